@@ -1,0 +1,157 @@
+#include "halcyn/HCDateTimeEx.h"
+
+#include "halcyn/HCClock.h"
+#include "halcyn/HCDateText.h"
+
+#include "com/OleDate.h"
+
+
+const HCDateTimeEx HCDateTimeEx::minimum = HCDateTimeEx::FromUnixSeconds(int64_t{-719162} * 86400);
+const HCDateTimeEx HCDateTimeEx::maximum = HCDateTimeEx::FromUnixSeconds(int64_t{2932896} * 86400 + 86399);
+const HCDateTimeEx HCDateTimeEx::null = HCDateTimeEx();
+
+HCDateTimeEx::HCDateTimeEx(const HCDateEx& prmDate, int prmHour, int prmMinute, int prmSecond,
+                           const HCTimeZone& prmZone)
+    : zone_(&prmZone)
+{
+    if (prmDate.IsNull())
+        return;
+    int y = 0, m = 0, d = 0;
+    prmDate.GetYMD(y, m, d);
+    std::tm wall{};
+    wall.tm_year = y - 1900;
+    wall.tm_mon = m - 1;
+    wall.tm_mday = d;
+    wall.tm_hour = prmHour;
+    wall.tm_min = prmMinute;
+    wall.tm_sec = prmSecond;
+    seconds_ = prmZone.FromWallClock(wall);
+    null_ = false;
+}
+
+HCDateTimeEx HCDateTimeEx::FromUnixSeconds(int64_t prmSeconds, const HCTimeZone& prmZone)
+{
+    HCDateTimeEx t;
+    t.seconds_ = prmSeconds;
+    t.zone_ = &prmZone;
+    t.null_ = false;
+    return t;
+}
+
+void HCDateTimeEx::FromSystemTime()
+{
+    int64_t ms = HCClock::NowUnixMillis();
+    seconds_ = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    zone_ = &HCTimeZone::GetUTC();
+    null_ = false;
+}
+
+HCDateTimeEx HCDateTimeEx::Now()
+{
+    HCDateTimeEx t;
+    t.FromSystemTime();
+    return t;
+}
+
+HCDateTimeEx& HCDateTimeEx::ConvertFromUTCTo(const HCTimeZone& prmZone)
+{
+    zone_ = &prmZone;
+    return *this;
+}
+
+namespace
+{
+HCDateTimeEx FromWallClock(const HCWallClock& prmClock, const HCTimeZone& prmZone, bool& prmOk)
+{
+    HCDateEx date;
+    prmOk = date.SetDate(prmClock.year, prmClock.month, prmClock.day);
+    return prmOk ? HCDateTimeEx(date, prmClock.hour, prmClock.minute, prmClock.second, prmZone) : HCDateTimeEx();
+}
+} // namespace
+
+bool HCDateTimeEx::FromString(const HCString& prmText, const HCTimeZone& prmZone)
+{
+    HCWallClock c;
+    bool ok = false;
+    if (!HCParseWallClock(prmText.str(), c))
+        return false;
+    HCDateTimeEx t = FromWallClock(c, prmZone, ok);
+    if (ok)
+        *this = t;
+    return ok;
+}
+
+bool HCDateTimeEx::FromString(const HCString& prmText, const HCString& prmFormat, const HCTimeZone& prmZone)
+{
+    HCWallClock c;
+    bool ok = false;
+    if (!HCParseWallClock(prmText.str(), prmFormat.str(), c))
+        return false;
+    HCDateTimeEx t = FromWallClock(c, prmZone, ok);
+    if (ok)
+        *this = t;
+    return ok;
+}
+
+bool HCDateTimeEx::FromVariant(const VARIANT& prmValue, const HCTimeZone& prmZone)
+{
+    VARIANT dateValue;
+    VariantInit(&dateValue);
+    if (FAILED(VariantChangeType(&dateValue, &prmValue, 0, VT_DATE)))
+        return false;
+    SYSTEMTIME st{};
+    if (!VariantTimeToSystemTime(dateValue.date, &st))
+        return false;
+    HCDateEx date;
+    if (!date.SetDate(st.wYear, st.wMonth, st.wDay))
+        return false;
+    *this = HCDateTimeEx(date, st.wHour, st.wMinute, st.wSecond, prmZone);
+    return true;
+}
+
+DATE HCDateTimeEx::ToVariantTime(const HCTimeZone& prmZone) const
+{
+    if (null_)
+        return 0.0;
+    std::tm wall{};
+    prmZone.ToWallClock(seconds_, wall);
+    SYSTEMTIME st{};
+    st.wYear = static_cast<uint16_t>(wall.tm_year + 1900);
+    st.wMonth = static_cast<uint16_t>(wall.tm_mon + 1);
+    st.wDay = static_cast<uint16_t>(wall.tm_mday);
+    st.wHour = static_cast<uint16_t>(wall.tm_hour);
+    st.wMinute = static_cast<uint16_t>(wall.tm_min);
+    st.wSecond = static_cast<uint16_t>(wall.tm_sec);
+    DATE out = 0.0;
+    SystemTimeToVariantTime(&st, &out);
+    return out;
+}
+
+HCDateEx HCDateTimeEx::GetDate() const
+{
+    return GetDate(*zone_);
+}
+
+HCDateEx HCDateTimeEx::GetDate(const HCTimeZone& prmZone) const
+{
+    if (null_)
+        return HCDateEx::null;
+    std::tm wall{};
+    prmZone.ToWallClock(seconds_, wall);
+    return HCDateEx::FromYMD(wall.tm_year + 1900, wall.tm_mon + 1, wall.tm_mday);
+}
+
+HCString HCDateTimeEx::AsString(const HCString& prmFormat) const
+{
+    return AsString(prmFormat, *zone_);
+}
+
+HCString HCDateTimeEx::AsString(const HCString& prmFormat, const HCTimeZone& prmZone) const
+{
+    if (null_)
+        return HCString();
+    std::tm wall{};
+    prmZone.ToWallClock(seconds_, wall);
+    HCWallClock c{wall.tm_year + 1900, wall.tm_mon + 1, wall.tm_mday, wall.tm_hour, wall.tm_min, wall.tm_sec};
+    return HCString(HCFormatWallClock(c, prmFormat.str()));
+}

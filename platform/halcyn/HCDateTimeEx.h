@@ -1,0 +1,60 @@
+#pragma once
+// An instant with the zone it is read and written in. Comparisons look at the instant only.
+#include "halcyn/HCDateEx.h"
+#include "halcyn/HCString.h"
+#include "halcyn/HCTimeZone.h"
+
+#include "com/Variant.h"
+
+#include <compare>
+#include <cstdint>
+
+class HCDateTimeEx
+{
+public:
+    static const HCDateTimeEx minimum; // 0001/01/01 00:00:00 UTC
+    static const HCDateTimeEx maximum; // 9999/12/31 23:59:59 UTC
+    static const HCDateTimeEx null;
+
+    HCDateTimeEx() = default;
+    // The wall clock of the date and time in the zone.
+    HCDateTimeEx(const HCDateEx& prmDate, int prmHour, int prmMinute, int prmSecond, const HCTimeZone& prmZone);
+    static HCDateTimeEx FromUnixSeconds(int64_t prmSeconds, const HCTimeZone& prmZone = HCTimeZone::GetUTC());
+
+    // The system clock, in UTC.
+    void FromSystemTime();
+    static HCDateTimeEx Now();
+    // Keeps the instant and reads it in another zone from now on.
+    HCDateTimeEx& ConvertFromUTCTo(const HCTimeZone& prmZone);
+    // Without a format: a date ("yyyy/mm/dd" or "yyyy-mm-dd") and an optional "hh:mm[:ss]" after a blank or T.
+    bool FromString(const HCString& prmText, const HCTimeZone& prmZone);
+    bool FromString(const HCString& prmText, const HCString& prmFormat, const HCTimeZone& prmZone);
+    // The OLE date's clock value taken as a wall clock in the zone; false leaves the value unchanged.
+    bool FromVariant(const VARIANT& prmValue, const HCTimeZone& prmZone);
+    DATE ToVariantTime(const HCTimeZone& prmZone) const;
+
+    HCDateEx GetDate() const;
+    HCDateEx GetDate(const HCTimeZone& prmZone) const;
+    HCString AsString(const HCString& prmFormat = L"%Y/%m/%d %H:%M:%S") const;
+    HCString AsString(const HCString& prmFormat, const HCTimeZone& prmZone) const;
+
+    bool IsNull() const { return null_; }
+    int64_t GetUnixSeconds() const { return seconds_; }
+    const HCTimeZone& GetZone() const { return *zone_; }
+
+    friend bool operator==(const HCDateTimeEx& a, const HCDateTimeEx& b)
+    {
+        return a.null_ == b.null_ && (a.null_ || a.seconds_ == b.seconds_);
+    }
+    friend std::strong_ordering operator<=>(const HCDateTimeEx& a, const HCDateTimeEx& b)
+    {
+        if (a.null_ != b.null_)
+            return a.null_ ? std::strong_ordering::less : std::strong_ordering::greater;
+        return a.seconds_ <=> b.seconds_;
+    }
+
+private:
+    int64_t seconds_ = 0;
+    const HCTimeZone* zone_ = &HCTimeZone::GetUTC();
+    bool null_ = true;
+};

@@ -1,0 +1,4 @@
+#include "halcyn/HCDouble.h"
+
+double HCDouble::thePrecision = 1e-7;
+bool HCDouble::zeroValueOnAssign = true;

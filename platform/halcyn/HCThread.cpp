@@ -1,0 +1,63 @@
+#include "halcyn/HCThread.h"
+
+HCThread::~HCThread()
+{
+    Join();
+}
+
+void HCThread::AddEndCallback(std::shared_ptr<HCCallbackVoid> prmCallback)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    endCallbacks_.push_back(std::move(prmCallback));
+}
+
+bool HCThread::Start()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (thread_.joinable())
+        return false;
+    running_ = true;
+    thread_ = std::thread(&HCThread::Run, this);
+    return true;
+}
+
+void HCThread::Join()
+{
+    std::thread t;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id())
+            return;
+        t = std::move(thread_);
+    }
+    t.join();
+}
+
+void HCThread::Run()
+{
+    // Nothing may escape a thread: an escaping exception would end the process.
+    try
+    {
+        if (body_)
+            body_->Call();
+    }
+    catch (...)
+    {
+    }
+    std::vector<std::shared_ptr<HCCallbackVoid>> callbacks;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        callbacks = endCallbacks_;
+    }
+    for (auto& c : callbacks)
+    {
+        try
+        {
+            c->Call();
+        }
+        catch (...)
+        {
+        }
+    }
+    running_ = false;
+}

@@ -1,0 +1,6 @@
+#include "halcyn/HCThreadObject.h"
+
+HCThreadObject::HCThreadObject()
+    : thread_(std::make_shared<HCCallbackMethVoid<HCThreadObject>>(this, &HCThreadObject::Body))
+{
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The memory pool every server allocation goes through. It never throws: a request it cannot
+// serve gives null, and the caller decides. A limit can be set (tests use it to run the pool dry).
+#include <cstddef>
+
+class HMMemoryPool
+{
+public:
+    static void* New(std::size_t prmSize);
+    static void* NewAligned(std::size_t prmSize, std::size_t prmAlignment);
+    static void Delete(void* prmMemory);
+
+    // 0 means no limit beyond the machine's.
+    static void SetLimit(std::size_t prmBytes);
+    static std::size_t GetBytesInUse();
+};

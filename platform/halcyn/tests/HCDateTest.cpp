@@ -1,0 +1,153 @@
+#include "halcyn/HCClock.h"
+#include "halcyn/HCDateEx.h"
+#include "halcyn/HCDateTimeEx.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace
+{
+// Sets TZ for one test and puts the old one back.
+class ZoneGuard
+{
+public:
+    explicit ZoneGuard(const char* prmZone)
+    {
+        const char* old = std::getenv("TZ");
+        hadOld_ = old != nullptr;
+        if (old)
+            old_ = old;
+        setenv("TZ", prmZone, 1);
+        tzset();
+    }
+    ~ZoneGuard()
+    {
+        if (hadOld_)
+            setenv("TZ", old_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool hadOld_ = false;
+    std::string old_;
+};
+} // namespace
+
+TEST(HCDateEx, ReadsTextsWithAndWithoutFormat)
+{
+    struct Case
+    {
+        const wchar_t* text;
+        const wchar_t* format; // null: no format
+        bool ok;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"2024/02/29", nullptr, true, L"2024/02/29"},
+        {L"2024-02-29", nullptr, true, L"2024/02/29"},
+        {L"2024/02/29 13:45:00", nullptr, true, L"2024/02/29"},
+        {L"2023/02/29", nullptr, false, nullptr},
+        {L"2024/13/01", nullptr, false, nullptr},
+        {L"2024/1/5", nullptr, true, L"2024/01/05"},
+        {L"garbage", nullptr, false, nullptr},
+        {L"2024/02/291", nullptr, false, nullptr},
+        {L"", nullptr, false, nullptr},
+        {L"29.02.2024", L"%d.%m.%Y", true, L"2024/02/29"},
+        {L"2024/02/29", L"%d.%m.%Y", false, nullptr},
+        {L"1899/12/30", nullptr, true, L"1899/12/30"},
+    };
+    for (const auto& c : cases)
+    {
+        HCDateEx d = HCDateEx::FromYMD(2000, 1, 1);
+        bool ok = c.format ? d.FromString(c.text, c.format) : d.FromString(c.text);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        if (c.ok)
+            EXPECT_EQ(d.AsString(), c.expected) << c.text;
+        else
+            EXPECT_EQ(d, HCDateEx::FromYMD(2000, 1, 1)) << "a failed read leaves the date alone: " << c.text;
+    }
+}
+
+TEST(HCDateEx, ArithmeticAndBounds)
+{
+    HCDateEx d = HCDateEx::FromYMD(2024, 2, 28);
+    EXPECT_EQ((d + HCDurationEx(1)).AsString(), L"2024/02/29");
+    EXPECT_EQ((d + HCDurationEx(2)).AsString(), L"2024/03/01");
+    EXPECT_EQ((d - HCDurationEx(59)).AsString(), L"2023/12/31");
+    EXPECT_EQ(HCDateEx::FromYMD(1970, 1, 1).GetDayNumber(), 0);
+    EXPECT_EQ(HCDateEx::FromYMD(2024, 3, 4).GetDayOfWeek(), 1); // a Monday
+    EXPECT_EQ(HCDateEx::FromYMD(2024, 3, 10).DaysSince(HCDateEx::FromYMD(2024, 3, 4)), 6);
+    // Open ends stay open.
+    EXPECT_EQ(HCDateEx::maximum + HCDurationEx(10), HCDateEx::maximum);
+    EXPECT_EQ(HCDateEx::minimum - HCDurationEx(10), HCDateEx::minimum);
+    EXPECT_LT(HCDateEx::minimum, HCDateEx::FromYMD(1900, 1, 1));
+    EXPECT_GT(HCDateEx::maximum, HCDateEx::FromYMD(2038, 1, 1));
+    EXPECT_TRUE(HCDateEx::null.IsNull());
+    EXPECT_EQ(HCDateEx::null.AsString(), L"");
+}
+
+TEST(HCDateEx, FromVariant)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DATE;
+    v.date = 45351.75; // 2024/02/29 18:00
+    HCDateEx d;
+    ASSERT_TRUE(d.FromVariant(v));
+    EXPECT_EQ(d.AsString(), L"2024/02/29");
+    v.vt = VT_NULL;
+    EXPECT_FALSE(d.FromVariant(v));
+    EXPECT_EQ(d.AsString(), L"2024/02/29");
+}
+
+TEST(HCDateTimeEx, LocalAndUtcZonesFollowTZ)
+{
+    ZoneGuard zone("Europe/Zurich");
+    const HCTimeZone& local = HCTimeZone::GetPredefined()[0][0];
+    const HCTimeZone& utc = *HCTimeZone::GetPredefined()[1];
+    EXPECT_FALSE(local.IsUTC());
+    EXPECT_TRUE(utc.IsUTC());
+
+    HCDateTimeEx winter(HCDateEx::FromYMD(2024, 1, 15), 12, 0, 0, local);
+    EXPECT_EQ(winter.AsString(L"%Y/%m/%d %H:%M:%S", utc), L"2024/01/15 11:00:00");
+    HCDateTimeEx summer(HCDateEx::FromYMD(2024, 7, 15), 12, 0, 0, local);
+    EXPECT_EQ(summer.AsString(L"%H:%M", utc), L"10:00");
+    // Late evening UTC is already the next day in Zurich.
+    HCDateTimeEx late(HCDateEx::FromYMD(2024, 12, 31), 23, 30, 0, utc);
+    EXPECT_EQ(late.GetDate(local).AsString(), L"2025/01/01");
+    EXPECT_EQ(late.GetDate().AsString(), L"2024/12/31");
+
+    HCDateTimeEx parsed;
+    ASSERT_TRUE(parsed.FromString(L"2024/01/15 12:00:00", L"%Y/%m/%d %H:%M:%S", local));
+    EXPECT_EQ(parsed, winter);
+    EXPECT_FALSE(parsed.FromString(L"2024/01/15 25:00:00", L"%Y/%m/%d %H:%M:%S", local));
+    ASSERT_TRUE(parsed.FromString(L"2024-01-15T12:00", local));
+    EXPECT_EQ(parsed, winter);
+}
+
+TEST(HCDateTimeEx, VariantClockValuePassesUnchangedInUtc)
+{
+    ZoneGuard zone("America/New_York");
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DATE;
+    v.date = 45351.5; // 2024/02/29 12:00
+    HCDateTimeEx t;
+    ASSERT_TRUE(t.FromVariant(v, HCTimeZone::GetUTC()));
+    EXPECT_EQ(t.AsString(), L"2024/02/29 12:00:00");
+    EXPECT_DOUBLE_EQ(t.ToVariantTime(HCTimeZone::GetUTC()), 45351.5);
+    EXPECT_EQ(t.AsString(L"%H", HCTimeZone::GetLocal()), L"07");
+}
+
+TEST(HCDateTimeEx, SystemTimeFollowsTheFixedClock)
+{
+    HCClock::FixWallClock(int64_t{1704067200} * 1000 + 999); // 2024/01/01 00:00:00.999 UTC
+    HCDateTimeEx now = HCDateTimeEx::Now();
+    HCClock::ReleaseWallClock();
+    EXPECT_TRUE(now.GetZone().IsUTC());
+    EXPECT_EQ(now.AsString(), L"2024/01/01 00:00:00");
+    EXPECT_LT(HCDateTimeEx::minimum, now);
+    EXPECT_LT(now, HCDateTimeEx::maximum);
+    EXPECT_NE(now, HCDateTimeEx::null);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The server's own failure codes. The client holds the message text of each.
+#include "com/HResult.h"
+
+enum PDErrorCode : HRESULT
+{
+    PD_E_CELL_NOT_FOUND = static_cast<HRESULT>(0x800C0101u),
+    PD_E_ITEM_NOT_FOUND = static_cast<HRESULT>(0x800C0103u),
+    PD_E_KANBAN_NOT_FOUND = static_cast<HRESULT>(0x800C0105u),
+    PD_E_NO_EFFECTIVE_RESOURCE = static_cast<HRESULT>(0x800C0106u),
+    PD_E_KANBAN_COMPLETED = static_cast<HRESULT>(0x800C010Au),
+    PD_E_KANBAN_CHANGED = static_cast<HRESULT>(0x800C010Du),
+    PD_E_TRV_DIFFERS = static_cast<HRESULT>(0x800C010Eu),
+    PD_E_NO_EFFECTIVE_SCHEDULE = static_cast<HRESULT>(0x800C010Fu),
+    PD_E_FLAT_FILE = static_cast<HRESULT>(0x800C0111u),
+    PD_E_COMPONENT_CREATION = static_cast<HRESULT>(0x800C0112u),
+    PD_E_NO_CONFIGURATION = static_cast<HRESULT>(0x800C0113u),
+    PD_E_LINE_BALANCE_NOT_FOUND = static_cast<HRESULT>(0x800C0114u),
+    PD_E_BEING_SCHEDULED = static_cast<HRESULT>(0x800C0115u),
+    PD_E_LOCK_TIMEOUT = static_cast<HRESULT>(0x800C0117u),
+    PD_E_SCHEDULE_NOT_SYNCHRONIZED = static_cast<HRESULT>(0x800C011Au),
+    PD_E_NOT_PRODUCTION_KANBAN = static_cast<HRESULT>(0x800C011Bu),
+    PD_E_CALENDAR_NOT_FOUND = static_cast<HRESULT>(0x800C011Du),
+    PD_E_SALES_ORDER_NOT_FOUND = static_cast<HRESULT>(0x800C011Eu),
+    PD_E_COM_ERROR = static_cast<HRESULT>(0x800C011Fu),
+    PD_E_SCHEDULE_COMMIT = static_cast<HRESULT>(0x800C0120u),
+    PD_E_KANBAN_COMMIT = static_cast<HRESULT>(0x800C0121u),
+    PD_E_ERP_LINE_BALANCE_NOT_FOUND = static_cast<HRESULT>(0x800C0122u),
+    PD_E_QUANTITY_WITHOUT_SCHEDULE = static_cast<HRESULT>(0x800C0124u),
+    PD_E_NO_CONNECTION = static_cast<HRESULT>(0x800C0125u),
+    PD_E_KANBAN_CELL_NOT_FOUND = static_cast<HRESULT>(0x800C0126u),
+    PD_E_LINE_BALANCE_WITHOUT_ITEM = static_cast<HRESULT>(0x800C0127u),
+    PD_E_ERP_COMPLETION_REFUSED = static_cast<HRESULT>(0x800C0129u),
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Free helpers shared by the data model, the back ends and the server interface.
+#include "halcyn/HCDateEx.h"
+#include "halcyn/HCDateTimeEx.h"
+#include "halcyn/HCDouble.h"
+#include "halcyn/HCString.h"
+
+#include "com/Variant.h"
+
+#include <set>
+#include <vector>
+
+extern const wchar_t* const PD_DATE_FORMAT;      // "%Y/%m/%d"
+extern const wchar_t* const PD_DATE_TIME_FORMAT; // "%Y/%m/%d %H:%M:%S"
+
+enum PDTimeUnit
+{
+    PD_HOURS = 10,
+    PD_MINUTES = 20
+};
+
+// The board date: the fixed override when set, else today in the local zone.
+void GetCurrentDate(HCDateEx& prmDate);
+// A null date returns to the system clock.
+void SetCurrentDate(const HCDateEx& prmDate);
+bool IsBeforeToday(const HCDateEx& prmDate);
+void FormatCurrentTime(HCString& prmText, const HCString& prmFormat, const HCTimeZone& prmZone);
+bool GetCurrentUTCTime(HCDateTimeEx& prmDateTime);
+
+// False, the date unchanged, when the value does not convert or lies before 1900.
+bool VariantTimeToDate(HCDateEx& prmDate, DATE prmVariantTime);
+bool VariantToDate(const VARIANT& prmValue, HCDateEx& prmDate, bool prmOpenEnd);
+// Always true: a time stamp is never refused. A type it does not take leaves the null date-time.
+bool VariantToDateTime(const VARIANT& prmValue, HCDateTimeEx& prmDateTime);
+void VariantToString(HCString& prmText, const VARIANT& prmValue);
+
+// Empty for the open ends and for 1970/01/01, which stand for "no date".
+void DateToString(const HCDateEx& prmDate, HCString& prmText, const HCString& prmFormat);
+void DateTimeToString(const HCDateTimeEx& prmDateTime, HCString& prmText, bool prmDateOnly);
+// 1970/01/01 00:00:00 UTC, which stands for an absent date-time.
+void GetEpochDateTime(HCDateTimeEx& prmDateTime);
+
+void ConvertToMinutes(HCDouble& prmMinutes, const HCDouble& prmValue, int prmUnit);
+
+// Both stop at a leading separator or at two in a row, and answer the parts taken.
+int SplitString(const HCString& prmText, std::vector<HCString>& prmParts, wchar_t prmSeparator);
+int SplitStringToSet(const HCString& prmText, std::set<HCString>& prmParts, wchar_t prmSeparator);
+
+HCString XMLEscape(const HCString& prmText);
+HCString QuoteString(const HCString& prmText);

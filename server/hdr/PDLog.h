@@ -1,0 +1,27 @@
+#pragma once
+// The server log "PDLog.txt": one level, one stream and one lock for the whole server.
+// Every writer checks the level first, so a disabled log costs one comparison.
+#include "halcyn/HCCriticalSection.h"
+#include "halcyn/HCString.h"
+
+#include <iosfwd>
+
+// 0 off, 1 errors, 2 also detail and timings.
+int PDGetLogLevel();
+void PDSetLogLevel(int prmLevel);
+// The stream is set once by the server interface (tests set their own); null means nowhere.
+std::wostream* PDGetLogStream();
+void PDSetLogStream(std::wostream* prmStream);
+HCCriticalSection& PDGetLogLock();
+
+// The current local time as "%Y/%m/%d %H:%M:%S".
+HCString PDLogTimeStamp();
+
+void LogMessage(const HCString& prmText, int prmLevel);
+// Writes the assertion block and answers 0; the caller goes on.
+int LogAssertion(const wchar_t* prmExpression, const wchar_t* prmFile, int prmLine);
+
+// A consistency check: logs when the condition fails and goes on. Each source defines PD_SOURCE,
+// its path relative to the server's root without extension (L"Src/PDDatabase").
+#define PD_ASSERT(prmCondition) ((prmCondition) ? 1 : LogAssertion(L## #prmCondition, PD_SOURCE, __LINE__))
+#define PD_ASSERT_FAILED() LogAssertion(L"(\"Default assertion failed\", 0)", PD_SOURCE, __LINE__)
