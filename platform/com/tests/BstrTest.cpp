@@ -1,0 +1,102 @@
+#include "com/Bstr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+
+uint32_t Prefix(BSTR text)
+{
+    uint32_t bytes = 0;
+    std::memcpy(&bytes, reinterpret_cast<const char*>(text) - 4, 4);
+    return bytes;
+}
+
+TEST(Bstr, ByteCountStandsBeforeTextAndTextIsTerminated)
+{
+    BStr text(L"Kanban");
+    ASSERT_NE(text.get(), nullptr);
+    EXPECT_EQ(Prefix(text.get()), 12u);
+    EXPECT_EQ(SysStringLen(text.get()), 6u);
+    EXPECT_EQ(SysStringByteLen(text.get()), 12u);
+    EXPECT_EQ(text.get()[6], u'\0');
+    EXPECT_EQ(std::u16string_view(text.get()), u"Kanban");
+}
+
+TEST(Bstr, EmbeddedNulsCountAndSurviveConversion)
+{
+    const OLECHAR source[] = {u'a', u'\0', u'b'};
+    BSTR text = SysAllocStringLen(source, 3);
+    EXPECT_EQ(SysStringLen(text), 3u);
+    EXPECT_EQ(text[3], u'\0');
+    EXPECT_EQ(BstrToWide(text), std::wstring(L"a\0b", 3));
+    // SysAllocString stops at the first NUL.
+    BSTR cut = SysAllocString(text);
+    EXPECT_EQ(SysStringLen(cut), 1u);
+    SysFreeString(cut);
+    SysFreeString(text);
+}
+
+TEST(Bstr, NullSourceWithLengthGivesZeroedCharacters)
+{
+    BSTR text = SysAllocStringLen(nullptr, 3);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(SysStringLen(text), 3u);
+    for (unsigned i = 0; i <= 3; ++i)
+    {
+        EXPECT_EQ(text[i], u'\0');
+    }
+    SysFreeString(text);
+}
+
+TEST(Bstr, NullBstrReadsAsEmpty)
+{
+    EXPECT_EQ(SysAllocString(nullptr), nullptr);
+    EXPECT_EQ(SysStringLen(nullptr), 0u);
+    EXPECT_EQ(SysStringByteLen(nullptr), 0u);
+    EXPECT_EQ(BstrToWide(nullptr), L"");
+    EXPECT_EQ(BstrToUtf8(nullptr), "");
+    SysFreeString(nullptr);
+    // An empty text is a real, empty string, not a null one.
+    BStr empty(L"");
+    ASSERT_NE(empty.get(), nullptr);
+    EXPECT_EQ(empty.Length(), 0u);
+}
+
+TEST(Bstr, LengthCountsUtf16UnitsAndConversionsRoundTrip)
+{
+    const std::string utf8 = "Zelle \xC3\xA9 \xF0\x9F\x98\x80";
+    BSTR text = SysAllocUtf8(utf8);
+    EXPECT_EQ(SysStringLen(text), 10u); // the emoji takes two units
+    EXPECT_EQ(BstrToUtf8(text), utf8);
+    EXPECT_EQ(BstrToWide(text), L"Zelle \u00E9 \U0001F600");
+    SysFreeString(text);
+}
+
+TEST(BStrOwner, TransfersOwnership)
+{
+    BStr a(L"one");
+    BSTR raw = a.get();
+    BStr b(std::move(a));
+    EXPECT_EQ(a.get(), nullptr);
+    EXPECT_EQ(b.get(), raw);
+
+    BSTR detached = b.Detach();
+    EXPECT_EQ(b.get(), nullptr);
+    EXPECT_EQ(detached, raw);
+    b.Attach(detached);
+    EXPECT_EQ(b.ToWide(), L"one");
+
+    // Out() frees what was held, so a callee may write a fresh string without leaking the old one.
+    BSTR* slot = b.Out();
+    EXPECT_EQ(*slot, nullptr);
+    *slot = SysAllocWide(L"two");
+    EXPECT_EQ(b.ToWide(), L"two");
+
+    b = BStr(L"three");
+    EXPECT_EQ(b.ToWide(), L"three");
+}
+
+} // namespace
