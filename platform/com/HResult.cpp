@@ -29,6 +29,7 @@ constexpr MessageEntry kMessages[] = {
     {DISP_E_PARAMNOTFOUND, L"Parameter not found."},
     {DISP_E_TYPEMISMATCH, L"Type mismatch."},
     {DISP_E_UNKNOWNNAME, L"Unknown name."},
+    {DISP_E_NONAMEDARGS, L"Does not support named arguments."},
     {DISP_E_BADVARTYPE, L"Bad variable type."},
     {DISP_E_EXCEPTION, L"Exception occurred."},
     {DISP_E_OVERFLOW, L"Out of present range."},
@@ -40,10 +41,20 @@ constexpr MessageEntry kMessages[] = {
     {CO_E_NOTINITIALIZED, L"CoInitialize has not been called."},
     {CO_E_CLASSSTRING, L"Invalid class string"},
     {CO_E_SERVER_EXEC_FAILURE, L"Server execution failed"},
+    {CO_E_SERVER_STOPPING, L"Object server is stopping when OLE service contacts it"},
+    {REGDB_E_READREGDB, L"Could not read key from registry"},
+    {REGDB_E_WRITEREGDB, L"Could not write key to registry"},
+    {REGDB_E_IIDNOTREG, L"Interface not registered"},
     {RPC_E_CALL_REJECTED, L"Call was rejected by callee."},
     {RPC_E_SERVERFAULT, L"The server threw an exception."},
     {RPC_E_DISCONNECTED, L"The object invoked has disconnected from its clients."},
+    {RPC_E_CHANGED_MODE, L"Cannot change thread mode after it is set."},
+    {RPC_E_TOO_LATE, L"Security must be initialized before any interfaces are marshalled or unmarshalled. It "
+                     L"cannot be changed once initialized."},
     {RPC_E_ACCESS_DENIED, L"Access is denied."},
+    {RPC_E_TIMEOUT, L"This operation returned because the timeout period expired."},
+    {RPC_S_SERVER_UNAVAILABLE_HR, L"The RPC server is unavailable."},
+    {RPC_S_DUPLICATE_ENDPOINT_HR, L"The endpoint is a duplicate."},
     {TYPE_E_ELEMENTNOTFOUND, L"Element not found."},
 };
 

@@ -14,8 +14,11 @@ inline constexpr IID IID_IUnknown = {
 inline constexpr IID IID_IDispatch = {
     0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
+// Every interface names its IID as `Iid`, so that templates can ask an interface for it.
 struct IUnknown
 {
+    static constexpr const IID& Iid = IID_IUnknown;
+
     virtual HRESULT QueryInterface(const IID& riid, void** ppv) = 0;
     virtual uint32_t AddRef() = 0;
     virtual uint32_t Release() = 0;
@@ -64,6 +67,8 @@ struct ITypeInfo;
 
 struct IDispatch : IUnknown
 {
+    static constexpr const IID& Iid = IID_IDispatch;
+
     virtual HRESULT GetTypeInfoCount(uint32_t* count) = 0;
     virtual HRESULT GetTypeInfo(uint32_t index, LCID lcid, ITypeInfo** info) = 0;
     virtual HRESULT GetIDsOfNames(const IID& riid, const OLECHAR** names, uint32_t count, LCID lcid,

@@ -1,0 +1,21 @@
+#pragma once
+
+// An exclusive advisory lock (flock) on a lock file, held for the object's lifetime. Used around every
+// registry write and around the start of a local server, so that processes take turns.
+
+#include <chrono>
+#include <string>
+
+class FileLock
+{
+public:
+    // Creates the lock file when missing and waits for the lock, at most `timeout`. Throws
+    // std::runtime_error, naming the file, when the file cannot be opened or the wait runs out.
+    explicit FileLock(const std::string& path, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+private:
+    int fd_ = -1;
+};
