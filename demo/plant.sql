@@ -353,7 +353,7 @@ INSERT INTO kvpcd003 (date, adty, dutn, tunt, cell) VALUES
   ('2027-03-20', 10, 6.0, 10, 'ASM-1'),  -- Saturday overtime shift, 6 hours on each line
   ('2027-03-18', 20, 90.0, 20, 'ASM-2'),  -- team training, 90 minutes off
   ('2027-03-24', 20, 4.0, 10, 'MCH-1'),  -- spindle service, 4 hours off
-  ('2027-04-02', 10, 120.0, 20, 'MCH-1');  -- overtime shift for the heavy-duty order, 2 hours on
+  ('2027-04-02', 10, 120.0, 20, 'MCH-1');  -- overtime for the heavy-duty order, 2 hours extra
 
 -- Hold reasons.
 INSERT INTO kvcom001 (reco, dsca) VALUES
