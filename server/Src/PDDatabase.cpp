@@ -1,0 +1,533 @@
+#include "PDDatabase.h"
+
+#include "PDCalendar.h"
+#include "PDItem.h"
+#include "PDKanban.h"
+#include "PDKanbanBoardLess.h"
+#include "PDKanbanKeyLess.h"
+#include "PDLog.h"
+#include "PDMeta.h"
+#include "PDNotification.h"
+#include "PDProductionCell.h"
+#include "PDReasonCode.h"
+#include "PDRequestStatus.h"
+#include "PDSalesOrder.h"
+
+#include "halcyn/HCCallback.h"
+
+#include <algorithm>
+#include <chrono>
+
+#define PD_SOURCE L"Src/PDDatabase"
+
+namespace
+{
+// Handles count up from 1 for the whole process and are never given out twice.
+std::atomic<int32_t> nextRequestHandle{1};
+
+int CompareItem(const PDItem* prmItemP, const HCString& prmCode)
+{
+    return prmItemP->GetCode().Compare(prmCode);
+}
+int CompareCalendar(const PDCalendar* prmCalendarP, const HCString& prmCode)
+{
+    return prmCalendarP->GetCode().Compare(prmCode);
+}
+int CompareReasonCode(const PDReasonCode* prmReasonCodeP, const HCString& prmCode)
+{
+    return prmReasonCodeP->GetCode().Compare(prmCode);
+}
+int CompareCell(const PDProductionCell* prmCellP, const HCString& prmCode)
+{
+    return prmCellP->GetCellId().Compare(prmCode);
+}
+int CompareNumber(int64_t a, int64_t b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+struct SalesOrderKey
+{
+    const HCString& orderId;
+    int32_t position;
+};
+int CompareSalesOrder(const PDSalesOrder* prmSalesOrderP, const SalesOrderKey& prmKey)
+{
+    const int c = prmSalesOrderP->GetOrderNumber().Compare(prmKey.orderId);
+    return c != 0 ? c : CompareNumber(prmSalesOrderP->GetPositionNumber(), prmKey.position);
+}
+
+struct KanbanKey
+{
+    const HCString& kanbanId;
+    uint32_t sequenceNumber;
+};
+int CompareKanban(const PDKanban* prmKanbanP, const KanbanKey& prmKey)
+{
+    const int c = prmKanbanP->GetKanbanId().Compare(prmKey.kanbanId);
+    return c != 0 ? c : CompareNumber(prmKanbanP->GetSeqNo(), prmKey.sequenceNumber);
+}
+bool ItemLess(const PDItem* a, const PDItem* b)
+{
+    return a->GetCode().Compare(b->GetCode()) < 0;
+}
+bool CalendarLess(const PDCalendar* a, const PDCalendar* b)
+{
+    return a->GetCode().Compare(b->GetCode()) < 0;
+}
+bool ReasonCodeLess(const PDReasonCode* a, const PDReasonCode* b)
+{
+    return a->GetCode().Compare(b->GetCode()) < 0;
+}
+bool CellLess(const PDProductionCell* a, const PDProductionCell* b)
+{
+    return a->GetCellId().Compare(b->GetCellId()) < 0;
+}
+bool SalesOrderLess(const PDSalesOrder* a, const PDSalesOrder* b)
+{
+    const int c = a->GetOrderNumber().Compare(b->GetOrderNumber());
+    return c != 0 ? c < 0 : a->GetPositionNumber() < b->GetPositionNumber();
+}
+bool KanbanKeyLess(const PDKanban* a, const PDKanban* b)
+{
+    return PDKanbanKeyLess()(a, b);
+}
+bool KanbanBoardLess(const PDKanban* a, const PDKanban* b)
+{
+    return PDKanbanBoardLess()(a, b);
+}
+
+template <class T> T* FindIn(PDIterator<T>* prmIndexP, const auto& prmKey, auto prmCompare)
+{
+    return prmIndexP != nullptr ? prmIndexP->Find(prmKey, prmCompare) : nullptr;
+}
+template <class T> bool EraseFrom(PDIterator<T>* prmIndexP, const auto& prmKey, auto prmCompare)
+{
+    return prmIndexP != nullptr && prmIndexP->Erase(prmKey, prmCompare);
+}
+template <class T> bool InsertInto(PDIterator<T>* prmIndexP, T* prmObjP)
+{
+    return prmIndexP != nullptr && prmIndexP->Insert(prmObjP);
+}
+template <class T>
+void Build(std::unique_ptr<PDIterator<T>>& prmSlot, PDClass* prmClassP, typename PDIterator<T>::Less prmLess)
+{
+    prmSlot = std::make_unique<PDIterator<T>>(prmClassP, PD_ITERATOR_FORWARD, prmLess);
+    prmSlot->Fill();
+}
+} // namespace
+
+PDDatabase::PDDatabase() : metaP_(std::make_unique<PDMeta>(this))
+{
+    auto bodyP = std::make_shared<HCCallbackMethVoid<PDDatabase>>(this, &PDDatabase::RefreshLoop);
+    refreshThreadP_ = std::make_shared<HCThread>(bodyP);
+}
+
+PDDatabase::~PDDatabase()
+{
+    // No pass may run once anything here is gone.
+    StopRefresh();
+    for (HCPointerVector<PDObj>& table : objectTables_)
+    {
+        for (PDObj* objP : table)
+            delete objP;
+        table.clear();
+    }
+    metaP_.reset();
+    calendarIndexP_.reset();
+    itemIndexP_.reset();
+    reasonCodeIndexP_.reset();
+    salesOrderIndexP_.reset();
+    productionCellIndexP_.reset();
+    kanbanKeyIndexP_.reset();
+    kanbanBoardIndexP_.reset();
+    ClearNotifications();
+    refreshThreadP_.reset();
+}
+
+// ---- Objects
+
+void PDDatabase::CreateObjectTables()
+{
+    for (int32_t clsId = 0; clsId < PD_CLASS_COUNT; ++clsId)
+        objectTables_.emplace_back();
+}
+
+const HCPointerVector<PDObj>* PDDatabase::GetObjectTableP(int32_t prmClsId) const
+{
+    if (prmClsId < 0 || static_cast<size_t>(prmClsId) >= objectTables_.size())
+        return nullptr;
+    return &objectTables_[prmClsId];
+}
+
+void PDDatabase::AddObject(PDObj* prmObjP, const bool& prmFlag)
+{
+    if (!PD_ASSERT(prmObjP != NULL))
+        return;
+    if (prmFlag)
+    {
+        LogAssertion(L"(\"This feature hasn't been implemented yet\", 0)", PD_SOURCE, __LINE__);
+        return;
+    }
+    PDClass* classP = prmObjP->GetClassP();
+    if (!PD_ASSERT(classP != NULL))
+        return;
+    const int32_t clsId = classP->GetClsId();
+    if (!PD_ASSERT(clsId >= 0 && static_cast<size_t>(clsId) < metaP_->GetClassPV().size()))
+        return;
+    if (!PD_ASSERT(static_cast<size_t>(clsId) < objectTables_.size()))
+        return;
+    switch (prmObjP->GetObjectStatus())
+    {
+    case PD_NEW:
+        objectTables_[clsId].push_back(prmObjP);
+        prmObjP->status_ = PD_ACTIVE;
+        break;
+    case PD_REMOVED:
+    {
+        HCPointerVector<PDObj>& removedPV = classP->removedPV_;
+        auto pos = std::find(removedPV.begin(), removedPV.end(), prmObjP);
+        if (pos != removedPV.end())
+            removedPV.erase(pos);
+        prmObjP->status_ = PD_ACTIVE;
+        break;
+    }
+    default:
+        PD_ASSERT(prmObjP->GetObjectStatus() != PD_ACTIVE);
+        break;
+    }
+}
+
+void PDDatabase::RemoveObject(PDObj* prmObjP)
+{
+    if (!PD_ASSERT(prmObjP != NULL))
+        return;
+    if (prmObjP->GetObjectStatus() == PD_REMOVED)
+        return;
+    // An object never stored is in no table; marking it would leave it owned by nobody.
+    if (!PD_ASSERT(prmObjP->GetObjectStatus() == PD_ACTIVE))
+        return;
+    prmObjP->status_ = PD_REMOVED;
+    prmObjP->Unlink();
+    if (PDClass* classP = prmObjP->GetClassP())
+        classP->removedPV_.push_back(prmObjP);
+}
+
+void PDDatabase::ResolveAllObjects()
+{
+    for (HCPointerVector<PDObj>& table : objectTables_)
+    {
+        for (PDObj* objP : table)
+            objP->Resolve();
+    }
+}
+
+long PDDatabase::GetObjectCount(int32_t prmClsId) const
+{
+    if (!PD_ASSERT(prmClsId >= 0 && static_cast<size_t>(prmClsId) < metaP_->GetClassPV().size()))
+        return 0;
+    const HCPointerVector<PDObj>* tableP = GetObjectTableP(prmClsId);
+    return tableP != nullptr ? static_cast<long>(tableP->size()) : 0;
+}
+
+// ---- Finders
+
+PDItem* PDDatabase::FindItem(const HCString& prmCode)
+{
+    return FindIn(itemIndexP_.get(), prmCode, CompareItem);
+}
+
+PDCalendar* PDDatabase::FindCalendar(const HCString& prmCode)
+{
+    return FindIn(calendarIndexP_.get(), prmCode, CompareCalendar);
+}
+
+PDReasonCode* PDDatabase::FindReasonCode(const HCString& prmCode)
+{
+    return FindIn(reasonCodeIndexP_.get(), prmCode, CompareReasonCode);
+}
+
+PDProductionCell* PDDatabase::FindProductionCell(const HCString& prmCode)
+{
+    return FindIn(productionCellIndexP_.get(), prmCode, CompareCell);
+}
+
+PDSalesOrder* PDDatabase::FindSalesOrder(const HCString& prmOrderId, int32_t prmPosition)
+{
+    return FindIn(salesOrderIndexP_.get(), SalesOrderKey{prmOrderId, prmPosition}, CompareSalesOrder);
+}
+
+PDKanban* PDDatabase::FindKanban(const HCString& prmKanbanId, uint32_t prmSequenceNumber)
+{
+    return FindIn(kanbanKeyIndexP_.get(), KanbanKey{prmKanbanId, prmSequenceNumber}, CompareKanban);
+}
+
+// ---- Index removal
+
+bool PDDatabase::UnindexItem(const HCString& prmCode)
+{
+    return EraseFrom(itemIndexP_.get(), prmCode, CompareItem);
+}
+
+bool PDDatabase::UnindexCalendar(const HCString& prmCode)
+{
+    return EraseFrom(calendarIndexP_.get(), prmCode, CompareCalendar);
+}
+
+bool PDDatabase::UnindexReasonCode(const HCString& prmCode)
+{
+    return EraseFrom(reasonCodeIndexP_.get(), prmCode, CompareReasonCode);
+}
+
+bool PDDatabase::UnindexProductionCell(const HCString& prmCode)
+{
+    return EraseFrom(productionCellIndexP_.get(), prmCode, CompareCell);
+}
+
+bool PDDatabase::UnindexSalesOrder(const HCString& prmOrderId, int32_t prmPosition)
+{
+    return EraseFrom(salesOrderIndexP_.get(), SalesOrderKey{prmOrderId, prmPosition}, CompareSalesOrder);
+}
+
+bool PDDatabase::UnindexKanban(const HCString& prmKanbanId, uint32_t prmSequenceNumber)
+{
+    PDKanban* kanbanP = FindKanban(prmKanbanId, prmSequenceNumber);
+    if (kanbanP == nullptr || !kanbanKeyIndexP_->Erase(kanbanP))
+        return false;
+    if (kanbanBoardIndexP_ != nullptr)
+        kanbanBoardIndexP_->Erase(kanbanP);
+    return true;
+}
+
+// ---- Index insertion
+
+bool PDDatabase::IndexItem(PDItem* prmItemP)
+{
+    return InsertInto(itemIndexP_.get(), prmItemP);
+}
+
+bool PDDatabase::IndexCalendar(PDCalendar* prmCalendarP)
+{
+    return InsertInto(calendarIndexP_.get(), prmCalendarP);
+}
+
+bool PDDatabase::IndexReasonCode(PDReasonCode* prmReasonCodeP)
+{
+    return InsertInto(reasonCodeIndexP_.get(), prmReasonCodeP);
+}
+
+bool PDDatabase::IndexProductionCell(PDProductionCell* prmCellP)
+{
+    return InsertInto(productionCellIndexP_.get(), prmCellP);
+}
+
+bool PDDatabase::IndexSalesOrder(PDSalesOrder* prmSalesOrderP)
+{
+    return InsertInto(salesOrderIndexP_.get(), prmSalesOrderP);
+}
+
+bool PDDatabase::IndexKanban(PDKanban* prmKanbanP)
+{
+    const bool inserted = InsertInto(kanbanKeyIndexP_.get(), prmKanbanP);
+    InsertInto(kanbanBoardIndexP_.get(), prmKanbanP);
+    return inserted;
+}
+
+// ---- Index building
+
+void PDDatabase::BuildItemIndex(PDClass* prmClassP)
+{
+    Build(itemIndexP_, prmClassP, ItemLess);
+}
+
+void PDDatabase::BuildCalendarIndex(PDClass* prmClassP)
+{
+    Build(calendarIndexP_, prmClassP, CalendarLess);
+}
+
+void PDDatabase::BuildReasonCodeIndex(PDClass* prmClassP)
+{
+    Build(reasonCodeIndexP_, prmClassP, ReasonCodeLess);
+}
+
+void PDDatabase::BuildProductionCellIndex(PDClass* prmClassP)
+{
+    Build(productionCellIndexP_, prmClassP, CellLess);
+}
+
+void PDDatabase::BuildSalesOrderIndex(PDClass* prmClassP)
+{
+    Build(salesOrderIndexP_, prmClassP, SalesOrderLess);
+}
+
+void PDDatabase::BuildKanbanIndexes(PDClass* prmClassP)
+{
+    Build(kanbanKeyIndexP_, prmClassP, KanbanKeyLess);
+    Build(kanbanBoardIndexP_, prmClassP, KanbanBoardLess);
+}
+
+void PDDatabase::SortKanbansByKey()
+{
+    if (kanbanKeyIndexP_ != nullptr)
+        kanbanKeyIndexP_->Sort();
+}
+
+void PDDatabase::SortKanbansByBoardOrder()
+{
+    if (kanbanBoardIndexP_ != nullptr)
+        kanbanBoardIndexP_->Sort();
+}
+
+// ---- Change notifications
+
+void PDDatabase::AddNotification(PDNotification* prmNotificationP)
+{
+    if (PD_ASSERT(prmNotificationP != NULL))
+        notificationPV_.push_back(prmNotificationP);
+}
+
+void PDDatabase::ClearNotifications()
+{
+    for (PDNotification* notificationP : notificationPV_)
+        delete notificationP;
+    notificationPV_.clear();
+}
+
+// ---- Refresh thread
+
+bool PDDatabase::StartRefreshThread()
+{
+    if (netListRefreshRate_.load() == 0)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(refreshMutex_);
+        if (refreshStop_)
+            return false;
+    }
+    return refreshThreadP_->Start();
+}
+
+void PDDatabase::RequestRefresh()
+{
+    {
+        std::lock_guard<std::mutex> lock(refreshMutex_);
+        refreshNow_ = true;
+    }
+    refreshWake_.notify_all();
+}
+
+void PDDatabase::StopRefresh()
+{
+    {
+        std::lock_guard<std::mutex> lock(refreshMutex_);
+        refreshStop_ = true;
+    }
+    refreshWake_.notify_all();
+    if (refreshThreadP_ != nullptr)
+        refreshThreadP_->Join();
+}
+
+void PDDatabase::RefreshLoop()
+{
+    for (;;)
+    {
+        {
+            std::lock_guard<std::mutex> lock(refreshMutex_);
+            if (refreshStop_)
+                return;
+        }
+        try
+        {
+            ApplyNetList();
+        }
+        catch (...)
+        {
+            // A pass keeps its own error as the last refresh error; the cycle goes on.
+        }
+        if (!OnRefreshEnd())
+            return;
+    }
+}
+
+bool PDDatabase::OnRefreshEnd()
+{
+    const int seconds = netListRefreshRate_.load();
+    std::unique_lock<std::mutex> lock(refreshMutex_);
+    for (int i = 0; i < seconds && !refreshNow_ && !refreshStop_; ++i)
+        refreshWake_.wait_for(lock, std::chrono::seconds(1), [this] { return refreshNow_ || refreshStop_; });
+    refreshNow_ = false;
+    return !refreshStop_;
+}
+
+HCDateTimeEx PDDatabase::GetLastRefresh() const
+{
+    std::lock_guard<std::mutex> lock(refreshMutex_);
+    return lastRefresh_;
+}
+
+void PDDatabase::SetLastRefresh(const HCDateTimeEx& prmTime)
+{
+    std::lock_guard<std::mutex> lock(refreshMutex_);
+    lastRefresh_ = prmTime;
+}
+
+void PDDatabase::SetLastRefreshError(const PDException& prmError)
+{
+    std::lock_guard<std::mutex> lock(refreshMutex_);
+    lastRefreshErrorCode_ = prmError.GetCode();
+    lastRefreshErrorText_ = prmError.GetText();
+}
+
+HRESULT PDDatabase::GetLastRefreshErrorCode() const
+{
+    std::lock_guard<std::mutex> lock(refreshMutex_);
+    return lastRefreshErrorCode_;
+}
+
+HCString PDDatabase::GetLastRefreshErrorText() const
+{
+    std::lock_guard<std::mutex> lock(refreshMutex_);
+    return lastRefreshErrorText_;
+}
+
+// ---- Change stamps
+
+void PDDatabase::SetSupplierTimeStamp(const HCString& prmSupplierCode, const HCDateTimeEx& prmTime)
+{
+    supplierChangeMap_[prmSupplierCode] = prmTime;
+}
+
+bool PDDatabase::SupplierChangedSince(const HCString& prmSupplierCode, const HCDateTimeEx& prmTime) const
+{
+    auto pos = supplierChangeMap_.find(prmSupplierCode);
+    return pos != supplierChangeMap_.end() && pos->second > prmTime;
+}
+
+// ---- Request-status records
+
+void PDDatabase::CreateRequestStatus(int32_t& prmHandle)
+{
+    HCCriticalSection::Lock lock(requestStatusSection_);
+    prmHandle = nextRequestHandle.fetch_add(1);
+    requestStatusMap_[prmHandle] = std::make_unique<PDRequestStatus>(prmHandle);
+}
+
+PDRequestStatus* PDDatabase::GetRequestStatus(int32_t prmHandle)
+{
+    HCCriticalSection::Lock lock(requestStatusSection_);
+    auto pos = requestStatusMap_.find(prmHandle);
+    return pos != requestStatusMap_.end() ? pos->second.get() : nullptr;
+}
+
+void PDDatabase::ReleaseRequestStatus(int32_t prmHandle)
+{
+    HCCriticalSection::Lock lock(requestStatusSection_);
+    requestStatusMap_.erase(prmHandle);
+}
+
+void PDDatabase::SetDBLockRetries(int prmTries, int prmPauseMillis)
+{
+    HCCriticalSection::Lock lock(lockSection_);
+    lockTries_ = prmTries;
+    lockPauseMillis_ = prmPauseMillis;
+}

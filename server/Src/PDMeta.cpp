@@ -1,0 +1,34 @@
+#include "PDMeta.h"
+
+#include "PDClass.h"
+#include "PDDatabase.h"
+#include "PDTimer.h"
+
+PDMeta::~PDMeta()
+{
+    for (PDClass* classP : classPV_)
+        delete classP;
+    classPV_.clear();
+}
+
+PDClass* PDMeta::GetClassP(int32_t prmClsId) const
+{
+    if (prmClsId < 0 || static_cast<size_t>(prmClsId) >= classPV_.size())
+        return nullptr;
+    return classPV_[prmClsId];
+}
+
+void PDMeta::LoadAll()
+{
+    for (PDClass* classP : classPV_)
+    {
+        if (classP == nullptr)
+            continue;
+        PDTimer timer;
+        classP->LoadAllObjects();
+        HCString label;
+        label.Format(L"Loading %-18s, %10d records", classP->GetDisplayName(),
+                     static_cast<int>(databaseP_->GetObjectCount(classP->GetClsId())));
+        timer.LogElapsed(label, 2, false);
+    }
+}

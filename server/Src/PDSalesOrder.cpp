@@ -1,0 +1,28 @@
+#include "PDSalesOrder.h"
+
+#include "PDProductionKanban.h"
+#include "PDRelation.h"
+#include "PDSupplierKanban.h"
+
+void PDSalesOrder::Unlink()
+{
+    // The lists are emptied first: a setter must not take a kanban out of a list being walked.
+    HCPointerVector<PDProductionKanban> productionPV;
+    productionPV.swap(productionKanbanPV_);
+    HCPointerVector<PDSupplierKanban> supplierPV;
+    supplierPV.swap(supplierKanbanPV_);
+    for (PDProductionKanban* kanbanP : productionPV)
+        kanbanP->SetSalesOrderP(nullptr);
+    for (PDSupplierKanban* kanbanP : supplierPV)
+        kanbanP->SetSalesOrderP(nullptr);
+}
+
+bool PDSalesOrder::RemoveProductionKanban(PDProductionKanban* prmKanbanP)
+{
+    return PDRelation::Erase(productionKanbanPV_, prmKanbanP);
+}
+
+bool PDSalesOrder::RemoveSupplierKanban(PDSupplierKanban* prmKanbanP)
+{
+    return PDRelation::Erase(supplierKanbanPV_, prmKanbanP);
+}

@@ -1,0 +1,236 @@
+#pragma once
+// The in-memory object database of the plant: one table of objects per class id (it owns every
+// object, removed ones included), the class registry, the sorted indexes behind the finders, the
+// queue of change notifications, the refresh thread, the change stamps, the lock state and the
+// request-status records. The back ends derive from it and supply connection, classes and loading.
+//
+// A derived database whose ApplyNetList uses its own members must call StopRefresh() first thing
+// in its destructor: the refresh thread must not run a pass on a half-destroyed database.
+#include "PDException.h"
+#include "PDIterator.h"
+
+#include "halcyn/HCCriticalSection.h"
+#include "halcyn/HCDateTimeEx.h"
+#include "halcyn/HCPointerVector.h"
+#include "halcyn/HCString.h"
+#include "halcyn/HCStringHash.h"
+#include "halcyn/HCThread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class PDCalendar;
+class PDItem;
+class PDKanban;
+class PDMeta;
+class PDNotification;
+class PDObj;
+class PDProductionCell;
+class PDProductionKanban;
+class PDReasonCode;
+class PDRequestStatus;
+class PDSalesOrder;
+
+enum PDDatabaseType
+{
+    PD_BASE_DATABASE = 0,
+    PD_OLEDB_DATABASE = 1,
+    PD_BOI_DATABASE = 2
+};
+
+class PDDatabase
+{
+public:
+    PDDatabase();
+    virtual ~PDDatabase();
+    PDDatabase(const PDDatabase&) = delete;
+    PDDatabase& operator=(const PDDatabase&) = delete;
+
+    // The back end's connection; gives the database its seventeen empty object tables.
+    virtual void Connect(const HCString& prmText1, const HCString& prmText2, const HCString& prmText3,
+                         const HCString& prmText4, const HCString& prmText5) = 0;
+    virtual void Load() = 0;
+    // Creates, initializes and registers one loader class per class id, in id order.
+    virtual void CreateClasses() = 0;
+    // One refresh pass: the body of the refresh thread.
+    virtual void ApplyNetList() = 0;
+    virtual long HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold) = 0;
+    virtual void GetReasonCodesXML(HCString& prmText) = 0;
+    virtual int GetDatabaseType() const { return PD_BASE_DATABASE; }
+
+    PDMeta* GetMetaP() const { return metaP_.get(); }
+
+    // ---- Objects
+    // Appends one empty object table per class id.
+    void CreateObjectTables();
+    std::size_t GetObjectTableCount() const { return objectTables_.size(); }
+    // The table of a class id; none when there is no such table.
+    const HCPointerVector<PDObj>* GetObjectTableP(int32_t prmClsId) const;
+    // Stores a new object in the table of its class and makes it active; a removed object becomes
+    // active again (it never left its table).
+    void AddObject(PDObj* prmObjP, const bool& prmFlag = false);
+    // Marks an active object removed, unlinks it and lists it among its class's removed objects.
+    void RemoveObject(PDObj* prmObjP);
+    // Resolve on every object, table by table in class-id order (end of a load).
+    void ResolveAllObjects();
+    // The number of objects in the class's table, removed ones included.
+    long GetObjectCount(int32_t prmClsId) const;
+
+    // ---- Finders: the object, or none. Removed objects are never returned.
+    PDItem* FindItem(const HCString& prmCode);
+    PDCalendar* FindCalendar(const HCString& prmCode);
+    PDReasonCode* FindReasonCode(const HCString& prmCode);
+    // A mixed- or multi-model cell.
+    PDProductionCell* FindProductionCell(const HCString& prmCode);
+    PDSalesOrder* FindSalesOrder(const HCString& prmOrderId, int32_t prmPosition);
+    // A production or supplier kanban.
+    PDKanban* FindKanban(const HCString& prmKanbanId, uint32_t prmSequenceNumber);
+
+    // ---- Index removal: whether the object was there (and not removed).
+    bool UnindexItem(const HCString& prmCode);
+    bool UnindexCalendar(const HCString& prmCode);
+    bool UnindexReasonCode(const HCString& prmCode);
+    bool UnindexProductionCell(const HCString& prmCode);
+    bool UnindexSalesOrder(const HCString& prmOrderId, int32_t prmPosition);
+    // Both kanban indexes; the board order only when the key index had the kanban.
+    bool UnindexKanban(const HCString& prmKanbanId, uint32_t prmSequenceNumber);
+
+    // ---- Index insertion, in order (a change list's insert): false when there is no index yet or
+    // the object is listed already.
+    bool IndexItem(PDItem* prmItemP);
+    bool IndexCalendar(PDCalendar* prmCalendarP);
+    bool IndexReasonCode(PDReasonCode* prmReasonCodeP);
+    bool IndexProductionCell(PDProductionCell* prmCellP);
+    bool IndexSalesOrder(PDSalesOrder* prmSalesOrderP);
+    // Both kanban indexes.
+    bool IndexKanban(PDKanban* prmKanbanP);
+
+    // ---- Index building, at the end of a class's load: a new index over the class (or composite)
+    // replaces the one before, filled with its active objects in the index's order.
+    void BuildItemIndex(PDClass* prmClassP);
+    void BuildCalendarIndex(PDClass* prmClassP);
+    void BuildReasonCodeIndex(PDClass* prmClassP);
+    void BuildProductionCellIndex(PDClass* prmClassP);
+    void BuildSalesOrderIndex(PDClass* prmClassP);
+    // The key index and the board-order index.
+    void BuildKanbanIndexes(PDClass* prmClassP);
+    // The kanban indexes in order again, after keys or board-order fields changed.
+    void SortKanbansByKey();
+    void SortKanbansByBoardOrder();
+
+    // None until the class that builds them has loaded.
+    PDIterator<PDItem>* GetItemIndexP() const { return itemIndexP_.get(); }
+    PDIterator<PDCalendar>* GetCalendarIndexP() const { return calendarIndexP_.get(); }
+    PDIterator<PDReasonCode>* GetReasonCodeIndexP() const { return reasonCodeIndexP_.get(); }
+    PDIterator<PDSalesOrder>* GetSalesOrderIndexP() const { return salesOrderIndexP_.get(); }
+    PDIterator<PDProductionCell>* GetProductionCellIndexP() const { return productionCellIndexP_.get(); }
+    PDIterator<PDKanban>* GetKanbanKeyIndexP() const { return kanbanKeyIndexP_.get(); }
+    PDIterator<PDKanban>* GetKanbanBoardIndexP() const { return kanbanBoardIndexP_.get(); }
+
+    // ---- Change notifications (touched only on the refresh thread)
+    // The queue owns what it holds.
+    void AddNotification(PDNotification* prmNotificationP);
+    HCPointerVector<PDNotification>& GetNotificationPV() { return notificationPV_; }
+    // Destroys every queued notification.
+    void ClearNotifications();
+
+    // ---- Refresh thread
+    // Runs passes NetListRefreshRate seconds apart, counted from the end of a pass. Not started
+    // when the rate is 0 or the thread runs already; false then.
+    bool StartRefreshThread();
+    // The waiting thread starts its next pass within a second.
+    void RequestRefresh();
+    // Ends the refresh thread: a waiting thread stops at once, a running pass is waited for.
+    void StopRefresh();
+    // The time the last pass ended, as the back end sets it; null before the first.
+    HCDateTimeEx GetLastRefresh() const;
+    void SetLastRefresh(const HCDateTimeEx& prmTime);
+    // The error of the last failed pass (code 0 before any).
+    void SetLastRefreshError(const PDException& prmError);
+    HRESULT GetLastRefreshErrorCode() const;
+    HCString GetLastRefreshErrorText() const;
+
+    // ---- Settings
+    int GetClientRefreshRate() const { return clientRefreshRate_.load(); }
+    void SetClientRefreshRate(int prmSeconds) { clientRefreshRate_.store(prmSeconds); }
+    int GetNetListRefreshRate() const { return netListRefreshRate_.load(); }
+    void SetNetListRefreshRate(int prmSeconds) { netListRefreshRate_.store(prmSeconds); }
+    int GetNetListTimeOut() const { return netListTimeOut_.load(); }
+    void SetNetListTimeOut(int prmMillis) { netListTimeOut_.store(prmMillis); }
+
+    // ---- Change stamps (written under the update lock, read under the shared lock)
+    void SetSupplierTimeStamp(const HCString& prmSupplierCode, const HCDateTimeEx& prmTime);
+    bool SupplierChangedSince(const HCString& prmSupplierCode, const HCDateTimeEx& prmTime) const;
+    void SetSupplierKanbansTimeStamp(const HCDateTimeEx& prmTime) { supplierKanbansTime_ = prmTime; }
+    void SetProductionKanbansTimeStamp(const HCDateTimeEx& prmTime) { productionKanbansTime_ = prmTime; }
+    bool SupplierKanbansChangedSince(const HCDateTimeEx& prmTime) const { return supplierKanbansTime_ > prmTime; }
+    bool ProductionKanbansChangedSince(const HCDateTimeEx& prmTime) const
+    {
+        return productionKanbansTime_ > prmTime;
+    }
+
+    // ---- Request-status records of the scheduler assistant. The map operations hold the
+    // request-status section; callers hold it too while they read or write a record's fields.
+    void CreateRequestStatus(int32_t& prmHandle);
+    // None for a handle without record: the caller must not go on with the request.
+    PDRequestStatus* GetRequestStatus(int32_t prmHandle);
+    void ReleaseRequestStatus(int32_t prmHandle);
+    HCCriticalSection& GetRequestStatusSection() { return requestStatusSection_; }
+
+    // ---- Lock state (PDDBLock)
+    int32_t GetDBLockCount() const { return lockCount_; }
+    int32_t GetDBLockType() const { return lockType_; }
+    // How often and how far apart a lock request tries (200 tries 50 ms apart unless set).
+    void SetDBLockRetries(int prmTries, int prmPauseMillis);
+
+private:
+    friend class PDDBLock;
+
+    void RefreshLoop();
+    // The wait after a pass: NetListRefreshRate seconds, a second at a time, cut short by a
+    // refresh request or a stop. False when the thread is to stop.
+    bool OnRefreshEnd();
+
+    std::unique_ptr<PDIterator<PDCalendar>> calendarIndexP_;
+    std::unique_ptr<PDIterator<PDItem>> itemIndexP_;
+    std::unique_ptr<PDIterator<PDReasonCode>> reasonCodeIndexP_;
+    std::unique_ptr<PDIterator<PDSalesOrder>> salesOrderIndexP_;
+    std::unique_ptr<PDIterator<PDProductionCell>> productionCellIndexP_;
+    std::unique_ptr<PDIterator<PDKanban>> kanbanKeyIndexP_;
+    std::unique_ptr<PDIterator<PDKanban>> kanbanBoardIndexP_;
+
+    std::vector<HCPointerVector<PDObj>> objectTables_;
+    std::unique_ptr<PDMeta> metaP_;
+    HCPointerVector<PDNotification> notificationPV_;
+
+    // The refresh thread's state; everything below the mutex is guarded by it.
+    std::shared_ptr<HCThread> refreshThreadP_;
+    mutable std::mutex refreshMutex_;
+    std::condition_variable refreshWake_;
+    bool refreshNow_ = false;
+    bool refreshStop_ = false;
+    HCDateTimeEx lastRefresh_;
+    HRESULT lastRefreshErrorCode_ = 0;
+    HCString lastRefreshErrorText_;
+
+    std::map<int32_t, std::unique_ptr<PDRequestStatus>> requestStatusMap_;
+    HCCriticalSection requestStatusSection_;
+
+    HCCriticalSection lockSection_;
+    int32_t lockCount_ = 0;
+    int32_t lockType_ = 0;
+    int lockTries_ = 200;
+    int lockPauseMillis_ = 50;
+
+    std::atomic<int> clientRefreshRate_{2};
+    std::atomic<int> netListRefreshRate_{300};
+    std::atomic<int> netListTimeOut_{0};
+
+    std::map<HCString, HCDateTimeEx, HCStringHash> supplierChangeMap_;
+    HCDateTimeEx supplierKanbansTime_ = HCDateTimeEx::minimum;
+    HCDateTimeEx productionKanbansTime_ = HCDateTimeEx::minimum;
+};

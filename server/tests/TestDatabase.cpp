@@ -1,0 +1,294 @@
+#include "TestDatabase.h"
+
+#include "PDCalendar.h"
+#include "PDCalendarLines.h"
+#include "PDCellAssignments.h"
+#include "PDFunctions.h"
+#include "PDMeta.h"
+#include "PDMixedModelCell.h"
+#include "PDMultiModelCell.h"
+#include "PDProductionKanban.h"
+#include "PDReasonCode.h"
+#include "PDResources.h"
+#include "PDSalesOrder.h"
+#include "PDSupplierKanban.h"
+
+namespace
+{
+// A reference the table names but the model lacks ends the load, as it does in the real back ends.
+template <class T> T* Require(T* prmFoundP, const wchar_t* prmWhat, const HCString& prmCode)
+{
+    if (prmFoundP == nullptr)
+        throw PDException(E_FAIL, HCString::Formatted(L"Unable to find %s: %s", prmWhat, prmCode.c_str()));
+    return prmFoundP;
+}
+} // namespace
+
+TestDatabase::~TestDatabase()
+{
+    StopRefresh();
+}
+
+void TestDatabase::Connect(const HCString&, const HCString&, const HCString&, const HCString&, const HCString&)
+{
+    CreateObjectTables();
+}
+
+void TestDatabase::CreateClasses()
+{
+    using Loader = TestClass::Loader;
+    auto load = [this](void (TestDatabase::*prmFn)(TestClass&)) -> Loader {
+        return [this, prmFn](TestClass& prmClass) { (this->*prmFn)(prmClass); };
+    };
+    PDMeta* metaP = GetMetaP();
+    auto add = [&](int32_t prmClsId, TestClass::Builder prmBuilder, Loader prmLoader,
+                   std::vector<int32_t> prmSubClassIds = {}) {
+        auto* classP = new TestClass(metaP, prmClsId, std::move(prmBuilder), std::move(prmLoader),
+                                     std::move(prmSubClassIds));
+        classP->Initialize();
+        metaP->GetClassPV().push_back(classP);
+    };
+    add(PD_CLASS_ITEM, TestClass::BuilderOf<PDItem>(), load(&TestDatabase::LoadItems));
+    add(PD_CLASS_CALENDAR, TestClass::BuilderOf<PDCalendar>(), load(&TestDatabase::LoadCalendars));
+    add(PD_CLASS_CALENDAR_LINE, TestClass::BuilderOf<PDCalendarLines>(), load(&TestDatabase::LoadCalendarLines));
+    add(PD_CLASS_MULTI_MODEL_CELL, TestClass::BuilderOf<PDMultiModelCell>(),
+        [this](TestClass& prmClass) { LoadCells(prmClass, PD_MULTI_MODEL_CELL); });
+    add(PD_CLASS_MIXED_MODEL_CELL, TestClass::BuilderOf<PDMixedModelCell>(),
+        [this](TestClass& prmClass) { LoadCells(prmClass, PD_MIXED_MODEL_CELL); });
+    add(PD_CLASS_PRODUCTION_CELL, nullptr, [this](TestClass& prmClass) { BuildProductionCellIndex(&prmClass); },
+        {PD_CLASS_MULTI_MODEL_CELL, PD_CLASS_MIXED_MODEL_CELL});
+    add(PD_CLASS_CELL_ASSIGNMENT, TestClass::BuilderOf<PDCellAssignments>(),
+        load(&TestDatabase::LoadCellAssignments));
+    add(PD_CLASS_LINE_BALANCE_INFO, nullptr, nullptr);
+    add(PD_CLASS_RESOURCE, TestClass::BuilderOf<PDResources>(), load(&TestDatabase::LoadResources));
+    add(PD_CLASS_ADJUSTMENT, TestClass::BuilderOf<PDAdjustments>(), load(&TestDatabase::LoadAdjustments));
+    add(PD_CLASS_SALES_ORDER, TestClass::BuilderOf<PDSalesOrder>(), load(&TestDatabase::LoadSalesOrders));
+    add(PD_CLASS_PRODUCTION_KANBAN, TestClass::BuilderOf<PDProductionKanban>(),
+        load(&TestDatabase::LoadProductionKanbans));
+    add(PD_CLASS_SUPPLIER_KANBAN, TestClass::BuilderOf<PDSupplierKanban>(),
+        load(&TestDatabase::LoadSupplierKanbans));
+    add(PD_CLASS_KANBAN, nullptr, [this](TestClass& prmClass) { BuildKanbanIndexes(&prmClass); },
+        {PD_CLASS_PRODUCTION_KANBAN, PD_CLASS_SUPPLIER_KANBAN});
+    add(PD_CLASS_SCHEDULE, nullptr, nullptr);
+    add(PD_CLASS_COMPLETE_SCHEDULE, nullptr, nullptr);
+    add(PD_CLASS_REASON_CODE, TestClass::BuilderOf<PDReasonCode>(), load(&TestDatabase::LoadReasonCodes));
+}
+
+void TestDatabase::Load()
+{
+    GetMetaP()->LoadAll();
+    ResolveAllObjects();
+}
+
+void TestDatabase::ApplyNetList()
+{
+    if (applyNetList_)
+        applyNetList_();
+    {
+        std::lock_guard<std::mutex> lock(passMutex_);
+        ++passCount_;
+    }
+    passEnded_.notify_all();
+}
+
+int TestDatabase::GetPassCount() const
+{
+    std::lock_guard<std::mutex> lock(passMutex_);
+    return passCount_;
+}
+
+bool TestDatabase::WaitForPasses(int prmCount, std::chrono::milliseconds prmTimeout) const
+{
+    std::unique_lock<std::mutex> lock(passMutex_);
+    return passEnded_.wait_for(lock, prmTimeout, [&] { return passCount_ >= prmCount; });
+}
+
+void TestDatabase::GetReasonCodesXML(HCString& prmText)
+{
+    for (const TestReasonCodeRow& row : plant_.reasonCodes)
+        prmText += HCString::Formatted(L"\t<ReasonCode Code=\"%s\" Description=\"%s\"/>\r\n",
+                                       XMLEscape(row.code).c_str(), XMLEscape(row.description).c_str());
+}
+
+TestClass* TestDatabase::GetTestClassP(int32_t prmClsId) const
+{
+    return dynamic_cast<TestClass*>(GetMetaP()->GetClassP(prmClsId));
+}
+
+void TestDatabase::LoadItems(TestClass& prmClass)
+{
+    for (const TestItemRow& row : plant_.items)
+    {
+        PDItem* itemP = prmClass.Make<PDItem>();
+        itemP->SetCode(row.code);
+        itemP->SetDescription(row.description);
+        itemP->SetWarehouse(row.warehouse);
+        itemP->SetItemType(row.itemType);
+        itemP->SetLeadTime(row.leadTime);
+        itemP->SetLeadTimeUnit(row.leadTimeUnit);
+        AddObject(itemP);
+    }
+    BuildItemIndex(&prmClass);
+}
+
+void TestDatabase::LoadCalendars(TestClass& prmClass)
+{
+    for (const TestCalendarRow& row : plant_.calendars)
+    {
+        PDCalendar* calendarP = prmClass.Make<PDCalendar>();
+        calendarP->SetCode(row.code);
+        AddObject(calendarP);
+    }
+    BuildCalendarIndex(&prmClass);
+}
+
+void TestDatabase::LoadCalendarLines(TestClass& prmClass)
+{
+    for (const TestCalendarLineRow& row : plant_.calendarLines)
+    {
+        PDCalendar* calendarP = Require(FindCalendar(row.calendar), L"Calendar", row.calendar);
+        PDCalendarLines* lineP = prmClass.Make<PDCalendarLines>();
+        lineP->SetDate(row.date);
+        lineP->SetWorkingHours(row.workingHours);
+        lineP->SetCalendarP(calendarP);
+        AddObject(lineP);
+    }
+}
+
+void TestDatabase::LoadCells(TestClass& prmClass, int32_t prmCellType)
+{
+    for (const TestCellRow& row : plant_.cells)
+    {
+        if (row.cellType != prmCellType)
+            continue;
+        PDCalendar* calendarP = Require(FindCalendar(row.calendar), L"Calendar", row.calendar);
+        auto* cellP = static_cast<PDProductionCell*>(prmClass.NewObject(false));
+        cellP->SetCellId(row.code);
+        cellP->SetDescription(row.description);
+        cellP->SetExtraTime(row.extraTime);
+        cellP->SetAllowDueDateChange(row.allowDueDateChange);
+        cellP->SetCalendarP(calendarP);
+        AddObject(cellP);
+    }
+}
+
+void TestDatabase::LoadCellAssignments(TestClass& prmClass)
+{
+    for (const TestCellAssignmentRow& row : plant_.cellAssignments)
+    {
+        PDProductionCell* cellP = Require(FindProductionCell(row.cell), L"ProductionCell", row.cell);
+        PDItem* itemP = Require(FindItem(row.item), L"Item", row.item);
+        PDCellAssignments* assignmentP = prmClass.Make<PDCellAssignments>();
+        assignmentP->SetSequenceNumber(row.sequenceNumber);
+        assignmentP->SetItemP(itemP);
+        assignmentP->SetEffectiveDate(row.effectiveDate);
+        assignmentP->SetExpiryDate(row.expiryDate);
+        assignmentP->SetExtraTime(row.extraTime);
+        assignmentP->SetTimeUnit(row.timeUnit);
+        assignmentP->SetProductionCellP(cellP);
+        AddObject(assignmentP);
+    }
+}
+
+void TestDatabase::LoadResources(TestClass& prmClass)
+{
+    for (const TestResourceRow& row : plant_.resources)
+    {
+        PDProductionCell* cellP = Require(FindProductionCell(row.cell), L"ProductionCell", row.cell);
+        PDResources* resourceP = prmClass.Make<PDResources>();
+        resourceP->SetSequenceNumber(row.sequenceNumber);
+        resourceP->SetEffectiveDate(row.effectiveDate);
+        resourceP->SetExpiryDate(row.expiryDate);
+        resourceP->SetNumberOfFlowlines(row.flowLines);
+        resourceP->SetNumberOfOperators(row.operators);
+        resourceP->SetPercentage(row.percentage);
+        resourceP->SetProductionCellP(cellP);
+        AddObject(resourceP);
+    }
+}
+
+void TestDatabase::LoadAdjustments(TestClass& prmClass)
+{
+    for (const TestAdjustmentRow& row : plant_.adjustments)
+    {
+        PDProductionCell* cellP = Require(FindProductionCell(row.cell), L"ProductionCell", row.cell);
+        PDAdjustments* adjustmentP = prmClass.Make<PDAdjustments>();
+        adjustmentP->SetDate(row.date);
+        adjustmentP->SetAdjustmentType(row.adjustmentType);
+        adjustmentP->SetDuration(row.duration);
+        adjustmentP->SetTimeUnit(row.timeUnit);
+        adjustmentP->SetProductionCellP(cellP);
+        AddObject(adjustmentP);
+    }
+}
+
+void TestDatabase::LoadSalesOrders(TestClass& prmClass)
+{
+    for (const TestSalesOrderRow& row : plant_.salesOrders)
+    {
+        PDSalesOrder* salesOrderP = prmClass.Make<PDSalesOrder>();
+        salesOrderP->SetOrderNumber(row.orderNumber);
+        salesOrderP->SetPositionNumber(row.positionNumber);
+        salesOrderP->SetDeliveryDate(row.deliveryDate);
+        AddObject(salesOrderP);
+    }
+    BuildSalesOrderIndex(&prmClass);
+}
+
+void TestDatabase::LoadProductionKanbans(TestClass& prmClass)
+{
+    for (const TestKanbanRow& row : plant_.productionKanbans)
+    {
+        PDItem* itemP = Require(FindItem(row.item), L"Item", row.item);
+        PDProductionCell* cellP =
+            row.origin.empty() ? nullptr : Require(FindProductionCell(row.origin), L"ProductionCell", row.origin);
+        PDSalesOrder* salesOrderP = FindOrderOf(row);
+        PDProductionKanban* kanbanP = prmClass.Make<PDProductionKanban>();
+        FillKanban(*kanbanP, row, itemP);
+        kanbanP->SetProductionCellP(cellP);
+        kanbanP->SetSalesOrderP(salesOrderP);
+        AddObject(kanbanP);
+    }
+}
+
+void TestDatabase::LoadSupplierKanbans(TestClass& prmClass)
+{
+    for (const TestKanbanRow& row : plant_.supplierKanbans)
+    {
+        PDItem* itemP = Require(FindItem(row.item), L"Item", row.item);
+        PDSalesOrder* salesOrderP = FindOrderOf(row);
+        PDSupplierKanban* kanbanP = prmClass.Make<PDSupplierKanban>();
+        FillKanban(*kanbanP, row, itemP);
+        kanbanP->SetSupplierCode(row.origin);
+        kanbanP->SetSalesOrderP(salesOrderP);
+        AddObject(kanbanP);
+    }
+}
+
+PDSalesOrder* TestDatabase::FindOrderOf(const TestKanbanRow& prmRow)
+{
+    if (prmRow.salesOrder.empty())
+        return nullptr;
+    return Require(FindSalesOrder(prmRow.salesOrder, prmRow.salesOrderPosition), L"SalesOrder", prmRow.salesOrder);
+}
+
+void TestDatabase::FillKanban(PDKanban& prmKanban, const TestKanbanRow& prmRow, PDItem* prmItemP)
+{
+    prmKanban.SetKanbanId(prmRow.kanbanId);
+    prmKanban.SetSeqNo(prmRow.sequenceNumber);
+    prmKanban.SetWarehouse(prmRow.warehouse);
+    prmKanban.SetCategory(prmRow.category);
+    prmKanban.SetItemP(prmItemP);
+}
+
+void TestDatabase::LoadReasonCodes(TestClass& prmClass)
+{
+    for (const TestReasonCodeRow& row : plant_.reasonCodes)
+    {
+        PDReasonCode* reasonCodeP = prmClass.Make<PDReasonCode>();
+        reasonCodeP->SetCode(row.code);
+        reasonCodeP->SetDescription(row.description);
+        AddObject(reasonCodeP);
+    }
+    BuildReasonCodeIndex(&prmClass);
+}

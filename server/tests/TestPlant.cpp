@@ -1,0 +1,165 @@
+#include "TestPlant.h"
+
+#include "TestDatabase.h"
+
+#include <stdexcept>
+
+namespace
+{
+TestKanbanRow KanbanRow(const HCString& prmKanbanId, uint32_t prmSequenceNumber, const HCString& prmItem,
+                        const HCString& prmOrigin)
+{
+    TestKanbanRow row;
+    row.kanbanId = prmKanbanId;
+    row.sequenceNumber = prmSequenceNumber;
+    row.item = prmItem;
+    row.origin = prmOrigin;
+    return row;
+}
+} // namespace
+
+HCDateEx TestDate(const wchar_t* prmText)
+{
+    HCDateEx date;
+    if (!date.FromString(HCString(prmText)))
+        throw std::invalid_argument("not a date");
+    return date;
+}
+
+TestPlant& TestPlant::Item(const HCString& prmCode, const HCString& prmDescription)
+{
+    TestItemRow& row = items.emplace_back();
+    row.code = prmCode;
+    row.description = prmDescription;
+    return *this;
+}
+
+TestPlant& TestPlant::Calendar(const HCString& prmCode)
+{
+    calendars.emplace_back().code = prmCode;
+    return *this;
+}
+
+TestPlant& TestPlant::CalendarLine(const HCString& prmCalendar, const wchar_t* prmDate, double prmWorkingHours)
+{
+    TestCalendarLineRow& row = calendarLines.emplace_back();
+    row.calendar = prmCalendar;
+    row.date = TestDate(prmDate);
+    row.workingHours = prmWorkingHours;
+    return *this;
+}
+
+TestPlant& TestPlant::MixedCell(const HCString& prmCode, const HCString& prmCalendar)
+{
+    TestCellRow& row = cells.emplace_back();
+    row.code = prmCode;
+    row.calendar = prmCalendar;
+    row.cellType = PD_MIXED_MODEL_CELL;
+    return *this;
+}
+
+TestPlant& TestPlant::MultiCell(const HCString& prmCode, const HCString& prmCalendar)
+{
+    TestCellRow& row = cells.emplace_back();
+    row.code = prmCode;
+    row.calendar = prmCalendar;
+    row.cellType = PD_MULTI_MODEL_CELL;
+    return *this;
+}
+
+TestPlant& TestPlant::CellAssignment(const HCString& prmCell, uint32_t prmSequenceNumber, const HCString& prmItem)
+{
+    TestCellAssignmentRow& row = cellAssignments.emplace_back();
+    row.cell = prmCell;
+    row.sequenceNumber = prmSequenceNumber;
+    row.item = prmItem;
+    return *this;
+}
+
+TestPlant& TestPlant::Resource(const HCString& prmCell, uint32_t prmSequenceNumber, uint32_t prmFlowLines,
+                               uint32_t prmOperators)
+{
+    TestResourceRow& row = resources.emplace_back();
+    row.cell = prmCell;
+    row.sequenceNumber = prmSequenceNumber;
+    row.flowLines = prmFlowLines;
+    row.operators = prmOperators;
+    return *this;
+}
+
+TestPlant& TestPlant::Adjustment(const HCString& prmCell, const wchar_t* prmDate, double prmHours)
+{
+    TestAdjustmentRow& row = adjustments.emplace_back();
+    row.cell = prmCell;
+    row.date = TestDate(prmDate);
+    row.duration = prmHours;
+    return *this;
+}
+
+TestPlant& TestPlant::SalesOrder(const HCString& prmOrderNumber, int32_t prmPosition)
+{
+    TestSalesOrderRow& row = salesOrders.emplace_back();
+    row.orderNumber = prmOrderNumber;
+    row.positionNumber = prmPosition;
+    return *this;
+}
+
+TestPlant& TestPlant::ProductionKanban(const HCString& prmKanbanId, uint32_t prmSequenceNumber,
+                                       const HCString& prmItem, const HCString& prmCell)
+{
+    productionKanbans.push_back(KanbanRow(prmKanbanId, prmSequenceNumber, prmItem, prmCell));
+    lastKanbanIsProduction_ = true;
+    return *this;
+}
+
+TestPlant& TestPlant::SupplierKanban(const HCString& prmKanbanId, uint32_t prmSequenceNumber,
+                                     const HCString& prmItem, const HCString& prmSupplier)
+{
+    supplierKanbans.push_back(KanbanRow(prmKanbanId, prmSequenceNumber, prmItem, prmSupplier));
+    lastKanbanIsProduction_ = false;
+    return *this;
+}
+
+TestPlant& TestPlant::ReasonCode(const HCString& prmCode, const HCString& prmDescription)
+{
+    TestReasonCodeRow& row = reasonCodes.emplace_back();
+    row.code = prmCode;
+    row.description = prmDescription;
+    return *this;
+}
+
+TestKanbanRow& TestPlant::LastKanban()
+{
+    std::vector<TestKanbanRow>& rows = lastKanbanIsProduction_ ? productionKanbans : supplierKanbans;
+    if (rows.empty())
+        throw std::logic_error("no kanban to modify");
+    return rows.back();
+}
+
+TestPlant& TestPlant::Order(const HCString& prmOrderNumber, int32_t prmPosition)
+{
+    LastKanban().salesOrder = prmOrderNumber;
+    LastKanban().salesOrderPosition = prmPosition;
+    return *this;
+}
+
+TestPlant& TestPlant::Warehouse(const HCString& prmWarehouse)
+{
+    LastKanban().warehouse = prmWarehouse;
+    return *this;
+}
+
+TestPlant& TestPlant::Category(int32_t prmCategory)
+{
+    LastKanban().category = prmCategory;
+    return *this;
+}
+
+std::unique_ptr<TestDatabase> TestPlant::Load() const
+{
+    auto databaseP = std::make_unique<TestDatabase>(*this);
+    databaseP->Connect(HCString(), HCString(), HCString(), HCString(), HCString());
+    databaseP->CreateClasses();
+    databaseP->Load();
+    return databaseP;
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The seventeen tables of a test plant, one row type per entity, and a builder that fills them in a
+// line each. TestPlant::Load gives a database connected, with its classes created and loaded,
+// exactly as a back end is driven at start-up.
+//
+//   TestPlant plant;
+//   plant.Item(L"A").Calendar(L"CAL").CalendarLine(L"CAL", L"2024/03/04", 8)
+//       .MixedCell(L"C1", L"CAL").SalesOrder(L"SO1", 10)
+//       .ProductionKanban(L"K1", 1, L"A", L"C1").Order(L"SO1", 10);
+//   std::unique_ptr<TestDatabase> db = plant.Load();
+//
+// A row's less common fields are set on the last row of its table (plant.productionKanbans.back())
+// or through the small modifiers that follow a row (Order, Category, Warehouse).
+#include "PDAdjustments.h"
+#include "PDFunctions.h"
+#include "PDItem.h"
+#include "PDProductionCell.h"
+
+#include "halcyn/HCDateEx.h"
+#include "halcyn/HCString.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TestDatabase;
+
+// "2024/03/04" as a day; a text that is no date is a fault of the test.
+HCDateEx TestDate(const wchar_t* prmText);
+
+struct TestItemRow
+{
+    HCString code;
+    HCString description;
+    HCString warehouse;
+    int32_t itemType = PD_MANUFACTURED;
+    double leadTime = 0;
+    int32_t leadTimeUnit = PD_HOURS;
+};
+
+struct TestCalendarRow
+{
+    HCString code;
+};
+
+struct TestCalendarLineRow
+{
+    HCString calendar;
+    HCDateEx date;
+    double workingHours = 0;
+};
+
+struct TestCellRow
+{
+    HCString code;
+    HCString calendar;
+    int32_t cellType = PD_MIXED_MODEL_CELL;
+    HCString description;
+    double extraTime = 0;
+    bool allowDueDateChange = false;
+};
+
+struct TestCellAssignmentRow
+{
+    HCString cell;
+    uint32_t sequenceNumber = 0;
+    HCString item;
+    HCDateEx effectiveDate = HCDateEx::minimum;
+    HCDateEx expiryDate = HCDateEx::maximum;
+    double extraTime = 0;
+    int32_t timeUnit = PD_MINUTES;
+};
+
+struct TestResourceRow
+{
+    HCString cell;
+    uint32_t sequenceNumber = 0;
+    uint32_t flowLines = 1;
+    uint32_t operators = 1;
+    double percentage = 0;
+    HCDateEx effectiveDate = HCDateEx::minimum;
+    HCDateEx expiryDate = HCDateEx::maximum;
+};
+
+struct TestAdjustmentRow
+{
+    HCString cell;
+    HCDateEx date;
+    int32_t adjustmentType = PD_ADJUST_SUBTRACT;
+    double duration = 0;
+    int32_t timeUnit = PD_HOURS;
+};
+
+struct TestSalesOrderRow
+{
+    HCString orderNumber;
+    int32_t positionNumber = 0;
+    HCDateEx deliveryDate = HCDateEx::minimum;
+};
+
+struct TestKanbanRow
+{
+    HCString kanbanId;
+    uint32_t sequenceNumber = 0;
+    HCString item;
+    // The cell of a production kanban, the supplier of a supplier kanban.
+    HCString origin;
+    HCString warehouse;
+    HCString salesOrder;
+    int32_t salesOrderPosition = 0;
+    int32_t category = 10;
+};
+
+struct TestReasonCodeRow
+{
+    HCString code;
+    HCString description;
+};
+
+class TestPlant
+{
+public:
+    TestPlant& Item(const HCString& prmCode, const HCString& prmDescription = HCString());
+    TestPlant& Calendar(const HCString& prmCode);
+    TestPlant& CalendarLine(const HCString& prmCalendar, const wchar_t* prmDate, double prmWorkingHours);
+    TestPlant& MixedCell(const HCString& prmCode, const HCString& prmCalendar);
+    TestPlant& MultiCell(const HCString& prmCode, const HCString& prmCalendar);
+    TestPlant& CellAssignment(const HCString& prmCell, uint32_t prmSequenceNumber, const HCString& prmItem);
+    TestPlant& Resource(const HCString& prmCell, uint32_t prmSequenceNumber, uint32_t prmFlowLines,
+                        uint32_t prmOperators);
+    TestPlant& Adjustment(const HCString& prmCell, const wchar_t* prmDate, double prmHours);
+    TestPlant& SalesOrder(const HCString& prmOrderNumber, int32_t prmPosition);
+    TestPlant& ProductionKanban(const HCString& prmKanbanId, uint32_t prmSequenceNumber, const HCString& prmItem,
+                                const HCString& prmCell);
+    TestPlant& SupplierKanban(const HCString& prmKanbanId, uint32_t prmSequenceNumber, const HCString& prmItem,
+                              const HCString& prmSupplier);
+    TestPlant& ReasonCode(const HCString& prmCode, const HCString& prmDescription);
+
+    // Modifiers of the kanban added last (production or supplier).
+    TestPlant& Order(const HCString& prmOrderNumber, int32_t prmPosition);
+    TestPlant& Warehouse(const HCString& prmWarehouse);
+    TestPlant& Category(int32_t prmCategory);
+
+    // Connect, CreateClasses and Load on a new database over a copy of these tables.
+    std::unique_ptr<TestDatabase> Load() const;
+
+    std::vector<TestItemRow> items;
+    std::vector<TestCalendarRow> calendars;
+    std::vector<TestCalendarLineRow> calendarLines;
+    std::vector<TestCellRow> cells; // both cell types, told apart by cellType
+    std::vector<TestCellAssignmentRow> cellAssignments;
+    std::vector<TestResourceRow> resources;
+    std::vector<TestAdjustmentRow> adjustments;
+    std::vector<TestSalesOrderRow> salesOrders;
+    std::vector<TestKanbanRow> productionKanbans;
+    std::vector<TestKanbanRow> supplierKanbans;
+    std::vector<TestReasonCodeRow> reasonCodes;
+
+private:
+    bool lastKanbanIsProduction_ = true;
+    TestKanbanRow& LastKanban();
+};
