@@ -1,0 +1,36 @@
+#include "com/CallContext.h"
+
+namespace
+{
+
+thread_local const CallerInfo* currentCaller = nullptr;
+
+} // namespace
+
+std::optional<std::wstring> CallerUserName()
+{
+    if (currentCaller == nullptr)
+    {
+        return std::nullopt;
+    }
+    return currentCaller->user;
+}
+
+std::optional<std::string> CallerAddress()
+{
+    if (currentCaller == nullptr)
+    {
+        return std::nullopt;
+    }
+    return currentCaller->address;
+}
+
+CallContextScope::CallContextScope(const CallerInfo* caller) : previous_(currentCaller)
+{
+    currentCaller = caller;
+}
+
+CallContextScope::~CallContextScope()
+{
+    currentCaller = previous_;
+}

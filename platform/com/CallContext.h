@@ -1,0 +1,31 @@
+#pragma once
+
+// Who made the call that the thread is serving. A remote caller names its user when it connects
+// (after proving it holds the installation key); the server may read that name to identify the
+// caller. It never runs anything as that user.
+
+#include <optional>
+#include <string>
+
+struct CallerInfo
+{
+    std::wstring user;
+    std::string address; // "host:port" of the caller's end of the connection
+};
+
+// Empty outside a call that arrived over the network.
+std::optional<std::wstring> CallerUserName();
+std::optional<std::string> CallerAddress();
+
+// Makes `caller` the thread's caller for the scope (the stub, around each call it runs).
+class CallContextScope
+{
+public:
+    explicit CallContextScope(const CallerInfo* caller);
+    CallContextScope(const CallContextScope&) = delete;
+    CallContextScope& operator=(const CallContextScope&) = delete;
+    ~CallContextScope();
+
+private:
+    const CallerInfo* previous_;
+};

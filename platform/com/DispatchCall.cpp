@@ -1,0 +1,195 @@
+#include "com/DispatchCall.h"
+
+#include "com/ErrorInfo.h"
+
+#include <vector>
+
+namespace
+{
+
+// A VARIANT of `type` holding zero (a null BSTR, an empty VARIANT for VT_VARIANT).
+Variant Zero(VARTYPE type)
+{
+    Variant value;
+    if (type != VT_VARIANT)
+    {
+        value.vt = type;
+        value.llVal = 0;
+    }
+    return value;
+}
+
+// A reference to the value `holder` keeps: of its type, or to the whole VARIANT.
+VARIANT RefTo(Variant& holder, VARTYPE type)
+{
+    VARIANT ref{};
+    if (type == VT_VARIANT)
+    {
+        ref.vt = VT_BYREF | VT_VARIANT;
+        ref.pvarVal = &holder;
+    }
+    else
+    {
+        ref.vt = static_cast<VARTYPE>(VT_BYREF | type);
+        ref.byref = &holder.lVal; // every member of the union starts here
+    }
+    return ref;
+}
+
+HRESULT Mismatch(uint32_t position, uint32_t* argErr)
+{
+    if (argErr != nullptr)
+    {
+        *argErr = position;
+    }
+    return DISP_E_TYPEMISMATCH;
+}
+
+// A value handed back into a caller's VARIANT through VT_BYREF | VT_VARIANT.
+struct WriteBack
+{
+    VARIANT* target;
+    size_t holder;
+};
+
+} // namespace
+
+HRESULT CallMethod(const MethodInfo& method, void* object, VARIANTARG* args, uint32_t count, VARIANT* result,
+                   uint32_t* argErr, bool* ran)
+{
+    *ran = false;
+    if (count != method.ArgumentCount())
+    {
+        return DISP_E_BADPARAMCOUNT;
+    }
+    const size_t total = method.params.size();
+    std::vector<VARIANTARG> prepared(total);
+    std::vector<Variant> holders(total);
+    std::vector<WriteBack> writeBacks;
+    for (size_t i = 0; i < total; ++i)
+    {
+        const ParamInfo& param = method.params[i];
+        const auto position = static_cast<uint32_t>(i);
+        if (param.direction == ParamDirection::Retval)
+        {
+            holders[i] = Zero(param.type);
+            prepared[i] = RefTo(holders[i], param.type);
+            continue;
+        }
+        VARIANTARG& arg = args[i];
+        if (param.direction == ParamDirection::In)
+        {
+            if (param.type == VT_VARIANT)
+            {
+                prepared[i] = arg;
+                continue;
+            }
+            const HRESULT hr = VariantChangeType(&holders[i], &arg, 0, param.type);
+            if (FAILED(hr))
+            {
+                const HRESULT reported = Mismatch(position, argErr);
+                return hr == DISP_E_OVERFLOW ? hr : reported;
+            }
+            prepared[i] = holders[i];
+            continue;
+        }
+        if (arg.vt == (VT_BYREF | param.type))
+        {
+            prepared[i] = arg;
+            continue;
+        }
+        if (arg.vt != (VT_BYREF | VT_VARIANT) || arg.pvarVal == nullptr)
+        {
+            return Mismatch(position, argErr);
+        }
+        // A late-bound caller's VARIANT stands for a typed out value: work on a copy of that type.
+        holders[i] = Zero(param.type);
+        if (param.direction == ParamDirection::InOut &&
+            FAILED(VariantChangeType(&holders[i], arg.pvarVal, 0, param.type)))
+        {
+            return Mismatch(position, argErr);
+        }
+        prepared[i] = RefTo(holders[i], param.type);
+        writeBacks.push_back(WriteBack{arg.pvarVal, i});
+    }
+
+    *ran = true;
+    const HRESULT hr = method.call(object, prepared.data());
+
+    for (const WriteBack& back : writeBacks)
+    {
+        VariantClear(back.target);
+        *back.target = holders[back.holder].Detach();
+    }
+    if (method.HasRetval() && result != nullptr)
+    {
+        VariantClear(result);
+        *result = holders[total - 1].Detach();
+    }
+    return hr;
+}
+
+void FillExceptionFromErrorInfo(HRESULT hr, EXCEPINFO* exception)
+{
+    *exception = EXCEPINFO{};
+    exception->scode = hr;
+    if (const std::optional<ErrorDetails> details = TakeErrorDetails())
+    {
+        exception->bstrSource = SysAllocWide(details->source);
+        exception->bstrDescription = SysAllocWide(details->description);
+        exception->bstrHelpFile = details->helpFile.empty() ? nullptr : SysAllocWide(details->helpFile);
+        exception->dwHelpContext = details->helpContext;
+    }
+    else
+    {
+        exception->bstrDescription = SysAllocWide(HResultMessage(hr));
+    }
+}
+
+HRESULT InvokeThroughTable(const DispatchTable& table, void* object, DISPID id, const IID& riid, uint16_t flags,
+                           DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, uint32_t* argErr)
+{
+    if (riid != GUID_NULL)
+    {
+        return DISP_E_UNKNOWNINTERFACE;
+    }
+    const MethodInfo* method = table.Find(id, flags);
+    if (method == nullptr)
+    {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    if (params == nullptr)
+    {
+        params = &none;
+    }
+    if (params->cNamedArgs > 0 &&
+        !(method->kind == MemberKind::PropertyPut && params->cNamedArgs == 1 &&
+          params->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT))
+    {
+        return DISP_E_NONAMEDARGS;
+    }
+    // DISPPARAMS holds the last argument first.
+    std::vector<VARIANTARG> ordered(params->cArgs);
+    for (uint32_t i = 0; i < params->cArgs; ++i)
+    {
+        ordered[i] = params->rgvarg[params->cArgs - 1 - i];
+    }
+    bool ran = false;
+    uint32_t position = 0;
+    const HRESULT hr = CallMethod(*method, object, ordered.data(), params->cArgs, result, &position, &ran);
+    if (!ran)
+    {
+        if (argErr != nullptr && (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW))
+        {
+            *argErr = params->cArgs - 1 - position;
+        }
+        return hr;
+    }
+    if (FAILED(hr) && exception != nullptr)
+    {
+        FillExceptionFromErrorInfo(hr, exception);
+        return DISP_E_EXCEPTION;
+    }
+    return hr;
+}
