@@ -1,0 +1,33 @@
+#include "ado/Field.h"
+
+#include "ado/AdoConstants.h"
+#include "ado/AdoError.h"
+#include "ado/Cursor.h"
+#include "ado/TextValue.h"
+
+#include <utility>
+
+namespace ADODB
+{
+
+Field::Field(Cursor& cursor, size_t index, std::wstring name)
+    : cursor_(&cursor), index_(index), name_(std::move(name)), folded_(FoldCase(name_))
+{
+}
+
+Variant Field::Value() const
+{
+    if (!cursor_->IsOpen())
+    {
+        ThrowAdoError(adErrObjectClosed, L"ADODB.Field");
+    }
+    if (cursor_->AtEnd())
+    {
+        ThrowAdoError(adErrNoCurrentRecord, L"ADODB.Field");
+    }
+    Variant value;
+    cursor_->Read(index_, &value);
+    return value;
+}
+
+} // namespace ADODB

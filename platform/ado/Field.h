@@ -1,0 +1,36 @@
+#pragma once
+
+// One column of a recordset. Its value is that of the recordset's current row, read anew on every
+// call, so a Field stays valid across MoveNext for as long as its recordset lives.
+
+#include "com/Variant.h"
+
+#include <cstddef>
+#include <string>
+
+namespace ADODB
+{
+
+class Cursor;
+
+class Field
+{
+public:
+    const std::wstring& Name() const { return name_; }
+
+    // INTEGER → VT_I4 (VT_R8 beyond 32 bits), REAL → VT_R8, TEXT → VT_BSTR, NULL → VT_NULL; the
+    // provider headers say how their other types map. Throws ComError adErrNoCurrentRecord at EOF and
+    // adErrObjectClosed once the recordset is closed.
+    Variant Value() const;
+
+private:
+    friend class Fields;
+    Field(Cursor& cursor, size_t index, std::wstring name);
+
+    Cursor* cursor_;
+    size_t index_;
+    std::wstring name_;
+    std::wstring folded_; // the name in lower case, for the lookups by name
+};
+
+} // namespace ADODB

@@ -1,0 +1,232 @@
+#include "ado/SqliteProvider.h"
+
+#include "ado/AdoError.h"
+#include "ado/Cursor.h"
+#include "ado/TextValue.h"
+#include "com/Utf.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace ADODB
+{
+
+namespace
+{
+
+constexpr const wchar_t* kProvider = L"SQLite";
+// A writer (the ERP's command-line tool, say) may hold the file for a moment.
+constexpr int kBusyTimeoutMs = 5000;
+
+class SqliteCursor final : public Cursor
+{
+public:
+    SqliteCursor(Session& session, sqlite3* db, sqlite3_stmt* statement)
+        : Cursor(session), db_(db), statement_(statement)
+    {
+        const int count = sqlite3_column_count(statement_);
+        names_.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            const char* name = sqlite3_column_name(statement_, i);
+            names_.emplace_back(name != nullptr ? name : "");
+        }
+    }
+
+    ~SqliteCursor() override { Close(); }
+
+    void Advance() override
+    {
+        const int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_DONE)
+        {
+            atEnd_ = true;
+        }
+        else if (rc != SQLITE_ROW)
+        {
+            atEnd_ = true;
+            ThrowProviderError(kProvider, sqlite3_errmsg(db_));
+        }
+    }
+
+    void Read(size_t column, VARIANT* out) const override
+    {
+        const int i = static_cast<int>(column);
+        switch (sqlite3_column_type(statement_, i))
+        {
+        case SQLITE_INTEGER:
+        {
+            const sqlite3_int64 value = sqlite3_column_int64(statement_, i);
+            if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max())
+            {
+                out->vt = VT_I4;
+                out->lVal = static_cast<int32_t>(value);
+            }
+            else
+            {
+                out->vt = VT_R8;
+                out->dblVal = static_cast<double>(value);
+            }
+            return;
+        }
+        case SQLITE_FLOAT:
+            out->vt = VT_R8;
+            out->dblVal = sqlite3_column_double(statement_, i);
+            return;
+        case SQLITE_TEXT:
+        {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, i));
+            const int length = sqlite3_column_bytes(statement_, i);
+            if (text == nullptr && length > 0)
+            {
+                ThrowComError(E_OUTOFMEMORY);
+            }
+            SetUtf8Text(out, text, static_cast<size_t>(length));
+            return;
+        }
+        case SQLITE_NULL:
+            out->vt = VT_NULL;
+            return;
+        default:
+            ThrowProviderError(kProvider, "column \"" + names_[column] +
+                                              "\" holds binary data (BLOB), which is "
+                                              "not read as a value");
+        }
+    }
+
+protected:
+    void Release() noexcept override
+    {
+        sqlite3_finalize(statement_);
+        statement_ = nullptr;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_;
+};
+
+class SqliteSession final : public Session
+{
+public:
+    explicit SqliteSession(sqlite3* db) : db_(db) {}
+    ~SqliteSession() override { Close(); }
+
+    std::unique_ptr<Cursor> Execute(std::string_view sql, int32_t* recordsAffected) override
+    {
+        sqlite3_stmt* statement = Prepare(sql);
+        if (sqlite3_column_count(statement) == 0)
+        {
+            const int rc = StepToEnd(statement);
+            sqlite3_finalize(statement);
+            if (rc != SQLITE_DONE)
+            {
+                ThrowProviderError(kProvider, sqlite3_errmsg(db_));
+            }
+            *recordsAffected = sqlite3_changes(db_);
+            return nullptr;
+        }
+        auto cursor = std::make_unique<SqliteCursor>(*this, db_, statement);
+        cursor->Advance();
+        *recordsAffected = -1;
+        return cursor;
+    }
+
+protected:
+    void CloseConnection() noexcept override
+    {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+
+private:
+    static int StepToEnd(sqlite3_stmt* statement)
+    {
+        int rc = SQLITE_ROW;
+        while (rc == SQLITE_ROW)
+        {
+            rc = sqlite3_step(statement);
+        }
+        return rc;
+    }
+
+    // One statement, or an error: a second one would run nowhere, and silently dropping it hides
+    // mistakes.
+    sqlite3_stmt* Prepare(std::string_view sql)
+    {
+        if (sql.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        {
+            ThrowProviderError(kProvider, "the command text is too long");
+        }
+        sqlite3_stmt* statement = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, &tail) != SQLITE_OK)
+        {
+            ThrowProviderError(kProvider, sqlite3_errmsg(db_));
+        }
+        if (statement == nullptr)
+        {
+            ThrowProviderError(kProvider, "the command text holds no statement");
+        }
+        const size_t rest = sql.size() - static_cast<size_t>(tail - sql.data());
+        sqlite3_stmt* second = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(rest), &second, nullptr);
+        // Whatever the second text is, it is not run: only an empty rest is fine.
+        sqlite3_finalize(second);
+        if (rc != SQLITE_OK || second != nullptr)
+        {
+            sqlite3_finalize(statement);
+            ThrowProviderError(kProvider, "the command text holds more than one statement");
+        }
+        return statement;
+    }
+
+    sqlite3* db_;
+};
+
+[[noreturn]] void FailOpen(sqlite3* db, std::string message, const std::string& path)
+{
+    message += ": \"" + path + "\"";
+    sqlite3_close_v2(db);
+    ThrowProviderError(kProvider, message);
+}
+
+} // namespace
+
+std::shared_ptr<Session> OpenSqliteSession(const ConnectionString& attributes)
+{
+    attributes.CheckKeys({L"Provider", L"Data Source"}, kProvider);
+    const std::wstring* file = attributes.Find({L"Data Source"});
+    if (file == nullptr || file->empty())
+    {
+        ThrowProviderError(kProvider, "the connection string names no database file (Data Source)");
+    }
+    const std::string path = WideToUtf8(*file);
+    sqlite3* db = nullptr;
+    // Read-only, and never a new file: a wrong path must fail here, not give an empty database.
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        FailOpen(db, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc), path);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Opening reads nothing yet; reading the schema now tells a file that is no database.
+    if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK)
+    {
+        FailOpen(db, sqlite3_errmsg(db), path);
+    }
+    try
+    {
+        return std::make_shared<SqliteSession>(db);
+    }
+    catch (...)
+    {
+        sqlite3_close_v2(db);
+        throw;
+    }
+}
+
+} // namespace ADODB

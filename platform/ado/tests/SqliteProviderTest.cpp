@@ -1,0 +1,328 @@
+#include "ado/Ado.h"
+#include "ado/tests/AdoTestSupport.h"
+#include "com/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace ADODB;
+
+namespace
+{
+
+Variant Text(const wchar_t* text)
+{
+    return Variant(std::wstring(text));
+}
+
+Variant Real(double value)
+{
+    return Variant(value);
+}
+
+class SqliteTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        file_ = folder_.Path() / "plant.db";
+        BuildSqlite(file_, R"sql(
+            CREATE TABLE kanban (Code TEXT, Quantity INTEGER, Weight REAL, Note TEXT);
+            INSERT INTO kanban VALUES ('K-1', 10, 1.5, 'first'), ('K-2', 20, 2.5, NULL),
+                                      ('K-3', 30, 3.5, 'Größe');
+            CREATE TABLE loose (v);
+            INSERT INTO loose VALUES (7), (4.25), ('seven'), (NULL), (5000000000);
+        )sql");
+        connection_ = OpenConnection(SqliteConnectionString(file_));
+    }
+
+    std::shared_ptr<Recordset> Run(const wchar_t* sql)
+    {
+        return connection_->Execute(sql, nullptr, adCmdText);
+    }
+
+    Variant First(const wchar_t* sql) { return Run(sql)->Fields().Item(0).Value(); }
+
+    TempFolder folder_;
+    std::filesystem::path file_;
+    std::shared_ptr<Connection> connection_;
+};
+
+TEST_F(SqliteTest, MapsValuesByWhatTheyHold)
+{
+    const struct
+    {
+        const wchar_t* sql;
+        Variant expected;
+    } cases[] = {
+        {L"SELECT 42", Variant(42)},
+        {L"SELECT -2147483648", Variant(static_cast<int32_t>(-2147483647 - 1))},
+        {L"SELECT 2147483647", Variant(2147483647)},
+        {L"SELECT 2147483648", Real(2147483648.0)},
+        {L"SELECT -3000000000", Real(-3000000000.0)},
+        {L"SELECT 2.5", Real(2.5)},
+        {L"SELECT 1e300", Real(1e300)},
+        {L"SELECT 'plain'", Text(L"plain")},
+        {L"SELECT 'Grüße, 日本, 🙂'", Text(L"Grüße, 日本, 🙂")},
+        {L"SELECT ''", Text(L"")},
+        {L"SELECT NULL", Variant::Null()},
+        {L"SELECT CAST(12 AS TEXT)", Text(L"12")},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(SameVariant(First(c.sql), c.expected)) << WideToUtf8(c.sql);
+    }
+}
+
+// A column without a declared type holds a different kind of value on each row.
+TEST_F(SqliteTest, TypelessColumnMapsEachRowByItsValue)
+{
+    const std::vector<Variant> expected = {Variant(7), Real(4.25), Text(L"seven"), Variant::Null(),
+                                           Real(5000000000.0)};
+    auto rs = Run(L"SELECT v FROM loose ORDER BY rowid");
+    for (const Variant& value : expected)
+    {
+        ASSERT_FALSE(rs->EndOfFile());
+        EXPECT_TRUE(SameVariant(rs->Fields().Item(L"v").Value(), value));
+        rs->MoveNext();
+    }
+    EXPECT_TRUE(rs->EndOfFile());
+}
+
+TEST_F(SqliteTest, BinaryValueIsRefused)
+{
+    const auto error = ErrorOf([&] { First(L"SELECT x'00ff' AS image"); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Error(), E_FAIL);
+    EXPECT_NE(error->Description().find(L"\"image\" holds binary data"), std::wstring::npos);
+}
+
+TEST_F(SqliteTest, WalksRowsAndReadsColumnsByNameInAnyCaseAndOrder)
+{
+    auto rs = Run(L"SELECT Code, Quantity, Weight, Note FROM kanban ORDER BY Code");
+    Fields& fields = rs->Fields();
+    ASSERT_EQ(fields.Count(), 4);
+    EXPECT_EQ(fields.Item(2).Name(), L"Weight");
+
+    // Each row reads the columns in another order and spelling, as different callers would.
+    ASSERT_FALSE(rs->EndOfFile());
+    EXPECT_TRUE(SameVariant(fields.Item(L"code").Value(), Text(L"K-1")));
+    EXPECT_TRUE(SameVariant(fields.Item(L"QUANTITY").Value(), Variant(10)));
+    EXPECT_TRUE(SameVariant(fields.Item(L"Note").Value(), Text(L"first")));
+    rs->MoveNext();
+    ASSERT_FALSE(rs->EndOfFile());
+    EXPECT_TRUE(SameVariant(fields.Item(L"Note").Value(), Variant::Null()));
+    EXPECT_TRUE(SameVariant(fields.Item(L"Weight").Value(), Real(2.5)));
+    EXPECT_TRUE(SameVariant(fields.Item(L"Code").Value(), Text(L"K-2")));
+    rs->MoveNext();
+    ASSERT_FALSE(rs->EndOfFile());
+    Field& code = fields.Item(L"cOdE");
+    EXPECT_TRUE(SameVariant(code.Value(), Text(L"K-3")));
+    EXPECT_TRUE(SameVariant(fields.Item(L"note").Value(), Text(L"Größe")));
+    rs->MoveNext();
+
+    EXPECT_TRUE(rs->EndOfFile());
+    const auto past = ErrorOf([&] { rs->MoveNext(); });
+    ASSERT_TRUE(past);
+    EXPECT_EQ(past->Error(), adErrNoCurrentRecord);
+    const auto value = ErrorOf([&] { code.Value(); });
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->Error(), adErrNoCurrentRecord);
+
+    rs->Close();
+    EXPECT_EQ(rs->State(), adStateClosed);
+    const auto closed = ErrorOf([&] { rs->EndOfFile(); });
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->Error(), adErrObjectClosed);
+}
+
+TEST_F(SqliteTest, ColumnLookupFailsForUnknownNamesAndPositions)
+{
+    auto rs = Run(L"SELECT Code FROM kanban");
+    for (const auto& lookup :
+         std::vector<std::function<void()>>{
+             [&] { rs->Fields().Item(L"Cod"); },
+             [&] { rs->Fields().Item(L"Code "); },
+             [&] { rs->Fields().Item(1); },
+             [&] { rs->Fields().Item(-1); },
+         })
+    {
+        const auto error = ErrorOf(lookup);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->Error(), adErrItemNotFound);
+        EXPECT_NE(error->Description().find(L"Item cannot be found in the collection"), std::wstring::npos);
+    }
+    const auto named = ErrorOf([&] { rs->Fields().Item(L"Quantity"); });
+    ASSERT_TRUE(named);
+    EXPECT_NE(named->Description().find(L"\"Quantity\""), std::wstring::npos);
+}
+
+// Names that differ only in case: the first one wins, whatever was looked up before.
+TEST_F(SqliteTest, EqualNamesFindTheFirstColumn)
+{
+    auto rs = Run(L"SELECT 1 AS qty, 2 AS QTY, 3 AS Émission");
+    Fields& fields = rs->Fields();
+    EXPECT_TRUE(SameVariant(fields.Item(L"QTY").Value(), Variant(1)));
+    EXPECT_TRUE(SameVariant(fields.Item(L"qty").Value(), Variant(1)));
+    EXPECT_TRUE(SameVariant(fields.Item(L"QTY").Value(), Variant(1)));
+    EXPECT_TRUE(SameVariant(fields.Item(L"ÉMISSION").Value(), Variant(3)));
+    EXPECT_TRUE(SameVariant(fields.Item(L"émission").Value(), Variant(3)));
+}
+
+TEST_F(SqliteTest, EmptyResultIsAtEndButKnowsItsColumns)
+{
+    auto rs = Run(L"SELECT Code, Quantity FROM kanban WHERE Quantity > 1000");
+    EXPECT_EQ(rs->State(), adStateOpen);
+    EXPECT_TRUE(rs->EndOfFile());
+    EXPECT_EQ(rs->Fields().Count(), 2);
+    EXPECT_EQ(rs->Fields().Item(L"quantity").Name(), L"Quantity");
+    const auto error = ErrorOf([&] { rs->Fields().Item(L"Code").Value(); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Error(), adErrNoCurrentRecord);
+}
+
+TEST_F(SqliteTest, StatementErrorsCarryTheDatabaseMessage)
+{
+    const struct
+    {
+        const wchar_t* sql;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"SELECT Code FROM nosuch", L"no such table: nosuch"},
+        {L"SELECT Cod FROM kanban", L"no such column: Cod"},
+        {L"SELEC 1", L"near \"SELEC\": syntax error"},
+        {L"UPDATE kanban SET Quantity = 0", L"attempt to write a readonly database"},
+        {L"SELECT 1; SELECT 2", L"more than one statement"},
+        {L"  -- nothing\n", L"holds no statement"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto error = ErrorOf([&] { Run(c.sql); });
+        ASSERT_TRUE(error) << WideToUtf8(c.sql);
+        EXPECT_EQ(error->Error(), E_FAIL);
+        EXPECT_NE(error->Description().find(c.expected), std::wstring::npos)
+            << WideToUtf8(error->Description());
+    }
+    // The connection goes on after a failed statement, and the refused update changed nothing.
+    EXPECT_TRUE(SameVariant(First(L"SELECT SUM(Quantity) FROM kanban"), Variant(60)));
+    // A trailing ";" is no second statement.
+    EXPECT_TRUE(SameVariant(First(L"SELECT 5;  "), Variant(5)));
+}
+
+TEST_F(SqliteTest, StatementWithoutRowsGivesAClosedRecordset)
+{
+    int32_t affected = -1;
+    auto rs = connection_->Execute(L"BEGIN", &affected, adCmdText);
+    EXPECT_EQ(affected, 0);
+    EXPECT_EQ(rs->State(), adStateClosed);
+    const auto error = ErrorOf([&] { rs->EndOfFile(); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Error(), adErrObjectClosed);
+    connection_->Execute(L"COMMIT", &affected, adCmdText);
+
+    connection_->Execute(L"SELECT 1", &affected, adCmdText);
+    EXPECT_EQ(affected, -1);
+}
+
+TEST_F(SqliteTest, RecordsetsOnOneConnectionAreIndependent)
+{
+    auto codes = Run(L"SELECT Code FROM kanban ORDER BY Code");
+    auto quantities = Run(L"SELECT Quantity FROM kanban ORDER BY Quantity DESC");
+    std::wstring seen;
+    while (!codes->EndOfFile() && !quantities->EndOfFile())
+    {
+        seen += BstrToWide(codes->Fields().Item(L"Code").Value().bstrVal) + L":" +
+                std::to_wstring(quantities->Fields().Item(L"Quantity").Value().lVal) + L" ";
+        codes->MoveNext();
+        quantities->MoveNext();
+    }
+    EXPECT_EQ(seen, L"K-1:30 K-2:20 K-3:10 ");
+    EXPECT_TRUE(codes->EndOfFile() && quantities->EndOfFile());
+}
+
+TEST_F(SqliteTest, ClosingTheConnectionClosesItsRecordsets)
+{
+    auto rs = Run(L"SELECT Code FROM kanban");
+    Field& code = rs->Fields().Item(L"Code");
+    connection_->Close();
+    EXPECT_EQ(connection_->State(), adStateClosed);
+    EXPECT_EQ(rs->State(), adStateClosed);
+    for (const auto& use :
+         std::vector<std::function<void()>>{
+             [&] { rs->EndOfFile(); },
+             [&] { rs->MoveNext(); },
+             [&] { code.Value(); },
+             [&] { Run(L"SELECT 1"); },
+             [&] { connection_->Close(); },
+         })
+    {
+        const auto error = ErrorOf(use);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->Error(), adErrObjectClosed);
+    }
+    // Opened again, it works as new.
+    connection_->Open(SqliteConnectionString(file_));
+    EXPECT_TRUE(SameVariant(First(L"SELECT COUNT(*) FROM kanban"), Variant(3)));
+}
+
+TEST_F(SqliteTest, RecordsetOutlivesItsConnectionObject)
+{
+    auto rs = Run(L"SELECT Code FROM kanban ORDER BY Code");
+    rs->MoveNext();
+    connection_.reset(); // the last reference: the connection closes, and its recordsets with it
+    EXPECT_EQ(rs->State(), adStateClosed);
+}
+
+TEST_F(SqliteTest, OpenAndExecuteRefuseWhatIsNotOffered)
+{
+    const auto twice = ErrorOf([&] { connection_->Open(SqliteConnectionString(file_)); });
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->Error(), adErrObjectOpen);
+
+    const auto table = ErrorOf([&] { connection_->Execute(L"kanban", nullptr, 2 /* adCmdTable */); });
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->Error(), E_INVALIDARG);
+
+    std::shared_ptr<Connection> other;
+    ASSERT_EQ(CreateConnection(&other), S_OK);
+    const auto async = ErrorOf([&] { other->Open(SqliteConnectionString(file_), L"", L"", 0x10); });
+    ASSERT_TRUE(async);
+    EXPECT_EQ(async->Error(), E_INVALIDARG);
+}
+
+TEST(SqliteOpenTest, MissingOrForeignFileFailsAndNothingIsCreated)
+{
+    TempFolder folder;
+    const auto missing = folder.Path() / "missing.db";
+    const auto inMissingFolder = folder.Path() / "no-folder" / "plant.db";
+    const auto foreign = folder.Path() / "notes.txt";
+    std::ofstream(foreign) << "these are not the tables you are looking for, but long enough to be read\n";
+    const struct
+    {
+        std::filesystem::path file;
+        const wchar_t* expected;
+    } cases[] = {
+        {missing, L"unable to open database file"},
+        {inMissingFolder, L"unable to open database file"},
+        {foreign, L"file is not a database"},
+    };
+    for (const auto& c : cases)
+    {
+        std::shared_ptr<Connection> connection;
+        ASSERT_EQ(CreateConnection(&connection), S_OK);
+        const auto error = ErrorOf([&] { connection->Open(SqliteConnectionString(c.file)); });
+        ASSERT_TRUE(error) << c.file;
+        EXPECT_EQ(error->Error(), E_FAIL);
+        EXPECT_NE(error->Description().find(c.expected), std::wstring::npos)
+            << WideToUtf8(error->Description());
+        EXPECT_NE(error->Description().find(c.file.wstring()), std::wstring::npos);
+        EXPECT_EQ(connection->State(), adStateClosed);
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_FALSE(std::filesystem::exists(inMissingFolder.parent_path()));
+}
+
+} // namespace
