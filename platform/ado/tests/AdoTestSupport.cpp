@@ -70,6 +70,24 @@ std::optional<ComError> ErrorOf(const std::function<void()>& action)
     return std::nullopt;
 }
 
+testing::AssertionResult ThrowsComError(const std::function<void()>& action, HRESULT code,
+                                        std::wstring_view fragment)
+{
+    try
+    {
+        action();
+    }
+    catch (const ComError& error)
+    {
+        if (error.Error() != code || error.Description().find(fragment) == std::wstring::npos)
+        {
+            return testing::AssertionFailure() << "threw " << error.what();
+        }
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "threw no ComError";
+}
+
 std::string Describe(const VARIANT& value)
 {
     switch (value.vt)

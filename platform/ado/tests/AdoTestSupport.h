@@ -42,6 +42,10 @@ std::shared_ptr<ADODB::Connection> OpenConnection(std::wstring_view connectionSt
 // The ComError that `action` throws, or nothing (with a test failure) when it throws none.
 std::optional<ComError> ErrorOf(const std::function<void()>& action);
 
+// Success when `action` throws a ComError with `code` whose description holds `fragment`.
+testing::AssertionResult ThrowsComError(const std::function<void()>& action, HRESULT code,
+                                        std::wstring_view fragment = {});
+
 // "VT_I4 42", "VT_BSTR \"text\"", ...
 std::string Describe(const VARIANT& value);
 testing::AssertionResult SameVariant(const VARIANT& actual, const VARIANT& expected);

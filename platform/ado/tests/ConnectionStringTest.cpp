@@ -98,16 +98,9 @@ TEST(ConnectionStringTest, RefusesMalformedTextWithoutShowingValues)
 
 TEST(ConnectionStringTest, UnknownKeysAreNamedUnlessTheyMayBelongToAPassword)
 {
-    const auto named = ErrorOf(
-        [] {
-            ConnectionString::Parse(L"Provider=SQLite;Databse=x")
-                .CheckKeys({L"Provider", L"Database"}, L"SQLite");
-        });
-    ASSERT_TRUE(named);
-    EXPECT_EQ(named->Error(), E_INVALIDARG);
-    EXPECT_NE(named->Description().find(L"attribute 2 (\"Databse\") is not known to the SQLite provider"),
-              std::wstring::npos)
-        << Narrow(named->Description());
+    EXPECT_TRUE(ThrowsComError(
+        [] { ConnectionString::Parse(L"Provider=SQLite;Databse=x").CheckKeys({L"Provider"}, L"SQLite"); },
+        E_INVALIDARG, L"attribute 2 (\"Databse\") is not known to the SQLite provider"));
 
     const auto unnamed = ErrorOf(
         [] { ConnectionString::Parse(L"Password=ab;s3cretA=1").CheckKeys({L"Password"}, L"PostgreSQL"); });
@@ -163,10 +156,7 @@ TEST(ConnectionTest, OpenRefusesWhatNoProviderTakes)
     {
         std::shared_ptr<ADODB::Connection> connection;
         ASSERT_EQ(ADODB::CreateConnection(&connection), S_OK);
-        const auto error = ErrorOf([&] { connection->Open(c.text); });
-        ASSERT_TRUE(error) << Narrow(c.text);
-        EXPECT_EQ(error->Error(), c.error) << Narrow(c.text);
-        EXPECT_NE(error->Description().find(c.expected), std::wstring::npos) << Narrow(error->Description());
+        EXPECT_TRUE(ThrowsComError([&] { connection->Open(c.text); }, c.error, c.expected)) << Narrow(c.text);
         EXPECT_EQ(connection->State(), ADODB::adStateClosed);
     }
     EXPECT_EQ(ADODB::CreateConnection(nullptr), E_POINTER);

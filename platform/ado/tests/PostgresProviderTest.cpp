@@ -85,10 +85,8 @@ TEST_F(PostgresTest, MapsValuesByColumnType)
     {
         EXPECT_TRUE(SameVariant(First(c.sql), c.expected)) << WideToUtf8(c.sql);
     }
-    const auto binary = ErrorOf([&] { First(L"SELECT '\\x00ff'::bytea AS image"); });
-    ASSERT_TRUE(binary);
-    EXPECT_EQ(binary->Error(), E_FAIL);
-    EXPECT_NE(binary->Description().find(L"\"image\" holds binary data"), std::wstring::npos);
+    EXPECT_TRUE(ThrowsComError([&] { First(L"SELECT '\\x00ff'::bytea AS image"); }, E_FAIL,
+                               L"\"image\" holds binary data"));
 }
 
 // The loaders read dates as text: the form must not depend on how the server or database is set up.
@@ -122,12 +120,8 @@ TEST_F(PostgresTest, StreamsRowsAndReadsColumnsByName)
     }
     EXPECT_EQ(rows, 5000);
     EXPECT_EQ(sum, 5000 * 5001 / 2);
-    const auto past = ErrorOf([&] { rs->MoveNext(); });
-    ASSERT_TRUE(past);
-    EXPECT_EQ(past->Error(), adErrNoCurrentRecord);
-    const auto unknown = ErrorOf([&] { fields.Item(L"Qty"); });
-    ASSERT_TRUE(unknown);
-    EXPECT_EQ(unknown->Error(), adErrItemNotFound);
+    EXPECT_TRUE(ThrowsComError([&] { rs->MoveNext(); }, adErrNoCurrentRecord));
+    EXPECT_TRUE(ThrowsComError([&] { fields.Item(L"Qty"); }, adErrItemNotFound));
 
     auto empty = Run(L"SELECT 1 AS a, 'x' AS b WHERE false");
     EXPECT_EQ(empty->State(), adStateOpen);
@@ -186,11 +180,7 @@ TEST_F(PostgresTest, StatementErrorsCarryTheServerMessage)
     };
     for (const auto& c : cases)
     {
-        const auto error = ErrorOf([&] { Run(c.sql); });
-        ASSERT_TRUE(error) << WideToUtf8(c.sql);
-        EXPECT_EQ(error->Error(), E_FAIL);
-        EXPECT_NE(error->Description().find(c.expected), std::wstring::npos)
-            << WideToUtf8(error->Description());
+        EXPECT_TRUE(ThrowsComError([&] { Run(c.sql); }, E_FAIL, c.expected)) << WideToUtf8(c.sql);
         EXPECT_TRUE(SameVariant(First(L"SELECT 1"), Variant(1)))
             << "connection unusable after " << WideToUtf8(c.sql);
     }
@@ -209,7 +199,7 @@ TEST_F(PostgresTest, ErrorAfterTheFirstRowsFailsMoveNext)
             EXPECT_TRUE(SameVariant(First(L"SELECT 2"), Variant(2)));
         }
         int32_t rows = 0;
-        const auto error = ErrorOf(
+        EXPECT_TRUE(ThrowsComError(
             [&]
             {
                 while (!rs->EndOfFile())
@@ -218,11 +208,8 @@ TEST_F(PostgresTest, ErrorAfterTheFirstRowsFailsMoveNext)
                     ++rows;
                     rs->MoveNext();
                 }
-            });
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->Error(), E_FAIL);
-        EXPECT_NE(error->Description().find(L"division by zero"), std::wstring::npos)
-            << WideToUtf8(error->Description());
+            },
+            E_FAIL, L"division by zero"));
         EXPECT_EQ(rows, 4);
         EXPECT_TRUE(rs->EndOfFile());
         EXPECT_TRUE(SameVariant(First(L"SELECT 3"), Variant(3)));

@@ -94,10 +94,8 @@ TEST_F(SqliteTest, TypelessColumnMapsEachRowByItsValue)
 
 TEST_F(SqliteTest, BinaryValueIsRefused)
 {
-    const auto error = ErrorOf([&] { First(L"SELECT x'00ff' AS image"); });
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->Error(), E_FAIL);
-    EXPECT_NE(error->Description().find(L"\"image\" holds binary data"), std::wstring::npos);
+    EXPECT_TRUE(
+        ThrowsComError([&] { First(L"SELECT x'00ff' AS image"); }, E_FAIL, L"\"image\" holds binary data"));
 }
 
 TEST_F(SqliteTest, WalksRowsAndReadsColumnsByNameInAnyCaseAndOrder)
@@ -125,18 +123,12 @@ TEST_F(SqliteTest, WalksRowsAndReadsColumnsByNameInAnyCaseAndOrder)
     rs->MoveNext();
 
     EXPECT_TRUE(rs->EndOfFile());
-    const auto past = ErrorOf([&] { rs->MoveNext(); });
-    ASSERT_TRUE(past);
-    EXPECT_EQ(past->Error(), adErrNoCurrentRecord);
-    const auto value = ErrorOf([&] { code.Value(); });
-    ASSERT_TRUE(value);
-    EXPECT_EQ(value->Error(), adErrNoCurrentRecord);
+    EXPECT_TRUE(ThrowsComError([&] { rs->MoveNext(); }, adErrNoCurrentRecord));
+    EXPECT_TRUE(ThrowsComError([&] { code.Value(); }, adErrNoCurrentRecord));
 
     rs->Close();
     EXPECT_EQ(rs->State(), adStateClosed);
-    const auto closed = ErrorOf([&] { rs->EndOfFile(); });
-    ASSERT_TRUE(closed);
-    EXPECT_EQ(closed->Error(), adErrObjectClosed);
+    EXPECT_TRUE(ThrowsComError([&] { rs->EndOfFile(); }, adErrObjectClosed));
 }
 
 TEST_F(SqliteTest, ColumnLookupFailsForUnknownNamesAndPositions)
@@ -150,14 +142,9 @@ TEST_F(SqliteTest, ColumnLookupFailsForUnknownNamesAndPositions)
              [&] { rs->Fields().Item(-1); },
          })
     {
-        const auto error = ErrorOf(lookup);
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->Error(), adErrItemNotFound);
-        EXPECT_NE(error->Description().find(L"Item cannot be found in the collection"), std::wstring::npos);
+        EXPECT_TRUE(ThrowsComError(lookup, adErrItemNotFound, L"Item cannot be found in the collection"));
     }
-    const auto named = ErrorOf([&] { rs->Fields().Item(L"Quantity"); });
-    ASSERT_TRUE(named);
-    EXPECT_NE(named->Description().find(L"\"Quantity\""), std::wstring::npos);
+    EXPECT_TRUE(ThrowsComError([&] { rs->Fields().Item(L"Quantity"); }, adErrItemNotFound, L"\"Quantity\""));
 }
 
 // Names that differ only in case: the first one wins, whatever was looked up before.
@@ -179,9 +166,7 @@ TEST_F(SqliteTest, EmptyResultIsAtEndButKnowsItsColumns)
     EXPECT_TRUE(rs->EndOfFile());
     EXPECT_EQ(rs->Fields().Count(), 2);
     EXPECT_EQ(rs->Fields().Item(L"quantity").Name(), L"Quantity");
-    const auto error = ErrorOf([&] { rs->Fields().Item(L"Code").Value(); });
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->Error(), adErrNoCurrentRecord);
+    EXPECT_TRUE(ThrowsComError([&] { rs->Fields().Item(L"Code").Value(); }, adErrNoCurrentRecord));
 }
 
 TEST_F(SqliteTest, StatementErrorsCarryTheDatabaseMessage)
@@ -200,11 +185,7 @@ TEST_F(SqliteTest, StatementErrorsCarryTheDatabaseMessage)
     };
     for (const auto& c : cases)
     {
-        const auto error = ErrorOf([&] { Run(c.sql); });
-        ASSERT_TRUE(error) << WideToUtf8(c.sql);
-        EXPECT_EQ(error->Error(), E_FAIL);
-        EXPECT_NE(error->Description().find(c.expected), std::wstring::npos)
-            << WideToUtf8(error->Description());
+        EXPECT_TRUE(ThrowsComError([&] { Run(c.sql); }, E_FAIL, c.expected)) << WideToUtf8(c.sql);
     }
     // The connection goes on after a failed statement, and the refused update changed nothing.
     EXPECT_TRUE(SameVariant(First(L"SELECT SUM(Quantity) FROM kanban"), Variant(60)));
@@ -218,9 +199,7 @@ TEST_F(SqliteTest, StatementWithoutRowsGivesAClosedRecordset)
     auto rs = connection_->Execute(L"BEGIN", &affected, adCmdText);
     EXPECT_EQ(affected, 0);
     EXPECT_EQ(rs->State(), adStateClosed);
-    const auto error = ErrorOf([&] { rs->EndOfFile(); });
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->Error(), adErrObjectClosed);
+    EXPECT_TRUE(ThrowsComError([&] { rs->EndOfFile(); }, adErrObjectClosed));
     connection_->Execute(L"COMMIT", &affected, adCmdText);
 
     connection_->Execute(L"SELECT 1", &affected, adCmdText);
@@ -259,9 +238,7 @@ TEST_F(SqliteTest, ClosingTheConnectionClosesItsRecordsets)
              [&] { connection_->Close(); },
          })
     {
-        const auto error = ErrorOf(use);
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->Error(), adErrObjectClosed);
+        EXPECT_TRUE(ThrowsComError(use, adErrObjectClosed));
     }
     // Opened again, it works as new.
     connection_->Open(SqliteConnectionString(file_));
@@ -278,19 +255,15 @@ TEST_F(SqliteTest, RecordsetOutlivesItsConnectionObject)
 
 TEST_F(SqliteTest, OpenAndExecuteRefuseWhatIsNotOffered)
 {
-    const auto twice = ErrorOf([&] { connection_->Open(SqliteConnectionString(file_)); });
-    ASSERT_TRUE(twice);
-    EXPECT_EQ(twice->Error(), adErrObjectOpen);
+    EXPECT_TRUE(ThrowsComError([&] { connection_->Open(SqliteConnectionString(file_)); }, adErrObjectOpen));
 
-    const auto table = ErrorOf([&] { connection_->Execute(L"kanban", nullptr, 2 /* adCmdTable */); });
-    ASSERT_TRUE(table);
-    EXPECT_EQ(table->Error(), E_INVALIDARG);
+    EXPECT_TRUE(
+        ThrowsComError([&] { connection_->Execute(L"kanban", nullptr, 2 /* adCmdTable */); }, E_INVALIDARG));
 
     std::shared_ptr<Connection> other;
     ASSERT_EQ(CreateConnection(&other), S_OK);
-    const auto async = ErrorOf([&] { other->Open(SqliteConnectionString(file_), L"", L"", 0x10); });
-    ASSERT_TRUE(async);
-    EXPECT_EQ(async->Error(), E_INVALIDARG);
+    EXPECT_TRUE(
+        ThrowsComError([&] { other->Open(SqliteConnectionString(file_), L"", L"", 0x10); }, E_INVALIDARG));
 }
 
 TEST(SqliteOpenTest, MissingOrForeignFileFailsAndNothingIsCreated)
@@ -313,12 +286,8 @@ TEST(SqliteOpenTest, MissingOrForeignFileFailsAndNothingIsCreated)
     {
         std::shared_ptr<Connection> connection;
         ASSERT_EQ(CreateConnection(&connection), S_OK);
-        const auto error = ErrorOf([&] { connection->Open(SqliteConnectionString(c.file)); });
-        ASSERT_TRUE(error) << c.file;
-        EXPECT_EQ(error->Error(), E_FAIL);
-        EXPECT_NE(error->Description().find(c.expected), std::wstring::npos)
-            << WideToUtf8(error->Description());
-        EXPECT_NE(error->Description().find(c.file.wstring()), std::wstring::npos);
+        EXPECT_TRUE(ThrowsComError([&] { connection->Open(SqliteConnectionString(c.file)); }, E_FAIL,
+                                   std::wstring(c.expected) + L": \"" + c.file.wstring() + L"\""));
         EXPECT_EQ(connection->State(), adStateClosed);
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
