@@ -12,11 +12,11 @@
 void PDCalendar::Resolve()
 {
     std::stable_sort(linePV_.begin(), linePV_.end(),
-                     [](const PDCalendarLines* a, const PDCalendarLines* b) { return a->GetDate() < b->GetDate(); });
+                     [](const PDCalendarLines* a, const PDCalendarLines* b)
+                     { return a->GetDate() < b->GetDate(); });
     std::stable_sort(productionCellPV_.begin(), productionCellPV_.end(),
-                     [](const PDProductionCell* a, const PDProductionCell* b) {
-                         return a->GetCellId().Compare(b->GetCellId()) < 0;
-                     });
+                     [](const PDProductionCell* a, const PDProductionCell* b)
+                     { return a->GetCellId().Compare(b->GetCellId()) < 0; });
 }
 
 void PDCalendar::Unlink()
@@ -55,7 +55,8 @@ HCDateEx PDCalendar::GetBackwardClosestDate(const HCDateEx& prmDate) const
 
 PDCalendarLines* PDCalendar::FindCalendarLine(const HCDateEx& prmDate) const
 {
-    return PDRelation::FindActive(linePV_, [&](const PDCalendarLines* lineP) { return lineP->GetDate() == prmDate; });
+    return PDRelation::FindActive(linePV_,
+                                  [&](const PDCalendarLines* lineP) { return lineP->GetDate() == prmDate; });
 }
 
 bool PDCalendar::RemoveCalendarLine(PDCalendarLines* prmLineP, const bool& all)

@@ -9,11 +9,23 @@
 
 namespace
 {
-const wchar_t* const displayNames[PD_CLASS_COUNT] = {
-    L"Item",           L"Calendar",           L"Calendar lines",    L"Multi Model Cell",  L"Mixed Model Cell",
-    L"Production Cell", L"Cell Assignment",   L"Line Balance Info", L"Resource",          L"Adjustment",
-    L"Sales Order",    L"Production Kanban",  L"Supplier Kanban",   L"Kanban",            L"Schedule",
-    L"Completed Schedule", L""};
+const wchar_t* const displayNames[PD_CLASS_COUNT] = {L"Item",
+                                                     L"Calendar",
+                                                     L"Calendar lines",
+                                                     L"Multi Model Cell",
+                                                     L"Mixed Model Cell",
+                                                     L"Production Cell",
+                                                     L"Cell Assignment",
+                                                     L"Line Balance Info",
+                                                     L"Resource",
+                                                     L"Adjustment",
+                                                     L"Sales Order",
+                                                     L"Production Kanban",
+                                                     L"Supplier Kanban",
+                                                     L"Kanban",
+                                                     L"Schedule",
+                                                     L"Completed Schedule",
+                                                     L""};
 } // namespace
 
 const wchar_t* PDClass::GetDisplayName(int32_t prmClsId)
@@ -36,11 +48,13 @@ void PDClass::CollectActiveObjects(HCPointerVector<PDObj>& prmList) const
         return;
     if (!(clsId_ >= 0 && static_cast<size_t>(clsId_) < metaP->GetClassPV().size()))
     {
-        LogAssertion(L"static_cast<size_t>(clsId_) < metaP_->GetClassPV().size() != NULL", PD_SOURCE, __LINE__);
+        LogAssertion(L"static_cast<size_t>(clsId_) < metaP_->GetClassPV().size() != NULL", PD_SOURCE,
+                     __LINE__);
         return;
     }
     PDDatabase* databaseP = metaP->GetDatabaseP();
-    const HCPointerVector<PDObj>* tableP = databaseP != nullptr ? databaseP->GetObjectTableP(clsId_) : nullptr;
+    const HCPointerVector<PDObj>* tableP =
+        databaseP != nullptr ? databaseP->GetObjectTableP(clsId_) : nullptr;
     if (tableP != nullptr)
     {
         for (PDObj* objP : *tableP)

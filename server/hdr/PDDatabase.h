@@ -167,7 +167,10 @@ public:
     bool SupplierChangedSince(const HCString& prmSupplierCode, const HCDateTimeEx& prmTime) const;
     void SetSupplierKanbansTimeStamp(const HCDateTimeEx& prmTime) { supplierKanbansTime_ = prmTime; }
     void SetProductionKanbansTimeStamp(const HCDateTimeEx& prmTime) { productionKanbansTime_ = prmTime; }
-    bool SupplierKanbansChangedSince(const HCDateTimeEx& prmTime) const { return supplierKanbansTime_ > prmTime; }
+    bool SupplierKanbansChangedSince(const HCDateTimeEx& prmTime) const
+    {
+        return supplierKanbansTime_ > prmTime;
+    }
     bool ProductionKanbansChangedSince(const HCDateTimeEx& prmTime) const
     {
         return productionKanbansTime_ > prmTime;

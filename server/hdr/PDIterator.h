@@ -170,10 +170,13 @@ template <class T> void PDIterator<T>::Sort()
         std::stable_sort(objectPV_.begin(), objectPV_.end(), less_);
 }
 
-template <class T> template <class Key, class Compare> T* PDIterator<T>::Find(const Key& prmKey, Compare prmCompare)
+template <class T>
+template <class Key, class Compare>
+T* PDIterator<T>::Find(const Key& prmKey, Compare prmCompare)
 {
     EnsureFilled();
-    for (auto pos = LowerBound(prmKey, prmCompare); pos != objectPV_.end() && prmCompare(*pos, prmKey) == 0; ++pos)
+    for (auto pos = LowerBound(prmKey, prmCompare); pos != objectPV_.end() && prmCompare(*pos, prmKey) == 0;
+         ++pos)
     {
         if ((*pos)->GetObjectStatus() != PD_REMOVED)
             return *pos;
@@ -186,7 +189,8 @@ template <class Key, class Compare>
 bool PDIterator<T>::Erase(const Key& prmKey, Compare prmCompare)
 {
     EnsureFilled();
-    for (auto pos = LowerBound(prmKey, prmCompare); pos != objectPV_.end() && prmCompare(*pos, prmKey) == 0; ++pos)
+    for (auto pos = LowerBound(prmKey, prmCompare); pos != objectPV_.end() && prmCompare(*pos, prmKey) == 0;
+         ++pos)
     {
         if ((*pos)->GetObjectStatus() != PD_REMOVED)
         {

@@ -28,8 +28,8 @@ class PDRelation
 {
 public:
     template <class Owner, class Elem, class Self, class RemoveFn>
-    static bool Set(Self* prmSelfP, Owner*& prmLinkP, Owner* prmNewP, HCPointerVector<Elem>& (Owner::*prmListFn)(),
-                    RemoveFn prmRemoveFn)
+    static bool Set(Self* prmSelfP, Owner*& prmLinkP, Owner* prmNewP,
+                    HCPointerVector<Elem>& (Owner::*prmListFn)(), RemoveFn prmRemoveFn)
     {
         if (prmNewP == prmLinkP)
             return false;
@@ -48,7 +48,8 @@ public:
     }
 
     // The caller has checked that a single object to take out is not none.
-    template <class Elem> static bool Remove(const PDObj* prmOwnerP, HCPointerVector<Elem>& prmList, Elem* prmObjP, bool prmAll)
+    template <class Elem>
+    static bool Remove(const PDObj* prmOwnerP, HCPointerVector<Elem>& prmList, Elem* prmObjP, bool prmAll)
     {
         if (prmAll)
         {
@@ -76,7 +77,8 @@ public:
     }
 
     // The first listed object that is not removed and matches; none otherwise.
-    template <class Elem, class Match> static Elem* FindActive(const HCPointerVector<Elem>& prmList, Match prmMatch)
+    template <class Elem, class Match>
+    static Elem* FindActive(const HCPointerVector<Elem>& prmList, Match prmMatch)
     {
         for (Elem* objP : prmList)
         {

@@ -16,19 +16,21 @@ namespace
 // Builds the lock on another thread and answers whether it was had.
 std::future<bool> LockElsewhere(PDDatabase& prmDatabase, int32_t prmType)
 {
-    return std::async(std::launch::async, [&prmDatabase, prmType] {
-        try
-        {
-            PDDBLock lock(&prmDatabase, prmType);
-            return true;
-        }
-        catch (const PDException& e)
-        {
-            EXPECT_EQ(e.GetCode(), PD_E_LOCK_TIMEOUT);
-            EXPECT_EQ(e.GetText(), L"");
-            return false;
-        }
-    });
+    return std::async(std::launch::async,
+                      [&prmDatabase, prmType]
+                      {
+                          try
+                          {
+                              PDDBLock lock(&prmDatabase, prmType);
+                              return true;
+                          }
+                          catch (const PDException& e)
+                          {
+                              EXPECT_EQ(e.GetCode(), PD_E_LOCK_TIMEOUT);
+                              EXPECT_EQ(e.GetText(), L"");
+                              return false;
+                          }
+                      });
 }
 
 HRESULT LockCode(PDDatabase& prmDatabase, int32_t prmType)
@@ -126,7 +128,8 @@ TEST_F(PDDBLockTest, AnUnknownTypeNeverGetsIn)
     LogCapture log(1);
     EXPECT_EQ(LockCode(db_, 3), PD_E_LOCK_TIMEOUT);
     EXPECT_EQ(LockCode(db_, PD_UNLOCKED), PD_E_LOCK_TIMEOUT);
-    EXPECT_NE(log.Text().find(L"ERROR: (\"Default assertion failed\", 0)\nFILE: Src/PDDBLock"), std::wstring::npos);
+    EXPECT_NE(log.Text().find(L"ERROR: (\"Default assertion failed\", 0)\nFILE: Src/PDDBLock"),
+              std::wstring::npos);
     EXPECT_EQ(db_.GetDBLockType(), PD_UNLOCKED);
     EXPECT_EQ(db_.GetDBLockCount(), 0);
 }

@@ -3,6 +3,7 @@
 
 #include "PDCalendar.h"
 #include "PDCalendarLines.h"
+#include "PDDBLock.h"
 #include "PDItem.h"
 #include "PDKanbanBoardLess.h"
 #include "PDMeta.h"
@@ -330,8 +331,12 @@ TEST(PDDatabase, ResolveSortsRelationLists)
 {
     TestPlant plant;
     plant.Item(L"A").Calendar(L"CAL").MixedCell(L"C2", L"CAL").MixedCell(L"C1", L"CAL");
-    plant.CalendarLine(L"CAL", L"2024/03/06", 8).CalendarLine(L"CAL", L"2024/03/04", 8).CalendarLine(L"CAL", L"2024/03/05", 8);
-    plant.SupplierKanban(L"K2", 1, L"A", L"S").ProductionKanban(L"K1", 2, L"A", L"C1").SupplierKanban(L"K1", 1, L"A", L"S");
+    plant.CalendarLine(L"CAL", L"2024/03/06", 8)
+        .CalendarLine(L"CAL", L"2024/03/04", 8)
+        .CalendarLine(L"CAL", L"2024/03/05", 8);
+    plant.SupplierKanban(L"K2", 1, L"A", L"S")
+        .ProductionKanban(L"K1", 2, L"A", L"C1")
+        .SupplierKanban(L"K1", 1, L"A", L"S");
     auto db = plant.Load();
     std::vector<std::wstring> dates;
     for (const PDCalendarLines* lineP : db->FindCalendar(L"CAL")->GetCalendarLinePV())
@@ -388,11 +393,43 @@ TEST(PDIterator, IndexNeverFilledIsSortedBeforeItIsSearched)
     plant.Item(L"C").Item(L"A").Item(L"B");
     auto db = plant.Load();
     PDIterator<PDItem> index(db->GetTestClassP(PD_CLASS_ITEM), PD_ITERATOR_FORWARD,
-                             [](const PDItem* a, const PDItem* b) { return a->GetCode().Compare(b->GetCode()) < 0; });
-    auto compare = [](const PDItem* prmItemP, const HCString& prmCode) { return prmItemP->GetCode().Compare(prmCode); };
+                             [](const PDItem* a, const PDItem* b)
+                             { return a->GetCode().Compare(b->GetCode()) < 0; });
+    auto compare = [](const PDItem* prmItemP, const HCString& prmCode)
+    { return prmItemP->GetCode().Compare(prmCode); };
     for (const wchar_t* code : {L"A", L"B", L"C"})
     {
         ASSERT_NE(index.Find(HCString(code), compare), nullptr) << code;
         EXPECT_EQ(index.Find(HCString(code), compare)->GetCode(), code);
+    }
+}
+
+TEST(PDDatabase, ObjectsWithoutRegistryAreSkippedNotFollowed)
+{
+    LogCapture log(1);
+    // No class: the cascade has no database to remove through, and says so.
+    PDItem loose;
+    EXPECT_TRUE(loose.RemoveKanban(nullptr, true));
+    EXPECT_EQ(loose.GetDatabaseP(), nullptr);
+    EXPECT_NE(log.Text().find(L"ERROR: GetClassP() != NULL"), std::wstring::npos);
+
+    // A class without registry: nothing to collect, an index over it stays empty.
+    TestClass orphan(nullptr, PD_CLASS_ITEM, TestClass::BuilderOf<PDItem>(), nullptr);
+    std::unique_ptr<PDItem> itemP(orphan.Make<PDItem>());
+    EXPECT_EQ(itemP->GetDatabaseP(), nullptr);
+    EXPECT_NE(log.Text().find(L"ERROR: GetClassP()->GetMetaP() != NULL"), std::wstring::npos);
+    PDIterator<PDItem> index(&orphan);
+    EXPECT_FALSE(index.Next());
+    EXPECT_NE(log.Text().find(L"ERROR: metaP != NULL"), std::wstring::npos);
+
+    // A lock on no database is refused, never taken.
+    try
+    {
+        PDDBLock lock(nullptr, PD_READ);
+        FAIL() << "a lock on nothing was taken";
+    }
+    catch (const PDException& e)
+    {
+        EXPECT_EQ(e.GetCode(), PD_E_LOCK_TIMEOUT);
     }
 }

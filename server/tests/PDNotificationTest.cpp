@@ -11,9 +11,10 @@ TEST(PDNotification, ActionFromCode)
         const wchar_t* code;
         int32_t action;
     } cases[] = {
-        {L"I", PD_NOTIFY_INSERT}, {L"N", PD_NOTIFY_INSERT},  {L"U", PD_NOTIFY_UPDATE}, {L"M", PD_NOTIFY_UPDATE},
-        {L"D", PD_NOTIFY_DELETE}, {L"d", PD_NOTIFY_UNKNOWN}, {L"X", PD_NOTIFY_UNKNOWN}, {L"", PD_NOTIFY_UNKNOWN},
-        {L"DD", PD_NOTIFY_UNKNOWN}, {L"D ", PD_NOTIFY_UNKNOWN},
+        {L"I", PD_NOTIFY_INSERT},   {L"N", PD_NOTIFY_INSERT}, {L"U", PD_NOTIFY_UPDATE},
+        {L"M", PD_NOTIFY_UPDATE},   {L"D", PD_NOTIFY_DELETE}, {L"d", PD_NOTIFY_UNKNOWN},
+        {L"X", PD_NOTIFY_UNKNOWN},  {L"", PD_NOTIFY_UNKNOWN}, {L"DD", PD_NOTIFY_UNKNOWN},
+        {L"D ", PD_NOTIFY_UNKNOWN},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NotificationActionFromCode(c.code), c.action) << c.code;

@@ -28,7 +28,8 @@ TEST(PDCalendar, ClosestWorkingDays)
     TestPlant plant;
     plant.Calendar(L"CAL");
     plant.CalendarLine(L"CAL", L"2024/03/04", 8).CalendarLine(L"CAL", L"2024/03/05", 0);
-    plant.CalendarLine(L"CAL", L"2024/03/06", HCDouble::thePrecision / 2).CalendarLine(L"CAL", L"2024/03/07", 8);
+    plant.CalendarLine(L"CAL", L"2024/03/06", HCDouble::thePrecision / 2)
+        .CalendarLine(L"CAL", L"2024/03/07", 8);
     plant.CalendarLine(L"CAL", L"2024/03/08", 0);
     plant.Calendar(L"IDLE").CalendarLine(L"IDLE", L"2024/03/04", 0).CalendarLine(L"IDLE", L"2024/03/05", 0);
     plant.Calendar(L"EMPTY");
@@ -54,9 +55,11 @@ TEST(PDCalendar, ClosestWorkingDays)
     {
         const PDCalendar* calendarP = db->FindCalendar(c.calendar);
         EXPECT_EQ(Day(calendarP->GetForwardClosestDate(TestDate(c.date))), c.forward) << c.calendar << c.date;
-        EXPECT_EQ(Day(calendarP->GetBackwardClosestDate(TestDate(c.date))), c.backward) << c.calendar << c.date;
+        EXPECT_EQ(Day(calendarP->GetBackwardClosestDate(TestDate(c.date))), c.backward)
+            << c.calendar << c.date;
     }
-    EXPECT_EQ(db->FindCalendar(L"CAL")->FindCalendarLine(TestDate(L"2024/03/07"))->GetWorkingHours().Value(), 8);
+    EXPECT_EQ(db->FindCalendar(L"CAL")->FindCalendarLine(TestDate(L"2024/03/07"))->GetWorkingHours().Value(),
+              8);
     EXPECT_EQ(db->FindCalendar(L"CAL")->FindCalendarLine(TestDate(L"2024/03/09")), nullptr);
 }
 
@@ -230,10 +233,9 @@ TEST(PDCascade, RemovingACellRemovesItsParts)
     EXPECT_EQ(assignmentP->GetItemP(), db->FindItem(L"A"));
     db->UnindexProductionCell(L"C1");
     db->RemoveObject(cellP);
-    for (const PDObj* objP : std::initializer_list<const PDObj*>{resourceP, adjustmentP, assignmentP,
-                                                                 db->GetTestClassP(PD_CLASS_PRODUCTION_KANBAN)
-                                                                     ->GetRemovedPV()
-                                                                     .front()})
+    for (const PDObj* objP : std::initializer_list<const PDObj*>{
+             resourceP, adjustmentP, assignmentP,
+             db->GetTestClassP(PD_CLASS_PRODUCTION_KANBAN)->GetRemovedPV().front()})
         EXPECT_EQ(objP->GetObjectStatus(), PD_REMOVED);
     EXPECT_TRUE(cellP->GetResourcePV().empty());
     EXPECT_TRUE(cellP->GetProductionKanbanPV().empty());
@@ -250,8 +252,10 @@ TEST(PDRelation, ListsThatKeepRemovedObjects)
     plant.Adjustment(L"C1", L"2024/03/04", 1).Adjustment(L"C1", L"2024/03/05", 2);
     auto db = plant.Load();
     PDProductionCell* cellP = db->FindProductionCell(L"C1");
-    auto onDay = [](const wchar_t* prmDay) {
-        return [day = TestDate(prmDay)](const PDAdjustments* prmAdjustmentP) { return prmAdjustmentP->GetDate() == day; };
+    auto onDay = [](const wchar_t* prmDay)
+    {
+        return [day = TestDate(prmDay)](const PDAdjustments* prmAdjustmentP)
+        { return prmAdjustmentP->GetDate() == day; };
     };
     PDAdjustments* adjustmentP = PDRelation::FindActive(cellP->GetAdjustmentPV(), onDay(L"2024/03/04"));
     ASSERT_NE(adjustmentP, nullptr);

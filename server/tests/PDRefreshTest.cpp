@@ -65,10 +65,12 @@ TEST(PDRefresh, AFailingPassDoesNotEndTheCycle)
 {
     auto db = Database(300);
     std::atomic<int> calls{0};
-    db->SetApplyNetList([&calls] {
-        if (++calls == 1)
-            throw std::runtime_error("ERP unreachable");
-    });
+    db->SetApplyNetList(
+        [&calls]
+        {
+            if (++calls == 1)
+                throw std::runtime_error("ERP unreachable");
+        });
     ASSERT_TRUE(db->StartRefreshThread());
     ASSERT_TRUE(WaitUntil([&] { return calls.load() == 1; }, 5s));
     db->RequestRefresh();
@@ -82,25 +84,29 @@ TEST(PDRefresh, StoppingWaitsForTheRunningPassAndStartsNoOther)
     std::atomic<bool> inPass{false};
     std::atomic<bool> release{false};
     auto db = Database(1);
-    db->SetApplyNetList([&] {
-        inPass = true;
-        while (!release.load())
-            std::this_thread::sleep_for(1ms);
-        ++passes;
-        // The pass writes what the interface's calls read.
-        db->SetLastRefresh(HCDateTimeEx::FromUnixSeconds(1709539506 + passes.load()));
-        db->SetLastRefreshError(PDException(E_FAIL, L"pass " + std::to_wstring(passes.load())));
-    });
+    db->SetApplyNetList(
+        [&]
+        {
+            inPass = true;
+            while (!release.load())
+                std::this_thread::sleep_for(1ms);
+            ++passes;
+            // The pass writes what the interface's calls read.
+            db->SetLastRefresh(HCDateTimeEx::FromUnixSeconds(1709539506 + passes.load()));
+            db->SetLastRefreshError(PDException(E_FAIL, L"pass " + std::to_wstring(passes.load())));
+        });
     ASSERT_TRUE(db->StartRefreshThread());
     ASSERT_TRUE(WaitUntil([&] { return inPass.load(); }, 5s));
     // Readers on this thread while the pass runs.
     EXPECT_TRUE(db->GetLastRefresh().IsNull());
     EXPECT_EQ(db->GetLastRefreshErrorCode(), 0);
     EXPECT_EQ(db->GetLastRefreshErrorText(), L"");
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(100ms);
-        release = true;
-    });
+    std::thread releaser(
+        [&]
+        {
+            std::this_thread::sleep_for(100ms);
+            release = true;
+        });
     db->StopRefresh(); // returns once the running pass has ended
     EXPECT_EQ(passes.load(), 1);
     EXPECT_EQ(db->GetLastRefresh(), HCDateTimeEx::FromUnixSeconds(1709539507));

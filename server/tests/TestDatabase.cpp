@@ -29,7 +29,8 @@ TestDatabase::~TestDatabase()
     StopRefresh();
 }
 
-void TestDatabase::Connect(const HCString&, const HCString&, const HCString&, const HCString&, const HCString&)
+void TestDatabase::Connect(const HCString&, const HCString&, const HCString&, const HCString&,
+                           const HCString&)
 {
     CreateObjectTables();
 }
@@ -37,12 +38,12 @@ void TestDatabase::Connect(const HCString&, const HCString&, const HCString&, co
 void TestDatabase::CreateClasses()
 {
     using Loader = TestClass::Loader;
-    auto load = [this](void (TestDatabase::*prmFn)(TestClass&)) -> Loader {
-        return [this, prmFn](TestClass& prmClass) { (this->*prmFn)(prmClass); };
-    };
+    auto load = [this](void (TestDatabase::*prmFn)(TestClass&)) -> Loader
+    { return [this, prmFn](TestClass& prmClass) { (this->*prmFn)(prmClass); }; };
     PDMeta* metaP = GetMetaP();
     auto add = [&](int32_t prmClsId, TestClass::Builder prmBuilder, Loader prmLoader,
-                   std::vector<int32_t> prmSubClassIds = {}) {
+                   std::vector<int32_t> prmSubClassIds = {})
+    {
         auto* classP = new TestClass(metaP, prmClsId, std::move(prmBuilder), std::move(prmLoader),
                                      std::move(prmSubClassIds));
         classP->Initialize();
@@ -50,12 +51,14 @@ void TestDatabase::CreateClasses()
     };
     add(PD_CLASS_ITEM, TestClass::BuilderOf<PDItem>(), load(&TestDatabase::LoadItems));
     add(PD_CLASS_CALENDAR, TestClass::BuilderOf<PDCalendar>(), load(&TestDatabase::LoadCalendars));
-    add(PD_CLASS_CALENDAR_LINE, TestClass::BuilderOf<PDCalendarLines>(), load(&TestDatabase::LoadCalendarLines));
+    add(PD_CLASS_CALENDAR_LINE, TestClass::BuilderOf<PDCalendarLines>(),
+        load(&TestDatabase::LoadCalendarLines));
     add(PD_CLASS_MULTI_MODEL_CELL, TestClass::BuilderOf<PDMultiModelCell>(),
         [this](TestClass& prmClass) { LoadCells(prmClass, PD_MULTI_MODEL_CELL); });
     add(PD_CLASS_MIXED_MODEL_CELL, TestClass::BuilderOf<PDMixedModelCell>(),
         [this](TestClass& prmClass) { LoadCells(prmClass, PD_MIXED_MODEL_CELL); });
-    add(PD_CLASS_PRODUCTION_CELL, nullptr, [this](TestClass& prmClass) { BuildProductionCellIndex(&prmClass); },
+    add(PD_CLASS_PRODUCTION_CELL, nullptr,
+        [this](TestClass& prmClass) { BuildProductionCellIndex(&prmClass); },
         {PD_CLASS_MULTI_MODEL_CELL, PD_CLASS_MIXED_MODEL_CELL});
     add(PD_CLASS_CELL_ASSIGNMENT, TestClass::BuilderOf<PDCellAssignments>(),
         load(&TestDatabase::LoadCellAssignments));
@@ -172,54 +175,61 @@ void TestDatabase::LoadCells(TestClass& prmClass, int32_t prmCellType)
     }
 }
 
-void TestDatabase::LoadCellAssignments(TestClass& prmClass)
+// Cell assignments, resources and adjustments: a cell's dated parts, each row naming its cell.
+template <class T, class Row, class Fill>
+void TestDatabase::LoadCellParts(TestClass& prmClass, const std::vector<Row>& prmRows, Fill prmFill)
 {
-    for (const TestCellAssignmentRow& row : plant_.cellAssignments)
+    for (const Row& row : prmRows)
     {
         PDProductionCell* cellP = Require(FindProductionCell(row.cell), L"ProductionCell", row.cell);
-        PDItem* itemP = Require(FindItem(row.item), L"Item", row.item);
-        PDCellAssignments* assignmentP = prmClass.Make<PDCellAssignments>();
-        assignmentP->SetSequenceNumber(row.sequenceNumber);
-        assignmentP->SetItemP(itemP);
-        assignmentP->SetEffectiveDate(row.effectiveDate);
-        assignmentP->SetExpiryDate(row.expiryDate);
-        assignmentP->SetExtraTime(row.extraTime);
-        assignmentP->SetTimeUnit(row.timeUnit);
-        assignmentP->SetProductionCellP(cellP);
-        AddObject(assignmentP);
+        T* partP = prmClass.Make<T>();
+        prmFill(*partP, row);
+        partP->SetProductionCellP(cellP);
+        AddObject(partP);
     }
+}
+
+void TestDatabase::LoadCellAssignments(TestClass& prmClass)
+{
+    // Items first: a missing item must not leave a half-built assignment behind.
+    for (const TestCellAssignmentRow& row : plant_.cellAssignments)
+        Require(FindItem(row.item), L"Item", row.item);
+    LoadCellParts<PDCellAssignments>(prmClass, plant_.cellAssignments,
+                                     [this](PDCellAssignments& prmPart, const TestCellAssignmentRow& prmRow)
+                                     {
+                                         prmPart.SetSequenceNumber(prmRow.sequenceNumber);
+                                         prmPart.SetItemP(FindItem(prmRow.item));
+                                         prmPart.SetEffectiveDate(prmRow.effectiveDate);
+                                         prmPart.SetExpiryDate(prmRow.expiryDate);
+                                         prmPart.SetExtraTime(prmRow.extraTime);
+                                         prmPart.SetTimeUnit(prmRow.timeUnit);
+                                     });
 }
 
 void TestDatabase::LoadResources(TestClass& prmClass)
 {
-    for (const TestResourceRow& row : plant_.resources)
-    {
-        PDProductionCell* cellP = Require(FindProductionCell(row.cell), L"ProductionCell", row.cell);
-        PDResources* resourceP = prmClass.Make<PDResources>();
-        resourceP->SetSequenceNumber(row.sequenceNumber);
-        resourceP->SetEffectiveDate(row.effectiveDate);
-        resourceP->SetExpiryDate(row.expiryDate);
-        resourceP->SetNumberOfFlowlines(row.flowLines);
-        resourceP->SetNumberOfOperators(row.operators);
-        resourceP->SetPercentage(row.percentage);
-        resourceP->SetProductionCellP(cellP);
-        AddObject(resourceP);
-    }
+    LoadCellParts<PDResources>(prmClass, plant_.resources,
+                               [](PDResources& prmPart, const TestResourceRow& prmRow)
+                               {
+                                   prmPart.SetSequenceNumber(prmRow.sequenceNumber);
+                                   prmPart.SetEffectiveDate(prmRow.effectiveDate);
+                                   prmPart.SetExpiryDate(prmRow.expiryDate);
+                                   prmPart.SetNumberOfFlowlines(prmRow.flowLines);
+                                   prmPart.SetNumberOfOperators(prmRow.operators);
+                                   prmPart.SetPercentage(prmRow.percentage);
+                               });
 }
 
 void TestDatabase::LoadAdjustments(TestClass& prmClass)
 {
-    for (const TestAdjustmentRow& row : plant_.adjustments)
-    {
-        PDProductionCell* cellP = Require(FindProductionCell(row.cell), L"ProductionCell", row.cell);
-        PDAdjustments* adjustmentP = prmClass.Make<PDAdjustments>();
-        adjustmentP->SetDate(row.date);
-        adjustmentP->SetAdjustmentType(row.adjustmentType);
-        adjustmentP->SetDuration(row.duration);
-        adjustmentP->SetTimeUnit(row.timeUnit);
-        adjustmentP->SetProductionCellP(cellP);
-        AddObject(adjustmentP);
-    }
+    LoadCellParts<PDAdjustments>(prmClass, plant_.adjustments,
+                                 [](PDAdjustments& prmPart, const TestAdjustmentRow& prmRow)
+                                 {
+                                     prmPart.SetDate(prmRow.date);
+                                     prmPart.SetAdjustmentType(prmRow.adjustmentType);
+                                     prmPart.SetDuration(prmRow.duration);
+                                     prmPart.SetTimeUnit(prmRow.timeUnit);
+                                 });
 }
 
 void TestDatabase::LoadSalesOrders(TestClass& prmClass)
@@ -241,7 +251,8 @@ void TestDatabase::LoadProductionKanbans(TestClass& prmClass)
     {
         PDItem* itemP = Require(FindItem(row.item), L"Item", row.item);
         PDProductionCell* cellP =
-            row.origin.empty() ? nullptr : Require(FindProductionCell(row.origin), L"ProductionCell", row.origin);
+            row.origin.empty() ? nullptr
+                               : Require(FindProductionCell(row.origin), L"ProductionCell", row.origin);
         PDSalesOrder* salesOrderP = FindOrderOf(row);
         PDProductionKanban* kanbanP = prmClass.Make<PDProductionKanban>();
         FillKanban(*kanbanP, row, itemP);
@@ -269,7 +280,8 @@ PDSalesOrder* TestDatabase::FindOrderOf(const TestKanbanRow& prmRow)
 {
     if (prmRow.salesOrder.empty())
         return nullptr;
-    return Require(FindSalesOrder(prmRow.salesOrder, prmRow.salesOrderPosition), L"SalesOrder", prmRow.salesOrder);
+    return Require(FindSalesOrder(prmRow.salesOrder, prmRow.salesOrderPosition), L"SalesOrder",
+                   prmRow.salesOrder);
 }
 
 void TestDatabase::FillKanban(PDKanban& prmKanban, const TestKanbanRow& prmRow, PDItem* prmItemP)

@@ -21,7 +21,8 @@ public:
     explicit TestDatabase(TestPlant prmPlant = TestPlant()) : plant_(std::move(prmPlant)) {}
     ~TestDatabase() override;
 
-    void Connect(const HCString&, const HCString&, const HCString&, const HCString&, const HCString&) override;
+    void Connect(const HCString&, const HCString&, const HCString&, const HCString&,
+                 const HCString&) override;
     void Load() override;
     void CreateClasses() override;
     // Runs the hook, then counts the pass.
@@ -51,6 +52,8 @@ private:
     void LoadProductionKanbans(TestClass& prmClass);
     void LoadSupplierKanbans(TestClass& prmClass);
     void LoadReasonCodes(TestClass& prmClass);
+    template <class T, class Row, class Fill>
+    void LoadCellParts(TestClass& prmClass, const std::vector<Row>& prmRows, Fill prmFill);
     PDSalesOrder* FindOrderOf(const TestKanbanRow& prmRow);
     static void FillKanban(PDKanban& prmKanban, const TestKanbanRow& prmRow, PDItem* prmItemP);
 

@@ -9,12 +9,8 @@ namespace
 TestKanbanRow KanbanRow(const HCString& prmKanbanId, uint32_t prmSequenceNumber, const HCString& prmItem,
                         const HCString& prmOrigin)
 {
-    TestKanbanRow row;
-    row.kanbanId = prmKanbanId;
-    row.sequenceNumber = prmSequenceNumber;
-    row.item = prmItem;
-    row.origin = prmOrigin;
-    return row;
+    return {
+        .kanbanId = prmKanbanId, .sequenceNumber = prmSequenceNumber, .item = prmItem, .origin = prmOrigin};
 }
 } // namespace
 
@@ -28,79 +24,62 @@ HCDateEx TestDate(const wchar_t* prmText)
 
 TestPlant& TestPlant::Item(const HCString& prmCode, const HCString& prmDescription)
 {
-    TestItemRow& row = items.emplace_back();
-    row.code = prmCode;
-    row.description = prmDescription;
+    items.push_back({.code = prmCode, .description = prmDescription});
     return *this;
 }
 
 TestPlant& TestPlant::Calendar(const HCString& prmCode)
 {
-    calendars.emplace_back().code = prmCode;
+    calendars.push_back({.code = prmCode});
     return *this;
 }
 
-TestPlant& TestPlant::CalendarLine(const HCString& prmCalendar, const wchar_t* prmDate, double prmWorkingHours)
+TestPlant& TestPlant::CalendarLine(const HCString& prmCalendar, const wchar_t* prmDate,
+                                   double prmWorkingHours)
 {
-    TestCalendarLineRow& row = calendarLines.emplace_back();
-    row.calendar = prmCalendar;
-    row.date = TestDate(prmDate);
-    row.workingHours = prmWorkingHours;
+    calendarLines.push_back(
+        {.calendar = prmCalendar, .date = TestDate(prmDate), .workingHours = prmWorkingHours});
     return *this;
 }
 
 TestPlant& TestPlant::MixedCell(const HCString& prmCode, const HCString& prmCalendar)
 {
-    TestCellRow& row = cells.emplace_back();
-    row.code = prmCode;
-    row.calendar = prmCalendar;
-    row.cellType = PD_MIXED_MODEL_CELL;
+    cells.push_back({.code = prmCode, .calendar = prmCalendar, .cellType = PD_MIXED_MODEL_CELL});
     return *this;
 }
 
 TestPlant& TestPlant::MultiCell(const HCString& prmCode, const HCString& prmCalendar)
 {
-    TestCellRow& row = cells.emplace_back();
-    row.code = prmCode;
-    row.calendar = prmCalendar;
-    row.cellType = PD_MULTI_MODEL_CELL;
+    cells.push_back({.code = prmCode, .calendar = prmCalendar, .cellType = PD_MULTI_MODEL_CELL});
     return *this;
 }
 
-TestPlant& TestPlant::CellAssignment(const HCString& prmCell, uint32_t prmSequenceNumber, const HCString& prmItem)
+TestPlant& TestPlant::CellAssignment(const HCString& prmCell, uint32_t prmSequenceNumber,
+                                     const HCString& prmItem)
 {
-    TestCellAssignmentRow& row = cellAssignments.emplace_back();
-    row.cell = prmCell;
-    row.sequenceNumber = prmSequenceNumber;
-    row.item = prmItem;
+    cellAssignments.push_back({.cell = prmCell, .sequenceNumber = prmSequenceNumber, .item = prmItem});
     return *this;
 }
 
 TestPlant& TestPlant::Resource(const HCString& prmCell, uint32_t prmSequenceNumber, uint32_t prmFlowLines,
                                uint32_t prmOperators)
 {
-    TestResourceRow& row = resources.emplace_back();
-    row.cell = prmCell;
-    row.sequenceNumber = prmSequenceNumber;
-    row.flowLines = prmFlowLines;
-    row.operators = prmOperators;
+    resources.push_back({.cell = prmCell,
+                         .sequenceNumber = prmSequenceNumber,
+                         .flowLines = prmFlowLines,
+                         .operators = prmOperators});
     return *this;
 }
 
 TestPlant& TestPlant::Adjustment(const HCString& prmCell, const wchar_t* prmDate, double prmHours)
 {
-    TestAdjustmentRow& row = adjustments.emplace_back();
-    row.cell = prmCell;
-    row.date = TestDate(prmDate);
-    row.duration = prmHours;
+    adjustments.push_back({.cell = prmCell, .date = TestDate(prmDate), .duration = prmHours});
     return *this;
 }
 
 TestPlant& TestPlant::SalesOrder(const HCString& prmOrderNumber, int32_t prmPosition)
 {
-    TestSalesOrderRow& row = salesOrders.emplace_back();
-    row.orderNumber = prmOrderNumber;
-    row.positionNumber = prmPosition;
+    salesOrders.push_back({.orderNumber = prmOrderNumber, .positionNumber = prmPosition});
     return *this;
 }
 
@@ -122,9 +101,7 @@ TestPlant& TestPlant::SupplierKanban(const HCString& prmKanbanId, uint32_t prmSe
 
 TestPlant& TestPlant::ReasonCode(const HCString& prmCode, const HCString& prmDescription)
 {
-    TestReasonCodeRow& row = reasonCodes.emplace_back();
-    row.code = prmCode;
-    row.description = prmDescription;
+    reasonCodes.push_back({.code = prmCode, .description = prmDescription});
     return *this;
 }
 

@@ -130,10 +130,10 @@ public:
                         uint32_t prmOperators);
     TestPlant& Adjustment(const HCString& prmCell, const wchar_t* prmDate, double prmHours);
     TestPlant& SalesOrder(const HCString& prmOrderNumber, int32_t prmPosition);
-    TestPlant& ProductionKanban(const HCString& prmKanbanId, uint32_t prmSequenceNumber, const HCString& prmItem,
-                                const HCString& prmCell);
-    TestPlant& SupplierKanban(const HCString& prmKanbanId, uint32_t prmSequenceNumber, const HCString& prmItem,
-                              const HCString& prmSupplier);
+    TestPlant& ProductionKanban(const HCString& prmKanbanId, uint32_t prmSequenceNumber,
+                                const HCString& prmItem, const HCString& prmCell);
+    TestPlant& SupplierKanban(const HCString& prmKanbanId, uint32_t prmSequenceNumber,
+                              const HCString& prmItem, const HCString& prmSupplier);
     TestPlant& ReasonCode(const HCString& prmCode, const HCString& prmDescription);
 
     // Modifiers of the kanban added last (production or supplier).
