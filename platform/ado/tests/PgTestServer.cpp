@@ -60,6 +60,10 @@ fs::path FindBinaries()
 {
     if (const char* named = std::getenv("PLANDECK_PG_BIN"); named != nullptr && *named != '\0')
     {
+        if (!fs::exists(fs::path(named) / "initdb") || !fs::exists(fs::path(named) / "postgres"))
+        {
+            Fail(std::string("PLANDECK_PG_BIN names ") + named + ", which holds no initdb and postgres");
+        }
         return named;
     }
     fs::path best;
