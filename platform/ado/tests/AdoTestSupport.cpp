@@ -88,6 +88,16 @@ testing::AssertionResult ThrowsComError(const std::function<void()>& action, HRE
     return testing::AssertionFailure() << "threw no ComError";
 }
 
+Variant Text(const wchar_t* text)
+{
+    return Variant(std::wstring(text));
+}
+
+Variant Real(double value)
+{
+    return Variant(value);
+}
+
 std::string Describe(const VARIANT& value)
 {
     switch (value.vt)

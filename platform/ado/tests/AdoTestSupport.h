@@ -46,6 +46,10 @@ std::optional<ComError> ErrorOf(const std::function<void()>& action);
 testing::AssertionResult ThrowsComError(const std::function<void()>& action, HRESULT code,
                                         std::wstring_view fragment = {});
 
+// Expected values: VT_BSTR, VT_R8.
+Variant Text(const wchar_t* text);
+Variant Real(double value);
+
 // "VT_I4 42", "VT_BSTR \"text\"", ...
 std::string Describe(const VARIANT& value);
 testing::AssertionResult SameVariant(const VARIANT& actual, const VARIANT& expected);

@@ -16,16 +16,6 @@ const auto* const pgEnvironment = testing::AddGlobalTestEnvironment(new PgTestEn
 namespace
 {
 
-Variant Text(const wchar_t* text)
-{
-    return Variant(std::wstring(text));
-}
-
-Variant Real(double value)
-{
-    return Variant(value);
-}
-
 std::wstring Wide(const std::string& text)
 {
     return Utf8ToWide(text);

@@ -13,16 +13,6 @@ using namespace ADODB;
 namespace
 {
 
-Variant Text(const wchar_t* text)
-{
-    return Variant(std::wstring(text));
-}
-
-Variant Real(double value)
-{
-    return Variant(value);
-}
-
 class SqliteTest : public testing::Test
 {
 protected:
