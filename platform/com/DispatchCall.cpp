@@ -4,11 +4,7 @@
 
 #include <vector>
 
-namespace
-{
-
-// A VARIANT of `type` holding zero (a null BSTR, an empty VARIANT for VT_VARIANT).
-Variant Zero(VARTYPE type)
+Variant ZeroOf(VARTYPE type)
 {
     Variant value;
     if (type != VT_VARIANT)
@@ -19,8 +15,7 @@ Variant Zero(VARTYPE type)
     return value;
 }
 
-// A reference to the value `holder` keeps: of its type, or to the whole VARIANT.
-VARIANT RefTo(Variant& holder, VARTYPE type)
+VARIANT ReferenceTo(Variant& holder, VARTYPE type)
 {
     VARIANT ref{};
     if (type == VT_VARIANT)
@@ -35,6 +30,9 @@ VARIANT RefTo(Variant& holder, VARTYPE type)
     }
     return ref;
 }
+
+namespace
+{
 
 HRESULT Mismatch(uint32_t position, uint32_t* argErr)
 {
@@ -72,8 +70,8 @@ HRESULT CallMethod(const MethodInfo& method, void* object, VARIANTARG* args, uin
         const auto position = static_cast<uint32_t>(i);
         if (param.direction == ParamDirection::Retval)
         {
-            holders[i] = Zero(param.type);
-            prepared[i] = RefTo(holders[i], param.type);
+            holders[i] = ZeroOf(param.type);
+            prepared[i] = ReferenceTo(holders[i], param.type);
             continue;
         }
         VARIANTARG& arg = args[i];
@@ -103,13 +101,13 @@ HRESULT CallMethod(const MethodInfo& method, void* object, VARIANTARG* args, uin
             return Mismatch(position, argErr);
         }
         // A late-bound caller's VARIANT stands for a typed out value: work on a copy of that type.
-        holders[i] = Zero(param.type);
+        holders[i] = ZeroOf(param.type);
         if (param.direction == ParamDirection::InOut &&
             FAILED(VariantChangeType(&holders[i], arg.pvarVal, 0, param.type)))
         {
             return Mismatch(position, argErr);
         }
-        prepared[i] = RefTo(holders[i], param.type);
+        prepared[i] = ReferenceTo(holders[i], param.type);
         writeBacks.push_back(WriteBack{arg.pvarVal, i});
     }
 

@@ -23,5 +23,11 @@ HRESULT CallMethod(const MethodInfo& method, void* object, VARIANTARG* args, uin
 HRESULT InvokeThroughTable(const DispatchTable& table, void* object, DISPID id, const IID& riid, uint16_t flags,
                            DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, uint32_t* argErr);
 
+// A VARIANT of `type` holding zero (a null BSTR; VT_EMPTY for VT_VARIANT), and a VT_BYREF reference to
+// what such a holder keeps (VT_BYREF | VT_VARIANT to the holder itself for VT_VARIANT): the storage of
+// an out value.
+Variant ZeroOf(VARTYPE type);
+VARIANT ReferenceTo(Variant& holder, VARTYPE type);
+
 // Fills `exception` for a failed call from the thread's error object, when there is one.
 void FillExceptionFromErrorInfo(HRESULT hr, EXCEPINFO* exception);

@@ -1,0 +1,330 @@
+#include "com/Activation.h"
+
+#include "com/Apartment.h"
+#include "com/ComLog.h"
+#include "com/ComponentTable.h"
+#include "com/FileLock.h"
+#include "com/LocalServerRegistration.h"
+#include "com/PlandeckHome.h"
+#include "com/RemotingSettings.h"
+#include "com/Utf.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+
+struct ProxyCreators
+{
+    std::mutex mutex;
+    std::map<IID, ProxyCreator> byIid;
+};
+
+ProxyCreators& TheProxyCreators()
+{
+    static auto* creators = new ProxyCreators();
+    return *creators;
+}
+
+ProxyCreator FindProxyCreator(const IID& iid)
+{
+    ProxyCreators& creators = TheProxyCreators();
+    const std::lock_guard<std::mutex> lock(creators.mutex);
+    const auto found = creators.byIid.find(iid);
+    return found == creators.byIid.end() ? nullptr : found->second;
+}
+
+bool SameHostName(std::string a, std::string b)
+{
+    const auto fold = [](std::string& text) {
+        for (char& c : text)
+        {
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+    };
+    fold(a);
+    fold(b);
+    return a == b;
+}
+
+bool IsThisHost(const std::string& host)
+{
+    if (host.empty() || host == "127.0.0.1" || host == "::1" || SameHostName(host, "localhost"))
+    {
+        return true;
+    }
+    char name[256] = {};
+    return gethostname(name, sizeof name - 1) == 0 && SameHostName(host, name);
+}
+
+// Hands out each asked-for interface of `object`.
+HRESULT Distribute(IUnknown* object, uint32_t count, MULTI_QI* results)
+{
+    uint32_t got = 0;
+    HRESULT first = S_OK;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        void* itf = nullptr;
+        results[i].hr = object->QueryInterface(*results[i].pIID, &itf);
+        results[i].pItf = static_cast<IUnknown*>(itf);
+        got += SUCCEEDED(results[i].hr) ? 1 : 0;
+        first = FAILED(first) ? first : results[i].hr;
+    }
+    return got == count ? S_OK : (got > 0 ? CO_S_NOTALLINTERFACES : first);
+}
+
+HRESULT CreateFrom(IUnknown* classObject, uint32_t count, MULTI_QI* results)
+{
+    ComPtr<IClassFactory> factory;
+    HRESULT hr = classObject->QueryInterface(IClassFactory::Iid, factory.PutVoid());
+    if (FAILED(hr))
+    {
+        return hr;
+    }
+    ComPtr<IUnknown> object;
+    hr = factory->CreateInstance(nullptr, IID_IUnknown, object.PutVoid());
+    return FAILED(hr) ? hr : Distribute(object.get(), count, results);
+}
+
+// A started server process; a thread of its own reaps it, so it never lingers as a zombie, and tells
+// when it has ended.
+std::shared_ptr<std::atomic<bool>> Spawn(const std::string& program, std::string* error)
+{
+    std::string argument = "-Embedding";
+    char* argv[] = {const_cast<char*>(program.c_str()), argument.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0)
+    {
+        *error = "cannot start " + program + ": " + std::strerror(rc);
+        return nullptr;
+    }
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread([pid, ended] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        *ended = true;
+    }).detach();
+    return ended;
+}
+
+// Connects to the class's server on this host, starting it when nothing serves the port.
+HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
+{
+    LocalServerEntry entry;
+    HRESULT hr = FindLocalServer(clsid, &entry);
+    if (FAILED(hr))
+    {
+        return hr;
+    }
+    bool nothingListens = false;
+    hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
+    if (SUCCEEDED(hr) || !nothingListens)
+    {
+        return hr;
+    }
+    const RemotingSettings settings = GetRemotingSettings();
+    try
+    {
+        const FileLock starting(EnsurePlandeckHome() + "/start-" + GuidToString(clsid) + ".lock", settings.start);
+        // Another client may have started it while we waited for the lock.
+        hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
+        if (SUCCEEDED(hr) || !nothingListens)
+        {
+            return hr;
+        }
+        std::string error;
+        const std::shared_ptr<std::atomic<bool>> ended = Spawn(entry.program, &error);
+        if (!ended)
+        {
+            ComLog(error);
+            return CO_E_SERVER_EXEC_FAILURE;
+        }
+        const Deadline deadline = After(settings.start);
+        auto pause = std::chrono::milliseconds(2);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
+            if (SUCCEEDED(hr) || !nothingListens)
+            {
+                return hr;
+            }
+            if (*ended)
+            {
+                ComLog(entry.program + " ended before it served its class");
+                return CO_E_SERVER_EXEC_FAILURE;
+            }
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        }
+        ComLog(entry.program + " did not serve its class in time");
+        return CO_E_SERVER_EXEC_FAILURE;
+    }
+    catch (const std::exception& e)
+    {
+        ComLog(e.what());
+        return CO_E_SERVER_EXEC_FAILURE;
+    }
+}
+
+HRESULT ConnectThere(const CLSID& clsid, const std::string& host, std::shared_ptr<ClientChannel>* channel)
+{
+    LocalServerEntry entry;
+    const HRESULT hr = FindLocalServer(clsid, &entry);
+    if (FAILED(hr) && hr != REGDB_E_CLASSNOTREG)
+    {
+        return hr;
+    }
+    bool nothingListens = false;
+    return ClientChannel::Open(host, entry.port, channel, &nothingListens);
+}
+
+HRESULT CreateRemoteObject(const CLSID& clsid, const std::string& host, bool here, uint32_t count,
+                           MULTI_QI* results)
+{
+    const IID& iid = *results[0].pIID;
+    const ProxyCreator creator = FindProxyCreator(iid);
+    if (creator == nullptr)
+    {
+        return E_NOINTERFACE; // nothing here can speak that interface
+    }
+    HRESULT hr = E_FAIL;
+    // A server that was just ending (its idle time ran out) closes the connection of a creation; the
+    // next try starts a new one.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        std::shared_ptr<ClientChannel> channel;
+        hr = here ? ConnectHere(clsid, &channel) : ConnectThere(clsid, host, &channel);
+        if (FAILED(hr))
+        {
+            return hr;
+        }
+        uint32_t id = 0;
+        bool supportsErrorInfo = false;
+        hr = channel->Create(clsid, iid, &id, &supportsErrorInfo);
+        if (hr == RPC_E_DISCONNECTED || hr == CO_E_SERVER_STOPPING)
+        {
+            continue;
+        }
+        if (FAILED(hr))
+        {
+            return hr;
+        }
+        ComPtr<IUnknown> proxy;
+        hr = creator(std::make_shared<RemoteObject>(channel, id, supportsErrorInfo), IID_IUnknown, proxy.PutVoid());
+        return FAILED(hr) ? hr : Distribute(proxy.get(), count, results);
+    }
+    return hr;
+}
+
+} // namespace
+
+void RegisterProxyCreator(const IID& iid, ProxyCreator creator)
+{
+    ProxyCreators& creators = TheProxyCreators();
+    const std::lock_guard<std::mutex> lock(creators.mutex);
+    creators.byIid[iid] = creator;
+}
+
+HRESULT CoGetClassObject(const CLSID& clsid, uint32_t context, COSERVERINFO* server, const IID& iid, void** ppv)
+{
+    if (ppv == nullptr)
+    {
+        return E_POINTER;
+    }
+    *ppv = nullptr;
+    if (!IsComInitialized())
+    {
+        return CO_E_NOTINITIALIZED;
+    }
+    if (server != nullptr && server->pwszName != nullptr && !IsThisHost(WideToUtf8(server->pwszName)))
+    {
+        return E_NOTIMPL; // class objects of other hosts are reached only through CoCreateInstanceEx
+    }
+    if ((context & CLSCTX_INPROC_SERVER) != 0)
+    {
+        if (const ComPtr<IClassFactory> factory = FindInProcClass(clsid))
+        {
+            return factory->QueryInterface(iid, ppv);
+        }
+    }
+    if ((context & CLSCTX_LOCAL_SERVER) != 0)
+    {
+        if (const ComPtr<IUnknown> registered = ComPtr<IUnknown>::Adopt(FindRegisteredClassObject(clsid)))
+        {
+            return registered->QueryInterface(iid, ppv);
+        }
+    }
+    return REGDB_E_CLASSNOTREG;
+}
+
+HRESULT CoCreateInstanceEx(const CLSID& clsid, IUnknown* outer, uint32_t context, COSERVERINFO* server,
+                           uint32_t count, MULTI_QI* results)
+{
+    if (count == 0 || results == nullptr)
+    {
+        return E_INVALIDARG;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (results[i].pIID == nullptr)
+        {
+            return E_INVALIDARG;
+        }
+        results[i].pItf = nullptr;
+        results[i].hr = E_NOINTERFACE;
+    }
+    if (!IsComInitialized())
+    {
+        return CO_E_NOTINITIALIZED;
+    }
+    if (outer != nullptr)
+    {
+        return CLASS_E_NOAGGREGATION;
+    }
+    if (server != nullptr && server->pAuthInfo != nullptr)
+    {
+        return E_INVALIDARG;
+    }
+    const std::string host =
+        server != nullptr && server->pwszName != nullptr ? WideToUtf8(server->pwszName) : std::string();
+    const bool here = IsThisHost(host);
+    if (here)
+    {
+        ComPtr<IUnknown> classObject;
+        if (SUCCEEDED(CoGetClassObject(clsid, context & (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER), nullptr,
+                                       IID_IUnknown, classObject.PutVoid())))
+        {
+            return CreateFrom(classObject.get(), count, results);
+        }
+    }
+    if ((context & (here ? CLSCTX_LOCAL_SERVER : CLSCTX_REMOTE_SERVER)) == 0)
+    {
+        return REGDB_E_CLASSNOTREG;
+    }
+    return CreateRemoteObject(clsid, host, here, count, results);
+}
+
+HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, uint32_t context, const IID& iid, void** ppv)
+{
+    if (ppv == nullptr)
+    {
+        return E_POINTER;
+    }
+    MULTI_QI result{&iid, nullptr, S_OK};
+    HRESULT hr = CoCreateInstanceEx(clsid, outer, context, nullptr, 1, &result);
+    *ppv = SUCCEEDED(hr) ? result.pItf : nullptr;
+    return FAILED(hr) ? hr : result.hr;
+}

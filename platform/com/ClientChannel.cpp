@@ -1,0 +1,185 @@
+#include "com/ClientChannel.h"
+
+#include "com/ComLog.h"
+#include "com/FrameIo.h"
+#include "com/InstallationKey.h"
+#include "com/RemotingSettings.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace
+{
+
+std::string CurrentUser()
+{
+    if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_name != nullptr)
+    {
+        return entry->pw_name;
+    }
+    if (const char* user = std::getenv("USER"); user != nullptr && *user != '\0')
+    {
+        return user;
+    }
+    return "unknown";
+}
+
+} // namespace
+
+HRESULT ClientChannel::Open(const std::string& host, uint16_t port, std::shared_ptr<ClientChannel>* channel,
+                            bool* nothingListens)
+{
+    *nothingListens = false;
+    Socket socket;
+    std::string error;
+    const ConnectResult connected = ConnectTcp(host, port, GetRemotingSettings().connect, &socket, &error);
+    if (connected != ConnectResult::Connected)
+    {
+        *nothingListens = connected == ConnectResult::Refused;
+        return RPC_S_SERVER_UNAVAILABLE_HR;
+    }
+    std::shared_ptr<ClientChannel> opened(new ClientChannel(std::move(socket)));
+    const HRESULT hr = opened->Handshake();
+    if (SUCCEEDED(hr))
+    {
+        *channel = std::move(opened);
+    }
+    return hr;
+}
+
+HRESULT ClientChannel::Handshake()
+{
+    InstallationKey key;
+    std::string error;
+    if (!LoadInstallationKey(&key, &error))
+    {
+        ComLog(error);
+        return E_ACCESSDENIED;
+    }
+    const RemotingSettings settings = GetRemotingSettings();
+    const Deadline deadline = After(settings.authenticate);
+    FrameType type{};
+    std::string body;
+    if (ReadFrame(socket_, deadline, settings.frame, &type, &body) != FrameStatus::Ok || type != FrameType::Hello)
+    {
+        return RPC_S_SERVER_UNAVAILABLE_HR;
+    }
+    WireReader hello(body);
+    Challenge serverChallenge;
+    const uint32_t magic = hello.U32();
+    const uint16_t version = hello.U16();
+    hello.Bytes(serverChallenge.data(), serverChallenge.size());
+    if (!hello.Complete() || magic != kProtocolMagic || version != kProtocolVersion)
+    {
+        ComLog("the server's greeting is not this protocol's");
+        return RPC_S_SERVER_UNAVAILABLE_HR;
+    }
+    Challenge clientChallenge;
+    RandomBytes(clientChallenge.data(), clientChallenge.size());
+    std::string user = CurrentUser();
+    user.resize(std::min(user.size(), kMaxUserName));
+    const Mac mac = HandshakeMac(key, HandshakeRole::Client, serverChallenge, clientChallenge, user);
+    WireWriter auth;
+    auth.Bytes(clientChallenge.data(), clientChallenge.size());
+    auth.Utf8(user);
+    auth.Bytes(mac.data(), mac.size());
+    if (SendFrame(socket_, auth.Finish(FrameType::Auth), settings.send) != IoResult::Done)
+    {
+        return RPC_S_SERVER_UNAVAILABLE_HR;
+    }
+    if (ReadFrame(socket_, deadline, settings.frame, &type, &body) != FrameStatus::Ok)
+    {
+        return RPC_S_SERVER_UNAVAILABLE_HR;
+    }
+    if (type == FrameType::AuthRefused)
+    {
+        return E_ACCESSDENIED;
+    }
+    WireReader accepted(body);
+    Mac proof;
+    accepted.Bytes(proof.data(), proof.size());
+    const Mac expected = HandshakeMac(key, HandshakeRole::Server, serverChallenge, clientChallenge, user);
+    if (type != FrameType::AuthAccepted || !accepted.Complete() || !SameMac(proof, expected))
+    {
+        // Whoever listens there does not hold our key: say nothing more to it.
+        ComLog("the server could not prove it holds the installation key");
+        return E_ACCESSDENIED;
+    }
+    return S_OK;
+}
+
+void ClientChannel::Break()
+{
+    broken_ = true;
+    socket_.Shutdown();
+}
+
+HRESULT ClientChannel::Exchange(const std::string& frame, FrameType answerType, std::string* answer)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (broken_)
+    {
+        return RPC_E_DISCONNECTED;
+    }
+    const RemotingSettings settings = GetRemotingSettings();
+    if (SendFrame(socket_, frame, settings.send) != IoResult::Done)
+    {
+        Break();
+        return RPC_E_DISCONNECTED;
+    }
+    FrameType type{};
+    const FrameStatus status = ReadFrame(socket_, After(settings.call), settings.frame, &type, answer);
+    if (status == FrameStatus::Ok && type == answerType)
+    {
+        return S_OK;
+    }
+    // Whatever went wrong, a later answer could no longer be matched to its call.
+    Break();
+    if (status == FrameStatus::TimedOut)
+    {
+        return RPC_E_TIMEOUT;
+    }
+    if (status != FrameStatus::Closed)
+    {
+        ComLog(std::string("bad answer from the server: ") +
+               (status == FrameStatus::Ok ? "unexpected frame type" : FrameStatusText(status)));
+    }
+    return RPC_E_DISCONNECTED;
+}
+
+HRESULT ClientChannel::Create(const CLSID& clsid, const IID& iid, uint32_t* object, bool* supportsErrorInfo)
+{
+    WireWriter out;
+    out.Guid(clsid);
+    out.Guid(iid);
+    std::string body;
+    HRESULT hr = Exchange(out.Finish(FrameType::Create), FrameType::Created, &body);
+    if (FAILED(hr))
+    {
+        return hr;
+    }
+    WireReader in(body);
+    hr = in.I32();
+    *object = in.U32();
+    *supportsErrorInfo = in.U8() != 0;
+    if (!in.Complete())
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        Break();
+        return RPC_E_DISCONNECTED;
+    }
+    return hr;
+}
+
+void ClientChannel::Release(uint32_t object)
+{
+    WireWriter out;
+    out.U32(object);
+    const std::string frame = out.Finish(FrameType::Release);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!broken_ && SendFrame(socket_, frame, GetRemotingSettings().send) != IoResult::Done)
+    {
+        Break();
+    }
+}

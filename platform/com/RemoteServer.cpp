@@ -1,0 +1,546 @@
+#include "com/RemoteServer.h"
+
+#include "com/CallContext.h"
+#include "com/ClassFactory.h"
+#include "com/ComLog.h"
+#include "com/ComPtr.h"
+#include "com/DispatchCall.h"
+#include "com/ErrorInfo.h"
+#include "com/FrameIo.h"
+#include "com/InstallationKey.h"
+#include "com/LocalServerRegistration.h"
+#include "com/MessageQueue.h"
+#include "com/RemotingSettings.h"
+#include "com/Utf.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+struct Connection;
+
+} // namespace
+
+struct RemoteServer::State
+{
+    CLSID clsid{};
+    // The registration holds the reference (a reference of our own would count as an outside user and
+    // keep the server alive); valid while not stopped, and stopping happens before it is released.
+    IUnknown* classObject = nullptr;
+    uint32_t mainThread = 0;
+    InstallationKey key{};
+    Socket listener;
+    std::thread acceptor;
+    std::atomic<bool> stopped{false};
+    std::mutex mutex;
+    std::vector<std::weak_ptr<Connection>> connections;
+};
+
+namespace
+{
+
+struct Exported
+{
+    ComPtr<IUnknown> object; // the reference the connection holds
+    void* itf;               // the interface the client asked for
+    const DispatchTable* table;
+};
+
+struct ParsedArgument
+{
+    WireDirection direction;
+    VARTYPE referenceType;
+    Variant value;
+};
+
+struct ParsedCall
+{
+    uint32_t object = 0;
+    DISPID id = 0;
+    uint16_t flags = 0;
+    bool wantsResult = false;
+    std::vector<ParsedArgument> arguments;
+};
+
+struct Connection : std::enable_shared_from_this<Connection>
+{
+    Connection(std::shared_ptr<RemoteServer::State> server, Socket socket)
+        : server(std::move(server)), socket(std::move(socket)), peer(PeerAddress(this->socket))
+    {
+    }
+
+    std::shared_ptr<RemoteServer::State> server;
+    Socket socket;
+    std::string peer;
+    CallerInfo caller;
+    std::mutex sendMutex;
+    std::atomic<bool> closed{false};
+    // Touched only on the main thread.
+    std::map<uint32_t, Exported> objects;
+    uint32_t nextObject = 0;
+
+    void Serve();
+    bool Authenticate();
+    bool Handle(FrameType type, const std::string& body);
+    void Close(const std::string& why);
+    void Send(const std::string& frame);
+    bool Post(std::function<void()> task);
+
+    // Main-thread work.
+    void RunCreate(const CLSID& clsid, const IID& iid);
+    void RunCall(ParsedCall& call);
+};
+
+void Connection::Close(const std::string& why)
+{
+    if (!why.empty())
+    {
+        ComLog("closing connection from " + peer + ": " + why);
+    }
+    closed = true;
+    socket.Shutdown();
+}
+
+void Connection::Send(const std::string& frame)
+{
+    const std::lock_guard<std::mutex> lock(sendMutex);
+    if (closed)
+    {
+        return;
+    }
+    const IoResult sent = SendFrame(socket, frame, GetRemotingSettings().send);
+    if (sent != IoResult::Done)
+    {
+        // A client that does not read its answers must not hold the main thread.
+        Close(sent == IoResult::TimedOut ? "the client does not take its answers" : "");
+    }
+}
+
+bool Connection::Post(std::function<void()> task)
+{
+    return PostThreadTask(server->mainThread, std::move(task));
+}
+
+bool Connection::Authenticate()
+{
+    Challenge serverChallenge;
+    RandomBytes(serverChallenge.data(), serverChallenge.size());
+    WireWriter hello;
+    hello.U32(kProtocolMagic);
+    hello.U16(kProtocolVersion);
+    hello.Bytes(serverChallenge.data(), serverChallenge.size());
+    Send(hello.Finish(FrameType::Hello));
+
+    const RemotingSettings settings = GetRemotingSettings();
+    FrameType type{};
+    std::string body;
+    const FrameStatus status = ReadFrame(socket, After(settings.authenticate), settings.frame, &type, &body);
+    if (status != FrameStatus::Ok)
+    {
+        Close(std::string("before authentication: ") + FrameStatusText(status));
+        return false;
+    }
+    if (type != FrameType::Auth)
+    {
+        Close("frame of type " + std::to_string(static_cast<int>(type)) + " before authentication");
+        return false;
+    }
+    WireReader in(body);
+    Challenge clientChallenge;
+    Mac mac;
+    in.Bytes(clientChallenge.data(), clientChallenge.size());
+    const std::string user = in.Utf8();
+    in.Bytes(mac.data(), mac.size());
+    if (!in.Complete() || user.size() > kMaxUserName)
+    {
+        Close("malformed authentication frame");
+        return false;
+    }
+    const Mac expected = HandshakeMac(server->key, HandshakeRole::Client, serverChallenge, clientChallenge, user);
+    if (!SameMac(mac, expected))
+    {
+        WireWriter refused;
+        Send(refused.Finish(FrameType::AuthRefused));
+        Close("authentication failed (the caller named user \"" + user + "\")");
+        return false;
+    }
+    WireWriter accepted;
+    const Mac proof = HandshakeMac(server->key, HandshakeRole::Server, serverChallenge, clientChallenge, user);
+    accepted.Bytes(proof.data(), proof.size());
+    Send(accepted.Finish(FrameType::AuthAccepted));
+    caller = CallerInfo{Utf8ToWide(user), peer};
+    return true;
+}
+
+bool ParseCall(const std::string& body, ParsedCall* call)
+{
+    WireReader in(body);
+    call->object = in.U32();
+    call->id = in.I32();
+    call->flags = in.U16();
+    call->wantsResult = in.U8() != 0;
+    const uint16_t count = in.U16();
+    if (!in.Ok() || count > kMaxArguments)
+    {
+        return false;
+    }
+    call->arguments.resize(count);
+    for (ParsedArgument& argument : call->arguments)
+    {
+        const uint8_t direction = in.U8();
+        if (direction > static_cast<uint8_t>(WireDirection::InOut))
+        {
+            return false;
+        }
+        argument.direction = static_cast<WireDirection>(direction);
+        argument.referenceType = VT_EMPTY;
+        if (argument.direction != WireDirection::In)
+        {
+            argument.referenceType = in.U16();
+            if (!IsWireReferenceType(argument.referenceType))
+            {
+                return false;
+            }
+        }
+        if (argument.direction != WireDirection::Out && !in.Value(&argument.value))
+        {
+            return false;
+        }
+    }
+    return in.Complete();
+}
+
+bool Connection::Handle(FrameType type, const std::string& body)
+{
+    auto self = shared_from_this();
+    switch (type)
+    {
+    case FrameType::Create:
+    {
+        WireReader in(body);
+        const CLSID clsid = in.Guid();
+        const IID iid = in.Guid();
+        if (!in.Complete())
+        {
+            Close("malformed creation frame");
+            return false;
+        }
+        return Post([self, clsid, iid] { self->RunCreate(clsid, iid); });
+    }
+    case FrameType::Call:
+    {
+        auto call = std::make_shared<ParsedCall>();
+        if (!ParseCall(body, call.get()))
+        {
+            Close("malformed call frame");
+            return false;
+        }
+        return Post([self, call] { self->RunCall(*call); });
+    }
+    case FrameType::Release:
+    {
+        WireReader in(body);
+        const uint32_t object = in.U32();
+        if (!in.Complete())
+        {
+            Close("malformed release frame");
+            return false;
+        }
+        return Post([self, object] { self->objects.erase(object); });
+    }
+    default: Close("unexpected frame of type " + std::to_string(static_cast<int>(type))); return false;
+    }
+}
+
+void Connection::Serve()
+{
+    try
+    {
+        if (!Authenticate())
+        {
+            return;
+        }
+        for (;;)
+        {
+            FrameType type{};
+            std::string body;
+            // An authenticated client may stay quiet as long as it likes between calls.
+            const FrameStatus status = ReadFrame(socket, kNoDeadline, GetRemotingSettings().frame, &type, &body);
+            if (status == FrameStatus::Closed || (status != FrameStatus::Ok && closed))
+            {
+                break;
+            }
+            if (status != FrameStatus::Ok)
+            {
+                Close(FrameStatusText(status));
+                break;
+            }
+            if (!Handle(type, body))
+            {
+                if (!closed)
+                {
+                    Close("the server is stopping");
+                }
+                break;
+            }
+        }
+    }
+    catch (const std::exception& e)
+    {
+        Close(e.what());
+    }
+    closed = true;
+    socket.Shutdown();
+    // What the client held goes with its connection.
+    auto self = shared_from_this();
+    Post([self] { self->objects.clear(); });
+}
+
+void Connection::RunCreate(const CLSID& clsid, const IID& iid)
+{
+    HRESULT hr = S_OK;
+    uint32_t id = 0;
+    bool supportsErrorInfo = false;
+    try
+    {
+        const CallContextScope scope(&caller);
+        ComPtr<IClassFactory> factory;
+        hr = server->stopped ? CO_E_SERVER_STOPPING
+                             : (clsid == server->clsid ? server->classObject->QueryInterface(IClassFactory::Iid, factory.PutVoid())
+                                                         : REGDB_E_CLASSNOTREG);
+        void* itf = nullptr;
+        if (SUCCEEDED(hr))
+        {
+            hr = factory->CreateInstance(nullptr, iid, &itf);
+        }
+        if (SUCCEEDED(hr))
+        {
+            // An interface pointer starts with IUnknown's methods.
+            ComPtr<IUnknown> object = ComPtr<IUnknown>::Adopt(static_cast<IUnknown*>(itf));
+            const DispatchTable* table = FindDispatchTable(iid);
+            ComPtr<ISupportErrorInfo> support;
+            if (table == nullptr)
+            {
+                hr = E_NOINTERFACE; // no table, no stub
+            }
+            else
+            {
+                supportsErrorInfo = SUCCEEDED(object.As(&support)) && support->InterfaceSupportsErrorInfo(iid) == S_OK;
+                id = ++nextObject;
+                objects[id] = Exported{std::move(object), itf, table};
+            }
+        }
+    }
+    catch (const std::exception& e)
+    {
+        ComLog("creating an object for " + peer + " threw: " + e.what());
+        hr = RPC_E_SERVERFAULT;
+    }
+    catch (...)
+    {
+        ComLog("creating an object for " + peer + " threw");
+        hr = RPC_E_SERVERFAULT;
+    }
+    SetErrorInfo(0, nullptr);
+    WireWriter out;
+    out.I32(hr);
+    out.U32(id);
+    out.U8(supportsErrorInfo ? 1 : 0);
+    Send(out.Finish(FrameType::Created));
+}
+
+void Connection::RunCall(ParsedCall& call)
+{
+    HRESULT hr = S_OK;
+    bool ran = false;
+    std::vector<Variant> holders(call.arguments.size());
+    Variant result;
+    std::optional<ErrorDetails> error;
+    const auto found = objects.find(call.object);
+    const MethodInfo* method =
+        found == objects.end() ? nullptr : found->second.table->Find(call.id, call.flags);
+    if (found == objects.end())
+    {
+        hr = RPC_E_DISCONNECTED; // released, or never made on this connection
+    }
+    else if (method == nullptr)
+    {
+        hr = DISP_E_MEMBERNOTFOUND;
+    }
+    else
+    {
+        std::vector<VARIANTARG> args(call.arguments.size());
+        for (size_t i = 0; i < call.arguments.size() && SUCCEEDED(hr); ++i)
+        {
+            ParsedArgument& argument = call.arguments[i];
+            if (argument.direction == WireDirection::In)
+            {
+                holders[i] = std::move(argument.value);
+                args[i] = holders[i];
+                continue;
+            }
+            holders[i] = ZeroOf(argument.referenceType);
+            if (argument.direction == WireDirection::InOut)
+            {
+                hr = argument.referenceType == VT_VARIANT
+                         ? VariantCopy(&holders[i], &argument.value)
+                         : VariantChangeType(&holders[i], &argument.value, 0, argument.referenceType);
+                hr = FAILED(hr) ? DISP_E_TYPEMISMATCH : S_OK;
+            }
+            args[i] = ReferenceTo(holders[i], argument.referenceType);
+        }
+        if (SUCCEEDED(hr))
+        {
+            SetErrorInfo(0, nullptr); // nothing of an earlier call may travel with this one
+            try
+            {
+                const CallContextScope scope(&caller);
+                uint32_t argErr = 0;
+                hr = CallMethod(*method, found->second.itf, args.data(), static_cast<uint32_t>(args.size()),
+                                call.wantsResult ? &result : nullptr, &argErr, &ran);
+                error = TakeErrorDetails();
+            }
+            catch (const std::exception& e)
+            {
+                ComLog("method " + WideToUtf8(method->name) + " threw: " + e.what());
+                hr = RPC_E_SERVERFAULT;
+            }
+            catch (...)
+            {
+                ComLog("method " + WideToUtf8(method->name) + " threw");
+                hr = RPC_E_SERVERFAULT;
+            }
+            if (hr == RPC_E_SERVERFAULT)
+            {
+                SetErrorInfo(0, nullptr);
+                error.reset();
+            }
+        }
+    }
+
+    WireWriter out;
+    out.I32(hr);
+    out.U8(ran ? 1 : 0);
+    uint16_t outs = 0;
+    for (const ParsedArgument& argument : call.arguments)
+    {
+        outs += argument.direction != WireDirection::In ? 1 : 0;
+    }
+    out.U16(ran ? outs : 0);
+    bool encoded = true;
+    for (size_t i = 0; ran && i < call.arguments.size(); ++i)
+    {
+        if (call.arguments[i].direction != WireDirection::In)
+        {
+            encoded = encoded && SUCCEEDED(out.Value(holders[i]));
+        }
+    }
+    const bool withResult = ran && call.wantsResult && method->HasRetval();
+    out.U8(withResult ? 1 : 0);
+    if (withResult)
+    {
+        encoded = encoded && SUCCEEDED(out.Value(result));
+    }
+    out.U8(error ? 1 : 0);
+    if (error)
+    {
+        out.Guid(error->guid);
+        out.Text(error->source);
+        out.Text(error->description);
+        out.Text(error->helpFile);
+        out.U32(error->helpContext);
+    }
+    if (!encoded || out.BodySize() > kMaxFrameBody)
+    {
+        // An out value that cannot travel (an object, an array) or an answer beyond the bound.
+        ComLog("the answer of " + WideToUtf8(method->name) + " cannot be sent to " + peer);
+        WireWriter failed;
+        failed.I32(encoded ? E_OUTOFMEMORY : DISP_E_BADVARTYPE);
+        failed.U8(0);
+        failed.U16(0);
+        failed.U8(0);
+        failed.U8(0);
+        Send(failed.Finish(FrameType::Reply));
+        return;
+    }
+    Send(out.Finish(FrameType::Reply));
+}
+
+void AcceptLoop(const std::shared_ptr<RemoteServer::State>& state)
+{
+    for (;;)
+    {
+        Socket socket;
+        if (!AcceptTcp(state->listener, &socket))
+        {
+            return; // revoked
+        }
+        if (state->stopped)
+        {
+            return;
+        }
+        auto connection = std::make_shared<Connection>(state, std::move(socket));
+        {
+            const std::lock_guard<std::mutex> lock(state->mutex);
+            std::erase_if(state->connections, [](const std::weak_ptr<Connection>& c) { return c.expired(); });
+            state->connections.push_back(connection);
+        }
+        std::thread([connection] { connection->Serve(); }).detach();
+    }
+}
+
+} // namespace
+
+HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t mainThread,
+                            std::unique_ptr<RemoteServer>* started)
+{
+    auto state = std::make_shared<State>();
+    state->clsid = clsid;
+    state->classObject = classObject;
+    state->mainThread = mainThread;
+    std::string error;
+    if (!LoadInstallationKey(&state->key, &error))
+    {
+        ComLog(error);
+        return E_ACCESSDENIED;
+    }
+    LocalServerEntry entry;
+    const HRESULT hr = FindLocalServer(clsid, &entry);
+    if (FAILED(hr) && hr != REGDB_E_CLASSNOTREG)
+    {
+        return hr;
+    }
+    bool inUse = false;
+    if (!ListenTcp(GetRemotingSettings().listenAddress, entry.port, &state->listener, &inUse, &error))
+    {
+        ComLog(error);
+        return inUse ? RPC_S_DUPLICATE_ENDPOINT_HR : E_FAIL;
+    }
+    state->acceptor = std::thread([state] { AcceptLoop(state); });
+    started->reset(new RemoteServer());
+    (*started)->state_ = std::move(state);
+    return S_OK;
+}
+
+RemoteServer::~RemoteServer()
+{
+    state_->stopped = true;
+    state_->listener.Shutdown();
+    if (state_->acceptor.joinable())
+    {
+        state_->acceptor.join();
+    }
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    for (const std::weak_ptr<Connection>& weak : state_->connections)
+    {
+        if (const std::shared_ptr<Connection> connection = weak.lock())
+        {
+            connection->Close("");
+        }
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The server end of remoting for one registered class object: it listens on the class's port,
+// authenticates every connection before reading anything else from it, checks every frame in full on
+// the connection's own thread, and hands each creation, call and release to the main thread's queue,
+// where they run one at a time in arrival order. A connection whose frame does not parse, is too large,
+// does not finish in time or comes before authentication is closed and logged; nothing reaches the
+// object and no other connection notices. When a connection ends, the objects it created are
+// released (on the main thread).
+
+#include "com/Guid.h"
+#include "com/Unknown.h"
+
+#include <memory>
+
+class RemoteServer
+{
+public:
+    // Listens on the registered port of `clsid`; the calls run on `mainThread`.
+    // RPC_S_DUPLICATE_ENDPOINT_HR when the port is taken, E_ACCESSDENIED without a usable installation key.
+    static HRESULT Start(const CLSID& clsid, IUnknown* classObject, uint32_t mainThread,
+                         std::unique_ptr<RemoteServer>* started);
+    RemoteServer(const RemoteServer&) = delete;
+    RemoteServer& operator=(const RemoteServer&) = delete;
+    // Stops listening and closes every connection.
+    ~RemoteServer();
+
+    struct State;
+
+private:
+    RemoteServer() = default;
+
+    std::shared_ptr<State> state_;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+// The bounds of every wait of the remoting layer and the address a server listens on. The defaults
+// suit a plant's network; tests shorten them.
+
+#include <chrono>
+#include <string>
+
+struct RemotingSettings
+{
+    // Connecting to a server.
+    std::chrono::milliseconds connect{3000};
+    // From accepting a connection to its proof of the key, on the server; the whole handshake, on the
+    // client.
+    std::chrono::milliseconds authenticate{5000};
+    // Once a frame has begun, the rest of it must come within this time.
+    std::chrono::milliseconds frame{10000};
+    // Writing a frame.
+    std::chrono::milliseconds send{30000};
+    // A client's wait for the answer of one call.
+    std::chrono::milliseconds call{std::chrono::minutes(10)};
+    // Starting a local server until its class object answers.
+    std::chrono::milliseconds start{15000};
+    // Where a server listens. The loopback address keeps it on this host; a server that serves
+    // other hosts sets its own.
+    std::string listenAddress = "127.0.0.1";
+};
+
+RemotingSettings GetRemotingSettings();
+void SetRemotingSettings(const RemotingSettings& settings);

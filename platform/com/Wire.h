@@ -1,0 +1,121 @@
+#pragma once
+
+// The frames of the remoting protocol. A frame is a 4-byte body length, a 1-byte type and the body;
+// every number is little-endian. No body may exceed kMaxFrameBody.
+//
+//   Hello        server -> client  u32 magic "PDCM", u16 version, 32-byte challenge
+//   Auth         client -> server  32-byte challenge, user (u16 length + UTF-8), 32-byte MAC
+//   AuthAccepted server -> client  32-byte MAC over the same texts, proving the server holds the key
+//   AuthRefused  server -> client  (empty); the server then closes
+//   Create       client -> server  CLSID, IID
+//   Created      server -> client  i32 HRESULT, u32 object id, u8 supports error information
+//   Call         client -> server  u32 object, i32 dispatch id, u16 DISPATCH_ flags, u8 wants a result,
+//                                  u16 count, then per argument u8 direction (0 in, 1 out, 2 in-out),
+//                                  for out and in-out u16 the type of the reference (VT_VARIANT for a
+//                                  VARIANT), for in and in-out the value
+//   Reply        server -> client  i32 HRESULT, u8 the method ran, u16 count and the out and in-out
+//                                  values in argument order, u8 + value when a result comes, u8 + GUID,
+//                                  source, description, help file, u32 help context when the call left
+//                                  error information
+//   Release      client -> server  u32 object
+//
+// A value is a u16 VARTYPE and its data: nothing for VT_EMPTY and VT_NULL, i16 for VT_I2 and VT_BOOL,
+// i32 for VT_I4, IEEE bits for VT_R4 (32) and VT_R8 and VT_DATE (64), u32 length in UTF-16 units and
+// the units for VT_BSTR (0xFFFFFFFF for a null BSTR). A text of error information is coded as a BSTR.
+// A GUID is its four fields, little-endian.
+
+#include "com/Guid.h"
+#include "com/Variant.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr uint32_t kMaxFrameBody = 64u << 20;
+constexpr uint32_t kProtocolMagic = 0x4D434450; // "PDCM"
+constexpr uint16_t kProtocolVersion = 1;
+constexpr size_t kFrameHeader = 5;
+constexpr size_t kChallengeBytes = 32;
+constexpr size_t kMaxUserName = 256;
+constexpr uint16_t kMaxArguments = 256;
+
+enum class FrameType : uint8_t
+{
+    Hello = 1,
+    Auth = 2,
+    AuthAccepted = 3,
+    AuthRefused = 4,
+    Create = 5,
+    Created = 6,
+    Call = 7,
+    Reply = 8,
+    Release = 9,
+};
+
+enum class WireDirection : uint8_t
+{
+    In = 0,
+    Out = 1,
+    InOut = 2,
+};
+
+// The VARTYPEs that travel; a reference may also be to a VARIANT.
+bool IsWireType(VARTYPE type);
+bool IsWireReferenceType(VARTYPE type);
+
+class WireWriter
+{
+public:
+    WireWriter();
+
+    void U8(uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
+    void U16(uint16_t value);
+    void U32(uint32_t value);
+    void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
+    void U64(uint64_t value);
+    void Bytes(const void* data, size_t size) { bytes_.append(static_cast<const char*>(data), size); }
+    void Guid(const GUID& guid);
+    void Utf8(std::string_view text); // u16 length
+    void Text(std::wstring_view text); // as a BSTR
+    // DISP_E_BADVARTYPE for a value that does not travel (a reference among them: dereference first).
+    HRESULT Value(const VARIANT& value);
+
+    // The frame: header and body.
+    std::string Finish(FrameType type);
+    size_t BodySize() const { return bytes_.size() - kFrameHeader; }
+
+private:
+    std::string bytes_;
+};
+
+// Reads a body; any read past its end makes the reader fail, and every later read gives zeros.
+class WireReader
+{
+public:
+    explicit WireReader(std::string_view body) : body_(body) {}
+
+    uint8_t U8();
+    uint16_t U16();
+    uint32_t U32();
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    uint64_t U64();
+    bool Bytes(void* data, size_t size);
+    GUID Guid();
+    std::string Utf8();
+    std::wstring Text();
+    // False (and the reader failed) for an unknown type or a short body.
+    bool Value(Variant* value);
+
+    bool Ok() const { return ok_; }
+    // The whole body was read, and nothing more was asked for.
+    bool Complete() const { return ok_ && position_ == body_.size(); }
+
+private:
+    bool Take(size_t size, const char** data);
+    bool Bstr(BSTR* text);
+
+    std::string_view body_;
+    size_t position_ = 0;
+    bool ok_ = true;
+};

@@ -1,0 +1,80 @@
+// The local server of the layer's tests, built the way a server program is: COM and security set up,
+// "/RegServer" registers, otherwise the monitor starts, the class object is registered and the main
+// thread runs its message loop until the monitor ends it.
+//
+// Test settings come from the environment: PLANDECK_TEST_PORT (registration), PLANDECK_TEST_IDLE_MS,
+// PLANDECK_TEST_FRAME_MS and PLANDECK_TEST_LOG (a file for the layer's log).
+
+#include "TestBoardObject.h"
+#include "TestBoardRegistration.h"
+
+#include "com/Apartment.h"
+#include "com/ClassFactory.h"
+#include "com/ClassObjects.h"
+#include "com/ComLog.h"
+#include "com/MessageQueue.h"
+#include "com/RemotingSettings.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+long EnvNumber(const char* name, long fallback)
+{
+    const char* text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    CoInitializeSecurity(nullptr, RPC_C_AUTHN_DEFAULT, nullptr, nullptr, RPC_C_AUTHN_LEVEL_CONNECT,
+                         RPC_C_IMP_LEVEL_IDENTIFY, nullptr, EOAC_NONE, nullptr);
+    if (argc > 1 && strcasecmp(argv[argc - 1], "/RegServer") == 0)
+    {
+        RegisterTestBoard(argv[0], static_cast<uint16_t>(EnvNumber("PLANDECK_TEST_PORT", 0)));
+        return 0;
+    }
+    if (const char* log = std::getenv("PLANDECK_TEST_LOG"))
+    {
+        const std::string path = log;
+        SetComLogSink([path](const std::string& message) { std::ofstream(path, std::ios::app) << message << "\n"; });
+    }
+    RemotingSettings settings = GetRemotingSettings();
+    settings.frame = std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_FRAME_MS", 10000));
+    settings.authenticate = settings.frame;
+    SetRemotingSettings(settings);
+
+    ServerModule& module = ServerModule::Instance();
+    module.SetMainThread(GetCurrentThreadId());
+    module.SetTimes(std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_IDLE_MS", 5000)),
+                    std::chrono::milliseconds(100));
+    module.StartMonitor();
+
+    ClassFactory* factory = ClassFactory::For<TestBoardObject>();
+    uint32_t cookie = 0;
+    const HRESULT hr = CoRegisterClassObject(CLSID_TestBoard, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                                             &cookie);
+    factory->Release(); // the registration keeps its own: the lock count is back at zero
+    if (FAILED(hr))
+    {
+        return 1;
+    }
+
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0) > 0)
+    {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    CoRevokeClassObject(cookie);
+    module.PauseAfterLoop();
+    CoUninitialize();
+    return 0;
+}

@@ -1,0 +1,553 @@
+// Across processes: the test server program started by activation, calls over loopback, and the
+// connections the server must refuse.
+
+#include "TempHome.h"
+#include "TestBoardProxy.h"
+#include "TestBoardRegistration.h"
+
+#include "com/Activation.h"
+#include "com/Apartment.h"
+#include "com/FrameIo.h"
+#include "com/InstallationKey.h"
+#include "com/LocalServerRegistration.h"
+#include "com/ProgId.h"
+#include "com/Registry.h"
+#include "com/RemotingSettings.h"
+#include "com/TypeLibRegistration.h"
+#include "com/Utf.h"
+
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace
+{
+
+using namespace std::chrono_literals;
+
+uint16_t FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool ProcessGone(int32_t pid)
+{
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// A connection that speaks the protocol by hand, to send what a proper client never would.
+class RawClient
+{
+public:
+    explicit RawClient(uint16_t port)
+    {
+        std::string error;
+        EXPECT_EQ(ConnectTcp("127.0.0.1", port, 2s, &socket_, &error), ConnectResult::Connected) << error;
+        FrameType type{};
+        std::string body;
+        EXPECT_EQ(ReadFrame(socket_, After(2s), 2s, &type, &body), FrameStatus::Ok);
+        WireReader in(body);
+        in.U32();
+        in.U16();
+        in.Bytes(serverChallenge_.data(), serverChallenge_.size());
+    }
+
+    // The frame type the server answers with.
+    FrameType Authenticate(bool withTheKey)
+    {
+        InstallationKey key{};
+        std::string error;
+        EXPECT_TRUE(LoadInstallationKey(&key, &error)) << error;
+        if (!withTheKey)
+        {
+            key[0] ^= 0x5A;
+        }
+        const Challenge mine{};
+        const Mac mac = HandshakeMac(key, HandshakeRole::Client, serverChallenge_, mine, "raw");
+        WireWriter auth;
+        auth.Bytes(mine.data(), mine.size());
+        auth.Utf8("raw");
+        auth.Bytes(mac.data(), mac.size());
+        Send(auth.Finish(FrameType::Auth));
+        FrameType type{};
+        std::string body;
+        return ReadFrame(socket_, After(2s), 2s, &type, &body) == FrameStatus::Ok ? type : FrameType{};
+    }
+
+    void Send(const std::string& bytes) { SendAll(socket_, bytes.data(), bytes.size(), After(2s)); }
+
+    FrameStatus Read(FrameType* type, std::string* body) { return ReadFrame(socket_, After(3s), 3s, type, body); }
+
+    // True when the server closes the connection within the time.
+    bool ClosedWithin(std::chrono::milliseconds wait)
+    {
+        char byte;
+        return ReadExact(socket_, &byte, 1, After(wait)) == IoResult::Closed;
+    }
+
+    void Drop() { socket_ = Socket(); }
+
+private:
+    Socket socket_;
+    Challenge serverChallenge_{};
+};
+
+class RemotingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+        port_ = FreePort();
+        RegisterTestBoard(PLANDECK_COM_TEST_SERVER, port_);
+        log_ = home_.Path() + "/server.log";
+        setenv("PLANDECK_TEST_LOG", log_.c_str(), 1);
+        setenv("PLANDECK_TEST_IDLE_MS", "300", 1);
+        setenv("PLANDECK_TEST_FRAME_MS", "300", 1);
+        RemotingSettings settings;
+        settings.start = 10s;
+        settings.call = 20s;
+        SetRemotingSettings(settings);
+    }
+
+    void TearDown() override
+    {
+        for (const int32_t pid : servers_)
+        {
+            kill(pid, SIGKILL);
+        }
+        CoUninitialize();
+    }
+
+    ComPtr<ITestBoard> Activate(const std::wstring& host = L"")
+    {
+        ComPtr<ITestBoard> board;
+        EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, host, &board)), S_OK);
+        if (board)
+        {
+            int32_t pid = 0;
+            EXPECT_EQ(board->ProcessId(&pid), S_OK);
+            servers_.push_back(pid);
+        }
+        return board;
+    }
+
+    std::string Log() const
+    {
+        std::ifstream in(log_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The log, once it holds `text` (the server writes it on its own thread), at most 2 s.
+    bool LogShows(const std::string& text) const
+    {
+        for (auto waited = 0ms; waited < 2s; waited += 20ms)
+        {
+            if (Log().find(text) != std::string::npos)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    TempHome home_;
+    uint16_t port_ = 0;
+    std::string log_;
+    std::vector<int32_t> servers_;
+};
+
+TEST_F(RemotingTest, FirstActivationStartsTheServerAndEveryOtherReachesTheSameProcess)
+{
+    // Two clients at once: the start lock lets only one of them start the program.
+    ComPtr<ITestBoard> first;
+    ComPtr<ITestBoard> second;
+    std::thread other([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        second = Activate(L"127.0.0.1");
+        CoUninitialize();
+    });
+    first = Activate();
+    other.join();
+    ASSERT_TRUE(first && second);
+    ComPtr<ITestBoard> third = Activate(L"localhost");
+    ASSERT_TRUE(third);
+    ASSERT_EQ(servers_.size(), 3u);
+    EXPECT_EQ(servers_[0], servers_[1]);
+    EXPECT_EQ(servers_[0], servers_[2]);
+    EXPECT_NE(servers_[0], getpid());
+    int32_t live = 0;
+    EXPECT_EQ(third->LiveObjects(&live), S_OK);
+    EXPECT_EQ(live, 3);
+}
+
+TEST_F(RemotingTest, EveryVariantKindTravelsInAndOut)
+{
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    const std::wstring text = std::wstring(L"K-1\0\u00E9\U0001F600", 6);
+    Variant anyNull = Variant::Null();
+    Variant anyDate = Variant::Date(45000.25);
+    Variant anyFloat;
+    anyFloat.vt = VT_R4;
+    anyFloat.fltVal = 1.5f;
+    Variant anyNullText;
+    anyNullText.vt = VT_BSTR;
+    anyNullText.bstrVal = nullptr;
+    const Variant kinds[] = {Variant(),           anyNull,         Variant(int16_t{-7}), Variant(int32_t{-70000}),
+                             anyFloat,            Variant(2.75),   Variant(true),        anyDate,
+                             Variant(text),       anyNullText};
+    for (const Variant& any : kinds)
+    {
+        SCOPED_TRACE(any.vt);
+        int16_t i2 = 0;
+        int32_t i4 = 0;
+        float r4 = 0;
+        double r8 = 0;
+        VARIANT_BOOL flag = VARIANT_FALSE;
+        DATE date = 0;
+        BStr outText;
+        Variant back;
+        Variant stamp(L"stamp");
+        const BStr in(text);
+        ASSERT_EQ(board->AllKinds(int16_t{41}, 21, 5.0f, 1.25, VARIANT_TRUE, 45000.5, in.get(), any, &i2, &i4, &r4,
+                                  &r8, &flag, &date, outText.Out(), &back, &stamp),
+                  S_OK);
+        EXPECT_EQ(i2, 42);
+        EXPECT_EQ(i4, 42);
+        EXPECT_EQ(r4, 2.5f);
+        EXPECT_EQ(r8, -1.25);
+        EXPECT_EQ(flag, VARIANT_FALSE);
+        EXPECT_EQ(date, 45001.5);
+        EXPECT_EQ(outText.ToWide(), text + L"!");
+        ASSERT_EQ(back.vt, any.vt);
+        if (any.vt == VT_BSTR)
+        {
+            EXPECT_EQ(back.bstrVal == nullptr, any.bstrVal == nullptr) << "a null text stays null";
+            EXPECT_EQ(BstrToWide(back.bstrVal), BstrToWide(any.bstrVal));
+        }
+        else
+        {
+            EXPECT_EQ(back.llVal & 0xFFFFFFFF, any.llVal & 0xFFFFFFFF);
+        }
+        ASSERT_EQ(stamp.vt, VT_BSTR) << "the in-out value came back changed";
+        EXPECT_EQ(BstrToWide(stamp.bstrVal).substr(0, 6), L"stamp/");
+    }
+    // A long text both ways.
+    const BStr big(std::wstring(300000, L'x'));
+    BStr echoed;
+    ASSERT_EQ(board->Echo(big.get(), echoed.Out()), S_OK);
+    EXPECT_EQ(echoed.Length(), 300000u);
+}
+
+TEST_F(RemotingTest, ErrorInformationComesBackOnlyWithTheCallThatSetIt)
+{
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    ComPtr<ISupportErrorInfo> support;
+    ASSERT_EQ(board.As(&support), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(ITestBoard::Iid), S_OK);
+
+    const auto code = static_cast<int32_t>(0x800C0101u);
+    const BStr description(L"no such cell||C-7");
+    EXPECT_EQ(board->Fail(code, description.get()), code);
+    EXPECT_EQ(TakeErrorDetails(), (ErrorDetails{GUID_NULL, kTestBoardProgId, L"no such cell||C-7", L"board.hlp", 42}));
+
+    const BStr none;
+    EXPECT_EQ(board->Fail(code, none.get()), code);
+    EXPECT_FALSE(TakeErrorDetails().has_value()) << "a failure without error information brings none";
+
+    SetErrorDetails(ErrorDetails{GUID_NULL, L"", L"left over", L"", 0});
+    BStr echoed;
+    EXPECT_EQ(board->Echo(none.get(), echoed.Out()), S_OK);
+    EXPECT_FALSE(TakeErrorDetails().has_value()) << "an earlier error reached a later call";
+
+    EXPECT_EQ(board->Throw(), RPC_E_SERVERFAULT);
+    EXPECT_FALSE(TakeErrorDetails().has_value());
+    EXPECT_EQ(board->Echo(description.get(), echoed.Out()), S_OK) << "the server goes on after a fault";
+    EXPECT_TRUE(LogShows("method Throw threw: a method's own failure"));
+}
+
+TEST_F(RemotingTest, LateBoundCallsUseTheSameTable)
+{
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    const OLECHAR* names[] = {u"echo"};
+    DISPID id = 0;
+    ASSERT_EQ(board->GetIDsOfNames(GUID_NULL, names, 1, 0, &id), S_OK);
+    Variant out;
+    VARIANT args[2];
+    args[0].vt = VT_BYREF | VT_VARIANT; // the out value, last in DISPPARAMS order first
+    args[0].pvarVal = &out;
+    Variant in(L"late");
+    args[1] = in;
+    DISPPARAMS params{args, nullptr, 2, 0};
+    ASSERT_EQ(board->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+    ASSERT_EQ(out.vt, VT_BSTR);
+    EXPECT_EQ(BstrToWide(out.bstrVal), L"late");
+
+    Variant name(L"Line 2");
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS putParams{&name, &put, 1, 1};
+    ASSERT_EQ(board->Invoke(10, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &putParams, nullptr, nullptr, nullptr), S_OK);
+    BStr read;
+    ASSERT_EQ(board->get_Name(read.Out()), S_OK);
+    EXPECT_EQ(read.ToWide(), L"Line 2");
+
+    Variant code(static_cast<int32_t>(E_INVALIDARG));
+    Variant text(L"bad date");
+    VARIANT failArgs[2] = {text, code};
+    DISPPARAMS failParams{failArgs, nullptr, 2, 0};
+    EXCEPINFO exception{};
+    EXPECT_EQ(board->Invoke(3, GUID_NULL, 0, DISPATCH_METHOD, &failParams, nullptr, &exception, nullptr),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(exception.scode, E_INVALIDARG);
+    EXPECT_EQ(BstrToWide(exception.bstrDescription), L"bad date");
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrHelpFile);
+}
+
+TEST_F(RemotingTest, TheServerReadsTheCallersUserName)
+{
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    BStr user;
+    ASSERT_EQ(board->CallerUser(user.Out()), S_OK);
+    EXPECT_EQ(user.ToWide(), Utf8ToWide(getpwuid(geteuid())->pw_name));
+}
+
+TEST_F(RemotingTest, WithoutTheKeyNothingIsCalled)
+{
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+
+    RawClient wrongKey(port_);
+    EXPECT_EQ(wrongKey.Authenticate(false), FrameType::AuthRefused);
+    EXPECT_TRUE(wrongKey.ClosedWithin(2s));
+    EXPECT_TRUE(LogShows("authentication failed"));
+
+    RawClient callFirst(port_);
+    WireWriter create;
+    create.Guid(CLSID_TestBoard);
+    create.Guid(ITestBoard::Iid);
+    callFirst.Send(create.Finish(FrameType::Create));
+    EXPECT_TRUE(callFirst.ClosedWithin(2s));
+    EXPECT_TRUE(LogShows("before authentication"));
+
+    int32_t live = 0;
+    ASSERT_EQ(board->LiveObjects(&live), S_OK);
+    EXPECT_EQ(live, 1) << "a connection without the key created an object";
+
+    // A client whose installation holds another key is refused, and so is a key others may read.
+    const std::string key = InstallationKeyFile();
+    chmod(key.c_str(), 0644);
+    ComPtr<ITestBoard> refused;
+    EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &refused)), E_ACCESSDENIED);
+    chmod(key.c_str(), 0600);
+    std::ofstream(key, std::ios::binary | std::ios::trunc) << std::string(kInstallationKeyBytes, 'k');
+    EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &refused)), E_ACCESSDENIED);
+}
+
+TEST_F(RemotingTest, ABadFrameClosesOnlyItsOwnConnection)
+{
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    WireWriter shortCall;
+    shortCall.U32(1);
+    shortCall.I32(1); // the rest of the call is missing
+    WireWriter unknownValue;
+    unknownValue.U32(1);
+    unknownValue.I32(1);
+    unknownValue.U16(DISPATCH_METHOD);
+    unknownValue.U8(0);
+    unknownValue.U16(1);
+    unknownValue.U8(0);
+    unknownValue.U16(VT_DISPATCH);
+    WireWriter headerOnly;
+    headerOnly.U32(100);
+    std::string oversized(kFrameHeader, '\0');
+    oversized[3] = 0x05; // 80 MiB announced
+    oversized[4] = static_cast<char>(FrameType::Call);
+    std::string truncated = WireWriter().Finish(FrameType::Call);
+    truncated[0] = 40; // 40 bytes announced, none sent
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"malformed call", shortCall.Finish(FrameType::Call), "malformed call frame"},
+        {"value of a type that does not travel", unknownValue.Finish(FrameType::Call), "malformed call frame"},
+        {"unknown frame type", headerOnly.Finish(static_cast<FrameType>(77)), "unexpected frame"},
+        {"oversized", oversized, "frame larger than the bound"},
+        {"truncated and stalled", truncated, "timed out"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RawClient raw(port_);
+        ASSERT_EQ(raw.Authenticate(true), FrameType::AuthAccepted);
+        raw.Send(c.bytes);
+        EXPECT_TRUE(raw.ClosedWithin(2s));
+        EXPECT_TRUE(LogShows(c.logged));
+        BStr echoed;
+        const BStr text(L"still here");
+        EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
+    }
+}
+
+TEST_F(RemotingTest, ADroppedConnectionReleasesItsObjects)
+{
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    RawClient raw(port_);
+    ASSERT_EQ(raw.Authenticate(true), FrameType::AuthAccepted);
+    WireWriter create;
+    create.Guid(CLSID_TestBoard);
+    create.Guid(ITestBoard::Iid);
+    raw.Send(create.Finish(FrameType::Create));
+    FrameType type{};
+    std::string body;
+    ASSERT_EQ(raw.Read(&type, &body), FrameStatus::Ok);
+    ASSERT_EQ(type, FrameType::Created);
+    EXPECT_EQ(WireReader(body).I32(), S_OK);
+    int32_t live = 0;
+    ASSERT_EQ(board->LiveObjects(&live), S_OK);
+    EXPECT_EQ(live, 2);
+
+    raw.Drop();
+    for (auto waited = 0ms; live != 1 && waited < 2s; waited += 20ms)
+    {
+        std::this_thread::sleep_for(20ms);
+        board->LiveObjects(&live);
+    }
+    EXPECT_EQ(live, 1);
+}
+
+TEST_F(RemotingTest, ACallWhoseServerEndsFailsAtOnce)
+{
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    // Ended from outside in the middle of a long call ...
+    HRESULT during = S_OK;
+    auto took = 0ms;
+    std::thread caller([&] {
+        int32_t onMain = 0;
+        int32_t overlapped = 0;
+        const auto start = std::chrono::steady_clock::now();
+        during = board->Serial(5000, &onMain, &overlapped);
+        took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    });
+    std::this_thread::sleep_for(200ms);
+    kill(servers_[0], SIGKILL);
+    caller.join();
+    EXPECT_EQ(during, RPC_E_DISCONNECTED);
+    EXPECT_LT(took, 2s);
+    BStr echoed;
+    EXPECT_EQ(board->Echo(nullptr, echoed.Out()), RPC_E_DISCONNECTED) << "a broken connection stays broken";
+
+    // ... or by its own method, which never answers: the next activation starts a new server.
+    ComPtr<ITestBoard> again = Activate();
+    ASSERT_TRUE(again);
+    EXPECT_NE(servers_.back(), servers_.front());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(again->Exit(), RPC_E_DISCONNECTED);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+}
+
+TEST_F(RemotingTest, CallsOfTwoClientsRunOneAtATimeOnTheMainThread)
+{
+    ComPtr<ITestBoard> boards[2] = {Activate(), Activate()};
+    ASSERT_TRUE(boards[0] && boards[1]);
+    int32_t onMain[2][6] = {};
+    int32_t overlapped[2][6] = {};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 2; ++c)
+    {
+        clients.emplace_back([&, c] {
+            for (int i = 0; i < 6; ++i)
+            {
+                EXPECT_EQ(boards[c]->Serial(15, &onMain[c][i], &overlapped[c][i]), S_OK);
+            }
+        });
+    }
+    for (std::thread& client : clients)
+    {
+        client.join();
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            EXPECT_EQ(onMain[c][i], 1);
+            EXPECT_EQ(overlapped[c][i], 0);
+        }
+    }
+}
+
+TEST_F(RemotingTest, AnIdleServerEndsOnceItsLastClientHasGone)
+{
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    const int32_t pid = servers_[0];
+    std::this_thread::sleep_for(600ms);
+    EXPECT_FALSE(ProcessGone(pid)) << "ended while a client held an object";
+    board.Reset();
+    bool gone = false;
+    for (auto waited = 0ms; !gone && waited < 3s; waited += 20ms)
+    {
+        std::this_thread::sleep_for(20ms);
+        gone = ProcessGone(pid);
+    }
+    EXPECT_TRUE(gone);
+}
+
+TEST(ServerRegistration, RegServerWritesTheClassAndAnOwnerOnlyKey)
+{
+    const TempHome home;
+    setenv("PLANDECK_TEST_PORT", "47999", 1);
+    std::string program = PLANDECK_COM_TEST_SERVER;
+    std::string word = "/regserver";
+    char* argv[] = {program.data(), word.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    CLSID clsid = GUID_NULL;
+    EXPECT_EQ(CLSIDFromProgID(L"Plandeck.TestBoard", &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_TestBoard);
+    LocalServerEntry entry;
+    ASSERT_EQ(FindLocalServer(CLSID_TestBoard, &entry), S_OK);
+    EXPECT_EQ(entry.program, program);
+    EXPECT_EQ(entry.port, 47999);
+    std::wstring name;
+    EXPECT_EQ(LookupInterface(ITestBoard::Iid, &name, nullptr), S_OK);
+    EXPECT_EQ(name, L"ITestBoard");
+    struct stat info{};
+    ASSERT_EQ(stat(InstallationKeyFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+} // namespace
