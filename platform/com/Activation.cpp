@@ -195,12 +195,17 @@ HRESULT CreateRemoteObject(const CLSID& clsid, const std::string& host, bool her
                            MULTI_QI* results)
 {
     const IID& iid = *results[0].pIID;
+    LocalServerEntry registered;
+    HRESULT hr = here ? FindLocalServer(clsid, &registered) : S_OK;
+    if (FAILED(hr))
+    {
+        return hr;
+    }
     const ProxyCreator creator = FindProxyCreator(iid);
     if (creator == nullptr)
     {
         return E_NOINTERFACE; // nothing here can speak that interface
     }
-    HRESULT hr = E_FAIL;
     // A server that was just ending (its idle time ran out) closes the connection of a creation; the
     // next try starts a new one.
     for (int attempt = 0; attempt < 2; ++attempt)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <malloc.h>
 
 namespace
 {
@@ -18,6 +19,113 @@ uint32_t* Header(BSTR text)
 
 } // namespace
 
+namespace
+{
+
+// Long texts (documents of a megabyte are common) are freed and allocated again call after call. The
+// allocator would give such a block back to the system each time and fault it in again; a few of them
+// are kept per thread for the next long text instead.
+constexpr size_t kCachedMinimum = 64 * 1024;
+constexpr size_t kCachedBlocks = 4;
+constexpr size_t kCachedBytes = 32u << 20;
+
+// Plain data, so that it can still be looked at while the thread's other objects are destroyed.
+struct BlockCache
+{
+    void* blocks[kCachedBlocks];
+    size_t sizes[kCachedBlocks];
+    size_t count;
+    size_t total;
+    bool alive;
+};
+thread_local BlockCache blockCache;
+
+struct BlockCacheOwner
+{
+    BlockCacheOwner() { blockCache.alive = true; }
+    ~BlockCacheOwner()
+    {
+        blockCache.alive = false;
+        for (size_t i = 0; i < blockCache.count; ++i)
+        {
+            std::free(blockCache.blocks[i]);
+        }
+        blockCache.count = 0;
+        blockCache.total = 0;
+    }
+};
+
+void* TakeCachedBlock(size_t needed)
+{
+    if (needed < kCachedMinimum || !blockCache.alive)
+    {
+        return nullptr;
+    }
+    for (size_t i = 0; i < blockCache.count; ++i)
+    {
+        // Not a block far larger than needed: that would hold memory for nothing.
+        if (blockCache.sizes[i] >= needed && blockCache.sizes[i] / 2 <= needed)
+        {
+            void* block = blockCache.blocks[i];
+            blockCache.total -= blockCache.sizes[i];
+            --blockCache.count;
+            blockCache.blocks[i] = blockCache.blocks[blockCache.count];
+            blockCache.sizes[i] = blockCache.sizes[blockCache.count];
+            return block;
+        }
+    }
+    return nullptr;
+}
+
+bool KeepBlock(void* block)
+{
+    const size_t size = malloc_usable_size(block);
+    if (size < kCachedMinimum)
+    {
+        return false;
+    }
+    if (!blockCache.alive)
+    {
+        thread_local BlockCacheOwner owner; // made once per thread; frees the blocks when the thread ends
+        if (!blockCache.alive)
+        {
+            return false; // the thread is ending
+        }
+    }
+    if (blockCache.count == kCachedBlocks || blockCache.total + size > kCachedBytes)
+    {
+        return false;
+    }
+    blockCache.blocks[blockCache.count] = block;
+    blockCache.sizes[blockCache.count] = size;
+    ++blockCache.count;
+    blockCache.total += size;
+    return true;
+}
+
+// Room for `bytes` bytes of text, its length prefix and terminator set; the text itself not filled.
+BSTR Allocate(size_t bytes)
+{
+    const size_t needed = kPrefix + bytes + sizeof(OLECHAR);
+    void* block = TakeCachedBlock(needed);
+    if (block == nullptr)
+    {
+        block = std::malloc(needed);
+    }
+    if (block == nullptr)
+    {
+        return nullptr;
+    }
+    const auto byteCount = static_cast<uint32_t>(bytes);
+    std::memcpy(block, &byteCount, kPrefix);
+    char* text = static_cast<char*>(block) + kPrefix;
+    text[bytes] = '\0';
+    text[bytes + 1] = '\0';
+    return reinterpret_cast<BSTR>(text);
+}
+
+} // namespace
+
 BSTR SysAllocStringLen(const OLECHAR* text, unsigned length)
 {
     // The byte count must fit the 32-bit prefix.
@@ -26,14 +134,11 @@ BSTR SysAllocStringLen(const OLECHAR* text, unsigned length)
         return nullptr;
     }
     const size_t bytes = static_cast<size_t>(length) * sizeof(OLECHAR);
-    void* block = std::malloc(kPrefix + bytes + sizeof(OLECHAR));
-    if (block == nullptr)
+    BSTR result = Allocate(bytes);
+    if (result == nullptr)
     {
         return nullptr;
     }
-    const uint32_t byteCount = static_cast<uint32_t>(bytes);
-    std::memcpy(block, &byteCount, kPrefix);
-    BSTR result = reinterpret_cast<BSTR>(static_cast<char*>(block) + kPrefix);
     if (text != nullptr)
     {
         std::memcpy(result, text, bytes);
@@ -42,7 +147,29 @@ BSTR SysAllocStringLen(const OLECHAR* text, unsigned length)
     {
         std::memset(result, 0, bytes);
     }
-    result[length] = u'\0';
+    return result;
+}
+
+BSTR SysAllocStringByteLen(const char* bytes, unsigned byteCount)
+{
+    if (byteCount > std::numeric_limits<uint32_t>::max() - kPrefix - 2 * sizeof(OLECHAR))
+    {
+        return nullptr;
+    }
+    BSTR result = Allocate(byteCount);
+    if (result == nullptr)
+    {
+        return nullptr;
+    }
+    char* text = reinterpret_cast<char*>(result);
+    if (bytes != nullptr)
+    {
+        std::memcpy(text, bytes, byteCount);
+    }
+    else
+    {
+        std::memset(text, 0, byteCount);
+    }
     return result;
 }
 
@@ -62,7 +189,7 @@ BSTR SysAllocString(const OLECHAR* text)
 
 void SysFreeString(BSTR text)
 {
-    if (text != nullptr)
+    if (text != nullptr && !KeepBlock(Header(text)))
     {
         std::free(Header(text));
     }

@@ -17,6 +17,9 @@ BSTR SysAllocString(const OLECHAR* text);
 // `length` characters copied from `text` (embedded NULs included); a null `text` gives `length`
 // zero characters. Null when memory runs out.
 BSTR SysAllocStringLen(const OLECHAR* text, unsigned length);
+// A BSTR of `byteCount` bytes copied from `bytes` (any alignment), zero-filled when `bytes` is null;
+// an odd count leaves the last character half filled. Null when memory runs out.
+BSTR SysAllocStringByteLen(const char* bytes, unsigned byteCount);
 void SysFreeString(BSTR text);
 unsigned SysStringLen(BSTR text);
 unsigned SysStringByteLen(BSTR text);

@@ -53,7 +53,11 @@ FrameStatus ReadFrame(const Socket& socket, Deadline firstByte, std::chrono::mil
         return FrameStatus::Oversized;
     }
     *type = static_cast<FrameType>(header[4]);
-    body->resize(size);
+    // Shrinking writes nothing and a buffer kept from the last frame rarely grows.
+    if (body->size() != size)
+    {
+        body->resize(size);
+    }
     return FromIo(ReadExact(socket, body->data(), size, deadline), true);
 }
 

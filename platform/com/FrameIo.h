@@ -17,7 +17,8 @@ enum class FrameStatus
 
 const char* FrameStatusText(FrameStatus status);
 
-// Waits until `firstByte` for a frame to begin; then the rest must come within `rest`.
+// Waits until `firstByte` for a frame to begin; then the rest must come within `rest`. The body is read
+// into `body`, reusing its memory.
 FrameStatus ReadFrame(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest, FrameType* type,
                       std::string* body);
 IoResult SendFrame(const Socket& socket, const std::string& frame, std::chrono::milliseconds timeout);

@@ -58,7 +58,10 @@ HRESULT RemoteObject::Call(const MethodInfo& method, uint16_t flags, VARIANTARG*
         return DISP_E_BADPARAMCOUNT;
     }
     const bool wantsResult = result != nullptr && method.HasRetval();
-    WireWriter out;
+    // Frames are built and read in buffers the thread keeps, so long texts cost no new memory each call.
+    thread_local std::string request;
+    thread_local std::string body;
+    WireWriter out(std::move(request));
     out.U32(id_);
     out.I32(method.id);
     out.U16(flags);
@@ -101,8 +104,8 @@ HRESULT RemoteObject::Call(const MethodInfo& method, uint16_t flags, VARIANTARG*
         return E_OUTOFMEMORY;
     }
 
-    std::string body;
-    HRESULT hr = channel_->Exchange(out.Finish(FrameType::Call), FrameType::Reply, &body);
+    request = out.Finish(FrameType::Call);
+    HRESULT hr = channel_->Exchange(request, FrameType::Reply, &body);
     if (FAILED(hr))
     {
         SetErrorInfo(0, nullptr);

@@ -265,10 +265,10 @@ void Connection::Serve()
         {
             return;
         }
+        std::string body;
         for (;;)
         {
             FrameType type{};
-            std::string body;
             // An authenticated client may stay quiet as long as it likes between calls.
             const FrameStatus status = ReadFrame(socket, kNoDeadline, GetRemotingSettings().frame, &type, &body);
             if (status == FrameStatus::Closed || (status != FrameStatus::Ok && closed))
@@ -423,7 +423,8 @@ void Connection::RunCall(ParsedCall& call)
         }
     }
 
-    WireWriter out;
+    thread_local std::string reply; // reused: the main thread answers one call at a time
+    WireWriter out(std::move(reply));
     out.I32(hr);
     out.U8(ran ? 1 : 0);
     uint16_t outs = 0;
@@ -468,7 +469,8 @@ void Connection::RunCall(ParsedCall& call)
         Send(failed.Finish(FrameType::Reply));
         return;
     }
-    Send(out.Finish(FrameType::Reply));
+    reply = out.Finish(FrameType::Reply);
+    Send(reply);
 }
 
 void AcceptLoop(const std::shared_ptr<RemoteServer::State>& state)

@@ -29,6 +29,11 @@ bool IsWireReferenceType(VARTYPE type)
 
 WireWriter::WireWriter() : bytes_(kFrameHeader, '\0') {}
 
+WireWriter::WireWriter(std::string recycled) : bytes_(std::move(recycled))
+{
+    bytes_.assign(kFrameHeader, '\0');
+}
+
 void WireWriter::U16(uint16_t value)
 {
     U8(static_cast<uint8_t>(value));
@@ -69,6 +74,7 @@ namespace
 void WriteUnits(WireWriter& out, const char16_t* units, uint32_t count)
 {
     out.U32(count);
+    out.Reserve(size_t{count} * 2);
     if constexpr (std::endian::native == std::endian::little)
     {
         out.Bytes(units, size_t{count} * 2); // a long text is one copy, not a loop
@@ -224,25 +230,24 @@ bool WireReader::Bstr(BSTR* text)
         ok_ = false;
         return false;
     }
-    *text = SysAllocStringLen(nullptr, count);
-    if (*text == nullptr)
-    {
-        ok_ = false;
-        return false;
-    }
     if constexpr (std::endian::native == std::endian::little)
     {
-        std::memcpy(*text, data, size_t{count} * 2);
+        *text = SysAllocStringByteLen(data, count * 2); // one copy, whatever the alignment
     }
     else
     {
+        *text = SysAllocStringLen(nullptr, count);
         for (uint32_t i = 0; i < count; ++i)
         {
-            (*text)[i] = static_cast<char16_t>(static_cast<uint8_t>(data[2 * i]) |
-                                               (static_cast<uint8_t>(data[2 * i + 1]) << 8));
+            if (*text != nullptr)
+            {
+                (*text)[i] = static_cast<char16_t>(static_cast<uint8_t>(data[2 * i]) |
+                                                   (static_cast<uint8_t>(data[2 * i + 1]) << 8));
+            }
         }
     }
-    return true;
+    ok_ = *text != nullptr;
+    return ok_;
 }
 
 std::wstring WireReader::Text()

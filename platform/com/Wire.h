@@ -68,6 +68,8 @@ class WireWriter
 {
 public:
     WireWriter();
+    // Builds the frame in `recycled`, whose memory is reused (a long answer then costs no new pages).
+    explicit WireWriter(std::string recycled);
 
     void U8(uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
     void U16(uint16_t value);
@@ -75,6 +77,7 @@ public:
     void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
     void U64(uint64_t value);
     void Bytes(const void* data, size_t size) { bytes_.append(static_cast<const char*>(data), size); }
+    void Reserve(size_t more) { bytes_.reserve(bytes_.size() + more); }
     void Guid(const GUID& guid);
     void Utf8(std::string_view text); // u16 length
     void Text(std::wstring_view text); // as a BSTR

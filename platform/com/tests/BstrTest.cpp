@@ -99,4 +99,36 @@ TEST(BStrOwner, TransfersOwnership)
     EXPECT_EQ(b.ToWide(), L"three");
 }
 
+TEST(Bstr, LongTextsReusedAfterFreeKeepTheirOwnLengthAndEnd)
+{
+    // A long text's block is kept for the next one: the next must still read as itself.
+    const std::u16string big(300000, u'x');
+    BSTR first = SysAllocStringLen(big.data(), static_cast<unsigned>(big.size()));
+    SysFreeString(first);
+    const std::u16string smaller(200000, u'y');
+    BSTR second = SysAllocStringLen(smaller.data(), static_cast<unsigned>(smaller.size()));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(SysStringLen(second), 200000u);
+    EXPECT_EQ(second[199999], u'y');
+    EXPECT_EQ(second[200000], u'\0');
+    SysFreeString(second);
+    BSTR zeroed = SysAllocStringLen(nullptr, 250000);
+    EXPECT_EQ(std::u16string(zeroed, 250000), std::u16string(250000, u'\0'));
+    SysFreeString(zeroed);
+}
+
+TEST(Bstr, ByteLengthCopiesBytesWhateverTheirAlignment)
+{
+    const char bytes[] = "\x01\x41\x00\x42\x00\x43";
+    BSTR text = SysAllocStringByteLen(bytes + 1, 4); // an odd address
+    EXPECT_EQ(SysStringByteLen(text), 4u);
+    EXPECT_EQ(SysStringLen(text), 2u);
+    EXPECT_EQ(std::u16string(text, 2), u"AB");
+    EXPECT_EQ(text[2], u'\0');
+    SysFreeString(text);
+    BSTR odd = SysAllocStringByteLen(bytes + 1, 3);
+    EXPECT_EQ(SysStringByteLen(odd), 3u);
+    SysFreeString(odd);
+}
+
 } // namespace

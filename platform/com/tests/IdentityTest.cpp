@@ -3,7 +3,10 @@
 #include "TestBoardObject.h"
 #include "TempHome.h"
 
+#include "com/Activation.h"
+#include "com/Apartment.h"
 #include "com/ComponentTable.h"
+#include "com/MessageQueue.h"
 #include "com/ProgId.h"
 #include "com/Registry.h"
 #include "com/TypeLibRegistration.h"
@@ -54,9 +57,28 @@ TEST_F(IdentityTest, ProgIdsResolveThroughCurVerAndBack)
     EXPECT_EQ(ProgIDFromCLSID(kOldClass, &progId), REGDB_E_CLASSNOTREG);
 }
 
-TEST_F(IdentityTest, InProcessComponentsAreFoundFirst)
+TEST_F(IdentityTest, InProcessComponentsAreFoundFirstAndCreatedOnTheCallersThread)
 {
     ASSERT_EQ(RegisterInProcComponent<TestBoardObject>(CLSID_TestBoard, kTestBoardProgId), S_OK);
+    ComPtr<ITestBoard> board;
+    EXPECT_EQ(CoCreateInstance(CLSID_TestBoard, nullptr, CLSCTX_ALL, ITestBoard::Iid, board.PutVoid()),
+              CO_E_NOTINITIALIZED);
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_TestBoard, nullptr, CLSCTX_INPROC_SERVER, ITestBoard::Iid, board.PutVoid()),
+              S_OK);
+    int32_t onMain = 0;
+    int32_t overlapped = 0;
+    ServerModule::Instance().SetMainThread(GetCurrentThreadId());
+    EXPECT_EQ(board->Serial(0, &onMain, &overlapped), S_OK);
+    EXPECT_EQ(onMain, 1) << "an in-process object is called directly";
+    ComPtr<IUnknown> refused;
+    EXPECT_EQ(CoCreateInstance(kOldClass, nullptr, CLSCTX_ALL, IID_IUnknown, refused.PutVoid()),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(CLSID_TestBoard, board.get(), CLSCTX_ALL, IID_IUnknown, refused.PutVoid()),
+              CLASS_E_NOAGGREGATION);
+    board.Reset();
+    CoUninitialize();
+
     CLSID clsid = GUID_NULL;
     EXPECT_EQ(CLSIDFromProgID(L"plandeck.testboard.1", &clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_TestBoard);
