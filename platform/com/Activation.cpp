@@ -1,6 +1,7 @@
 #include "com/Activation.h"
 
 #include "com/Apartment.h"
+#include "com/AsciiCase.h"
 #include "com/ComLog.h"
 #include "com/ComponentTable.h"
 #include "com/FileLock.h"
@@ -44,27 +45,14 @@ ProxyCreator FindProxyCreator(const IID& iid)
     return found == creators.byIid.end() ? nullptr : found->second;
 }
 
-bool SameHostName(std::string a, std::string b)
-{
-    const auto fold = [](std::string& text) {
-        for (char& c : text)
-        {
-            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-    };
-    fold(a);
-    fold(b);
-    return a == b;
-}
-
 bool IsThisHost(const std::string& host)
 {
-    if (host.empty() || host == "127.0.0.1" || host == "::1" || SameHostName(host, "localhost"))
+    if (host.empty() || host == "127.0.0.1" || host == "::1" || EqualsIgnoringAsciiCase<char>(host, "localhost"))
     {
         return true;
     }
     char name[256] = {};
-    return gethostname(name, sizeof name - 1) == 0 && SameHostName(host, name);
+    return gethostname(name, sizeof name - 1) == 0 && EqualsIgnoringAsciiCase<char>(host, name);
 }
 
 // Hands out each asked-for interface of `object`.

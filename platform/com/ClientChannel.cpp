@@ -40,7 +40,7 @@ HRESULT ClientChannel::Open(const std::string& host, uint16_t port, std::shared_
         return RPC_S_SERVER_UNAVAILABLE_HR;
     }
     std::shared_ptr<ClientChannel> opened(new ClientChannel(std::move(socket)));
-    const HRESULT hr = opened->Handshake();
+    const HRESULT hr = opened->Handshake(nothingListens);
     if (SUCCEEDED(hr))
     {
         *channel = std::move(opened);
@@ -48,7 +48,7 @@ HRESULT ClientChannel::Open(const std::string& host, uint16_t port, std::shared_
     return hr;
 }
 
-HRESULT ClientChannel::Handshake()
+HRESULT ClientChannel::Handshake(bool* ending)
 {
     InstallationKey key;
     std::string error;
@@ -61,8 +61,10 @@ HRESULT ClientChannel::Handshake()
     const Deadline deadline = After(settings.authenticate);
     FrameType type{};
     std::string body;
-    if (ReadFrame(socket_, deadline, settings.frame, &type, &body) != FrameStatus::Ok || type != FrameType::Hello)
+    const FrameStatus greeted = ReadFrame(socket_, deadline, settings.frame, &type, &body);
+    if (greeted != FrameStatus::Ok || type != FrameType::Hello)
     {
+        *ending = greeted == FrameStatus::Closed || greeted == FrameStatus::Truncated;
         return RPC_S_SERVER_UNAVAILABLE_HR;
     }
     WireReader hello(body);

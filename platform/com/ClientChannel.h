@@ -16,8 +16,9 @@ class ClientChannel
 {
 public:
     // Connects and authenticates under the calling user's name. RPC_S_SERVER_UNAVAILABLE_HR when no
-    // server answers (*nothingListens tells whether the port was simply closed), E_ACCESSDENIED when the
-    // server refuses the key or cannot prove it holds it, or when this installation has no usable key.
+    // server answers (*nothingListens tells whether nothing serves the port: it is closed, or a server
+    // that is ending closed the connection before its greeting), E_ACCESSDENIED when the server refuses
+    // the key or cannot prove it holds it, or when this installation has no usable key.
     static HRESULT Open(const std::string& host, uint16_t port, std::shared_ptr<ClientChannel>* channel,
                         bool* nothingListens);
 
@@ -30,7 +31,7 @@ public:
 
 private:
     explicit ClientChannel(Socket socket) : socket_(std::move(socket)) {}
-    HRESULT Handshake();
+    HRESULT Handshake(bool* ending);
     void Break();
 
     Socket socket_;

@@ -1,5 +1,7 @@
 #include "com/ComponentTable.h"
 
+#include "com/AsciiCase.h"
+
 #include <map>
 #include <mutex>
 
@@ -22,23 +24,6 @@ Table& TheTable()
 {
     static Table* table = new Table();
     return *table;
-}
-
-bool SameProgId(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        const auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; };
-        if (fold(a[i]) != fold(b[i]))
-        {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -85,7 +70,7 @@ std::optional<CLSID> FindInProcProgId(std::wstring_view progId)
     const std::lock_guard<std::mutex> lock(table.mutex);
     for (const auto& [clsid, entry] : table.classes)
     {
-        if (!entry.progId.empty() && SameProgId(entry.progId, progId))
+        if (!entry.progId.empty() && EqualsIgnoringAsciiCase<wchar_t>(entry.progId, progId))
         {
             return clsid;
         }

@@ -2,6 +2,7 @@
 
 #include "com/ErrorInfo.h"
 
+#include <algorithm>
 #include <vector>
 
 Variant ZeroOf(VARTYPE type)
@@ -144,50 +145,87 @@ void FillExceptionFromErrorInfo(HRESULT hr, EXCEPINFO* exception)
     }
 }
 
-HRESULT InvokeThroughTable(const DispatchTable& table, void* object, DISPID id, const IID& riid, uint16_t flags,
-                           DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, uint32_t* argErr)
+HRESULT NoTypeInfoCount(uint32_t* count)
+{
+    if (count == nullptr)
+    {
+        return E_POINTER;
+    }
+    *count = 0;
+    return S_OK;
+}
+
+HRESULT NoTypeInfo(ITypeInfo** info)
+{
+    if (info != nullptr)
+    {
+        *info = nullptr;
+    }
+    return DISP_E_BADINDEX;
+}
+
+HRESULT IdsOfNamesThroughTable(const DispatchTable& table, const IID& riid, const OLECHAR** names, uint32_t count,
+                               DISPID* ids)
+{
+    return riid != GUID_NULL ? DISP_E_UNKNOWNINTERFACE : table.IdsOfNames(names, count, ids);
+}
+
+HRESULT PrepareLateBoundCall(const DispatchTable& table, DISPID id, const IID& riid, uint16_t flags,
+                             DISPPARAMS* params, const MethodInfo** method, std::vector<VARIANTARG>* ordered)
 {
     if (riid != GUID_NULL)
     {
         return DISP_E_UNKNOWNINTERFACE;
     }
-    const MethodInfo* method = table.Find(id, flags);
-    if (method == nullptr)
+    *method = table.Find(id, flags);
+    if (*method == nullptr)
     {
         return DISP_E_MEMBERNOTFOUND;
     }
-    DISPPARAMS none{nullptr, nullptr, 0, 0};
     if (params == nullptr)
     {
-        params = &none;
+        ordered->clear();
+        return S_OK;
     }
     if (params->cNamedArgs > 0 &&
-        !(method->kind == MemberKind::PropertyPut && params->cNamedArgs == 1 &&
+        !((*method)->kind == MemberKind::PropertyPut && params->cNamedArgs == 1 &&
           params->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT))
     {
         return DISP_E_NONAMEDARGS;
     }
     // DISPPARAMS holds the last argument first.
-    std::vector<VARIANTARG> ordered(params->cArgs);
-    for (uint32_t i = 0; i < params->cArgs; ++i)
-    {
-        ordered[i] = params->rgvarg[params->cArgs - 1 - i];
-    }
-    bool ran = false;
-    uint32_t position = 0;
-    const HRESULT hr = CallMethod(*method, object, ordered.data(), params->cArgs, result, &position, &ran);
-    if (!ran)
-    {
-        if (argErr != nullptr && (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW))
-        {
-            *argErr = params->cArgs - 1 - position;
-        }
-        return hr;
-    }
-    if (FAILED(hr) && exception != nullptr)
+    ordered->assign(params->rgvarg, params->rgvarg + params->cArgs);
+    std::reverse(ordered->begin(), ordered->end());
+    return S_OK;
+}
+
+HRESULT LateBoundResult(HRESULT hr, bool ran, EXCEPINFO* exception)
+{
+    if (ran && FAILED(hr) && exception != nullptr)
     {
         FillExceptionFromErrorInfo(hr, exception);
         return DISP_E_EXCEPTION;
     }
     return hr;
+}
+
+HRESULT InvokeThroughTable(const DispatchTable& table, void* object, DISPID id, const IID& riid, uint16_t flags,
+                           DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, uint32_t* argErr)
+{
+    const MethodInfo* method = nullptr;
+    std::vector<VARIANTARG> ordered;
+    HRESULT hr = PrepareLateBoundCall(table, id, riid, flags, params, &method, &ordered);
+    if (FAILED(hr))
+    {
+        return hr;
+    }
+    const auto count = static_cast<uint32_t>(ordered.size());
+    bool ran = false;
+    uint32_t position = 0;
+    hr = CallMethod(*method, object, ordered.data(), count, result, &position, &ran);
+    if (!ran && argErr != nullptr && (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW))
+    {
+        *argErr = count - 1 - position;
+    }
+    return LateBoundResult(hr, ran, exception);
 }

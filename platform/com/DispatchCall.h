@@ -6,6 +6,8 @@
 #include "com/DispatchTable.h"
 #include "com/Variant.h"
 
+#include <vector>
+
 // Calls `method` on `object` (the interface pointer) with `count` arguments in declaration order
 // (the first parameter first; a Retval is not among them). An In argument is converted to the
 // parameter's type (a VARIANT parameter takes it as it is). An Out or InOut argument must be
@@ -31,3 +33,16 @@ VARIANT ReferenceTo(Variant& holder, VARTYPE type);
 
 // Fills `exception` for a failed call from the thread's error object, when there is one.
 void FillExceptionFromErrorInfo(HRESULT hr, EXCEPINFO* exception);
+
+// The pieces of IDispatch that an object (DispatchImpl.h) and a proxy (Proxy.h) share.
+// There is no type information: names come from the table.
+HRESULT NoTypeInfoCount(uint32_t* count);
+HRESULT NoTypeInfo(ITypeInfo** info);
+HRESULT IdsOfNamesThroughTable(const DispatchTable& table, const IID& riid, const OLECHAR** names, uint32_t count,
+                               DISPID* ids);
+// The member a late-bound call means and its arguments in declaration order: DISP_E_UNKNOWNINTERFACE,
+// DISP_E_MEMBERNOTFOUND or DISP_E_NONAMEDARGS when the call cannot be made.
+HRESULT PrepareLateBoundCall(const DispatchTable& table, DISPID id, const IID& riid, uint16_t flags,
+                             DISPPARAMS* params, const MethodInfo** method, std::vector<VARIANTARG>* ordered);
+// A late-bound caller gets a failure of the method itself as DISP_E_EXCEPTION with `exception` filled.
+HRESULT LateBoundResult(HRESULT hr, bool ran, EXCEPINFO* exception);

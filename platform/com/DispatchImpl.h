@@ -15,30 +15,11 @@ public:
 
     DispatchImpl() { RegisterDispatchTable(I::Table()); }
 
-    HRESULT GetTypeInfoCount(uint32_t* count) override
-    {
-        if (count == nullptr)
-        {
-            return E_POINTER;
-        }
-        *count = 0; // no type information: names come from the table
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override
-    {
-        if (info != nullptr)
-        {
-            *info = nullptr;
-        }
-        return DISP_E_BADINDEX;
-    }
+    HRESULT GetTypeInfoCount(uint32_t* count) override { return NoTypeInfoCount(count); }
+    HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override { return NoTypeInfo(info); }
     HRESULT GetIDsOfNames(const IID& riid, const OLECHAR** names, uint32_t count, LCID, DISPID* ids) override
     {
-        if (riid != GUID_NULL)
-        {
-            return DISP_E_UNKNOWNINTERFACE;
-        }
-        return I::Table().IdsOfNames(names, count, ids);
+        return IdsOfNamesThroughTable(I::Table(), riid, names, count, ids);
     }
     HRESULT Invoke(DISPID id, const IID& riid, LCID, uint16_t flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* exception, uint32_t* argErr) override

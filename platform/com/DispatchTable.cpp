@@ -1,5 +1,6 @@
 #include "com/DispatchTable.h"
 
+#include "com/AsciiCase.h"
 #include "com/Utf.h"
 
 #include <map>
@@ -11,20 +12,7 @@ namespace
 
 bool SameName(std::wstring_view a, std::u16string_view b)
 {
-    const std::wstring wide = Utf16ToWide(b);
-    if (a.size() != wide.size())
-    {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        const auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; };
-        if (fold(a[i]) != fold(wide[i]))
-        {
-            return false;
-        }
-    }
-    return true;
+    return EqualsIgnoringAsciiCase<wchar_t>(a, Utf16ToWide(b));
 }
 
 bool Matches(MemberKind kind, uint16_t flags)

@@ -131,49 +131,56 @@ struct Param
 namespace dispatch_detail
 {
 
-// How a C++ parameter type sits in a prepared VARIANT. (BSTR is a pointer type of C++ but a value here.)
+// How a C++ parameter type sits in a prepared VARIANT, both ways. (BSTR is a pointer type of C++ but a value here.)
 template <class T> struct Arg;
 template <> struct Arg<int16_t>
 {
     static constexpr VARTYPE type = VT_I2;
     static constexpr bool pointer = false;
     static int16_t Get(VARIANT& v) { return v.iVal; }
+    static void Set(VARIANT& v, int16_t value) { v.iVal = value; }
 };
 template <> struct Arg<int32_t>
 {
     static constexpr VARTYPE type = VT_I4;
     static constexpr bool pointer = false;
     static int32_t Get(VARIANT& v) { return v.lVal; }
+    static void Set(VARIANT& v, int32_t value) { v.lVal = value; }
 };
 template <> struct Arg<float>
 {
     static constexpr VARTYPE type = VT_R4;
     static constexpr bool pointer = false;
     static float Get(VARIANT& v) { return v.fltVal; }
+    static void Set(VARIANT& v, float value) { v.fltVal = value; }
 };
 template <> struct Arg<double>
 {
     static constexpr VARTYPE type = VT_R8;
     static constexpr bool pointer = false;
     static double Get(VARIANT& v) { return v.dblVal; }
+    static void Set(VARIANT& v, double value) { v.dblVal = value; }
 };
 template <> struct Arg<BSTR>
 {
     static constexpr VARTYPE type = VT_BSTR;
     static constexpr bool pointer = false;
     static BSTR Get(VARIANT& v) { return v.bstrVal; }
+    static void Set(VARIANT& v, BSTR value) { v.bstrVal = value; }
 };
 template <> struct Arg<VARIANT>
 {
     static constexpr VARTYPE type = VT_VARIANT;
     static constexpr bool pointer = false;
     static VARIANT Get(VARIANT& v) { return v; }
+    static void Set(VARIANT& v, const VARIANT& value) { v = value; }
 };
 template <class T> struct Arg<T*>
 {
     static constexpr VARTYPE type = Arg<T>::type;
     static constexpr bool pointer = true;
     static T* Get(VARIANT& v) { return static_cast<T*>(v.byref); }
+    static void Set(VARIANT& v, T* target) { v.byref = target; }
 };
 
 template <class T> struct Member;

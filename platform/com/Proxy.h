@@ -24,7 +24,6 @@
 #include "com/ErrorInfo.h"
 #include "com/RemoteObject.h"
 
-#include <algorithm>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -32,50 +31,17 @@
 namespace proxy_detail
 {
 
-inline VARIANT Argument(VARTYPE type, int16_t value)
+// A C++ argument as the VARIANT a call carries: a value of the parameter's type, or a reference to the
+// caller's variable for Out and InOut; a VARIANT parameter travels as the VARIANT it is.
+template <class T> VARIANT Argument(VARTYPE type, T value)
 {
+    using Arg = dispatch_detail::Arg<T>;
     VARIANT v{};
-    v.vt = type;
-    v.iVal = value;
-    return v;
-}
-inline VARIANT Argument(VARTYPE type, int32_t value)
-{
-    VARIANT v{};
-    v.vt = type;
-    v.lVal = value;
-    return v;
-}
-inline VARIANT Argument(VARTYPE type, float value)
-{
-    VARIANT v{};
-    v.vt = type;
-    v.fltVal = value;
-    return v;
-}
-inline VARIANT Argument(VARTYPE type, double value)
-{
-    VARIANT v{};
-    v.vt = type;
-    v.dblVal = value;
-    return v;
-}
-inline VARIANT Argument(VARTYPE type, BSTR value)
-{
-    VARIANT v{};
-    v.vt = type;
-    v.bstrVal = value;
-    return v;
-}
-inline VARIANT Argument(VARTYPE, const VARIANT& value)
-{
-    return value;
-}
-template <class T> VARIANT Argument(VARTYPE type, T* target)
-{
-    VARIANT v{};
-    v.vt = static_cast<VARTYPE>(VT_BYREF | type);
-    v.byref = target;
+    if constexpr (Arg::type != VT_VARIANT || Arg::pointer)
+    {
+        v.vt = static_cast<VARTYPE>(Arg::pointer ? (VT_BYREF | type) : type);
+    }
+    Arg::Set(v, value);
     return v;
 }
 
@@ -88,58 +54,27 @@ public:
 
     explicit Proxy(std::shared_ptr<RemoteObject> remote) : remote_(std::move(remote)) {}
 
-    HRESULT GetTypeInfoCount(uint32_t* count) override
-    {
-        if (count == nullptr)
-        {
-            return E_POINTER;
-        }
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override
-    {
-        if (info != nullptr)
-        {
-            *info = nullptr;
-        }
-        return DISP_E_BADINDEX;
-    }
+    HRESULT GetTypeInfoCount(uint32_t* count) override { return NoTypeInfoCount(count); }
+    HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override { return NoTypeInfo(info); }
     HRESULT GetIDsOfNames(const IID& riid, const OLECHAR** names, uint32_t count, LCID, DISPID* ids) override
     {
-        return riid != GUID_NULL ? DISP_E_UNKNOWNINTERFACE : I::Table().IdsOfNames(names, count, ids);
+        return IdsOfNamesThroughTable(I::Table(), riid, names, count, ids);
     }
+    // Argument faults are found on the server, so no position comes back for them.
     HRESULT Invoke(DISPID id, const IID& riid, LCID, uint16_t flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* exception, uint32_t*) override
     {
-        if (riid != GUID_NULL)
+        const MethodInfo* method = nullptr;
+        std::vector<VARIANTARG> ordered;
+        HRESULT hr = PrepareLateBoundCall(I::Table(), id, riid, flags, params, &method, &ordered);
+        if (FAILED(hr))
         {
-            return DISP_E_UNKNOWNINTERFACE;
+            return hr;
         }
-        const MethodInfo* method = I::Table().Find(id, flags);
-        if (method == nullptr)
-        {
-            return DISP_E_MEMBERNOTFOUND;
-        }
-        DISPPARAMS none{nullptr, nullptr, 0, 0};
-        params = params == nullptr ? &none : params;
-        if (params->cNamedArgs > 0 &&
-            !(method->kind == MemberKind::PropertyPut && params->cNamedArgs == 1 &&
-              params->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT))
-        {
-            return DISP_E_NONAMEDARGS;
-        }
-        std::vector<VARIANTARG> ordered(params->rgvarg, params->rgvarg + params->cArgs);
-        std::reverse(ordered.begin(), ordered.end());
         bool ran = false;
-        const HRESULT hr = remote_->Call(*method, DispatchFlagsFor(method->kind), ordered.data(), params->cArgs,
-                                         result, &ran);
-        if (ran && FAILED(hr) && exception != nullptr)
-        {
-            FillExceptionFromErrorInfo(hr, exception);
-            return DISP_E_EXCEPTION;
-        }
-        return hr;
+        hr = remote_->Call(*method, DispatchFlagsFor(method->kind), ordered.data(),
+                           static_cast<uint32_t>(ordered.size()), result, &ran);
+        return LateBoundResult(hr, ran, exception);
     }
     HRESULT InterfaceSupportsErrorInfo(const IID& iid) override
     {

@@ -1,5 +1,6 @@
 #include "com/RegistryTree.h"
 
+#include "com/AsciiCase.h"
 #include "com/Utf.h"
 
 #include <cstdio>
@@ -9,18 +10,9 @@ namespace
 
 constexpr std::string_view kHeader = "plandeck-registry 1";
 
-// Names compare without regard to ASCII case only: the result must not depend on the process's locale.
 std::wstring Fold(std::wstring_view name)
 {
-    std::wstring folded(name);
-    for (wchar_t& c : folded)
-    {
-        if (c >= L'A' && c <= L'Z')
-        {
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-        }
-    }
-    return folded;
+    return FoldAsciiCase(name);
 }
 
 std::vector<std::wstring_view> SplitPath(std::wstring_view path)

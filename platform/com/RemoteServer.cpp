@@ -518,7 +518,14 @@ HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t 
         return hr;
     }
     bool inUse = false;
-    if (!ListenTcp(GetRemotingSettings().listenAddress, entry.port, &state->listener, &inUse, &error))
+    // A server started while its predecessor is still ending gets the port a moment later.
+    const Deadline deadline = After(std::chrono::seconds(2));
+    while (!ListenTcp(GetRemotingSettings().listenAddress, entry.port, &state->listener, &inUse, &error) && inUse &&
+           std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!state->listener.Valid())
     {
         ComLog(error);
         return inUse ? RPC_S_DUPLICATE_ENDPOINT_HR : E_FAIL;
