@@ -212,14 +212,26 @@ int SplitStringToSet(const HCString& prmText, std::set<HCString>& prmParts, wcha
     return Split(prmText, prmSeparator, [&](HCString prmPart) { prmParts.insert(std::move(prmPart)); });
 }
 
-HCString XMLEscape(const HCString& prmText)
+double MinutesPerUnit(int prmUnit)
+{
+    return prmUnit == PD_MINUTES ? 1.0 : 60.0;
+}
+
+HCString XMLEscapeKeepBlanks(const HCString& prmText)
 {
     HCString out(prmText);
+    // The ampersand first, so the entities put in are not escaped again.
     out.Replace(L"&", L"&amp;");
     out.Replace(L">", L"&gt;");
     out.Replace(L"<", L"&lt;");
     out.Replace(L"\"", L"&quot;");
     out.Replace(L"'", L"&apos;");
+    return out;
+}
+
+HCString XMLEscape(const HCString& prmText)
+{
+    HCString out = XMLEscapeKeepBlanks(prmText);
     // Only blanks are cut: other trailing characters belong to the value.
     std::size_t end = out.length();
     while (end > 0 && out[end - 1] == L' ')

@@ -1,21 +1,52 @@
 #include "PDProductionKanban.h"
 
+#include "PDCalendar.h"
+#include "PDCalendarLines.h"
+#include "PDCellAssignments.h"
+#include "PDDatabase.h"
+#include "PDFunctions.h"
+#include "PDLineBalanceInfo.h"
 #include "PDLog.h"
 #include "PDProductionCell.h"
 #include "PDRelation.h"
 #include "PDSalesOrder.h"
+#include "PDSchedule.h"
+#include "PDScheduleLess.h"
+
+#include <algorithm>
 
 #define PD_SOURCE L"Src/PDProductionKanban"
 
 namespace
 {
-const HCString noOrigin;
+const HCString noText;
+
+bool IsOpenSchedule(const PDSchedule* prmScheduleP)
+{
+    return prmScheduleP->IsOpen();
+}
+bool AnySchedule(const PDSchedule*)
+{
+    return true;
+}
+bool IsBelowPrecision(const HCDouble& prmValue)
+{
+    return prmValue.Value() < HCDouble::thePrecision;
+}
+} // namespace
+
+void PDProductionKanban::Resolve()
+{
+    std::stable_sort(schedulePV_.begin(), schedulePV_.end(), PDScheduleLess());
 }
 
 void PDProductionKanban::Unlink()
 {
-    if (salesOrderP_ != nullptr)
-        salesOrderP_->RemoveProductionKanban(this);
+    // The schedules first: they stamp their day on the cell as they go.
+    RemoveSchedule(nullptr, true);
+    SetProductionCellP(nullptr);
+    SetSalesOrderP(nullptr);
+    PDKanban::Unlink();
 }
 
 const HCString& PDProductionKanban::GetPointOfOriginCode() const
@@ -23,7 +54,30 @@ const HCString& PDProductionKanban::GetPointOfOriginCode() const
     if (productionCellP_ != nullptr)
         return productionCellP_->GetCellId();
     PD_ASSERT(GetCategory() == PD_CAT_NO_FILL);
-    return noOrigin;
+    return noText;
+}
+
+const HCString& PDProductionKanban::GetPointOfOriginName() const
+{
+    return noText;
+}
+
+HCDateTimeEx PDProductionKanban::GetReceiptDate() const
+{
+    HCDateTimeEx epoch;
+    GetEpochDateTime(epoch);
+    return epoch;
+}
+
+int32_t PDProductionKanban::GetKanbanType() const
+{
+    return GetIsOneTime() ? PD_PRODUCTION_ONE_TIME_KANBAN : PD_PRODUCTION_REPLENISHMENT_KANBAN;
+}
+
+HCString PDProductionKanban::GetXML() const
+{
+    return FormatXML({HCString::Formatted(L"CompletedQuantity=\"%.15lf\" ", completedQuantity_.Value()),
+                      GetRemainingQty(), salesOrderP_, HCString(), 0});
 }
 
 bool PDProductionKanban::SetProductionCellP(PDProductionCell* prmCellP)
@@ -36,4 +90,121 @@ bool PDProductionKanban::SetSalesOrderP(PDSalesOrder* prmSalesOrderP)
 {
     return PDRelation::Set(this, salesOrderP_, prmSalesOrderP, &PDSalesOrder::GetProductionKanbanPV,
                            &PDSalesOrder::RemoveProductionKanban);
+}
+
+bool PDProductionKanban::RemoveSchedule(PDSchedule* prmScheduleP, const bool& all)
+{
+    if (!all && !PD_ASSERT(prmScheduleP != NULL))
+        return false;
+    return PDRelation::Remove(this, schedulePV_, prmScheduleP, all);
+}
+
+PDSchedule* PDProductionKanban::GetEffectivePDSchedule(const bool& prmThrow) const
+{
+    if (PDRelation::FindActive(schedulePV_, AnySchedule) == nullptr && !onHold_ && !IsBelowPrecision(GetRemainingQty()))
+    {
+        if (prmThrow)
+            throw PDException(PD_E_QUANTITY_WITHOUT_SCHEDULE, GetKeyText());
+        if (GetStatus() != PD_KANBAN_COMPLETED)
+            LogMessage(HCString::Formatted(L"Production Kanban with No Schedule In PD: %s", GetKeyText().c_str()), 2);
+    }
+    return PDRelation::FindActive(schedulePV_, IsOpenSchedule);
+}
+
+bool PDProductionKanban::IsSchedulable(const PDSchedule* prmScheduleP) const
+{
+    if (!PD_ASSERT(prmScheduleP != NULL))
+        return false;
+    const PDSchedule* effectiveP = GetEffectivePDSchedule(true);
+    if (effectiveP == nullptr || GetStatus() == PD_KANBAN_EMPTY)
+        return false;
+    // Something completed off any flow line stays where it was reported.
+    if (!prmScheduleP->IsOpen() && prmScheduleP->GetFlowline() == 0)
+        return false;
+    if (GetIsReplenishment())
+        return prmScheduleP == effectiveP || prmScheduleP->GetFlowline() != 0;
+    PD_ASSERT(GetIsOneTime());
+    return true;
+}
+
+bool PDProductionKanban::RemoveOpenSchedule()
+{
+    PD_ASSERT(!(schedulePV_.size() == 0 && !IsOnHold()));
+    PDSchedule* openP = PDRelation::FindActive(schedulePV_, IsOpenSchedule);
+    if (openP == nullptr)
+        return false;
+    PDDatabase* databaseP = GetDatabaseP();
+    if (databaseP == nullptr)
+        return false;
+    databaseP->RemoveObject(openP);
+    return true;
+}
+
+HCDouble PDProductionKanban::GetDurationInMinutes(const HCDateEx& prmDate) const
+{
+    PD_ASSERT(productionCellP_);
+    if (GetEffectivePDSchedule(true) == nullptr)
+        LogAssertion(L"GetEffectivePDSchedule() != NULL", PD_SOURCE, __LINE__);
+    if (productionCellP_ == nullptr)
+        return 0.0;
+    const PDCellAssignments* assignmentP = productionCellP_->GetCellAssignments(prmDate, GetItemP());
+    const PDLineBalanceInfo* lineBalanceP = productionCellP_->GetEffectiveLineBalanceInfo(prmDate, GetItemP());
+    if (assignmentP == nullptr || lineBalanceP == nullptr)
+        return 0.0;
+    return lineBalanceP->GetRunMinutes(GetQuantity()) + productionCellP_->GetExtraTime() +
+           assignmentP->GetExtraTimeMin();
+}
+
+HCDouble PDProductionKanban::GetRemainingDuration(const HCDateEx& prmDate) const
+{
+    const bool hasCell = PD_ASSERT(GetProductionCellP() != NULL);
+    const bool hasItem = PD_ASSERT(GetItemP() != NULL);
+    if (!hasCell || !hasItem)
+        return 0.0;
+    PDLineBalanceInfo* lineBalanceP = nullptr;
+    for (auto pos = schedulePV_.rbegin(); pos != schedulePV_.rend(); ++pos)
+    {
+        if (!(*pos)->IsRemoved() && (*pos)->IsOpen())
+        {
+            lineBalanceP = (*pos)->GetLineBalanceInfoP();
+            break;
+        }
+    }
+    return PDSchedule::ComputeDurationInMinutes(GetRemainingQty(), GetItemP(), productionCellP_, prmDate,
+                                                lineBalanceP);
+}
+
+void PDProductionKanban::ComputeDueDate()
+{
+    // The duration first: a failure to compute it leaves the due date as it was.
+    HCDouble remaining = productionCellP_ != nullptr ? GetDurationInMinutes(GetStartDate()) : HCDouble();
+    SetDueDate(HCDateEx::maximum);
+    if (!PD_ASSERT(productionCellP_))
+        return;
+    const PDCalendar* calendarP = productionCellP_->GetCalendarP();
+    if (IsBelowPrecision(remaining))
+    {
+        // Nothing to work off: due on the first working day it may start, never on the open end.
+        const PDCalendarLines* lineP =
+            calendarP == nullptr ? nullptr
+                                 : PDRelation::FindActive(calendarP->GetCalendarLinePV(),
+                                                          [&](const PDCalendarLines* prmLineP)
+                                                          {
+                                                              return prmLineP->GetDate() >= GetStartDate() &&
+                                                                     prmLineP->IsWorkingDay();
+                                                          });
+        SetDueDate(lineP != nullptr ? lineP->GetDate() : GetStartDate());
+        return;
+    }
+    if (calendarP == nullptr)
+        return;
+    for (const PDCalendarLines* lineP : calendarP->GetCalendarLinePV())
+    {
+        if (IsBelowPrecision(remaining))
+            break;
+        if (lineP->IsRemoved() || lineP->GetDate() < GetStartDate())
+            continue;
+        remaining -= (lineP->GetWorkingHours() * HCDouble(60.0)).Value();
+        SetDueDate(lineP->GetDate());
+    }
 }

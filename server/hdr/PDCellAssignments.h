@@ -28,6 +28,10 @@ public:
     const HCDateEx& GetExpiryDate() const { return expiryDate_; }
     bool SetExpiryDate(const HCDateEx& prmDate) { return Assign(expiryDate_, prmDate); }
 
+    // Whether the date lies in the assignment's range.
+    bool IsInForce(const HCDateEx& prmDate) const { return effectiveDate_ <= prmDate && prmDate <= expiryDate_; }
+    HCDouble GetExtraTimeMin() const { return extraTime_ * HCDouble(MinutesPerUnit(timeUnit_)); }
+
     // The item keeps no list of its assignments.
     PDItem* GetItemP() const { return itemP_; }
     bool SetItemP(PDItem* prmItemP) { return Assign(itemP_, prmItemP); }

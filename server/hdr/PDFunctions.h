@@ -41,10 +41,15 @@ void DateTimeToString(const HCDateTimeEx& prmDateTime, HCString& prmText, bool p
 void GetEpochDateTime(HCDateTimeEx& prmDateTime);
 
 void ConvertToMinutes(HCDouble& prmMinutes, const HCDouble& prmValue, int prmUnit);
+// The factor of the capacity arithmetic: 1 for minutes, 60 for any other unit (taken as hours).
+double MinutesPerUnit(int prmUnit);
 
 // Both stop at a leading separator or at two in a row, and answer the parts taken.
 int SplitString(const HCString& prmText, std::vector<HCString>& prmParts, wchar_t prmSeparator);
 int SplitStringToSet(const HCString& prmText, std::set<HCString>& prmParts, wchar_t prmSeparator);
 
+// The five markup characters as entities, trailing blanks cut.
 HCString XMLEscape(const HCString& prmText);
+// The five markup characters as entities; every other character, blanks included, kept.
+HCString XMLEscapeKeepBlanks(const HCString& prmText);
 HCString QuoteString(const HCString& prmText);

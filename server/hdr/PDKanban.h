@@ -1,13 +1,29 @@
 #pragma once
 // A kanban: one card of the plant's pull system, a quantity of an item made by a production cell
-// or bought from a supplier. Kanban id and sequence number are its key.
+// or bought from a supplier. Kanban id and sequence number are its key. Kanbans form a dependency
+// tree: a kanban may depend on a parent production kanban.
 #include "PDObj.h"
 
+#include "halcyn/HCDateEx.h"
+#include "halcyn/HCDateTimeEx.h"
+#include "halcyn/HCDouble.h"
+#include "halcyn/HCPointerVector.h"
 #include "halcyn/HCString.h"
 
 #include <cstdint>
 
 class PDItem;
+class PDProductionKanban;
+class PDSalesOrder;
+
+enum PDKanbanStatus : int32_t
+{
+    PD_KANBAN_EMPTY = 10,
+    PD_KANBAN_RELEASED = 20,
+    PD_KANBAN_IN_PROCESS = 30,
+    PD_KANBAN_COMPLETED = 40, // shipped, for a supplier kanban
+    PD_KANBAN_AVAILABLE = 50  // supplier kanbans
+};
 
 enum PDKanbanCategory : int32_t
 {
@@ -15,20 +31,55 @@ enum PDKanbanCategory : int32_t
     PD_CAT_NO_FILL = 30
 };
 
+enum PDReplenishmentPolicy : int32_t
+{
+    PD_REPLENISHMENT = 10,
+    PD_ONE_TIME = 20
+};
+
+enum PD_KANBAN_TYPE : int32_t
+{
+    PD_SUPPLIER_REPLENISHMENT_KANBAN = 10,
+    PD_SUPPLIER_ONE_TIME_KANBAN = 20,
+    PD_PRODUCTION_REPLENISHMENT_KANBAN = 30,
+    PD_PRODUCTION_ONE_TIME_KANBAN = 40
+};
+
 class PDKanban : public PDObj
 {
 public:
     PDKanban() = default;
 
+    // Leaves its parent's children and lets its own children go.
+    void Unlink() override;
+
+    bool GetIsReplenishment() const { return policy_ == PD_REPLENISHMENT; }
+    bool GetIsOneTime() const { return policy_ == PD_ONE_TIME; }
     virtual bool GetIsProduction() const = 0;
     virtual bool GetIsSupplier() const = 0;
     // The code the kanban comes from: its cell's code, or its supplier's.
     virtual const HCString& GetPointOfOriginCode() const = 0;
+    virtual const HCString& GetPointOfOriginName() const = 0;
+    virtual HCDateEx GetShippedDate() const = 0;
+    virtual HCDateEx GetAckDate() const = 0;
+    virtual HCDateTimeEx GetReceiptDate() const = 0;
+    virtual HCDateTimeEx GetCompleteDate() const = 0;
+    const HCDateTimeEx& GetReleaseDate() const { return releaseDate_; }
+    virtual int32_t GetKanbanType() const = 0;
+    // The kanban's line of the kanban-detail document.
+    virtual HCString GetXML() const = 0;
 
+    const HCDateEx& GetDueDate() const { return dueDate_; }
+    bool SetDueDate(const HCDateEx& prmDate) { return Assign(dueDate_, prmDate); }
+    const HCDateEx& GetStartDate() const { return startDate_; }
+    bool SetStartDate(const HCDateEx& prmDate) { return Assign(startDate_, prmDate); }
+    bool SetReleaseDate(const HCDateTimeEx& prmDateTime) { return Assign(releaseDate_, prmDateTime); }
     const HCString& GetKanbanId() const { return kanbanId_; }
     bool SetKanbanId(const HCString& prmKanbanId) { return Assign(kanbanId_, prmKanbanId); }
     uint32_t GetSeqNo() const { return seqNo_; }
     bool SetSeqNo(uint32_t prmSeqNo) { return Assign(seqNo_, prmSeqNo); }
+    const HCDouble& GetQuantity() const { return quantity_; }
+    bool SetQuantity(const HCDouble& prmQuantity) { return Assign(quantity_, prmQuantity); }
     const HCString& GetWarehouse() const { return warehouse_; }
     bool SetWarehouse(const HCString& prmWarehouse) { return Assign(warehouse_, prmWarehouse); }
     // The kanban's own status (10 empty to 50 available); -1 until set.
@@ -36,16 +87,84 @@ public:
     bool SetStatus(int32_t prmStatus) { return Assign(kanbanStatus_, prmStatus); }
     int32_t GetCategory() const { return category_; }
     bool SetCategory(int32_t prmCategory) { return Assign(category_, prmCategory); }
+    const HCString& GetReasonCode() const { return reasonCode_; }
+    bool SetReasonCode(const HCString& prmCode) { return Assign(reasonCode_, prmCode); }
+    // A code of the reason-code table.
+    const HCString& GetSalesOrderPriority() const { return salesOrderPriority_; }
+    bool SetSalesOrderPriority(const HCString& prmCode) { return Assign(salesOrderPriority_, prmCode); }
+    int32_t GetPolicy() const { return policy_; }
+    bool SetPolicy(int32_t prmPolicy) { return Assign(policy_, prmPolicy); }
+    // The time of the last accepted change; the minimum date-time when never changed.
+    const HCDateTimeEx& GetLastUpdate() const { return lastUpdate_; }
+    bool SetLastUpdate(const HCDateTimeEx& prmTime) { return Assign(lastUpdate_, prmTime); }
+    // The reservation by a planner's request.
+    bool IsBeingScheduled() const { return beingScheduled_; }
+    bool SetBeingScheduled(bool prmBeingScheduled) { return Assign(beingScheduled_, prmBeingScheduled); }
+    int32_t GetRequestNumber() const { return requestNumber_; }
+    bool SetRequestNumber(int32_t prmNumber) { return Assign(requestNumber_, prmNumber); }
+    // The parent's key as the back end read it.
+    const HCString& GetParentKanbanId() const { return parentKanbanId_; }
+    bool SetParentKanbanId(const HCString& prmKanbanId) { return Assign(parentKanbanId_, prmKanbanId); }
+    uint32_t GetParentSeqNo() const { return parentSeqNo_; }
+    bool SetParentSeqNo(uint32_t prmSeqNo) { return Assign(parentSeqNo_, prmSeqNo); }
 
     PDItem* GetItemP() const { return itemP_; }
     // Relation setter over the item's list of kanbans.
     bool SetItemP(PDItem* prmItemP);
+    // The production kanban this one depends on.
+    PDProductionKanban* GetParentP() const { return parentP_; }
+    // Relation setter over the parent's children.
+    bool SetParentP(PDProductionKanban* prmParentP);
+    uint32_t GetNbChildren() const { return static_cast<uint32_t>(childrenPV_.size()); }
+    // None, after a logged check, past the last child.
+    PDKanban* GetChild(uint32_t prmIth) const;
+    HCPointerVector<PDKanban>& GetChildrenPV() { return childrenPV_; }
+    const HCPointerVector<PDKanban>& GetChildrenPV() const { return childrenPV_; }
+    // True when the kanban was a child of this one.
+    bool RemoveChild(PDKanban* prmKanbanP);
+
+    // "id:sequence", the detail text of the planner checks' exceptions.
+    HCString GetKeyText() const;
+    // The category as a filter bit: 10, 20, 30, 40 give 1, 2, 4, 8.
+    int32_t GetCategoryMask() const;
+    // The checks before a planner changes the kanban; the first that fails throws: changed since
+    // the client's stamp, not a production kanban, completed, being scheduled.
+    void CheckCanSchedule(const HCDateTimeEx& clientStamp) const;
+
+protected:
+    // What the detail line of each kind of kanban writes in its own way.
+    struct XMLVariant
+    {
+        HCString quantities; // the attributes between Quantity and Type, each followed by a blank
+        HCDouble remainingQuantity;
+        const PDSalesOrder* salesOrderP;
+        HCString poNumber;
+        int32_t poPosition;
+    };
+    HCString FormatXML(const XMLVariant& prmVariant) const;
 
 private:
+    // The description of a reason code; empty for an empty or unknown code.
+    HCString ReasonDescription(const HCString& prmCode) const;
+
+    HCDateEx dueDate_ = HCDateEx::minimum;
+    HCDateEx startDate_ = HCDateEx::minimum;
+    HCDateTimeEx releaseDate_ = HCDateTimeEx::minimum;
     HCString kanbanId_;
     uint32_t seqNo_ = 0;
+    HCDouble quantity_;
     PDItem* itemP_ = nullptr;
     HCString warehouse_;
     int32_t kanbanStatus_ = -1;
     int32_t category_ = 10;
+    HCString reasonCode_;
+    HCString salesOrderPriority_;
+    int32_t policy_ = 0;
+    HCDateTimeEx lastUpdate_ = HCDateTimeEx::minimum;
+    bool beingScheduled_ = false;
+    int32_t requestNumber_ = 0;
+    HCString parentKanbanId_;
+    uint32_t parentSeqNo_ = 0;
+    PDProductionKanban* parentP_ = nullptr;
+    HCPointerVector<PDKanban> childrenPV_;
 };

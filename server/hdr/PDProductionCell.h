@@ -1,19 +1,27 @@
 #pragma once
 // A production cell: a work centre with one or more flow lines, working by a calendar, with its
-// dated staffing, capacity adjustments and item assignments, and the production kanbans it makes.
+// dated staffing, capacity adjustments, item assignments and line balances, the schedules that
+// place kanbans on its days and the production kanbans it makes.
+#include "PDDailyBucket.h"
 #include "PDObj.h"
 
+#include "halcyn/HCDateEx.h"
+#include "halcyn/HCDateTimeEx.h"
 #include "halcyn/HCDouble.h"
 #include "halcyn/HCPointerVector.h"
 #include "halcyn/HCString.h"
 
 #include <cstdint>
+#include <vector>
 
 class PDAdjustments;
 class PDCalendar;
 class PDCellAssignments;
+class PDItem;
+class PDLineBalanceInfo;
 class PDProductionKanban;
 class PDResources;
+class PDSchedule;
 
 enum PDProductionCellType : int32_t
 {
@@ -26,9 +34,26 @@ class PDProductionCell : public PDObj
 public:
     PDProductionCell() = default;
 
+    // Puts the lists in their order: schedules, adjustments, resources, line balances.
+    void Resolve() override;
     // Every listed part leaves the database with the cell.
     void Unlink() override;
+    // The cell's line balance of that id (on a multi-model cell, also of that item code); none
+    // otherwise.
+    virtual PDLineBalanceInfo* FindLineBalanceInfo(const HCString& prmId, const HCString& prmItemCode) const = 0;
+    // The line balance in force on a date (on a multi-model cell, for the item): the one of the
+    // day's scheduled work where the day's capacity is built, else the one for the staffing of the
+    // day, else the default; none without staffing.
+    virtual PDLineBalanceInfo* GetEffectiveLineBalanceInfo(const HCDateEx& prmDate, PDItem* prmItemP) const = 0;
     virtual int32_t GetProductionCellType() const = 0;
+    virtual void SortSchedules();
+    virtual void SortAdjustments();
+    virtual void SortResources();
+    virtual void SortLineBalances() {}
+    // The line balance of the kanban's schedule in the day's bucket; none when the kanban has no
+    // schedule there or the day has no bucket. The item takes no part.
+    virtual PDLineBalanceInfo* GetKanbanLineBalanceInfo(const HCDateEx& prmDate, const HCString& prmKanbanId,
+                                                        uint32_t prmSeqNo, PDItem* prmItemP) const;
 
     const HCString& GetCellId() const { return code_; }
     bool SetCellId(const HCString& prmCode) { return Assign(code_, prmCode); }
@@ -44,26 +69,62 @@ public:
     // Relation setter over the calendar's list of cells.
     bool SetCalendarP(PDCalendar* prmCalendarP);
 
+    // By date, then sequence number.
+    HCPointerVector<PDSchedule>& GetSchedulePV() { return schedulePV_; }
+    const HCPointerVector<PDSchedule>& GetSchedulePV() const { return schedulePV_; }
+    uint32_t GetNbCSchedule() const { return static_cast<uint32_t>(schedulePV_.size()); }
+    // By date.
     HCPointerVector<PDAdjustments>& GetAdjustmentPV() { return adjustmentPV_; }
+    // In load order.
     HCPointerVector<PDCellAssignments>& GetCellAssignmentPV() { return cellAssignmentPV_; }
+    // By effective date.
     HCPointerVector<PDResources>& GetResourcePV() { return resourcePV_; }
     HCPointerVector<PDProductionKanban>& GetProductionKanbanPV() { return productionKanbanPV_; }
+    const HCPointerVector<PDProductionKanban>& GetProductionKanbanPV() const { return productionKanbanPV_; }
+    // On multi-model cells by item code.
+    HCPointerVector<PDLineBalanceInfo>& GetLineBalancePV() { return lineBalancePV_; }
+    const HCPointerVector<PDLineBalanceInfo>& GetLineBalancePV() const { return lineBalancePV_; }
 
     // The Remove rule over each list: with all set every listed object leaves the database and the
     // list empties; otherwise the object leaves the list. False when it was not listed.
+    bool RemoveSchedule(PDSchedule* prmScheduleP, const bool& all);
     bool RemoveAdjustment(PDAdjustments* prmAdjustmentP, const bool& all);
     bool RemoveCellAssignment(PDCellAssignments* prmAssignmentP, const bool& all);
     bool RemoveResource(PDResources* prmResourceP, const bool& all);
+    bool RemoveLineBalanceInfo(PDLineBalanceInfo* prmLBP, const bool& all);
     bool RemoveProductionKanban(PDProductionKanban* prmKbP, const bool& all);
+
+    // The first staffing record, in list order, in force on the date; none otherwise.
+    PDResources* GetEffectiveResources(const HCDateEx& prmDate) const;
+    // The first assignment, in list order, of an item with the item's code in force on the date;
+    // none otherwise.
+    PDCellAssignments* GetCellAssignments(const HCDateEx& prmDate, PDItem* prmItemP) const;
+
+    // ---- Capacity picture
+    // The buckets of the last build, in date order.
+    std::vector<PDDailyBucket>& GetDailyBuckets() { return dailyBuckets_; }
+    const std::vector<PDDailyBucket>& GetDailyBuckets() const { return dailyBuckets_; }
+    // The first bucket of the date; none when the last build made none for it.
+    const PDDailyBucket* FindDailyBucket(const HCDateEx& prmDate) const;
+    // Notes the time of the last change of a day.
+    void SetDayTimeStamp(const HCDateEx& prmDate, const HCDateTimeEx& prmTime);
+
+protected:
+    // The line-balance choice of GetEffectiveLineBalanceInfo; with an item code, only line
+    // balances of an item of that code take part.
+    PDLineBalanceInfo* ChooseLineBalance(const HCDateEx& prmDate, const HCString* prmItemCodeP) const;
 
 private:
     HCString code_;
     HCString description_;
     bool allowDueDateChange_ = false;
     PDCalendar* calendarP_ = nullptr;
+    HCPointerVector<PDSchedule> schedulePV_;
     HCPointerVector<PDAdjustments> adjustmentPV_;
     HCPointerVector<PDCellAssignments> cellAssignmentPV_;
     HCPointerVector<PDResources> resourcePV_;
     HCPointerVector<PDProductionKanban> productionKanbanPV_;
     HCDouble extraTime_;
+    std::vector<PDDailyBucket> dailyBuckets_;
+    HCPointerVector<PDLineBalanceInfo> lineBalancePV_;
 };

@@ -76,6 +76,17 @@ public:
         return true;
     }
 
+    // Puts a listed object back in its place in a sorted list after its sort key changed; false
+    // when it is not listed. The rest of the list keeps its order.
+    template <class Elem, class Less>
+    static bool Reposition(HCPointerVector<Elem>& prmList, Elem* prmObjP, Less prmLess)
+    {
+        if (!Erase(prmList, prmObjP))
+            return false;
+        prmList.insert(std::upper_bound(prmList.begin(), prmList.end(), prmObjP, prmLess), prmObjP);
+        return true;
+    }
+
     // The first listed object that is not removed and matches; none otherwise.
     template <class Elem, class Match>
     static Elem* FindActive(const HCPointerVector<Elem>& prmList, Match prmMatch)

@@ -4,6 +4,7 @@
 #include "PDCalendarLines.h"
 #include "PDCellAssignments.h"
 #include "PDFunctions.h"
+#include "PDLineBalanceInfo.h"
 #include "PDMeta.h"
 #include "PDMixedModelCell.h"
 #include "PDMultiModelCell.h"
@@ -11,6 +12,7 @@
 #include "PDReasonCode.h"
 #include "PDResources.h"
 #include "PDSalesOrder.h"
+#include "PDSchedule.h"
 #include "PDSupplierKanban.h"
 
 namespace
@@ -62,7 +64,8 @@ void TestDatabase::CreateClasses()
         {PD_CLASS_MULTI_MODEL_CELL, PD_CLASS_MIXED_MODEL_CELL});
     add(PD_CLASS_CELL_ASSIGNMENT, TestClass::BuilderOf<PDCellAssignments>(),
         load(&TestDatabase::LoadCellAssignments));
-    add(PD_CLASS_LINE_BALANCE_INFO, nullptr, nullptr);
+    add(PD_CLASS_LINE_BALANCE_INFO, TestClass::BuilderOf<PDLineBalanceInfo>(),
+        load(&TestDatabase::LoadLineBalances));
     add(PD_CLASS_RESOURCE, TestClass::BuilderOf<PDResources>(), load(&TestDatabase::LoadResources));
     add(PD_CLASS_ADJUSTMENT, TestClass::BuilderOf<PDAdjustments>(), load(&TestDatabase::LoadAdjustments));
     add(PD_CLASS_SALES_ORDER, TestClass::BuilderOf<PDSalesOrder>(), load(&TestDatabase::LoadSalesOrders));
@@ -70,9 +73,9 @@ void TestDatabase::CreateClasses()
         load(&TestDatabase::LoadProductionKanbans));
     add(PD_CLASS_SUPPLIER_KANBAN, TestClass::BuilderOf<PDSupplierKanban>(),
         load(&TestDatabase::LoadSupplierKanbans));
-    add(PD_CLASS_KANBAN, nullptr, [this](TestClass& prmClass) { BuildKanbanIndexes(&prmClass); },
+    add(PD_CLASS_KANBAN, nullptr, load(&TestDatabase::LoadKanbans),
         {PD_CLASS_PRODUCTION_KANBAN, PD_CLASS_SUPPLIER_KANBAN});
-    add(PD_CLASS_SCHEDULE, nullptr, nullptr);
+    add(PD_CLASS_SCHEDULE, TestClass::BuilderOf<PDSchedule>(), load(&TestDatabase::LoadSchedules));
     add(PD_CLASS_COMPLETE_SCHEDULE, nullptr, nullptr);
     add(PD_CLASS_REASON_CODE, TestClass::BuilderOf<PDReasonCode>(), load(&TestDatabase::LoadReasonCodes));
 }
@@ -256,6 +259,8 @@ void TestDatabase::LoadProductionKanbans(TestClass& prmClass)
         PDSalesOrder* salesOrderP = FindOrderOf(row);
         PDProductionKanban* kanbanP = prmClass.Make<PDProductionKanban>();
         FillKanban(*kanbanP, row, itemP);
+        kanbanP->SetCompletedQuantity(row.completedQuantity);
+        kanbanP->SetOnHold(row.onHold);
         kanbanP->SetProductionCellP(cellP);
         kanbanP->SetSalesOrderP(salesOrderP);
         AddObject(kanbanP);
@@ -270,6 +275,7 @@ void TestDatabase::LoadSupplierKanbans(TestClass& prmClass)
         PDSalesOrder* salesOrderP = FindOrderOf(row);
         PDSupplierKanban* kanbanP = prmClass.Make<PDSupplierKanban>();
         FillKanban(*kanbanP, row, itemP);
+        kanbanP->SetAvailableQuantity(row.completedQuantity);
         kanbanP->SetSupplierCode(row.origin);
         kanbanP->SetSalesOrderP(salesOrderP);
         AddObject(kanbanP);
@@ -290,7 +296,35 @@ void TestDatabase::FillKanban(PDKanban& prmKanban, const TestKanbanRow& prmRow, 
     prmKanban.SetSeqNo(prmRow.sequenceNumber);
     prmKanban.SetWarehouse(prmRow.warehouse);
     prmKanban.SetCategory(prmRow.category);
+    prmKanban.SetQuantity(prmRow.quantity);
+    prmKanban.SetStatus(prmRow.status);
+    prmKanban.SetPolicy(prmRow.policy);
+    prmKanban.SetStartDate(prmRow.startDate);
+    prmKanban.SetDueDate(prmRow.dueDate);
+    prmKanban.SetReasonCode(prmRow.reasonCode);
+    prmKanban.SetSalesOrderPriority(prmRow.salesOrderPriority);
+    prmKanban.SetParentKanbanId(prmRow.parentKanbanId);
+    prmKanban.SetParentSeqNo(prmRow.parentSeqNo);
     prmKanban.SetItemP(prmItemP);
+}
+
+void TestDatabase::LoadKanbans(TestClass& prmClass)
+{
+    BuildKanbanIndexes(&prmClass);
+    LinkParents(plant_.productionKanbans);
+    LinkParents(plant_.supplierKanbans);
+}
+
+void TestDatabase::LinkParents(const std::vector<TestKanbanRow>& prmRows)
+{
+    for (const TestKanbanRow& row : prmRows)
+    {
+        if (row.parentKanbanId.empty())
+            continue;
+        auto* parentP = dynamic_cast<PDProductionKanban*>(FindKanban(row.parentKanbanId, row.parentSeqNo));
+        Require(parentP, L"ProductionKanban", row.parentKanbanId);
+        FindKanban(row.kanbanId, row.sequenceNumber)->SetParentP(parentP);
+    }
 }
 
 void TestDatabase::LoadReasonCodes(TestClass& prmClass)
@@ -303,4 +337,58 @@ void TestDatabase::LoadReasonCodes(TestClass& prmClass)
         AddObject(reasonCodeP);
     }
     BuildReasonCodeIndex(&prmClass);
+}
+
+void TestDatabase::LoadLineBalances(TestClass& prmClass)
+{
+    for (const TestLineBalanceRow& row : plant_.lineBalances)
+    {
+        if (!row.item.empty())
+            Require(FindItem(row.item), L"Item", row.item);
+    }
+    LoadCellParts<PDLineBalanceInfo>(prmClass, plant_.lineBalances,
+                                     [this](PDLineBalanceInfo& prmPart, const TestLineBalanceRow& prmRow)
+                                     {
+                                         prmPart.SetLineBalanceId(prmRow.id);
+                                         prmPart.SetItemP(prmRow.item.empty() ? nullptr : FindItem(prmRow.item));
+                                         prmPart.SetNumberOfOperators(prmRow.operators);
+                                         prmPart.SetTaktTime(prmRow.taktTime);
+                                         prmPart.SetCycleTime(prmRow.cycleTime);
+                                         prmPart.SetTimeUnit(prmRow.timeUnit);
+                                         prmPart.SetDefault(prmRow.isDefault);
+                                         prmPart.SetEffectiveDate(prmRow.effectiveDate);
+                                         prmPart.SetExpiryDate(prmRow.expiryDate);
+                                     });
+}
+
+void TestDatabase::LoadSchedules(TestClass& prmClass)
+{
+    for (const TestScheduleRow& row : plant_.schedules)
+    {
+        auto* kanbanP = dynamic_cast<PDProductionKanban*>(FindKanban(row.kanbanId, row.kanbanSeqNo));
+        Require(kanbanP, L"ProductionKanban", row.kanbanId);
+        PDProductionCell* cellP = row.cell.empty()
+                                      ? kanbanP->GetProductionCellP()
+                                      : Require(FindProductionCell(row.cell), L"ProductionCell", row.cell);
+        PDLineBalanceInfo* lineBalanceP = nullptr;
+        if (!row.lineBalance.empty())
+        {
+            const HCString itemCode = kanbanP->GetItemP() != nullptr ? kanbanP->GetItemP()->GetCode() : HCString();
+            lineBalanceP = Require(cellP != nullptr ? cellP->FindLineBalanceInfo(row.lineBalance, itemCode) : nullptr,
+                                   L"LineBalance", row.lineBalance);
+        }
+        PDSchedule* scheduleP = prmClass.Make<PDSchedule>();
+        scheduleP->SetDate(row.date);
+        scheduleP->SetSeqNo(row.sequenceNumber);
+        scheduleP->SetFlowline(row.flowLine);
+        scheduleP->SetScheduledQty(row.scheduledQuantity);
+        scheduleP->SetCompletedQty(row.completedQuantity);
+        scheduleP->SetDuration(row.duration);
+        scheduleP->SetTimeUnit(row.timeUnit);
+        scheduleP->SetProductionOrderNumber(row.productionOrderNumber);
+        scheduleP->SetLineBalanceInfoP(lineBalanceP);
+        scheduleP->SetProductionCellP(cellP);
+        scheduleP->SetProductionKanbanP(kanbanP);
+        AddObject(scheduleP);
+    }
 }

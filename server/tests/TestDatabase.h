@@ -52,6 +52,11 @@ private:
     void LoadProductionKanbans(TestClass& prmClass);
     void LoadSupplierKanbans(TestClass& prmClass);
     void LoadReasonCodes(TestClass& prmClass);
+    void LoadLineBalances(TestClass& prmClass);
+    void LoadSchedules(TestClass& prmClass);
+    // Kanbans, once both kinds are loaded: the indexes, then the parent links.
+    void LoadKanbans(TestClass& prmClass);
+    void LinkParents(const std::vector<TestKanbanRow>& prmRows);
     template <class T, class Row, class Fill>
     void LoadCellParts(TestClass& prmClass, const std::vector<Row>& prmRows, Fill prmFill);
     PDSalesOrder* FindOrderOf(const TestKanbanRow& prmRow);

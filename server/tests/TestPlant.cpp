@@ -105,6 +105,29 @@ TestPlant& TestPlant::ReasonCode(const HCString& prmCode, const HCString& prmDes
     return *this;
 }
 
+TestPlant& TestPlant::LineBalance(const HCString& prmCell, const HCString& prmId, uint32_t prmOperators,
+                                  double prmTaktTime, double prmCycleTime, const HCString& prmItem)
+{
+    lineBalances.push_back({.cell = prmCell,
+                            .id = prmId,
+                            .item = prmItem,
+                            .operators = prmOperators,
+                            .taktTime = prmTaktTime,
+                            .cycleTime = prmCycleTime});
+    return *this;
+}
+
+TestPlant& TestPlant::Schedule(const HCString& prmKanbanId, uint32_t prmKanbanSeqNo, const wchar_t* prmDate,
+                               double prmScheduledQuantity, const HCString& prmLineBalance)
+{
+    schedules.push_back({.kanbanId = prmKanbanId,
+                         .kanbanSeqNo = prmKanbanSeqNo,
+                         .date = TestDate(prmDate),
+                         .scheduledQuantity = prmScheduledQuantity,
+                         .lineBalance = prmLineBalance});
+    return *this;
+}
+
 TestKanbanRow& TestPlant::LastKanban()
 {
     std::vector<TestKanbanRow>& rows = lastKanbanIsProduction_ ? productionKanbans : supplierKanbans;
@@ -129,6 +152,39 @@ TestPlant& TestPlant::Warehouse(const HCString& prmWarehouse)
 TestPlant& TestPlant::Category(int32_t prmCategory)
 {
     LastKanban().category = prmCategory;
+    return *this;
+}
+
+TestPlant& TestPlant::Quantity(double prmQuantity, double prmCompletedQuantity)
+{
+    LastKanban().quantity = prmQuantity;
+    LastKanban().completedQuantity = prmCompletedQuantity;
+    return *this;
+}
+
+TestPlant& TestPlant::Status(int32_t prmStatus)
+{
+    LastKanban().status = prmStatus;
+    return *this;
+}
+
+TestPlant& TestPlant::OneTime()
+{
+    LastKanban().policy = PD_ONE_TIME;
+    return *this;
+}
+
+TestPlant& TestPlant::OnHold(const HCString& prmReasonCode)
+{
+    LastKanban().onHold = true;
+    LastKanban().reasonCode = prmReasonCode;
+    return *this;
+}
+
+TestPlant& TestPlant::Parent(const HCString& prmKanbanId, uint32_t prmSeqNo)
+{
+    LastKanban().parentKanbanId = prmKanbanId;
+    LastKanban().parentSeqNo = prmSeqNo;
     return *this;
 }
 

@@ -5,15 +5,19 @@
 //
 //   TestPlant plant;
 //   plant.Item(L"A").Calendar(L"CAL").CalendarLine(L"CAL", L"2024/03/04", 8)
-//       .MixedCell(L"C1", L"CAL").SalesOrder(L"SO1", 10)
-//       .ProductionKanban(L"K1", 1, L"A", L"C1").Order(L"SO1", 10);
+//       .MixedCell(L"C1", L"CAL").Resource(L"C1", 1, 2, 4).LineBalance(L"C1", L"LB2", 2, 3, 10)
+//       .SalesOrder(L"SO1", 10)
+//       .ProductionKanban(L"K1", 1, L"A", L"C1").Order(L"SO1", 10).Quantity(5)
+//       .Schedule(L"K1", 1, L"2024/03/04", 5, L"LB2");
 //   std::unique_ptr<TestDatabase> db = plant.Load();
 //
-// A row's less common fields are set on the last row of its table (plant.productionKanbans.back())
-// or through the small modifiers that follow a row (Order, Category, Warehouse).
+// A row's less common fields are set on the last row of its table (plant.lineBalances.back())
+// or through the small modifiers that follow a kanban row (Order, Category, Warehouse, Quantity,
+// Status, OneTime, OnHold, Parent).
 #include "PDAdjustments.h"
 #include "PDFunctions.h"
 #include "PDItem.h"
+#include "PDKanban.h"
 #include "PDProductionCell.h"
 
 #include "halcyn/HCDateEx.h"
@@ -109,6 +113,52 @@ struct TestKanbanRow
     HCString salesOrder;
     int32_t salesOrderPosition = 0;
     int32_t category = 10;
+    double quantity = 1;
+    // Production kanbans: the completed quantity; supplier kanbans: the available quantity.
+    double completedQuantity = 0;
+    int32_t status = PD_KANBAN_RELEASED;
+    int32_t policy = PD_REPLENISHMENT;
+    HCDateEx startDate = HCDateEx::minimum;
+    HCDateEx dueDate = HCDateEx::minimum;
+    HCString reasonCode;
+    HCString salesOrderPriority;
+    bool onHold = false; // production kanbans
+    // The parent production kanban's key; linked once every kanban is loaded.
+    HCString parentKanbanId;
+    uint32_t parentSeqNo = 0;
+};
+
+// A line balance of a cell; the item is set on multi-model cells only.
+struct TestLineBalanceRow
+{
+    HCString cell;
+    HCString id;
+    HCString item;
+    uint32_t operators = 0;
+    double taktTime = 0;
+    double cycleTime = 0;
+    int32_t timeUnit = PD_MINUTES;
+    bool isDefault = false;
+    HCDateEx effectiveDate = HCDateEx::minimum;
+    HCDateEx expiryDate = HCDateEx::maximum;
+};
+
+// A schedule of a production kanban, on the kanban's cell unless it names another.
+struct TestScheduleRow
+{
+    HCString kanbanId;
+    uint32_t kanbanSeqNo = 0;
+    HCDateEx date;
+    double scheduledQuantity = 0;
+    // The id of a line balance of the schedule's cell (of the kanban's item on a multi-model cell).
+    HCString lineBalance;
+    HCString cell;
+    int16_t sequenceNumber = 0;
+    int32_t flowLine = 0;
+    double completedQuantity = 0;
+    double duration = 0;
+    int32_t timeUnit = PD_MINUTES;
+    double productionOrderNumber = 0;
 };
 
 struct TestReasonCodeRow
@@ -135,11 +185,20 @@ public:
     TestPlant& SupplierKanban(const HCString& prmKanbanId, uint32_t prmSequenceNumber,
                               const HCString& prmItem, const HCString& prmSupplier);
     TestPlant& ReasonCode(const HCString& prmCode, const HCString& prmDescription);
+    TestPlant& LineBalance(const HCString& prmCell, const HCString& prmId, uint32_t prmOperators, double prmTaktTime,
+                           double prmCycleTime, const HCString& prmItem = HCString());
+    TestPlant& Schedule(const HCString& prmKanbanId, uint32_t prmKanbanSeqNo, const wchar_t* prmDate,
+                        double prmScheduledQuantity, const HCString& prmLineBalance = HCString());
 
     // Modifiers of the kanban added last (production or supplier).
     TestPlant& Order(const HCString& prmOrderNumber, int32_t prmPosition);
     TestPlant& Warehouse(const HCString& prmWarehouse);
     TestPlant& Category(int32_t prmCategory);
+    TestPlant& Quantity(double prmQuantity, double prmCompletedQuantity = 0);
+    TestPlant& Status(int32_t prmStatus);
+    TestPlant& OneTime();
+    TestPlant& OnHold(const HCString& prmReasonCode = HCString());
+    TestPlant& Parent(const HCString& prmKanbanId, uint32_t prmSeqNo);
 
     // Connect, CreateClasses and Load on a new database over a copy of these tables.
     std::unique_ptr<TestDatabase> Load() const;
@@ -155,6 +214,8 @@ public:
     std::vector<TestKanbanRow> productionKanbans;
     std::vector<TestKanbanRow> supplierKanbans;
     std::vector<TestReasonCodeRow> reasonCodes;
+    std::vector<TestLineBalanceRow> lineBalances;
+    std::vector<TestScheduleRow> schedules;
 
 private:
     bool lastKanbanIsProduction_ = true;
