@@ -34,7 +34,7 @@ VARIANT ReferenceTo(Variant& holder, VARTYPE type);
 // Fills `exception` for a failed call from the thread's error object, when there is one.
 void FillExceptionFromErrorInfo(HRESULT hr, EXCEPINFO* exception);
 
-// The pieces of IDispatch that an object (DispatchImpl.h) and a proxy (Proxy.h) share.
+// The parts of IDispatch that an object (DispatchImpl.h) and a proxy (Proxy.h) share.
 // There is no type information: names come from the table.
 HRESULT NoTypeInfoCount(uint32_t* count);
 HRESULT NoTypeInfo(ITypeInfo** info);

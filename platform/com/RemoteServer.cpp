@@ -14,6 +14,7 @@
 #include "com/Utf.h"
 
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -43,6 +44,30 @@ struct RemoteServer::State
 
 namespace
 {
+
+// More connections than this at once are refused: each has a thread, and nobody may use them all up.
+constexpr size_t kMaxConnections = 256;
+
+// A text from an unauthenticated peer, fit for one log line.
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || u == '\\' || u == '"')
+        {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", u);
+            out += escape;
+        }
+        else
+        {
+            out += c;
+        }
+    }
+    return out;
+}
 
 struct Exported
 {
@@ -166,7 +191,7 @@ bool Connection::Authenticate()
     {
         WireWriter refused;
         Send(refused.Finish(FrameType::AuthRefused));
-        Close("authentication failed (the caller named user \"" + user + "\")");
+        Close("authentication failed (the caller named user \"" + Printable(user) + "\")");
         return false;
     }
     WireWriter accepted;
@@ -490,6 +515,11 @@ void AcceptLoop(const std::shared_ptr<RemoteServer::State>& state)
         {
             const std::lock_guard<std::mutex> lock(state->mutex);
             std::erase_if(state->connections, [](const std::weak_ptr<Connection>& c) { return c.expired(); });
+            if (state->connections.size() >= kMaxConnections)
+            {
+                connection->Close("too many connections");
+                continue;
+            }
             state->connections.push_back(connection);
         }
         std::thread([connection] { connection->Serve(); }).detach();
