@@ -193,7 +193,9 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate, 
     if (resourcesP == nullptr)
         return nullptr;
     // A record without flow lines staffs no line: the default stands in.
-    if (PD_ASSERT(resourcesP->GetNumberOfFlowlines() > 0))
+    if (resourcesP->GetNumberOfFlowlines() == 0)
+        LogAssertion(L"GetNumberOfFlowlines() > 0", PD_SOURCE, __LINE__);
+    else
     {
         auto operatorsPerLine = static_cast<uint32_t>(std::ceil(static_cast<double>(resourcesP->GetNumberOfOperators()) /
                                                                 static_cast<double>(resourcesP->GetNumberOfFlowlines())));

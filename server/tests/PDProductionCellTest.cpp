@@ -1,0 +1,196 @@
+#include "LogCapture.h"
+#include "TestDatabase.h"
+
+#include "PDAdjustments.h"
+#include "PDCellAssignments.h"
+#include "PDItem.h"
+#include "PDLineBalanceInfo.h"
+#include "PDProductionCell.h"
+#include "PDProductionKanban.h"
+#include "PDResources.h"
+#include "PDSchedule.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::wstring IdOf(const PDLineBalanceInfo* prmLineBalanceP)
+{
+    return prmLineBalanceP != nullptr ? prmLineBalanceP->GetLineBalanceId().str() : L"(none)";
+}
+
+// Builds the day's bucket of a cell with the given schedules, as the capacity build leaves it.
+void Bucket(PDProductionCell* prmCellP, const wchar_t* prmDate, const HCPointerVector<PDSchedule>& prmSchedulePV)
+{
+    prmCellP->GetDailyBuckets().emplace_back(TestDate(prmDate));
+    prmCellP->GetDailyBuckets().back().GetSchedulePV() = prmSchedulePV;
+}
+
+void Staffing(TestPlant& prmPlant, const HCString& prmCell, uint32_t prmFlowLines, uint32_t prmOperators,
+              const wchar_t* prmFrom, const wchar_t* prmTo)
+{
+    prmPlant.Resource(prmCell, static_cast<uint32_t>(prmPlant.resources.size()), prmFlowLines, prmOperators);
+    prmPlant.resources.back().effectiveDate = TestDate(prmFrom);
+    prmPlant.resources.back().expiryDate = TestDate(prmTo);
+}
+} // namespace
+
+TEST(PDProductionCell, LineBalanceChoiceOnAMixedModelCell)
+{
+    TestPlant plant;
+    plant.Item(L"A").Calendar(L"CAL").MixedCell(L"C1", L"CAL");
+    Staffing(plant, L"C1", 3, 4, L"2024/03/04", L"2024/03/05"); // 2 a line
+    Staffing(plant, L"C1", 2, 0, L"2024/03/06", L"2024/03/06"); // none: taken as 1
+    Staffing(plant, L"C1", 1, 5, L"2024/03/07", L"2024/03/07"); // no balance for 5
+    Staffing(plant, L"C1", 0, 3, L"2024/03/08", L"2024/03/08"); // no flow line at all
+    plant.LineBalance(L"C1", L"OLD2", 2, 1, 0);
+    plant.lineBalances.back().expiryDate = TestDate(L"2024/03/01");
+    plant.LineBalance(L"C1", L"LB1", 1, 1, 0).LineBalance(L"C1", L"LB2", 2, 1, 0);
+    plant.LineBalance(L"C1", L"DEF", 3, 1, 0);
+    plant.lineBalances.back().isDefault = true;
+    plant.lineBalances.back().effectiveDate = TestDate(L"2024/01/01");
+    plant.lineBalances.back().expiryDate = TestDate(L"2024/01/31");
+    plant.ProductionKanban(L"K1", 1, L"A", L"C1").ProductionKanban(L"K2", 1, L"A", L"C1");
+    plant.Schedule(L"K1", 1, L"2024/03/03", 1, L"LB1").Schedule(L"K1", 1, L"2024/03/05", 1, L"OLD2");
+    plant.Schedule(L"K2", 1, L"2024/03/05", 1, L"LB1");
+    auto db = plant.Load();
+    PDProductionCell* cellP = db->FindProductionCell(L"C1");
+    const HCPointerVector<PDSchedule>& schedulePV = cellP->GetSchedulePV();
+    ASSERT_EQ(schedulePV.size(), 3u);
+    // 2024/03/05: an earlier open schedule charged to the day, one whose balance is out of range,
+    // then the one that sets the day's balance.
+    Bucket(cellP, L"2024/03/05", schedulePV);
+
+    LogCapture log(1);
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"2024/03/04", L"LB2"},     // 4 operators on 3 lines
+        {L"2024/03/05", L"LB1"},     // the day's scheduled work holds over the staffing
+        {L"2024/03/06", L"LB1"},     // 0 operators
+        {L"2024/03/07", L"DEF"},     // the default, outside its own range
+        {L"2024/03/08", L"DEF"},
+        {L"2024/03/09", L"(none)"},  // no staffing
+    };
+    for (auto [date, expected] : cases)
+        EXPECT_EQ(IdOf(cellP->GetEffectiveLineBalanceInfo(TestDate(date), nullptr)), expected) << date;
+    EXPECT_NE(log.Text().find(L"ERROR: GetNumberOfFlowlines() > 0"), std::wstring::npos);
+
+    EXPECT_EQ(IdOf(cellP->GetKanbanLineBalanceInfo(TestDate(L"2024/03/05"), L"K1", 1, nullptr)), L"LB1")
+        << "the kanban's first schedule in the bucket";
+    EXPECT_EQ(IdOf(cellP->GetKanbanLineBalanceInfo(TestDate(L"2024/03/05"), L"K2", 2, nullptr)), L"(none)");
+    EXPECT_EQ(IdOf(cellP->GetKanbanLineBalanceInfo(TestDate(L"2024/03/04"), L"K1", 1, nullptr)), L"(none)")
+        << "no bucket for the day";
+    EXPECT_EQ(IdOf(cellP->FindLineBalanceInfo(L"LB2", L"whatever")), L"LB2");
+    EXPECT_EQ(cellP->FindLineBalanceInfo(L"LB9", L""), nullptr);
+}
+
+TEST(PDProductionCell, LineBalanceChoiceOnAMultiModelCellGoesByItem)
+{
+    TestPlant plant;
+    plant.Item(L"A").Item(L"B").Item(L"C").Calendar(L"CAL").MultiCell(L"M1", L"CAL");
+    Staffing(plant, L"M1", 2, 2, L"2024/03/04", L"2024/03/04"); // 1 a line
+    Staffing(plant, L"M1", 2, 4, L"2024/03/05", L"2024/03/05"); // 2 a line
+    plant.LineBalance(L"M1", L"B1", 1, 1, 0, L"B").LineBalance(L"M1", L"A1", 1, 1, 0, L"A");
+    plant.LineBalance(L"M1", L"NOITEM", 2, 1, 0);
+    plant.LineBalance(L"M1", L"A2", 2, 1, 0, L"A").LineBalance(L"M1", L"BD", 3, 1, 0, L"B");
+    plant.lineBalances.back().isDefault = true;
+    plant.ProductionKanban(L"KB", 1, L"B", L"M1").Schedule(L"KB", 1, L"2024/03/05", 1, L"B1");
+    auto db = plant.Load();
+    PDProductionCell* cellP = db->FindProductionCell(L"M1");
+    Bucket(cellP, L"2024/03/05", cellP->GetSchedulePV());
+
+    LogCapture log(1);
+    struct Case
+    {
+        const wchar_t* item;
+        const wchar_t* date;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"A", L"2024/03/04", L"A1"}, {L"B", L"2024/03/04", L"B1"}, {L"C", L"2024/03/04", L"(none)"},
+        {L"A", L"2024/03/05", L"A2"}, // item B's scheduled work does not set item A's balance
+        {L"B", L"2024/03/05", L"B1"}, // ... but its own
+        {L"C", L"2024/03/05", L"(none)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IdOf(cellP->GetEffectiveLineBalanceInfo(TestDate(c.date), db->FindItem(c.item))), c.expected)
+            << c.item << L" " << c.date;
+    db->FindProductionCell(L"M1")->GetDailyBuckets().clear();
+    EXPECT_EQ(IdOf(cellP->GetEffectiveLineBalanceInfo(TestDate(L"2024/03/05"), db->FindItem(L"B"))), L"BD");
+    // A line balance without item takes part for no item; it is reported, never followed.
+    EXPECT_NE(log.Text().find(L"ERROR: *iterLB != NULL && (*iterLB)->GetItemP() != NULL"), std::wstring::npos);
+    EXPECT_EQ(cellP->GetEffectiveLineBalanceInfo(TestDate(L"2024/03/05"), nullptr), nullptr);
+    EXPECT_NE(log.Text().find(L"ERROR: prmItemP != 0"), std::wstring::npos);
+
+    EXPECT_EQ(IdOf(cellP->FindLineBalanceInfo(L"A1", L"A")), L"A1");
+    EXPECT_EQ(cellP->FindLineBalanceInfo(L"A1", L"B"), nullptr);
+    EXPECT_EQ(cellP->FindLineBalanceInfo(L"NOITEM", L""), nullptr);
+    // Sorted by item code, the one without item first.
+    std::wstring order;
+    for (const PDLineBalanceInfo* lineBalanceP : cellP->GetLineBalancePV())
+        order += IdOf(lineBalanceP) + L" ";
+    EXPECT_EQ(order, L"NOITEM A1 A2 B1 BD ");
+    const HCDateEx day = TestDate(L"2024/03/05");
+    EXPECT_NE(cellP->FindLineBalanceInfo(L"A1", L"A")->GetXML(day, L"KB", 1).Find(L"ItemId=\"A\""), HCString::npos);
+    EXPECT_NE(cellP->GetLineBalancePV().front()->GetXML(day, L"KB", 1).Find(L"ItemId=\"\""), HCString::npos);
+    EXPECT_NE(log.Text().find(L"ERROR: GetItemP() != NULL"), std::wstring::npos);
+}
+
+TEST(PDProductionCell, ReadersAndOrdersOfTheDatedParts)
+{
+    TestPlant plant;
+    plant.Item(L"A").Item(L"B").Calendar(L"CAL").MixedCell(L"C1", L"CAL");
+    Staffing(plant, L"C1", 2, 2, L"2024/03/10", L"2024/03/20");
+    Staffing(plant, L"C1", 1, 1, L"2024/03/01", L"2024/03/15"); // listed later, in force earlier
+    plant.Adjustment(L"C1", L"2024/03/07", 1).Adjustment(L"C1", L"2024/03/02", 1);
+    plant.CellAssignment(L"C1", 1, L"B").CellAssignment(L"C1", 2, L"A").CellAssignment(L"C1", 3, L"A");
+    plant.ProductionKanban(L"K1", 1, L"A", L"C1");
+    plant.Schedule(L"K1", 1, L"2024/03/05", 1).Schedule(L"K1", 1, L"2024/03/04", 1);
+    plant.schedules.back().sequenceNumber = 2;
+    plant.Schedule(L"K1", 1, L"2024/03/04", 1);
+    plant.schedules.back().sequenceNumber = -1;
+    auto db = plant.Load();
+    PDProductionCell* cellP = db->FindProductionCell(L"C1");
+
+    // Schedules by date, then signed sequence number; adjustments by date; resources by
+    // effective date; assignments as loaded.
+    const HCPointerVector<PDSchedule>& schedulePV = cellP->GetSchedulePV();
+    ASSERT_EQ(schedulePV.size(), 3u);
+    EXPECT_EQ(schedulePV[0]->GetSeqNo(), -1);
+    EXPECT_EQ(schedulePV[1]->GetSeqNo(), 2);
+    EXPECT_EQ(schedulePV[2]->GetDate(), TestDate(L"2024/03/05"));
+    EXPECT_EQ(cellP->GetAdjustmentPV().front()->GetDate(), TestDate(L"2024/03/02"));
+    EXPECT_EQ(cellP->GetResourcePV().front()->GetNumberOfFlowlines(), 1u);
+    EXPECT_EQ(cellP->GetCellAssignmentPV().front()->GetSequenceNumber(), 1u);
+
+    // The first in list order that is in force.
+    EXPECT_EQ(cellP->GetEffectiveResources(TestDate(L"2024/03/12"))->GetNumberOfFlowlines(), 1u);
+    EXPECT_EQ(cellP->GetEffectiveResources(TestDate(L"2024/03/18"))->GetNumberOfFlowlines(), 2u);
+    EXPECT_EQ(cellP->GetEffectiveResources(TestDate(L"2024/03/21")), nullptr);
+    EXPECT_EQ(cellP->GetCellAssignments(TestDate(L"2024/03/12"), db->FindItem(L"A"))->GetSequenceNumber(), 2u);
+
+    // An assignment or a line balance that has lost its item is passed over, never followed.
+    cellP->GetCellAssignmentPV()[1]->SetItemP(nullptr);
+    EXPECT_EQ(cellP->GetCellAssignments(TestDate(L"2024/03/12"), db->FindItem(L"A"))->GetSequenceNumber(), 3u);
+    LogCapture log(1);
+    EXPECT_EQ(cellP->GetCellAssignments(TestDate(L"2024/03/12"), nullptr), nullptr);
+    EXPECT_NE(log.Text().find(L"ERROR: prmItemP\n"), std::wstring::npos);
+}
+
+TEST(PDCascade, RemovingACellRemovesItsSchedulesAndLineBalances)
+{
+    TestPlant plant;
+    plant.Item(L"A").Calendar(L"CAL").MixedCell(L"C1", L"CAL").LineBalance(L"C1", L"LB", 1, 1, 0);
+    plant.ProductionKanban(L"K1", 1, L"A", L"C1").Schedule(L"K1", 1, L"2024/03/04", 1, L"LB");
+    auto db = plant.Load();
+    PDProductionCell* cellP = db->FindProductionCell(L"C1");
+    PDProductionKanban* kanbanP = static_cast<PDProductionKanban*>(db->FindKanban(L"K1", 1));
+    PDSchedule* scheduleP = kanbanP->GetSchedulePV().front();
+    PDLineBalanceInfo* lineBalanceP = cellP->GetLineBalancePV().front();
+    db->RemoveObject(cellP);
+    for (const PDObj* objP : std::initializer_list<const PDObj*>{scheduleP, lineBalanceP, kanbanP})
+        EXPECT_EQ(objP->GetObjectStatus(), PD_REMOVED);
+    EXPECT_EQ(scheduleP->GetProductionKanbanP(), nullptr);
+    EXPECT_EQ(scheduleP->GetLineBalanceInfoP(), nullptr);
+    EXPECT_TRUE(cellP->GetSchedulePV().empty());
+    EXPECT_TRUE(cellP->GetLineBalancePV().empty());
+    EXPECT_EQ(kanbanP->GetProductionCellP(), nullptr);
+}
