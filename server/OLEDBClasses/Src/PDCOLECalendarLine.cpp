@@ -1,0 +1,47 @@
+#include "PDCOLECalendarLine.h"
+
+#include "PDCalendar.h"
+#include "PDCalendarLines.h"
+#include "PDFunctions.h"
+#include "PDOLEDBDatabase.h"
+
+PDCOLECalendarLine::PDCOLECalendarLine(PDMeta* prmMetaP, int32_t prmClsId)
+    : PDCOLEClass(prmMetaP, prmClsId, L"CalendarLine", L"kvcom011")
+{
+}
+
+PDObj* PDCOLECalendarLine::NewObject(const bool& prmReuse)
+{
+    return MakeObject<PDCalendarLines>(prmReuse);
+}
+
+void PDCOLECalendarLine::BeginLoad()
+{
+    // A fence that is missing or empty is 0 days.
+    const long backDays =
+        PDOLEDBDatabase::GetSetting(GetMetaP(), L"TimeHorizon", L"BackTimeFence", L"").AsLong();
+    const long frontDays =
+        PDOLEDBDatabase::GetSetting(GetMetaP(), L"TimeHorizon", L"FrontTimeFence", L"").AsLong();
+    HCDateEx boardDate;
+    GetCurrentDate(boardDate);
+    windowStart_ = HCDateEx::FromDayNumber(boardDate.GetDayNumber() - static_cast<int32_t>(backDays));
+    windowEnd_ = HCDateEx::FromDayNumber(boardDate.GetDayNumber() + static_cast<int32_t>(frontDays));
+}
+
+PDCOLEClass::RowResult PDCOLECalendarLine::LoadRow()
+{
+    HCDateEx date;
+    if (!ToDate(Value(L"date"), false, date))
+        throw PDException(E_FAIL, L"Unable to convert Date for CalendarLine, Calendar:" + ReadText(L"ccal"));
+    if (date < windowStart_)
+        return PD_COLE_NEXT_ROW;
+    if (date > windowEnd_)
+        return PD_COLE_END_LOAD;
+    std::unique_ptr<PDCalendarLines> lineP = NewRowObject<PDCalendarLines>();
+    lineP->SetDate(date);
+    PDCalendar* calendarP = RequireCalendar(ReadText(L"ccal"));
+    lineP->SetWorkingHours(ReadSingleReal(L"whrs"));
+    lineP->SetCalendarP(calendarP);
+    AddRowObject(std::move(lineP));
+    return PD_COLE_NEXT_ROW;
+}

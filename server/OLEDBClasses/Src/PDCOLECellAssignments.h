@@ -1,0 +1,13 @@
+#pragma once
+// Loads the items assigned to each cell over a date range.
+#include "PDCOLEClass.h"
+
+class PDCOLECellAssignments : public PDCOLEClass
+{
+public:
+    PDCOLECellAssignments(PDMeta* prmMetaP, int32_t prmClsId);
+    PDObj* NewObject(const bool& prmReuse) override;
+
+protected:
+    RowResult LoadRow() override;
+};

@@ -1,0 +1,204 @@
+#include "PDCOLEClass.h"
+
+#include "PDDatabase.h"
+#include "PDFunctions.h"
+#include "PDLog.h"
+#include "PDOLEDBDatabase.h"
+
+#include "ado/Ado.h"
+#include "com/ComError.h"
+
+namespace
+{
+// The value converted to the type; the refusal of the VARIANT rules as a COM error.
+Variant Converted(const VARIANT& prmValue, VARTYPE prmType)
+{
+    Variant value(prmValue);
+    if (value.Type() != prmType)
+        ThrowIfFailed(value.ChangeType(prmType));
+    return value;
+}
+} // namespace
+
+PDCOLEClass::PDCOLEClass(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmKey,
+                         const wchar_t* prmDefaultTable)
+    : PDClass(prmMetaP, prmClsId), key_(prmKey), defaultTable_(prmDefaultTable)
+{
+}
+
+void PDCOLEClass::Initialize()
+{
+    tableName_ = PDOLEDBDatabase::GetSetting(GetMetaP(), L"TableName", key_, defaultTable_);
+    fieldList_ = PDOLEDBDatabase::GetSetting(GetMetaP(), L"OLEDBFields", key_, L"xxx");
+    selectStatement_ = HCString(L"SELECT ") + fieldList_ + L" FROM " + tableName_ + GetStatementSuffix();
+}
+
+PDOLEDBDatabase* PDCOLEClass::GetOLEDBDatabaseP() const
+{
+    return dynamic_cast<PDOLEDBDatabase*>(GetDatabaseP());
+}
+
+void PDCOLEClass::LoadAllObjects()
+{
+    std::shared_ptr<ADODB::Recordset> recordsetP;
+    try
+    {
+        PDOLEDBDatabase* databaseP = GetOLEDBDatabaseP();
+        if (databaseP == nullptr)
+            ThrowComError(E_POINTER);
+        recordsetP = databaseP->OpenRecordset(selectStatement_);
+    }
+    catch (const ComError& e)
+    {
+        throw PDException(E_FAIL, HCString(L"Error opening recordSet\n") + L"SelectStatement:" +
+                                      selectStatement_ + L"\n" + PDOLEDBDatabase::DescribeComError(e));
+    }
+    BeginLoad();
+    ForEachRow(*recordsetP,
+               [this](ADODB::Fields& prmFields)
+               {
+                   // The columns are reachable only while their row is loaded.
+                   struct Scope
+                   {
+                       ADODB::Fields*& fieldsP;
+                       ~Scope() { fieldsP = nullptr; }
+                   } scope{fieldsP_ = &prmFields};
+                   return LoadRow() == PD_COLE_NEXT_ROW;
+               });
+    EndLoad();
+}
+
+void PDCOLEClass::ForEachRow(ADODB::Recordset& prmRecordset,
+                             const std::function<bool(ADODB::Fields&)>& prmRow)
+{
+    while (!prmRecordset.EndOfFile())
+    {
+        if (!prmRow(prmRecordset.Fields()))
+            break;
+        prmRecordset.MoveNext();
+    }
+    prmRecordset.Close();
+}
+
+void PDCOLEClass::AddRowObject(std::unique_ptr<PDObj> prmObjP)
+{
+    GetDatabaseP()->AddObject(prmObjP.release());
+}
+
+Variant PDCOLEClass::Value(const wchar_t* prmColumn) const
+{
+    if (fieldsP_ == nullptr)
+        ThrowComError(ADODB::adErrNoCurrentRecord);
+    return fieldsP_->Item(prmColumn).Value();
+}
+
+// ---- Conversion rules
+
+HCString PDCOLEClass::ToText(const VARIANT& prmValue)
+{
+    return HCString(BstrToWide(Converted(prmValue, VT_BSTR).bstrVal));
+}
+
+HCString PDCOLEClass::ToTextOrEmpty(const VARIANT& prmValue)
+{
+    HCString text;
+    VariantToString(text, prmValue);
+    return text;
+}
+
+int32_t PDCOLEClass::ToInteger(const VARIANT& prmValue)
+{
+    return Converted(prmValue, VT_I4).lVal;
+}
+
+int16_t PDCOLEClass::ToShortInteger(const VARIANT& prmValue)
+{
+    return Converted(prmValue, VT_I2).iVal;
+}
+
+double PDCOLEClass::ToReal(const VARIANT& prmValue)
+{
+    return Converted(prmValue, VT_R8).dblVal;
+}
+
+double PDCOLEClass::ToSingleReal(const VARIANT& prmValue)
+{
+    return static_cast<double>(Converted(prmValue, VT_R4).fltVal);
+}
+
+double PDCOLEClass::ToIntegerAsReal(const VARIANT& prmValue)
+{
+    return static_cast<double>(ToInteger(prmValue));
+}
+
+bool PDCOLEClass::ToYesNo(const VARIANT& prmValue)
+{
+    return ToInteger(prmValue) == 10;
+}
+
+bool PDCOLEClass::ToDate(const VARIANT& prmValue, bool prmOpenEnd, HCDateEx& prmDate)
+{
+    return VariantToDate(prmValue, prmDate, prmOpenEnd);
+}
+
+HCDateTimeEx PDCOLEClass::ToDateTime(const VARIANT& prmValue)
+{
+    Variant value(prmValue);
+    if (value.Type() == VT_BSTR)
+        ThrowIfFailed(value.ChangeType(VT_DATE));
+    HCDateTimeEx dateTime;
+    // What a value that is no date-time leaves here is the core library's; the setters take it.
+    dateTime.FromVariant(value, HCTimeZone::GetUTC());
+    return dateTime;
+}
+
+// ---- Dates with their messages
+
+HCDateEx PDCOLEClass::ReadRequiredDate(const wchar_t* prmColumn, bool prmOpenEnd, const wchar_t* prmText,
+                                       const HCString& prmKey, bool prmPrefixed) const
+{
+    HCDateEx date;
+    if (!ToDate(Value(prmColumn), prmOpenEnd, date))
+        throw PDException(E_FAIL, Prefixed(prmText, prmPrefixed) + prmKey);
+    return date;
+}
+
+bool PDCOLEClass::ReadLoggedDate(const wchar_t* prmColumn, bool prmOpenEnd, HCDateEx& prmDate,
+                                 const wchar_t* prmText, const HCString& prmKey, bool prmPrefixed) const
+{
+    HCDateEx date;
+    if (!ToDate(Value(prmColumn), prmOpenEnd, date))
+    {
+        LogMessage(Prefixed(prmText, prmPrefixed) + prmKey, 2);
+        return false;
+    }
+    prmDate = date;
+    return true;
+}
+
+// ---- References
+
+void PDCOLEClass::ThrowNotFound(const wchar_t* prmWhat, const HCString& prmCode) const
+{
+    throw PDException(E_FAIL, Prefixed(L"Unable to find ") + prmWhat + L": " + prmCode);
+}
+
+PDProductionCell* PDCOLEClass::RequireProductionCell(const HCString& prmCode) const
+{
+    return Require(GetDatabaseP()->FindProductionCell(prmCode), L"ProductionCell", prmCode);
+}
+
+PDCalendar* PDCOLEClass::RequireCalendar(const HCString& prmCode) const
+{
+    return Require(GetDatabaseP()->FindCalendar(prmCode), L"Calendar", prmCode);
+}
+
+PDItem* PDCOLEClass::RequireItem(const HCString& prmCode, const wchar_t* prmWhat) const
+{
+    return Require(GetDatabaseP()->FindItem(prmCode), prmWhat, prmCode);
+}
+
+HCString PDCOLEClass::Prefixed(const wchar_t* prmText, bool prmPrefixed) const
+{
+    return prmPrefixed ? messagePrefix_ + prmText : HCString(prmText);
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The common shape of every loader that reads a table: the statement is built from the
+// configuration once, at Initialize; a load runs it and hands each row to the class, which reads
+// its columns by name through the conversion rules below, links the new object to objects loaded
+// before and adds it.
+//
+// A row is read in full, and every reference it makes found, before anything is linked: a row that
+// fails leaves no trace in any partner's list, and its object is freed, not kept half-built.
+#include "PDClass.h"
+#include "PDException.h"
+
+#include "com/Variant.h"
+#include "halcyn/HCDateEx.h"
+#include "halcyn/HCDateTimeEx.h"
+#include "halcyn/HCString.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace ADODB
+{
+class Fields;
+class Recordset;
+} // namespace ADODB
+
+class PDCalendar;
+class PDItem;
+class PDOLEDBDatabase;
+class PDProductionCell;
+
+class PDCOLEClass : public PDClass
+{
+public:
+    // prmKey names the class's entries in [TableName] and [OLEDBFields].
+    PDCOLEClass(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmKey, const wchar_t* prmDefaultTable);
+
+    void Initialize() override;
+    // Runs the statement and loads every row. A statement that cannot be run ends the load with
+    // E_FAIL and the statement; a failed row ends it with its own error, the rows before it kept.
+    void LoadAllObjects() override;
+    void GetNetList(const HCDateTimeEx&, const HCDateTimeEx&) override {}
+    void ApplyNotification(PDNotification*) override {}
+
+    const HCString& GetTableName() const { return tableName_; }
+    const HCString& GetFieldList() const { return fieldList_; }
+    const HCString& GetSelectStatement() const { return selectStatement_; }
+
+    // Every row of the recordset in turn, until the end or until prmRow answers false; the
+    // recordset is closed either way.
+    static void ForEachRow(ADODB::Recordset& prmRecordset, const std::function<bool(ADODB::Fields&)>& prmRow);
+
+    // The conversion rules. A conversion the VARIANT rules refuse (a NULL among them, except for
+    // "text or empty" and dates) is the COM error of the refusal.
+    static HCString ToText(const VARIANT& prmValue);
+    static HCString ToTextOrEmpty(const VARIANT& prmValue);
+    static int32_t ToInteger(const VARIANT& prmValue);
+    static int16_t ToShortInteger(const VARIANT& prmValue);
+    static double ToReal(const VARIANT& prmValue);
+    // Through single precision, as the columns of this kind were written.
+    static double ToSingleReal(const VARIANT& prmValue);
+    static double ToIntegerAsReal(const VARIANT& prmValue);
+    // 10 is yes; 20 and every other value no.
+    static bool ToYesNo(const VARIANT& prmValue);
+    // A NULL is 1970/01/01, or 2038/01/01 for an open end; false for a value that is no date.
+    static bool ToDate(const VARIANT& prmValue, bool prmOpenEnd, HCDateEx& prmDate);
+    // A text must read as a date-time (else the COM error); the value is taken as UTC.
+    static HCDateTimeEx ToDateTime(const VARIANT& prmValue);
+
+protected:
+    // What a row asks of the load: go on with the next row, or end the load here.
+    enum RowResult
+    {
+        PD_COLE_NEXT_ROW,
+        PD_COLE_END_LOAD
+    };
+
+    // Before the first row (texts and windows of the load).
+    virtual void BeginLoad() {}
+    virtual RowResult LoadRow() = 0;
+    // After the last row (indexes).
+    virtual void EndLoad() {}
+    // The statement's tail after the table.
+    virtual HCString GetStatementSuffix() const { return HCString(); }
+
+    // A new object of the class's type for the current row, freed unless it is added.
+    template <class T> std::unique_ptr<T> NewRowObject()
+    {
+        return std::unique_ptr<T>(static_cast<T*>(NewObject(false)));
+    }
+    // Hands the object to the database, which owns it from now on.
+    void AddRowObject(std::unique_ptr<PDObj> prmObjP);
+
+    PDOLEDBDatabase* GetOLEDBDatabaseP() const;
+
+    // The current row's columns, by column code.
+    Variant Value(const wchar_t* prmColumn) const;
+    HCString ReadText(const wchar_t* prmColumn) const { return ToText(Value(prmColumn)); }
+    HCString ReadTextOrEmpty(const wchar_t* prmColumn) const { return ToTextOrEmpty(Value(prmColumn)); }
+    int32_t ReadInteger(const wchar_t* prmColumn) const { return ToInteger(Value(prmColumn)); }
+    int16_t ReadShortInteger(const wchar_t* prmColumn) const { return ToShortInteger(Value(prmColumn)); }
+    double ReadReal(const wchar_t* prmColumn) const { return ToReal(Value(prmColumn)); }
+    double ReadSingleReal(const wchar_t* prmColumn) const { return ToSingleReal(Value(prmColumn)); }
+    double ReadIntegerAsReal(const wchar_t* prmColumn) const { return ToIntegerAsReal(Value(prmColumn)); }
+    bool ReadYesNo(const wchar_t* prmColumn) const { return ToYesNo(Value(prmColumn)); }
+    HCDateTimeEx ReadDateTime(const wchar_t* prmColumn) const { return ToDateTime(Value(prmColumn)); }
+    // A date the row cannot do without: one that is no date ends the load with E_FAIL and the text
+    // followed by prmKey (after the class's message beginning when prmPrefixed).
+    HCDateEx ReadRequiredDate(const wchar_t* prmColumn, bool prmOpenEnd, const wchar_t* prmText,
+                              const HCString& prmKey, bool prmPrefixed) const;
+    // A date the row can do without: the setter takes it, or one that is no date is logged at level 2
+    // (the same text) and the field keeps its default.
+    template <class Obj, class Setter>
+    void ReadOptionalDate(const wchar_t* prmColumn, bool prmOpenEnd, Obj& prmObj, Setter prmSetter,
+                          const wchar_t* prmText, const HCString& prmKey, bool prmPrefixed) const
+    {
+        HCDateEx date;
+        if (ReadLoggedDate(prmColumn, prmOpenEnd, date, prmText, prmKey, prmPrefixed))
+            (prmObj.*prmSetter)(date);
+    }
+
+    // The references of a row; one that is not found ends the load with E_FAIL and
+    // "Unable to find <what>: <code>" after the class's message beginning.
+    PDProductionCell* RequireProductionCell(const HCString& prmCode) const;
+    PDCalendar* RequireCalendar(const HCString& prmCode) const;
+    PDItem* RequireItem(const HCString& prmCode, const wchar_t* prmWhat = L"Item") const;
+    [[noreturn]] void ThrowNotFound(const wchar_t* prmWhat, const HCString& prmCode) const;
+    template <class T> T* Require(T* prmFoundP, const wchar_t* prmWhat, const HCString& prmCode) const
+    {
+        if (prmFoundP == nullptr)
+            ThrowNotFound(prmWhat, prmCode);
+        return prmFoundP;
+    }
+
+    // The beginning of the class's messages, where it has one.
+    void SetMessagePrefix(const wchar_t* prmPrefix) { messagePrefix_ = prmPrefix; }
+    HCString Prefixed(const wchar_t* prmText, bool prmPrefixed = true) const;
+
+private:
+    bool ReadLoggedDate(const wchar_t* prmColumn, bool prmOpenEnd, HCDateEx& prmDate, const wchar_t* prmText,
+                        const HCString& prmKey, bool prmPrefixed) const;
+
+    const wchar_t* key_;
+    const wchar_t* defaultTable_;
+    HCString tableName_;
+    HCString fieldList_;
+    HCString selectStatement_;
+    HCString messagePrefix_;
+    // The columns of the row being loaded; none outside a load.
+    ADODB::Fields* fieldsP_ = nullptr;
+};

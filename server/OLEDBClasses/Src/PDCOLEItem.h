@@ -1,0 +1,14 @@
+#pragma once
+// Loads the items and builds the item index.
+#include "PDCOLEClass.h"
+
+class PDCOLEItem : public PDCOLEClass
+{
+public:
+    PDCOLEItem(PDMeta* prmMetaP, int32_t prmClsId);
+    PDObj* NewObject(const bool& prmReuse) override;
+
+protected:
+    RowResult LoadRow() override;
+    void EndLoad() override;
+};

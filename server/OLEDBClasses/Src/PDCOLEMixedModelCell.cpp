@@ -1,0 +1,13 @@
+#include "PDCOLEMixedModelCell.h"
+
+#include "PDMixedModelCell.h"
+
+PDCOLEMixedModelCell::PDCOLEMixedModelCell(PDMeta* prmMetaP, int32_t prmClsId)
+    : PDCOLECellClass(prmMetaP, prmClsId, PD_MIXED_MODEL_CELL)
+{
+}
+
+PDObj* PDCOLEMixedModelCell::NewObject(const bool& prmReuse)
+{
+    return MakeObject<PDMixedModelCell>(prmReuse);
+}

@@ -1,0 +1,13 @@
+#include "PDCOLEMultiModelCell.h"
+
+#include "PDMultiModelCell.h"
+
+PDCOLEMultiModelCell::PDCOLEMultiModelCell(PDMeta* prmMetaP, int32_t prmClsId)
+    : PDCOLECellClass(prmMetaP, prmClsId, PD_MULTI_MODEL_CELL)
+{
+}
+
+PDObj* PDCOLEMultiModelCell::NewObject(const bool& prmReuse)
+{
+    return MakeObject<PDMultiModelCell>(prmReuse);
+}

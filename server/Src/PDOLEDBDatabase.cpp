@@ -1,0 +1,152 @@
+#include "PDOLEDBDatabase.h"
+
+#include "PDCOLEAdjustment.h"
+#include "PDCOLECalendar.h"
+#include "PDCOLECalendarLine.h"
+#include "PDCOLECellAssignments.h"
+#include "PDCOLEClass.h"
+#include "PDCOLEItem.h"
+#include "PDCOLEMixedModelCell.h"
+#include "PDCOLEMultiModelCell.h"
+#include "PDCOLEProductionCell.h"
+#include "PDCOLEResource.h"
+#include "PDCOLESalesOrder.h"
+#include "PDException.h"
+#include "PDFunctions.h"
+#include "PDLog.h"
+#include "PDMeta.h"
+
+#include "ado/Ado.h"
+#include "ado/ConnectionString.h"
+
+#include <memory>
+
+namespace
+{
+template <class T> void Register(PDMeta* prmMetaP, int32_t prmClsId)
+{
+    auto classP = std::make_unique<T>(prmMetaP, prmClsId);
+    classP->Initialize();
+    prmMetaP->GetClassPV().push_back(classP.release());
+}
+} // namespace
+
+PDOLEDBDatabase::PDOLEDBDatabase() = default;
+
+PDOLEDBDatabase::~PDOLEDBDatabase()
+{
+    StopRefresh();
+    if (connectionP_)
+    {
+        try
+        {
+            if (connectionP_->State() == ADODB::adStateOpen)
+                connectionP_->Close();
+        }
+        catch (...)
+        {
+            // Nothing can be done about a close that fails while the database goes.
+        }
+        connectionP_.reset();
+    }
+}
+
+HCString PDOLEDBDatabase::GetSetting(const PDMeta* prmMetaP, const wchar_t* prmSection, const wchar_t* prmKey,
+                                     const wchar_t* prmDefault)
+{
+    if (prmMetaP == nullptr || !prmMetaP->GetConfigFile())
+        return HCString(prmDefault);
+    return prmMetaP->GetConfigFile()->Get(prmSection, prmKey, prmDefault);
+}
+
+HCString PDOLEDBDatabase::DescribeComError(const ComError& prmError)
+{
+    return HCString(L"Error Description:") + HCString(prmError.Description()) + L"\n" + L"Error Message:" +
+           HCString(prmError.ErrorMessage()) + L"\n";
+}
+
+void PDOLEDBDatabase::Connect(const HCString&, const HCString&, const HCString&, const HCString&,
+                              const HCString&)
+{
+    connectionP_.reset();
+    // A connection that cannot be created shows as the missing connection of the open below.
+    std::shared_ptr<ADODB::Connection> connectionP;
+    ADODB::CreateConnection(&connectionP);
+    const HCString connectionString = GetSetting(GetMetaP(), L"DatabaseConnection", L"ConnectionString", L"");
+    try
+    {
+        if (!connectionP)
+            ThrowComError(E_POINTER);
+        connectionP->Open(connectionString.str(), L"", L"", ADODB::adConnectUnspecified);
+    }
+    catch (const ComError& e)
+    {
+        // The failure reaches the client and the log: the connection string only with its
+        // passwords masked.
+        throw PDException(E_FAIL,
+                          HCString(L"Error opening ADO Connection\n") + L"Connection Parameter:" +
+                              HCString(ADODB::ConnectionString::MaskPasswords(connectionString.str())) +
+                              L"\n" + DescribeComError(e));
+    }
+    connectionP_ = std::move(connectionP);
+    CreateObjectTables();
+}
+
+void PDOLEDBDatabase::CreateClasses()
+{
+    PDMeta* metaP = GetMetaP();
+    Register<PDCOLEItem>(metaP, PD_CLASS_ITEM);
+    Register<PDCOLECalendar>(metaP, PD_CLASS_CALENDAR);
+    Register<PDCOLECalendarLine>(metaP, PD_CLASS_CALENDAR_LINE);
+    Register<PDCOLEMultiModelCell>(metaP, PD_CLASS_MULTI_MODEL_CELL);
+    Register<PDCOLEMixedModelCell>(metaP, PD_CLASS_MIXED_MODEL_CELL);
+    Register<PDCOLEProductionCell>(metaP, PD_CLASS_PRODUCTION_CELL);
+    Register<PDCOLECellAssignments>(metaP, PD_CLASS_CELL_ASSIGNMENT);
+    metaP->GetClassPV().push_back(nullptr);
+    Register<PDCOLEResource>(metaP, PD_CLASS_RESOURCE);
+    Register<PDCOLEAdjustment>(metaP, PD_CLASS_ADJUSTMENT);
+    Register<PDCOLESalesOrder>(metaP, PD_CLASS_SALES_ORDER);
+    metaP->GetClassPV().push_back(nullptr);
+    metaP->GetClassPV().push_back(nullptr);
+    metaP->GetClassPV().push_back(nullptr);
+    metaP->GetClassPV().push_back(nullptr);
+}
+
+void PDOLEDBDatabase::Load()
+{
+    // Log readers find these checks by file and line; both stay as they are.
+    PDMeta* metaP = GetMetaP();
+    if (metaP == nullptr)
+        LogAssertion(L"metaP_ != NULL", L"Src/PDOLEDBDatabase", 200);
+    else if (metaP->GetClassPV().size() == 0)
+        LogAssertion(L"metaP_->GetClassPV().size() > 0", L"Src/PDOLEDBDatabase", 201);
+    if (metaP != nullptr)
+        metaP->LoadAll();
+    ResolveAllObjects();
+}
+
+std::shared_ptr<ADODB::Recordset> PDOLEDBDatabase::OpenRecordset(const HCString& prmStatement) const
+{
+    std::shared_ptr<ADODB::Connection> connectionP = GetConnection();
+    if (!connectionP)
+        ThrowComError(E_POINTER);
+    return connectionP->Execute(prmStatement.str(), nullptr, ADODB::adCmdText);
+}
+
+void PDOLEDBDatabase::GetReasonCodesXML(HCString& prmText)
+{
+    const HCString table = GetSetting(GetMetaP(), L"TableName", L"ReasonCode", L"kvcom011");
+    const HCString columns = GetSetting(GetMetaP(), L"OLEDBFields", L"ReasonCode", L"xxx");
+    std::shared_ptr<ADODB::Recordset> recordsetP =
+        OpenRecordset(HCString(L"SELECT ") + columns + L" FROM " + table);
+    PDCOLEClass::ForEachRow(
+        *recordsetP,
+        [&prmText](ADODB::Fields& prmFields)
+        {
+            const HCString code = PDCOLEClass::ToText(prmFields.Item(L"reco").Value());
+            const HCString description = PDCOLEClass::ToText(prmFields.Item(L"dsca").Value());
+            prmText += HCString::Formatted(L"\t<ReasonCode Code=\"%s\" Description=\"%s\"/>\r\n",
+                                           XMLEscape(code).c_str(), XMLEscape(description).c_str());
+            return true;
+        });
+}

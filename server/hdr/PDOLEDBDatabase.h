@@ -1,0 +1,56 @@
+#pragma once
+// The database that fills the model once, at start-up, from SQL tables named in the configuration.
+// It keeps no change list, starts no refresh thread and writes nothing back; its only later SQL
+// work is the reason-code list, read afresh on every request.
+#include "PDDatabase.h"
+
+#include "com/ComError.h"
+#include "halcyn/HCString.h"
+
+#include <memory>
+
+namespace ADODB
+{
+class Connection;
+class Recordset;
+} // namespace ADODB
+
+class PDOLEDBDatabase : public PDDatabase
+{
+public:
+    PDOLEDBDatabase();
+    // Closes and releases the connection; a failing close is not reported.
+    ~PDOLEDBDatabase() override;
+
+    // The five texts are not used: the connection string is the configuration's.
+    void Connect(const HCString& prmText1, const HCString& prmText2, const HCString& prmText3,
+                 const HCString& prmText4, const HCString& prmText5) override;
+    void Load() override;
+    // The loader classes of ids 0 to 14, in id order.
+    void CreateClasses() override;
+    void ApplyNetList() override {}
+    long HoldKanban(PDProductionKanban*, const HCString&, bool&) override { return 0; }
+    // Appends one line per row of the reason-code table, code and description escaped.
+    void GetReasonCodesXML(HCString& prmText) override;
+    int GetDatabaseType() const override { return PD_OLEDB_DATABASE; }
+
+    // Kept for the server interface, which sets it after construction; Connect reads the setting
+    // itself.
+    const HCString& GetConnectionString() const { return connectionString_; }
+    void SetConnectionString(const HCString& prmConnectionString) { connectionString_ = prmConnectionString; }
+
+    // A new reference to the connection; none before a successful Connect.
+    std::shared_ptr<ADODB::Connection> GetConnection() const { return connectionP_; }
+    // Runs a statement on the connection; without one, the COM error E_POINTER.
+    std::shared_ptr<ADODB::Recordset> OpenRecordset(const HCString& prmStatement) const;
+
+    // A setting of the configuration the meta holds; the default without a configuration.
+    static HCString GetSetting(const PDMeta* prmMetaP, const wchar_t* prmSection, const wchar_t* prmKey,
+                               const wchar_t* prmDefault);
+    // "Error Description:...\nError Message:...\n", the tail of every failure text of this back end.
+    static HCString DescribeComError(const ComError& prmError);
+
+private:
+    std::shared_ptr<ADODB::Connection> connectionP_;
+    HCString connectionString_;
+};
