@@ -105,7 +105,8 @@ PDSchedule* PDProductionKanban::GetEffectivePDSchedule(const bool& prmThrow) con
     {
         if (prmThrow)
             throw PDException(PD_E_QUANTITY_WITHOUT_SCHEDULE, GetKeyText());
-        if (GetStatus() != PD_KANBAN_COMPLETED)
+        // Boards ask every kanban: the line is only made when it will be written.
+        if (GetStatus() != PD_KANBAN_COMPLETED && PDGetLogLevel() >= 2)
             LogMessage(HCString::Formatted(L"Production Kanban with No Schedule In PD: %s", GetKeyText().c_str()), 2);
     }
     return PDRelation::FindActive(schedulePV_, IsOpenSchedule);
