@@ -97,9 +97,9 @@ HCString PDKanban::FormatXML(const XMLVariant& prmVariant) const
 {
     // Every text goes in escaped and whole: the client reads the line as XML.
     auto text = [](const HCString& prmText) { return XMLEscapeKeepBlanks(prmText); };
-    const HCString parent = parentP_ != nullptr
-                                ? HCString::Formatted(L"%s/%d", parentKanbanId_.c_str(), static_cast<int>(parentSeqNo_))
-                                : HCString();
+    const HCString parent = parentP_ != nullptr ? HCString::Formatted(L"%s/%d", parentKanbanId_.c_str(),
+                                                                      static_cast<int>(parentSeqNo_))
+                                                : HCString();
     HCString salesOrder;
     int32_t position = 0;
     HCString deliveryDate;
@@ -110,17 +110,22 @@ HCString PDKanban::FormatXML(const XMLVariant& prmVariant) const
         deliveryDate = prmVariant.salesOrderP->GetDeliveryDate().AsString();
     }
     return HCString::Formatted(
-        L"\t<Kanban KanbanId=\"%s\" SeqNo=\"%d\" StartDate=\"%s\" DueDate=\"%s\" Quantity=\"%f\" %sType=\"%lu\" "
-        L"Item=\"%s\" Status=\"%d\" OriginCode=\"%s\" ParentKanban=\"%s\" NbChildren=\"%d\" ReasonCode=\"%s\" "
+        L"\t<Kanban KanbanId=\"%s\" SeqNo=\"%d\" StartDate=\"%s\" DueDate=\"%s\" Quantity=\"%f\" "
+        L"%sType=\"%lu\" "
+        L"Item=\"%s\" Status=\"%d\" OriginCode=\"%s\" ParentKanban=\"%s\" NbChildren=\"%d\" "
+        L"ReasonCode=\"%s\" "
         L"ReasonDescription=\"%s\" RemainingQuantity=\"%f\" SalesOrder=\"%s\" SalesOrderPriority=\"%s\" "
-        L"PriorityDescription=\"%s\" PositionNumber=\"%d\" DeliveryDate=\"%s\" PONumber=\"%s\" POPosition=\"%d\" "
+        L"PriorityDescription=\"%s\" PositionNumber=\"%d\" DeliveryDate=\"%s\" PONumber=\"%s\" "
+        L"POPosition=\"%d\" "
         L"/>\r\n",
         text(kanbanId_).c_str(), static_cast<int>(seqNo_), text(startDate_.AsString()).c_str(),
         text(dueDate_.AsString()).c_str(), quantity_.Value(), prmVariant.quantities.c_str(),
-        static_cast<unsigned long>(GetKanbanType()), text(itemP_ != nullptr ? itemP_->GetCode() : HCString()).c_str(),
-        static_cast<int>(kanbanStatus_), text(GetPointOfOriginCode()).c_str(), text(parent).c_str(),
-        static_cast<int>(childrenPV_.size()), text(reasonCode_).c_str(), text(ReasonDescription(reasonCode_)).c_str(),
+        static_cast<unsigned long>(GetKanbanType()),
+        text(itemP_ != nullptr ? itemP_->GetCode() : HCString()).c_str(), static_cast<int>(kanbanStatus_),
+        text(GetPointOfOriginCode()).c_str(), text(parent).c_str(), static_cast<int>(childrenPV_.size()),
+        text(reasonCode_).c_str(), text(ReasonDescription(reasonCode_)).c_str(),
         prmVariant.remainingQuantity.Value(), text(salesOrder).c_str(), text(salesOrderPriority_).c_str(),
-        text(ReasonDescription(salesOrderPriority_)).c_str(), static_cast<int>(position), text(deliveryDate).c_str(),
-        text(prmVariant.poNumber).c_str(), static_cast<int>(prmVariant.poPosition));
+        text(ReasonDescription(salesOrderPriority_)).c_str(), static_cast<int>(position),
+        text(deliveryDate).c_str(), text(prmVariant.poNumber).c_str(),
+        static_cast<int>(prmVariant.poPosition));
 }

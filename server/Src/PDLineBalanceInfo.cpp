@@ -31,7 +31,8 @@ HCDouble PDLineBalanceInfo::GetRunMinutes(const HCDouble& prmQuantity) const
     return units * GetTaktTimeMin() + GetCycleTimeMin();
 }
 
-HCString PDLineBalanceInfo::GetXML(const HCDateEx& prmDate, const HCString& prmKanbanId, uint32_t prmSeqNo) const
+HCString PDLineBalanceInfo::GetXML(const HCDateEx& prmDate, const HCString& prmKanbanId,
+                                   uint32_t prmSeqNo) const
 {
     HCString itemCode;
     bool selected = false;
@@ -39,7 +40,8 @@ HCString PDLineBalanceInfo::GetXML(const HCDateEx& prmDate, const HCString& prmK
     {
         if (productionCellP_->GetProductionCellType() == PD_MULTI_MODEL_CELL && PD_ASSERT(GetItemP() != NULL))
             itemCode = XMLEscape(itemP_->GetCode());
-        selected = productionCellP_->GetKanbanLineBalanceInfo(prmDate, prmKanbanId, prmSeqNo, nullptr) == this;
+        selected =
+            productionCellP_->GetKanbanLineBalanceInfo(prmDate, prmKanbanId, prmSeqNo, nullptr) == this;
     }
     return HCString::Formatted(
         L"\t\t<LineBalance LineBalanceId=\"%s\" ItemId=\"%s\" IsDefault=\"%d\" IsSelected=\"%d\" "

@@ -21,7 +21,8 @@ const HCString& ItemCode(const PDLineBalanceInfo* prmLineBalanceP)
 }
 } // namespace
 
-PDLineBalanceInfo* PDMultiModelCell::FindLineBalanceInfo(const HCString& prmId, const HCString& prmItemCode) const
+PDLineBalanceInfo* PDMultiModelCell::FindLineBalanceInfo(const HCString& prmId,
+                                                         const HCString& prmItemCode) const
 {
     return PDRelation::FindActive(GetLineBalancePV(),
                                   [&](const PDLineBalanceInfo* prmLineBalanceP)
@@ -33,7 +34,8 @@ PDLineBalanceInfo* PDMultiModelCell::FindLineBalanceInfo(const HCString& prmId, 
                                   });
 }
 
-PDLineBalanceInfo* PDMultiModelCell::GetEffectiveLineBalanceInfo(const HCDateEx& prmDate, PDItem* prmItemP) const
+PDLineBalanceInfo* PDMultiModelCell::GetEffectiveLineBalanceInfo(const HCDateEx& prmDate,
+                                                                 PDItem* prmItemP) const
 {
     if (!PD_ASSERT(prmItemP != 0))
         return nullptr;

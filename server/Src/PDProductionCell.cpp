@@ -54,24 +54,28 @@ void PDProductionCell::SortSchedules()
 void PDProductionCell::SortAdjustments()
 {
     std::stable_sort(adjustmentPV_.begin(), adjustmentPV_.end(),
-                     [](const PDAdjustments* a, const PDAdjustments* b) { return a->GetDate() < b->GetDate(); });
+                     [](const PDAdjustments* a, const PDAdjustments* b)
+                     { return a->GetDate() < b->GetDate(); });
 }
 
 void PDProductionCell::SortResources()
 {
-    std::stable_sort(resourcePV_.begin(), resourcePV_.end(), [](const PDResources* a, const PDResources* b)
+    std::stable_sort(resourcePV_.begin(), resourcePV_.end(),
+                     [](const PDResources* a, const PDResources* b)
                      { return a->GetEffectiveDate() < b->GetEffectiveDate(); });
 }
 
-PDLineBalanceInfo* PDProductionCell::GetKanbanLineBalanceInfo(const HCDateEx& prmDate, const HCString& prmKanbanId,
-                                                              uint32_t prmSeqNo, PDItem*) const
+PDLineBalanceInfo* PDProductionCell::GetKanbanLineBalanceInfo(const HCDateEx& prmDate,
+                                                              const HCString& prmKanbanId, uint32_t prmSeqNo,
+                                                              PDItem*) const
 {
     const PDDailyBucket* bucketP = FindDailyBucket(prmDate);
     if (bucketP == nullptr)
         return nullptr;
     for (const PDSchedule* scheduleP : bucketP->GetSchedulePV())
     {
-        const PDProductionKanban* kanbanP = scheduleP != nullptr ? scheduleP->GetProductionKanbanP() : nullptr;
+        const PDProductionKanban* kanbanP =
+            scheduleP != nullptr ? scheduleP->GetProductionKanbanP() : nullptr;
         if (kanbanP != nullptr && kanbanP->GetSeqNo() == prmSeqNo && kanbanP->GetKanbanId() == prmKanbanId)
             return scheduleP->GetLineBalanceInfoP();
     }
@@ -139,7 +143,8 @@ PDCellAssignments* PDProductionCell::GetCellAssignments(const HCDateEx& prmDate,
     return PDRelation::FindActive(cellAssignmentPV_,
                                   [&](const PDCellAssignments* prmAssignmentP)
                                   {
-                                      // Items match by code: the change list may have built a new item object.
+                                      // Items match by code: the change list may have built a new item
+                                      // object.
                                       const PDItem* itemP = prmAssignmentP->GetItemP();
                                       return itemP != nullptr && itemP->GetCode() == prmItemP->GetCode() &&
                                              prmAssignmentP->IsInForce(prmDate);
@@ -159,7 +164,8 @@ void PDProductionCell::SetDayTimeStamp(const HCDateEx&, const HCDateTimeEx&)
     // The day change times are kept with the capacity picture's refresh checks; nothing to note yet.
 }
 
-PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate, const HCString* prmItemCodeP) const
+PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
+                                                       const HCString* prmItemCodeP) const
 {
     auto ofItem = [&](const PDLineBalanceInfo* prmLineBalanceP)
     {
@@ -197,17 +203,19 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate, 
         LogAssertion(L"GetNumberOfFlowlines() > 0", PD_SOURCE, __LINE__);
     else
     {
-        auto operatorsPerLine = static_cast<uint32_t>(std::ceil(static_cast<double>(resourcesP->GetNumberOfOperators()) /
-                                                                static_cast<double>(resourcesP->GetNumberOfFlowlines())));
+        auto operatorsPerLine =
+            static_cast<uint32_t>(std::ceil(static_cast<double>(resourcesP->GetNumberOfOperators()) /
+                                            static_cast<double>(resourcesP->GetNumberOfFlowlines())));
         if (operatorsPerLine == 0)
             operatorsPerLine = 1;
-        if (PDLineBalanceInfo* staffedP = PDRelation::FindActive(
-                lineBalancePV_,
-                [&](const PDLineBalanceInfo* prmLineBalanceP)
-                {
-                    return ofItem(prmLineBalanceP) && prmLineBalanceP->IsInForce(prmDate) &&
-                           prmLineBalanceP->GetNumberOfOperators() == operatorsPerLine;
-                }))
+        if (PDLineBalanceInfo* staffedP =
+                PDRelation::FindActive(lineBalancePV_,
+                                       [&](const PDLineBalanceInfo* prmLineBalanceP)
+                                       {
+                                           return ofItem(prmLineBalanceP) &&
+                                                  prmLineBalanceP->IsInForce(prmDate) &&
+                                                  prmLineBalanceP->GetNumberOfOperators() == operatorsPerLine;
+                                       }))
             return staffedP;
     }
     return PDRelation::FindActive(lineBalancePV_, [&](const PDLineBalanceInfo* prmLineBalanceP)

@@ -101,13 +101,16 @@ bool PDProductionKanban::RemoveSchedule(PDSchedule* prmScheduleP, const bool& al
 
 PDSchedule* PDProductionKanban::GetEffectivePDSchedule(const bool& prmThrow) const
 {
-    if (PDRelation::FindActive(schedulePV_, AnySchedule) == nullptr && !onHold_ && !IsBelowPrecision(GetRemainingQty()))
+    if (PDRelation::FindActive(schedulePV_, AnySchedule) == nullptr && !onHold_ &&
+        !IsBelowPrecision(GetRemainingQty()))
     {
         if (prmThrow)
             throw PDException(PD_E_QUANTITY_WITHOUT_SCHEDULE, GetKeyText());
         // Boards ask every kanban: the line is only made when it will be written.
         if (GetStatus() != PD_KANBAN_COMPLETED && PDGetLogLevel() >= 2)
-            LogMessage(HCString::Formatted(L"Production Kanban with No Schedule In PD: %s", GetKeyText().c_str()), 2);
+            LogMessage(
+                HCString::Formatted(L"Production Kanban with No Schedule In PD: %s", GetKeyText().c_str()),
+                2);
     }
     return PDRelation::FindActive(schedulePV_, IsOpenSchedule);
 }
@@ -149,7 +152,8 @@ HCDouble PDProductionKanban::GetDurationInMinutes(const HCDateEx& prmDate) const
     if (productionCellP_ == nullptr)
         return 0.0;
     const PDCellAssignments* assignmentP = productionCellP_->GetCellAssignments(prmDate, GetItemP());
-    const PDLineBalanceInfo* lineBalanceP = productionCellP_->GetEffectiveLineBalanceInfo(prmDate, GetItemP());
+    const PDLineBalanceInfo* lineBalanceP =
+        productionCellP_->GetEffectiveLineBalanceInfo(prmDate, GetItemP());
     if (assignmentP == nullptr || lineBalanceP == nullptr)
         return 0.0;
     return lineBalanceP->GetRunMinutes(GetQuantity()) + productionCellP_->GetExtraTime() +
@@ -187,13 +191,11 @@ void PDProductionKanban::ComputeDueDate()
     {
         // Nothing to work off: due on the first working day it may start, never on the open end.
         const PDCalendarLines* lineP =
-            calendarP == nullptr ? nullptr
-                                 : PDRelation::FindActive(calendarP->GetCalendarLinePV(),
-                                                          [&](const PDCalendarLines* prmLineP)
-                                                          {
-                                                              return prmLineP->GetDate() >= GetStartDate() &&
-                                                                     prmLineP->IsWorkingDay();
-                                                          });
+            calendarP == nullptr
+                ? nullptr
+                : PDRelation::FindActive(
+                      calendarP->GetCalendarLinePV(), [&](const PDCalendarLines* prmLineP)
+                      { return prmLineP->GetDate() >= GetStartDate() && prmLineP->IsWorkingDay(); });
         SetDueDate(lineP != nullptr ? lineP->GetDate() : GetStartDate());
         return;
     }

@@ -21,8 +21,9 @@ void PDSchedule::Unlink()
     lineBalanceInfoP_ = nullptr;
 }
 
-HCDouble PDSchedule::ComputeDurationInMinutes(const HCDouble& quantity, PDItem* prmItemP, PDProductionCell* prmCellP,
-                                              const HCDateEx& date, PDLineBalanceInfo* lineBalance)
+HCDouble PDSchedule::ComputeDurationInMinutes(const HCDouble& quantity, PDItem* prmItemP,
+                                              PDProductionCell* prmCellP, const HCDateEx& date,
+                                              PDLineBalanceInfo* lineBalance)
 {
     const bool hasCell = PD_ASSERT(prmCellP != NULL);
     const bool hasItem = PD_ASSERT(prmItemP != NULL);
@@ -72,8 +73,8 @@ bool PDSchedule::ChangeLineBalanceInfo(PDLineBalanceInfo* prmLineBalanceInfoP)
         return changed;
     // A takt time of 0 leaves cycle and extra time only.
     PD_ASSERT(lineBalanceInfoP_->GetTaktTimeMin() > 0);
-    duration_ = ComputeDurationInMinutes(scheduledQty_, productionKanbanP_->GetItemP(), productionCellP_, date_,
-                                         lineBalanceInfoP_) /
+    duration_ = ComputeDurationInMinutes(scheduledQty_, productionKanbanP_->GetItemP(), productionCellP_,
+                                         date_, lineBalanceInfoP_) /
                 HCDouble(MinutesPerUnit(timeUnit_));
     return changed;
 }

@@ -29,7 +29,10 @@ public:
     bool SetExpiryDate(const HCDateEx& prmDate) { return Assign(expiryDate_, prmDate); }
 
     // Whether the date lies in the assignment's range.
-    bool IsInForce(const HCDateEx& prmDate) const { return effectiveDate_ <= prmDate && prmDate <= expiryDate_; }
+    bool IsInForce(const HCDateEx& prmDate) const
+    {
+        return effectiveDate_ <= prmDate && prmDate <= expiryDate_;
+    }
     HCDouble GetExtraTimeMin() const { return extraTime_ * HCDouble(MinutesPerUnit(timeUnit_)); }
 
     // The item keeps no list of its assignments.

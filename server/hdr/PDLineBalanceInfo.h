@@ -47,7 +47,10 @@ public:
     HCDouble GetTaktTimeMin() const { return taktTime_ * HCDouble(MinutesPerUnit(timeUnit_)); }
     HCDouble GetCycleTimeMin() const { return cycleTime_ * HCDouble(MinutesPerUnit(timeUnit_)); }
     // Whether the date lies in the line balance's range.
-    bool IsInForce(const HCDateEx& prmDate) const { return effectiveDate_ <= prmDate && prmDate <= expiryDate_; }
+    bool IsInForce(const HCDateEx& prmDate) const
+    {
+        return effectiveDate_ <= prmDate && prmDate <= expiryDate_;
+    }
     // The minutes a run of the quantity takes at this balance: takt time for every unit after the
     // first, plus the cycle time once.
     HCDouble GetRunMinutes(const HCDouble& prmQuantity) const;

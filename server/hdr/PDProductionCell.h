@@ -40,11 +40,13 @@ public:
     void Unlink() override;
     // The cell's line balance of that id (on a multi-model cell, also of that item code); none
     // otherwise.
-    virtual PDLineBalanceInfo* FindLineBalanceInfo(const HCString& prmId, const HCString& prmItemCode) const = 0;
+    virtual PDLineBalanceInfo* FindLineBalanceInfo(const HCString& prmId,
+                                                   const HCString& prmItemCode) const = 0;
     // The line balance in force on a date (on a multi-model cell, for the item): the one of the
     // day's scheduled work where the day's capacity is built, else the one for the staffing of the
     // day, else the default; none without staffing.
-    virtual PDLineBalanceInfo* GetEffectiveLineBalanceInfo(const HCDateEx& prmDate, PDItem* prmItemP) const = 0;
+    virtual PDLineBalanceInfo* GetEffectiveLineBalanceInfo(const HCDateEx& prmDate,
+                                                           PDItem* prmItemP) const = 0;
     virtual int32_t GetProductionCellType() const = 0;
     virtual void SortSchedules();
     virtual void SortAdjustments();

@@ -29,7 +29,10 @@ public:
     bool SetPercentage(const HCDouble& prmPercentage) { return Assign(percentage_, prmPercentage); }
 
     // Whether the date lies in the record's range.
-    bool IsInForce(const HCDateEx& prmDate) const { return effectiveDate_ <= prmDate && prmDate <= expiryDate_; }
+    bool IsInForce(const HCDateEx& prmDate) const
+    {
+        return effectiveDate_ <= prmDate && prmDate <= expiryDate_;
+    }
 
     PDProductionCell* GetProductionCellP() const { return productionCellP_; }
     // Relation setter over the cell's list of resources.

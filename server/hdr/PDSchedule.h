@@ -28,8 +28,9 @@ public:
     // the takt time, plus the cycle time, plus the extra time of the item's cell assignment in
     // force. Without a line balance, the cell's line balance in force for the item; 0 when there is
     // none, and without cell or item.
-    static HCDouble ComputeDurationInMinutes(const HCDouble& quantity, PDItem* prmItemP, PDProductionCell* prmCellP,
-                                             const HCDateEx& date, PDLineBalanceInfo* lineBalance);
+    static HCDouble ComputeDurationInMinutes(const HCDouble& quantity, PDItem* prmItemP,
+                                             PDProductionCell* prmCellP, const HCDateEx& date,
+                                             PDLineBalanceInfo* lineBalance);
 
     const HCDateEx& GetDate() const { return date_; }
     // The loaders' setter; a move goes through SetDateMixed, SetDateMulti or SetScheduledDate.
@@ -38,7 +39,10 @@ public:
     bool SetSeqNo(int16_t prmSeqNo) { return Assign(seqNo_, prmSeqNo); }
     // The schedule's place on its flow line.
     const HCDouble& GetProductionOrderNumber() const { return productionOrderNumber_; }
-    bool SetProductionOrderNumber(const HCDouble& prmNumber) { return Assign(productionOrderNumber_, prmNumber); }
+    bool SetProductionOrderNumber(const HCDouble& prmNumber)
+    {
+        return Assign(productionOrderNumber_, prmNumber);
+    }
     // Used only while a flow line is renumbered.
     const HCDouble& GetPendingProductionOrderNumber() const { return pendingProductionOrderNumber_; }
     bool SetPendingProductionOrderNumber(const HCDouble& prmNumber)

@@ -32,7 +32,10 @@ public:
     const HCDouble& GetAvailableQuantity() const { return availableQuantity_; }
     bool SetAvailableQuantity(const HCDouble& prmQuantity) { return Assign(availableQuantity_, prmQuantity); }
     const HCDouble& GetAcknowledgedQuantity() const { return acknowledgedQuantity_; }
-    bool SetAcknowledgedQuantity(const HCDouble& prmQuantity) { return Assign(acknowledgedQuantity_, prmQuantity); }
+    bool SetAcknowledgedQuantity(const HCDouble& prmQuantity)
+    {
+        return Assign(acknowledgedQuantity_, prmQuantity);
+    }
     const HCDouble& GetShippedQuantity() const { return shippedQuantity_; }
     bool SetShippedQuantity(const HCDouble& prmQuantity) { return Assign(shippedQuantity_, prmQuantity); }
     bool SetAckDate(const HCDateEx& prmDate) { return Assign(ackDate_, prmDate); }

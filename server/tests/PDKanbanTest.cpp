@@ -90,7 +90,8 @@ TEST(PDKanban, CodesAndCategoryMask)
         kanban.SetCategory(category);
         EXPECT_EQ(kanban.GetCategoryMask(), mask) << category;
     }
-    EXPECT_NE(log.Text().find(L"ERROR: (\"Default assertion failed\", 0)\nFILE: Src/PDKanban"), std::wstring::npos);
+    EXPECT_NE(log.Text().find(L"ERROR: (\"Default assertion failed\", 0)\nFILE: Src/PDKanban"),
+              std::wstring::npos);
 
     PDProductionKanban production;
     PDSupplierKanban supplier;
@@ -224,13 +225,15 @@ TEST(PDKanban, DetailLinesOfBothKinds)
     supplierP->SetPONumber(L"PO 7 ");
     supplierP->SetPOPosition(3);
 
-    EXPECT_EQ(db->FindKanban(L"K&1 ", 1)->GetXML(),
-              L"\t<Kanban KanbanId=\"K&amp;1 \" SeqNo=\"1\" StartDate=\"2024/03/04\" DueDate=\"2024/03/08\" "
-              L"Quantity=\"10.000000\" CompletedQuantity=\"2.500000000000000\" Type=\"40\" Item=\"A&lt;1&gt;\" "
-              L"Status=\"20\" OriginCode=\"C&apos;1\" ParentKanban=\"P/1\" NbChildren=\"1\" ReasonCode=\"R1\" "
-              L"ReasonDescription=\"Stop &quot;now&quot; \" RemainingQuantity=\"7.500000\" SalesOrder=\"SO&amp;1\" "
-              L"SalesOrderPriority=\"P9\" PriorityDescription=\"\" PositionNumber=\"10\" DeliveryDate=\"2024/03/20\" "
-              L"PONumber=\"\" POPosition=\"0\" />\r\n");
+    EXPECT_EQ(
+        db->FindKanban(L"K&1 ", 1)->GetXML(),
+        L"\t<Kanban KanbanId=\"K&amp;1 \" SeqNo=\"1\" StartDate=\"2024/03/04\" DueDate=\"2024/03/08\" "
+        L"Quantity=\"10.000000\" CompletedQuantity=\"2.500000000000000\" Type=\"40\" Item=\"A&lt;1&gt;\" "
+        L"Status=\"20\" OriginCode=\"C&apos;1\" ParentKanban=\"P/1\" NbChildren=\"1\" ReasonCode=\"R1\" "
+        L"ReasonDescription=\"Stop &quot;now&quot; \" RemainingQuantity=\"7.500000\" SalesOrder=\"SO&amp;1\" "
+        L"SalesOrderPriority=\"P9\" PriorityDescription=\"\" PositionNumber=\"10\" "
+        L"DeliveryDate=\"2024/03/20\" "
+        L"PONumber=\"\" POPosition=\"0\" />\r\n");
     EXPECT_EQ(supplierP->GetXML(),
               L"\t<Kanban KanbanId=\"S1\" SeqNo=\"2\" StartDate=\"0001/01/01\" DueDate=\"0001/01/01\" "
               L"Quantity=\"1.000000\" AvailableQuantity=\"3.000000000000000\" "
@@ -265,7 +268,8 @@ TEST(PDCascade, ARemovedProductionKanbanLeavesEveryList)
     db->UnindexKanban(L"K", 1);
     db->RemoveObject(kanbanP);
     EXPECT_EQ(cellP->GetProductionKanbanPV().size(), 2u);
-    EXPECT_EQ(std::count(cellP->GetProductionKanbanPV().begin(), cellP->GetProductionKanbanPV().end(), kanbanP), 0);
+    EXPECT_EQ(
+        std::count(cellP->GetProductionKanbanPV().begin(), cellP->GetProductionKanbanPV().end(), kanbanP), 0);
     EXPECT_EQ(salesOrderP->GetProductionKanbanPV().size(), 0u);
     EXPECT_EQ(parentP->GetNbChildren(), 1u);
     EXPECT_EQ(kanbanP->GetParentP(), nullptr);
@@ -307,12 +311,12 @@ TEST(PDProductionKanban, DueDateFromTheStartDate)
         const wchar_t* start;
         HCDateEx due;
     } cases[] = {
-        {L"A", 481, L"2024/03/04", TestDate(L"2024/03/04")},     // the first day's 480 minutes
+        {L"A", 481, L"2024/03/04", TestDate(L"2024/03/04")}, // the first day's 480 minutes
         {L"A", 601, L"2024/03/04", TestDate(L"2024/03/05")},
-        {L"A", 1001, L"2024/03/04", TestDate(L"2024/03/07")},    // past the day off
-        {L"A", 5001, L"2024/03/04", TestDate(L"2024/03/07")},    // the calendar ends first
+        {L"A", 1001, L"2024/03/04", TestDate(L"2024/03/07")}, // past the day off
+        {L"A", 5001, L"2024/03/04", TestDate(L"2024/03/07")}, // the calendar ends first
         {L"A", 601, L"2024/03/06", TestDate(L"2024/03/07")},
-        {L"A", 601, L"2024/03/08", HCDateEx::maximum},           // no calendar day to work on
+        {L"A", 601, L"2024/03/08", HCDateEx::maximum},                // no calendar day to work on
         {L"UNASSIGNED", 601, L"2024/03/06", TestDate(L"2024/03/07")}, // no work: the first working day
         {L"UNASSIGNED", 601, L"2024/03/09", TestDate(L"2024/03/09")}, // ... or the start itself
         {L"A", 1, L"2024/03/05", TestDate(L"2024/03/05")},

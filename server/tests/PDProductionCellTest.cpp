@@ -20,7 +20,8 @@ std::wstring IdOf(const PDLineBalanceInfo* prmLineBalanceP)
 }
 
 // Builds the day's bucket of a cell with the given schedules, as the capacity build leaves it.
-void Bucket(PDProductionCell* prmCellP, const wchar_t* prmDate, const HCPointerVector<PDSchedule>& prmSchedulePV)
+void Bucket(PDProductionCell* prmCellP, const wchar_t* prmDate,
+            const HCPointerVector<PDSchedule>& prmSchedulePV)
 {
     prmCellP->GetDailyBuckets().emplace_back(TestDate(prmDate));
     prmCellP->GetDailyBuckets().back().GetSchedulePV() = prmSchedulePV;
@@ -63,12 +64,11 @@ TEST(PDProductionCell, LineBalanceChoiceOnAMixedModelCell)
 
     LogCapture log(1);
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"2024/03/04", L"LB2"},     // 4 operators on 3 lines
-        {L"2024/03/05", L"LB1"},     // the day's scheduled work holds over the staffing
-        {L"2024/03/06", L"LB1"},     // 0 operators
-        {L"2024/03/07", L"DEF"},     // the default, outside its own range
-        {L"2024/03/08", L"DEF"},
-        {L"2024/03/09", L"(none)"},  // no staffing
+        {L"2024/03/04", L"LB2"}, // 4 operators on 3 lines
+        {L"2024/03/05", L"LB1"}, // the day's scheduled work holds over the staffing
+        {L"2024/03/06", L"LB1"}, // 0 operators
+        {L"2024/03/07", L"DEF"}, // the default, outside its own range
+        {L"2024/03/08", L"DEF"}, {L"2024/03/09", L"(none)"}, // no staffing
     };
     for (auto [date, expected] : cases)
         EXPECT_EQ(IdOf(cellP->GetEffectiveLineBalanceInfo(TestDate(date), nullptr)), expected) << date;
@@ -105,18 +105,20 @@ TEST(PDProductionCell, LineBalanceChoiceOnAMultiModelCellGoesByItem)
         const wchar_t* date;
         const wchar_t* expected;
     } cases[] = {
-        {L"A", L"2024/03/04", L"A1"}, {L"B", L"2024/03/04", L"B1"}, {L"C", L"2024/03/04", L"(none)"},
+        {L"A", L"2024/03/04", L"A1"},     {L"B", L"2024/03/04", L"B1"}, {L"C", L"2024/03/04", L"(none)"},
         {L"A", L"2024/03/05", L"A2"}, // item B's scheduled work does not set item A's balance
         {L"B", L"2024/03/05", L"B1"}, // ... but its own
         {L"C", L"2024/03/05", L"(none)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IdOf(cellP->GetEffectiveLineBalanceInfo(TestDate(c.date), db->FindItem(c.item))), c.expected)
+        EXPECT_EQ(IdOf(cellP->GetEffectiveLineBalanceInfo(TestDate(c.date), db->FindItem(c.item))),
+                  c.expected)
             << c.item << L" " << c.date;
     db->FindProductionCell(L"M1")->GetDailyBuckets().clear();
     EXPECT_EQ(IdOf(cellP->GetEffectiveLineBalanceInfo(TestDate(L"2024/03/05"), db->FindItem(L"B"))), L"BD");
     // A line balance without item takes part for no item; it is reported, never followed.
-    EXPECT_NE(log.Text().find(L"ERROR: *iterLB != NULL && (*iterLB)->GetItemP() != NULL"), std::wstring::npos);
+    EXPECT_NE(log.Text().find(L"ERROR: *iterLB != NULL && (*iterLB)->GetItemP() != NULL"),
+              std::wstring::npos);
     EXPECT_EQ(cellP->GetEffectiveLineBalanceInfo(TestDate(L"2024/03/05"), nullptr), nullptr);
     EXPECT_NE(log.Text().find(L"ERROR: prmItemP != 0"), std::wstring::npos);
 
@@ -129,7 +131,8 @@ TEST(PDProductionCell, LineBalanceChoiceOnAMultiModelCellGoesByItem)
         order += IdOf(lineBalanceP) + L" ";
     EXPECT_EQ(order, L"NOITEM A1 A2 B1 BD ");
     const HCDateEx day = TestDate(L"2024/03/05");
-    EXPECT_NE(cellP->FindLineBalanceInfo(L"A1", L"A")->GetXML(day, L"KB", 1).Find(L"ItemId=\"A\""), HCString::npos);
+    EXPECT_NE(cellP->FindLineBalanceInfo(L"A1", L"A")->GetXML(day, L"KB", 1).Find(L"ItemId=\"A\""),
+              HCString::npos);
     EXPECT_NE(cellP->GetLineBalancePV().front()->GetXML(day, L"KB", 1).Find(L"ItemId=\"\""), HCString::npos);
     EXPECT_NE(log.Text().find(L"ERROR: GetItemP() != NULL"), std::wstring::npos);
 }
@@ -165,11 +168,13 @@ TEST(PDProductionCell, ReadersAndOrdersOfTheDatedParts)
     EXPECT_EQ(cellP->GetEffectiveResources(TestDate(L"2024/03/12"))->GetNumberOfFlowlines(), 1u);
     EXPECT_EQ(cellP->GetEffectiveResources(TestDate(L"2024/03/18"))->GetNumberOfFlowlines(), 2u);
     EXPECT_EQ(cellP->GetEffectiveResources(TestDate(L"2024/03/21")), nullptr);
-    EXPECT_EQ(cellP->GetCellAssignments(TestDate(L"2024/03/12"), db->FindItem(L"A"))->GetSequenceNumber(), 2u);
+    EXPECT_EQ(cellP->GetCellAssignments(TestDate(L"2024/03/12"), db->FindItem(L"A"))->GetSequenceNumber(),
+              2u);
 
     // An assignment or a line balance that has lost its item is passed over, never followed.
     cellP->GetCellAssignmentPV()[1]->SetItemP(nullptr);
-    EXPECT_EQ(cellP->GetCellAssignments(TestDate(L"2024/03/12"), db->FindItem(L"A"))->GetSequenceNumber(), 3u);
+    EXPECT_EQ(cellP->GetCellAssignments(TestDate(L"2024/03/12"), db->FindItem(L"A"))->GetSequenceNumber(),
+              3u);
     LogCapture log(1);
     EXPECT_EQ(cellP->GetCellAssignments(TestDate(L"2024/03/12"), nullptr), nullptr);
     EXPECT_NE(log.Text().find(L"ERROR: prmItemP\n"), std::wstring::npos);

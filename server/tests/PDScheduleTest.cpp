@@ -62,20 +62,20 @@ TEST(PDSchedule, DurationArithmetic)
         {1, aP, L"2024/03/04", minP, 12},   // cycle and extra only
         {0.5, aP, L"2024/03/04", minP, 12}, // below one unit, the same
         {0, aP, L"2024/03/04", minP, 12},
-        {10, aP, L"2024/03/04", minP, 39},  // 9 x 3 + 10 + 2
-        {20, aP, L"2024/03/04", minP, 69},  // 19 x 3 + 10 + 2
-        {3, aP, L"2024/03/04", hrsP, 122},  // 2 x 30 + 60 + 2
-        {10, aP, L"2024/03/06", minP, 97},  // the assignment in hours: 9 x 3 + 10 + 60
-        {10, bP, L"2024/03/04", minP, 37},  // no assignment for the item
+        {10, aP, L"2024/03/04", minP, 39}, // 9 x 3 + 10 + 2
+        {20, aP, L"2024/03/04", minP, 69}, // 19 x 3 + 10 + 2
+        {3, aP, L"2024/03/04", hrsP, 122}, // 2 x 30 + 60 + 2
+        {10, aP, L"2024/03/06", minP, 97}, // the assignment in hours: 9 x 3 + 10 + 60
+        {10, bP, L"2024/03/04", minP, 37}, // no assignment for the item
         {10, &sameCode, L"2024/03/04", minP, 39},
         {10, aP, L"2024/03/04", nullptr, 39}, // the line balance in force: one operator a line
         {10, aP, L"2024/04/01", nullptr, 97}, // staffing and the second assignment are open-ended
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(PDSchedule::ComputeDurationInMinutes(c.quantity, c.itemP, cellP, TestDate(c.date),
-                                                              c.lineBalanceP)
-                             .Value(),
-                         c.minutes)
+        EXPECT_DOUBLE_EQ(
+            PDSchedule::ComputeDurationInMinutes(c.quantity, c.itemP, cellP, TestDate(c.date), c.lineBalanceP)
+                .Value(),
+            c.minutes)
             << c.quantity << L" " << c.date;
 
     // The kanban's own duration adds the cell's extra time, and needs an assignment in force.
@@ -86,7 +86,8 @@ TEST(PDSchedule, DurationArithmetic)
     plant.ProductionKanban(L"K1", 1, L"A", L"C1").Schedule(L"K1", 1, L"2024/03/04", 1, L"MIN");
     db = plant.Load();
     EXPECT_DOUBLE_EQ(ProductionKanban(*db, L"KA")->GetDurationInMinutes(TestDate(L"2024/03/04")).Value(), 44);
-    EXPECT_DOUBLE_EQ(ProductionKanban(*db, L"KA")->GetDurationInMinutes(TestDate(L"2024/03/06")).Value(), 102);
+    EXPECT_DOUBLE_EQ(ProductionKanban(*db, L"KA")->GetDurationInMinutes(TestDate(L"2024/03/06")).Value(),
+                     102);
     EXPECT_DOUBLE_EQ(ProductionKanban(*db, L"KB")->GetDurationInMinutes(TestDate(L"2024/03/04")).Value(), 0);
     EXPECT_DOUBLE_EQ(ProductionKanban(*db, L"K1")->GetDurationInMinutes(TestDate(L"2024/03/04")).Value(), 17);
 }
@@ -96,8 +97,11 @@ TEST(PDSchedule, MissingCellOrItemGiveNoDuration)
     auto db = DurationPlant().Load();
     PDProductionCell* cellP = db->FindProductionCell(L"C1");
     LogCapture log(1);
-    EXPECT_EQ(PDSchedule::ComputeDurationInMinutes(10, nullptr, cellP, TestDate(L"2024/03/04"), nullptr).Value(), 0);
-    EXPECT_EQ(PDSchedule::ComputeDurationInMinutes(10, db->FindItem(L"A"), nullptr, TestDate(L"2024/03/04"), nullptr)
+    EXPECT_EQ(
+        PDSchedule::ComputeDurationInMinutes(10, nullptr, cellP, TestDate(L"2024/03/04"), nullptr).Value(),
+        0);
+    EXPECT_EQ(PDSchedule::ComputeDurationInMinutes(10, db->FindItem(L"A"), nullptr, TestDate(L"2024/03/04"),
+                                                   nullptr)
                   .Value(),
               0);
     EXPECT_NE(log.Text().find(L"ERROR: prmItemP != NULL"), std::wstring::npos);
@@ -110,11 +114,14 @@ TEST(PDSchedule, RemainingDurationRunsAtTheLastOpenSchedulesBalance)
     plant.ProductionKanban(L"K1", 1, L"A", L"C1").Quantity(10, 4);
     plant.Schedule(L"K1", 1, L"2024/03/04", 4, L"MIN").Schedule(L"K1", 1, L"2024/03/05", 6, L"HRS");
     plant.schedules.front().completedQuantity = 4;
-    plant.ProductionKanban(L"K2", 1, L"A", L"C1").Quantity(10, 4).Schedule(L"K2", 1, L"2024/03/04", 4, L"HRS");
+    plant.ProductionKanban(L"K2", 1, L"A", L"C1")
+        .Quantity(10, 4)
+        .Schedule(L"K2", 1, L"2024/03/04", 4, L"HRS");
     plant.schedules.back().completedQuantity = 4;
     auto db = plant.Load();
     // 6 left: 5 x 30 + 60 + 2 at the open schedule's HRS.
-    EXPECT_DOUBLE_EQ(ProductionKanban(*db, L"K1")->GetRemainingDuration(TestDate(L"2024/03/04")).Value(), 212);
+    EXPECT_DOUBLE_EQ(ProductionKanban(*db, L"K1")->GetRemainingDuration(TestDate(L"2024/03/04")).Value(),
+                     212);
     // Nothing open: the line balance in force (MIN), 5 x 3 + 10 + 2.
     EXPECT_DOUBLE_EQ(ProductionKanban(*db, L"K2")->GetRemainingDuration(TestDate(L"2024/03/04")).Value(), 27);
 }
@@ -214,7 +221,8 @@ TEST(PDSchedule, MovesOnAMixedModelCell)
     EXPECT_EQ(scheduleP->GetFlowline(), 3);
 
     // A scheduled date moves the schedule alone.
-    ASSERT_TRUE(scheduleP->SetScheduledDate(HCDateTimeEx(TestDate(L"2024/03/04"), 10, 0, 0, HCTimeZone::GetUTC())));
+    ASSERT_TRUE(
+        scheduleP->SetScheduledDate(HCDateTimeEx(TestDate(L"2024/03/04"), 10, 0, 0, HCTimeZone::GetUTC())));
     EXPECT_EQ(Day(scheduleP->GetDate()), L"2024/03/04");
     EXPECT_EQ(scheduleP->GetLineBalanceInfoP()->GetLineBalanceId(), L"MIN");
     EXPECT_EQ(Day(kanbanP->GetStartDate()), L"2024/03/06");
@@ -225,7 +233,8 @@ TEST(PDSchedule, MovesOnAMixedModelCell)
     scheduleP->SetProductionCellP(nullptr);
     EXPECT_FALSE(scheduleP->SetDateMixed(TestDate(L"2024/03/05")));
     EXPECT_FALSE(scheduleP->SetDateMulti(TestDate(L"2024/03/05"), db->FindItem(L"A")));
-    EXPECT_FALSE(scheduleP->SetScheduledDate(HCDateTimeEx(TestDate(L"2024/03/05"), 10, 0, 0, HCTimeZone::GetUTC())));
+    EXPECT_FALSE(
+        scheduleP->SetScheduledDate(HCDateTimeEx(TestDate(L"2024/03/05"), 10, 0, 0, HCTimeZone::GetUTC())));
     EXPECT_EQ(Day(scheduleP->GetDate()), L"2024/03/04");
     EXPECT_NE(log.Text().find(L"ERROR: productionCellP_ != 0"), std::wstring::npos);
 
@@ -240,7 +249,8 @@ TEST(PDSchedule, MovesOnAMixedModelCell)
     EXPECT_NE(log.Text().find(L"ERROR: mixedModelCellP != 0"), std::wstring::npos);
     EXPECT_TRUE(scheduleP->SetDateMulti(TestDate(L"2024/03/05"), db->FindItem(L"A")));
     EXPECT_FALSE(scheduleP->SetDateMulti(TestDate(L"2024/03/06"), nullptr));
-    EXPECT_TRUE(scheduleP->SetScheduledDate(HCDateTimeEx(TestDate(L"2024/03/06"), 0, 0, 0, HCTimeZone::GetUTC())));
+    EXPECT_TRUE(
+        scheduleP->SetScheduledDate(HCDateTimeEx(TestDate(L"2024/03/06"), 0, 0, 0, HCTimeZone::GetUTC())));
     EXPECT_EQ(Day(scheduleP->GetDate()), L"2024/03/06");
 }
 
@@ -306,12 +316,14 @@ TEST(PDLineBalanceInfo, LineOfTheLineBalanceDocument)
     EXPECT_EQ(lineBalanceP->GetXML(day, L"K1", 1), line(0)) << "no bucket built for the day";
 
     cellP->GetDailyBuckets().emplace_back(day);
-    cellP->GetDailyBuckets().back().GetSchedulePV().push_back(ProductionKanban(*db, L"K1")->GetSchedulePV().front());
+    cellP->GetDailyBuckets().back().GetSchedulePV().push_back(
+        ProductionKanban(*db, L"K1")->GetSchedulePV().front());
     EXPECT_EQ(lineBalanceP->GetXML(day, L"K1", 1), line(1));
     EXPECT_EQ(lineBalanceP->GetXML(day, L"K1", 2), line(0));
 
-    EXPECT_EQ(db->FindProductionCell(L"M1")->GetLineBalancePV().front()->GetXML(day, L"K1", 1),
-              L"\t\t<LineBalance LineBalanceId=\"LA\" ItemId=\"A&amp;1\" IsDefault=\"0\" IsSelected=\"0\" "
-              L"NumberOfOperators=\"1\" EffectiveDate= \"\" ExpiryDate= \"2024/12/31\" TaktTime = \"0.250000\" "
-              L"CycleTime = \"1.000000\" TimeUnit=\"10\"/>\r\n");
+    EXPECT_EQ(
+        db->FindProductionCell(L"M1")->GetLineBalancePV().front()->GetXML(day, L"K1", 1),
+        L"\t\t<LineBalance LineBalanceId=\"LA\" ItemId=\"A&amp;1\" IsDefault=\"0\" IsSelected=\"0\" "
+        L"NumberOfOperators=\"1\" EffectiveDate= \"\" ExpiryDate= \"2024/12/31\" TaktTime = \"0.250000\" "
+        L"CycleTime = \"1.000000\" TimeUnit=\"10\"/>\r\n");
 }

@@ -350,7 +350,8 @@ void TestDatabase::LoadLineBalances(TestClass& prmClass)
                                      [this](PDLineBalanceInfo& prmPart, const TestLineBalanceRow& prmRow)
                                      {
                                          prmPart.SetLineBalanceId(prmRow.id);
-                                         prmPart.SetItemP(prmRow.item.empty() ? nullptr : FindItem(prmRow.item));
+                                         prmPart.SetItemP(prmRow.item.empty() ? nullptr
+                                                                              : FindItem(prmRow.item));
                                          prmPart.SetNumberOfOperators(prmRow.operators);
                                          prmPart.SetTaktTime(prmRow.taktTime);
                                          prmPart.SetCycleTime(prmRow.cycleTime);
@@ -373,9 +374,11 @@ void TestDatabase::LoadSchedules(TestClass& prmClass)
         PDLineBalanceInfo* lineBalanceP = nullptr;
         if (!row.lineBalance.empty())
         {
-            const HCString itemCode = kanbanP->GetItemP() != nullptr ? kanbanP->GetItemP()->GetCode() : HCString();
-            lineBalanceP = Require(cellP != nullptr ? cellP->FindLineBalanceInfo(row.lineBalance, itemCode) : nullptr,
-                                   L"LineBalance", row.lineBalance);
+            const HCString itemCode =
+                kanbanP->GetItemP() != nullptr ? kanbanP->GetItemP()->GetCode() : HCString();
+            lineBalanceP =
+                Require(cellP != nullptr ? cellP->FindLineBalanceInfo(row.lineBalance, itemCode) : nullptr,
+                        L"LineBalance", row.lineBalance);
         }
         PDSchedule* scheduleP = prmClass.Make<PDSchedule>();
         scheduleP->SetDate(row.date);

@@ -185,8 +185,8 @@ public:
     TestPlant& SupplierKanban(const HCString& prmKanbanId, uint32_t prmSequenceNumber,
                               const HCString& prmItem, const HCString& prmSupplier);
     TestPlant& ReasonCode(const HCString& prmCode, const HCString& prmDescription);
-    TestPlant& LineBalance(const HCString& prmCell, const HCString& prmId, uint32_t prmOperators, double prmTaktTime,
-                           double prmCycleTime, const HCString& prmItem = HCString());
+    TestPlant& LineBalance(const HCString& prmCell, const HCString& prmId, uint32_t prmOperators,
+                           double prmTaktTime, double prmCycleTime, const HCString& prmItem = HCString());
     TestPlant& Schedule(const HCString& prmKanbanId, uint32_t prmKanbanSeqNo, const wchar_t* prmDate,
                         double prmScheduledQuantity, const HCString& prmLineBalance = HCString());
 
