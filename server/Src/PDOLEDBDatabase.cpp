@@ -6,11 +6,16 @@
 #include "PDCOLECellAssignments.h"
 #include "PDCOLEClass.h"
 #include "PDCOLEItem.h"
+#include "PDCOLEKanban.h"
+#include "PDCOLELineBalanceInfo.h"
 #include "PDCOLEMixedModelCell.h"
 #include "PDCOLEMultiModelCell.h"
 #include "PDCOLEProductionCell.h"
+#include "PDCOLEProductionKanban.h"
 #include "PDCOLEResource.h"
 #include "PDCOLESalesOrder.h"
+#include "PDCOLESchedule.h"
+#include "PDCOLESupplierKanban.h"
 #include "PDException.h"
 #include "PDFunctions.h"
 #include "PDLog.h"
@@ -102,14 +107,14 @@ void PDOLEDBDatabase::CreateClasses()
     Register<PDCOLEMixedModelCell>(metaP, PD_CLASS_MIXED_MODEL_CELL);
     Register<PDCOLEProductionCell>(metaP, PD_CLASS_PRODUCTION_CELL);
     Register<PDCOLECellAssignments>(metaP, PD_CLASS_CELL_ASSIGNMENT);
-    metaP->GetClassPV().push_back(nullptr);
+    Register<PDCOLELineBalanceInfo>(metaP, PD_CLASS_LINE_BALANCE_INFO);
     Register<PDCOLEResource>(metaP, PD_CLASS_RESOURCE);
     Register<PDCOLEAdjustment>(metaP, PD_CLASS_ADJUSTMENT);
     Register<PDCOLESalesOrder>(metaP, PD_CLASS_SALES_ORDER);
-    metaP->GetClassPV().push_back(nullptr);
-    metaP->GetClassPV().push_back(nullptr);
-    metaP->GetClassPV().push_back(nullptr);
-    metaP->GetClassPV().push_back(nullptr);
+    Register<PDCOLEProductionKanban>(metaP, PD_CLASS_PRODUCTION_KANBAN);
+    Register<PDCOLESupplierKanban>(metaP, PD_CLASS_SUPPLIER_KANBAN);
+    Register<PDCOLEKanban>(metaP, PD_CLASS_KANBAN);
+    Register<PDCOLESchedule>(metaP, PD_CLASS_SCHEDULE);
 }
 
 void PDOLEDBDatabase::Load()

@@ -1,14 +1,14 @@
-#include "PDCOLECellClass.h"
+#include "PDCOLECellLoader.h"
 
 #include "PDCalendar.h"
 #include "PDProductionCell.h"
 
-PDCOLECellClass::PDCOLECellClass(PDMeta* prmMetaP, int32_t prmClsId, int32_t prmCellType)
+PDCOLECellLoader::PDCOLECellLoader(PDMeta* prmMetaP, int32_t prmClsId, int32_t prmCellType)
     : PDCOLEClass(prmMetaP, prmClsId, L"ProductionCell", L"TODO"), cellType_(prmCellType)
 {
 }
 
-PDCOLEClass::RowResult PDCOLECellClass::LoadRow()
+PDCOLEClass::RowResult PDCOLECellLoader::LoadRow()
 {
     if (ReadInteger(L"ctyp") != cellType_)
         return PD_COLE_NEXT_ROW;

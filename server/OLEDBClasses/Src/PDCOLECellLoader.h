@@ -3,10 +3,10 @@
 // of its own cell type: a row of any other type is loaded by neither.
 #include "PDCOLEClass.h"
 
-class PDCOLECellClass : public PDCOLEClass
+class PDCOLECellLoader : public PDCOLEClass
 {
 public:
-    PDCOLECellClass(PDMeta* prmMetaP, int32_t prmClsId, int32_t prmCellType);
+    PDCOLECellLoader(PDMeta* prmMetaP, int32_t prmClsId, int32_t prmCellType);
 
 protected:
     RowResult LoadRow() override;

@@ -147,9 +147,11 @@ HCDateTimeEx PDCOLEClass::ToDateTime(const VARIANT& prmValue)
     if (value.Type() == VT_BSTR)
         ThrowIfFailed(value.ChangeType(VT_DATE));
     HCDateTimeEx dateTime;
-    // What a value that is no date-time leaves here is the core library's; the setters take it.
     dateTime.FromVariant(value, HCTimeZone::GetUTC());
-    return dateTime;
+    // The model has no date-time before the epoch: the epoch stands for none.
+    HCDateTimeEx epoch;
+    GetEpochDateTime(epoch);
+    return dateTime < epoch ? epoch : dateTime;
 }
 
 // ---- Dates with their messages
@@ -178,9 +180,9 @@ bool PDCOLEClass::ReadLoggedDate(const wchar_t* prmColumn, bool prmOpenEnd, HCDa
 
 // ---- References
 
-void PDCOLEClass::ThrowNotFound(const wchar_t* prmWhat, const HCString& prmCode) const
+void PDCOLEClass::ThrowNotFound(const wchar_t* prmWhat, const HCString& prmCode, bool prmPrefixed) const
 {
-    throw PDException(E_FAIL, Prefixed(L"Unable to find ") + prmWhat + L": " + prmCode);
+    throw PDException(E_FAIL, Prefixed(L"Unable to find ", prmPrefixed) + prmWhat + L": " + prmCode);
 }
 
 PDProductionCell* PDCOLEClass::RequireProductionCell(const HCString& prmCode) const
@@ -193,9 +195,9 @@ PDCalendar* PDCOLEClass::RequireCalendar(const HCString& prmCode) const
     return Require(GetDatabaseP()->FindCalendar(prmCode), L"Calendar", prmCode);
 }
 
-PDItem* PDCOLEClass::RequireItem(const HCString& prmCode, const wchar_t* prmWhat) const
+PDItem* PDCOLEClass::RequireItem(const HCString& prmCode, const wchar_t* prmWhat, bool prmPrefixed) const
 {
-    return Require(GetDatabaseP()->FindItem(prmCode), prmWhat, prmCode);
+    return Require(GetDatabaseP()->FindItem(prmCode), prmWhat, prmCode, prmPrefixed);
 }
 
 HCString PDCOLEClass::Prefixed(const wchar_t* prmText, bool prmPrefixed) const

@@ -64,7 +64,8 @@ public:
     static bool ToYesNo(const VARIANT& prmValue);
     // A NULL is 1970/01/01, or 2038/01/01 for an open end; false for a value that is no date.
     static bool ToDate(const VARIANT& prmValue, bool prmOpenEnd, HCDateEx& prmDate);
-    // A text must read as a date-time (else the COM error); the value is taken as UTC.
+    // A text must read as a date-time (else the COM error); the value is taken as UTC. One before
+    // 1970/01/01 00:00:00, or none, is that epoch.
     static HCDateTimeEx ToDateTime(const VARIANT& prmValue);
 
 protected:
@@ -120,15 +121,18 @@ protected:
     }
 
     // The references of a row; one that is not found ends the load with E_FAIL and
-    // "Unable to find <what>: <code>" after the class's message beginning.
+    // "Unable to find <what>: <code>", after the class's message beginning when prmPrefixed.
     PDProductionCell* RequireProductionCell(const HCString& prmCode) const;
     PDCalendar* RequireCalendar(const HCString& prmCode) const;
-    PDItem* RequireItem(const HCString& prmCode, const wchar_t* prmWhat = L"Item") const;
-    [[noreturn]] void ThrowNotFound(const wchar_t* prmWhat, const HCString& prmCode) const;
-    template <class T> T* Require(T* prmFoundP, const wchar_t* prmWhat, const HCString& prmCode) const
+    PDItem* RequireItem(const HCString& prmCode, const wchar_t* prmWhat = L"Item",
+                        bool prmPrefixed = true) const;
+    [[noreturn]] void ThrowNotFound(const wchar_t* prmWhat, const HCString& prmCode,
+                                    bool prmPrefixed = true) const;
+    template <class T>
+    T* Require(T* prmFoundP, const wchar_t* prmWhat, const HCString& prmCode, bool prmPrefixed = true) const
     {
         if (prmFoundP == nullptr)
-            ThrowNotFound(prmWhat, prmCode);
+            ThrowNotFound(prmWhat, prmCode, prmPrefixed);
         return prmFoundP;
     }
 

@@ -3,7 +3,7 @@
 #include "PDMixedModelCell.h"
 
 PDCOLEMixedModelCell::PDCOLEMixedModelCell(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDCOLECellClass(prmMetaP, prmClsId, PD_MIXED_MODEL_CELL)
+    : PDCOLECellLoader(prmMetaP, prmClsId, PD_MIXED_MODEL_CELL)
 {
 }
 

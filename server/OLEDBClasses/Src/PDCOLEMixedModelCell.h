@@ -1,8 +1,8 @@
 #pragma once
 // Loads the mixed-model cells.
-#include "PDCOLECellClass.h"
+#include "PDCOLECellLoader.h"
 
-class PDCOLEMixedModelCell : public PDCOLECellClass
+class PDCOLEMixedModelCell : public PDCOLECellLoader
 {
 public:
     PDCOLEMixedModelCell(PDMeta* prmMetaP, int32_t prmClsId);

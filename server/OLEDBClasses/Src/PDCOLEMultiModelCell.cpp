@@ -3,7 +3,7 @@
 #include "PDMultiModelCell.h"
 
 PDCOLEMultiModelCell::PDCOLEMultiModelCell(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDCOLECellClass(prmMetaP, prmClsId, PD_MULTI_MODEL_CELL)
+    : PDCOLECellLoader(prmMetaP, prmClsId, PD_MULTI_MODEL_CELL)
 {
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Loads the multi-model cells.
-#include "PDCOLECellClass.h"
+#include "PDCOLECellLoader.h"
 
-class PDCOLEMultiModelCell : public PDCOLECellClass
+class PDCOLEMultiModelCell : public PDCOLECellLoader
 {
 public:
     PDCOLEMultiModelCell(PDMeta* prmMetaP, int32_t prmClsId);

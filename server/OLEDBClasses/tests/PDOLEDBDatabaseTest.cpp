@@ -5,6 +5,7 @@
 #include "PDCOLEClass.h"
 #include "PDMeta.h"
 #include "PDOLEDBDatabase.h"
+#include "PDProductionKanban.h"
 
 #include "ado/Ado.h"
 #include "com/Utf.h"
@@ -112,10 +113,25 @@ TEST(PDOLEDBDatabaseTest, StatementsAreBuiltFromTheKeysOrTheirDefaults)
          L"SELECT xxx FROM TODO"},
         {PD_CLASS_CELL_ASSIGNMENT, L"SELECT cell,seqn,item,efdt,exdt,stme,tunt FROM kvpcd004",
          L"SELECT xxx FROM TODO"},
+        {PD_CLASS_LINE_BALANCE_INFO,
+         L"SELECT item,lbid,efdt,exdt,dflb,takt,cycl,tunt,nofp,cell FROM kvpcd005", L"SELECT xxx FROM TODO"},
         {PD_CLASS_RESOURCE, L"SELECT cell,seqn,efdt,exdt,nofl,noop,perc FROM kvpcd002",
          L"SELECT xxx FROM TODO"},
         {PD_CLASS_ADJUSTMENT, L"SELECT date,adty,dutn,tunt,cell FROM kvpcd003", L"SELECT xxx FROM TODO"},
         {PD_CLASS_SALES_ORDER, L"SELECT sono,spno,ddat FROM kvkan250", L"SELECT xxx FROM SalesOrderTest"},
+        {PD_CLASS_PRODUCTION_KANBAN,
+         L"SELECT kbid,seqn,kbst,item,cwar,kbqt,stdt,endt,cell,reco,pkid,pksq,type,hold,orno,orpo,kbct FROM "
+         L"kvkan120",
+         L"SELECT xxx FROM kvkanXXX"},
+        {PD_CLASS_SUPPLIER_KANBAN,
+         L"SELECT "
+         L"kbid,seqn,item,cwar,kbqt,stdt,endt,bpid,kbst,reco,akdt,rcdt,rldt,pkid,pksq,type,esdt,kbct,puor,"
+         L"puno "
+         L"FROM kvkan110",
+         L"SELECT xxx FROM kvkan110"},
+        {PD_CLASS_SCHEDULE,
+         L"SELECT cell,pono,sdat,kbid,kbsq,dutn,tunt,flln,lbid,squa,cqua,sseq FROM kvpcd006",
+         L"SELECT xxx FROM TODO"},
     };
     std::unique_ptr<PDOLEDBDatabase> configuredP = Unconnected(oledbTableSettings);
     std::unique_ptr<PDOLEDBDatabase> unconfiguredP = Unconnected(L"");
@@ -200,9 +216,13 @@ TEST(PDOLEDBDatabaseTest, HoldKanbanChangesNothing)
     PDOLEDBDatabase database;
     for (bool hold : {true, false})
     {
+        PDProductionKanban kanban;
+        kanban.SetOnHold(!hold);
         bool flag = hold;
-        EXPECT_EQ(database.HoldKanban(nullptr, L"MAT", flag), 0);
+        EXPECT_EQ(database.HoldKanban(&kanban, L"MAT", flag), 0);
         EXPECT_EQ(flag, hold);
+        EXPECT_EQ(kanban.IsOnHold(), !hold);
+        EXPECT_TRUE(kanban.GetReasonCode().empty());
     }
 }
 } // namespace

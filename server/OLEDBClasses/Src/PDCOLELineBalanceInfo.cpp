@@ -1,0 +1,47 @@
+#include "PDCOLELineBalanceInfo.h"
+
+#include "PDDatabase.h"
+#include "PDErrorCode.h"
+#include "PDLineBalanceInfo.h"
+#include "PDProductionCell.h"
+
+PDCOLELineBalanceInfo::PDCOLELineBalanceInfo(PDMeta* prmMetaP, int32_t prmClsId)
+    : PDCOLEClass(prmMetaP, prmClsId, L"lineBalanceInfo", L"TODO")
+{
+    SetMessagePrefix(L"Error loading Line Balance Info, ");
+}
+
+PDObj* PDCOLELineBalanceInfo::NewObject(const bool& prmReuse)
+{
+    return MakeObject<PDLineBalanceInfo>(prmReuse);
+}
+
+PDCOLEClass::RowResult PDCOLELineBalanceInfo::LoadRow()
+{
+    std::unique_ptr<PDLineBalanceInfo> lineBalanceP = NewRowObject<PDLineBalanceInfo>();
+    PDProductionCell* cellP = RequireProductionCell(ReadText(L"cell"));
+    // A mixed-model cell's line balances serve every item: its item column is not read at all.
+    PDItem* itemP = nullptr;
+    if (cellP->GetProductionCellType() == PD_MULTI_MODEL_CELL)
+    {
+        const HCString itemCode = ReadText(L"item");
+        itemP = GetDatabaseP()->FindItem(itemCode);
+        if (itemP == nullptr)
+            throw PDException(PD_E_ITEM_NOT_FOUND, itemCode);
+    }
+    const HCString id = ReadText(L"lbid");
+    lineBalanceP->SetLineBalanceId(id);
+    ReadOptionalDate(L"efdt", false, *lineBalanceP, &PDLineBalanceInfo::SetEffectiveDate,
+                     L"Unable to convert Start Date:", id, true);
+    ReadOptionalDate(L"exdt", true, *lineBalanceP, &PDLineBalanceInfo::SetExpiryDate,
+                     L"Unable to convert End Date :", id, false);
+    lineBalanceP->SetDefault(ReadYesNo(L"dflb"));
+    lineBalanceP->SetTaktTime(ReadSingleReal(L"takt"));
+    lineBalanceP->SetCycleTime(ReadSingleReal(L"cycl"));
+    lineBalanceP->SetTimeUnit(ReadInteger(L"tunt"));
+    lineBalanceP->SetNumberOfOperators(static_cast<uint32_t>(ReadInteger(L"nofp")));
+    lineBalanceP->SetProductionCellP(cellP);
+    lineBalanceP->SetItemP(itemP);
+    AddRowObject(std::move(lineBalanceP));
+    return PD_COLE_NEXT_ROW;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Loads the schedules of the production kanbans, each with the line balance it names on its cell,
+// and sums each kanban's completed quantity over its schedules.
+#include "PDCOLEClass.h"
+
+class PDLineBalanceInfo;
+class PDProductionKanban;
+
+class PDCOLESchedule : public PDCOLEClass
+{
+public:
+    PDCOLESchedule(PDMeta* prmMetaP, int32_t prmClsId);
+    PDObj* NewObject(const bool& prmReuse) override;
+
+protected:
+    RowResult LoadRow() override;
+
+private:
+    // The cell's line balance of the id: on a multi-model cell the one of the kanban's item. None
+    // ends the load with 0x800C0114.
+    PDLineBalanceInfo* ChooseLineBalance(PDProductionCell* prmCellP, const HCString& prmLineBalanceId,
+                                         const PDProductionKanban* prmKanbanP) const;
+};
