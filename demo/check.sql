@@ -6,11 +6,14 @@
 -- check, then the row at fault.  Plain SQL only, so the checks also run on a copy of the
 -- plant in another SQL database.
 
--- The plant's shape: three cells (two mixed-model, one multi-model) on two calendars.
-SELECT 'shape: cells of type 10', COUNT(*) FROM kvpcd001 WHERE ctyp = 10 HAVING COUNT(*) <> 2;
-SELECT 'shape: cells of type 20', COUNT(*) FROM kvpcd001 WHERE ctyp = 20 HAVING COUNT(*) <> 1;
+-- The plant's shape: cells of both kinds (mixed-model and multi-model) and the calendars they use.
+-- The demo has three cells, two of them mixed-model, on two calendars; generated plants
+-- (tools/plantgen) have as many as they are made with, and pass the same checks.
+SELECT 'shape: no cell of type 10', COUNT(*) FROM kvpcd001 WHERE ctyp = 10 HAVING COUNT(*) = 0;
+SELECT 'shape: no cell of type 20', COUNT(*) FROM kvpcd001 WHERE ctyp = 20 HAVING COUNT(*) = 0;
 SELECT 'shape: cell of another type', cell FROM kvpcd001 WHERE ctyp NOT IN (10, 20);
-SELECT 'shape: calendars', COUNT(*) FROM kvcom010 HAVING COUNT(*) <> 2;
+SELECT 'shape: calendar without cell', c.ccal FROM kvcom010 c
+ WHERE NOT EXISTS (SELECT 1 FROM kvpcd001 p WHERE p.ccal = c.ccal);
 SELECT 'shape: empty table kvpsm001', COUNT(*) FROM kvpsm001 HAVING COUNT(*) = 0;
 SELECT 'shape: empty table kvcom011', COUNT(*) FROM kvcom011 HAVING COUNT(*) = 0;
 SELECT 'shape: empty table kvpcd002', COUNT(*) FROM kvpcd002 HAVING COUNT(*) = 0;

@@ -6,6 +6,8 @@
 -- Tables carry the ERP's table codes, columns the column codes the board server reads.
 -- Dates are texts "YYYY-MM-DD", date-times "YYYY-MM-DD HH:MM:SS"; a NULL expiry date is open-ended.
 -- Yes/no codes are 10 (yes) and 20 (no); time units 10 (hours) and 20 (minutes).
+-- The DROP and CREATE statements, all that comes before the first INSERT, are also the schema of the
+-- plants tools/plantgen generates: it takes them from this file when it is built.
 
 BEGIN TRANSACTION;
 
