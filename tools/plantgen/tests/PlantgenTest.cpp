@@ -16,7 +16,7 @@ using namespace plantgen;
 namespace
 {
 
-Options Plant(int cells, int kanbans, uint64_t seed = 1)
+Options Sized(int cells, int kanbans, uint64_t seed = 1)
 {
     Options options;
     options.cells = cells;
@@ -64,11 +64,11 @@ std::string Joined(const std::vector<std::string>& rows)
 TEST(PlantgenFile, SameOptionsGiveTheSameFileAndAnotherSeedAnotherPlant)
 {
     TempFolder folder;
-    const auto first = WriteFile(folder, "first.db", Plant(3, 300, 42));
+    const auto first = WriteFile(folder, "first.db", Sized(3, 300, 42));
     // Written over a file that held another plant: the old content must not show through.
-    WriteFile(folder, "second.db", Plant(3, 300, 43));
-    const auto second = WriteFile(folder, "second.db", Plant(3, 300, 42));
-    const auto other = WriteFile(folder, "other.db", Plant(3, 300, 43));
+    WriteFile(folder, "second.db", Sized(3, 300, 43));
+    const auto second = WriteFile(folder, "second.db", Sized(3, 300, 42));
+    const auto other = WriteFile(folder, "other.db", Sized(3, 300, 43));
 
     EXPECT_EQ(Bytes(first), Bytes(second));
     const std::wstring kanbans = L"SELECT kbid, seqn, kbst, stdt, kbqt FROM kvkan120";
@@ -96,12 +96,12 @@ TEST(PlantgenChecks, GeneratedPlantsPassTheDemoChecks)
         int days;
     };
     const Case cases[] = {
-        {"the demo's size", Plant(3, 80), "2027-03-01", 42},
-        {"a last group of one cell", Plant(4, 100, 7), "2027-03-01", 42},
-        {"a last group of two cells", Plant(5, 125, 9), "2027-03-01", 42},
-        {"two weeks from a Saturday", Plant(3, 75, 3), "2027-03-06", 14},
-        {"over a leap day", Plant(3, 300, 4), "2024-02-19", 21},
-        {"many kanbans a cell over months", Plant(9, 4000, 5), "2027-01-04", 120},
+        {"the demo's size", Sized(3, 80), "2027-03-01", 42},
+        {"a last group of one cell", Sized(4, 100, 7), "2027-03-01", 42},
+        {"a last group of two cells", Sized(5, 125, 9), "2027-03-01", 42},
+        {"two weeks from a Saturday", Sized(3, 75, 3), "2027-03-06", 14},
+        {"over a leap day", Sized(3, 300, 4), "2024-02-19", 21},
+        {"many kanbans a cell over months", Sized(9, 4000, 5), "2027-01-04", 120},
     };
     TempFolder folder;
     for (const Case& c : cases)
@@ -149,7 +149,7 @@ TEST(PlantgenOptions, RefusesPlantsItCannotMake)
     };
     for (const auto& c : cases)
     {
-        Options options = Plant(c.cells, c.kanbans);
+        Options options = Sized(c.cells, c.kanbans);
         options.days = c.days;
         EXPECT_THROW(Generate(options), std::invalid_argument) << c.what;
     }
@@ -162,7 +162,7 @@ protected:
     static void SetUpTestSuite()
     {
         folder_ = new TempFolder;
-        plant_ = new plantgen::Plant(Generate(Plant(6, 3000, 11)));
+        plant_ = new Plant(Generate(Sized(6, 3000, 11)));
         WriteSqlite(*plant_, folder_->Path() / "plant.db");
     }
     static void TearDownTestSuite()
@@ -177,12 +177,12 @@ protected:
     static std::wstring BoardDate() { return Utf8ToWide("'" + DayText(plant_->boardDate) + "'"); }
 
     static TempFolder* folder_;
-    static plantgen::Plant* plant_;
+    static Plant* plant_;
     std::shared_ptr<ADODB::Connection> connection_;
 };
 
 TempFolder* GeneratedPlant::folder_ = nullptr;
-plantgen::Plant* GeneratedPlant::plant_ = nullptr;
+Plant* GeneratedPlant::plant_ = nullptr;
 
 TEST_F(GeneratedPlant, KeepsTheDemoPlantsMix)
 {
