@@ -14,6 +14,7 @@
 #include "PDResources.h"
 #include "PDSalesOrder.h"
 
+#include "ado/Ado.h"
 #include "com/Utf.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,36 @@ TEST_F(PDCOLEReferenceTest, RowsThatCannotBeLoadedEndTheLoadWithTheirMessage)
         ASSERT_TRUE(load.error) << load.Failure();
         EXPECT_EQ(load.error->GetCode(), E_FAIL);
         EXPECT_EQ(load.error->GetText().str(), c.text);
+    }
+}
+
+TEST_F(PDCOLEReferenceTest, AColumnMissingOrRefusedEndsTheLoadWithTheComErrorItself)
+{
+    // An empty table never touches its columns, so a short column list does no harm there.
+    const std::wstring shortList = L"[OLEDBFields]\nItem=item,dsca\n";
+    ASSERT_TRUE(plant_.Load(shortList).Succeeded()) << plant_.Load(shortList).Failure();
+
+    const struct
+    {
+        const char* sql;
+        const wchar_t* settings;
+        HRESULT code;
+    } cases[] = {
+        {"INSERT INTO kvpsm001 VALUES ('I1', NULL, 10, 'W1', 8, 10)", shortList.c_str(),
+         ADODB::adErrItemNotFound},
+        {"INSERT INTO kvpsm001 VALUES (NULL, NULL, 10, 'W1', 8, 10)", L"", DISP_E_TYPEMISMATCH},
+        {"INSERT INTO kvpsm001 VALUES ('I1', NULL, NULL, 'W1', 8, 10)", L"", DISP_E_TYPEMISMATCH},
+        {"INSERT INTO kvpsm001 VALUES ('I1', NULL, 10, 'W1', 'eight', 10)", L"", DISP_E_TYPEMISMATCH},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sql);
+        OLEDBTestPlant plant;
+        plant.Sql(c.sql);
+        OLEDBLoad load = plant.Load(c.settings);
+        ASSERT_TRUE(load.comError) << load.Failure();
+        EXPECT_EQ(load.comError->Error(), c.code);
+        EXPECT_EQ(load.Count(PD_CLASS_ITEM), 0);
     }
 }
 

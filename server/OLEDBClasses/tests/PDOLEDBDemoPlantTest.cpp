@@ -45,8 +45,10 @@ std::string ReadDemoFile(const char* prmName)
 std::wstring DemoSettings(const std::wstring& prmConnectionString)
 {
     const std::wstring settings = Utf8ToWide(ReadDemoFile("Ostrel.ini"));
+    // Taken literally: a password may hold what a replacement pattern would read as a reference.
     return std::regex_replace(settings, std::wregex(L"\nConnectionString=[^\n]*"),
-                              L"\nConnectionString=" + prmConnectionString);
+                              L"\nConnectionString=" + prmConnectionString,
+                              std::regex_constants::format_literal);
 }
 
 HCString Text(const HCDouble& prmValue)
