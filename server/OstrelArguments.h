@@ -1,0 +1,32 @@
+#pragma once
+// The first step of every interface method: its arguments as the server's own types, with the
+// checks the interface makes before anything else. A check that fails makes the method answer
+// E_INVALIDARG at once: no lock, no error information, no log line.
+
+#include "com/Bstr.h"
+#include "com/Variant.h"
+#include "halcyn/HCDateEx.h"
+#include "halcyn/HCDateTimeEx.h"
+#include "halcyn/HCString.h"
+
+#include <cstdint>
+#include <vector>
+
+class OstrelArguments
+{
+public:
+    // A null BSTR is the empty text.
+    static HCString Text(BSTR prmText);
+    // A required id (cell, kanban, sales order): false for the empty text.
+    static bool Id(BSTR prmText, HCString& prmId);
+    // A date: VT_DATE before the year 1900 and values that give no date are refused; a text is
+    // read as "yyyy/mm/dd"; VT_NULL is 1970/01/01, which stands for no date.
+    static bool Date(const VARIANT& prmValue, HCDateEx& prmDate);
+    // A time stamp is never refused: VT_DATE is UTC, a text local time, anything else a logged
+    // failed check and the null stamp.
+    static HCDateTimeEx TimeStamp(const VARIANT& prmValue);
+    // Two lists that travel together (kanban ids and sequence numbers, comma-separated, empty items
+    // dropped): false when their counts differ.
+    static bool KanbanList(BSTR prmIds, BSTR prmSeqNos, std::vector<HCString>& prmIdList,
+                           std::vector<int32_t>& prmSeqNoList);
+};

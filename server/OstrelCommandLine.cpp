@@ -1,0 +1,39 @@
+#include "OstrelCommandLine.h"
+
+#include <strings.h>
+
+std::string OstrelCommandLine::Join(int prmArgc, char** prmArgv)
+{
+    std::string line;
+    for (int i = 1; i < prmArgc; ++i)
+    {
+        if (i > 1)
+        {
+            line += ' ';
+        }
+        line += prmArgv[i];
+    }
+    return line;
+}
+
+OstrelRunMode OstrelCommandLine::Scan(const std::string& prmCommandLine)
+{
+    for (std::size_t slash = prmCommandLine.find('/'); slash != std::string::npos;
+         slash = prmCommandLine.find('/', slash + 1))
+    {
+        if (slash > 0 && prmCommandLine[slash - 1] != ' ')
+        {
+            continue;
+        }
+        const char* rest = prmCommandLine.c_str() + slash + 1;
+        if (strcasecmp(rest, "UnregServer") == 0)
+        {
+            return OstrelRunMode::Unregister;
+        }
+        if (strcasecmp(rest, "RegServer") == 0)
+        {
+            return OstrelRunMode::Register;
+        }
+    }
+    return OstrelRunMode::Serve;
+}

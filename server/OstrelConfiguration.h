@@ -1,0 +1,38 @@
+#pragma once
+// The configuration file "Ostrel.ini": where the server looks for it, and the settings the
+// connection set-up takes from it.
+
+#include "halcyn/HCConfigFile.h"
+#include "halcyn/HCString.h"
+
+#include <memory>
+#include <vector>
+
+class PDDatabase;
+
+struct OstrelConfigurationPlace
+{
+    HCString file;
+    // The folder the files beside the configuration are taken from ("PDLog.txt"): the empty text
+    // for the working folder, else a folder ending in "/".
+    HCString folder;
+};
+
+class OstrelConfiguration
+{
+public:
+    // In order: the development folder under $DEVDRIVE (a folder prefix; the file system's root
+    // when unset), the working folder, the program's folder.
+    static std::vector<OstrelConfigurationPlace> Places();
+
+    // The first place whose file loads. None: PDException 0x800C0113 "Ostrel.ini".
+    static std::shared_ptr<HCConfigFile> Find(HCString& prmFolder);
+
+    // [PDClient] RefreshRate (0 or missing: 2), [DatabaseConnection] NetListRefreshRate (0: 300) and
+    // NetListTimeOut (milliseconds, 0: no limit) into the database.
+    static void ApplySettings(const HCConfigFile& prmConfig, PDDatabase& prmDatabase);
+    // [TimeHorizon] PDDefaultDate, when it reads as "yyyy/mm/dd", fixes the board date.
+    static void ApplyBoardDate(const HCConfigFile& prmConfig);
+    // [ErrorLogging] Level.
+    static int LogLevel(const HCConfigFile& prmConfig);
+};

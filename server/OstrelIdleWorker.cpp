@@ -1,0 +1,60 @@
+#include "OstrelIdleWorker.h"
+
+#include <future>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace
+{
+
+// Below normal: a few steps of niceness for this thread alone.
+constexpr int kBelowNormal = 5;
+
+} // namespace
+
+OstrelIdleWorker::OstrelIdleWorker(std::function<void()> prmReload) : reload_(std::move(prmReload))
+{
+    std::promise<uint32_t> started;
+    std::future<uint32_t> id = started.get_future();
+    thread_ = std::thread(
+        [this, &started]
+        {
+            EnsureThreadQueue();
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBelowNormal);
+            started.set_value(GetCurrentThreadId());
+            Run();
+        });
+    threadId_ = id.get();
+}
+
+OstrelIdleWorker::~OstrelIdleWorker()
+{
+    PostEnd();
+    if (thread_.joinable())
+    {
+        thread_.join();
+    }
+}
+
+void OstrelIdleWorker::PostEnd()
+{
+    if (!endPosted_)
+    {
+        endPosted_ = PostThreadMessage(threadId_, OSTREL_WM_END, 0, 0);
+    }
+}
+
+void OstrelIdleWorker::Run()
+{
+    MSG msg;
+    while (GetMessage(&msg, nullptr, OSTREL_WM_RELOAD, OSTREL_WM_RELOAD + 4) > 0 &&
+           msg.message != OSTREL_WM_END)
+    {
+        if (msg.message == OSTREL_WM_RELOAD)
+        {
+            reload_();
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}

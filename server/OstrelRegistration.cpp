@@ -1,0 +1,104 @@
+#include "OstrelRegistration.h"
+
+#include "IOstrelManager.h"
+
+#include "com/InstallationKey.h"
+#include "com/LocalServerRegistration.h"
+#include "com/Registry.h"
+#include "com/TypeLibRegistration.h"
+#include "com/Utf.h"
+
+#include <exception>
+
+namespace
+{
+
+constexpr wchar_t kClassName[] = L"OstrelManager Class";
+
+std::wstring ClassKey()
+{
+    return L"CLSID\\" + StringFromGUID(CLSID_OstrelManager);
+}
+
+std::wstring AppIdKey()
+{
+    return L"AppID\\" + StringFromGUID(APPID_Ostrel);
+}
+
+// A registry store that cannot be read or written is a registration failure, never a crash.
+template <class F> HRESULT Guarded(F prmChange)
+{
+    try
+    {
+        return prmChange();
+    }
+    catch (const RegistryError&)
+    {
+        return REGDB_E_WRITEREGDB;
+    }
+    catch (const std::exception&)
+    {
+        return E_FAIL;
+    }
+}
+
+} // namespace
+
+HRESULT OstrelRegistration::Register(const std::string& prmProgram, uint16_t prmPort)
+{
+    return Guarded(
+        [&]
+        {
+            const std::wstring clsid = StringFromGUID(CLSID_OstrelManager);
+            const std::wstring appId = StringFromGUID(APPID_Ostrel);
+            const std::wstring libId = StringFromGUID(LIBID_OstrelLib);
+            Registry::Edit(
+                HKEY_CLASSES_ROOT,
+                [&](RegistryTree& classes)
+                {
+                    classes.SetValue(AppIdKey(), L"", L"Ostrel");
+                    classes.SetValue(L"AppID\\Ostrel.EXE", L"AppID", appId);
+                    classes.SetValue(kOstrelProgId, L"", kClassName);
+                    classes.SetValue(std::wstring(kOstrelProgId) + L"\\CLSID", L"", clsid);
+                    classes.SetValue(kOstrelVersionIndependentProgId, L"", kClassName);
+                    classes.SetValue(std::wstring(kOstrelVersionIndependentProgId) + L"\\CLSID", L"", clsid);
+                    classes.SetValue(std::wstring(kOstrelVersionIndependentProgId) + L"\\CurVer", L"",
+                                     kOstrelProgId);
+                    classes.DeleteTree(ClassKey());
+                    classes.SetValue(ClassKey(), L"", kClassName);
+                    classes.SetValue(ClassKey(), L"AppID", appId);
+                    classes.SetValue(ClassKey() + L"\\ProgID", L"", kOstrelProgId);
+                    classes.SetValue(ClassKey() + L"\\VersionIndependentProgID", L"",
+                                     kOstrelVersionIndependentProgId);
+                    classes.CreateKey(ClassKey() + L"\\Programmable");
+                    classes.SetValue(ClassKey() + L"\\TypeLib", L"", libId);
+                    WriteLocalServer(classes, CLSID_OstrelManager, Utf8ToWide(prmProgram), prmPort);
+                });
+            const HRESULT hr = RegisterTypeLib(
+                {LIBID_OstrelLib, L"OstrelLib", L"1.0", {{IOstrelManager::Iid, L"IOstrelManager"}}});
+            if (FAILED(hr))
+            {
+                return hr;
+            }
+            EnsureInstallationKey();
+            return S_OK;
+        });
+}
+
+HRESULT OstrelRegistration::Unregister()
+{
+    return Guarded(
+        [&]
+        {
+            Registry::Edit(HKEY_CLASSES_ROOT,
+                           [&](RegistryTree& classes)
+                           {
+                               classes.DeleteTree(AppIdKey());
+                               classes.DeleteTree(L"AppID\\Ostrel.EXE");
+                               classes.DeleteTree(kOstrelProgId);
+                               classes.DeleteTree(kOstrelVersionIndependentProgId);
+                               classes.DeleteTree(ClassKey());
+                           });
+            return UnRegisterTypeLib(LIBID_OstrelLib, L"1.0");
+        });
+}
