@@ -44,11 +44,14 @@ std::string ReadDemoFile(const char* prmName)
 // The demo's settings with the test's database in place of the demo's.
 std::wstring DemoSettings(const std::wstring& prmConnectionString)
 {
-    const std::wstring settings = Utf8ToWide(ReadDemoFile("Ostrel.ini"));
-    // Taken literally: a password may hold what a replacement pattern would read as a reference.
-    return std::regex_replace(settings, std::wregex(L"\nConnectionString=[^\n]*"),
-                              L"\nConnectionString=" + prmConnectionString,
-                              std::regex_constants::format_literal);
+    std::wstring settings = Utf8ToWide(ReadDemoFile("Ostrel.ini"));
+    const std::wstring key = L"\nConnectionString=";
+    const size_t at = settings.find(key);
+    if (at == std::wstring::npos)
+        throw std::runtime_error("demo/Ostrel.ini names no connection string");
+    const size_t valueAt = at + key.size();
+    settings.replace(valueAt, settings.find(L'\n', valueAt) - valueAt, prmConnectionString);
+    return settings;
 }
 
 HCString Text(const HCDouble& prmValue)
