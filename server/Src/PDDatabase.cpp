@@ -1,6 +1,8 @@
 #include "PDDatabase.h"
 
 #include "PDCalendar.h"
+#include "PDDBLock.h"
+#include "PDFunctions.h"
 #include "PDItem.h"
 #include "PDKanban.h"
 #include "PDKanbanBoardLess.h"
@@ -9,14 +11,19 @@
 #include "PDMeta.h"
 #include "PDNotification.h"
 #include "PDProductionCell.h"
+#include "PDProductionKanban.h"
 #include "PDReasonCode.h"
 #include "PDRequestStatus.h"
 #include "PDSalesOrder.h"
+#include "PDSchedule.h"
+#include "PDSupplierKanban.h"
 
+#include "com/ComError.h"
 #include "halcyn/HCCallback.h"
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 #define PD_SOURCE L"Src/PDDatabase"
 
@@ -523,6 +530,132 @@ void PDDatabase::ReleaseRequestStatus(int32_t prmHandle)
 {
     HCCriticalSection::Lock lock(requestStatusSection_);
     requestStatusMap_.erase(prmHandle);
+}
+
+// ---- Reservations
+
+HCString PDDatabase::SetBeingScheduled(const HCPointerVector<PDKanban>& prmKanbanPV, bool prmFlag,
+                                       int32_t prmHandle)
+{
+    PDDBLock lock(this, PD_UPDATE);
+    for (const PDKanban* kanbanP : prmKanbanPV)
+    {
+        if (!PD_ASSERT(kanbanP != NULL))
+            continue;
+        if (prmFlag && kanbanP->IsBeingScheduled())
+            return HCString::Formatted(L"Kanban is being scheduled by another user, KanbanId= %s, Sequence Number= %d",
+                                       kanbanP->GetKanbanId().c_str(), static_cast<int>(kanbanP->GetSeqNo()));
+    }
+    for (PDKanban* kanbanP : prmKanbanPV)
+    {
+        if (kanbanP == nullptr)
+            continue;
+        kanbanP->SetBeingScheduled(prmFlag);
+        if (prmFlag)
+            kanbanP->SetRequestNumber(prmHandle);
+    }
+    return HCString();
+}
+
+void PDDatabase::ResetBeingScheduled(int32_t prmHandle)
+{
+    if (kanbanKeyIndexP_ == nullptr)
+        return;
+    // A kanban left reserved with no request behind it could never be moved again: every kanban
+    // of the handle is released, and the first failure waits until the walk is done.
+    std::exception_ptr firstError;
+    for (PDKanban* kanbanP : *kanbanKeyIndexP_)
+    {
+        if (kanbanP->GetRequestNumber() != prmHandle)
+            continue;
+        if (!kanbanP->IsBeingScheduled())
+            LogAssertion(L"(*kanbanItr)->IsBeingScheduled()", PD_SOURCE, __LINE__);
+        try
+        {
+            if (auto* productionKanbanP = dynamic_cast<PDProductionKanban*>(kanbanP))
+            {
+                // A kanban the request did not move has nothing to give back.
+                PDSchedule* scheduleP = productionKanbanP->GetEffectivePDSchedule(true);
+                if (scheduleP != nullptr && scheduleP->HasOldValues())
+                    scheduleP->CopyOldValues();
+            }
+        }
+        catch (...)
+        {
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+        kanbanP->SetBeingScheduled(false);
+        kanbanP->SetRequestNumber(0);
+    }
+    if (firstError)
+        std::rethrow_exception(firstError);
+}
+
+HCString PDDatabase::UpdateTRV(const HCPointerVector<PDKanban>& prmKanbanPV)
+{
+    PDDBLock lock(this, PD_UPDATE);
+    for (const PDKanban* kanbanP : prmKanbanPV)
+    {
+        if (kanbanP == nullptr || !kanbanP->IsBeingScheduled())
+            throw PDException(PD_E_TRV_DIFFERS, HCString());
+    }
+    try
+    {
+        WriteSchedulerAssistantUpdate(prmKanbanPV);
+    }
+    catch (const PDException&)
+    {
+        throw;
+    }
+    catch (const ComError& e)
+    {
+        throw PDException::FromComError(e);
+    }
+    catch (...)
+    {
+        throw PDException(E_FAIL, L"Unknown Error in Ostrel.");
+    }
+    SetTimeStamp(prmKanbanPV);
+    return HCString();
+}
+
+HCString PDDatabase::SetTimeStamp(const HCPointerVector<PDKanban>& prmKanbanPV)
+{
+    HCDateTimeEx now;
+    GetCurrentTimeStamp(now);
+    for (PDKanban* kanbanP : prmKanbanPV)
+    {
+        if (!PD_ASSERT(kanbanP != NULL))
+            continue;
+        kanbanP->SetLastUpdate(now);
+        if (kanbanP->GetIsProduction())
+        {
+            auto* prodKanbanP = dynamic_cast<PDProductionKanban*>(kanbanP);
+            if (!PD_ASSERT(prodKanbanP != NULL))
+                continue;
+            // Without a schedule there is no day to stamp; the kanban's own stamp stands.
+            PDSchedule* scheduleP = prodKanbanP->GetEffectivePDSchedule(false);
+            if (scheduleP == nullptr)
+                continue;
+            PDProductionCell* cellP = prodKanbanP->GetProductionCellP();
+            if (PD_ASSERT(cellP != NULL))
+            {
+                cellP->SetDayTimeStamp(scheduleP->GetDate(), now);
+                if (scheduleP->GetOldDate() != HCDateEx::minimum)
+                    cellP->SetDayTimeStamp(scheduleP->GetOldDate(), now);
+            }
+            // The move is made: its kept values are no longer one to give up.
+            scheduleP->ClearOldValues();
+        }
+        else if (PD_ASSERT(kanbanP->GetIsSupplier()))
+        {
+            const HCString& supplierCode = static_cast<PDSupplierKanban*>(kanbanP)->GetSupplierCode();
+            if (!supplierCode.empty())
+                SetSupplierTimeStamp(supplierCode, now);
+        }
+    }
+    return HCString();
 }
 
 void PDDatabase::SetDBLockRetries(int prmTries, int prmPauseMillis)

@@ -2,7 +2,12 @@
 
 #include "PDAdjustments.h"
 #include "PDCalendar.h"
+#include "PDCalendarLines.h"
 #include "PDCellAssignments.h"
+#include "PDDatabase.h"
+#include "PDErrorCode.h"
+#include "PDException.h"
+#include "PDFunctions.h"
 #include "PDItem.h"
 #include "PDLineBalanceInfo.h"
 #include "PDLog.h"
@@ -25,6 +30,73 @@ bool KanbanItemHasCode(const PDSchedule* prmScheduleP, const HCString& prmItemCo
     const PDProductionKanban* kanbanP = prmScheduleP->GetProductionKanbanP();
     const PDItem* itemP = kanbanP != nullptr ? kanbanP->GetItemP() : nullptr;
     return itemP != nullptr && itemP->GetCode() == prmItemCode;
+}
+
+bool IsBelowPrecision(const HCDouble& prmValue)
+{
+    return prmValue.Value() < HCDouble::thePrecision;
+}
+
+// The active objects of a list, in list order: what the capacity build walks.
+template <class T> std::vector<T*> ActiveOf(const HCPointerVector<T>& prmList)
+{
+    std::vector<T*> activePV;
+    activePV.reserve(prmList.size());
+    PDRelation::ForEachActive(prmList, [&](T* prmObjP) { activePV.push_back(prmObjP); });
+    return activePV;
+}
+
+// A cursor that walks a sorted list forward along with the days of the build.
+template <class T> class DayCursor
+{
+public:
+    explicit DayCursor(const std::vector<T*>& prmList) : list_(prmList) {}
+    // Moves past the elements that lie before the day by the list's own date.
+    template <class Before> void SkipWhile(Before prmBefore)
+    {
+        while (pos_ < list_.size() && prmBefore(list_[pos_]))
+            ++pos_;
+    }
+    T* Current() const { return pos_ < list_.size() ? list_[pos_] : nullptr; }
+    void Step() { ++pos_; }
+
+private:
+    const std::vector<T*>& list_;
+    std::size_t pos_ = 0;
+};
+
+// The load of the kanban's kind: one-time kanbans take the one-time load, all others the
+// replenishment load.
+void Charge(PDDailyBucket& prmBucket, const PDProductionKanban* prmKanbanP, const HCDouble& prmMinutes)
+{
+    if (prmKanbanP->GetIsOneTime())
+        prmBucket.SetOneTimeLoad(prmBucket.GetOneTimeLoad() + prmMinutes);
+    else
+        prmBucket.SetRepLoad(prmBucket.GetRepLoad() + prmMinutes);
+}
+
+void ChargeBooking(PDDailyBucket& prmBucket, const PDDayBooking& prmBooking)
+{
+    std::vector<HCDouble>& flowLineMinutes = prmBucket.GetFlowLineMinutes();
+    for (uint32_t i = 0; i < prmBooking.entryCount; ++i)
+    {
+        const HCDouble oneTime = prmBooking.oneTimeERP[i] + prmBooking.oneTimePlanner[i];
+        const HCDouble repl = prmBooking.repERP[i] + prmBooking.repPlanner[i];
+        prmBucket.SetOneTimeLoad(prmBucket.GetOneTimeLoad() + oneTime);
+        prmBucket.SetOneTimeBooked(prmBucket.GetOneTimeBooked() + oneTime);
+        prmBucket.SetRepLoad(prmBucket.GetRepLoad() + repl);
+        prmBucket.SetRepBooked(prmBucket.GetRepBooked() + repl);
+        if (i < flowLineMinutes.size())
+            flowLineMinutes[i] = oneTime + repl;
+    }
+}
+
+// The entry of a booking record that a policy and source book on.
+HCDouble& BookingEntry(PDDayBooking& prmBooking, int prmPolicy, bool prmFromPlanner, unsigned prmIndex)
+{
+    if (prmPolicy == PD_REPLENISHMENT)
+        return (prmFromPlanner ? prmBooking.repPlanner : prmBooking.repERP)[prmIndex];
+    return (prmFromPlanner ? prmBooking.oneTimePlanner : prmBooking.oneTimeERP)[prmIndex];
 }
 } // namespace
 
@@ -159,9 +231,292 @@ const PDDailyBucket* PDProductionCell::FindDailyBucket(const HCDateEx& prmDate) 
     return pos != dailyBuckets_.end() && pos->GetDate() == prmDate ? &*pos : nullptr;
 }
 
-void PDProductionCell::SetDayTimeStamp(const HCDateEx&, const HCDateTimeEx&)
+bool PDProductionCell::GetDailyBucket(const HCDateEx& prmDate, PDDailyBucket& prmBucket) const
 {
-    // The day change times are kept with the capacity picture's refresh checks; nothing to note yet.
+    const PDDailyBucket* bucketP = FindDailyBucket(prmDate);
+    if (bucketP == nullptr)
+        return false;
+    prmBucket = *bucketP;
+    return true;
+}
+
+void PDProductionCell::GenerateDailyBucket(const HCDateEx& prmDesiredStartDate,
+                                           const HCDateEx& prmDesiredEndDate)
+{
+    PD_ASSERT(prmDesiredStartDate <= prmDesiredEndDate);
+    HCDateEx today;
+    GetCurrentDate(today);
+    const bool fromToday = prmDesiredStartDate == today;
+    dailyBuckets_.clear();
+
+    static const HCPointerVector<PDCalendarLines> noLines;
+    const std::vector<PDCalendarLines*> linePV =
+        ActiveOf(calendarP_ != nullptr ? calendarP_->GetCalendarLinePV() : noLines);
+    const std::vector<PDAdjustments*> adjustmentPV = ActiveOf(adjustmentPV_);
+    const std::vector<PDResources*> resourcePV = ActiveOf(resourcePV_);
+    const std::vector<PDSchedule*> schedulePV = ActiveOf(schedulePV_);
+
+    // The days that carry data. Staffing does not widen them: its ends are mostly open, so a
+    // far horizon would cost a bucket a day up to the open end, each with nothing to show but the
+    // staffing itself. Bookings are only ever made on staffed days, so they stand in for it.
+    HCDateEx first = HCDateEx::maximum;
+    HCDateEx last = HCDateEx::minimum;
+    auto span = [&](const HCDateEx& prmFirst, const HCDateEx& prmLast)
+    {
+        first = std::min(first, prmFirst);
+        last = std::max(last, prmLast);
+    };
+    if (!linePV.empty())
+        span(linePV.front()->GetDate(), linePV.back()->GetDate());
+    if (!adjustmentPV.empty())
+        span(adjustmentPV.front()->GetDate(), adjustmentPV.back()->GetDate());
+    if (!schedulePV.empty())
+        span(schedulePV.front()->GetDate(), schedulePV.back()->GetDate());
+    if (!dayBookings_.empty())
+        span(dayBookings_.begin()->first, dayBookings_.rbegin()->first);
+    const HCDateEx from = std::max(prmDesiredStartDate, first);
+    const HCDateEx to = std::min(prmDesiredEndDate, last);
+    if (to < from)
+        return;
+    const int32_t dayCount = to.DaysSince(from) + 1;
+    // Readers of the buckets (the line-balance choice behind a remaining duration) run while the
+    // days are built: the buckets must not move.
+    dailyBuckets_.reserve(static_cast<std::size_t>(dayCount));
+
+    DayCursor<PDCalendarLines> lineCursor(linePV);
+    DayCursor<PDAdjustments> adjustmentCursor(adjustmentPV);
+    DayCursor<PDResources> resourceCursor(resourcePV);
+    DayCursor<PDSchedule> scheduleCursor(schedulePV);
+    for (int32_t dayIndex = 0; dayIndex < dayCount; ++dayIndex)
+    {
+        const HCDateEx day = from + HCDurationEx(dayIndex);
+        lineCursor.SkipWhile([&](const PDCalendarLines* prmLineP) { return prmLineP->GetDate() < day; });
+        adjustmentCursor.SkipWhile([&](const PDAdjustments* prmAdjustmentP)
+                                   { return prmAdjustmentP->GetDate() < day; });
+        resourceCursor.SkipWhile([&](const PDResources* prmResourceP)
+                                 { return prmResourceP->GetExpiryDate() < day; });
+        // From the board date the schedules of earlier days stay to be charged to the first day.
+        if (!fromToday)
+            scheduleCursor.SkipWhile([&](const PDSchedule* prmScheduleP)
+                                     { return prmScheduleP->GetDate() < day; });
+
+        PDDailyBucket& bucket = dailyBuckets_.emplace_back(day);
+        if (const PDResources* staffingP = GetEffectiveResources(day);
+            staffingP != nullptr && staffingP->GetNumberOfFlowlines() > 0)
+            bucket.GetFlowLineMinutes().assign(staffingP->GetNumberOfFlowlines(), HCDouble());
+
+        HCDouble capacity;
+        if (const PDCalendarLines* lineP = lineCursor.Current(); lineP != nullptr && lineP->GetDate() == day)
+            capacity = lineP->GetWorkingHours() * HCDouble(60.0);
+        // One adjustment a day: a second one of the same day is passed when the cursor moves on.
+        if (const PDAdjustments* adjustmentP = adjustmentCursor.Current();
+            adjustmentP != nullptr && adjustmentP->GetDate() == day)
+        {
+            HCDouble minutes;
+            ConvertToMinutes(minutes, adjustmentP->GetDuration(), adjustmentP->GetTimeUnit());
+            capacity = adjustmentP->GetAdjustmentType() == PD_ADJUST_SUBTRACT ? capacity - minutes
+                                                                              : capacity + minutes;
+        }
+        if (const PDResources* resourceP = resourceCursor.Current();
+            resourceP != nullptr && resourceP->IsInForce(day))
+        {
+            capacity = capacity * HCDouble(static_cast<double>(resourceP->GetNumberOfFlowlines()));
+            bucket.SetRepPercentage(resourceP->GetPercentage());
+        }
+        bucket.SetCapacity(capacity);
+
+        if (auto booking = dayBookings_.find(day); booking != dayBookings_.end())
+            ChargeBooking(bucket, booking->second);
+
+        for (PDSchedule* scheduleP = scheduleCursor.Current();
+             scheduleP != nullptr && scheduleP->GetDate() <= day; scheduleP = scheduleCursor.Current())
+        {
+            scheduleCursor.Step();
+            const PDProductionKanban* kanbanP = scheduleP->GetProductionKanbanP();
+            if (kanbanP == nullptr)
+            {
+                LogAssertion(L"(*iterSch)->GetProductionKanbanP() != NULL", PD_SOURCE, __LINE__);
+                continue;
+            }
+            const bool onDay = scheduleP->GetDate() == day;
+            if ((!onDay && !fromToday) || !scheduleP->IsOpen() || kanbanP->GetCategory() == PD_CAT_NO_FILL)
+                continue;
+            bucket.GetSchedulePV().push_back(scheduleP);
+            const HCDouble minutes =
+                onDay ? scheduleP->GetDurationInUnit() * HCDouble(MinutesPerUnit(scheduleP->GetTimeUnit()))
+                      : kanbanP->GetRemainingDuration(today);
+            if (!kanbanP->GetIsOneTime() && !kanbanP->GetIsReplenishment())
+                LogAssertion(L"(*iterSch)->GetProductionKanbanP()->GetIsReplenishment() == true", PD_SOURCE,
+                             __LINE__);
+            Charge(bucket, kanbanP, minutes);
+        }
+
+        if (prmDesiredStartDate != prmDesiredEndDate && day == today)
+        {
+            PDRelation::ForEachActive(productionKanbanPV_,
+                                      [&](const PDProductionKanban* prmKanbanP)
+                                      {
+                                          if (prmKanbanP->IsOnHold() &&
+                                              !IsBelowPrecision(prmKanbanP->GetRemainingQty()))
+                                              Charge(bucket, prmKanbanP, prmKanbanP->GetRemainingDuration(today));
+                                      });
+        }
+        bucket.SetCapacityLeft(bucket.GetCapacity() - (bucket.GetRepLoad() + bucket.GetOneTimeLoad()));
+    }
+}
+
+HCDouble PDProductionCell::GetOneTimeAvailableCapacity(const HCDateEx& prmDate) const
+{
+    const PDDailyBucket* bucketP = FindDailyBucket(prmDate);
+    const bool found = bucketP != nullptr;
+    if (!PD_ASSERT(found))
+        return 0.0;
+    const HCDouble& capacity = bucketP->GetCapacity();
+    return capacity - capacity * bucketP->GetRepPercentage() / HCDouble(100.0) - bucketP->GetOneTimeLoad();
+}
+
+HCDouble PDProductionCell::GetRepAvailableCapacity(const HCDateEx& prmDate) const
+{
+    const PDDailyBucket* bucketP = FindDailyBucket(prmDate);
+    const bool found = bucketP != nullptr;
+    if (!PD_ASSERT(found))
+        return 0.0;
+    return bucketP->GetCapacity() * bucketP->GetRepPercentage() / HCDouble(100.0) - bucketP->GetRepLoad();
+}
+
+HCDateEx PDProductionCell::GetForwardClosestDate(const HCDateEx& prmDate) const
+{
+    const PDDailyBucket* bucketP = FindDailyBucket(prmDate);
+    if (bucketP == nullptr)
+        return HCDateEx::maximum;
+    for (auto pos = dailyBuckets_.begin() + (bucketP - dailyBuckets_.data()); pos != dailyBuckets_.end(); ++pos)
+    {
+        if (!IsBelowPrecision(pos->GetCapacity()))
+            return pos->GetDate();
+    }
+    return HCDateEx::maximum;
+}
+
+HCDateEx PDProductionCell::GetBackwardClosestDate(const HCDateEx& prmDate) const
+{
+    const PDDailyBucket* bucketP = FindDailyBucket(prmDate);
+    if (bucketP == nullptr)
+        return HCDateEx::minimum;
+    for (const PDDailyBucket* posP = bucketP;; --posP)
+    {
+        if (!IsBelowPrecision(posP->GetCapacity()))
+            return posP->GetDate();
+        if (posP == dailyBuckets_.data())
+            return HCDateEx::minimum;
+    }
+}
+
+bool PDProductionCell::ApplyLineBalance(const HCDateEx& prmDate, PDLineBalanceInfo* prmLineBalanceInfoP,
+                                        const HCString& prmItemCode)
+{
+    // Taking no line balance would strip the day's schedules of theirs.
+    if (!PD_ASSERT(prmLineBalanceInfoP != 0))
+        return false;
+    const PDDailyBucket* bucketP = FindDailyBucket(prmDate);
+    if (bucketP == nullptr)
+        return false;
+    HCDateTimeEx now;
+    GetCurrentTimeStamp(now);
+    if (PDDatabase* databaseP = GetDatabaseP())
+        databaseP->WriteLineBalance(this, prmDate, prmLineBalanceInfoP, prmItemCode);
+    const bool ofItemOnly = GetProductionCellType() == PD_MULTI_MODEL_CELL;
+    for (PDSchedule* scheduleP : bucketP->GetSchedulePV())
+    {
+        if (ofItemOnly && !KanbanItemHasCode(scheduleP, prmItemCode))
+            continue;
+        scheduleP->ChangeLineBalanceInfo(prmLineBalanceInfoP);
+        const PDProductionKanban* kanbanP = scheduleP->GetProductionKanbanP();
+        PDProductionCell* productionCellP = kanbanP != nullptr ? kanbanP->GetProductionCellP() : nullptr;
+        if (PD_ASSERT(productionCellP != NULL))
+            productionCellP->SetDayTimeStamp(prmDate, now);
+    }
+    return true;
+}
+
+HCString PDProductionCell::FindBeingScheduledKanban(const HCDateEx& prmDate, const HCString& prmItemCode) const
+{
+    const PDDailyBucket* bucketP = FindDailyBucket(prmDate);
+    if (bucketP == nullptr)
+        return HCString();
+    const bool ofItemOnly = GetProductionCellType() == PD_MULTI_MODEL_CELL;
+    for (const PDSchedule* scheduleP : bucketP->GetSchedulePV())
+    {
+        const PDProductionKanban* kanbanP = scheduleP->GetProductionKanbanP();
+        if (kanbanP == nullptr || (ofItemOnly && !KanbanItemHasCode(scheduleP, prmItemCode)))
+            continue;
+        if (kanbanP->IsBeingScheduled())
+            return kanbanP->GetKeyText();
+    }
+    return HCString();
+}
+
+void PDProductionCell::AddComplDurationInMinutes(const HCDateEx& prmDate, const HCDouble& prmMinutes,
+                                                 const int& prmPolicy, const unsigned& prmFlowLine,
+                                                 const bool& prmFromPlanner)
+{
+    PD_ASSERT(prmPolicy == PD_REPLENISHMENT || prmPolicy == PD_ONE_TIME);
+    if (prmFlowLine == 0)
+    {
+        LogMessage(L"AddComplDurationInMinutes received invalid FlowLine", 2);
+        return;
+    }
+    const unsigned index = prmFlowLine - 1;
+    auto booking = dayBookings_.find(prmDate);
+    if (booking == dayBookings_.end())
+    {
+        const PDResources* resourcesP = GetEffectiveResources(prmDate);
+        if (resourcesP == nullptr)
+            throw PDException(PD_E_NO_EFFECTIVE_RESOURCE, prmDate.AsString());
+        if (prmFlowLine > resourcesP->GetNumberOfFlowlines())
+            return;
+        booking = dayBookings_.emplace(prmDate, PDDayBooking(resourcesP->GetNumberOfFlowlines())).first;
+    }
+    PDDayBooking& record = booking->second;
+    if (prmFlowLine > record.entryCount)
+        return;
+    BookingEntry(record, prmPolicy, prmFromPlanner, index) += prmMinutes.Value();
+    if (!prmFromPlanner)
+        BookingEntry(record, prmPolicy, true, index) = 0.0;
+}
+
+const PDDayBooking* PDProductionCell::FindDayBooking(const HCDateEx& prmDate) const
+{
+    auto booking = dayBookings_.find(prmDate);
+    return booking != dayBookings_.end() ? &booking->second : nullptr;
+}
+
+void PDProductionCell::SetDayTimeStamp(const HCDateEx& prmDate, const HCDateTimeEx& prmTime)
+{
+    dayTimeStamps_[prmDate] = prmTime;
+}
+
+bool PDProductionCell::HasChangedSince(const HCDateEx& prmStartDate, int32_t prmDays,
+                                       const HCDateTimeEx& prmStamp) const
+{
+    if (prmDays == 1 && cellTimeStamp_ > prmStamp)
+        return true;
+    if (prmDays < 1)
+        return false;
+    // Day numbers, so that a long horizon cannot run past the last date.
+    const int64_t lastDay = int64_t{prmStartDate.GetDayNumber()} + prmDays - 1;
+    for (auto pos = dayTimeStamps_.lower_bound(prmStartDate);
+         pos != dayTimeStamps_.end() && pos->first.GetDayNumber() <= lastDay; ++pos)
+    {
+        if (pos->second > prmStamp)
+            return true;
+    }
+    return false;
+}
+
+bool PDProductionCell::HasKanbanChangedSince(const HCDateTimeEx& prmStamp) const
+{
+    return PDRelation::FindActive(productionKanbanPV_, [&](const PDProductionKanban* prmKanbanP)
+                                  { return prmKanbanP->GetLastUpdate() > prmStamp; }) != nullptr;
 }
 
 PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,

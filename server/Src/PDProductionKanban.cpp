@@ -211,3 +211,36 @@ void PDProductionKanban::ComputeDueDate()
         SetDueDate(lineP->GetDate());
     }
 }
+
+HCDateEx PDProductionKanban::ComputeStartDate(const HCDateEx& prmDate) const
+{
+    HCDateEx today;
+    GetCurrentDate(today);
+    if (!PD_ASSERT(productionCellP_))
+        return today;
+    if (prmDate <= today)
+        return prmDate;
+    const PDCalendar* calendarP = productionCellP_->GetCalendarP();
+    static const HCPointerVector<PDCalendarLines> noLines;
+    const HCPointerVector<PDCalendarLines>& linePV = calendarP != nullptr ? calendarP->GetCalendarLinePV() : noLines;
+    HCDateEx start = prmDate;
+    for (;;)
+    {
+        HCDouble remaining = GetDurationInMinutes(start);
+        // Lines before the start take nothing off: the walk begins at the start's line.
+        auto pos = std::lower_bound(linePV.begin(), linePV.end(), start,
+                                    [](const PDCalendarLines* prmLineP, const HCDateEx& prmDay)
+                                    { return prmLineP->GetDate() < prmDay; });
+        for (; pos != linePV.end() && (*pos)->GetDate() <= prmDate && !IsBelowPrecision(remaining); ++pos)
+        {
+            if (!(*pos)->IsRemoved())
+                remaining -= ((*pos)->GetWorkingHours() * HCDouble(60.0)).Value();
+        }
+        if (IsBelowPrecision(remaining))
+            break;
+        start -= HCDurationEx(1);
+        if (start <= today)
+            break;
+    }
+    return start;
+}

@@ -161,11 +161,8 @@ void PDSchedule::TouchCellDay()
 {
     if (productionCellP_ == nullptr || productionKanbanP_ == nullptr)
         return;
-    // Whole seconds, as the clients' stamps are.
-    HCString nowText;
-    FormatCurrentTime(nowText, PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC());
     HCDateTimeEx now;
-    now.FromString(nowText, PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC());
+    GetCurrentTimeStamp(now);
     HCDateEx day = oldDate_;
     // During a move the day it comes from is the one the clients see change.
     if (!productionKanbanP_->IsBeingScheduled() || !oldValuesKept_)

@@ -10,6 +10,7 @@
 #include "PDIterator.h"
 
 #include "halcyn/HCCriticalSection.h"
+#include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
 #include "halcyn/HCPointerVector.h"
 #include "halcyn/HCString.h"
@@ -26,6 +27,7 @@
 class PDCalendar;
 class PDItem;
 class PDKanban;
+class PDLineBalanceInfo;
 class PDMeta;
 class PDNotification;
 class PDObj;
@@ -61,6 +63,18 @@ public:
     virtual long HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold) = 0;
     virtual void GetReasonCodesXML(HCString& prmText) = 0;
     virtual int GetDatabaseType() const { return PD_BASE_DATABASE; }
+    // Writes a scheduler-assistant request's schedule changes for reserved kanbans, then stamps
+    // them (SetTimeStamp); answers an empty text. Takes the update lock itself. A kanban of the list
+    // that is not reserved throws 0x800C010E before anything is written; a failure of the back end
+    // comes out as a PDException (a COM error as 0x800C011F, anything else E_FAIL).
+    virtual HCString UpdateTRV(const HCPointerVector<PDKanban>& prmKanbanPV);
+
+    // ---- The back end's share of a planner's change, made before the model takes it; a refusal
+    // throws and leaves the model as it was. A back end that writes nowhere keeps these empty.
+    // A line-balance choice for a cell's day (on a multi-model cell, for the item code).
+    virtual void WriteLineBalance(PDProductionCell*, const HCDateEx&, PDLineBalanceInfo*, const HCString&) {}
+    // The schedules the scheduler assistant chose for the kanbans of its request.
+    virtual void WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>&) {}
 
     PDMeta* GetMetaP() const { return metaP_.get(); }
 
@@ -183,6 +197,21 @@ public:
     PDRequestStatus* GetRequestStatus(int32_t prmHandle);
     void ReleaseRequestStatus(int32_t prmHandle);
     HCCriticalSection& GetRequestStatusSection() { return requestStatusSection_; }
+
+    // ---- Reservations of kanbans by a scheduler-assistant request
+    // Reserves the kanbans for the request of the handle, or releases them (a release keeps the
+    // request number). A reservation that finds a kanban reserved already, by any request, changes
+    // nothing and answers "Kanban is being scheduled by another user, ..."; otherwise an empty text.
+    // Takes the update lock itself.
+    HCString SetBeingScheduled(const HCPointerVector<PDKanban>& prmKanbanPV, bool prmFlag, int32_t prmHandle);
+    // Ends the reservations of a request that made no update: the moved schedules get their old
+    // values back and every kanban of the handle is released, even when one of them fails; the
+    // first failure is thrown once all are released. The caller holds the update lock.
+    void ResetBeingScheduled(int32_t prmHandle);
+    // Stamps the kanbans with the current time, and with them the days of their schedule (where
+    // it is and where it came from) on their cell, or their supplier. Never throws for a kanban it
+    // cannot place on a day: the update it stamps is made already. The caller holds the update lock.
+    HCString SetTimeStamp(const HCPointerVector<PDKanban>& prmKanbanPV);
 
     // ---- Lock state (PDDBLock)
     int32_t GetDBLockCount() const { return lockCount_; }

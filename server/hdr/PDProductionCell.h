@@ -3,6 +3,7 @@
 // dated staffing, capacity adjustments, item assignments and line balances, the schedules that
 // place kanbans on its days and the production kanbans it makes.
 #include "PDDailyBucket.h"
+#include "PDDayBooking.h"
 #include "PDObj.h"
 
 #include "halcyn/HCDateEx.h"
@@ -12,6 +13,7 @@
 #include "halcyn/HCString.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class PDAdjustments;
@@ -103,13 +105,58 @@ public:
     PDCellAssignments* GetCellAssignments(const HCDateEx& prmDate, PDItem* prmItemP) const;
 
     // ---- Capacity picture
+    // Replaces the buckets with one a day from the later of the start and the first day of the
+    // cell's dated data (calendar lines, adjustments, schedules, bookings) to the earlier of the end
+    // and its last day. Built from the board date, the first day also carries the open schedules
+    // of earlier days; over more than one day the board date also carries the kanbans on hold.
+    void GenerateDailyBucket(const HCDateEx& prmDesiredStartDate, const HCDateEx& prmDesiredEndDate);
     // The buckets of the last build, in date order.
     std::vector<PDDailyBucket>& GetDailyBuckets() { return dailyBuckets_; }
     const std::vector<PDDailyBucket>& GetDailyBuckets() const { return dailyBuckets_; }
     // The first bucket of the date; none when the last build made none for it.
     const PDDailyBucket* FindDailyBucket(const HCDateEx& prmDate) const;
-    // Notes the time of the last change of a day.
+    // Copies the bucket of the date, lists included; false, the copy untouched, without one.
+    bool GetDailyBucket(const HCDateEx& prmDate, PDDailyBucket& prmBucket) const;
+    // The minutes left on the day for one-time kanbans (what the replenishment share leaves) and
+    // for replenishment kanbans (their share); 0 after a logged check without a bucket.
+    HCDouble GetOneTimeAvailableCapacity(const HCDateEx& prmDate) const;
+    HCDouble GetRepAvailableCapacity(const HCDateEx& prmDate) const;
+    // The first bucket day with capacity on or after the date (the open end when there is none),
+    // and the last on or before it (the minimum date when there is none); a date without bucket
+    // gives the open end and the minimum date.
+    HCDateEx GetForwardClosestDate(const HCDateEx& prmDate) const;
+    HCDateEx GetBackwardClosestDate(const HCDateEx& prmDate) const;
+
+    // A planner's line-balance choice for a day: the back end's share first (its refusal leaves
+    // the model as it was), then every schedule of the day's bucket (on a multi-model cell, of the
+    // item) takes the line balance and the day is stamped. False, nothing changed, without a bucket
+    // for the day or without a line balance.
+    bool ApplyLineBalance(const HCDateEx& prmDate, PDLineBalanceInfo* prmLineBalanceInfoP,
+                          const HCString& prmItemCode);
+    // The key text of the first reserved kanban among the schedules of the day's bucket (on a
+    // multi-model cell, of the item); empty when there is none.
+    HCString FindBeingScheduledKanban(const HCDateEx& prmDate, const HCString& prmItemCode) const;
+
+    // Books minutes of work done on a day and flow line (counted from 1), from the ERP or from a
+    // planner. An ERP figure covers what a planner reported before it: the planner's minutes of
+    // that day, flow line and policy go back to 0. A day without a record takes the flow lines of
+    // its staffing, and a day without staffing throws 0x800C0106.
+    void AddComplDurationInMinutes(const HCDateEx& prmDate, const HCDouble& prmMinutes, const int& prmPolicy,
+                                   const unsigned& prmFlowLine, const bool& prmFromPlanner);
+    // The booking record of a day; none when nothing was booked on it.
+    const PDDayBooking* FindDayBooking(const HCDateEx& prmDate) const;
+
+    // ---- Change stamps, which the clients' refresh polls compare with their board's stamp
+    // Notes the time of the last change of a day; the latest call holds.
     void SetDayTimeStamp(const HCDateEx& prmDate, const HCDateTimeEx& prmTime);
+    // The time the cell itself last changed.
+    const HCDateTimeEx& GetCellTimeStamp() const { return cellTimeStamp_; }
+    void SetCellTimeStamp(const HCDateTimeEx& prmTime) { cellTimeStamp_ = prmTime; }
+    // Whether a day of the horizon changed after the stamp; a one-day horizon also answers for the
+    // cell's own change. A horizon below 1 covers no day.
+    bool HasChangedSince(const HCDateEx& prmStartDate, int32_t prmDays, const HCDateTimeEx& prmStamp) const;
+    // Whether a production kanban of the cell changed after the stamp.
+    bool HasKanbanChangedSince(const HCDateTimeEx& prmStamp) const;
 
 protected:
     // The line-balance choice of GetEffectiveLineBalanceInfo; with an item code, only line
@@ -127,6 +174,9 @@ private:
     HCPointerVector<PDResources> resourcePV_;
     HCPointerVector<PDProductionKanban> productionKanbanPV_;
     HCDouble extraTime_;
+    HCDateTimeEx cellTimeStamp_ = HCDateTimeEx::minimum;
     std::vector<PDDailyBucket> dailyBuckets_;
+    std::map<HCDateEx, HCDateTimeEx> dayTimeStamps_;
+    std::map<HCDateEx, PDDayBooking> dayBookings_;
     HCPointerVector<PDLineBalanceInfo> lineBalancePV_;
 };

@@ -72,6 +72,10 @@ public:
     // The due date after the start date changed: the calendar day on which the kanban's work on
     // its cell is used up, counted from the start date.
     void ComputeDueDate();
+    // The latest start that still finishes by the date: the day from which the calendar's working
+    // hours up to the date cover the kanban's duration, never before the board date (and the board
+    // date itself without a cell). A date not after the board date is its own answer.
+    HCDateEx ComputeStartDate(const HCDateEx& prmDate) const;
 
 private:
     PDProductionCell* productionCellP_ = nullptr;

@@ -116,6 +116,19 @@ void TestDatabase::GetReasonCodesXML(HCString& prmText)
                                        XMLEscape(row.code).c_str(), XMLEscape(row.description).c_str());
 }
 
+void TestDatabase::WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
+                                    PDLineBalanceInfo* prmLineBalanceInfoP, const HCString& prmItemCode)
+{
+    if (writeLineBalance_)
+        writeLineBalance_(prmCellP, prmDate, prmLineBalanceInfoP, prmItemCode);
+}
+
+void TestDatabase::WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV)
+{
+    if (writeSchedulerAssistantUpdate_)
+        writeSchedulerAssistantUpdate_(prmKanbanPV);
+}
+
 TestClass* TestDatabase::GetTestClassP(int32_t prmClsId) const
 {
     return dynamic_cast<TestClass*>(GetMetaP()->GetClassP(prmClsId));

@@ -30,6 +30,19 @@ public:
     long HoldKanban(PDProductionKanban*, const HCString&, bool&) override { return 0; }
     // One line per reason-code row.
     void GetReasonCodesXML(HCString& prmText) override;
+    // The back end's share of a change runs the test's hook, which may throw as a refusing back
+    // end does; without a hook it writes nowhere, as the OLE DB back end.
+    void WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
+                          PDLineBalanceInfo* prmLineBalanceInfoP, const HCString& prmItemCode) override;
+    void WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV) override;
+    using LineBalanceHook = std::function<void(PDProductionCell*, const HCDateEx&, PDLineBalanceInfo*,
+                                               const HCString&)>;
+    using SchedulerUpdateHook = std::function<void(const HCPointerVector<PDKanban>&)>;
+    void SetWriteLineBalance(LineBalanceHook prmHook) { writeLineBalance_ = std::move(prmHook); }
+    void SetWriteSchedulerAssistantUpdate(SchedulerUpdateHook prmHook)
+    {
+        writeSchedulerAssistantUpdate_ = std::move(prmHook);
+    }
 
     // Set before the refresh thread starts.
     void SetApplyNetList(std::function<void()> prmHook) { applyNetList_ = std::move(prmHook); }
@@ -64,6 +77,8 @@ private:
 
     TestPlant plant_;
     std::function<void()> applyNetList_;
+    LineBalanceHook writeLineBalance_;
+    SchedulerUpdateHook writeSchedulerAssistantUpdate_;
     mutable std::mutex passMutex_;
     mutable std::condition_variable passEnded_;
     int passCount_ = 0;
