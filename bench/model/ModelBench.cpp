@@ -79,7 +79,8 @@ void BuildOneCell(benchmark::State& prmState, const HCDateEx& prmStart, const HC
         benchmark::DoNotOptimize(cellP->GetDailyBuckets().data());
     }
     prmState.counters["buckets"] = static_cast<double>(cellP->GetDailyBuckets().size());
-    prmState.counters["charged"] = static_cast<double>(cellP->GetDailyBuckets().front().GetSchedulePV().size());
+    prmState.counters["charged"] =
+        static_cast<double>(cellP->GetDailyBuckets().front().GetSchedulePV().size());
 }
 
 void BM_Cell5000SchedulesFromBoardDate(benchmark::State& prmState)

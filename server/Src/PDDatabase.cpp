@@ -543,8 +543,9 @@ HCString PDDatabase::SetBeingScheduled(const HCPointerVector<PDKanban>& prmKanba
         if (!PD_ASSERT(kanbanP != NULL))
             continue;
         if (prmFlag && kanbanP->IsBeingScheduled())
-            return HCString::Formatted(L"Kanban is being scheduled by another user, KanbanId= %s, Sequence Number= %d",
-                                       kanbanP->GetKanbanId().c_str(), static_cast<int>(kanbanP->GetSeqNo()));
+            return HCString::Formatted(
+                L"Kanban is being scheduled by another user, KanbanId= %s, Sequence Number= %d",
+                kanbanP->GetKanbanId().c_str(), static_cast<int>(kanbanP->GetSeqNo()));
     }
     for (PDKanban* kanbanP : prmKanbanPV)
     {

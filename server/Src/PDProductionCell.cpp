@@ -353,13 +353,13 @@ void PDProductionCell::GenerateDailyBucket(const HCDateEx& prmDesiredStartDate,
 
         if (prmDesiredStartDate != prmDesiredEndDate && day == today)
         {
-            PDRelation::ForEachActive(productionKanbanPV_,
-                                      [&](const PDProductionKanban* prmKanbanP)
-                                      {
-                                          if (prmKanbanP->IsOnHold() &&
-                                              !IsBelowPrecision(prmKanbanP->GetRemainingQty()))
-                                              Charge(bucket, prmKanbanP, prmKanbanP->GetRemainingDuration(today));
-                                      });
+            PDRelation::ForEachActive(
+                productionKanbanPV_,
+                [&](const PDProductionKanban* prmKanbanP)
+                {
+                    if (prmKanbanP->IsOnHold() && !IsBelowPrecision(prmKanbanP->GetRemainingQty()))
+                        Charge(bucket, prmKanbanP, prmKanbanP->GetRemainingDuration(today));
+                });
         }
         bucket.SetCapacityLeft(bucket.GetCapacity() - (bucket.GetRepLoad() + bucket.GetOneTimeLoad()));
     }
@@ -389,7 +389,8 @@ HCDateEx PDProductionCell::GetForwardClosestDate(const HCDateEx& prmDate) const
     const PDDailyBucket* bucketP = FindDailyBucket(prmDate);
     if (bucketP == nullptr)
         return HCDateEx::maximum;
-    for (auto pos = dailyBuckets_.begin() + (bucketP - dailyBuckets_.data()); pos != dailyBuckets_.end(); ++pos)
+    for (auto pos = dailyBuckets_.begin() + (bucketP - dailyBuckets_.data()); pos != dailyBuckets_.end();
+         ++pos)
     {
         if (!IsBelowPrecision(pos->GetCapacity()))
             return pos->GetDate();
@@ -438,7 +439,8 @@ bool PDProductionCell::ApplyLineBalance(const HCDateEx& prmDate, PDLineBalanceIn
     return true;
 }
 
-HCString PDProductionCell::FindBeingScheduledKanban(const HCDateEx& prmDate, const HCString& prmItemCode) const
+HCString PDProductionCell::FindBeingScheduledKanban(const HCDateEx& prmDate,
+                                                    const HCString& prmItemCode) const
 {
     const PDDailyBucket* bucketP = FindDailyBucket(prmDate);
     if (bucketP == nullptr)

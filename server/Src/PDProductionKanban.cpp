@@ -222,7 +222,8 @@ HCDateEx PDProductionKanban::ComputeStartDate(const HCDateEx& prmDate) const
         return prmDate;
     const PDCalendar* calendarP = productionCellP_->GetCalendarP();
     static const HCPointerVector<PDCalendarLines> noLines;
-    const HCPointerVector<PDCalendarLines>& linePV = calendarP != nullptr ? calendarP->GetCalendarLinePV() : noLines;
+    const HCPointerVector<PDCalendarLines>& linePV =
+        calendarP != nullptr ? calendarP->GetCalendarLinePV() : noLines;
     HCDateEx start = prmDate;
     for (;;)
     {

@@ -28,7 +28,10 @@ public:
     BoardClock& operator=(const BoardClock&) = delete;
 
     // The time the clock started at, plus some seconds.
-    HCDateTimeEx Stamp(int64_t prmSeconds) const { return HCDateTimeEx::FromUnixSeconds(start_ + prmSeconds); }
+    HCDateTimeEx Stamp(int64_t prmSeconds) const
+    {
+        return HCDateTimeEx::FromUnixSeconds(start_ + prmSeconds);
+    }
     void Advance(int64_t prmSeconds) const { HCClock::AdvanceWallClock(prmSeconds * 1000); }
 
 private:

@@ -25,15 +25,6 @@ PDProductionKanban* ProductionKanban(TestDatabase& prmDb, const wchar_t* prmKanb
     return static_cast<PDProductionKanban*>(prmDb.FindKanban(prmKanbanId, 1));
 }
 
-void Staffing(TestPlant& prmPlant, const HCString& prmCell, uint32_t prmFlowLines, uint32_t prmOperators,
-              double prmPercentage, const wchar_t* prmFrom, const wchar_t* prmTo)
-{
-    prmPlant.Resource(prmCell, static_cast<uint32_t>(prmPlant.resources.size()), prmFlowLines, prmOperators);
-    prmPlant.resources.back().percentage = prmPercentage;
-    prmPlant.resources.back().effectiveDate = TestDate(prmFrom);
-    prmPlant.resources.back().expiryDate = prmTo != nullptr ? TestDate(prmTo) : HCDateEx::maximum;
-}
-
 void Adjustment(TestPlant& prmPlant, const wchar_t* prmDate, int32_t prmType, double prmDuration,
                 int32_t prmUnit)
 {
@@ -55,8 +46,8 @@ TestPlant CapacityPlant()
     for (const wchar_t* day : {L"2024/03/06", L"2024/03/07", L"2024/03/08"})
         plant.CalendarLine(L"CAL", day, 8);
     plant.CalendarLine(L"CAL", L"2024/03/09", 0);
-    Staffing(plant, L"C1", 2, 2, 40, L"2024/03/01", L"2024/03/05");
-    Staffing(plant, L"C1", 3, 3, 50, L"2024/03/06", nullptr);
+    plant.Staffing(L"C1", 2, 2, L"2024/03/01", L"2024/03/05", 40);
+    plant.Staffing(L"C1", 3, 3, L"2024/03/06", nullptr, 50);
     Adjustment(plant, L"2024/03/04", PD_ADJUST_SUBTRACT, 1, PD_HOURS);
     Adjustment(plant, L"2024/03/06", 10, 30, PD_MINUTES);
     Adjustment(plant, L"2024/03/07", PD_ADJUST_SUBTRACT, 2, PD_HOURS);
@@ -80,12 +71,12 @@ TEST(PDDailyBucket, CapacityPerDayFromCalendarAdjustmentsAndStaffing)
         double percentage;
         size_t flowLines;
     } cases[] = {
-        {L"2024/02/28", 0, 0, 0},      {L"2024/02/29", 480, 0, 0}, // no staffing: one line's hours
-        {L"2024/03/01", 960, 40, 2},   {L"2024/03/02", 0, 40, 2},    {L"2024/03/03", 0, 40, 2},
-        {L"2024/03/04", 840, 40, 2},                                 // (480 - 60) x 2
-        {L"2024/03/05", 0, 40, 2},     {L"2024/03/06", 1530, 50, 3}, // (480 + 30) x 3
-        {L"2024/03/07", 1080, 50, 3},                                // (480 - 120) x 3
-        {L"2024/03/08", 1440, 50, 3},  {L"2024/03/09", 0, 50, 3},
+        {L"2024/02/28", 0, 0, 0},     {L"2024/02/29", 480, 0, 0}, // no staffing: one line's hours
+        {L"2024/03/01", 960, 40, 2},  {L"2024/03/02", 0, 40, 2},
+        {L"2024/03/03", 0, 40, 2},    {L"2024/03/04", 840, 40, 2},  // (480 - 60) x 2
+        {L"2024/03/05", 0, 40, 2},    {L"2024/03/06", 1530, 50, 3}, // (480 + 30) x 3
+        {L"2024/03/07", 1080, 50, 3},                               // (480 - 120) x 3
+        {L"2024/03/08", 1440, 50, 3}, {L"2024/03/09", 0, 50, 3},
     };
     const std::vector<PDDailyBucket>& buckets = cellP->GetDailyBuckets();
     ASSERT_EQ(buckets.size(), std::size(cases));
@@ -187,7 +178,7 @@ TestPlant LoadPlant()
     schedule(L"KD", L"2024/03/05", 40);
     plant.schedules.back().completedQuantity = 1;
     plant.ProductionKanban(L"KH", 1, L"A", L"C1").OneTime().Quantity(3).OnHold(); // 25 minutes
-    plant.ProductionKanban(L"KF", 1, L"A", L"C1").Quantity(1, 1).OnHold();       // nothing left
+    plant.ProductionKanban(L"KF", 1, L"A", L"C1").Quantity(1, 1).OnHold();        // nothing left
     return plant;
 }
 
@@ -244,7 +235,7 @@ TEST(PDProductionCell, BookingsPerDayFlowLineAndSource)
     TestPlant plant;
     plant.Calendar(L"CAL").MixedCell(L"C1", L"CAL");
     plant.CalendarLine(L"CAL", L"2024/03/04", 8).CalendarLine(L"CAL", L"2024/03/05", 8);
-    Staffing(plant, L"C1", 2, 2, 0, L"2024/03/04", L"2024/03/05");
+    plant.Staffing(L"C1", 2, 2, L"2024/03/04", L"2024/03/05");
     auto db = plant.Load();
     PDProductionCell* cellP = db->FindProductionCell(L"C1");
     const HCDateEx monday = TestDate(L"2024/03/04");
@@ -377,11 +368,12 @@ TEST(PDProductionCell, ChangedSinceAStamp)
         int64_t stamp;
         bool changed;
     } cases[] = {
-        {L"2024/03/04", 1, 2, true},   // the cell's own change counts for one day only
-        {L"2024/03/04", 1, 10, false}, {L"2024/03/04", 2, 0, true},
+        {L"2024/03/04", 1, 2, true}, // the cell's own change counts for one day only
+        {L"2024/03/04", 1, 10, false},        {L"2024/03/04", 2, 0, true},
         {L"2024/03/04", 2, 1, false}, // not later than the stamp
-        {L"2024/03/04", 4, 1, true},   {L"2024/03/05", 0, 0, false}, {L"2024/03/05", -3, 0, false},
-        {L"2024/03/05", INT32_MAX, 19, true}, {L"2024/03/08", INT32_MAX, 0, false},
+        {L"2024/03/04", 4, 1, true},          {L"2024/03/05", 0, 0, false},
+        {L"2024/03/05", -3, 0, false},        {L"2024/03/05", INT32_MAX, 19, true},
+        {L"2024/03/08", INT32_MAX, 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cellP->HasChangedSince(TestDate(c.start), c.days, clock.Stamp(c.stamp)), c.changed)
@@ -403,7 +395,9 @@ TEST(PDProductionKanban, LatestStartThatFinishesByADate)
     plant.CalendarLine(L"CAL", L"2024/03/06", 0).CalendarLine(L"CAL", L"2024/03/07", 8);
     plant.CalendarLine(L"CAL", L"2024/03/08", 4);
     plant.ProductionKanban(L"K10", 1, L"A", L"C1").Quantity(11).Schedule(L"K10", 1, L"2024/03/08", 11, L"LB");
-    plant.ProductionKanban(L"KBIG", 1, L"A", L"C1").Quantity(101).Schedule(L"KBIG", 1, L"2024/03/08", 1, L"LB");
+    plant.ProductionKanban(L"KBIG", 1, L"A", L"C1")
+        .Quantity(101)
+        .Schedule(L"KBIG", 1, L"2024/03/08", 1, L"LB");
     plant.ProductionKanban(L"KNC", 1, L"A", L"").Category(PD_CAT_NO_FILL);
     auto db = plant.Load();
     struct Case
@@ -414,7 +408,7 @@ TEST(PDProductionKanban, LatestStartThatFinishesByADate)
     } cases[] = {
         {L"K10", L"2024/03/08", L"2024/03/07"}, // 600 minutes: 4 + 8 hours
         {L"K10", L"2024/03/07", L"2024/03/05"}, // over the holiday
-        {L"K10", L"2024/03/01", L"2024/03/01"}, {L"K10", L"2024/02/20", L"2024/02/20"},
+        {L"K10", L"2024/03/01", L"2024/03/01"},  {L"K10", L"2024/02/20", L"2024/02/20"},
         {L"KBIG", L"2024/03/08", L"2024/03/01"}, // never covered: not before the board date
     };
     for (const Case& c : cases)

@@ -18,16 +18,6 @@ std::wstring Day(const HCDateEx& prmDate)
     return prmDate.AsString().str();
 }
 
-void Staffing(TestPlant& prmPlant, const HCString& prmCell, uint32_t prmFlowLines, uint32_t prmOperators,
-              const wchar_t* prmFrom, const wchar_t* prmTo)
-{
-    prmPlant.Resource(prmCell, static_cast<uint32_t>(prmPlant.resources.size()), prmFlowLines, prmOperators);
-    prmPlant.resources.back().percentage = 50;
-    prmPlant.resources.back().effectiveDate = TestDate(prmFrom);
-    if (prmTo != nullptr)
-        prmPlant.resources.back().expiryDate = TestDate(prmTo);
-}
-
 void Schedule(TestPlant& prmPlant, const wchar_t* prmKanbanId, const wchar_t* prmDate, double prmQuantity,
               const wchar_t* prmLineBalance, int32_t prmFlowLine, double prmMinutes)
 {
@@ -47,9 +37,9 @@ TestPlant Plant()
     plant.CalendarLine(L"CAL", L"2024/03/05", 0).CalendarLine(L"CAL", L"2024/03/06", 8);
     plant.CalendarLine(L"CAL", L"2024/03/07", 8);
     plant.MixedCell(L"MX", L"CAL").MultiCell(L"MM", L"CAL");
-    Staffing(plant, L"MX", 2, 4, L"2024/03/01", L"2024/03/05");
-    Staffing(plant, L"MX", 3, 3, L"2024/03/06", nullptr);
-    Staffing(plant, L"MM", 1, 1, L"2024/03/01", nullptr);
+    plant.Staffing(L"MX", 2, 4, L"2024/03/01", L"2024/03/05", 50);
+    plant.Staffing(L"MX", 3, 3, L"2024/03/06", nullptr, 50);
+    plant.Staffing(L"MM", 1, 1, L"2024/03/01", nullptr, 50);
     plant.CellAssignment(L"MX", 1, L"A").CellAssignment(L"MM", 1, L"B");
     plant.LineBalance(L"MX", L"LB1", 1, 10, 0).LineBalance(L"MX", L"LB2", 2, 6, 0);
     plant.LineBalance(L"MM", L"MB", 1, 30, 0, L"B");
@@ -91,7 +81,8 @@ void ExpectDays(PDProductionCell* prmCellP, PDItem* prmItemP, std::initializer_l
         EXPECT_EQ(flowLineMinutes, day.flowLineMinutes) << day.date;
         const PDLineBalanceInfo* lineBalanceP =
             prmCellP->GetEffectiveLineBalanceInfo(TestDate(day.date), prmItemP);
-        EXPECT_EQ(lineBalanceP != nullptr ? lineBalanceP->GetLineBalanceId().str() : L"(none)", day.lineBalance)
+        EXPECT_EQ(lineBalanceP != nullptr ? lineBalanceP->GetLineBalanceId().str() : L"(none)",
+                  day.lineBalance)
             << day.date;
     }
 }
@@ -103,7 +94,8 @@ TEST(PDPlant, CapacityPictureAndASchedulerAssistantRound)
     auto db = Plant().Load();
     PDProductionCell* mixedP = db->FindProductionCell(L"MX");
     PDProductionCell* multiP = db->FindProductionCell(L"MM");
-    auto kanban = [&](const wchar_t* prmId) { return static_cast<PDProductionKanban*>(db->FindKanban(prmId, 1)); };
+    auto kanban = [&](const wchar_t* prmId)
+    { return static_cast<PDProductionKanban*>(db->FindKanban(prmId, 1)); };
     const HCDateEx monday = TestDate(L"2024/03/04");
     const HCDateEx end = TestDate(L"2024/03/07");
 
@@ -150,8 +142,9 @@ TEST(PDPlant, CapacityPictureAndASchedulerAssistantRound)
     db->ReleaseRequestStatus(handle);
 
     mixedP->GenerateDailyBucket(monday, end);
-    ExpectDays(mixedP, nullptr,
-               {{L"2024/03/06", 1440, 1440, {0, 0, 0}, L"LB1"}, {L"2024/03/07", 1440, 1410, {0, 0, 0}, L"LB1"}});
+    ExpectDays(
+        mixedP, nullptr,
+        {{L"2024/03/06", 1440, 1440, {0, 0, 0}, L"LB1"}, {L"2024/03/07", 1440, 1410, {0, 0, 0}, L"LB1"}});
 
     // Another request moves P2 to Wednesday at that day's line balance, then fails.
     ASSERT_EQ(db->SetBeingScheduled({kanban(L"P2")}, true, other), L"");

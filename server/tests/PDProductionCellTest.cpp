@@ -26,24 +26,16 @@ void Bucket(PDProductionCell* prmCellP, const wchar_t* prmDate,
     prmCellP->GetDailyBuckets().emplace_back(TestDate(prmDate));
     prmCellP->GetDailyBuckets().back().GetSchedulePV() = prmSchedulePV;
 }
-
-void Staffing(TestPlant& prmPlant, const HCString& prmCell, uint32_t prmFlowLines, uint32_t prmOperators,
-              const wchar_t* prmFrom, const wchar_t* prmTo)
-{
-    prmPlant.Resource(prmCell, static_cast<uint32_t>(prmPlant.resources.size()), prmFlowLines, prmOperators);
-    prmPlant.resources.back().effectiveDate = TestDate(prmFrom);
-    prmPlant.resources.back().expiryDate = TestDate(prmTo);
-}
 } // namespace
 
 TEST(PDProductionCell, LineBalanceChoiceOnAMixedModelCell)
 {
     TestPlant plant;
     plant.Item(L"A").Calendar(L"CAL").MixedCell(L"C1", L"CAL");
-    Staffing(plant, L"C1", 3, 4, L"2024/03/04", L"2024/03/05"); // 2 a line
-    Staffing(plant, L"C1", 2, 0, L"2024/03/06", L"2024/03/06"); // none: taken as 1
-    Staffing(plant, L"C1", 1, 5, L"2024/03/07", L"2024/03/07"); // no balance for 5
-    Staffing(plant, L"C1", 0, 3, L"2024/03/08", L"2024/03/08"); // no flow line at all
+    plant.Staffing(L"C1", 3, 4, L"2024/03/04", L"2024/03/05"); // 2 a line
+    plant.Staffing(L"C1", 2, 0, L"2024/03/06", L"2024/03/06"); // none: taken as 1
+    plant.Staffing(L"C1", 1, 5, L"2024/03/07", L"2024/03/07"); // no balance for 5
+    plant.Staffing(L"C1", 0, 3, L"2024/03/08", L"2024/03/08"); // no flow line at all
     plant.LineBalance(L"C1", L"OLD2", 2, 1, 0);
     plant.lineBalances.back().expiryDate = TestDate(L"2024/03/01");
     plant.LineBalance(L"C1", L"LB1", 1, 1, 0).LineBalance(L"C1", L"LB2", 2, 1, 0);
@@ -87,8 +79,8 @@ TEST(PDProductionCell, LineBalanceChoiceOnAMultiModelCellGoesByItem)
 {
     TestPlant plant;
     plant.Item(L"A").Item(L"B").Item(L"C").Calendar(L"CAL").MultiCell(L"M1", L"CAL");
-    Staffing(plant, L"M1", 2, 2, L"2024/03/04", L"2024/03/04"); // 1 a line
-    Staffing(plant, L"M1", 2, 4, L"2024/03/05", L"2024/03/05"); // 2 a line
+    plant.Staffing(L"M1", 2, 2, L"2024/03/04", L"2024/03/04"); // 1 a line
+    plant.Staffing(L"M1", 2, 4, L"2024/03/05", L"2024/03/05"); // 2 a line
     plant.LineBalance(L"M1", L"B1", 1, 1, 0, L"B").LineBalance(L"M1", L"A1", 1, 1, 0, L"A");
     plant.LineBalance(L"M1", L"NOITEM", 2, 1, 0);
     plant.LineBalance(L"M1", L"A2", 2, 1, 0, L"A").LineBalance(L"M1", L"BD", 3, 1, 0, L"B");
@@ -141,8 +133,8 @@ TEST(PDProductionCell, ReadersAndOrdersOfTheDatedParts)
 {
     TestPlant plant;
     plant.Item(L"A").Item(L"B").Calendar(L"CAL").MixedCell(L"C1", L"CAL");
-    Staffing(plant, L"C1", 2, 2, L"2024/03/10", L"2024/03/20");
-    Staffing(plant, L"C1", 1, 1, L"2024/03/01", L"2024/03/15"); // listed later, in force earlier
+    plant.Staffing(L"C1", 2, 2, L"2024/03/10", L"2024/03/20");
+    plant.Staffing(L"C1", 1, 1, L"2024/03/01", L"2024/03/15"); // listed later, in force earlier
     plant.Adjustment(L"C1", L"2024/03/07", 1).Adjustment(L"C1", L"2024/03/02", 1);
     plant.CellAssignment(L"C1", 1, L"B").CellAssignment(L"C1", 2, L"A").CellAssignment(L"C1", 3, L"A");
     plant.ProductionKanban(L"K1", 1, L"A", L"C1");

@@ -48,7 +48,10 @@ protected:
     {
         return static_cast<PDProductionKanban*>(K(prmKanbanId));
     }
-    PDSchedule* ScheduleOf(const wchar_t* prmKanbanId) const { return P(prmKanbanId)->GetSchedulePV().front(); }
+    PDSchedule* ScheduleOf(const wchar_t* prmKanbanId) const
+    {
+        return P(prmKanbanId)->GetSchedulePV().front();
+    }
     PDProductionCell* Cell() const { return db_->FindProductionCell(L"C1"); }
     // The planner's move of a reserved kanban's schedule, as the scheduler assistant makes it.
     void Move(const wchar_t* prmKanbanId, const wchar_t* prmDate) const

@@ -35,8 +35,8 @@ public:
     void WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
                           PDLineBalanceInfo* prmLineBalanceInfoP, const HCString& prmItemCode) override;
     void WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV) override;
-    using LineBalanceHook = std::function<void(PDProductionCell*, const HCDateEx&, PDLineBalanceInfo*,
-                                               const HCString&)>;
+    using LineBalanceHook =
+        std::function<void(PDProductionCell*, const HCDateEx&, PDLineBalanceInfo*, const HCString&)>;
     using SchedulerUpdateHook = std::function<void(const HCPointerVector<PDKanban>&)>;
     void SetWriteLineBalance(LineBalanceHook prmHook) { writeLineBalance_ = std::move(prmHook); }
     void SetWriteSchedulerAssistantUpdate(SchedulerUpdateHook prmHook)

@@ -71,6 +71,16 @@ TestPlant& TestPlant::Resource(const HCString& prmCell, uint32_t prmSequenceNumb
     return *this;
 }
 
+TestPlant& TestPlant::Staffing(const HCString& prmCell, uint32_t prmFlowLines, uint32_t prmOperators,
+                               const wchar_t* prmFrom, const wchar_t* prmTo, double prmPercentage)
+{
+    Resource(prmCell, static_cast<uint32_t>(resources.size()), prmFlowLines, prmOperators);
+    resources.back().percentage = prmPercentage;
+    resources.back().effectiveDate = TestDate(prmFrom);
+    resources.back().expiryDate = prmTo != nullptr ? TestDate(prmTo) : HCDateEx::maximum;
+    return *this;
+}
+
 TestPlant& TestPlant::Adjustment(const HCString& prmCell, const wchar_t* prmDate, double prmHours)
 {
     adjustments.push_back({.cell = prmCell, .date = TestDate(prmDate), .duration = prmHours});

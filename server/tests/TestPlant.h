@@ -178,6 +178,9 @@ public:
     TestPlant& CellAssignment(const HCString& prmCell, uint32_t prmSequenceNumber, const HCString& prmItem);
     TestPlant& Resource(const HCString& prmCell, uint32_t prmSequenceNumber, uint32_t prmFlowLines,
                         uint32_t prmOperators);
+    // A resources row numbered in load order, in force from a day to a day (open without one).
+    TestPlant& Staffing(const HCString& prmCell, uint32_t prmFlowLines, uint32_t prmOperators,
+                        const wchar_t* prmFrom, const wchar_t* prmTo, double prmPercentage = 0);
     TestPlant& Adjustment(const HCString& prmCell, const wchar_t* prmDate, double prmHours);
     TestPlant& SalesOrder(const HCString& prmOrderNumber, int32_t prmPosition);
     TestPlant& ProductionKanban(const HCString& prmKanbanId, uint32_t prmSequenceNumber,
