@@ -4,7 +4,6 @@
 #include "PDLog.h"
 
 #include "halcyn/HCFile.h"
-#include "halcyn/HCFileStream.h"
 #include "halcyn/HCTimeZone.h"
 
 namespace
@@ -18,17 +17,21 @@ HCFileStream& Stream()
 
 } // namespace
 
-HCString OstrelLog::MovedAsideName(const HCString& prmPath)
+HCString OstrelLog::MovedAsideName(const HCString& prmPath, const HCString& prmTime)
 {
-    HCString time;
-    FormatCurrentTime(time, L"%Y.%m.%d.%H.%M.%S", HCTimeZone::GetLocal());
-    const HCString base = prmPath + L"." + time;
+    const HCString base = prmPath + L"." + prmTime;
     HCString name = base;
-    for (int counter = 1; HCFile::Exists(name) && counter < 1000; ++counter)
+    for (int counter = 1; HCFile::Exists(name); ++counter)
     {
         name = base + HCString::Formatted(L".%d", counter);
     }
     return name;
+}
+
+bool OstrelLog::Open(HCFileStream& prmStream, const HCString& prmPath, const HCString& prmAside)
+{
+    const bool append = HCFile::Exists(prmPath) && !HCFile::Rename(prmPath, prmAside);
+    return prmStream.Open(prmPath, append);
 }
 
 void OstrelLog::SetUp(int prmLevel, const HCString& prmFolder)
@@ -40,13 +43,10 @@ void OstrelLog::SetUp(int prmLevel, const HCString& prmFolder)
         return;
     }
     const HCString path = prmFolder + L"PDLog.txt";
-    bool append = false;
-    if (HCFile::Exists(path))
-    {
-        append = !HCFile::Rename(path, MovedAsideName(path));
-    }
+    HCString time;
+    FormatCurrentTime(time, L"%Y.%m.%d.%H.%M.%S", HCTimeZone::GetLocal());
     HCCriticalSection::Lock lock(PDGetLogLock());
-    if (stream.Open(path, append))
+    if (Open(stream, path, MovedAsideName(path, time)))
     {
         PDSetLogStream(&stream);
     }

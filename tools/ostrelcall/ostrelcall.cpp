@@ -168,9 +168,10 @@ bool IsDocument(const VARIANT& prmValue)
 
 int Failed(HRESULT prmResult)
 {
-    const ComError error = ComErrorFromThread(prmResult);
+    // The server's description when it gave an error object, else the system's text of the code.
+    const std::optional<ErrorDetails> error = TakeErrorDetails();
     std::fprintf(stderr, "HRESULT 0x%08X\n%s\n", static_cast<unsigned>(prmResult),
-                 WideToUtf8(error.HasDescription() ? error.Description() : error.ErrorMessage()).c_str());
+                 WideToUtf8(error ? error->description : HResultMessage(prmResult)).c_str());
     return 1;
 }
 

@@ -1,0 +1,94 @@
+// The command-line caller against the real server: arguments from text, out values and documents
+// on standard output, failures on standard error.
+
+#include "ServerFixture.h"
+
+#include "com/Bstr.h"
+
+#include <regex>
+
+namespace
+{
+
+ProcessResult Call(std::initializer_list<std::string> prmArgs)
+{
+    return RunProgram(OSTRELCALL_PROGRAM, prmArgs);
+}
+
+TEST_F(ServerTest, OstrelCallStartsTheServerAndCallsItByName)
+{
+    Register();
+    UseDemoPlant();
+
+    const ProcessResult before = Call({"GetClientRefreshRate"});
+    EXPECT_EQ(before.exitCode, 1);
+    EXPECT_EQ(before.out, "");
+    EXPECT_EQ(before.err, "HRESULT 0x800C0125\n\n") << "no connection yet, and no detail";
+
+    const ProcessResult connected = Call({"InitDbConnection", "ann", "", "bench-1", ""});
+    ASSERT_EQ(connected.exitCode, 0) << connected.err;
+    EXPECT_EQ(connected.out, "");
+    EXPECT_EQ(Call({"GetPDDate"}).out, "prmCurrentDateP=2027/03/17\n");
+    EXPECT_EQ(Call({"GetClientRefreshRate"}).out, "prmRefreshRate=2\n");
+    EXPECT_EQ(Call({"GetHelpInfo", "ann"}).out, "prmHelpServer=\nprmUserLang=\nprmPVRC=\n");
+
+    const ProcessResult users = Call({"GetUserList"});
+    ASSERT_EQ(users.exitCode, 0);
+    EXPECT_TRUE(std::regex_match(
+        users.out, std::regex("<\\?xml version=\"1.0\" encoding=\"ISO-8859-1\"\\?>\r\n"
+                              "<ClientData>\r\n"
+                              "\t<User Id=\"ann\" System=\"bench-1\" Date=\"[0-9/ :]{19}\"/>\r\n"
+                              "</ClientData>\r\n")))
+        << users.out;
+
+    // Arguments of every kind reach the frame: a date as text, integers, a time stamp.
+    EXPECT_EQ(Call({"GenerateCLB", "", "2027/03/17"}).err,
+              "HRESULT 0x80070057\nThe parameter is incorrect.\n");
+    EXPECT_EQ(Call({"GenerateCLB", "ASM-1", "2027/03/17"}).err, "HRESULT 0x80004001\nNot implemented\n");
+    EXPECT_EQ(Call({"HoldKanban", "L-BRK110", "0x6", "MAT", "-1", "2027/03/17 08:30:00"}).err,
+              "HRESULT 0x80004001\nNot implemented\n");
+
+    const ProcessResult killed = Call({"KillServer"});
+    EXPECT_EQ(killed.exitCode, 0) << killed.err;
+    EXPECT_EQ(Call({"GetClientRefreshRate"}).err, "HRESULT 0x800C0125\n\n") << "the old server answered";
+    Activate(); // ends the server the last call started
+}
+
+TEST_F(ServerTest, OstrelCallRefusesACommandLineThatNamesNoCall)
+{
+    struct Case
+    {
+        std::initializer_list<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "no method given"},
+        {{"--host"}, "--host needs a host name"},
+        {{"GetPdDate"}, "the server has no method GetPdDate"},
+        {{"GetPDDate", "extra"}, "GetPDDate takes 0 arguments:"},
+        {{"CloseDbConnection", "ann"}, "CloseDbConnection takes 2 arguments: prmUser prmLocation"},
+        {{"GenerateCLB", "ASM-1", "2027-03-17"},
+         "the argument for prmDate is not a date yyyy/mm/dd or a time stamp yyyy/mm/dd hh:mm:ss"},
+        {{"GenerateKDB", "K", "1.5"}, "the argument for prmSeqNo is not an integer"},
+        {{"GenerateKDB", "K", "99999999999"}, "the argument for prmSeqNo is not an integer"},
+        {{"CompleteKanban", "K", "1", "x", "2027/03/17"}, "the argument for prmQuantity is not a real"},
+    };
+    for (const Case& c : cases)
+    {
+        const ProcessResult result = Call(c.args);
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err.rfind(std::string("ostrelcall: ") + c.message + "\n", 0), 0u) << result.err;
+    }
+    EXPECT_TRUE(servers_.empty());
+}
+
+TEST_F(ServerTest, OstrelCallReportsAServerThatCannotBeReached)
+{
+    // Nothing registered: there is no server to start.
+    const ProcessResult result = Call({"GetPDDate"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.rfind("HRESULT 0x80040154\n", 0), 0u) << result.err;
+}
+
+} // namespace

@@ -1,0 +1,528 @@
+// The server program as its clients meet it: registered with "/RegServer", started by activation,
+// called through the remoting layer, ended by its monitor or by KillServer.
+
+#include "ServerFixture.h"
+
+#include "PDErrorCode.h"
+
+#include "com/Bstr.h"
+#include "com/InstallationKey.h"
+#include "com/LocalServerRegistration.h"
+#include "com/ProgId.h"
+#include "com/Registry.h"
+#include "com/TypeLibRegistration.h"
+#include "com/Utf.h"
+#include "com/Variant.h"
+
+#include <filesystem>
+#include <regex>
+#include <sys/stat.h>
+#include <thread>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+
+const std::wstring kClassKey = L"CLSID\\{232696B0-DCD3-40C4-B93B-25528D6CBEFC}";
+const std::wstring kAppId = L"{5CCB10E1-41C5-4ACA-BCAD-8D9821D5F18B}";
+
+std::optional<std::wstring> Value(const std::wstring& prmKey, const std::wstring& prmName = L"")
+{
+    return Registry::GetValue(HKEY_CLASSES_ROOT, prmKey, prmName);
+}
+
+std::wstring Text(BStr& prmText)
+{
+    return prmText.ToWide();
+}
+
+// ---- Registration and the command line
+
+TEST_F(ServerTest, RegServerWritesTheTableAndUnregServerTakesItAway)
+{
+    Registry::SetValue(HKEY_CLASSES_ROOT, kClassKey + L"\\Stale", L"", L"left from an old version");
+    Registry::SetValue(HKEY_CLASSES_ROOT, L"CLSID\\{00000000-0000-0000-0000-000000000001}", L"",
+                       L"another class");
+    Register();
+
+    struct Entry
+    {
+        std::wstring key;
+        std::wstring name;
+        std::wstring data;
+    };
+    const std::wstring module = Utf8ToWide(OSTREL_PROGRAM);
+    const Entry table[] = {
+        {L"AppID\\" + kAppId, L"", L"Ostrel"},
+        {L"AppID\\Ostrel.EXE", L"AppID", kAppId},
+        {L"Ostrel.OstrelManager.1", L"", L"OstrelManager Class"},
+        {L"Ostrel.OstrelManager.1\\CLSID", L"", L"{232696B0-DCD3-40C4-B93B-25528D6CBEFC}"},
+        {L"Ostrel.OstrelManager", L"", L"OstrelManager Class"},
+        {L"Ostrel.OstrelManager\\CLSID", L"", L"{232696B0-DCD3-40C4-B93B-25528D6CBEFC}"},
+        {L"Ostrel.OstrelManager\\CurVer", L"", L"Ostrel.OstrelManager.1"},
+        {kClassKey, L"", L"OstrelManager Class"},
+        {kClassKey, L"AppID", kAppId},
+        {kClassKey + L"\\ProgID", L"", L"Ostrel.OstrelManager.1"},
+        {kClassKey + L"\\VersionIndependentProgID", L"", L"Ostrel.OstrelManager"},
+        {kClassKey + L"\\LocalServer32", L"", module},
+        {kClassKey + L"\\TypeLib", L"", L"{B5F0BC65-2D6F-4782-A19F-47D9ADF304BC}"},
+    };
+    for (const Entry& entry : table)
+    {
+        EXPECT_EQ(Value(entry.key, entry.name), entry.data) << WideToUtf8(entry.key);
+    }
+    EXPECT_TRUE(Registry::KeyExists(HKEY_CLASSES_ROOT, kClassKey + L"\\Programmable"));
+    EXPECT_FALSE(Registry::KeyExists(HKEY_CLASSES_ROOT, kClassKey + L"\\Stale"))
+        << "the class key is written afresh";
+    LocalServerEntry server;
+    ASSERT_EQ(FindLocalServer(CLSID_OstrelManager, &server), S_OK);
+    EXPECT_EQ(server.port, port_);
+    std::wstring name;
+    EXPECT_EQ(LookupInterface(IOstrelManager::Iid, &name, nullptr), S_OK);
+    EXPECT_EQ(name, L"IOstrelManager");
+    struct stat key
+    {
+    };
+    ASSERT_EQ(stat(InstallationKeyFile().c_str(), &key), 0);
+    EXPECT_EQ(key.st_mode & 0777, 0600u);
+
+    const ProcessResult removed = RunProgram(OSTREL_PROGRAM, {"/UnregServer"});
+    ASSERT_EQ(removed.exitCode, 0) << removed.err;
+    for (const Entry& entry : table)
+    {
+        EXPECT_FALSE(Registry::KeyExists(HKEY_CLASSES_ROOT, entry.key)) << WideToUtf8(entry.key);
+    }
+    EXPECT_TRUE(Registry::KeyExists(HKEY_CLASSES_ROOT, L"AppID"));
+    EXPECT_TRUE(Value(L"CLSID\\{00000000-0000-0000-0000-000000000001}").has_value()) << "other classes stay";
+    EXPECT_EQ(LookupInterface(IOstrelManager::Iid, &name, nullptr), REGDB_E_IIDNOTREG);
+}
+
+TEST_F(ServerTest, ARegistrationThatCannotBeWrittenFails)
+{
+    // The installation folder is a file: nothing can be stored.
+    WriteFile(Home() + "/file", "");
+    setenv("PLANDECK_HOME", (Home() + "/file").c_str(), 1);
+    const ProcessResult result = RunProgram(OSTREL_PROGRAM, {"/RegServer"});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.err.find("HRESULT 0x8"), std::string::npos) << result.err;
+}
+
+TEST_F(ServerTest, OnlyAWholeSwitchRegistersAndAnUnusedServerEndsByItself)
+{
+    Register();
+    const auto Registered = [] { return Registry::KeyExists(HKEY_CLASSES_ROOT, kClassKey); };
+    ASSERT_EQ(RunProgram(OSTREL_PROGRAM, {"/UnregServer"}).exitCode, 0);
+    ASSERT_FALSE(Registered());
+    ASSERT_EQ(RunProgram(OSTREL_PROGRAM, {"-Embedding", "/regserver"}).exitCode, 0);
+    EXPECT_TRUE(Registered()) << "the last word after a slash, in any case, registers";
+
+    // Each of these runs the server instead; nobody creates its class, so the monitor ends it
+    // once the idle time (300 ms here) has passed.
+    for (const char* words : {"-RegServer", "/RegServer /x", "/tmp/RegServer"})
+    {
+        SCOPED_TRACE(words);
+        ASSERT_EQ(RunProgram(OSTREL_PROGRAM, {"/UnregServer"}).exitCode, 0);
+        const auto start = std::chrono::steady_clock::now();
+        const int pid = StartProgram(OSTREL_PROGRAM, {words});
+        EXPECT_EQ(WaitProgram(pid, 3s), 0);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, 300ms);
+        EXPECT_LT(took, 2s);
+        EXPECT_FALSE(Registered()) << "it registered instead of serving";
+    }
+}
+
+// ---- One manager for every client, for the life of the process
+
+TEST_F(ServerTest, TwoClientsShareOneManagerThatOutlivesThem)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> first = Activate();
+    ComPtr<IOstrelManager> second = Activate();
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(Connect(first, L"first"), S_OK);
+    BStr users;
+    ASSERT_EQ(second->GetUserList(users.Out()), S_OK);
+    EXPECT_NE(Text(users).find(L"Id=\"first\""), std::wstring::npos)
+        << "the second client sees another manager";
+
+    // Once the manager exists the monitor no longer ends the process.
+    servers_.clear();
+    first.Reset();
+    second.Reset();
+    std::this_thread::sleep_for(900ms);
+    ComPtr<IOstrelManager> later = Activate();
+    ASSERT_TRUE(later);
+    ASSERT_EQ(later->GetUserList(users.Out()), S_OK);
+    EXPECT_NE(Text(users).find(L"Id=\"first\""), std::wstring::npos) << "a new server answered";
+}
+
+TEST_F(ServerTest, KillServerEndsTheProcessWithoutAnAnswer)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager, L"before"), S_OK);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+
+    ComPtr<IOstrelManager> again = Activate();
+    ASSERT_TRUE(again);
+    BStr users;
+    ASSERT_EQ(again->GetUserList(users.Out()), S_OK);
+    EXPECT_EQ(Text(users).find(L"before"), std::wstring::npos) << "the old process answered";
+}
+
+// ---- Users
+
+TEST_F(ServerTest, TheUsersListFollowsConnectionsAndClosings)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_TRUE(manager);
+    const auto Close = [&](const wchar_t* prmUser, const wchar_t* prmHost)
+    {
+        const BStr user(prmUser);
+        const BStr host(prmHost);
+        return manager->CloseDbConnection(user.get(), host.get());
+    };
+    const auto Users = [&]
+    {
+        BStr xml;
+        EXPECT_EQ(manager->GetUserList(xml.Out()), S_OK);
+        // The lines of the users only, their dates cut off.
+        std::wstring users;
+        const std::wregex line(L"\t<User Id=\"([^\"]*)\" System=\"([^\"]*)\" Date=\"[0-9/ :]{19}\"/>\r\n");
+        const std::wstring text = xml.ToWide();
+        for (std::wsregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+        {
+            users += (*it)[1].str() + L"@" + (*it)[2].str() + L";";
+        }
+        return users;
+    };
+
+    BStr xml;
+    ASSERT_EQ(manager->GetUserList(xml.Out()), S_OK);
+    EXPECT_EQ(Text(xml),
+              L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<ClientData>\r\n</ClientData>\r\n");
+
+    ASSERT_EQ(Connect(manager, L"", L"bench-0"), S_OK);
+    EXPECT_EQ(Users(), L"") << "an empty user connects but is not listed";
+    ASSERT_EQ(Connect(manager, L"ann", L"bench-1"), S_OK);
+    ASSERT_EQ(Connect(manager, L"ann", L"bench-1"), S_OK);
+    ASSERT_EQ(Connect(manager, L"<b&o'b\">", L"h&<"), S_OK);
+    EXPECT_EQ(Users(), L"ann@bench-1;ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
+    EXPECT_EQ(Close(L"ann", L"bench-1"), S_OK);
+    EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;")
+        << "one closing removes one entry";
+    EXPECT_EQ(Close(L"ann", L"bench-9"), S_OK);
+    EXPECT_EQ(Close(L"nobody", L"bench-1"), S_OK);
+    EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
+}
+
+// ---- Configuration, log and connection
+
+TEST_F(ServerTest, WithoutAConfigurationFileTheConnectionFails)
+{
+    Register();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(Connect(manager), PD_E_NO_CONFIGURATION);
+    const std::optional<ErrorDetails> error = TakeErrorDetails();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, (ErrorDetails{GUID_NULL, L"Ostrel.OstrelManager.1", L"Ostrel.ini", L"", 0}));
+}
+
+TEST_F(ServerTest, TheDevelopmentFolderComesFirstThenTheWorkingFolderThenTheProgramsFolder)
+{
+    // A copy of the program in a folder of its own, so that its folder can hold a configuration.
+    const std::string programFolder = root_.Path() + "/bin";
+    const std::string devDrive = root_.Path() + "/dev";
+    const std::string devFolder = devDrive + "/products/PD_Server_200/PD_Server/Sources/Ostrel";
+    std::filesystem::create_directories(programFolder);
+    std::filesystem::create_directories(devFolder);
+    std::filesystem::copy_file(OSTREL_PROGRAM, programFolder + "/Ostrel");
+    Register(programFolder + "/Ostrel");
+    CreateDemoDatabase(Work() + "/demo.db");
+    const std::string database = Work() + "/demo.db";
+    // Each place fixes another board date, so the answer tells which file was read; each has
+    // the log on, so the log shows which folder it belongs to.
+    WriteFile(devFolder + "/Ostrel.ini",
+              DemoConfiguration(database, 1) + "[TimeHorizon]\nPDDefaultDate=2027/03/01\n");
+    WriteFile(Work() + "/Ostrel.ini",
+              DemoConfiguration(database, 1) + "[TimeHorizon]\nPDDefaultDate=2027/03/02\n");
+    WriteFile(programFolder + "/Ostrel.ini",
+              DemoConfiguration(database, 1) + "[TimeHorizon]\nPDDefaultDate=2027/03/03\n");
+
+    struct Case
+    {
+        bool devDrive;
+        bool inWorkingFolder;
+        const wchar_t* date;
+        std::string log;
+    };
+    const Case cases[] = {
+        {true, true, L"2027/03/01", devFolder + "/PDLog.txt"},
+        {false, true, L"2027/03/02", Work() + "/PDLog.txt"},
+        {false, false, L"2027/03/03", programFolder + "/PDLog.txt"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.log);
+        if (c.devDrive)
+        {
+            setenv("DEVDRIVE", devDrive.c_str(), 1);
+        }
+        else
+        {
+            unsetenv("DEVDRIVE");
+        }
+        if (!c.inWorkingFolder)
+        {
+            std::filesystem::remove(Work() + "/Ostrel.ini");
+        }
+        ComPtr<IOstrelManager> manager = Activate();
+        ASSERT_TRUE(manager);
+        ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+        BStr date;
+        ASSERT_EQ(manager->GetPDDate(date.Out()), S_OK);
+        EXPECT_EQ(Text(date), c.date);
+        manager->KillServer();
+        servers_.clear();
+        EXPECT_TRUE(std::filesystem::exists(c.log));
+    }
+}
+
+TEST_F(ServerTest, TheLogIsMovedAsideOnlyWhenItIsOn)
+{
+    Register();
+    const std::string log = Work() + "/PDLog.txt";
+    for (const int level : {0, 1})
+    {
+        SCOPED_TRACE(level);
+        UseDemoPlant(level);
+        WriteFile(log, "the earlier log\n");
+        ComPtr<IOstrelManager> manager = Activate();
+        ASSERT_EQ(Connect(manager), S_OK);
+        manager->KillServer();
+        servers_.clear();
+        std::vector<std::string> movedAside;
+        for (const auto& entry : std::filesystem::directory_iterator(Work()))
+        {
+            const std::string name = entry.path().filename().string();
+            if (std::regex_match(name, std::regex(R"(PDLog\.txt\.\d{4}\.\d{2}\.\d{2}\.\d{2}\.\d{2}\.\d{2})")))
+            {
+                movedAside.push_back(entry.path().string());
+            }
+        }
+        if (level == 0)
+        {
+            EXPECT_EQ(ReadFile(log), "the earlier log\n") << "a log that is off touches no file";
+            EXPECT_TRUE(movedAside.empty());
+        }
+        else
+        {
+            ASSERT_EQ(movedAside.size(), 1u);
+            EXPECT_EQ(ReadFile(movedAside[0]), "the earlier log\n");
+            EXPECT_TRUE(std::filesystem::exists(log)) << "a new log is started";
+            EXPECT_EQ(ReadFile(log).find("the earlier log"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ServerTest, AFailedConnectionIsRetriedAfterItsCauseIsMended)
+{
+    Register();
+    CreateDemoDatabase(Work() + "/demo.db");
+    WriteFile("Ostrel.ini", DemoConfiguration(Work() + "/missing/demo.db"));
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(Connect(manager, L"ann"), E_FAIL);
+    EXPECT_EQ(TakeDescription().rfind(L"Error opening ADO Connection\n", 0), 0u);
+    int32_t rate = 0;
+    EXPECT_EQ(manager->GetClientRefreshRate(&rate), PD_E_NO_CONNECTION)
+        << "a failed set-up leaves no database";
+
+    WriteFile("Ostrel.ini", DemoConfiguration("demo.db", 0, "[PDClient]\nRefreshRate=7\n"));
+    ASSERT_EQ(Connect(manager, L"bob"), S_OK) << WideToUtf8(TakeDescription());
+    EXPECT_EQ(manager->GetClientRefreshRate(&rate), S_OK);
+    EXPECT_EQ(rate, 7);
+    BStr users;
+    ASSERT_EQ(manager->GetUserList(users.Out()), S_OK);
+    EXPECT_NE(Text(users).find(L"Id=\"ann\""), std::wstring::npos)
+        << "a failed connection still lists its user";
+
+    // Connected, the configuration is not read again.
+    std::filesystem::remove("Ostrel.ini");
+    EXPECT_EQ(Connect(manager, L"cy"), S_OK);
+}
+
+TEST_F(ServerTest, AConnectionTypeThatIsNoDatabaseKindFailsAndLeavesNoDatabase)
+{
+    Register();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_TRUE(manager);
+    struct Case
+    {
+        const char* type;
+        HRESULT code;
+        const wchar_t* detail;
+    };
+    const Case cases[] = {
+        {"ODBC", E_FAIL,
+         L"[DatabaseConnection] ConnectionType=\"ODBC\" is not a database kind (OLEDB or BOI)"},
+        {"oledb", E_FAIL,
+         L"[DatabaseConnection] ConnectionType=\"oledb\" is not a database kind (OLEDB or BOI)"},
+        {"BOI", E_NOTIMPL,
+         L"[DatabaseConnection] ConnectionType=BOI: the business-object back end is not available"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        WriteFile("Ostrel.ini", std::string("[DatabaseConnection]\nConnectionType=") + c.type + "\n");
+        EXPECT_EQ(Connect(manager), c.code);
+        EXPECT_EQ(TakeDescription(), c.detail);
+        int32_t rate = 0;
+        EXPECT_EQ(manager->GetClientRefreshRate(&rate), PD_E_NO_CONNECTION);
+        EXPECT_EQ(TakeDescription(), L"");
+    }
+}
+
+// ---- The call frame seen from a client
+
+TEST_F(ServerTest, MethodsThatNeedTheDatabaseAnswerNoConnectionBeforeOne)
+{
+    Register();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_TRUE(manager);
+    int32_t number = -1;
+    BStr text;
+    const BStr cell(L"ASM-1");
+    const Variant none = Variant::Null();
+    struct Case
+    {
+        const char* method;
+        HRESULT got;
+    };
+    const Case cases[] = {
+        {"GetClientRefreshRate", manager->GetClientRefreshRate(&number)},
+        {"GetLastUpdatedTime", manager->GetLastUpdatedTime(text.Out())},
+        {"ForceNetListRefresh", manager->ForceNetListRefresh()},
+        {"DumpDatabase", manager->DumpDatabase()},
+        {"CheckIntegrity", manager->CheckIntegrity(text.Out())},
+        {"GenerateCLB", manager->GenerateCLB(cell.get(), none, text.Out())},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.method);
+        EXPECT_EQ(c.got, PD_E_NO_CONNECTION);
+    }
+    const std::optional<ErrorDetails> error = TakeErrorDetails();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, (ErrorDetails{GUID_NULL, L"Ostrel.OstrelManager.1", L"", L"", 0}));
+
+    // The board date, the company number and the help data need no database.
+    EXPECT_EQ(manager->GetPDDate(text.Out()), S_OK);
+    number = -1;
+    EXPECT_EQ(manager->GetCompanyNumber(&number), S_OK);
+    EXPECT_EQ(number, 0);
+    BStr server(L"x");
+    BStr language(L"x");
+    BStr pvrc(L"x");
+    const BStr user(L"ann");
+    EXPECT_EQ(manager->GetHelpInfo(user.get(), server.Out(), language.Out(), pvrc.Out()), S_OK);
+    EXPECT_EQ(Text(server) + Text(language) + Text(pvrc), L"");
+}
+
+TEST_F(ServerTest, RefusedArgumentsLeaveNoErrorInformation)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK);
+    const BStr cell(L"ASM-1");
+    const BStr empty(L"");
+    const BStr twoKanbans(L"L-BRK100,L-BRK110");
+    const BStr oneSequence(L"3");
+    const VARIANT before1900 = DateVariant(1899, 12, 31);
+    const VARIANT in2027 = DateVariant(2027, 3, 17);
+    const Variant null = Variant::Null();
+    const Variant dateText(L"2027/03/17");
+    Variant stamp = Variant::Date(in2027.date);
+    BStr xml;
+    double duration = 0;
+    int32_t unit = 0;
+    int32_t status = 0;
+    struct Case
+    {
+        const char* what;
+        HRESULT got;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"empty cell id", manager->GenerateCLB(empty.get(), in2027, xml.Out()), E_INVALIDARG},
+        {"null cell id", manager->GenerateCLB(nullptr, in2027, xml.Out()), E_INVALIDARG},
+        {"date before 1900", manager->GenerateCLB(cell.get(), before1900, xml.Out()), E_INVALIDARG},
+        {"empty kanban id",
+         manager->HoldKanban(empty.get(), 1, empty.get(), 1, &stamp, &duration, &unit, &status),
+         E_INVALIDARG},
+        {"lists of different lengths",
+         manager->KanbanNeedRefresh(twoKanbans.get(), oneSequence.get(), in2027, &status), E_INVALIDARG},
+        // Accepted by the frame; the document itself is not part of this build.
+        {"null date", manager->GenerateCLB(cell.get(), null, xml.Out()), E_NOTIMPL},
+        {"date as text", manager->GenerateCLB(cell.get(), dateText, xml.Out()), E_NOTIMPL},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.got, c.expected);
+        EXPECT_FALSE(TakeErrorDetails().has_value());
+    }
+}
+
+// ---- Server queries
+
+TEST_F(ServerTest, TheServerQueriesAnswerOnTheDemoPlant)
+{
+    Register();
+    UseDemoPlant(0, "[DatabaseConnection]\nNetListTimeOut=0\n");
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK);
+
+    BStr text;
+    ASSERT_EQ(manager->GetPDDate(text.Out()), S_OK);
+    EXPECT_EQ(Text(text), L"2027/03/17");
+    ASSERT_EQ(manager->GetLastUpdatedTime(text.Out()), S_OK);
+    EXPECT_EQ(Text(text), L"") << "the OLE DB database has no change list";
+    int32_t rate = 0;
+    ASSERT_EQ(manager->GetClientRefreshRate(&rate), S_OK);
+    EXPECT_EQ(rate, 2);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(manager->ForceNetListRefresh(), S_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "a refresh without a change list waited";
+
+    int32_t company = -1;
+    EXPECT_EQ(manager->GetCompanyNumber(&company), S_OK);
+    EXPECT_EQ(company, 0);
+    BStr server(L"x");
+    BStr language(L"x");
+    BStr pvrc(L"x");
+    const BStr user(L"ann");
+    EXPECT_EQ(manager->GetHelpInfo(user.get(), server.Out(), language.Out(), pvrc.Out()), S_OK);
+    EXPECT_EQ(Text(server) + Text(language) + Text(pvrc), L"");
+
+    BStr integrity(L"x");
+    EXPECT_EQ(manager->CheckIntegrity(integrity.Out()), S_OK);
+    EXPECT_EQ(Text(integrity), L"");
+    BStr untouched;
+    EXPECT_EQ(manager->test(untouched.Out()), S_OK);
+    EXPECT_EQ(untouched.get(), nullptr);
+    EXPECT_EQ(manager->DumpDatabase(), E_NOTIMPL) << "the flat-file dump is not part of this build";
+}
+
+} // namespace
