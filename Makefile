@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test bench clean
+.PHONY: all deps configure build test bench demo clean
 
 all: build
 
@@ -18,6 +18,11 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300
+
+# The board server on the demo plant: database, registration, start, connection, cells and board
+# date, end (scripts/demo).
+demo: build
+	bash scripts/demo $(BUILD_DIR)
 
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
