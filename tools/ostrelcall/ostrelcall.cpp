@@ -66,34 +66,16 @@ std::optional<double> ParseReal(const std::string& prmText)
     return value;
 }
 
-// "yyyy/mm/dd" or "yyyy/mm/dd hh:mm:ss" as an OLE date.
+// "yyyy/mm/dd" or "yyyy/mm/dd hh:mm:ss" as an OLE date, read as the automation layer reads a date
+// text.
 std::optional<DATE> ParseDate(const std::string& prmText)
 {
-    SYSTEMTIME time{};
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
-    const bool dateOnly = std::sscanf(prmText.c_str(), "%4d/%2d/%2d%n", &year, &month, &day, &used) == 3 &&
-                          used == int(prmText.size());
-    used = 0;
-    const bool stamp = !dateOnly &&
-                       std::sscanf(prmText.c_str(), "%4d/%2d/%2d %2d:%2d:%2d%n", &year, &month, &day, &hour,
-                                   &minute, &second, &used) == 6 &&
-                       used == int(prmText.size());
-    if (!dateOnly && !stamp)
+    Variant value(Utf8ToWide(prmText));
+    if (FAILED(value.ChangeType(VT_DATE)))
     {
         return std::nullopt;
     }
-    time.wYear = static_cast<uint16_t>(year);
-    time.wMonth = static_cast<uint16_t>(month);
-    time.wDay = static_cast<uint16_t>(day);
-    time.wHour = static_cast<uint16_t>(hour);
-    time.wMinute = static_cast<uint16_t>(minute);
-    time.wSecond = static_cast<uint16_t>(second);
-    DATE date = 0;
-    if (!SystemTimeToVariantTime(&time, &date))
-    {
-        return std::nullopt;
-    }
-    return date;
+    return value.date;
 }
 
 // One argument as the VARIANT of its parameter; false when the text does not fit.

@@ -67,7 +67,7 @@ TEST_F(ServerTest, OstrelCallRefusesACommandLineThatNamesNoCall)
         {{"GetPdDate"}, "the server has no method GetPdDate"},
         {{"GetPDDate", "extra"}, "GetPDDate takes 0 arguments:"},
         {{"CloseDbConnection", "ann"}, "CloseDbConnection takes 2 arguments: prmUser prmLocation"},
-        {{"GenerateCLB", "ASM-1", "2027-03-17"},
+        {{"GenerateCLB", "ASM-1", "17.03.2027"},
          "the argument for prmDate is not a date yyyy/mm/dd or a time stamp yyyy/mm/dd hh:mm:ss"},
         {{"GenerateKDB", "K", "1.5"}, "the argument for prmSeqNo is not an integer"},
         {{"GenerateKDB", "K", "99999999999"}, "the argument for prmSeqNo is not an integer"},

@@ -15,6 +15,7 @@
 #include "com/Variant.h"
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sys/stat.h>
 #include <thread>
@@ -406,24 +407,22 @@ TEST_F(ServerTest, MethodsThatNeedTheDatabaseAnswerNoConnectionBeforeOne)
     struct Case
     {
         const char* method;
-        HRESULT got;
+        std::function<HRESULT()> call;
     };
     const Case cases[] = {
-        {"GetClientRefreshRate", manager->GetClientRefreshRate(&number)},
-        {"GetLastUpdatedTime", manager->GetLastUpdatedTime(text.Out())},
-        {"ForceNetListRefresh", manager->ForceNetListRefresh()},
-        {"DumpDatabase", manager->DumpDatabase()},
-        {"CheckIntegrity", manager->CheckIntegrity(text.Out())},
-        {"GenerateCLB", manager->GenerateCLB(cell.get(), none, text.Out())},
+        {"GetClientRefreshRate", [&] { return manager->GetClientRefreshRate(&number); }},
+        {"GetLastUpdatedTime", [&] { return manager->GetLastUpdatedTime(text.Out()); }},
+        {"ForceNetListRefresh", [&] { return manager->ForceNetListRefresh(); }},
+        {"DumpDatabase", [&] { return manager->DumpDatabase(); }},
+        {"CheckIntegrity", [&] { return manager->CheckIntegrity(text.Out()); }},
+        {"GenerateCLB", [&] { return manager->GenerateCLB(cell.get(), none, text.Out()); }},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.method);
-        EXPECT_EQ(c.got, PD_E_NO_CONNECTION);
+        EXPECT_EQ(c.call(), PD_E_NO_CONNECTION);
+        EXPECT_EQ(TakeErrorDetails(), (ErrorDetails{GUID_NULL, L"Ostrel.OstrelManager.1", L"", L"", 0}));
     }
-    const std::optional<ErrorDetails> error = TakeErrorDetails();
-    ASSERT_TRUE(error);
-    EXPECT_EQ(*error, (ErrorDetails{GUID_NULL, L"Ostrel.OstrelManager.1", L"", L"", 0}));
 
     // The board date, the company number and the help data need no database.
     EXPECT_EQ(manager->GetPDDate(text.Out()), S_OK);
