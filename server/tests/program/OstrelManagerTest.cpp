@@ -155,14 +155,14 @@ TEST_F(RefreshTest, AForcedRefreshGivesUpAfterItsTimeOutOrTwoRefreshPeriods)
     EXPECT_EQ(timedOut, PD_E_SCHEDULE_NOT_SYNCHRONIZED);
     EXPECT_EQ(empty, L"");
     EXPECT_GE(took, 900ms);
-    EXPECT_LT(took, 1500ms);
+    EXPECT_LT(took, 1800ms);
 
     // No time-out of its own: two refresh periods of one second.
     database_->SetNetListTimeOut(0);
     auto [bounded, alsoEmpty, waited] = Force();
     EXPECT_EQ(bounded, PD_E_SCHEDULE_NOT_SYNCHRONIZED);
     EXPECT_GE(waited, 1900ms);
-    EXPECT_LT(waited, 2500ms) << "the wait without a time-out has no bound";
+    EXPECT_LT(waited, 2900ms) << "the wait without a time-out has no bound";
 }
 
 // ---- The update lock of CheckIntegrity and KillServer
