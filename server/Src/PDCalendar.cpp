@@ -1,6 +1,7 @@
 #include "PDCalendar.h"
 
 #include "PDCalendarLines.h"
+#include "PDDumpLine.h"
 #include "PDLog.h"
 #include "PDProductionCell.h"
 #include "PDRelation.h"
@@ -69,4 +70,9 @@ bool PDCalendar::RemoveCalendarLine(PDCalendarLines* prmLineP, const bool& all)
 bool PDCalendar::RemoveProductionCell(PDProductionCell* prmCellP)
 {
     return PDRelation::Erase(productionCellPV_, prmCellP);
+}
+
+void PDCalendar::WriteDumpLine(std::wostream& prmStream) const
+{
+    PDDumpLine(prmStream).Quoted(code_);
 }

@@ -1,7 +1,11 @@
 #include "PDCalendarLines.h"
 
 #include "PDCalendar.h"
+#include "PDDumpLine.h"
+#include "PDLog.h"
 #include "PDRelation.h"
+
+#define PD_SOURCE L"Src/PDCalendarLines"
 
 bool PDCalendarLines::IsWorkingDay() const
 {
@@ -17,4 +21,12 @@ bool PDCalendarLines::SetCalendarP(PDCalendar* prmCalendarP)
 void PDCalendarLines::Unlink()
 {
     SetCalendarP(nullptr);
+}
+
+void PDCalendarLines::WriteDumpLine(std::wostream& prmStream) const
+{
+    PDDumpLine(prmStream)
+        .Quoted(PD_ASSERT(calendarP_ != NULL) ? calendarP_->GetCode() : HCString())
+        .Date(date_)
+        .Real(workingHours_);
 }

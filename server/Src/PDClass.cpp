@@ -1,9 +1,19 @@
 #include "PDClass.h"
 
+#include "PDCalendar.h"
 #include "PDDatabase.h"
+#include "PDErrorCode.h"
+#include "PDItem.h"
 #include "PDLog.h"
 #include "PDMeta.h"
 #include "PDObj.h"
+#include "PDSalesOrder.h"
+
+#include "halcyn/HCFile.h"
+#include "halcyn/HCFileStream.h"
+#include "halcyn/HCPath.h"
+
+#include <algorithm>
 
 #define PD_SOURCE L"Src/PDClass"
 
@@ -26,7 +36,104 @@ const wchar_t* const displayNames[PD_CLASS_COUNT] = {L"Item",
                                                      L"Schedule",
                                                      L"Completed Schedule",
                                                      L""};
+// The entities of the flat-file dump: the key of their settings and the file name without one.
+struct FlatFileEntity
+{
+    int32_t clsId;
+    const wchar_t* key;
+    const wchar_t* defaultFileName;
+};
+
+const FlatFileEntity flatFileEntities[] = {
+    {PD_CLASS_ITEM, L"Item", L"item.txt"},
+    {PD_CLASS_CALENDAR, L"Calendar", L"Calendar.txt"},
+    {PD_CLASS_CALENDAR_LINE, L"CalendarLine", L"CalendarLine.txt"},
+    {PD_CLASS_PRODUCTION_CELL, L"ProductionCell", L"ProductionCell.txt"},
+    {PD_CLASS_CELL_ASSIGNMENT, L"CellAssignment", L"CellAssignment.txt"},
+    {PD_CLASS_LINE_BALANCE_INFO, L"LineBalanceInfo", L"LineBalanceInfo.txt"},
+    {PD_CLASS_RESOURCE, L"Resource", L"Resource.txt"},
+    {PD_CLASS_ADJUSTMENT, L"Adjustment", L"Adjustment.txt"},
+    {PD_CLASS_SALES_ORDER, L"SalesOrder", L"SalesOrderTest.txt"},
+    {PD_CLASS_PRODUCTION_KANBAN, L"ProductionKanban", L"ProductionKanban.txt"},
+    {PD_CLASS_SUPPLIER_KANBAN, L"SupplierKanban", L"SupplierKanban.txt"},
+    {PD_CLASS_SCHEDULE, L"Schedule", L"Schedule.txt"},
+};
+
+const FlatFileEntity* FindFlatFileEntity(int32_t prmClsId)
+{
+    for (const FlatFileEntity& entity : flatFileEntities)
+    {
+        if (entity.clsId == prmClsId)
+            return &entity;
+    }
+    return nullptr;
+}
+
+// Items, calendars and sales order lines are written in key order; the rest in class order.
+void SortForDump(int32_t prmClsId, HCPointerVector<PDObj>& prmObjects)
+{
+    const auto byKey = [&prmObjects](auto prmKeyOf)
+    {
+        std::stable_sort(prmObjects.begin(), prmObjects.end(),
+                         [&](const PDObj* a, const PDObj* b) { return prmKeyOf(a) < prmKeyOf(b); });
+    };
+    switch (prmClsId)
+    {
+    case PD_CLASS_ITEM:
+        byKey([](const PDObj* prmObjP) { return static_cast<const PDItem*>(prmObjP)->GetCode().str(); });
+        break;
+    case PD_CLASS_CALENDAR:
+        byKey([](const PDObj* prmObjP) { return static_cast<const PDCalendar*>(prmObjP)->GetCode().str(); });
+        break;
+    case PD_CLASS_SALES_ORDER:
+        byKey(
+            [](const PDObj* prmObjP)
+            {
+                const auto* orderP = static_cast<const PDSalesOrder*>(prmObjP);
+                return std::make_pair(orderP->GetOrderNumber().str(), orderP->GetPositionNumber());
+            });
+        break;
+    default:
+        break;
+    }
+}
 } // namespace
+
+HCString PDClass::GetFlatFileDirectory(const PDMeta* prmMetaP)
+{
+    const wchar_t* const defaultDirectory = L"FlatFileDump";
+    return prmMetaP != nullptr ? prmMetaP->GetSetting(L"DatabaseDump", L"FlatFileDirectory", defaultDirectory)
+                               : HCString(defaultDirectory);
+}
+
+void PDClass::DumpFlatFile()
+{
+    const FlatFileEntity* entityP = FindFlatFileEntity(clsId_);
+    if (entityP == nullptr)
+        return;
+    const PDMeta* metaP = GetMetaP();
+    const HCString fileName = metaP != nullptr
+                                  ? metaP->GetSetting(L"TableName", entityP->key, entityP->defaultFileName)
+                                  : HCString(entityP->defaultFileName);
+    const HCString header =
+        metaP != nullptr ? metaP->GetSetting(L"OLEDBFields", entityP->key, L"xxx") : HCString(L"xxx");
+    const HCString path = HCPath::Combine(GetFlatFileDirectory(metaP), fileName);
+
+    HCPointerVector<PDObj> objects;
+    CollectActiveObjects(objects);
+    SortForDump(clsId_, objects);
+
+    // A file that cannot be removed is still truncated by the open, when it opens at all.
+    HCFile::RemoveIfExists(path);
+    HCFileStream stream;
+    if (!stream.Open(path))
+        throw PDException(PD_E_FLAT_FILE, path);
+    stream << header.str() << L'\n';
+    for (const PDObj* objP : objects)
+        objP->WriteDumpLine(stream);
+    if (!stream.Close())
+        throw PDException(PD_E_FLAT_FILE, path);
+}
 
 const wchar_t* PDClass::GetDisplayName(int32_t prmClsId)
 {

@@ -1,7 +1,9 @@
 #include "PDDatabase.h"
 
 #include "PDCalendar.h"
+#include "PDClass.h"
 #include "PDDBLock.h"
+#include "PDErrorCode.h"
 #include "PDFunctions.h"
 #include "PDItem.h"
 #include "PDKanban.h"
@@ -20,6 +22,7 @@
 
 #include "com/ComError.h"
 #include "halcyn/HCCallback.h"
+#include "halcyn/HCDirectory.h"
 
 #include <algorithm>
 #include <chrono>
@@ -218,6 +221,22 @@ void PDDatabase::RemoveObject(PDObj* prmObjP)
     prmObjP->Unlink();
     if (PDClass* classP = prmObjP->GetClassP())
         classP->removedPV_.push_back(prmObjP);
+}
+
+void PDDatabase::DumpFlatFiles()
+{
+    const HCString directory = PDClass::GetFlatFileDirectory(GetMetaP());
+    if (!HCDirectory::IsPathExists(directory) && !HCDirectory::Create(directory))
+        throw PDException(PD_E_FLAT_FILE, HCString());
+    static const int32_t dumped[] = {PD_CLASS_ITEM,           PD_CLASS_CALENDAR,         PD_CLASS_CALENDAR_LINE,
+                                     PD_CLASS_PRODUCTION_CELL, PD_CLASS_CELL_ASSIGNMENT, PD_CLASS_LINE_BALANCE_INFO,
+                                     PD_CLASS_RESOURCE,        PD_CLASS_ADJUSTMENT,      PD_CLASS_SALES_ORDER,
+                                     PD_CLASS_PRODUCTION_KANBAN, PD_CLASS_SUPPLIER_KANBAN, PD_CLASS_SCHEDULE};
+    for (int32_t clsId : dumped)
+    {
+        if (PDClass* classP = GetMetaP()->GetClassP(clsId))
+            classP->DumpFlatFile();
+    }
 }
 
 void PDDatabase::ResolveAllObjects()

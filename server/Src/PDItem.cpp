@@ -1,5 +1,6 @@
 #include "PDItem.h"
 
+#include "PDDumpLine.h"
 #include "PDFunctions.h"
 #include "PDKanban.h"
 #include "PDKanbanKeyLess.h"
@@ -31,4 +32,15 @@ HCString PDItem::GetXML() const
 {
     return HCString::Formatted(L"\t<Item ItemCode=\"%s\" ItemDesc=\"%s\">\r\n", XMLEscape(code_).c_str(),
                                XMLEscape(description_).c_str());
+}
+
+void PDItem::WriteDumpLine(std::wostream& prmStream) const
+{
+    PDDumpLine(prmStream)
+        .Quoted(code_)
+        .Quoted(description_)
+        .Whole(itemType_)
+        .Quoted(warehouse_)
+        .Real(leadTime_)
+        .Whole(leadTimeUnit_);
 }

@@ -1,5 +1,6 @@
 #include "PDLineBalanceInfo.h"
 
+#include "PDDumpLine.h"
 #include "PDItem.h"
 #include "PDLog.h"
 #include "PDProductionCell.h"
@@ -50,4 +51,25 @@ HCString PDLineBalanceInfo::GetXML(const HCDateEx& prmDate, const HCString& prmK
         XMLEscape(lineBalanceId_).c_str(), itemCode.c_str(), default_ ? 1 : 0, selected ? 1 : 0,
         static_cast<int>(numberOfOperators_), RangeEnd(effectiveDate_).c_str(), RangeEnd(expiryDate_).c_str(),
         taktTime_.Value(), cycleTime_.Value(), static_cast<int>(timeUnit_));
+}
+
+void PDLineBalanceInfo::WriteDumpLine(std::wostream& prmStream) const
+{
+    const PDProductionCell* cellP = GetProductionCellP();
+    const bool hasCell = PD_ASSERT(GetProductionCellP() != NULL);
+    // A mixed-model cell's line balances serve every item.
+    HCString itemCode;
+    if (!hasCell || cellP->GetProductionCellType() != PD_MIXED_MODEL_CELL)
+        itemCode = PD_ASSERT(itemP_ != NULL) ? itemP_->GetCode() : HCString();
+    PDDumpLine(prmStream)
+        .Quoted(itemCode)
+        .Quoted(lineBalanceId_)
+        .Date(effectiveDate_)
+        .Date(expiryDate_)
+        .YesNo(default_)
+        .Real(taktTime_)
+        .Real(cycleTime_)
+        .Whole(timeUnit_)
+        .Whole(numberOfOperators_)
+        .Quoted(hasCell ? cellP->GetCellId() : HCString());
 }

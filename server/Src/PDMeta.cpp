@@ -11,6 +11,13 @@ PDMeta::~PDMeta()
     classPV_.clear();
 }
 
+HCString PDMeta::GetSetting(const wchar_t* prmSection, const wchar_t* prmKey, const wchar_t* prmDefault) const
+{
+    if (!configP_)
+        return HCString(prmDefault);
+    return configP_->Get(prmSection, prmKey, prmDefault);
+}
+
 PDClass* PDMeta::GetClassP(int32_t prmClsId) const
 {
     if (prmClsId < 0 || static_cast<size_t>(prmClsId) >= classPV_.size())

@@ -59,9 +59,7 @@ PDOLEDBDatabase::~PDOLEDBDatabase()
 HCString PDOLEDBDatabase::GetSetting(const PDMeta* prmMetaP, const wchar_t* prmSection, const wchar_t* prmKey,
                                      const wchar_t* prmDefault)
 {
-    if (prmMetaP == nullptr || !prmMetaP->GetConfigFile())
-        return HCString(prmDefault);
-    return prmMetaP->GetConfigFile()->Get(prmSection, prmKey, prmDefault);
+    return prmMetaP != nullptr ? prmMetaP->GetSetting(prmSection, prmKey, prmDefault) : HCString(prmDefault);
 }
 
 HCString PDOLEDBDatabase::DescribeComError(const ComError& prmError)

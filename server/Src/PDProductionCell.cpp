@@ -5,6 +5,7 @@
 #include "PDCalendarLines.h"
 #include "PDCellAssignments.h"
 #include "PDDatabase.h"
+#include "PDDumpLine.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
 #include "PDFunctions.h"
@@ -577,4 +578,15 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
     }
     return PDRelation::FindActive(lineBalancePV_, [&](const PDLineBalanceInfo* prmLineBalanceP)
                                   { return ofItem(prmLineBalanceP) && prmLineBalanceP->IsDefault(); });
+}
+
+void PDProductionCell::WriteDumpLine(std::wostream& prmStream) const
+{
+    PDDumpLine(prmStream)
+        .Quoted(code_)
+        .Quoted(description_)
+        .Quoted(PD_ASSERT(calendarP_ != NULL) ? calendarP_->GetCode() : HCString())
+        .Whole(GetProductionCellType())
+        .Real(extraTime_)
+        .YesNo(allowDueDateChange_);
 }

@@ -4,7 +4,9 @@
 #include "PDCalendarLines.h"
 #include "PDCellAssignments.h"
 #include "PDDatabase.h"
+#include "PDDumpLine.h"
 #include "PDFunctions.h"
+#include "PDItem.h"
 #include "PDLineBalanceInfo.h"
 #include "PDLog.h"
 #include "PDProductionCell.h"
@@ -244,4 +246,30 @@ HCDateEx PDProductionKanban::ComputeStartDate(const HCDateEx& prmDate) const
             break;
     }
     return start;
+}
+
+void PDProductionKanban::WriteDumpLine(std::wostream& prmStream) const
+{
+    // A no-fill card has no cell, and most kanbans serve no sales order line.
+    const PDProductionCell* cellP = GetProductionCellP();
+    const PDSalesOrder* orderP = GetSalesOrderP();
+    PDDumpLine(prmStream)
+        .Bare(GetKanbanId())
+        .Whole(GetSeqNo())
+        .Whole(GetStatus())
+        .Quoted(PD_ASSERT(GetItemP() != NULL) ? GetItemP()->GetCode() : HCString())
+        .Quoted(GetWarehouse())
+        .Real(GetQuantity())
+        .Real(completedQuantity_)
+        .Date(GetStartDate())
+        .Date(GetDueDate())
+        .Quoted(cellP != nullptr ? cellP->GetCellId() : HCString())
+        .Quoted(GetReasonCode())
+        .Bare(GetParentKanbanId())
+        .Whole(GetParentSeqNo())
+        .Whole(GetPolicy())
+        .YesNo(onHold_)
+        .Quoted(orderP != nullptr ? orderP->GetOrderNumber() : HCString())
+        .Whole(orderP != nullptr ? orderP->GetPositionNumber() : 0)
+        .Whole(GetCategory());
 }

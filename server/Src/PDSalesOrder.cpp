@@ -1,8 +1,11 @@
 #include "PDSalesOrder.h"
 
+#include "PDDumpLine.h"
 #include "PDProductionKanban.h"
 #include "PDRelation.h"
 #include "PDSupplierKanban.h"
+
+#define PD_SOURCE L"Src/PDSalesOrder"
 
 void PDSalesOrder::Unlink()
 {
@@ -25,4 +28,9 @@ bool PDSalesOrder::RemoveProductionKanban(PDProductionKanban* prmKanbanP)
 bool PDSalesOrder::RemoveSupplierKanban(PDSupplierKanban* prmKanbanP)
 {
     return PDRelation::Erase(supplierKanbanPV_, prmKanbanP);
+}
+
+void PDSalesOrder::WriteDumpLine(std::wostream& prmStream) const
+{
+    PDDumpLine(prmStream).Quoted(orderNumber_).Whole(positionNumber_).Date(deliveryDate_);
 }

@@ -1,6 +1,7 @@
 #include "PDSchedule.h"
 
 #include "PDCellAssignments.h"
+#include "PDDumpLine.h"
 #include "PDItem.h"
 #include "PDLineBalanceInfo.h"
 #include "PDLog.h"
@@ -201,4 +202,22 @@ void PDSchedule::FollowWithEmptyKanban(bool prmDueDate)
     productionKanbanP_->SetStartDate(date_);
     if (prmDueDate)
         productionKanbanP_->ComputeDueDate();
+}
+
+void PDSchedule::WriteDumpLine(std::wostream& prmStream) const
+{
+    const bool hasKanban = PD_ASSERT(productionKanbanP_ != NULL);
+    PDDumpLine(prmStream)
+        .Quoted(PD_ASSERT(productionCellP_ != NULL) ? productionCellP_->GetCellId() : HCString())
+        .Real(productionOrderNumber_)
+        .Date(date_)
+        .Bare(hasKanban ? productionKanbanP_->GetKanbanId() : HCString())
+        .Whole(hasKanban ? productionKanbanP_->GetSeqNo() : 0)
+        .Real(duration_)
+        .Whole(timeUnit_)
+        .Whole(flowLine_)
+        .Quoted(PD_ASSERT(lineBalanceInfoP_ != NULL) ? lineBalanceInfoP_->GetLineBalanceId() : HCString())
+        .Real(scheduledQty_)
+        .Real(completedQty_)
+        .Whole(seqNo_);
 }

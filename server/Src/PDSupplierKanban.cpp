@@ -1,8 +1,13 @@
 #include "PDSupplierKanban.h"
 
+#include "PDDumpLine.h"
 #include "PDFunctions.h"
+#include "PDItem.h"
+#include "PDLog.h"
 #include "PDRelation.h"
 #include "PDSalesOrder.h"
+
+#define PD_SOURCE L"Src/PDSupplierKanban"
 
 void PDSupplierKanban::Unlink()
 {
@@ -35,4 +40,29 @@ bool PDSupplierKanban::SetSalesOrderP(PDSalesOrder* prmSalesOrderP)
 {
     return PDRelation::Set(this, salesOrderP_, prmSalesOrderP, &PDSalesOrder::GetSupplierKanbanPV,
                            &PDSalesOrder::RemoveSupplierKanban);
+}
+
+void PDSupplierKanban::WriteDumpLine(std::wostream& prmStream) const
+{
+    PDDumpLine(prmStream)
+        .Bare(GetKanbanId())
+        .Whole(GetSeqNo())
+        .Quoted(PD_ASSERT(GetItemP() != NULL) ? GetItemP()->GetCode() : HCString())
+        .Quoted(GetWarehouse())
+        .Real(GetQuantity())
+        .Date(GetStartDate())
+        .Date(GetDueDate())
+        .Quoted(supplierCode_)
+        .Whole(GetStatus())
+        .Quoted(GetReasonCode())
+        .Date(ackDate_)
+        .DateTime(receiptDate_)
+        .DateTime(GetReleaseDate())
+        .Bare(GetParentKanbanId())
+        .Whole(GetParentSeqNo())
+        .Whole(GetPolicy())
+        .Date(shippedDate_)
+        .Whole(GetCategory())
+        .Bare(poNumber_)
+        .Whole(poPosition_);
 }

@@ -20,6 +20,8 @@ class PDAdjustments : public PDObj
 public:
     PDAdjustments() = default;
 
+    void WriteDumpLine(std::wostream& prmStream) const override;
+
     const HCDateEx& GetDate() const { return date_; }
     bool SetDate(const HCDateEx& prmDate) { return Assign(date_, prmDate); }
     const HCDouble& GetDuration() const { return duration_; }

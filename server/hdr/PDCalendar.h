@@ -14,6 +14,8 @@ class PDCalendar : public PDObj
 public:
     PDCalendar() = default;
 
+    void WriteDumpLine(std::wostream& prmStream) const override;
+
     // Lines in date order and cells in code order; the closest-date searches rely on the date order.
     void Resolve() override;
     // Every line leaves the database with its calendar.

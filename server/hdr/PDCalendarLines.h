@@ -12,6 +12,8 @@ class PDCalendarLines : public PDObj
 public:
     PDCalendarLines() = default;
 
+    void WriteDumpLine(std::wostream& prmStream) const override;
+
     // Leaves the list of its calendar.
     void Unlink() override;
 

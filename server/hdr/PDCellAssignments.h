@@ -17,6 +17,8 @@ class PDCellAssignments : public PDObj
 public:
     PDCellAssignments() = default;
 
+    void WriteDumpLine(std::wostream& prmStream) const override;
+
     uint32_t GetSequenceNumber() const { return sequenceNumber_; }
     bool SetSequenceNumber(uint32_t prmNumber) { return Assign(sequenceNumber_, prmNumber); }
     const HCDouble& GetExtraTime() const { return extraTime_; }

@@ -52,7 +52,14 @@ public:
     virtual void GetNetList(const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo) = 0;
     virtual void ApplyNotification(PDNotification* prmNotificationP) = 0;
     virtual PDMeta* GetMetaP() const { return metaP_; }
-    virtual void DumpFlatFile() {}
+    // Writes the class's file of the flat-file dump: the configured header line, then one line per
+    // active object. The file is named by [TableName] and headed by [OLEDBFields] under the class's
+    // entity key, in the [DatabaseDump] folder; a class that is not dumped writes nothing. A file
+    // that cannot be written throws PD_E_FLAT_FILE with its path: a dump never seems complete with
+    // a file missing or cut short.
+    virtual void DumpFlatFile();
+    // The folder of the flat-file dump, as configured.
+    static HCString GetFlatFileDirectory(const PDMeta* prmMetaP);
 
     int32_t GetClsId() const { return clsId_; }
     // The name of the class in log lines; an empty text for an unknown id.

@@ -91,6 +91,10 @@ public:
     void RemoveObject(PDObj* prmObjP);
     // Resolve on every object, table by table in class-id order (end of a load).
     void ResolveAllObjects();
+    // Writes the model to one flat file per entity (PDClass::DumpFlatFile) in the configured folder,
+    // created when missing. A folder that cannot be created throws PD_E_FLAT_FILE with an empty
+    // text before any file is touched.
+    void DumpFlatFiles();
     // The number of objects in the class's table, removed ones included.
     long GetObjectCount(int32_t prmClsId) const;
 

@@ -21,6 +21,8 @@ class PDItem : public PDObj
 public:
     PDItem() = default;
 
+    void WriteDumpLine(std::wostream& prmStream) const override;
+
     // Kanbans in key order.
     void Resolve() override;
     // Every kanban of the item leaves the database with it.

@@ -18,6 +18,8 @@ class PDLineBalanceInfo : public PDObj
 public:
     PDLineBalanceInfo() = default;
 
+    void WriteDumpLine(std::wostream& prmStream) const override;
+
     const HCString& GetLineBalanceId() const { return lineBalanceId_; }
     bool SetLineBalanceId(const HCString& prmId) { return Assign(lineBalanceId_, prmId); }
     // Set on multi-model cells only; the item keeps no list of its line balances.

@@ -28,6 +28,8 @@ public:
 
     void SetConfigFile(std::shared_ptr<const HCConfigFile> prmConfigP) { configP_ = std::move(prmConfigP); }
     const std::shared_ptr<const HCConfigFile>& GetConfigFile() const { return configP_; }
+    // A setting of the configuration; the default without a configuration.
+    HCString GetSetting(const wchar_t* prmSection, const wchar_t* prmKey, const wchar_t* prmDefault) const;
 
     // Loads every registered class in class-id order, one timed log line each. An exception of a
     // loader ends the load and passes to the caller.

@@ -3,6 +3,7 @@
 // class id; a removed object stays in memory, marked PD_REMOVED, until the database goes, so a
 // pointer held by a relation list never dangles.
 #include <cstdint>
+#include <iosfwd>
 
 class PDClass;
 class PDMeta;
@@ -28,6 +29,8 @@ public:
     // Called by PDDatabase::RemoveObject, after the object is marked removed: detaches it from
     // every related object.
     virtual void Unlink() {}
+    // The object's line of the flat-file dump; nothing for a kind that is not dumped.
+    virtual void WriteDumpLine(std::wostream&) const {}
 
     PDClass* GetClassP() const { return classP_; }
     void SetClassP(PDClass* prmClassP) { classP_ = prmClassP; }

@@ -36,6 +36,8 @@ class PDProductionCell : public PDObj
 public:
     PDProductionCell() = default;
 
+    void WriteDumpLine(std::wostream& prmStream) const override;
+
     // Puts the lists in their order: schedules, adjustments, resources, line balances.
     void Resolve() override;
     // Every listed part leaves the database with the cell.

@@ -11,6 +11,8 @@ class PDProductionKanban : public PDKanban
 public:
     PDProductionKanban() = default;
 
+    void WriteDumpLine(std::wostream& prmStream) const override;
+
     // Schedules by date, then sequence number.
     void Resolve() override;
     // Its schedules leave the database with it; it leaves its cell, its sales order line, its

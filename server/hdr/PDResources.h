@@ -14,6 +14,8 @@ class PDResources : public PDObj
 public:
     PDResources() = default;
 
+    void WriteDumpLine(std::wostream& prmStream) const override;
+
     uint32_t GetSequenceNumber() const { return sequenceNumber_; }
     bool SetSequenceNumber(uint32_t prmNumber) { return Assign(sequenceNumber_, prmNumber); }
     const HCDateEx& GetEffectiveDate() const { return effectiveDate_; }

@@ -17,6 +17,8 @@ class PDSalesOrder : public PDObj
 public:
     PDSalesOrder() = default;
 
+    void WriteDumpLine(std::wostream& prmStream) const override;
+
     // The kanbans stay in the database, without a sales order.
     void Unlink() override;
 

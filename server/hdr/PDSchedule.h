@@ -21,6 +21,8 @@ class PDSchedule : public PDObj
 public:
     PDSchedule() = default;
 
+    void WriteDumpLine(std::wostream& prmStream) const override;
+
     // Stamps its day on the cell, then leaves its cell's and its kanban's lists.
     void Unlink() override;
 

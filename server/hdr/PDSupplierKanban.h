@@ -9,6 +9,8 @@ class PDSupplierKanban : public PDKanban
 public:
     PDSupplierKanban() = default;
 
+    void WriteDumpLine(std::wostream& prmStream) const override;
+
     // Leaves its sales order line, its parent and its children.
     void Unlink() override;
     bool GetIsProduction() const override { return false; }
