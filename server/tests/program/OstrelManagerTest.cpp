@@ -176,7 +176,7 @@ TEST_F(ManagerTest, ChangesOfTheModelAndTheEndWaitForTheUpdateLock)
         EXPECT_EQ(manager_->CheckIntegrity(text.Out()), PD_E_LOCK_TIMEOUT);
         EXPECT_EQ(manager_->KillServer(), PD_E_LOCK_TIMEOUT);
         EXPECT_EQ(ended_, 0) << "the process ended while a reader held the model";
-        EXPECT_EQ(manager_->DumpDatabase(), E_NOTIMPL) << "the dump reads beside other readers";
+        EXPECT_EQ(manager_->DumpDatabase(), S_OK) << "the dump reads beside other readers";
         release.set_value();
         holder.join();
     }

@@ -521,7 +521,7 @@ TEST_F(ServerTest, TheServerQueriesAnswerOnTheDemoPlant)
     BStr untouched;
     EXPECT_EQ(manager->test(untouched.Out()), S_OK);
     EXPECT_EQ(untouched.get(), nullptr);
-    EXPECT_EQ(manager->DumpDatabase(), E_NOTIMPL) << "the flat-file dump is not part of this build";
+    EXPECT_EQ(manager->DumpDatabase(), S_OK);
 }
 
 } // namespace
