@@ -42,19 +42,10 @@ std::function<void()>& ProcessEnd()
     return end;
 }
 
-// The flat-file dump arrives with its own back-end work; until the database has it, the dump is
-// not available.
-template <class D> HRESULT DumpFlatFilesOf(D& prmDatabase)
+HRESULT DumpFlatFilesOf(PDDatabase& prmDatabase)
 {
-    if constexpr (requires(D & d) { d.DumpFlatFiles(); })
-    {
-        prmDatabase.DumpFlatFiles();
-        return S_OK;
-    }
-    else
-    {
-        return E_NOTIMPL;
-    }
+    prmDatabase.DumpFlatFiles();
+    return S_OK;
 }
 
 // A date the kanban carries: not the "no date" values and not an open end.
