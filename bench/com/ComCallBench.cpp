@@ -4,6 +4,7 @@
 // bare exchange is served by a thread of the same child.
 
 #include "com/Activation.h"
+#include "com/tests/FreePort.h"
 #include "com/Apartment.h"
 #include "com/ClassFactory.h"
 #include "com/DispatchImpl.h"
@@ -73,19 +74,6 @@ public:
     HRESULT Echo(BSTR text, BSTR* echoed) override { return Forward<&IEcho::Echo>(text, echoed); }
     HRESULT Produce(BSTR text, BSTR* produced) override { return Forward<&IEcho::Produce>(text, produced); }
 };
-
-uint16_t FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 // The bare exchange: a frame in whose body starts with the size of the answer; that many bytes back.
 void ServeBare(Socket listener)

@@ -2,6 +2,7 @@
 // connections the server must refuse.
 
 #include "TempHome.h"
+#include "com/tests/FreePort.h"
 #include "TestBoardProxy.h"
 #include "TestBoardRegistration.h"
 
@@ -33,19 +34,6 @@ namespace
 {
 
 using namespace std::chrono_literals;
-
-uint16_t FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 bool ProcessGone(int32_t pid)
 {

@@ -1,4 +1,5 @@
 #include "ServerFixture.h"
+#include "com/tests/FreePort.h"
 
 #include "com/Bstr.h"
 #include "com/OleDate.h"
@@ -24,19 +25,6 @@ namespace
 {
 
 using namespace std::chrono_literals;
-
-uint16_t FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 int Spawn(const std::string& prmProgram, std::initializer_list<std::string> prmArgs,
           const std::string* prmOut, const std::string* prmErr)
