@@ -1,6 +1,7 @@
 #include "PDDatabase.h"
 
 #include "PDCalendar.h"
+#include "PDChangeStamp.h"
 #include "PDClass.h"
 #include "PDDBLock.h"
 #include "PDErrorCode.h"
@@ -228,10 +229,18 @@ void PDDatabase::DumpFlatFiles()
     const HCString directory = PDClass::GetFlatFileDirectory(GetMetaP());
     if (!HCDirectory::IsPathExists(directory) && !HCDirectory::Create(directory))
         throw PDException(PD_E_FLAT_FILE, HCString());
-    static const int32_t dumped[] = {PD_CLASS_ITEM,           PD_CLASS_CALENDAR,         PD_CLASS_CALENDAR_LINE,
-                                     PD_CLASS_PRODUCTION_CELL, PD_CLASS_CELL_ASSIGNMENT, PD_CLASS_LINE_BALANCE_INFO,
-                                     PD_CLASS_RESOURCE,        PD_CLASS_ADJUSTMENT,      PD_CLASS_SALES_ORDER,
-                                     PD_CLASS_PRODUCTION_KANBAN, PD_CLASS_SUPPLIER_KANBAN, PD_CLASS_SCHEDULE};
+    static const int32_t dumped[] = {PD_CLASS_ITEM,
+                                     PD_CLASS_CALENDAR,
+                                     PD_CLASS_CALENDAR_LINE,
+                                     PD_CLASS_PRODUCTION_CELL,
+                                     PD_CLASS_CELL_ASSIGNMENT,
+                                     PD_CLASS_LINE_BALANCE_INFO,
+                                     PD_CLASS_RESOURCE,
+                                     PD_CLASS_ADJUSTMENT,
+                                     PD_CLASS_SALES_ORDER,
+                                     PD_CLASS_PRODUCTION_KANBAN,
+                                     PD_CLASS_SUPPLIER_KANBAN,
+                                     PD_CLASS_SCHEDULE};
     for (int32_t clsId : dumped)
     {
         if (PDClass* classP = GetMetaP()->GetClassP(clsId))
@@ -642,8 +651,22 @@ HCString PDDatabase::UpdateTRV(const HCPointerVector<PDKanban>& prmKanbanPV)
 
 HCString PDDatabase::SetTimeStamp(const HCPointerVector<PDKanban>& prmKanbanPV)
 {
-    HCDateTimeEx now;
-    GetCurrentTimeStamp(now);
+    // One stamp for the whole request, past every stamp it replaces.
+    PDChangeStamp stamp;
+    for (PDKanban* kanbanP : prmKanbanPV)
+    {
+        if (kanbanP == nullptr)
+            continue;
+        stamp.After(kanbanP->GetLastUpdate());
+        auto* prodKanbanP = dynamic_cast<PDProductionKanban*>(kanbanP);
+        PDSchedule* scheduleP = prodKanbanP != nullptr ? prodKanbanP->GetEffectivePDSchedule(false) : nullptr;
+        if (scheduleP != nullptr && prodKanbanP->GetProductionCellP() != nullptr)
+        {
+            stamp.After(prodKanbanP->GetProductionCellP()->GetDayTimeStamp(scheduleP->GetDate()));
+            stamp.After(prodKanbanP->GetProductionCellP()->GetDayTimeStamp(scheduleP->GetOldDate()));
+        }
+    }
+    const HCDateTimeEx& now = stamp.Get();
     for (PDKanban* kanbanP : prmKanbanPV)
     {
         if (!PD_ASSERT(kanbanP != NULL))

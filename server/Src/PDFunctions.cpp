@@ -56,14 +56,6 @@ bool GetCurrentUTCTime(HCDateTimeEx& prmDateTime)
     return true;
 }
 
-void GetCurrentTimeStamp(HCDateTimeEx& prmStamp)
-{
-    // Through the board's text form, so a stamp compares with a client's stamp second for second.
-    HCString nowText;
-    FormatCurrentTime(nowText, PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC());
-    prmStamp.FromString(nowText, PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC());
-}
-
 bool VariantTimeToDate(HCDateEx& prmDate, DATE prmVariantTime)
 {
     int y = 0, m = 0, d = 0;

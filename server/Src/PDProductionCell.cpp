@@ -4,6 +4,7 @@
 #include "PDCalendar.h"
 #include "PDCalendarLines.h"
 #include "PDCellAssignments.h"
+#include "PDChangeStamp.h"
 #include "PDDatabase.h"
 #include "PDDumpLine.h"
 #include "PDErrorCode.h"
@@ -422,8 +423,9 @@ bool PDProductionCell::ApplyLineBalance(const HCDateEx& prmDate, PDLineBalanceIn
     const PDDailyBucket* bucketP = FindDailyBucket(prmDate);
     if (bucketP == nullptr)
         return false;
-    HCDateTimeEx now;
-    GetCurrentTimeStamp(now);
+    PDChangeStamp stamp;
+    stamp.After(GetDayTimeStamp(prmDate));
+    const HCDateTimeEx& now = stamp.Get();
     if (PDDatabase* databaseP = GetDatabaseP())
         databaseP->WriteLineBalance(this, prmDate, prmLineBalanceInfoP, prmItemCode);
     const bool ofItemOnly = GetProductionCellType() == PD_MULTI_MODEL_CELL;
@@ -496,6 +498,12 @@ const PDDayBooking* PDProductionCell::FindDayBooking(const HCDateEx& prmDate) co
 void PDProductionCell::SetDayTimeStamp(const HCDateEx& prmDate, const HCDateTimeEx& prmTime)
 {
     dayTimeStamps_[prmDate] = prmTime;
+}
+
+HCDateTimeEx PDProductionCell::GetDayTimeStamp(const HCDateEx& prmDate) const
+{
+    auto pos = dayTimeStamps_.find(prmDate);
+    return pos == dayTimeStamps_.end() ? HCDateTimeEx::minimum : pos->second;
 }
 
 bool PDProductionCell::HasChangedSince(const HCDateEx& prmStartDate, int32_t prmDays,

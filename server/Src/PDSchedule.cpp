@@ -1,6 +1,7 @@
 #include "PDSchedule.h"
 
 #include "PDCellAssignments.h"
+#include "PDChangeStamp.h"
 #include "PDDumpLine.h"
 #include "PDItem.h"
 #include "PDLineBalanceInfo.h"
@@ -162,8 +163,6 @@ void PDSchedule::TouchCellDay()
 {
     if (productionCellP_ == nullptr || productionKanbanP_ == nullptr)
         return;
-    HCDateTimeEx now;
-    GetCurrentTimeStamp(now);
     HCDateEx day = oldDate_;
     // During a move the day it comes from is the one the clients see change.
     if (!productionKanbanP_->IsBeingScheduled() || !oldValuesKept_)
@@ -172,7 +171,9 @@ void PDSchedule::TouchCellDay()
         GetCurrentDate(today);
         day = std::max(date_, today);
     }
-    productionCellP_->SetDayTimeStamp(day, now);
+    PDChangeStamp stamp;
+    stamp.After(productionCellP_->GetDayTimeStamp(day));
+    productionCellP_->SetDayTimeStamp(day, stamp.Get());
 }
 
 void PDSchedule::MoveTo(const HCDateEx& prmDate, PDLineBalanceInfo* prmLineBalanceInfoP)

@@ -26,8 +26,6 @@ void SetCurrentDate(const HCDateEx& prmDate);
 bool IsBeforeToday(const HCDateEx& prmDate);
 void FormatCurrentTime(HCString& prmText, const HCString& prmFormat, const HCTimeZone& prmZone);
 bool GetCurrentUTCTime(HCDateTimeEx& prmDateTime);
-// The current UTC time in whole seconds, as board time stamps carry it: what a change is stamped with.
-void GetCurrentTimeStamp(HCDateTimeEx& prmStamp);
 
 // False, the date unchanged, when the value does not convert or lies before 1900.
 bool VariantTimeToDate(HCDateEx& prmDate, DATE prmVariantTime);

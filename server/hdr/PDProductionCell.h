@@ -151,6 +151,8 @@ public:
     // ---- Change stamps, which the clients' refresh polls compare with their board's stamp
     // Notes the time of the last change of a day; the latest call holds.
     void SetDayTimeStamp(const HCDateEx& prmDate, const HCDateTimeEx& prmTime);
+    // The time of the last change of a day; the minimum date-time when it never changed.
+    HCDateTimeEx GetDayTimeStamp(const HCDateEx& prmDate) const;
     // The time the cell itself last changed.
     const HCDateTimeEx& GetCellTimeStamp() const { return cellTimeStamp_; }
     void SetCellTimeStamp(const HCDateTimeEx& prmTime) { cellTimeStamp_ = prmTime; }

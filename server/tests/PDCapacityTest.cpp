@@ -332,8 +332,9 @@ TEST(PDProductionCell, LineBalanceOfADayOnAMultiModelCell)
     EXPECT_EQ(scheduleAP->GetLineBalanceInfoP(), a2P);
     EXPECT_DOUBLE_EQ(scheduleAP->GetDurationInUnit().Value(), 40); // two pieces after the first
     EXPECT_EQ(scheduleBP->GetLineBalanceInfoP()->GetLineBalanceId(), L"B1") << "another item's";
-    EXPECT_TRUE(cellP->HasChangedSince(day, 1, clock.Stamp(4)));
-    EXPECT_FALSE(cellP->HasChangedSince(day, 1, clock.Stamp(5)));
+    // Stamped with the next whole second, so a board taken in this second sees the change.
+    EXPECT_TRUE(cellP->HasChangedSince(day, 1, clock.Stamp(5)));
+    EXPECT_FALSE(cellP->HasChangedSince(day, 1, clock.Stamp(6)));
 
     LogCapture log(1);
     EXPECT_FALSE(cellP->ApplyLineBalance(TestDate(L"2024/03/07"), a2P, L"A")) << "no bucket";

@@ -137,7 +137,7 @@ TEST(PDPlant, CapacityPictureAndASchedulerAssistantRound)
     EXPECT_TRUE(mixedP->HasKanbanChangedSince(boardStamp));
     EXPECT_FALSE(multiP->HasKanbanChangedSince(boardStamp));
     EXPECT_TRUE(db->SupplierChangedSince(L"SUP", boardStamp));
-    EXPECT_FALSE(db->SupplierChangedSince(L"SUP", clock.Stamp(2)));
+    EXPECT_FALSE(db->SupplierChangedSince(L"SUP", clock.Stamp(4)));
     ASSERT_EQ(db->SetBeingScheduled(requestPV, false, handle), L"");
     db->ReleaseRequestStatus(handle);
 

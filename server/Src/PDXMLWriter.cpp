@@ -1,0 +1,265 @@
+#include "PDXMLWriter.h"
+
+#include "PDFunctions.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace
+{
+
+const wchar_t* const DECLARATION = L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n";
+
+// The day numbers that stand for "no date": the open ends and 1970/01/01.
+bool IsNoDate(const HCDateEx& prmDate)
+{
+    return prmDate.IsNull() || prmDate == HCDateEx::minimum || prmDate == HCDateEx::maximum ||
+           prmDate.GetDayNumber() == 0;
+}
+
+void TwoDigits(char*& prmOut, int prmValue)
+{
+    *prmOut++ = static_cast<char>('0' + prmValue / 10);
+    *prmOut++ = static_cast<char>('0' + prmValue % 10);
+}
+
+// "%Y/%m/%d" of a day number; a year has four digits at least, as the core library writes it.
+char* WriteDate(char* prmOut, int64_t prmDays)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    HCDateEx::CivilFromDays(prmDays, year, month, day);
+    if (year >= 0 && year < 10000)
+    {
+        TwoDigits(prmOut, year / 100);
+        TwoDigits(prmOut, year % 100);
+    }
+    else
+    {
+        prmOut = std::to_chars(prmOut, prmOut + 12, year).ptr;
+    }
+    *prmOut++ = '/';
+    TwoDigits(prmOut, month);
+    *prmOut++ = '/';
+    TwoDigits(prmOut, day);
+    return prmOut;
+}
+
+} // namespace
+
+PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp) : root_(prmRoot)
+{
+    text_.reserve(4096);
+    text_ += DECLARATION;
+    text_ += L'<';
+    text_ += root_;
+    if (prmWithTimeStamp)
+    {
+        FormatCurrentTime(timeStamp_, PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC());
+        text_ += L" TimeStamp=\"";
+        text_ += timeStamp_.str();
+        text_ += L'"';
+    }
+    text_ += L">\r\n";
+}
+
+PDXMLWriter& PDXMLWriter::Open(int prmTabs, const wchar_t* prmName)
+{
+    text_.append(static_cast<std::size_t>(prmTabs), L'\t');
+    text_ += L'<';
+    text_ += prmName;
+    return *this;
+}
+
+PDXMLWriter& PDXMLWriter::EndEmpty()
+{
+    text_ += L"/>\r\n";
+    return *this;
+}
+
+PDXMLWriter& PDXMLWriter::EndStart()
+{
+    text_ += L">\r\n";
+    return *this;
+}
+
+PDXMLWriter& PDXMLWriter::Line(int prmTabs, const wchar_t* prmText)
+{
+    text_.append(static_cast<std::size_t>(prmTabs), L'\t');
+    text_ += prmText;
+    text_ += L"\r\n";
+    return *this;
+}
+
+PDXMLWriter& PDXMLWriter::Append(const HCString& prmLines)
+{
+    text_ += prmLines.str();
+    return *this;
+}
+
+void PDXMLWriter::Name(const wchar_t* prmName)
+{
+    text_ += L' ';
+    text_ += prmName;
+    text_ += L"=\"";
+}
+
+void PDXMLWriter::Ascii(const char* prmBegin, const char* prmEnd)
+{
+    const std::size_t at = text_.size();
+    text_.resize(at + static_cast<std::size_t>(prmEnd - prmBegin));
+    wchar_t* out = text_.data() + at;
+    for (const char* in = prmBegin; in != prmEnd; ++in)
+    {
+        *out++ = static_cast<wchar_t>(*in);
+    }
+}
+
+void PDXMLWriter::EscapedValue(const std::wstring& prmValue, std::size_t prmLength)
+{
+    // The same entities as XMLEscape, written in one pass.
+    const wchar_t* begin = prmValue.data();
+    const wchar_t* end = begin + prmLength;
+    const wchar_t* run = begin;
+    for (const wchar_t* in = begin; in != end; ++in)
+    {
+        const wchar_t* entity = nullptr;
+        switch (*in)
+        {
+        case L'&':
+            entity = L"&amp;";
+            break;
+        case L'>':
+            entity = L"&gt;";
+            break;
+        case L'<':
+            entity = L"&lt;";
+            break;
+        case L'"':
+            entity = L"&quot;";
+            break;
+        case L'\'':
+            entity = L"&apos;";
+            break;
+        default:
+            continue;
+        }
+        text_.append(run, in);
+        text_ += entity;
+        run = in + 1;
+    }
+    text_.append(run, end);
+    text_ += L'"';
+}
+
+PDXMLWriter& PDXMLWriter::Escaped(const wchar_t* prmName, const HCString& prmValue)
+{
+    Name(prmName);
+    const std::wstring& value = prmValue.str();
+    std::size_t length = value.size();
+    while (length > 0 && value[length - 1] == L' ')
+    {
+        --length;
+    }
+    EscapedValue(value, length);
+    return *this;
+}
+
+PDXMLWriter& PDXMLWriter::Stored(const wchar_t* prmName, const HCString& prmValue)
+{
+    Name(prmName);
+    EscapedValue(prmValue.str(), prmValue.str().size());
+    return *this;
+}
+
+PDXMLWriter& PDXMLWriter::Integer(const wchar_t* prmName, int64_t prmValue)
+{
+    Name(prmName);
+    char buffer[24];
+    Ascii(buffer, std::to_chars(buffer, buffer + sizeof buffer, prmValue).ptr);
+    text_ += L'"';
+    return *this;
+}
+
+PDXMLWriter& PDXMLWriter::Flag(const wchar_t* prmName, bool prmValue)
+{
+    Name(prmName);
+    text_ += prmValue ? L"1\"" : L"0\"";
+    return *this;
+}
+
+PDXMLWriter& PDXMLWriter::Real(const wchar_t* prmName, double prmValue)
+{
+    Name(prmName);
+    // Fixed notation of the largest double has 309 digits before the point.
+    char buffer[340];
+    Ascii(buffer, std::to_chars(buffer, buffer + sizeof buffer, prmValue, std::chars_format::fixed, 15).ptr);
+    text_ += L'"';
+    return *this;
+}
+
+PDXMLWriter& PDXMLWriter::ShortReal(const wchar_t* prmName, double prmValue)
+{
+    Name(prmName);
+    char buffer[340];
+    Ascii(buffer, std::to_chars(buffer, buffer + sizeof buffer, prmValue, std::chars_format::fixed, 6).ptr);
+    text_ += L'"';
+    return *this;
+}
+
+PDXMLWriter& PDXMLWriter::Date(const wchar_t* prmName, const HCDateEx& prmValue)
+{
+    Name(prmName);
+    if (!IsNoDate(prmValue))
+    {
+        char buffer[24];
+        Ascii(buffer, WriteDate(buffer, prmValue.GetDayNumber()));
+    }
+    text_ += L'"';
+    return *this;
+}
+
+PDXMLWriter& PDXMLWriter::DateTime(const wchar_t* prmName, const HCDateTimeEx& prmValue)
+{
+    Name(prmName);
+    const int64_t seconds = prmValue.GetUnixSeconds();
+    if (!prmValue.IsNull() && prmValue != HCDateTimeEx::minimum && prmValue != HCDateTimeEx::maximum &&
+        seconds != 0)
+    {
+        int64_t days = seconds / 86400;
+        int64_t rest = seconds % 86400;
+        if (rest < 0)
+        {
+            rest += 86400;
+            --days;
+        }
+        char buffer[40];
+        char* out = WriteDate(buffer, days);
+        *out++ = ' ';
+        TwoDigits(out, static_cast<int>(rest / 3600));
+        *out++ = ':';
+        TwoDigits(out, static_cast<int>(rest / 60 % 60));
+        *out++ = ':';
+        TwoDigits(out, static_cast<int>(rest % 60));
+        Ascii(buffer, out);
+    }
+    text_ += L'"';
+    return *this;
+}
+
+PDXMLWriter& PDXMLWriter::Fixed(const wchar_t* prmName, const wchar_t* prmValue)
+{
+    Name(prmName);
+    text_ += prmValue;
+    text_ += L'"';
+    return *this;
+}
+
+const std::wstring& PDXMLWriter::Finish()
+{
+    text_ += L"</";
+    text_ += root_;
+    text_ += L">\r\n";
+    return text_;
+}

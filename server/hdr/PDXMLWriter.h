@@ -1,0 +1,71 @@
+#pragma once
+// The one writer of the server's XML documents: the declaration, the root with or without the
+// board time stamp, one element a line with its tabs, attributes in the order they are written,
+// CR LF after every line. Values are written by kind, so that every document writes a date, a
+// number or a text the same way; every text is escaped, so an ERP text with "&" or a quote never
+// makes a document unreadable.
+#include "halcyn/HCDateEx.h"
+#include "halcyn/HCDateTimeEx.h"
+#include "halcyn/HCDouble.h"
+#include "halcyn/HCString.h"
+
+#include <cstdint>
+#include <string>
+
+class PDXMLWriter
+{
+public:
+    // Line 1, the declaration; line 2, the root's start tag. A board document's root carries the
+    // server's current UTC time, "%Y/%m/%d %H:%M:%S", as its only attribute TimeStamp.
+    PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp);
+
+    // The board time stamp of line 2; empty without one.
+    const HCString& GetTimeStamp() const { return timeStamp_; }
+
+    // Tabs, "<" and the name: the attributes follow, then EndEmpty or EndStart.
+    PDXMLWriter& Open(int prmTabs, const wchar_t* prmName);
+    // "/>" or ">", and the line's end.
+    PDXMLWriter& EndEmpty();
+    PDXMLWriter& EndStart();
+    // A line of its own: tabs, the text as it stands (a tag such as "</Layout>"), the line's end.
+    PDXMLWriter& Line(int prmTabs, const wchar_t* prmText);
+    // Lines another writer made, each with its line end.
+    PDXMLWriter& Append(const HCString& prmLines);
+
+    // The value kinds. Escaped text loses its trailing blanks, stored text keeps them.
+    PDXMLWriter& Escaped(const wchar_t* prmName, const HCString& prmValue);
+    PDXMLWriter& Stored(const wchar_t* prmName, const HCString& prmValue);
+    PDXMLWriter& Integer(const wchar_t* prmName, int64_t prmValue);
+    PDXMLWriter& Flag(const wchar_t* prmName, bool prmValue);
+    // Fixed notation, 15 decimals ("%.15lf").
+    PDXMLWriter& Real(const wchar_t* prmName, double prmValue);
+    PDXMLWriter& Real(const wchar_t* prmName, const HCDouble& prmValue)
+    {
+        return Real(prmName, prmValue.Value());
+    }
+    // Fixed notation, 6 decimals ("%f").
+    PDXMLWriter& ShortReal(const wchar_t* prmName, double prmValue);
+    PDXMLWriter& ShortReal(const wchar_t* prmName, const HCDouble& prmValue)
+    {
+        return ShortReal(prmName, prmValue.Value());
+    }
+    // "%Y/%m/%d"; empty for the open ends, 1970/01/01 and a date never set.
+    PDXMLWriter& Date(const wchar_t* prmName, const HCDateEx& prmValue);
+    // "%Y/%m/%d %H:%M:%S" in UTC; empty for the open ends, the epoch and a date-time never set.
+    PDXMLWriter& DateTime(const wchar_t* prmName, const HCDateTimeEx& prmValue);
+    // A constant of the document, written as it stands.
+    PDXMLWriter& Fixed(const wchar_t* prmName, const wchar_t* prmValue);
+
+    // The root's end tag; the whole text.
+    const std::wstring& Finish();
+    std::size_t GetLength() const { return text_.size(); }
+
+private:
+    void Name(const wchar_t* prmName);
+    void Ascii(const char* prmBegin, const char* prmEnd);
+    void EscapedValue(const std::wstring& prmValue, std::size_t prmLength);
+
+    std::wstring root_;
+    std::wstring text_;
+    HCString timeStamp_;
+};
