@@ -25,13 +25,69 @@ HCDateTimeEx OstrelArguments::TimeStamp(const VARIANT& prmValue)
     return stamp;
 }
 
+namespace
+{
+
+// Every part between commas, the empty ones included; none for the empty text.
+std::vector<HCString> AllParts(const HCString& prmText)
+{
+    std::vector<HCString> parts;
+    const std::wstring& text = prmText.str();
+    if (text.empty())
+    {
+        return parts;
+    }
+    std::size_t start = 0;
+    for (;;)
+    {
+        const std::size_t at = text.find(L',', start);
+        parts.emplace_back(text.substr(start, at == std::wstring::npos ? std::wstring::npos : at - start));
+        if (at == std::wstring::npos)
+        {
+            return parts;
+        }
+        start = at + 1;
+    }
+}
+
+// The items of a kanban list; false when an empty item stands before another one.
+bool Items(BSTR prmList, std::vector<HCString>& prmItems)
+{
+    prmItems = AllParts(OstrelArguments::Text(prmList));
+    while (!prmItems.empty() && prmItems.back().empty())
+    {
+        prmItems.pop_back();
+    }
+    for (const HCString& item : prmItems)
+    {
+        if (item.empty())
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<HCString> OstrelArguments::Codes(BSTR prmList)
+{
+    std::vector<HCString> codes;
+    for (HCString& part : AllParts(Text(prmList)))
+    {
+        if (!part.empty())
+        {
+            codes.push_back(std::move(part));
+        }
+    }
+    return codes;
+}
+
 bool OstrelArguments::KanbanList(BSTR prmIds, BSTR prmSeqNos, std::vector<HCString>& prmIdList,
                                  std::vector<int32_t>& prmSeqNoList)
 {
     std::vector<HCString> seqNos;
-    SplitString(Text(prmIds), prmIdList, L',');
-    SplitString(Text(prmSeqNos), seqNos, L',');
-    if (prmIdList.size() != seqNos.size())
+    if (!Items(prmIds, prmIdList) || !Items(prmSeqNos, seqNos) || prmIdList.size() != seqNos.size())
     {
         return false;
     }

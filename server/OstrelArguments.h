@@ -25,8 +25,11 @@ public:
     // A time stamp is never refused: VT_DATE is UTC, a text local time, anything else a logged
     // failed check and the null stamp.
     static HCDateTimeEx TimeStamp(const VARIANT& prmValue);
-    // Two lists that travel together (kanban ids and sequence numbers, comma-separated, empty items
-    // dropped): false when their counts differ.
+    // A comma-separated list of codes (cells, suppliers): every non-empty part, in order.
+    static std::vector<HCString> Codes(BSTR prmList);
+    // Two lists that travel together (kanban ids and sequence numbers, comma-separated): false when
+    // their counts differ, or when an empty item stands before another item, which would drop the
+    // kanbans after it. An empty item at the end is dropped.
     static bool KanbanList(BSTR prmIds, BSTR prmSeqNos, std::vector<HCString>& prmIdList,
                            std::vector<int32_t>& prmSeqNoList);
 };

@@ -1,8 +1,18 @@
 #include "OstrelManager.h"
 
 #include "OstrelArguments.h"
+#include "OstrelCellLeaderBoard.h"
 #include "OstrelConfiguration.h"
+#include "OstrelDependencyBoard.h"
+#include "OstrelKanbanChanges.h"
+#include "OstrelKanbanDetailDocument.h"
+#include "OstrelLevelingBoard.h"
+#include "OstrelLineBalanceChanges.h"
+#include "OstrelLineBalanceDocument.h"
+#include "OstrelListDocuments.h"
 #include "OstrelLog.h"
+#include "OstrelRefreshChecks.h"
+#include "OstrelStatusBoard.h"
 
 #include "PDDBLock.h"
 #include "PDErrorCode.h"
@@ -20,6 +30,7 @@
 #include "halcyn/HCTimeZone.h"
 
 #include <chrono>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -399,25 +410,136 @@ HRESULT COstrelManager::KillServer()
         });
 }
 
-// ---- Board documents, kanban and line-balance changes, scheduler assistant: their arguments are
-// checked here already, their work is not part of this build.
+// ---- List and board documents
 
-HRESULT COstrelManager::GenerateKSB(int32_t, int32_t, BSTR, int32_t, BSTR*)
+namespace
 {
-    return Frame<&I::GenerateKSB>(NotBuilt);
+
+// Runs a document builder and hands its text over; a failed build hands over nothing.
+HRESULT Document(BSTR* prmOutP, const std::function<HRESULT(std::wstring&)>& prmBuild)
+{
+    std::wstring xml;
+    const HRESULT result = prmBuild(xml);
+    if (SUCCEEDED(result))
+    {
+        OstrelCallFrame::SetOutText(prmOutP, HCString(std::move(xml)));
+    }
+    return result;
 }
 
-HRESULT COstrelManager::GenerateKDB(BSTR prmKanbanID, int32_t, BSTR*)
+// A list document under its log label.
+HRESULT ListDocument(BSTR* prmOutP, const wchar_t* prmLabel, const std::function<std::wstring()>& prmBuild)
+{
+    PDTimer timer;
+    OstrelCallFrame::SetOutText(prmOutP, HCString(prmBuild()));
+    timer.LogElapsed(prmLabel, 2, true);
+    return S_OK;
+}
+
+// The new stamp of an accepted change goes back to the client as a UTC date.
+void SetOutStamp(VARIANT* prmStampP, const HCDateTimeEx& prmStamp)
+{
+    VariantClear(prmStampP);
+    prmStampP->vt = VT_DATE;
+    prmStampP->date = prmStamp.ToVariantTime(HCTimeZone::GetUTC());
+}
+
+} // namespace
+
+HRESULT COstrelManager::GetAllCells(BSTR* prmXmlStreamP)
+{
+    return Frame<&I::GetAllCells>(
+        [&]
+        {
+            return ListDocument(prmXmlStreamP, L"Get All Cells",
+                                [&] { return OstrelListDocuments::Cells(*databaseP_); });
+        });
+}
+
+HRESULT COstrelManager::GetAllSuppliers(BSTR* prmXmlStreamP)
+{
+    return Frame<&I::GetAllSuppliers>(
+        [&]
+        {
+            return ListDocument(prmXmlStreamP, L"Get All Suppliers",
+                                [&] { return OstrelListDocuments::Suppliers(*databaseP_); });
+        });
+}
+
+HRESULT COstrelManager::GetAllReasonCodes(BSTR* prmXmlStreamP)
+{
+    return Frame<&I::GetAllReasonCodes>(
+        [&]
+        {
+            return ListDocument(prmXmlStreamP, L"Get All Reason Codes",
+                                [&] { return OstrelListDocuments::ReasonCodes(*databaseP_); });
+        });
+}
+
+HRESULT COstrelManager::GetAllSalesOrders(BSTR* prmXmlStreamP)
+{
+    return Frame<&I::GetAllSalesOrders>(
+        [&]
+        {
+            return ListDocument(prmXmlStreamP, L"Get All Sales Orders",
+                                [&] { return OstrelListDocuments::SalesOrders(*databaseP_); });
+        });
+}
+
+HRESULT COstrelManager::GenerateKSB(int32_t prmMode, int32_t prmCategory, BSTR prmSourceList, int32_t prmType,
+                                    BSTR* prmXmlStreamP)
+{
+    if ((prmMode != 0 && prmMode != 1) || (prmType != 0 && prmType != 10 && prmType != 20))
+    {
+        return E_INVALIDARG;
+    }
+    const std::vector<HCString> codes = OstrelArguments::Codes(prmSourceList);
+    const std::set<HCString> sources(codes.begin(), codes.end());
+    return Frame<&I::GenerateKSB>(
+        [&]
+        {
+            return Document(prmXmlStreamP,
+                            [&](std::wstring& prmXml) {
+                                return OstrelStatusBoard::Generate(*databaseP_, prmMode, prmCategory, sources,
+                                                                   prmType, prmXml);
+                            });
+        });
+}
+
+HRESULT COstrelManager::GenerateKDB(BSTR prmKanbanID, int32_t prmSeqNo, BSTR* prmXmlStreamP)
 {
     HCString kanbanId;
     if (!OstrelArguments::Id(prmKanbanID, kanbanId))
     {
         return E_INVALIDARG;
     }
-    return Frame<&I::GenerateKDB>(NotBuilt);
+    return Frame<&I::GenerateKDB>(
+        [&]
+        {
+            return Document(prmXmlStreamP,
+                            [&](std::wstring& prmXml) {
+                                return OstrelDependencyBoard::Kanban(*databaseP_, kanbanId, prmSeqNo, prmXml);
+                            });
+        });
 }
 
-HRESULT COstrelManager::GenerateCLB(BSTR prmCellID, VARIANT prmDate, BSTR*)
+HRESULT COstrelManager::GenerateSODB(BSTR prmSalesOrder, int32_t prmPosition, BSTR* prmXmlStreamP)
+{
+    HCString salesOrder;
+    if (!OstrelArguments::Id(prmSalesOrder, salesOrder))
+    {
+        return E_INVALIDARG;
+    }
+    return Frame<&I::GenerateSODB>(
+        [&]
+        {
+            return Document(
+                prmXmlStreamP, [&](std::wstring& prmXml)
+                { return OstrelDependencyBoard::SalesOrder(*databaseP_, salesOrder, prmPosition, prmXml); });
+        });
+}
+
+HRESULT COstrelManager::GenerateCLB(BSTR prmCellID, VARIANT prmDate, BSTR* prmXmlStreamP)
 {
     HCDateEx date;
     HCString cellId;
@@ -425,10 +547,16 @@ HRESULT COstrelManager::GenerateCLB(BSTR prmCellID, VARIANT prmDate, BSTR*)
     {
         return E_INVALIDARG;
     }
-    return Frame<&I::GenerateCLB>(NotBuilt);
+    return Frame<&I::GenerateCLB>(
+        [&]
+        {
+            return Document(prmXmlStreamP, [&](std::wstring& prmXml)
+                            { return OstrelCellLeaderBoard::Generate(*databaseP_, cellId, date, prmXml); });
+        });
 }
 
-HRESULT COstrelManager::GeneratePLB(BSTR prmCellID, VARIANT prmStartDate, int32_t, BSTR*)
+HRESULT COstrelManager::GeneratePLB(BSTR prmCellID, VARIANT prmStartDate, int32_t prmHorizon,
+                                    BSTR* prmXmlStreamP)
 {
     HCDateEx date;
     HCString cellId;
@@ -436,16 +564,57 @@ HRESULT COstrelManager::GeneratePLB(BSTR prmCellID, VARIANT prmStartDate, int32_
     {
         return E_INVALIDARG;
     }
-    return Frame<&I::GeneratePLB>(NotBuilt);
+    return Frame<&I::GeneratePLB>(
+        [&]
+        {
+            return Document(
+                prmXmlStreamP, [&](std::wstring& prmXml)
+                { return OstrelLevelingBoard::Generate(*databaseP_, cellId, date, prmHorizon, prmXml); });
+        });
 }
 
-HRESULT COstrelManager::GetAllCells(BSTR*)
+HRESULT COstrelManager::GetLineBalances(BSTR prmCellID, BSTR prmKanbanID, int32_t prmSeqNo, VARIANT prmDate,
+                                        BSTR* prmLineBalanceV)
 {
-    return Frame<&I::GetAllCells>(NotBuilt);
+    HCDateEx date;
+    if (!OstrelArguments::Date(prmDate, date))
+    {
+        return E_INVALIDARG;
+    }
+    const HCString cellId = OstrelArguments::Text(prmCellID);
+    const HCString kanbanId = OstrelArguments::Text(prmKanbanID);
+    return Frame<&I::GetLineBalances>(
+        [&]
+        {
+            return Document(prmLineBalanceV,
+                            [&](std::wstring& prmXml) {
+                                return OstrelLineBalanceDocument::Generate(*databaseP_, cellId, kanbanId,
+                                                                           prmSeqNo, date, prmXml);
+                            });
+        });
 }
 
-HRESULT COstrelManager::ScheduleKanban(BSTR prmCellID, VARIANT prmSelectedDate, BSTR prmKanbanID, int32_t,
-                                       int32_t, double, VARIANT*, int32_t*)
+HRESULT COstrelManager::GetKanbanDetail(BSTR prmKanbanID, int32_t prmSeqNo, BSTR* prmKanbanInfo)
+{
+    HCString kanbanId;
+    if (!OstrelArguments::Id(prmKanbanID, kanbanId))
+    {
+        return E_INVALIDARG;
+    }
+    return Frame<&I::GetKanbanDetail>(
+        [&]
+        {
+            return Document(
+                prmKanbanInfo, [&](std::wstring& prmXml)
+                { return OstrelKanbanDetailDocument::Generate(*databaseP_, kanbanId, prmSeqNo, prmXml); });
+        });
+}
+
+// ---- Kanban, line-balance and flow-line changes
+
+HRESULT COstrelManager::ScheduleKanban(BSTR prmCellID, VARIANT prmSelectedDate, BSTR prmKanbanID,
+                                       int32_t prmSeqNo, int32_t prmFlowLine, double prmProdSeq,
+                                       VARIANT* prmTimeStamp, int32_t* prmKanbanStatus)
 {
     HCString kanbanId;
     HCString cellId;
@@ -455,19 +624,195 @@ HRESULT COstrelManager::ScheduleKanban(BSTR prmCellID, VARIANT prmSelectedDate, 
     {
         return E_INVALIDARG;
     }
-    return Frame<&I::ScheduleKanban>(NotBuilt);
+    HCDateTimeEx stamp = OstrelArguments::TimeStamp(*prmTimeStamp);
+    return Frame<&I::ScheduleKanban>(
+        [&]
+        {
+            const HRESULT result =
+                OstrelKanbanChanges::Schedule(*databaseP_, cellId, date, kanbanId, prmSeqNo, prmFlowLine,
+                                              prmProdSeq, stamp, *prmKanbanStatus);
+            if (SUCCEEDED(result))
+            {
+                SetOutStamp(prmTimeStamp, stamp);
+            }
+            return result;
+        });
 }
 
-HRESULT COstrelManager::HoldKanban(BSTR prmKanbanID, int32_t, BSTR, int32_t, VARIANT*, double*, int32_t*,
-                                   int32_t*)
+HRESULT COstrelManager::HoldKanban(BSTR prmKanbanID, int32_t prmSeqNo, BSTR prmReasonCode, int32_t prmOnHold,
+                                   VARIANT* prmTimeStamp, double* prmDuration, int32_t* prmTimeUnit,
+                                   int32_t* prmKanbanStatus)
+{
+    *prmDuration = 0;
+    *prmTimeUnit = PD_MINUTES;
+    HCString kanbanId;
+    if (!OstrelArguments::Id(prmKanbanID, kanbanId))
+    {
+        return E_INVALIDARG;
+    }
+    const HCString reasonCode = OstrelArguments::Text(prmReasonCode);
+    HCDateTimeEx stamp = OstrelArguments::TimeStamp(*prmTimeStamp);
+    return Frame<&I::HoldKanban>(
+        [&]
+        {
+            const HRESULT result =
+                OstrelKanbanChanges::Hold(*databaseP_, kanbanId, prmSeqNo, reasonCode, prmOnHold != 0, stamp,
+                                          *prmDuration, *prmTimeUnit, *prmKanbanStatus);
+            if (SUCCEEDED(result))
+            {
+                SetOutStamp(prmTimeStamp, stamp);
+            }
+            return result;
+        });
+}
+
+HRESULT COstrelManager::CompletedQuantity(BSTR prmKanbanID, int32_t prmSeqNo, double prmQuantity,
+                                          int32_t prmFlowLine, VARIANT* prmTimeStamp, double* prmDuration,
+                                          double* prmCompleteDurationP)
+{
+    *prmCompleteDurationP = 0;
+    HCString kanbanId;
+    if (!OstrelArguments::Id(prmKanbanID, kanbanId))
+    {
+        return E_INVALIDARG;
+    }
+    HCDateTimeEx stamp;
+    return Frame<&I::CompletedQuantity>(
+        [&]
+        {
+            // A negative quantity is refused before the stamp is looked at.
+            if (prmQuantity < 0)
+            {
+                return OstrelCallFrame::Refuse(PD_E_INVALID_QUANTITY,
+                                               HCString::Formatted(L"%f", prmQuantity));
+            }
+            stamp = OstrelArguments::TimeStamp(*prmTimeStamp);
+            const HRESULT result = OstrelKanbanChanges::CompletedQuantity(
+                *databaseP_, kanbanId, prmSeqNo, prmQuantity, prmFlowLine, stamp, *prmDuration,
+                *prmCompleteDurationP);
+            if (SUCCEEDED(result))
+            {
+                SetOutStamp(prmTimeStamp, stamp);
+            }
+            return result;
+        });
+}
+
+HRESULT COstrelManager::CompleteKanban(BSTR prmKanbanID, int32_t prmSeqNo, double prmQuantity,
+                                       VARIANT* prmTimeStamp)
 {
     HCString kanbanId;
     if (!OstrelArguments::Id(prmKanbanID, kanbanId))
     {
         return E_INVALIDARG;
     }
-    return Frame<&I::HoldKanban>(NotBuilt);
+    HCDateTimeEx stamp = OstrelArguments::TimeStamp(*prmTimeStamp);
+    return Frame<&I::CompleteKanban>(
+        [&]
+        {
+            const HRESULT result =
+                OstrelKanbanChanges::Complete(*databaseP_, kanbanId, prmSeqNo, prmQuantity, stamp);
+            if (SUCCEEDED(result))
+            {
+                SetOutStamp(prmTimeStamp, stamp);
+            }
+            return result;
+        });
 }
+
+HRESULT COstrelManager::SetLineBalance(BSTR prmCellID, VARIANT prmDate, BSTR prmLineBalanceID, int32_t*,
+                                       VARIANT prmTimeStamp, BSTR prmItemID)
+{
+    HCDateEx date;
+    if (!OstrelArguments::Date(prmDate, date))
+    {
+        return E_INVALIDARG;
+    }
+    const HCString cellId = OstrelArguments::Text(prmCellID);
+    const HCString lineBalanceId = OstrelArguments::Text(prmLineBalanceID);
+    const HCString itemId = OstrelArguments::Text(prmItemID);
+    const HCDateTimeEx stamp = OstrelArguments::TimeStamp(prmTimeStamp);
+    return Frame<&I::SetLineBalance>(
+        [&]
+        {
+            return OstrelLineBalanceChanges::SetLineBalance(*databaseP_, cellId, date, lineBalanceId, stamp,
+                                                            itemId);
+        });
+}
+
+HRESULT COstrelManager::RescheduleFlowLine(BSTR prmCellID, VARIANT prmSelectedDate, int32_t prmFlowLine)
+{
+    HCString cellId;
+    HCDateEx date;
+    if (!OstrelArguments::Id(prmCellID, cellId) || prmFlowLine <= 0 ||
+        !OstrelArguments::Date(prmSelectedDate, date))
+    {
+        return E_INVALIDARG;
+    }
+    return Frame<&I::RescheduleFlowLine>(
+        [&] { return OstrelLineBalanceChanges::RescheduleFlowLine(*databaseP_, cellId, date, prmFlowLine); });
+}
+
+HRESULT COstrelManager::GetNbFlowLine(BSTR prmKanbanID, int32_t prmSeqNo, int32_t* prmNbFlowLine)
+{
+    *prmNbFlowLine = 0;
+    HCString kanbanId;
+    // Without a database the frame refuses first, whatever the id.
+    if (databaseP_ && !OstrelArguments::Id(prmKanbanID, kanbanId))
+    {
+        return E_INVALIDARG;
+    }
+    return Frame<&I::GetNbFlowLine>(
+        [&]
+        { return OstrelLineBalanceChanges::GetNbFlowLine(*databaseP_, kanbanId, prmSeqNo, *prmNbFlowLine); });
+}
+
+// ---- Board refresh checks
+
+HRESULT COstrelManager::CellNeedRefresh(BSTR prmCellID, VARIANT prmStartDate, int32_t prmHorizon,
+                                        VARIANT prmTimeStamp, int32_t* prmResP)
+{
+    HCDateEx date;
+    if (!OstrelArguments::Date(prmStartDate, date) || prmHorizon < 0)
+    {
+        return E_INVALIDARG;
+    }
+    const HCString cellId = OstrelArguments::Text(prmCellID);
+    const HCDateTimeEx stamp = OstrelArguments::TimeStamp(prmTimeStamp);
+    return Frame<&I::CellNeedRefresh>(
+        [&] { return OstrelRefreshChecks::Cell(*databaseP_, cellId, date, prmHorizon, stamp, *prmResP); });
+}
+
+HRESULT COstrelManager::KSBNeedRefresh(BSTR prmCellList, BSTR prmSupplierList, VARIANT prmTimeStamp,
+                                       int32_t prmType, int32_t, int32_t* prmResP)
+{
+    const HCDateTimeEx stamp = OstrelArguments::TimeStamp(prmTimeStamp);
+    if (prmType < 1 || prmType > 3)
+    {
+        return E_INVALIDARG;
+    }
+    const std::vector<HCString> cells = OstrelArguments::Codes(prmCellList);
+    const std::vector<HCString> suppliers = OstrelArguments::Codes(prmSupplierList);
+    return Frame<&I::KSBNeedRefresh>(
+        [&] { return OstrelRefreshChecks::KSB(*databaseP_, cells, suppliers, stamp, prmType, *prmResP); });
+}
+
+HRESULT COstrelManager::KanbanNeedRefresh(BSTR prmKanbanIDList, BSTR prmSeqNoList, VARIANT prmTimeStamp,
+                                          int32_t* prmResP)
+{
+    const HCDateTimeEx stamp = OstrelArguments::TimeStamp(prmTimeStamp);
+    std::vector<HCString> kanbanIds;
+    std::vector<int32_t> seqNos;
+    if (!OstrelArguments::KanbanList(prmKanbanIDList, prmSeqNoList, kanbanIds, seqNos))
+    {
+        return E_INVALIDARG;
+    }
+    return Frame<&I::KanbanNeedRefresh>(
+        [&] { return OstrelRefreshChecks::Kanban(*databaseP_, kanbanIds, seqNos, stamp, *prmResP); });
+}
+
+// ---- Scheduler assistant: its arguments are checked here already, its work is not part of this
+// build.
 
 HRESULT COstrelManager::ChangeKanbanScheduledDate(BSTR, BSTR, VARIANT prmNewScheduledDate, int32_t*, VARIANT)
 {
@@ -477,67 +822,6 @@ HRESULT COstrelManager::ChangeKanbanScheduledDate(BSTR, BSTR, VARIANT prmNewSche
         return E_INVALIDARG;
     }
     return Frame<&I::ChangeKanbanScheduledDate>(NotBuilt);
-}
-
-HRESULT COstrelManager::SetLineBalance(BSTR, VARIANT prmDate, BSTR, int32_t*, VARIANT, BSTR)
-{
-    HCDateEx date;
-    if (!OstrelArguments::Date(prmDate, date))
-    {
-        return E_INVALIDARG;
-    }
-    return Frame<&I::SetLineBalance>(NotBuilt);
-}
-
-HRESULT COstrelManager::GetLineBalances(BSTR, BSTR, int32_t, VARIANT prmDate, BSTR*)
-{
-    HCDateEx date;
-    if (!OstrelArguments::Date(prmDate, date))
-    {
-        return E_INVALIDARG;
-    }
-    return Frame<&I::GetLineBalances>(NotBuilt);
-}
-
-HRESULT COstrelManager::GetKanbanDetail(BSTR prmKanbanID, int32_t, BSTR*)
-{
-    HCString kanbanId;
-    if (!OstrelArguments::Id(prmKanbanID, kanbanId))
-    {
-        return E_INVALIDARG;
-    }
-    return Frame<&I::GetKanbanDetail>(NotBuilt);
-}
-
-HRESULT COstrelManager::CellNeedRefresh(BSTR, VARIANT prmStartDate, int32_t, VARIANT, int32_t*)
-{
-    HCDateEx date;
-    if (!OstrelArguments::Date(prmStartDate, date))
-    {
-        return E_INVALIDARG;
-    }
-    return Frame<&I::CellNeedRefresh>(NotBuilt);
-}
-
-HRESULT COstrelManager::KSBNeedRefresh(BSTR, BSTR, VARIANT, int32_t, int32_t, int32_t*)
-{
-    return Frame<&I::KSBNeedRefresh>(NotBuilt);
-}
-
-HRESULT COstrelManager::KanbanNeedRefresh(BSTR prmKanbanIDList, BSTR prmSeqNoList, VARIANT, int32_t*)
-{
-    std::vector<HCString> kanbanIds;
-    std::vector<int32_t> seqNos;
-    if (!OstrelArguments::KanbanList(prmKanbanIDList, prmSeqNoList, kanbanIds, seqNos))
-    {
-        return E_INVALIDARG;
-    }
-    return Frame<&I::KanbanNeedRefresh>(NotBuilt);
-}
-
-HRESULT COstrelManager::GetAllReasonCodes(BSTR*)
-{
-    return Frame<&I::GetAllReasonCodes>(NotBuilt);
 }
 
 HRESULT COstrelManager::GetDXStatus(int32_t, int32_t*)
@@ -558,66 +842,4 @@ HRESULT COstrelManager::GetDXResult(int32_t, BSTR*)
 HRESULT COstrelManager::SetDXResponse(int32_t, int32_t)
 {
     return Frame<&I::SetDXResponse>(NotBuilt);
-}
-
-HRESULT COstrelManager::CompletedQuantity(BSTR prmKanbanID, int32_t, double, int32_t, VARIANT*, double*,
-                                          double*)
-{
-    HCString kanbanId;
-    if (!OstrelArguments::Id(prmKanbanID, kanbanId))
-    {
-        return E_INVALIDARG;
-    }
-    return Frame<&I::CompletedQuantity>(NotBuilt);
-}
-
-HRESULT COstrelManager::RescheduleFlowLine(BSTR prmCellID, VARIANT prmSelectedDate, int32_t)
-{
-    HCString cellId;
-    HCDateEx date;
-    if (!OstrelArguments::Id(prmCellID, cellId) || !OstrelArguments::Date(prmSelectedDate, date))
-    {
-        return E_INVALIDARG;
-    }
-    return Frame<&I::RescheduleFlowLine>(NotBuilt);
-}
-
-HRESULT COstrelManager::GetAllSuppliers(BSTR*)
-{
-    return Frame<&I::GetAllSuppliers>(NotBuilt);
-}
-
-HRESULT COstrelManager::GetNbFlowLine(BSTR prmKanbanID, int32_t, int32_t*)
-{
-    HCString kanbanId;
-    if (!OstrelArguments::Id(prmKanbanID, kanbanId))
-    {
-        return E_INVALIDARG;
-    }
-    return Frame<&I::GetNbFlowLine>(NotBuilt);
-}
-
-HRESULT COstrelManager::GetAllSalesOrders(BSTR*)
-{
-    return Frame<&I::GetAllSalesOrders>(NotBuilt);
-}
-
-HRESULT COstrelManager::GenerateSODB(BSTR prmSalesOrder, int32_t, BSTR*)
-{
-    HCString salesOrder;
-    if (!OstrelArguments::Id(prmSalesOrder, salesOrder))
-    {
-        return E_INVALIDARG;
-    }
-    return Frame<&I::GenerateSODB>(NotBuilt);
-}
-
-HRESULT COstrelManager::CompleteKanban(BSTR prmKanbanID, int32_t, double, VARIANT*)
-{
-    HCString kanbanId;
-    if (!OstrelArguments::Id(prmKanbanID, kanbanId))
-    {
-        return E_INVALIDARG;
-    }
-    return Frame<&I::CompleteKanban>(NotBuilt);
 }

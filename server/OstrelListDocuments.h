@@ -1,0 +1,22 @@
+#pragma once
+// The four list documents that fill the clients' selection dialogs: the production cells, the
+// suppliers, the reason codes and the sales-order lines. Each runs under the shared lock the call
+// frame holds.
+
+#include "com/HResult.h"
+#include "halcyn/HCDateEx.h"
+#include "halcyn/HCDateTimeEx.h"
+#include "halcyn/HCString.h"
+
+#include <string>
+
+class PDDatabase;
+
+class OstrelListDocuments
+{
+public:
+    static std::wstring Cells(PDDatabase& prmDatabase);
+    static std::wstring Suppliers(PDDatabase& prmDatabase);
+    static std::wstring ReasonCodes(PDDatabase& prmDatabase);
+    static std::wstring SalesOrders(PDDatabase& prmDatabase);
+};
