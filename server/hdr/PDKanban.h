@@ -125,6 +125,12 @@ public:
 
     // "id:sequence", the detail text of the planner checks' exceptions.
     HCString GetKeyText() const;
+    // The descriptions the boards show beside the reason code and the priority code: the loaded
+    // reason code's description, empty for an empty or unknown code.
+    HCString GetReasonDescription() const { return ReasonDescription(reasonCode_); }
+    HCString GetPriorityDescription() const { return ReasonDescription(salesOrderPriority_); }
+    // The description of a reason code; empty for an empty or unknown code.
+    HCString ReasonDescription(const HCString& prmCode) const;
     // The category as a filter bit: 10, 20, 30, 40 give 1, 2, 4, 8.
     int32_t GetCategoryMask() const;
     // The checks before a planner changes the kanban; the first that fails throws: changed since
@@ -144,8 +150,6 @@ protected:
     HCString FormatXML(const XMLVariant& prmVariant) const;
 
 private:
-    // The description of a reason code; empty for an empty or unknown code.
-    HCString ReasonDescription(const HCString& prmCode) const;
 
     HCDateEx dueDate_ = HCDateEx::minimum;
     HCDateEx startDate_ = HCDateEx::minimum;
