@@ -35,7 +35,8 @@ using I = IOstrelManager;
 // back end changes, so they hold the shared lock. CheckIntegrity changes kanbans and KillServer
 // must not cut a write-back in half: both hold the update lock and therefore need the handlers
 // that report its time-out. GetCompanyNumber and GetHelpInfo call components outside the system,
-// whose failures must not end the process.
+// whose failures must not end the process. GetLineBalances rebuilds the bucket of the day it reads
+// its selection from, which changes the cell: it holds the update lock.
 const std::vector<Row>& Rows()
 {
     static const std::vector<Row> rows = {
@@ -83,7 +84,7 @@ const std::vector<Row>& Rows()
             Update, WithCore, Db),
         Entry<&I::GetLineBalances>(
             0xc, L"GetLineBalances",
-            {L"prmCellID", L"prmKanbanID", L"prmSeqNo", L"prmDate", L"prmLineBalanceV"}, Shared, Family, Db),
+            {L"prmCellID", L"prmKanbanID", L"prmSeqNo", L"prmDate", L"prmLineBalanceV"}, Update, Family, Db),
         Entry<&I::GetKanbanDetail>(0xd, L"GetKanbanDetail", {L"prmKanbanID", L"prmSeqNo", L"prmKanbanInfo"},
                                    Shared, Family, Db),
         Entry<&I::DumpDatabase>(0xe, L"DumpDatabase", {}, Shared, Family, Db),

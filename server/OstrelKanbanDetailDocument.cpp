@@ -1,8 +1,19 @@
 #include "OstrelKanbanDetailDocument.h"
 
-#include "PDDatabase.h"
+#include "OstrelCallFrame.h"
 
-HRESULT OstrelKanbanDetailDocument::Generate(PDDatabase&, const HCString&, int32_t, std::wstring&)
+#include "PDDatabase.h"
+#include "PDKanban.h"
+#include "PDXMLWriter.h"
+
+HRESULT OstrelKanbanDetailDocument::Generate(PDDatabase& prmDatabase, const HCString& prmKanbanId,
+                                             int32_t prmSeqNo, std::wstring& prmXml)
 {
-    return E_NOTIMPL;
+    const PDKanban* kanbanP = prmDatabase.FindKanban(prmKanbanId, static_cast<uint32_t>(prmSeqNo));
+    if (kanbanP == nullptr)
+        return OstrelCallFrame::Refuse(E_FAIL, L"Kanban not found.");
+    PDXMLWriter writer(L"GetKanbanDetail", false);
+    writer.Append(kanbanP->GetXML());
+    prmXml = writer.Finish();
+    return S_OK;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The line balances of a production cell that apply on a day, grouped by item, the one of a
-// kanban's schedule marked. Runs under the shared lock and reads the buckets as the cell last built
-// them.
+// kanban's schedule marked. Runs under the update lock: it builds the cell's bucket of the day
+// afresh before it reads the selection from it.
 
 #include "com/HResult.h"
 #include "halcyn/HCDateEx.h"

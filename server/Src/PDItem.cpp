@@ -6,6 +6,7 @@
 #include "PDKanbanKeyLess.h"
 #include "PDLog.h"
 #include "PDRelation.h"
+#include "PDXMLWriter.h"
 
 #include <algorithm>
 
@@ -30,8 +31,9 @@ bool PDItem::RemoveKanban(PDKanban* prmKanbanP, const bool& all)
 
 HCString PDItem::GetXML() const
 {
-    return HCString::Formatted(L"\t<Item ItemCode=\"%s\" ItemDesc=\"%s\">\r\n", XMLEscape(code_).c_str(),
-                               XMLEscape(description_).c_str());
+    PDXMLWriter line;
+    line.Open(1, L"Item").Escaped(L"ItemCode", code_).Escaped(L"ItemDesc", description_).EndStart();
+    return HCString(line.GetText());
 }
 
 void PDItem::WriteDumpLine(std::wostream& prmStream) const

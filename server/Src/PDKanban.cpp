@@ -9,6 +9,7 @@
 #include "PDReasonCode.h"
 #include "PDRelation.h"
 #include "PDSalesOrder.h"
+#include "PDXMLWriter.h"
 
 #include "PDFunctions.h"
 
@@ -95,11 +96,9 @@ HCString PDKanban::ReasonDescription(const HCString& prmCode) const
 
 HCString PDKanban::FormatXML(const XMLVariant& prmVariant) const
 {
-    // Every text goes in escaped and whole: the client reads the line as XML.
-    auto text = [](const HCString& prmText) { return XMLEscapeKeepBlanks(prmText); };
-    const HCString parent = parentP_ != nullptr ? HCString::Formatted(L"%s/%d", parentKanbanId_.c_str(),
-                                                                      static_cast<int>(parentSeqNo_))
-                                                : HCString();
+    HCString parent;
+    if (parentP_ != nullptr)
+        parent = HCString::Formatted(L"%s/%d", parentKanbanId_.c_str(), static_cast<int>(parentSeqNo_));
     HCString salesOrder;
     int32_t position = 0;
     HCString deliveryDate;
@@ -109,23 +108,32 @@ HCString PDKanban::FormatXML(const XMLVariant& prmVariant) const
         position = prmVariant.salesOrderP->GetPositionNumber();
         deliveryDate = prmVariant.salesOrderP->GetDeliveryDate().AsString();
     }
-    return HCString::Formatted(
-        L"\t<Kanban KanbanId=\"%s\" SeqNo=\"%d\" StartDate=\"%s\" DueDate=\"%s\" Quantity=\"%f\" "
-        L"%sType=\"%lu\" "
-        L"Item=\"%s\" Status=\"%d\" OriginCode=\"%s\" ParentKanban=\"%s\" NbChildren=\"%d\" "
-        L"ReasonCode=\"%s\" "
-        L"ReasonDescription=\"%s\" RemainingQuantity=\"%f\" SalesOrder=\"%s\" SalesOrderPriority=\"%s\" "
-        L"PriorityDescription=\"%s\" PositionNumber=\"%d\" DeliveryDate=\"%s\" PONumber=\"%s\" "
-        L"POPosition=\"%d\" "
-        L"/>\r\n",
-        text(kanbanId_).c_str(), static_cast<int>(seqNo_), text(startDate_.AsString()).c_str(),
-        text(dueDate_.AsString()).c_str(), quantity_.Value(), prmVariant.quantities.c_str(),
-        static_cast<unsigned long>(GetKanbanType()),
-        text(itemP_ != nullptr ? itemP_->GetCode() : HCString()).c_str(), static_cast<int>(kanbanStatus_),
-        text(GetPointOfOriginCode()).c_str(), text(parent).c_str(), static_cast<int>(childrenPV_.size()),
-        text(reasonCode_).c_str(), text(ReasonDescription(reasonCode_)).c_str(),
-        prmVariant.remainingQuantity.Value(), text(salesOrder).c_str(), text(salesOrderPriority_).c_str(),
-        text(ReasonDescription(salesOrderPriority_)).c_str(), static_cast<int>(position),
-        text(deliveryDate).c_str(), text(prmVariant.poNumber).c_str(),
-        static_cast<int>(prmVariant.poPosition));
+    // Every text escaped and whole; the dates in the date type's own text form, an unset one too.
+    PDXMLWriter line;
+    line.Open(1, L"Kanban")
+        .Stored(L"KanbanId", kanbanId_)
+        .Integer(L"SeqNo", seqNo_)
+        .Stored(L"StartDate", startDate_.AsString())
+        .Stored(L"DueDate", dueDate_.AsString())
+        .ShortReal(L"Quantity", quantity_);
+    for (const XMLQuantity& quantity : prmVariant.quantities)
+        line.Real(quantity.name, quantity.value);
+    line.Integer(L"Type", static_cast<uint32_t>(GetKanbanType()))
+        .Stored(L"Item", itemP_ != nullptr ? itemP_->GetCode() : HCString())
+        .Integer(L"Status", kanbanStatus_)
+        .Stored(L"OriginCode", GetPointOfOriginCode())
+        .Stored(L"ParentKanban", parent)
+        .Integer(L"NbChildren", static_cast<int64_t>(childrenPV_.size()))
+        .Stored(L"ReasonCode", reasonCode_)
+        .Stored(L"ReasonDescription", GetReasonDescription())
+        .ShortReal(L"RemainingQuantity", prmVariant.remainingQuantity)
+        .Stored(L"SalesOrder", salesOrder)
+        .Stored(L"SalesOrderPriority", salesOrderPriority_)
+        .Stored(L"PriorityDescription", GetPriorityDescription())
+        .Integer(L"PositionNumber", position)
+        .Stored(L"DeliveryDate", deliveryDate)
+        .Stored(L"PONumber", prmVariant.poNumber)
+        .Integer(L"POPosition", prmVariant.poPosition)
+        .EndEmpty();
+    return HCString(line.GetText());
 }

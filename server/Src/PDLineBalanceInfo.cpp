@@ -5,17 +5,9 @@
 #include "PDLog.h"
 #include "PDProductionCell.h"
 #include "PDRelation.h"
+#include "PDXMLWriter.h"
 
 #define PD_SOURCE L"Src/PDLineBalanceInfo"
-
-namespace
-{
-// Open ends are written as an empty text.
-HCString RangeEnd(const HCDateEx& prmDate)
-{
-    return prmDate == HCDateEx::minimum || prmDate == HCDateEx::maximum ? HCString() : prmDate.AsString();
-}
-} // namespace
 
 bool PDLineBalanceInfo::SetProductionCellP(PDProductionCell* prmCellP)
 {
@@ -40,17 +32,24 @@ HCString PDLineBalanceInfo::GetXML(const HCDateEx& prmDate, const HCString& prmK
     if (productionCellP_ != nullptr)
     {
         if (productionCellP_->GetProductionCellType() == PD_MULTI_MODEL_CELL && PD_ASSERT(GetItemP() != NULL))
-            itemCode = XMLEscape(itemP_->GetCode());
+            itemCode = itemP_->GetCode();
         selected =
             productionCellP_->GetKanbanLineBalanceInfo(prmDate, prmKanbanId, prmSeqNo, nullptr) == this;
     }
-    return HCString::Formatted(
-        L"\t\t<LineBalance LineBalanceId=\"%s\" ItemId=\"%s\" IsDefault=\"%d\" IsSelected=\"%d\" "
-        L"NumberOfOperators=\"%d\" EffectiveDate= \"%s\" ExpiryDate= \"%s\" TaktTime = \"%f\" "
-        L"CycleTime = \"%f\" TimeUnit=\"%d\"/>\r\n",
-        XMLEscape(lineBalanceId_).c_str(), itemCode.c_str(), default_ ? 1 : 0, selected ? 1 : 0,
-        static_cast<int>(numberOfOperators_), RangeEnd(effectiveDate_).c_str(), RangeEnd(expiryDate_).c_str(),
-        taktTime_.Value(), cycleTime_.Value(), static_cast<int>(timeUnit_));
+    PDXMLWriter line;
+    line.Open(2, L"LineBalance")
+        .Escaped(L"LineBalanceId", lineBalanceId_)
+        .Escaped(L"ItemId", itemCode)
+        .Flag(L"IsDefault", default_)
+        .Flag(L"IsSelected", selected)
+        .Integer(L"NumberOfOperators", numberOfOperators_)
+        .Date(L"EffectiveDate", effectiveDate_)
+        .Date(L"ExpiryDate", expiryDate_)
+        .ShortReal(L"TaktTime", taktTime_)
+        .ShortReal(L"CycleTime", cycleTime_)
+        .Integer(L"TimeUnit", timeUnit_)
+        .EndEmpty();
+    return HCString(line.GetText());
 }
 
 void PDLineBalanceInfo::WriteDumpLine(std::wostream& prmStream) const

@@ -78,8 +78,8 @@ int32_t PDProductionKanban::GetKanbanType() const
 
 HCString PDProductionKanban::GetXML() const
 {
-    return FormatXML({HCString::Formatted(L"CompletedQuantity=\"%.15lf\" ", completedQuantity_.Value()),
-                      GetRemainingQty(), salesOrderP_, HCString(), 0});
+    return FormatXML(
+        {{{L"CompletedQuantity", completedQuantity_}}, GetRemainingQty(), salesOrderP_, HCString(), 0});
 }
 
 bool PDProductionKanban::SetProductionCellP(PDProductionCell* prmCellP)

@@ -29,11 +29,13 @@ int32_t PDSupplierKanban::GetKanbanType() const
 
 HCString PDSupplierKanban::GetXML() const
 {
-    return FormatXML({HCString::Formatted(L"AvailableQuantity=\"%.15lf\" AcknowledgedQuantity=\"%.15lf\" "
-                                          L"ShippedQuantity=\"%.15lf\" ",
-                                          availableQuantity_.Value(), acknowledgedQuantity_.Value(),
-                                          shippedQuantity_.Value()),
-                      HCDouble(), nullptr, poNumber_, poPosition_});
+    return FormatXML({{{L"AvailableQuantity", availableQuantity_},
+                       {L"AcknowledgedQuantity", acknowledgedQuantity_},
+                       {L"ShippedQuantity", shippedQuantity_}},
+                      HCDouble(),
+                      nullptr,
+                      poNumber_,
+                      poPosition_});
 }
 
 bool PDSupplierKanban::SetSalesOrderP(PDSalesOrder* prmSalesOrderP)

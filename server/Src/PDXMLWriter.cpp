@@ -64,6 +64,11 @@ PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp) : root_(
     text_ += L">\r\n";
 }
 
+PDXMLWriter::PDXMLWriter()
+{
+    text_.reserve(512);
+}
+
 PDXMLWriter& PDXMLWriter::Open(int prmTabs, const wchar_t* prmName)
 {
     text_.append(static_cast<std::size_t>(prmTabs), L'\t');
@@ -258,6 +263,10 @@ PDXMLWriter& PDXMLWriter::Fixed(const wchar_t* prmName, const wchar_t* prmValue)
 
 const std::wstring& PDXMLWriter::Finish()
 {
+    if (root_.empty())
+    {
+        return text_;
+    }
     text_ += L"</";
     text_ += root_;
     text_ += L">\r\n";

@@ -11,6 +11,7 @@
 #include "halcyn/HCString.h"
 
 #include <cstdint>
+#include <vector>
 
 class PDItem;
 class PDProductionKanban;
@@ -139,9 +140,14 @@ public:
 
 protected:
     // What the detail line of each kind of kanban writes in its own way.
+    struct XMLQuantity
+    {
+        const wchar_t* name;
+        HCDouble value;
+    };
     struct XMLVariant
     {
-        HCString quantities; // the attributes between Quantity and Type, each followed by a blank
+        std::vector<XMLQuantity> quantities; // the attributes between Quantity and Type
         HCDouble remainingQuantity;
         const PDSalesOrder* salesOrderP;
         HCString poNumber;
@@ -150,7 +156,6 @@ protected:
     HCString FormatXML(const XMLVariant& prmVariant) const;
 
 private:
-
     HCDateEx dueDate_ = HCDateEx::minimum;
     HCDateEx startDate_ = HCDateEx::minimum;
     HCDateTimeEx releaseDate_ = HCDateTimeEx::minimum;

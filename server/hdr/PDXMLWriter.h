@@ -18,6 +18,9 @@ public:
     // Line 1, the declaration; line 2, the root's start tag. A board document's root carries the
     // server's current UTC time, "%Y/%m/%d %H:%M:%S", as its only attribute TimeStamp.
     PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp);
+    // A writer of lines only, without declaration and root: the lines a model object hands to a
+    // document (Append). Finish adds no end tag.
+    PDXMLWriter();
 
     // The board time stamp of line 2; empty without one.
     const HCString& GetTimeStamp() const { return timeStamp_; }
@@ -58,6 +61,8 @@ public:
 
     // The root's end tag; the whole text.
     const std::wstring& Finish();
+    // The text written so far.
+    const std::wstring& GetText() const { return text_; }
     std::size_t GetLength() const { return text_.size(); }
 
 private:

@@ -233,7 +233,7 @@ TEST(PDKanban, DetailLinesOfBothKinds)
         L"ReasonDescription=\"Stop &quot;now&quot; \" RemainingQuantity=\"7.500000\" SalesOrder=\"SO&amp;1\" "
         L"SalesOrderPriority=\"P9\" PriorityDescription=\"\" PositionNumber=\"10\" "
         L"DeliveryDate=\"2024/03/20\" "
-        L"PONumber=\"\" POPosition=\"0\" />\r\n");
+        L"PONumber=\"\" POPosition=\"0\"/>\r\n");
     EXPECT_EQ(supplierP->GetXML(),
               L"\t<Kanban KanbanId=\"S1\" SeqNo=\"2\" StartDate=\"0001/01/01\" DueDate=\"0001/01/01\" "
               L"Quantity=\"1.000000\" AvailableQuantity=\"3.000000000000000\" "
@@ -241,7 +241,7 @@ TEST(PDKanban, DetailLinesOfBothKinds)
               L"Item=\"A&lt;1&gt;\" Status=\"50\" OriginCode=\"SUP&gt;\" ParentKanban=\"\" NbChildren=\"0\" "
               L"ReasonCode=\"\" ReasonDescription=\"\" RemainingQuantity=\"0.000000\" SalesOrder=\"\" "
               L"SalesOrderPriority=\"\" PriorityDescription=\"\" PositionNumber=\"0\" DeliveryDate=\"\" "
-              L"PONumber=\"PO 7 \" POPosition=\"3\" />\r\n");
+              L"PONumber=\"PO 7 \" POPosition=\"3\"/>\r\n");
 }
 
 TEST(PDCascade, ARemovedProductionKanbanLeavesEveryList)

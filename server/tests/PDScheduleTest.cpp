@@ -309,8 +309,8 @@ TEST(PDLineBalanceInfo, LineOfTheLineBalanceDocument)
     {
         return HCString::Formatted(
             L"\t\t<LineBalance LineBalanceId=\"L&lt;1&gt;\" ItemId=\"\" IsDefault=\"1\" IsSelected=\"%d\" "
-            L"NumberOfOperators=\"2\" EffectiveDate= \"2024/03/01\" ExpiryDate= \"\" TaktTime = \"1.500000\" "
-            L"CycleTime = \"10.000000\" TimeUnit=\"20\"/>\r\n",
+            L"NumberOfOperators=\"2\" EffectiveDate=\"2024/03/01\" ExpiryDate=\"\" TaktTime=\"1.500000\" "
+            L"CycleTime=\"10.000000\" TimeUnit=\"20\"/>\r\n",
             prmSelected);
     };
     EXPECT_EQ(lineBalanceP->GetXML(day, L"K1", 1), line(0)) << "no bucket built for the day";
@@ -324,6 +324,6 @@ TEST(PDLineBalanceInfo, LineOfTheLineBalanceDocument)
     EXPECT_EQ(
         db->FindProductionCell(L"M1")->GetLineBalancePV().front()->GetXML(day, L"K1", 1),
         L"\t\t<LineBalance LineBalanceId=\"LA\" ItemId=\"A&amp;1\" IsDefault=\"0\" IsSelected=\"0\" "
-        L"NumberOfOperators=\"1\" EffectiveDate= \"\" ExpiryDate= \"2024/12/31\" TaktTime = \"0.250000\" "
-        L"CycleTime = \"1.000000\" TimeUnit=\"10\"/>\r\n");
+        L"NumberOfOperators=\"1\" EffectiveDate=\"\" ExpiryDate=\"2024/12/31\" TaktTime=\"0.250000\" "
+        L"CycleTime=\"1.000000\" TimeUnit=\"10\"/>\r\n");
 }
