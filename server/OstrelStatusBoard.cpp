@@ -1,9 +1,162 @@
 #include "OstrelStatusBoard.h"
 
 #include "PDDatabase.h"
+#include "PDItem.h"
+#include "PDProductionKanban.h"
+#include "PDSchedule.h"
+#include "PDSupplierKanban.h"
+#include "PDTimer.h"
+#include "PDXMLWriter.h"
 
-HRESULT OstrelStatusBoard::Generate(PDDatabase&, int32_t, int32_t, const std::set<HCString>&, int32_t,
-                                    std::wstring&)
+namespace
 {
-    return E_NOTIMPL;
+
+const HCString noText;
+
+const HCString& ItemCode(const PDKanban& prmKanban)
+{
+    const PDItem* itemP = prmKanban.GetItemP();
+    return itemP != nullptr ? itemP->GetCode() : noText;
+}
+
+// What the board's filters keep. The mode keeps one policy only: a kanban of any other policy
+// belongs to neither board.
+bool Keeps(const PDKanban& prmKanban, int32_t prmMode, int32_t prmCategory,
+           const std::set<HCString>& prmSources, int32_t prmType)
+{
+    if ((prmType == 10 && !prmKanban.GetIsProduction()) || (prmType == 20 && prmKanban.GetIsProduction()))
+    {
+        return false;
+    }
+    if (prmMode == 0 ? !prmKanban.GetIsOneTime() : !prmKanban.GetIsReplenishment())
+    {
+        return false;
+    }
+    // A kanban without point of origin (a production kanban without cell) passes every list.
+    const HCString& origin = prmKanban.GetPointOfOriginCode();
+    if (!prmSources.empty() && !origin.empty() && prmSources.find(origin) == prmSources.end())
+    {
+        return false;
+    }
+    return prmMode == 0 || (prmCategory & prmKanban.GetCategoryMask()) != 0;
+}
+
+// One loop: one point of origin, kind, item and warehouse.
+bool SameLoop(const PDKanban& prmFirst, const PDKanban& prmKanban)
+{
+    return prmFirst.GetIsProduction() == prmKanban.GetIsProduction() &&
+           prmFirst.GetPointOfOriginCode() == prmKanban.GetPointOfOriginCode() &&
+           ItemCode(prmFirst) == ItemCode(prmKanban) && prmFirst.GetWarehouse() == prmKanban.GetWarehouse();
+}
+
+void OpenLoop(PDXMLWriter& prmWriter, const PDKanban& prmKanban)
+{
+    const PDItem* itemP = prmKanban.GetItemP();
+    prmWriter.Open(1, L"KanbanLoop")
+        .Escaped(L"PointOfOriginCode", prmKanban.GetPointOfOriginCode())
+        .Integer(L"Type", prmKanban.GetIsProduction() ? 0 : 1)
+        .EndStart();
+    prmWriter.Open(2, L"Item")
+        .Escaped(L"code", ItemCode(prmKanban))
+        .Escaped(L"description", itemP != nullptr ? itemP->GetDescription() : noText)
+        .Escaped(L"partnumber", prmKanban.GetPointOfOriginName())
+        .EndEmpty();
+    prmWriter.Open(2, L"Warehouse").Escaped(L"code", prmKanban.GetWarehouse()).EndEmpty();
+    prmWriter.Line(2, L"<KanbanList>");
+}
+
+void CloseLoop(PDXMLWriter& prmWriter)
+{
+    prmWriter.Line(2, L"</KanbanList>");
+    prmWriter.Line(1, L"</KanbanLoop>");
+}
+
+// The kanban's line; the two kinds differ in the quantities after Quantity and in what each kind
+// has of its own (a supplier's dates and purchase order, a production kanban's schedule, hold,
+// completion and remaining quantity).
+void WriteKanban(PDXMLWriter& prmWriter, const PDKanban& prmKanban)
+{
+    const auto* productionP = dynamic_cast<const PDProductionKanban*>(&prmKanban);
+    const auto* supplierP =
+        productionP == nullptr ? dynamic_cast<const PDSupplierKanban*>(&prmKanban) : nullptr;
+    prmWriter.Open(3, L"Kanban")
+        .Integer(L"Type", static_cast<uint32_t>(prmKanban.GetKanbanType()))
+        .Integer(L"Status", prmKanban.GetStatus())
+        .Stored(L"KanbanId", prmKanban.GetKanbanId())
+        .Integer(L"SeqNo", prmKanban.GetSeqNo())
+        .Real(L"Quantity", prmKanban.GetQuantity());
+    if (supplierP != nullptr)
+    {
+        prmWriter.Real(L"AvailableQuantity", supplierP->GetAvailableQuantity())
+            .Real(L"AcknowledgedQuantity", supplierP->GetAcknowledgedQuantity());
+    }
+    else
+    {
+        prmWriter.Real(L"CompletedQuantity",
+                       productionP != nullptr ? productionP->GetCompletedQuantity() : HCDouble());
+    }
+    const PDSchedule* scheduleP =
+        productionP != nullptr ? productionP->GetEffectivePDSchedule(false) : nullptr;
+    const bool remaining = productionP != nullptr && productionP->IsNotCompleted();
+    prmWriter.DateTime(L"ReleaseDate", prmKanban.GetReleaseDate())
+        .Date(L"ShippedDate", prmKanban.GetShippedDate())
+        .DateTime(L"ReceiptDate", prmKanban.GetReceiptDate())
+        .Escaped(L"ReasonCode", prmKanban.GetReasonCode())
+        .Stored(L"ReasonDescription", prmKanban.GetReasonDescription())
+        .Stored(L"SalesOrderPriority", prmKanban.GetSalesOrderPriority())
+        .Stored(L"PriorityDescription", prmKanban.GetPriorityDescription())
+        .Date(L"DueDate", prmKanban.GetDueDate())
+        .Date(L"StartDate", prmKanban.GetStartDate())
+        .Date(L"AckDate", prmKanban.GetAckDate())
+        .Date(L"ScheduledDate", scheduleP != nullptr ? scheduleP->GetDate() : HCDateEx::null)
+        .Flag(L"OnHold", productionP != nullptr && productionP->IsOnHold())
+        .Integer(L"Category", prmKanban.GetCategory())
+        .DateTime(L"CompleteDate", prmKanban.GetCompleteDate())
+        .Real(L"RemainingQty", remaining ? productionP->GetRemainingQty() : HCDouble())
+        .Stored(L"PONumber", supplierP != nullptr ? supplierP->GetPONumber() : noText)
+        .Integer(L"POPosition", supplierP != nullptr ? supplierP->GetPOPosition() : 0)
+        .EndEmpty();
+}
+
+} // namespace
+
+HRESULT OstrelStatusBoard::Generate(PDDatabase& prmDatabase, int32_t prmMode, int32_t prmCategory,
+                                    const std::set<HCString>& prmSources, int32_t prmType,
+                                    std::wstring& prmXml)
+{
+    PDTimer timer;
+    PDXMLWriter writer(L"KSBData", true);
+    int count = 0;
+    const PDKanban* loopP = nullptr;
+    if (const PDIterator<PDKanban>* indexP = prmDatabase.GetKanbanBoardIndexP())
+    {
+        for (const PDKanban* kanbanP : *indexP)
+        {
+            // The index may still hold the place of a kanban that left the model.
+            if (kanbanP == nullptr || kanbanP->IsRemoved() ||
+                !Keeps(*kanbanP, prmMode, prmCategory, prmSources, prmType))
+            {
+                continue;
+            }
+            if (loopP == nullptr || !SameLoop(*loopP, *kanbanP))
+            {
+                if (loopP != nullptr)
+                {
+                    CloseLoop(writer);
+                }
+                loopP = kanbanP;
+                OpenLoop(writer, *kanbanP);
+            }
+            WriteKanban(writer, *kanbanP);
+            ++count;
+        }
+    }
+    if (loopP != nullptr)
+    {
+        CloseLoop(writer);
+    }
+    prmXml = writer.Finish();
+    timer.LogElapsed(
+        HCString::Formatted(L"Generate KSB type:%s, Nb:%d ", prmMode == 0 ? L"OT" : L"RP", count), 2, true);
+    return S_OK;
 }

@@ -62,6 +62,9 @@ public:
     virtual void ApplyNetList() = 0;
     virtual long HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold) = 0;
     virtual void GetReasonCodesXML(HCString& prmText) = 0;
+    // Appends one "Supplier" line (Code, Description, both escaped) per supplier the back end keeps
+    // a map of, in ascending code. A back end without such a map appends nothing.
+    virtual void GetSuppliersXML(HCString&) {}
     virtual int GetDatabaseType() const { return PD_BASE_DATABASE; }
     // Writes a scheduler-assistant request's schedule changes for reserved kanbans, then stamps
     // them (SetTimeStamp); answers an empty text. Takes the update lock itself. A kanban of the list
