@@ -8,20 +8,25 @@
 namespace
 {
 
-// The lines of an index's objects; a removed object may still hold its place in the index.
-template <class T, class Write> void EachActive(const PDIterator<T>* prmIndexP, Write prmWrite)
+// One empty element a line per object of an index, in the index's order; a removed object may
+// still hold its place there and is left out. prmWrite writes the element's attributes.
+template <class T, class Write>
+std::wstring ListOf(const wchar_t* prmRoot, const wchar_t* prmElement, const PDIterator<T>* prmIndexP,
+                    Write prmWrite)
 {
-    if (prmIndexP == nullptr)
+    PDXMLWriter writer(prmRoot, false);
+    if (prmIndexP != nullptr)
     {
-        return;
-    }
-    for (const T* objP : *prmIndexP)
-    {
-        if (objP != nullptr && !objP->IsRemoved())
+        for (const T* objP : *prmIndexP)
         {
-            prmWrite(*objP);
+            if (objP != nullptr && !objP->IsRemoved())
+            {
+                prmWrite(writer.Open(1, prmElement), *objP);
+                writer.EndEmpty();
+            }
         }
     }
+    return writer.Finish();
 }
 
 // A list whose lines the database writes.
@@ -36,17 +41,13 @@ std::wstring FromDatabase(const wchar_t* prmRoot, const HCString& prmLines)
 
 std::wstring OstrelListDocuments::Cells(PDDatabase& prmDatabase)
 {
-    PDXMLWriter writer(L"GetAllCellsData", false);
-    EachActive(prmDatabase.GetProductionCellIndexP(),
-               [&](const PDProductionCell& prmCell)
-               {
-                   writer.Open(1, L"ProductionCell")
-                       .Escaped(L"CellId", prmCell.GetCellId())
-                       .Escaped(L"Description", prmCell.GetDescription())
-                       .Integer(L"Type", prmCell.GetProductionCellType())
-                       .EndEmpty();
-               });
-    return writer.Finish();
+    return ListOf(L"GetAllCellsData", L"ProductionCell", prmDatabase.GetProductionCellIndexP(),
+                  [](PDXMLWriter& prmWriter, const PDProductionCell& prmCell)
+                  {
+                      prmWriter.Escaped(L"CellId", prmCell.GetCellId())
+                          .Escaped(L"Description", prmCell.GetDescription())
+                          .Integer(L"Type", prmCell.GetProductionCellType());
+                  });
 }
 
 std::wstring OstrelListDocuments::Suppliers(PDDatabase& prmDatabase)
@@ -65,14 +66,10 @@ std::wstring OstrelListDocuments::ReasonCodes(PDDatabase& prmDatabase)
 
 std::wstring OstrelListDocuments::SalesOrders(PDDatabase& prmDatabase)
 {
-    PDXMLWriter writer(L"GetAllSalesData", false);
-    EachActive(prmDatabase.GetSalesOrderIndexP(),
-               [&](const PDSalesOrder& prmOrder)
-               {
-                   writer.Open(1, L"SalesOrder")
-                       .Escaped(L"OrderId", prmOrder.GetOrderNumber())
-                       .Integer(L"PositionNumber", prmOrder.GetPositionNumber())
-                       .EndEmpty();
-               });
-    return writer.Finish();
+    return ListOf(L"GetAllSalesData", L"SalesOrder", prmDatabase.GetSalesOrderIndexP(),
+                  [](PDXMLWriter& prmWriter, const PDSalesOrder& prmOrder)
+                  {
+                      prmWriter.Escaped(L"OrderId", prmOrder.GetOrderNumber())
+                          .Integer(L"PositionNumber", prmOrder.GetPositionNumber());
+                  });
 }
