@@ -1,19 +1,115 @@
 #include "OstrelLineBalanceChanges.h"
 
+#include "OstrelCallFrame.h"
+
+#include "PDChangeStamp.h"
 #include "PDDatabase.h"
+#include "PDErrorCode.h"
+#include "PDException.h"
+#include "PDKanban.h"
+#include "PDLineBalanceInfo.h"
+#include "PDLog.h"
+#include "PDProductionCell.h"
+#include "PDProductionKanban.h"
+#include "PDResources.h"
+#include "PDSchedule.h"
+#include "PDTimer.h"
 
-HRESULT OstrelLineBalanceChanges::SetLineBalance(PDDatabase&, const HCString&, const HCDateEx&,
-                                                 const HCString&, const HCDateTimeEx&, const HCString&)
+#define PD_SOURCE L"OstrelLineBalanceChanges"
+
+HRESULT OstrelLineBalanceChanges::SetLineBalance(PDDatabase& prmDatabase, const HCString& prmCellId,
+                                                 const HCDateEx& prmDate, const HCString& prmLineBalanceId,
+                                                 const HCDateTimeEx& prmStamp, const HCString& prmItemId)
 {
-    return E_NOTIMPL;
+    // The line-balance dialog knows these refusals by their code alone: they come back plain,
+    // without error information.
+    PDProductionCell* cellP = prmDatabase.FindProductionCell(prmCellId);
+    if (cellP == nullptr)
+    {
+        return PD_E_CELL_NOT_FOUND;
+    }
+    PDLineBalanceInfo* lineBalanceP = cellP->FindLineBalanceInfo(prmLineBalanceId, prmItemId);
+    if (lineBalanceP == nullptr)
+    {
+        return PD_E_NO_LINE_BALANCE;
+    }
+    // A planner may choose a line balance outside its range on purpose: noted, not refused.
+    if (!lineBalanceP->IsInForce(prmDate))
+    {
+        LogAssertion(L"lineP->IsEffective(gbDate)", PD_SOURCE, __LINE__);
+    }
+    if (cellP->HasChangedSince(prmDate, 1, prmStamp))
+    {
+        return PD_E_KANBAN_CHANGED;
+    }
+    // The buckets left by the last board built may be another client's, of other days: the choice
+    // works on the day's own.
+    cellP->GenerateDailyBucket(prmDate, prmDate);
+    const HCString reserved = cellP->FindBeingScheduledKanban(prmDate, prmItemId);
+    if (!reserved.empty())
+    {
+        throw PDException(PD_E_BEING_SCHEDULED, reserved);
+    }
+    if (!cellP->ApplyLineBalance(prmDate, lineBalanceP, prmItemId))
+    {
+        return PD_E_NO_SCHEDULE_PRESENT;
+    }
+    return S_OK;
 }
 
-HRESULT OstrelLineBalanceChanges::RescheduleFlowLine(PDDatabase&, const HCString&, const HCDateEx&, int32_t)
+HRESULT OstrelLineBalanceChanges::RescheduleFlowLine(PDDatabase& prmDatabase, const HCString& prmCellId,
+                                                     const HCDateEx& prmDate, int32_t prmFlowLine)
 {
-    return E_NOTIMPL;
+    PDProductionCell* cellP = prmDatabase.FindProductionCell(prmCellId);
+    if (cellP == nullptr)
+    {
+        return OstrelCallFrame::Refuse(PD_E_CELL_NOT_FOUND, prmCellId);
+    }
+    const HRESULT refused = prmDatabase.RescheduleFlowLine(cellP, prmDate, prmFlowLine);
+    if (refused != 0)
+    {
+        return OstrelCallFrame::Refuse(refused, L"TRV");
+    }
+    // Boards showing the day become stale.
+    PDChangeStamp stamp;
+    stamp.After(cellP->GetDayTimeStamp(prmDate));
+    cellP->SetDayTimeStamp(prmDate, stamp.Get());
+    return S_OK;
 }
 
-HRESULT OstrelLineBalanceChanges::GetNbFlowLine(PDDatabase&, const HCString&, int32_t, int32_t&)
+HRESULT OstrelLineBalanceChanges::GetNbFlowLine(PDDatabase& prmDatabase, const HCString& prmKanbanId,
+                                                int32_t prmSeqNo, int32_t& prmNbFlowLine)
 {
-    return E_NOTIMPL;
+    PDTimer timer;
+    PDKanban* kanbanP = prmDatabase.FindKanban(prmKanbanId, static_cast<uint32_t>(prmSeqNo));
+    if (kanbanP == nullptr)
+    {
+        timer.LogElapsed(L"Unknown Kanban Error from GetNbFlowline Function in OstrelManager", 2, true);
+        return OstrelCallFrame::Refuse(PD_E_KANBAN_NOT_FOUND,
+                                       HCString::Formatted(L"%s:%d", prmKanbanId.c_str(), prmSeqNo));
+    }
+    // Only a production kanban on a cell has flow lines; anything else is refused rather than
+    // answered with a count of nothing.
+    if (!kanbanP->GetIsProduction())
+    {
+        LogAssertion(L"kanbanP->GetIsProduction()", PD_SOURCE, __LINE__);
+        return OstrelCallFrame::Refuse(PD_E_NOT_PRODUCTION_KANBAN, kanbanP->GetKeyText());
+    }
+    const auto* productionP = static_cast<const PDProductionKanban*>(kanbanP);
+    const PDProductionCell* cellP = productionP->GetProductionCellP();
+    if (cellP == nullptr)
+    {
+        LogAssertion(L"pkP->GetProductionCellP() != NULL", PD_SOURCE, __LINE__);
+        return OstrelCallFrame::Refuse(PD_E_KANBAN_CELL_NOT_FOUND, kanbanP->GetKeyText());
+    }
+    const PDSchedule* scheduleP = productionP->GetEffectivePDSchedule(true);
+    if (scheduleP == nullptr)
+    {
+        throw PDException(PD_E_KANBAN_CHANGED, HCString());
+    }
+    if (const PDResources* resourcesP = cellP->GetEffectiveResources(scheduleP->GetDate()))
+    {
+        prmNbFlowLine = static_cast<int32_t>(resourcesP->GetNumberOfFlowlines());
+    }
+    return S_OK;
 }

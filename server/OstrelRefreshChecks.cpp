@@ -1,21 +1,144 @@
 #include "OstrelRefreshChecks.h"
 
+#include "OstrelCallFrame.h"
+
 #include "PDDatabase.h"
+#include "PDErrorCode.h"
+#include "PDIterator.h"
+#include "PDKanban.h"
+#include "PDProductionCell.h"
 
-HRESULT OstrelRefreshChecks::Cell(PDDatabase&, const HCString&, const HCDateEx&, int32_t, const HCDateTimeEx&,
-                                  int32_t&)
+namespace
 {
-    return E_NOTIMPL;
+
+// Whether a production kanban of one of the cells changed; an unknown cell met first is refused.
+HRESULT CellsChanged(PDDatabase& prmDatabase, const std::vector<HCString>& prmCells,
+                     const HCDateTimeEx& prmStamp, bool& prmChanged)
+{
+    if (prmCells.empty())
+    {
+        if (const PDIterator<PDProductionCell>* indexP = prmDatabase.GetProductionCellIndexP())
+        {
+            for (const PDProductionCell* cellP : *indexP)
+            {
+                // A cell the refresh removed is still in the index: asked, never refused.
+                if (cellP->HasKanbanChangedSince(prmStamp))
+                {
+                    prmChanged = true;
+                    return S_OK;
+                }
+            }
+        }
+        return S_OK;
+    }
+    for (const HCString& cellId : prmCells)
+    {
+        const PDProductionCell* cellP = prmDatabase.FindProductionCell(cellId);
+        if (cellP == nullptr)
+        {
+            return OstrelCallFrame::Refuse(PD_E_CELL_NOT_FOUND, cellId);
+        }
+        if (cellP->HasKanbanChangedSince(prmStamp))
+        {
+            prmChanged = true;
+            return S_OK;
+        }
+    }
+    return S_OK;
 }
 
-HRESULT OstrelRefreshChecks::KSB(PDDatabase&, const std::vector<HCString>&, const std::vector<HCString>&,
-                                 const HCDateTimeEx&, int32_t, int32_t&)
+// Every supplier code of the model's supplier kanbans, in board order, each run of one code once.
+std::vector<HCString> AllSuppliers(const PDDatabase& prmDatabase)
 {
-    return E_NOTIMPL;
+    std::vector<HCString> codes;
+    const PDIterator<PDKanban>* indexP = prmDatabase.GetKanbanBoardIndexP();
+    if (indexP == nullptr)
+    {
+        return codes;
+    }
+    for (const PDKanban* kanbanP : *indexP)
+    {
+        // Removed kanbans count too: a supplier whose last kanban went away still tells its change.
+        if (!kanbanP->GetIsSupplier())
+        {
+            continue;
+        }
+        const HCString& code = kanbanP->GetPointOfOriginCode();
+        if (!code.empty() && (codes.empty() || codes.back() != code))
+        {
+            codes.push_back(code);
+        }
+    }
+    return codes;
 }
 
-HRESULT OstrelRefreshChecks::Kanban(PDDatabase&, const std::vector<HCString>&, const std::vector<int32_t>&,
-                                    const HCDateTimeEx&, int32_t&)
+bool SuppliersChanged(const PDDatabase& prmDatabase, const std::vector<HCString>& prmSuppliers,
+                      const HCDateTimeEx& prmStamp)
 {
-    return E_NOTIMPL;
+    const std::vector<HCString> all =
+        prmSuppliers.empty() ? AllSuppliers(prmDatabase) : std::vector<HCString>();
+    for (const HCString& code : prmSuppliers.empty() ? all : prmSuppliers)
+    {
+        if (prmDatabase.SupplierChangedSince(code, prmStamp))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+HRESULT OstrelRefreshChecks::Cell(PDDatabase& prmDatabase, const HCString& prmCellId,
+                                  const HCDateEx& prmStartDate, int32_t prmHorizon,
+                                  const HCDateTimeEx& prmStamp, int32_t& prmResult)
+{
+    const PDProductionCell* cellP = prmDatabase.FindProductionCell(prmCellId);
+    if (cellP == nullptr)
+    {
+        return OstrelCallFrame::Refuse(PD_E_CELL_NOT_FOUND, prmCellId);
+    }
+    prmResult = cellP->HasChangedSince(prmStartDate, prmHorizon, prmStamp) ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT OstrelRefreshChecks::KSB(PDDatabase& prmDatabase, const std::vector<HCString>& prmCells,
+                                 const std::vector<HCString>& prmSuppliers, const HCDateTimeEx& prmStamp,
+                                 int32_t prmType, int32_t& prmResult)
+{
+    bool changed = false;
+    if ((prmType & 1) != 0)
+    {
+        const HRESULT result = CellsChanged(prmDatabase, prmCells, prmStamp, changed);
+        if (FAILED(result))
+        {
+            return result;
+        }
+    }
+    // Suppliers never refuse: once a cell has answered there is nothing left to learn from them.
+    if ((prmType & 2) != 0 && !changed)
+    {
+        changed = SuppliersChanged(prmDatabase, prmSuppliers, prmStamp);
+    }
+    prmResult = changed ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT OstrelRefreshChecks::Kanban(PDDatabase& prmDatabase, const std::vector<HCString>& prmKanbanIds,
+                                    const std::vector<int32_t>& prmSeqNos, const HCDateTimeEx& prmStamp,
+                                    int32_t& prmResult)
+{
+    prmResult = 0;
+    for (std::size_t i = 0; i < prmKanbanIds.size() && i < prmSeqNos.size(); ++i)
+    {
+        // A kanban gone from the model is no change the board could show.
+        const PDKanban* kanbanP =
+            prmDatabase.FindKanban(prmKanbanIds[i], static_cast<uint32_t>(prmSeqNos[i]));
+        if (kanbanP != nullptr && kanbanP->GetLastUpdate() > prmStamp)
+        {
+            prmResult = 1;
+            break;
+        }
+    }
+    return S_OK;
 }

@@ -78,6 +78,10 @@ public:
     virtual void WriteLineBalance(PDProductionCell*, const HCDateEx&, PDLineBalanceInfo*, const HCString&) {}
     // The schedules the scheduler assistant chose for the kanbans of its request.
     virtual void WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>&) {}
+    // The renumbering of the production sequence of a cell's day on one flow line. Unlike the
+    // writes above it answers its refusal: a non-zero code, the model left as it was. A back end
+    // that keeps no production sequence of its own answers 0.
+    virtual HRESULT RescheduleFlowLine(PDProductionCell*, const HCDateEx&, int32_t) { return 0; }
 
     PDMeta* GetMetaP() const { return metaP_.get(); }
 

@@ -43,6 +43,14 @@ public:
     {
         writeSchedulerAssistantUpdate_ = std::move(prmHook);
     }
+    // The renumbering of a flow line answers the hook's code; 0, as the OLE DB back end, without one.
+    using FlowLineHook = std::function<HRESULT(PDProductionCell*, const HCDateEx&, int32_t)>;
+    HRESULT RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate,
+                               int32_t prmFlowLine) override
+    {
+        return rescheduleFlowLine_ ? rescheduleFlowLine_(prmCellP, prmDate, prmFlowLine) : 0;
+    }
+    void SetRescheduleFlowLine(FlowLineHook prmHook) { rescheduleFlowLine_ = std::move(prmHook); }
 
     // Set before the refresh thread starts.
     void SetApplyNetList(std::function<void()> prmHook) { applyNetList_ = std::move(prmHook); }
@@ -79,6 +87,7 @@ private:
     std::function<void()> applyNetList_;
     LineBalanceHook writeLineBalance_;
     SchedulerUpdateHook writeSchedulerAssistantUpdate_;
+    FlowLineHook rescheduleFlowLine_;
     mutable std::mutex passMutex_;
     mutable std::condition_variable passEnded_;
     int passCount_ = 0;
