@@ -1,27 +1,17 @@
 // Loads a generated plant through the OLE DB back end and, in the same run, reads the same tables
 // with the same columns straight through SQLite: the load should stay within 1.5 times the bare read.
-#include "Days.h"
-#include "Generator.h"
-#include "SqliteWriter.h"
+#include "GeneratedPlant.h"
 
-#include "PDFunctions.h"
 #include "PDMeta.h"
-#include "PDOLEDBDatabase.h"
-
-#include "com/Utf.h"
-#include "halcyn/HCConfigFile.h"
 
 #include <sqlite3.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace
@@ -33,28 +23,9 @@ constexpr int cells = 100;
 constexpr int kanbans = 200000;
 
 // The entity keys the back end reads, each with its table and columns.
-const wchar_t* const entityKeys[] = {L"Item",     L"Calendar",         L"CalendarLine",   L"ProductionCell",
-                                     L"CellAssignment", L"lineBalanceInfo", L"Resource",  L"Adjustment",
-                                     L"SalesOrder", L"ProductionKanban", L"SupplierKanban", L"Schedule"};
-
-std::wstring DemoSettings()
-{
-    std::ifstream file(fs::path(PLANDECK_SOURCE_DIR) / "demo/Ostrel.ini", std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Utf8ToWide(text.str());
-}
-
-// Later lines of a section win over the demo's.
-std::shared_ptr<HCConfigFile> Settings(const fs::path& prmDatabase, const std::string& prmBoardDate, int prmDays)
-{
-    const std::wstring fence = std::to_wstring(prmDays);
-    auto configP = std::make_shared<HCConfigFile>();
-    configP->LoadFromText(DemoSettings() + L"\n[DatabaseConnection]\nConnectionString=Provider=SQLite;Data Source=" +
-                          prmDatabase.wstring() + L"\n[TimeHorizon]\nPDDefaultDate=" + Utf8ToWide(prmBoardDate) +
-                          L"\nBackTimeFence=" + fence + L"\nFrontTimeFence=" + fence + L"\n[ErrorLogging]\nLevel=0\n");
-    return configP;
-}
+const wchar_t* const entityKeys[] = {
+    L"Item",     L"Calendar",   L"CalendarLine", L"ProductionCell",   L"CellAssignment", L"lineBalanceInfo",
+    L"Resource", L"Adjustment", L"SalesOrder",   L"ProductionKanban", L"SupplierKanban", L"Schedule"};
 
 double Seconds(Clock::time_point prmFrom)
 {
@@ -95,7 +66,8 @@ double BareRead(const fs::path& prmDatabase, const HCConfigFile& prmSettings, lo
                     bytes += sqlite3_column_double(statement, i) > 0 ? 1 : 0;
                     break;
                 case SQLITE_TEXT:
-                    bytes += sqlite3_column_text(statement, i) != nullptr ? sqlite3_column_bytes(statement, i) : 0;
+                    bytes +=
+                        sqlite3_column_text(statement, i) != nullptr ? sqlite3_column_bytes(statement, i) : 0;
                     break;
                 default:
                     break;
@@ -114,51 +86,30 @@ double BareRead(const fs::path& prmDatabase, const HCConfigFile& prmSettings, lo
 
 int main()
 {
-    const fs::path folder = fs::temp_directory_path() / ("plandeck-bench-load-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const fs::path database = folder / "plant.db";
-
-    plantgen::Options options;
-    options.cells = cells;
-    options.kanbans = kanbans;
-    const Clock::time_point generateStart = Clock::now();
-    const plantgen::Plant plant = plantgen::Generate(options);
-    plantgen::WriteSqlite(plant, database);
-    const std::string boardDate = plantgen::DayText(plant.boardDate);
-    std::printf("plant: %d cells, %d production kanbans, %zu schedules, board date %s, written in %.2f s\n", cells,
-                kanbans, plant.schedules.size(), boardDate.c_str(), Seconds(generateStart));
-
-    const std::shared_ptr<HCConfigFile> settingsP = Settings(database, boardDate, options.days);
-    HCDateEx board;
-    board.FromString(Utf8ToWide(boardDate));
-    SetCurrentDate(board);
+    const GeneratedPlant generated(cells, kanbans);
+    const fs::path& database = generated.GetDatabaseFile();
+    const HCConfigFile& settings = *generated.GetSettings();
 
     long rows = 0;
-    const double bareCold = BareRead(database, *settingsP, rows);
+    const double bareCold = BareRead(database, settings, rows);
 
     const Clock::time_point loadStart = Clock::now();
-    auto databaseP = std::make_unique<PDOLEDBDatabase>();
-    databaseP->GetMetaP()->SetConfigFile(settingsP);
-    databaseP->Connect(HCString(), HCString(), HCString(), HCString(), HCString());
-    databaseP->CreateClasses();
-    databaseP->Load();
+    std::unique_ptr<PDOLEDBDatabase> databaseP = generated.Load();
     const double load = Seconds(loadStart);
     long objects = 0;
     for (int32_t clsId = 0; clsId < PD_CLASS_COUNT; ++clsId)
         objects += databaseP->GetObjectCount(clsId);
 
-    const double bareWarm = BareRead(database, *settingsP, rows);
+    const double bareWarm = BareRead(database, settings, rows);
     const double bare = std::min(bareCold, bareWarm);
 
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("bare read: %.3f s (first %.3f s, second %.3f s), %ld rows\n", bare, bareCold, bareWarm, rows);
+    std::printf("bare read: %.3f s (first %.3f s, second %.3f s), %ld rows\n", bare, bareCold, bareWarm,
+                rows);
     std::printf("load:      %.3f s, %ld objects\n", load, objects);
     std::printf("ratio:     %.2f (target 1.5)\n", load / bare);
     std::printf("peak memory: %ld MB\n", usage.ru_maxrss / 1024);
     std::printf("database file: %.1f MB\n", static_cast<double>(fs::file_size(database)) / (1024.0 * 1024.0));
-
-    databaseP.reset();
-    fs::remove_all(folder);
     return 0;
 }

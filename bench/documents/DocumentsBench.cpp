@@ -1,0 +1,190 @@
+// The board documents of a generated plant, called as the call frame runs them (under the lock of
+// their kind), each beside the time to write a text of the same bytes from a prepared list of its
+// lines in the same run: a document should take at most twice as long as that bare writing.
+#include "GeneratedPlant.h"
+
+#include "OstrelCellLeaderBoard.h"
+#include "OstrelLevelingBoard.h"
+#include "OstrelStatusBoard.h"
+
+#include "PDDBLock.h"
+#include "PDDatabase.h"
+#include "PDException.h"
+#include "PDFunctions.h"
+#include "PDIterator.h"
+#include "PDProductionCell.h"
+
+#include "com/Utf.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr int cells = 100;
+constexpr int kanbans = 200000;
+constexpr double target = 2.0;
+// Each time is the best of repeated runs: at least this many, and on until this long has passed.
+constexpr int leastRuns = 3;
+constexpr double leastSeconds = 0.5;
+
+// The best time of one run of the work, in seconds.
+double Best(const std::function<void()>& prmWork)
+{
+    double best = 1e300;
+    double total = 0;
+    for (int run = 0; run < leastRuns || total < leastSeconds; ++run)
+    {
+        const Clock::time_point start = Clock::now();
+        prmWork();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        best = std::min(best, seconds);
+        total += seconds;
+    }
+    return best;
+}
+
+// The document's lines, each with its line end.
+std::vector<std::wstring> Lines(const std::wstring& prmText)
+{
+    std::vector<std::wstring> lines;
+    std::size_t from = 0;
+    while (from < prmText.size())
+    {
+        std::size_t end = prmText.find(L'\n', from);
+        end = end == std::wstring::npos ? prmText.size() : end + 1;
+        lines.emplace_back(prmText, from, end - from);
+        from = end;
+    }
+    return lines;
+}
+
+// The bare writing: the lines appended to one text, as a writer that knows its lines would.
+double BareWrite(const std::wstring& prmDocument)
+{
+    const std::vector<std::wstring> lines = Lines(prmDocument);
+    std::size_t length = 0;
+    const double seconds = Best(
+        [&]
+        {
+            std::wstring text;
+            for (const std::wstring& line : lines)
+                text += line;
+            length = text.size();
+        });
+    if (length != prmDocument.size())
+        std::printf("(the bare text has %zu characters, the document %zu)\n", length, prmDocument.size());
+    return seconds;
+}
+
+bool failed = false;
+
+// Runs the document once to see it work, then times it beside the bare writing of its text.
+void Measure(const char* prmWhat, const std::function<HRESULT(std::wstring&)>& prmGenerate)
+{
+    std::wstring document;
+    try
+    {
+        const HRESULT result = prmGenerate(document);
+        if (result == E_NOTIMPL)
+        {
+            std::printf("%-36s not built yet (E_NOTIMPL)\n", prmWhat);
+            return;
+        }
+        if (FAILED(result))
+        {
+            std::printf("%-36s failed: 0x%08X\n", prmWhat, static_cast<unsigned>(result));
+            failed = true;
+            return;
+        }
+        const double generate = Best(
+            [&]
+            {
+                std::wstring xml;
+                prmGenerate(xml);
+            });
+        const double bare = BareWrite(document);
+        const std::size_t lines =
+            static_cast<std::size_t>(std::count(document.begin(), document.end(), L'\n'));
+        std::printf("%-36s %9.3f ms  bare %8.3f ms  ratio %7.2f%s  (%zu lines, %.1f MB UTF-8)\n", prmWhat,
+                    generate * 1e3, bare * 1e3, generate / bare, generate / bare > target ? " !" : "", lines,
+                    static_cast<double>(WideToUtf8(document).size()) / (1024.0 * 1024.0));
+    }
+    catch (const PDException& error)
+    {
+        std::printf("%-36s failed: 0x%08X %s\n", prmWhat, static_cast<unsigned>(error.GetCode()),
+                    error.GetText().ToUtf8().c_str());
+        failed = true;
+    }
+}
+
+// The cell with the most production kanbans.
+PDProductionCell* LargestCell(PDDatabase& prmDatabase)
+{
+    PDProductionCell* largestP = nullptr;
+    for (PDProductionCell* cellP : *prmDatabase.GetProductionCellIndexP())
+    {
+        if (largestP == nullptr ||
+            cellP->GetProductionKanbanPV().size() > largestP->GetProductionKanbanPV().size())
+            largestP = cellP;
+    }
+    return largestP;
+}
+} // namespace
+
+int main()
+{
+    const GeneratedPlant generated(cells, kanbans);
+    const Clock::time_point loadStart = Clock::now();
+    const std::unique_ptr<PDOLEDBDatabase> databaseP = generated.Load();
+    PDDatabase& database = *databaseP;
+    std::printf("loaded in %.2f s\n", std::chrono::duration<double>(Clock::now() - loadStart).count());
+
+    HCDateEx day;
+    GetCurrentDate(day);
+    PDProductionCell* cellP = LargestCell(database);
+    const HCString cellId = cellP->GetCellId();
+    std::printf("largest cell %s: %zu production kanbans, %u schedules; board date %s\n",
+                cellId.ToUtf8().c_str(), cellP->GetProductionKanbanPV().size(), cellP->GetNbCSchedule(),
+                generated.GetBoardDate().c_str());
+    std::printf("best of at least %d runs and %.1f s each; target ratio %.1f or less (\"!\" above)\n",
+                leastRuns, leastSeconds, target);
+
+    Measure("Cell Leader Board, largest cell",
+            [&](std::wstring& prmXml)
+            {
+                PDDBLock lock(&database, PD_UPDATE);
+                return OstrelCellLeaderBoard::Generate(database, cellId, day, prmXml);
+            });
+    for (const int horizon : {7, 30})
+    {
+        const std::string what = "Production Leveling Board, " + std::to_string(horizon) + " days";
+        Measure(what.c_str(),
+                [&](std::wstring& prmXml)
+                {
+                    PDDBLock lock(&database, PD_UPDATE);
+                    return OstrelLevelingBoard::Generate(database, cellId, day, horizon, prmXml);
+                });
+    }
+    const std::set<HCString> everySource;
+    Measure("Kanban Status Board, replenishment",
+            [&](std::wstring& prmXml)
+            {
+                PDDBLock lock(&database, PD_READ);
+                return OstrelStatusBoard::Generate(database, 1, 15, everySource, 0, prmXml);
+            });
+    Measure("Kanban Status Board, one-time",
+            [&](std::wstring& prmXml)
+            {
+                PDDBLock lock(&database, PD_READ);
+                return OstrelStatusBoard::Generate(database, 0, 15, everySource, 0, prmXml);
+            });
+    return failed ? 1 : 0;
+}

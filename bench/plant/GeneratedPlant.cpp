@@ -1,0 +1,80 @@
+#include "GeneratedPlant.h"
+
+#include "Days.h"
+#include "Generator.h"
+#include "SqliteWriter.h"
+
+#include "PDFunctions.h"
+#include "PDMeta.h"
+
+#include "com/Utf.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::wstring DemoSettings()
+{
+    std::ifstream file(fs::path(PLANDECK_SOURCE_DIR) / "demo/Ostrel.ini", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return Utf8ToWide(text.str());
+}
+
+// Later lines of a section win over the demo's.
+std::shared_ptr<HCConfigFile> Settings(const fs::path& prmDatabase, const std::string& prmBoardDate,
+                                       int prmDays)
+{
+    const std::wstring fence = std::to_wstring(prmDays);
+    auto configP = std::make_shared<HCConfigFile>();
+    configP->LoadFromText(
+        DemoSettings() + L"\n[DatabaseConnection]\nConnectionString=Provider=SQLite;Data Source=" +
+        prmDatabase.wstring() + L"\n[TimeHorizon]\nPDDefaultDate=" + Utf8ToWide(prmBoardDate) +
+        L"\nBackTimeFence=" + fence + L"\nFrontTimeFence=" + fence + L"\n[ErrorLogging]\nLevel=0\n");
+    return configP;
+}
+} // namespace
+
+GeneratedPlant::GeneratedPlant(int prmCells, int prmKanbans)
+    : folder_(fs::temp_directory_path() / ("plandeck-bench-plant-" + std::to_string(getpid())))
+{
+    fs::create_directories(folder_);
+    database_ = folder_ / "plant.db";
+    plantgen::Options options;
+    options.cells = prmCells;
+    options.kanbans = prmKanbans;
+    const auto start = std::chrono::steady_clock::now();
+    plant_ = plantgen::Generate(options);
+    plantgen::WriteSqlite(plant_, database_);
+    boardDate_ = plantgen::DayText(plant_.boardDate);
+    settingsP_ = Settings(database_, boardDate_, options.days);
+    std::printf("plant: %d cells, %d production kanbans, %zu schedules, board date %s, written in %.2f s\n",
+                prmCells, prmKanbans, plant_.schedules.size(), boardDate_.c_str(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+GeneratedPlant::~GeneratedPlant()
+{
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+std::unique_ptr<PDOLEDBDatabase> GeneratedPlant::Load() const
+{
+    HCDateEx board;
+    board.FromString(Utf8ToWide(boardDate_));
+    SetCurrentDate(board);
+    auto databaseP = std::make_unique<PDOLEDBDatabase>();
+    databaseP->GetMetaP()->SetConfigFile(settingsP_);
+    databaseP->Connect(HCString(), HCString(), HCString(), HCString(), HCString());
+    databaseP->CreateClasses();
+    databaseP->Load();
+    return databaseP;
+}

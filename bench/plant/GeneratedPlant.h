@@ -1,0 +1,41 @@
+#pragma once
+// A plant of the plant generator, written as an SQLite file in a folder of its own (removed with the
+// object), with the demo's settings pointed at it, and loaded through the OLE DB back end as the
+// server loads it.
+#include "Plant.h"
+
+#include "PDOLEDBDatabase.h"
+
+#include "halcyn/HCConfigFile.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class GeneratedPlant
+{
+public:
+    // Generates and writes the plant, and prints one line about it.
+    GeneratedPlant(int prmCells, int prmKanbans);
+    GeneratedPlant(const GeneratedPlant&) = delete;
+    GeneratedPlant& operator=(const GeneratedPlant&) = delete;
+    ~GeneratedPlant();
+
+    const plantgen::Plant& GetPlant() const { return plant_; }
+    const std::filesystem::path& GetDatabaseFile() const { return database_; }
+    // The board date, "YYYY-MM-DD".
+    const std::string& GetBoardDate() const { return boardDate_; }
+    // The demo's settings, with this plant's file, board date and time fences, and no log.
+    const std::shared_ptr<HCConfigFile>& GetSettings() const { return settingsP_; }
+
+    // Makes the plant's board date the board date of this process, then connects and loads a
+    // database of the plant.
+    std::unique_ptr<PDOLEDBDatabase> Load() const;
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path database_;
+    plantgen::Plant plant_;
+    std::string boardDate_;
+    std::shared_ptr<HCConfigFile> settingsP_;
+};
