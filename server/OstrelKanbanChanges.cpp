@@ -1,26 +1,228 @@
 #include "OstrelKanbanChanges.h"
 
+#include "OstrelCallFrame.h"
+
+#include "PDChangeStamp.h"
 #include "PDDatabase.h"
+#include "PDErrorCode.h"
+#include "PDException.h"
+#include "PDFunctions.h"
+#include "PDLog.h"
+#include "PDProductionCell.h"
+#include "PDProductionKanban.h"
+#include "PDResources.h"
+#include "PDSchedule.h"
+#include "PDTimer.h"
 
-HRESULT OstrelKanbanChanges::Schedule(PDDatabase&, const HCString&, const HCDateEx&, const HCString&, int32_t,
-                                      int32_t, double, HCDateTimeEx&, int32_t&)
+#define PD_SOURCE L"OstrelKanbanChanges"
+
+namespace
 {
-    return E_NOTIMPL;
+
+// The production kanban a hold or a completion names. An unknown one is logged under the change's
+// own label and refused with its id; a supplier kanban has nothing to hold or complete.
+PDProductionKanban& FindProductionKanban(PDDatabase& prmDatabase, const HCString& prmKanbanId,
+                                         int32_t prmSeqNo, const wchar_t* prmUnknownLabel)
+{
+    PDKanban* kanbanP = prmDatabase.FindKanban(prmKanbanId, static_cast<uint32_t>(prmSeqNo));
+    if (kanbanP == nullptr)
+    {
+        PDTimer timer;
+        timer.LogElapsed(prmUnknownLabel, 2, true);
+        throw PDException(PD_E_KANBAN_NOT_FOUND, prmKanbanId);
+    }
+    if (!kanbanP->GetIsProduction())
+        throw PDException(PD_E_NOT_PRODUCTION_KANBAN, kanbanP->GetKeyText());
+    return static_cast<PDProductionKanban&>(*kanbanP);
 }
 
-HRESULT OstrelKanbanChanges::Hold(PDDatabase&, const HCString&, int32_t, const HCString&, bool, HCDateTimeEx&,
-                                  double&, int32_t&, int32_t&)
+// A kanban changed after the client's board stamp (one never changed counts nothing).
+void RefuseChangedSince(const PDKanban& prmKanban, const HCDateTimeEx& prmClientStamp)
 {
-    return E_NOTIMPL;
+    const HCDateTimeEx& lastUpdate = prmKanban.GetLastUpdate();
+    if (lastUpdate != HCDateTimeEx::minimum && lastUpdate > prmClientStamp)
+        throw PDException(PD_E_KANBAN_CHANGED, HCString());
 }
 
-HRESULT OstrelKanbanChanges::CompletedQuantity(PDDatabase&, const HCString&, int32_t, double, int32_t,
-                                               HCDateTimeEx&, double&, double&)
+HCDateEx BoardDate()
 {
-    return E_NOTIMPL;
+    HCDateEx today;
+    GetCurrentDate(today);
+    return today;
 }
 
-HRESULT OstrelKanbanChanges::Complete(PDDatabase&, const HCString&, int32_t, double, HCDateTimeEx&)
+} // namespace
+
+HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& prmCellId,
+                                      const HCDateEx& prmDate, const HCString& prmKanbanId, int32_t prmSeqNo,
+                                      int32_t prmFlowLine, double prmProdSeq, HCDateTimeEx& prmStamp,
+                                      int32_t& prmKanbanStatus)
 {
-    return E_NOTIMPL;
+    PDProductionCell* cellP = prmDatabase.FindProductionCell(prmCellId);
+    if (cellP == nullptr)
+        return OstrelCallFrame::Refuse(PD_E_CELL_NOT_FOUND, prmCellId);
+    if (cellP->HasChangedSince(prmDate, 1, prmStamp))
+        return OstrelCallFrame::Refuse(PD_E_KANBAN_CHANGED, HCString());
+    PDKanban* kanbanP = prmDatabase.FindKanban(prmKanbanId, static_cast<uint32_t>(prmSeqNo));
+    if (kanbanP == nullptr)
+        return OstrelCallFrame::Refuse(PD_E_TRV_DIFFERS, HCString());
+    prmKanbanStatus = kanbanP->GetStatus();
+    kanbanP->CheckCanSchedule(prmStamp);
+    auto& kanban = static_cast<PDProductionKanban&>(*kanbanP);
+
+    // A kanban whose start has come is placed on the board date or before, never later.
+    const HCDateEx today = BoardDate();
+    if (prmDate > today && kanban.GetStartDate() <= today)
+        return OstrelCallFrame::Refuse(PD_E_START_DATE_COME, HCString());
+    // A day outside the cell's dated data has no capacity to place the kanban on: refused, so that
+    // the client never takes a change for made that was not.
+    cellP->GenerateDailyBucket(prmDate, prmDate);
+    if (cellP->FindDailyBucket(prmDate) == nullptr)
+        return OstrelCallFrame::Refuse(PD_E_NO_SCHEDULE_PRESENT, prmDate.AsString());
+    PDSchedule* scheduleP = kanban.GetEffectivePDSchedule(true);
+    if (scheduleP == nullptr)
+        throw PDException(PD_E_NO_EFFECTIVE_SCHEDULE, HCString());
+    const PDResources* resourcesP = cellP->GetEffectiveResources(prmDate);
+    if (resourcesP == nullptr)
+        throw PDException(PD_E_NO_EFFECTIVE_RESOURCE, cellP->GetCellId());
+    if (prmFlowLine < 0 || static_cast<uint32_t>(prmFlowLine) > resourcesP->GetNumberOfFlowlines())
+        throw PDException(PD_E_INVALID_FLOW_LINE, cellP->GetCellId());
+
+    // The back end's write comes first: its refusal leaves the model as it was.
+    const HCDouble prodSeq(prmProdSeq);
+    prmDatabase.WriteKanbanSchedule(scheduleP, prodSeq.Value(), prmDate, prmFlowLine);
+    scheduleP->SetProductionOrderNumber(prodSeq);
+    scheduleP->SetFlowline(prmFlowLine);
+    scheduleP->ChangeDate(prmDate);
+    if (prmFlowLine != 0)
+        kanban.SetStatus(PD_KANBAN_IN_PROCESS);
+    else if ((scheduleP->GetScheduledQty() - kanban.GetQuantity()).IsZero())
+        kanban.SetStatus(PD_KANBAN_RELEASED);
+    prmKanbanStatus = kanban.GetStatus();
+
+    PDChangeStamp stamp;
+    stamp.After(kanban.GetLastUpdate());
+    stamp.After(cellP->GetDayTimeStamp(prmDate));
+    kanban.SetLastUpdate(stamp.Get());
+    cellP->SetDayTimeStamp(prmDate, stamp.Get());
+    prmStamp = stamp.Get();
+    return S_OK;
+}
+
+HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKanbanId, int32_t prmSeqNo,
+                                  const HCString& prmReasonCode, bool prmOnHold, HCDateTimeEx& prmStamp,
+                                  double& prmDuration, int32_t& prmTimeUnit, int32_t& prmKanbanStatus)
+{
+    PDProductionKanban& kanban =
+        FindProductionKanban(prmDatabase, prmKanbanId, prmSeqNo,
+                             L"Unknown Kanban Error from HoldKanban Function in OstrelManager");
+    prmKanbanStatus = kanban.GetStatus();
+    if (!kanban.IsNotCompleted())
+        throw PDException(PD_E_KANBAN_COMPLETED, prmKanbanId);
+    if (kanban.IsBeingScheduled())
+        throw PDException(PD_E_BEING_SCHEDULED, prmKanbanId);
+    RefuseChangedSince(kanban, prmStamp);
+
+    const bool wasOnHold = kanban.IsOnHold();
+    // A kanban that stays off hold needs its schedule: one with quantity left and none refuses
+    // here, before the back end writes anything.
+    if (!wasOnHold && !prmOnHold)
+        kanban.GetEffectivePDSchedule(true);
+    bool onHold = prmOnHold;
+    prmDatabase.HoldKanban(&kanban, prmReasonCode, onHold);
+    prmKanbanStatus = kanban.GetStatus();
+    // Taken after the back end's write: a release may bring the kanban's schedule back.
+    PDSchedule* scheduleP = onHold ? nullptr : kanban.GetEffectivePDSchedule(true);
+
+    // On or off hold shows on every day of the cell; a kanban that stays off hold shows on its day.
+    PDProductionCell* cellP = kanban.GetProductionCellP();
+    const bool stampsDay = !wasOnHold && !onHold && PD_ASSERT(scheduleP != NULL);
+    const bool stampsCell = wasOnHold || onHold;
+    PDChangeStamp stamp;
+    stamp.After(kanban.GetLastUpdate());
+    if (cellP != nullptr && stampsDay)
+        stamp.After(cellP->GetDayTimeStamp(scheduleP->GetDate()));
+    if (cellP != nullptr && stampsCell)
+        stamp.After(cellP->GetCellTimeStamp());
+
+    kanban.SetLastUpdate(stamp.Get());
+    if (cellP != nullptr && stampsDay)
+        cellP->SetDayTimeStamp(scheduleP->GetDate(), stamp.Get());
+    if (scheduleP != nullptr)
+    {
+        prmDuration = scheduleP->GetDurationInUnit().Value();
+        prmTimeUnit = scheduleP->GetTimeUnit();
+    }
+    kanban.SetReasonCode(prmReasonCode);
+    kanban.SetOnHold(onHold);
+    if (cellP != nullptr && stampsCell)
+        cellP->SetCellTimeStamp(stamp.Get());
+    prmStamp = stamp.Get();
+    return S_OK;
+}
+
+HRESULT OstrelKanbanChanges::CompletedQuantity(PDDatabase& prmDatabase, const HCString& prmKanbanId,
+                                               int32_t prmSeqNo, double prmQuantity, int32_t prmFlowLine,
+                                               HCDateTimeEx& prmStamp, double& prmDuration,
+                                               double& prmCompleteDuration)
+{
+    if (prmDatabase.GetDatabaseType() != PD_BOI_DATABASE)
+        return OstrelCallFrame::Refuse(E_NOTIMPL, PDDatabase::theCompletionOnlyText);
+    PDProductionKanban& kanban =
+        FindProductionKanban(prmDatabase, prmKanbanId, prmSeqNo,
+                             L"Unknown Kanban Error from CompleteQuantity Function in OstrelManager");
+    if (!kanban.IsNotCompleted())
+        throw PDException(PD_E_KANBAN_COMPLETED, prmKanbanId);
+    RefuseChangedSince(kanban, prmStamp);
+    PDSchedule* scheduleP = kanban.GetEffectivePDSchedule(true);
+    if (scheduleP == nullptr)
+        throw PDException(PD_E_NO_EFFECTIVE_SCHEDULE, prmKanbanId);
+    PDProductionCell* cellP = kanban.GetProductionCellP();
+    if (cellP == nullptr)
+        throw PDException(PD_E_KANBAN_CELL_NOT_FOUND,
+                          HCString::Formatted(L"%s||%s||%d", kanban.GetPointOfOriginCode().c_str(),
+                                              prmKanbanId.c_str(), static_cast<int>(prmSeqNo)));
+    const PDResources* resourcesP = cellP->GetEffectiveResources(scheduleP->GetDate());
+    if (resourcesP == nullptr)
+        throw PDException(PD_E_NO_EFFECTIVE_RESOURCE, scheduleP->GetDate().AsString());
+    // Work is done on a flow line: 0 names none.
+    if (prmFlowLine < 1 || static_cast<uint32_t>(prmFlowLine) > resourcesP->GetNumberOfFlowlines())
+        throw PDException(PD_E_INVALID_FLOW_LINE, cellP->GetCellId());
+
+    prmDatabase.CompletedQuantity(scheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
+    prmDuration = scheduleP->GetDurationInUnit().Value();
+    // The work was done today, whatever day the schedule stands on.
+    const HCDateEx today = BoardDate();
+    PDChangeStamp stamp;
+    stamp.After(kanban.GetLastUpdate());
+    stamp.After(cellP->GetDayTimeStamp(today));
+    kanban.SetLastUpdate(stamp.Get());
+    cellP->SetDayTimeStamp(today, stamp.Get());
+    prmStamp = stamp.Get();
+    return S_OK;
+}
+
+HRESULT OstrelKanbanChanges::Complete(PDDatabase& prmDatabase, const HCString& prmKanbanId, int32_t prmSeqNo,
+                                      double prmQuantity, HCDateTimeEx& prmStamp)
+{
+    if (prmDatabase.GetDatabaseType() != PD_BOI_DATABASE)
+        return OstrelCallFrame::Refuse(E_NOTIMPL, PDDatabase::theCompletionOnlyText);
+    PDProductionKanban& kanban =
+        FindProductionKanban(prmDatabase, prmKanbanId, prmSeqNo,
+                             L"Unknown Kanban Error from CompleteKanban Function in OstrelManager");
+    if (kanban.IsBeingScheduled())
+        throw PDException(PD_E_BEING_SCHEDULED, prmKanbanId);
+    RefuseChangedSince(kanban, prmStamp);
+
+    prmDatabase.CompleteKanban(&kanban, prmQuantity);
+    // A completed kanban leaves every day of its cell; the kanban's own stamp stays as it was.
+    PDChangeStamp stamp;
+    PDProductionCell* cellP = kanban.GetProductionCellP();
+    if (cellP != nullptr)
+    {
+        stamp.After(cellP->GetCellTimeStamp());
+        cellP->SetCellTimeStamp(stamp.Get());
+    }
+    prmStamp = stamp.Get();
+    return S_OK;
 }

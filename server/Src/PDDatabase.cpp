@@ -621,6 +621,16 @@ void PDDatabase::ResetBeingScheduled(int32_t prmHandle)
         std::rethrow_exception(firstError);
 }
 
+void PDDatabase::CompletedQuantity(PDSchedule*, double, int32_t, double&)
+{
+    throw PDException(E_NOTIMPL, theCompletionOnlyText);
+}
+
+void PDDatabase::CompleteKanban(PDProductionKanban*, double)
+{
+    throw PDException(E_NOTIMPL, theCompletionOnlyText);
+}
+
 HCString PDDatabase::UpdateTRV(const HCPointerVector<PDKanban>& prmKanbanPV)
 {
     PDDBLock lock(this, PD_UPDATE);

@@ -36,6 +36,7 @@ class PDProductionKanban;
 class PDReasonCode;
 class PDRequestStatus;
 class PDSalesOrder;
+class PDSchedule;
 
 enum PDDatabaseType
 {
@@ -76,12 +77,26 @@ public:
     // throws and leaves the model as it was. A back end that writes nowhere keeps these empty.
     // A line-balance choice for a cell's day (on a multi-model cell, for the item code).
     virtual void WriteLineBalance(PDProductionCell*, const HCDateEx&, PDLineBalanceInfo*, const HCString&) {}
+    // A planner's placement of a kanban's schedule: its day, its flow line (0: none) and its
+    // production sequence.
+    virtual void WriteKanbanSchedule(PDSchedule*, double, const HCDateEx&, int32_t) {}
     // The schedules the scheduler assistant chose for the kanbans of its request.
     virtual void WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>&) {}
     // The renumbering of the production sequence of a cell's day on one flow line. Unlike the
     // writes above it answers its refusal: a non-zero code, the model left as it was. A back end
     // that keeps no production sequence of its own answers 0.
     virtual HRESULT RescheduleFlowLine(PDProductionCell*, const HCDateEx&, int32_t) { return 0; }
+    // The completions. Only the business-object back end has their business logic: it books them
+    // in the ERP and brings the model along (the schedule's completed quantity and duration, the
+    // kanban's status). Any other back end throws E_NOTIMPL with theCompletionOnlyText.
+    static constexpr const wchar_t* theCompletionOnlyText =
+        L"Business logic only present to complete quantities in BOI Database";
+    // A quantity completed on a flow line (from 1) of the schedule; prmCompleteDuration gets the
+    // hours it took.
+    virtual void CompletedQuantity(PDSchedule* prmScheduleP, double prmQuantity, int32_t prmFlowLine,
+                                   double& prmCompleteDuration);
+    // The kanban completed with the quantity.
+    virtual void CompleteKanban(PDProductionKanban* prmKanbanP, double prmQuantity);
 
     PDMeta* GetMetaP() const { return metaP_.get(); }
 

@@ -110,14 +110,15 @@ public:
 
     // Stamps the schedule's day on its cell with the current time.
     void TouchCellDay();
+    // A date change that keeps the schedule in its place in both sorted lists (its cell's and its
+    // kanban's); nothing else of the schedule moves with it.
+    void ChangeDate(const HCDateEx& prmDate);
 
 private:
     // SetDateMixed and SetDateMulti: a move on a cell of the given kind, the kanban's dates following.
     bool MoveOnCell(int32_t prmCellType, const HCDateEx& prmDate, PDItem* prmItemP);
     // Steps shared by every move: the day, off the flow line, the line balance.
     void MoveTo(const HCDateEx& prmDate, PDLineBalanceInfo* prmLineBalanceInfoP);
-    // A date change keeps the schedule in its place in both sorted lists.
-    void ChangeDate(const HCDateEx& prmDate);
     // An empty kanban starts on the schedule's day; its due date follows when prmDueDate is set.
     void FollowWithEmptyKanban(bool prmDueDate);
 
