@@ -44,9 +44,15 @@ TEST_F(ServerTest, OstrelCallStartsTheServerAndCallsItByName)
     // Arguments of every kind reach the frame: a date as text, integers, a time stamp.
     EXPECT_EQ(Call({"GenerateCLB", "", "2027/03/17"}).err,
               "HRESULT 0x80070057\nThe parameter is incorrect.\n");
-    EXPECT_EQ(Call({"GenerateCLB", "ASM-1", "2027/03/17"}).err, "HRESULT 0x80004001\nNot implemented\n");
-    EXPECT_EQ(Call({"HoldKanban", "L-BRK110", "0x6", "MAT", "-1", "2027/03/17 08:30:00"}).err,
-              "HRESULT 0x80004001\nNot implemented\n");
+    const ProcessResult board = Call({"GenerateCLB", "ASM-1", "2027/03/17"});
+    EXPECT_EQ(board.exitCode, 0) << board.err;
+    EXPECT_EQ(board.out.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<CLBData TimeStamp=\"", 0), 0u)
+        << board.out;
+    const ProcessResult hold = Call({"HoldKanban", "L-BRK110", "0x6", "MAT", "-1", "2027/03/17 08:30:00"});
+    EXPECT_EQ(hold.exitCode, 0) << hold.err;
+    EXPECT_TRUE(std::regex_search(hold.out, std::regex("prmTimeStamp=[0-9/ :]{19}\n")) &&
+                hold.out.find("prmDuration=0\nprmTimeUnit=20\n") != std::string::npos)
+        << hold.out;
 
     const ProcessResult killed = Call({"KillServer"});
     EXPECT_EQ(killed.exitCode, 0) << killed.err;

@@ -471,9 +471,6 @@ TEST_F(ServerTest, RefusedArgumentsLeaveNoErrorInformation)
          E_INVALIDARG},
         {"lists of different lengths",
          manager->KanbanNeedRefresh(twoKanbans.get(), oneSequence.get(), in2027, &status), E_INVALIDARG},
-        // Accepted by the frame; the document itself is not part of this build.
-        {"null date", manager->GenerateCLB(cell.get(), null, xml.Out()), E_NOTIMPL},
-        {"date as text", manager->GenerateCLB(cell.get(), dateText, xml.Out()), E_NOTIMPL},
     };
     for (const Case& c : cases)
     {
@@ -481,6 +478,13 @@ TEST_F(ServerTest, RefusedArgumentsLeaveNoErrorInformation)
         EXPECT_EQ(c.got, c.expected);
         EXPECT_FALSE(TakeErrorDetails().has_value());
     }
+
+    // Both reach the document: a date as text is the board date, a null date the day that stands
+    // for no date, which lies in the past.
+    EXPECT_EQ(manager->GenerateCLB(cell.get(), dateText, xml.Out()), S_OK);
+    EXPECT_NE(Text(xml).find(L"<CLBData TimeStamp="), std::wstring::npos);
+    EXPECT_EQ(manager->GenerateCLB(cell.get(), null, xml.Out()), PD_E_DATE_IN_PAST);
+    EXPECT_TRUE(TakeErrorDetails().has_value());
 }
 
 // ---- Server queries
