@@ -51,6 +51,17 @@ HCDateEx BoardDate()
     return today;
 }
 
+// The change's one stamp on the kanban and on a day of the cell, past both stamps it replaces.
+HCDateTimeEx StampKanbanAndDay(PDKanban& prmKanban, PDProductionCell& prmCell, const HCDateEx& prmDay)
+{
+    PDChangeStamp stamp;
+    stamp.After(prmKanban.GetLastUpdate());
+    stamp.After(prmCell.GetDayTimeStamp(prmDay));
+    prmKanban.SetLastUpdate(stamp.Get());
+    prmCell.SetDayTimeStamp(prmDay, stamp.Get());
+    return stamp.Get();
+}
+
 } // namespace
 
 HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& prmCellId,
@@ -100,12 +111,7 @@ HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& p
         kanban.SetStatus(PD_KANBAN_RELEASED);
     prmKanbanStatus = kanban.GetStatus();
 
-    PDChangeStamp stamp;
-    stamp.After(kanban.GetLastUpdate());
-    stamp.After(cellP->GetDayTimeStamp(prmDate));
-    kanban.SetLastUpdate(stamp.Get());
-    cellP->SetDayTimeStamp(prmDate, stamp.Get());
-    prmStamp = stamp.Get();
+    prmStamp = StampKanbanAndDay(kanban, *cellP, prmDate);
     return S_OK;
 }
 
@@ -192,13 +198,7 @@ HRESULT OstrelKanbanChanges::CompletedQuantity(PDDatabase& prmDatabase, const HC
     prmDatabase.CompletedQuantity(scheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
     prmDuration = scheduleP->GetDurationInUnit().Value();
     // The work was done today, whatever day the schedule stands on.
-    const HCDateEx today = BoardDate();
-    PDChangeStamp stamp;
-    stamp.After(kanban.GetLastUpdate());
-    stamp.After(cellP->GetDayTimeStamp(today));
-    kanban.SetLastUpdate(stamp.Get());
-    cellP->SetDayTimeStamp(today, stamp.Get());
-    prmStamp = stamp.Get();
+    prmStamp = StampKanbanAndDay(kanban, *cellP, BoardDate());
     return S_OK;
 }
 
