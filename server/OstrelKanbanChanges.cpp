@@ -14,6 +14,8 @@
 #include "PDSchedule.h"
 #include "PDTimer.h"
 
+#include <initializer_list>
+
 #define PD_SOURCE L"OstrelKanbanChanges"
 
 namespace
@@ -51,14 +53,17 @@ HCDateEx BoardDate()
     return today;
 }
 
-// The change's one stamp on the kanban and on a day of the cell, past both stamps it replaces.
-HCDateTimeEx StampKanbanAndDay(PDKanban& prmKanban, PDProductionCell& prmCell, const HCDateEx& prmDay)
+// The change's one stamp on the kanban and on days of the cell, past every stamp it replaces.
+HCDateTimeEx StampKanbanAndDays(PDKanban& prmKanban, PDProductionCell& prmCell,
+                                std::initializer_list<HCDateEx> prmDays)
 {
     PDChangeStamp stamp;
     stamp.After(prmKanban.GetLastUpdate());
-    stamp.After(prmCell.GetDayTimeStamp(prmDay));
+    for (const HCDateEx& day : prmDays)
+        stamp.After(prmCell.GetDayTimeStamp(day));
     prmKanban.SetLastUpdate(stamp.Get());
-    prmCell.SetDayTimeStamp(prmDay, stamp.Get());
+    for (const HCDateEx& day : prmDays)
+        prmCell.SetDayTimeStamp(day, stamp.Get());
     return stamp.Get();
 }
 
@@ -75,7 +80,11 @@ HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& p
     if (cellP->HasChangedSince(prmDate, 1, prmStamp))
         return OstrelCallFrame::Refuse(PD_E_KANBAN_CHANGED, HCString());
     PDKanban* kanbanP = prmDatabase.FindKanban(prmKanbanId, static_cast<uint32_t>(prmSeqNo));
-    if (kanbanP == nullptr)
+    // A production kanban of another cell is no kanban of this board: placing it by this cell's
+    // staffing and stamps would leave its own cell's boards unaware of the move.
+    const auto* productionKanbanP = dynamic_cast<const PDProductionKanban*>(kanbanP);
+    if (kanbanP == nullptr ||
+        (productionKanbanP != nullptr && productionKanbanP->GetProductionCellP() != cellP))
         return OstrelCallFrame::Refuse(PD_E_TRV_DIFFERS, HCString());
     prmKanbanStatus = kanbanP->GetStatus();
     kanbanP->CheckCanSchedule(prmStamp);
@@ -104,6 +113,8 @@ HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& p
     prmDatabase.WriteKanbanSchedule(scheduleP, prodSeq.Value(), prmDate, prmFlowLine);
     scheduleP->SetProductionOrderNumber(prodSeq);
     scheduleP->SetFlowline(prmFlowLine);
+    // The boards of the day the schedule leaves see the move too.
+    const HCDateEx leftDay = scheduleP->GetDate();
     scheduleP->ChangeDate(prmDate);
     if (prmFlowLine != 0)
         kanban.SetStatus(PD_KANBAN_IN_PROCESS);
@@ -111,7 +122,7 @@ HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& p
         kanban.SetStatus(PD_KANBAN_RELEASED);
     prmKanbanStatus = kanban.GetStatus();
 
-    prmStamp = StampKanbanAndDay(kanban, *cellP, prmDate);
+    prmStamp = StampKanbanAndDays(kanban, *cellP, {prmDate, leftDay});
     return S_OK;
 }
 
@@ -198,7 +209,7 @@ HRESULT OstrelKanbanChanges::CompletedQuantity(PDDatabase& prmDatabase, const HC
     prmDatabase.CompletedQuantity(scheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
     prmDuration = scheduleP->GetDurationInUnit().Value();
     // The work was done today, whatever day the schedule stands on.
-    prmStamp = StampKanbanAndDay(kanban, *cellP, BoardDate());
+    prmStamp = StampKanbanAndDays(kanban, *cellP, {BoardDate()});
     return S_OK;
 }
 

@@ -349,6 +349,7 @@ TEST_F(ChangeTest, ScheduleKanbanRefusesInItsOrder)
         {"a change of another day does not count, an unknown kanban does",
          [this] { Cell(L"C1").SetDayTimeStamp(TestDate(L"2027/03/18"), At(1)); },
          schedule(L"C1", 17, L"ZZ", 1), PD_E_TRV_DIFFERS, L""},
+        {"a kanban of another cell", nullptr, schedule(L"C1", 17, L"K9", 1), PD_E_TRV_DIFFERS, L""},
         {"the kanban changed after the board", ChangedAfterTheBoard(L"K1"), schedule(L"C1", 17, L"K1", 1),
          PD_E_KANBAN_CHANGED, L"K1:1"},
         {"a supplier kanban", nullptr, schedule(L"C1", 17, L"S1", 1), PD_E_NOT_PRODUCTION_KANBAN, L"S1:1"},
@@ -410,6 +411,7 @@ TEST_F(ChangeTest, ScheduleKanbanPlacesTheScheduleAndSetsTheStatus)
         PDProductionKanban& kanban = Kanban(c.kanban);
         kanban.SetStatus(c.statusBefore);
         PDSchedule* scheduleP = kanban.GetEffectivePDSchedule(false);
+        const HCDateEx leftDay = scheduleP->GetDate();
         VARIANT stamp = StampVariant(At(second));
         int32_t status = -1;
         ASSERT_EQ(Schedule(L"C1", Day(c.day), c.kanban, c.flowLine, stamp, status, c.prodSeq), S_OK);
@@ -425,6 +427,7 @@ TEST_F(ChangeTest, ScheduleKanbanPlacesTheScheduleAndSetsTheStatus)
         EXPECT_EQ(StampOf(stamp), At(second + 1));
         EXPECT_EQ(kanban.GetLastUpdate(), At(second + 1));
         EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(day), At(second + 1));
+        EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(leftDay), At(second + 1)) << "the day it left";
         EXPECT_EQ(Cell(L"C1").GetCellTimeStamp(), HCDateTimeEx::minimum);
     }
 
