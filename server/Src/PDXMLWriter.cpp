@@ -196,19 +196,21 @@ PDXMLWriter& PDXMLWriter::Flag(const wchar_t* prmName, bool prmValue)
 
 PDXMLWriter& PDXMLWriter::Real(const wchar_t* prmName, double prmValue)
 {
-    Name(prmName);
-    // Fixed notation of the largest double has 309 digits before the point.
-    char buffer[340];
-    Ascii(buffer, std::to_chars(buffer, buffer + sizeof buffer, prmValue, std::chars_format::fixed, 15).ptr);
-    text_ += L'"';
-    return *this;
+    return Decimals(prmName, prmValue, 15);
 }
 
 PDXMLWriter& PDXMLWriter::ShortReal(const wchar_t* prmName, double prmValue)
 {
+    return Decimals(prmName, prmValue, 6);
+}
+
+PDXMLWriter& PDXMLWriter::Decimals(const wchar_t* prmName, double prmValue, int prmDecimals)
+{
     Name(prmName);
+    // Fixed notation of the largest double has 309 digits before the point.
     char buffer[340];
-    Ascii(buffer, std::to_chars(buffer, buffer + sizeof buffer, prmValue, std::chars_format::fixed, 6).ptr);
+    Ascii(buffer,
+          std::to_chars(buffer, buffer + sizeof buffer, prmValue, std::chars_format::fixed, prmDecimals).ptr);
     text_ += L'"';
     return *this;
 }

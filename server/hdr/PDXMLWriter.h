@@ -67,6 +67,8 @@ public:
 
 private:
     void Name(const wchar_t* prmName);
+    // Fixed notation with that many decimals, as printf's "%.*f" writes it.
+    PDXMLWriter& Decimals(const wchar_t* prmName, double prmValue, int prmDecimals);
     void Ascii(const char* prmBegin, const char* prmEnd);
     void EscapedValue(const std::wstring& prmValue, std::size_t prmLength);
 
