@@ -12,6 +12,7 @@
 // C2: data from 03/06 only, staffed from 03/07 only. C3: no dated data at all.
 
 #include "BoardClock.h"
+#include "DocumentAnswer.h"
 #include "TestDatabase.h"
 #include "TestPlant.h"
 
@@ -99,22 +100,6 @@ protected:
 inline pugi::xml_document ParseBoard(const std::wstring& prmXml)
 {
     pugi::xml_document document;
-    EXPECT_TRUE(document.load_buffer(prmXml.data(), prmXml.size() * sizeof(wchar_t), pugi::parse_default,
-                                     pugi::encoding_wchar))
-        << HCString(prmXml).ToUtf8();
+    EXPECT_TRUE(ParseDocument(document, prmXml)) << HCString(prmXml).ToUtf8();
     return document;
-}
-
-// PLANDECK_WRITE_GOLDEN=1 rewrites the golden file with the document as it is now; read the
-// difference over before committing it.
-inline void ExpectGoldenBoard(const std::string& prmName, const std::wstring& prmXml)
-{
-    const std::string path = std::string(PLANDECK_GOLDEN_DOCUMENTS) + "/" + prmName;
-    const std::string text = HCString(prmXml).ToUtf8();
-    if (std::getenv("PLANDECK_WRITE_GOLDEN") != nullptr)
-        std::ofstream(path, std::ios::binary) << text;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(text, golden.str()) << prmName;
 }

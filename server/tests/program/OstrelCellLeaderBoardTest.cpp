@@ -50,7 +50,7 @@ using OstrelCellLeaderBoardTest = CapacityBoardTest;
 TEST_F(OstrelCellLeaderBoardTest, TheBoardDateMatchesItsGoldenDocument)
 {
     const std::wstring xml = Generate(*db_, L"C1", L"2024/03/04");
-    ExpectGoldenBoard("clb-board-date.xml", xml);
+    ExpectGolden("clb-board-date.xml", xml);
 
     const pugi::xml_document document = ParseBoard(xml);
     const pugi::xml_node root = document.child("CLBData");

@@ -236,23 +236,6 @@ TestPlant ChainPlant()
     return plant;
 }
 
-std::string ReadGolden(const std::string& prmName)
-{
-    std::ifstream in(std::string(PLANDECK_GOLDEN_DOCUMENTS) + "/" + prmName, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// PLANDECK_WRITE_GOLDEN=1 writes the documents as they are now, to be read over before committing.
-void ExpectGolden(const std::string& prmName, const std::wstring& prmXml)
-{
-    const std::string text = HCString(prmXml).ToUtf8();
-    if (std::getenv("PLANDECK_WRITE_GOLDEN") != nullptr)
-        std::ofstream(std::string(PLANDECK_GOLDEN_DOCUMENTS) + "/" + prmName, std::ios::binary) << text;
-    EXPECT_EQ(text, ReadGolden(prmName)) << prmName;
-}
-
 TEST(OstrelDependencyBoard, DocumentsMatchTheirGoldenText)
 {
     BoardClock clock(L"2024/03/04");

@@ -56,7 +56,7 @@ TEST_F(OstrelLevelingBoardTest, TheBoardDateMatchesItsGoldenDocument)
 {
     // Three days asked for, two written: the cell's data end on 03/05.
     const std::wstring xml = Generate(*db_, L"C1", L"2024/03/04", 3);
-    ExpectGoldenBoard("plb-board-date.xml", xml);
+    ExpectGolden("plb-board-date.xml", xml);
     // K2 once for its two schedules; K3 (completed) only on the day of its last schedule; K4 on hold
     // only on the board date, never for its own schedule; K5 has nothing left.
     EXPECT_EQ(Outline(xml), "2024/03/04 lines=2 K1/0 K2/0 K4 /1; 2024/03/05 lines=2 K3/0; ");

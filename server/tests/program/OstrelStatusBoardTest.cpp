@@ -1,6 +1,7 @@
 // The Kanban Status Board document: its text over one small plant (golden), the board's filters
 // through the manager, the refusals, the lock of the documents of this board and its dialogs, the
 // log lines, and the documents of the demo plant through the OLE DB back end.
+#include "DocumentAnswer.h"
 #include "ManagerFixture.h"
 
 #include "OstrelStatusBoard.h"
@@ -37,38 +38,13 @@ HCDateTimeEx Utc(int prmYear, int prmMonth, int prmDay, int prmHour, int prmMinu
                         HCTimeZone::GetUTC());
 }
 
-std::wstring ReadGolden(const std::string& prmName)
-{
-    std::ifstream in(std::string(PLANDECK_GOLDEN_DOCUMENTS) + "/" + prmName, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Utf8ToWide(text.str());
-}
-
-// PLANDECK_WRITE_GOLDEN=1 writes the document as it is now, to be read over before committing.
-void ExpectGolden(const std::string& prmName, const std::wstring& prmXml)
-{
-    if (std::getenv("PLANDECK_WRITE_GOLDEN") != nullptr)
-    {
-        std::ofstream(std::string(PLANDECK_GOLDEN_DOCUMENTS) + "/" + prmName, std::ios::binary)
-            << WideToUtf8(prmXml);
-    }
-    EXPECT_EQ(prmXml, ReadGolden(prmName)) << prmName;
-}
-
-pugi::xml_parse_result Parse(pugi::xml_document& prmDocument, const std::wstring& prmXml)
-{
-    return prmDocument.load_buffer(prmXml.data(), prmXml.size() * sizeof(wchar_t), pugi::parse_default,
-                                   pugi::encoding_wchar);
-}
-
 // The kanbans of a document in its order: the loop's point of origin and the kanban's id.
 using Listed = std::vector<std::pair<std::string, std::string>>;
 
 Listed KanbansOf(const std::wstring& prmXml)
 {
     pugi::xml_document document;
-    EXPECT_TRUE(Parse(document, prmXml));
+    EXPECT_TRUE(ParseDocument(document, prmXml));
     Listed listed;
     for (const pugi::xml_node loop : document.child("KSBData").children("KanbanLoop"))
     {
@@ -143,7 +119,7 @@ TEST(OstrelStatusBoard, TheReplenishmentBoardMatchesItsGoldenDocument)
     ExpectGolden("ksb-replenishment.xml", xml);
 
     pugi::xml_document document;
-    ASSERT_TRUE(Parse(document, xml));
+    ASSERT_TRUE(ParseDocument(document, xml));
     const pugi::xml_node root = document.child("KSBData");
     EXPECT_STREQ(root.attribute("TimeStamp").value(), "2024/03/04 09:00:00");
     EXPECT_EQ(KanbansOf(xml), (Listed{{"", "P4"},
@@ -381,7 +357,7 @@ TEST_F(DemoPlantDocumentsTest, TheListsAndBoardsOfTheDemoPlantMatchTheirGoldenDo
         ASSERT_EQ(call(xml.Out()), S_OK) << name;
         ExpectGolden(name, xml.ToWide());
         pugi::xml_document document;
-        EXPECT_TRUE(Parse(document, xml.ToWide())) << name;
+        EXPECT_TRUE(ParseDocument(document, xml.ToWide())) << name;
     }
     BStr reasons;
     ASSERT_EQ(manager_->GetAllReasonCodes(reasons.Out()), S_OK);
