@@ -146,8 +146,8 @@ struct ClientRecord
     std::vector<Accepted> accepted;
     std::map<HRESULT, long> refusals;
     std::map<HRESULT, std::wstring> firstDescription;
-    bool notImplemented = false;
-    std::string broken; // a failure that ended the client
+    const char* notImplemented = nullptr; // the method that answered E_NOTIMPL
+    std::string broken;                   // a failure that ended the client
 };
 
 std::atomic<bool> stop{false};
@@ -201,7 +201,7 @@ void RunClient(int prmClient, const Plan& prmRun, StartLine& prmStartLine, Clien
             ++prmRecord.documents;
             if (FAILED(result))
             {
-                prmRecord.notImplemented = result == E_NOTIMPL;
+                prmRecord.notImplemented = result == E_NOTIMPL ? "GenerateCLB" : nullptr;
                 prmRecord.broken = Failure("GenerateCLB failed", result);
                 break;
             }
@@ -245,7 +245,7 @@ void RunClient(int prmClient, const Plan& prmRun, StartLine& prmStartLine, Clien
         const std::optional<ErrorDetails> details = TakeErrorDetails();
         if (result == E_NOTIMPL)
         {
-            prmRecord.notImplemented = true;
+            prmRecord.notImplemented = "ScheduleKanban";
             prmRecord.broken = Failure("ScheduleKanban", result);
             break;
         }
@@ -284,7 +284,7 @@ int Report(const Plan& prmPlan, const std::vector<ClientRecord>& prmRecords, dou
     std::vector<Accepted> accepted;
     std::map<int, long> acceptedByClient;
     std::vector<std::string> broken;
-    bool notImplemented = false;
+    const char* notImplemented = nullptr;
     for (std::size_t client = 0; client < prmRecords.size(); ++client)
     {
         const ClientRecord& record = prmRecords[client];
@@ -296,15 +296,15 @@ int Report(const Plan& prmPlan, const std::vector<ClientRecord>& prmRecords, dou
         accepted.insert(accepted.end(), record.accepted.begin(), record.accepted.end());
         if (!record.accepted.empty())
             acceptedByClient[static_cast<int>(client)] = static_cast<long>(record.accepted.size());
-        notImplemented = notImplemented || record.notImplemented;
-        if (!record.broken.empty() && !record.notImplemented)
+        if (record.notImplemented != nullptr)
+            notImplemented = record.notImplemented;
+        if (!record.broken.empty() && record.notImplemented == nullptr)
             broken.push_back("client " + std::to_string(client) + ": " + record.broken);
     }
-    if (notImplemented)
+    if (notImplemented != nullptr)
     {
-        std::printf(
-            "skipped: this server does not take the change yet (ScheduleKanban or GenerateCLB answers "
-            "E_NOTIMPL); nothing to check\n");
+        std::printf("skipped: %s answers E_NOTIMPL, it is not built in this server yet; nothing to check\n",
+                    notImplemented);
         return 0;
     }
 

@@ -16,8 +16,11 @@
 
 #include "com/Utf.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -141,6 +144,11 @@ PDProductionCell* LargestCell(PDDatabase& prmDatabase)
 
 int main()
 {
+    // The heap keeps what is freed, as a long-running server's heap does, so that each run after the
+    // first measures the writing rather than the kernel handing out fresh pages, which on some
+    // machines costs many times the writing itself.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
     const GeneratedPlant generated(cells, kanbans);
     const Clock::time_point loadStart = Clock::now();
     const std::unique_ptr<PDOLEDBDatabase> databaseP = generated.Load();
