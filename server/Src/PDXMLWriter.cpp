@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cstring>
+#include <cwchar>
+#include <utility>
 
 namespace
 {
@@ -105,9 +107,10 @@ PDXMLWriter& PDXMLWriter::Append(const HCString& prmLines)
 
 void PDXMLWriter::Name(const wchar_t* prmName)
 {
-    text_ += L' ';
-    text_ += prmName;
-    text_ += L"=\"";
+    // One growth check a piece, none of them measured again.
+    text_.push_back(L' ');
+    text_.append(prmName, std::wcslen(prmName));
+    text_.append(L"=\"", 2);
 }
 
 void PDXMLWriter::Ascii(const char* prmBegin, const char* prmEnd)
@@ -263,14 +266,14 @@ PDXMLWriter& PDXMLWriter::Fixed(const wchar_t* prmName, const wchar_t* prmValue)
     return *this;
 }
 
-const std::wstring& PDXMLWriter::Finish()
+std::wstring PDXMLWriter::Finish()
 {
-    if (root_.empty())
+    if (!root_.empty())
     {
-        return text_;
+        text_ += L"</";
+        text_ += root_;
+        text_ += L">\r\n";
     }
-    text_ += L"</";
-    text_ += root_;
-    text_ += L">\r\n";
-    return text_;
+    // A document of many megabytes is handed over, not copied.
+    return std::move(text_);
 }

@@ -59,8 +59,8 @@ public:
     // A constant of the document, written as it stands.
     PDXMLWriter& Fixed(const wchar_t* prmName, const wchar_t* prmValue);
 
-    // The root's end tag; the whole text.
-    const std::wstring& Finish();
+    // The root's end tag; the whole text, which the writer hands over (it holds nothing afterwards).
+    std::wstring Finish();
     // The text written so far.
     const std::wstring& GetText() const { return text_; }
     std::size_t GetLength() const { return text_.size(); }
