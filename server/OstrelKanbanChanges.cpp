@@ -57,7 +57,7 @@ HCDateEx BoardDate()
 HCDateTimeEx StampKanbanAndDays(PDKanban& prmKanban, PDProductionCell& prmCell,
                                 std::initializer_list<HCDateEx> prmDays)
 {
-    PDChangeStamp stamp;
+    PDChangeStamp stamp(prmKanban.GetDatabaseP());
     stamp.After(prmKanban.GetLastUpdate());
     for (const HCDateEx& day : prmDays)
         stamp.After(prmCell.GetDayTimeStamp(day));
@@ -155,7 +155,7 @@ HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKa
     PDProductionCell* cellP = kanban.GetProductionCellP();
     const bool stampsDay = !wasOnHold && !onHold && PD_ASSERT(scheduleP != NULL);
     const bool stampsCell = wasOnHold || onHold;
-    PDChangeStamp stamp;
+    PDChangeStamp stamp(&prmDatabase);
     stamp.After(kanban.GetLastUpdate());
     if (cellP != nullptr && stampsDay)
         stamp.After(cellP->GetDayTimeStamp(scheduleP->GetDate()));
@@ -227,7 +227,7 @@ HRESULT OstrelKanbanChanges::Complete(PDDatabase& prmDatabase, const HCString& p
 
     prmDatabase.CompleteKanban(&kanban, prmQuantity);
     // A completed kanban leaves every day of its cell; the kanban's own stamp stays as it was.
-    PDChangeStamp stamp;
+    PDChangeStamp stamp(&prmDatabase);
     PDProductionCell* cellP = kanban.GetProductionCellP();
     if (cellP != nullptr)
     {

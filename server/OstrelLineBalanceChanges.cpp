@@ -71,7 +71,7 @@ HRESULT OstrelLineBalanceChanges::RescheduleFlowLine(PDDatabase& prmDatabase, co
         return OstrelCallFrame::Refuse(refused, L"TRV");
     }
     // Boards showing the day become stale.
-    PDChangeStamp stamp;
+    PDChangeStamp stamp(&prmDatabase);
     stamp.After(cellP->GetDayTimeStamp(prmDate));
     cellP->SetDayTimeStamp(prmDate, stamp.Get());
     return S_OK;

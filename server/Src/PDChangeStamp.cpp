@@ -1,12 +1,16 @@
 #include "PDChangeStamp.h"
 
+#include "PDDatabase.h"
+
 #include "halcyn/HCClock.h"
 
-PDChangeStamp::PDChangeStamp()
+PDChangeStamp::PDChangeStamp(PDDatabase* prmDatabaseP) : databaseP_(prmDatabaseP)
 {
     const int64_t millis = HCClock::NowUnixMillis();
     // Floor division, then the next whole second, also at an exact second.
-    const int64_t seconds = (millis >= 0 ? millis / 1000 : -((-millis + 999) / 1000)) + 1;
+    int64_t seconds = (millis >= 0 ? millis / 1000 : -((-millis + 999) / 1000)) + 1;
+    if (databaseP_ != nullptr)
+        seconds = databaseP_->IssueChangeStamp(seconds);
     stamp_ = HCDateTimeEx::FromUnixSeconds(seconds, HCTimeZone::GetUTC());
 }
 
@@ -14,6 +18,10 @@ void PDChangeStamp::After(const HCDateTimeEx& prmPrevious)
 {
     if (prmPrevious.IsNull() || prmPrevious == HCDateTimeEx::minimum || prmPrevious == HCDateTimeEx::maximum)
         return;
-    if (stamp_.GetUnixSeconds() <= prmPrevious.GetUnixSeconds())
-        stamp_ = HCDateTimeEx::FromUnixSeconds(prmPrevious.GetUnixSeconds() + 1, HCTimeZone::GetUTC());
+    if (stamp_.GetUnixSeconds() > prmPrevious.GetUnixSeconds())
+        return;
+    int64_t seconds = prmPrevious.GetUnixSeconds() + 1;
+    if (databaseP_ != nullptr)
+        seconds = databaseP_->IssueChangeStamp(seconds);
+    stamp_ = HCDateTimeEx::FromUnixSeconds(seconds, HCTimeZone::GetUTC());
 }

@@ -659,10 +659,21 @@ HCString PDDatabase::UpdateTRV(const HCPointerVector<PDKanban>& prmKanbanPV)
     return HCString();
 }
 
+int64_t PDDatabase::IssueChangeStamp(int64_t prmCandidate)
+{
+    int64_t last = lastChangeStamp_.load();
+    for (;;)
+    {
+        const int64_t issued = last == INT64_MIN ? prmCandidate : std::max(prmCandidate, last + 1);
+        if (lastChangeStamp_.compare_exchange_weak(last, issued))
+            return issued;
+    }
+}
+
 HCString PDDatabase::SetTimeStamp(const HCPointerVector<PDKanban>& prmKanbanPV)
 {
     // One stamp for the whole request, past every stamp it replaces.
-    PDChangeStamp stamp;
+    PDChangeStamp stamp(this);
     for (PDKanban* kanbanP : prmKanbanPV)
     {
         if (kanbanP == nullptr)

@@ -423,7 +423,7 @@ bool PDProductionCell::ApplyLineBalance(const HCDateEx& prmDate, PDLineBalanceIn
     const PDDailyBucket* bucketP = FindDailyBucket(prmDate);
     if (bucketP == nullptr)
         return false;
-    PDChangeStamp stamp;
+    PDChangeStamp stamp(GetDatabaseP());
     stamp.After(GetDayTimeStamp(prmDate));
     const HCDateTimeEx& now = stamp.Get();
     if (PDDatabase* databaseP = GetDatabaseP())

@@ -171,7 +171,7 @@ void PDSchedule::TouchCellDay()
         GetCurrentDate(today);
         day = std::max(date_, today);
     }
-    PDChangeStamp stamp;
+    PDChangeStamp stamp(productionCellP_->GetDatabaseP());
     stamp.After(productionCellP_->GetDayTimeStamp(day));
     productionCellP_->SetDayTimeStamp(day, stamp.Get());
 }

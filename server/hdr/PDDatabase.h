@@ -218,6 +218,10 @@ public:
 
     // ---- Request-status records of the scheduler assistant. The map operations hold the
     // request-status section; callers hold it too while they read or write a record's fields.
+    // The seconds of a new change stamp: the candidate, or one second past the last stamp handed
+    // out when that is later (PDChangeStamp).
+    int64_t IssueChangeStamp(int64_t prmCandidate);
+
     void CreateRequestStatus(int32_t& prmHandle);
     // None for a handle without record: the caller must not go on with the request.
     PDRequestStatus* GetRequestStatus(int32_t prmHandle);
@@ -291,4 +295,5 @@ private:
     std::map<HCString, HCDateTimeEx, HCStringHash> supplierChangeMap_;
     HCDateTimeEx supplierKanbansTime_ = HCDateTimeEx::minimum;
     HCDateTimeEx productionKanbansTime_ = HCDateTimeEx::minimum;
+    std::atomic<int64_t> lastChangeStamp_{INT64_MIN};
 };

@@ -55,7 +55,7 @@ TEST(PDChangeStamp, IsTheNextWholeSecondAndPastEveryStampItReplaces)
     {
         SCOPED_TRACE(c.what);
         HCClock::FixWallClock(c.nowMillis);
-        PDChangeStamp stamp;
+        PDChangeStamp stamp(nullptr);
         if (c.previous)
             stamp.After(*c.previous);
         EXPECT_EQ(stamp.Get().GetUnixSeconds(), c.expected);
@@ -705,11 +705,24 @@ TEST_F(ChangeTest, TheStampOfAChangeLetsItsClientGoOnAndRefusesTheOthers)
     EXPECT_EQ(StampOf(second), board);
     EXPECT_TRUE(Kanban(L"K1").IsOnHold());
 
-    // With a board stamp that has seen the last change, it goes on.
-    VARIANT reloaded = StampVariant(At(5));
-    HCClock::AdvanceWallClock(5000);
+    // It reloads its board within the same second: the document shows the burst of changes, whose
+    // stamps ran ahead of the clock, so it carries the newest of them, and the change made from it
+    // goes through at once.
+    const BStr cell(L"C1");
+    BStr xml;
+    ASSERT_EQ(manager_->GenerateCLB(cell.get(), Day(17), xml.Out()), S_OK);
+    const std::wstring text = xml.ToWide();
+    const std::size_t at = text.find(L"TimeStamp=\"") + 11;
+    HCDateTimeEx reloadedStamp;
+    ASSERT_TRUE(
+        reloadedStamp.FromString(HCString(text.substr(at, 19)), PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC()));
+    EXPECT_EQ(reloadedStamp, At(5));
+    VARIANT reloaded = StampVariant(reloadedStamp);
     ASSERT_EQ(Hold(L"K1", false, L"", reloaded, out), S_OK);
     EXPECT_EQ(StampOf(reloaded), At(6));
+    // The release stamps no day, only the cell; still it comes after every stamp handed out, so a
+    // board carrying the reloaded stamp sees it.
+    EXPECT_TRUE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, reloadedStamp));
 }
 
 } // namespace
