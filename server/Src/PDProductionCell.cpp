@@ -26,12 +26,29 @@
 
 namespace
 {
+// The item codes of a plant mostly share their length and their head and differ towards their end:
+// the scans below, which meet many codes for the one they look for, compare them inline from the
+// end, so that a code that differs is left after a character or two.
+bool SameCode(const HCString& prmFirst, const HCString& prmSecond)
+{
+    const std::wstring& first = prmFirst.str();
+    const std::wstring& second = prmSecond.str();
+    if (first.size() != second.size())
+        return false;
+    for (std::size_t pos = first.size(); pos > 0; --pos)
+    {
+        if (first[pos - 1] != second[pos - 1])
+            return false;
+    }
+    return true;
+}
+
 // Whether the schedule's kanban is of an item with the code; false without kanban or item.
 bool KanbanItemHasCode(const PDSchedule* prmScheduleP, const HCString& prmItemCode)
 {
     const PDProductionKanban* kanbanP = prmScheduleP->GetProductionKanbanP();
     const PDItem* itemP = kanbanP != nullptr ? kanbanP->GetItemP() : nullptr;
-    return itemP != nullptr && itemP->GetCode() == prmItemCode;
+    return itemP != nullptr && SameCode(itemP->GetCode(), prmItemCode);
 }
 
 bool IsBelowPrecision(const HCDouble& prmValue)
@@ -220,7 +237,8 @@ PDCellAssignments* PDProductionCell::GetCellAssignments(const HCDateEx& prmDate,
                                       // Items match by code: the change list may have built a new item
                                       // object.
                                       const PDItem* itemP = prmAssignmentP->GetItemP();
-                                      return itemP != nullptr && itemP->GetCode() == prmItemP->GetCode() &&
+                                      return itemP != nullptr &&
+                                             SameCode(itemP->GetCode(), prmItemP->GetCode()) &&
                                              prmAssignmentP->IsInForce(prmDate);
                                   });
 }
@@ -542,7 +560,7 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
             LogAssertion(L"*iterLB != NULL && (*iterLB)->GetItemP() != NULL", PD_SOURCE, __LINE__);
             return false;
         }
-        return prmLineBalanceP->GetItemP()->GetCode() == *prmItemCodeP;
+        return SameCode(prmLineBalanceP->GetItemP()->GetCode(), *prmItemCodeP);
     };
 
     // What the day's scheduled work runs at, once the day's capacity is built, holds over staffing.
