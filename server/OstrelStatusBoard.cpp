@@ -8,6 +8,8 @@
 #include "PDTimer.h"
 #include "PDXMLWriter.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -40,6 +42,10 @@ bool Keeps(const PDKanban& prmKanban, int32_t prmMode, int32_t prmCategory,
     }
     return prmMode == 0 || (prmCategory & prmKanban.GetCategoryMask()) != 0;
 }
+
+// What a kanban takes of the board at most in practice: its line is some 440 characters, its
+// loop's five lines add under a hundred a kanban; the rest is room for long texts.
+constexpr std::size_t charactersPerKanban = 640;
 
 // One loop: one point of origin, kind, item and warehouse.
 bool SameLoop(const PDKanban& prmFirst, const PDKanban& prmKanban)
@@ -131,11 +137,19 @@ HRESULT OstrelStatusBoard::Generate(PDDatabase& prmDatabase, int32_t prmMode, in
     const PDKanban* loopP = nullptr;
     if (const PDIterator<PDKanban>* indexP = prmDatabase.GetKanbanBoardIndexP())
     {
+        // The index may still hold the place of a kanban that left the model.
+        auto shown = [&](const PDKanban* prmKanbanP)
+        {
+            return prmKanbanP != nullptr && !prmKanbanP->IsRemoved() &&
+                   Keeps(*prmKanbanP, prmMode, prmCategory, prmSources, prmType);
+        };
+        // A board of many megabytes is given its room at once: growing it step by step copies it
+        // over and over and costs more than writing it.
+        const auto kept = static_cast<std::size_t>(std::count_if(indexP->begin(), indexP->end(), shown));
+        writer.Reserve(writer.GetLength() + kept * charactersPerKanban);
         for (const PDKanban* kanbanP : *indexP)
         {
-            // The index may still hold the place of a kanban that left the model.
-            if (kanbanP == nullptr || kanbanP->IsRemoved() ||
-                !Keeps(*kanbanP, prmMode, prmCategory, prmSources, prmType))
+            if (!shown(kanbanP))
             {
                 continue;
             }

@@ -68,6 +68,9 @@ public:
     // A constant of the document, written as it stands.
     PDXMLWriter& Fixed(const wchar_t* prmName, const wchar_t* prmValue);
 
+    // Room for that many characters in all, so that a long document grows in one step.
+    void Reserve(std::size_t prmCharacters) { text_.reserve(prmCharacters); }
+
     // The root's end tag; the whole text, which the writer hands over (it holds nothing afterwards).
     std::wstring Finish();
     // The text written so far.
