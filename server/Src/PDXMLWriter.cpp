@@ -3,6 +3,7 @@
 #include "PDFunctions.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <utility>
@@ -45,6 +46,37 @@ char* WriteDate(char* prmOut, int64_t prmDays)
     TwoDigits(prmOut, month);
     *prmOut++ = '/';
     TwoDigits(prmOut, day);
+    return prmOut;
+}
+
+// Fixed notation with that many decimals (at most 15) of a value that is a whole number of
+// 2^-decimals: whole numbers below 2^(53 - decimals), halves, quarters and so on. Such a value's
+// decimal expansion ends within the decimals, so its digits are written directly, exactly as printf
+// gives them; most quantities and capacities are of this kind. Null for any other value.
+char* WriteDyadic(char* prmOut, double prmValue, int prmDecimals)
+{
+    constexpr double exactBelow = 9007199254740992.0; // 2^53
+    const double scaled = std::fabs(prmValue) * static_cast<double>(uint64_t{1} << prmDecimals);
+    // Scaling by a power of two is exact; NaN and the infinities fail the first test.
+    if (!(scaled < exactBelow) || scaled != std::floor(scaled))
+    {
+        return nullptr;
+    }
+    const auto units = static_cast<uint64_t>(scaled);
+    if (std::signbit(prmValue))
+    {
+        *prmOut++ = '-';
+    }
+    prmOut = std::to_chars(prmOut, prmOut + 20, units >> prmDecimals).ptr;
+    *prmOut++ = '.';
+    const uint64_t mask = (uint64_t{1} << prmDecimals) - 1;
+    uint64_t fraction = units & mask;
+    for (int decimal = 0; decimal < prmDecimals; ++decimal)
+    {
+        fraction *= 10;
+        *prmOut++ = static_cast<char>('0' + (fraction >> prmDecimals));
+        fraction &= mask;
+    }
     return prmOut;
 }
 
@@ -224,8 +256,13 @@ PDXMLWriter& PDXMLWriter::Decimals(const wchar_t* prmName, double prmValue, int 
     Name(prmName);
     // Fixed notation of the largest double has 309 digits before the point.
     char buffer[340];
-    Ascii(buffer,
-          std::to_chars(buffer, buffer + sizeof buffer, prmValue, std::chars_format::fixed, prmDecimals).ptr);
+    char* end = WriteDyadic(buffer, prmValue, prmDecimals);
+    if (end == nullptr)
+    {
+        end = std::to_chars(buffer, buffer + sizeof buffer, prmValue, std::chars_format::fixed, prmDecimals)
+                  .ptr;
+    }
+    Ascii(buffer, end);
     text_ += L'"';
     return *this;
 }

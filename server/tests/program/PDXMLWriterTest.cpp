@@ -137,8 +137,32 @@ TEST(PDXMLWriter, ValuesAgreeWithTheModelsFormatters)
         std::snprintf(buffer, sizeof buffer, prmFormat, prmValue);
         return std::wstring(buffer, buffer + std::char_traits<char>::length(buffer));
     };
-    for (const double value : {0.1, 0.5, 2.5e-15, 5e-16, 1.0000000000000005, 0.0000005, 0.0000015, -123.456,
-                               1e-300, 123456789.123456789, 1e300, DBL_MAX, -DBL_MAX, -0.0})
+    std::vector<double> values = {0.1,       0.5,       2.5e-15,  5e-16,  1.0000000000000005,
+                                  0.0000005, 0.0000015, -123.456, 1e-300, 123456789.123456789,
+                                  1e300,     DBL_MAX,   -DBL_MAX, -0.0};
+    // Whole numbers of 2^-decimals have their digits written directly: those, the ones just past
+    // their limits, and the ties at the sixth decimal that printf rounds to even.
+    values.insert(values.end(), {0.0,
+                                 30.0,
+                                 -7.25,
+                                 34.5,
+                                 0.015625,
+                                 0.0078125,
+                                 0.0234375,
+                                 0.000030517578125,
+                                 0.0000152587890625,
+                                 -0.000030517578125,
+                                 274877906943.0,
+                                 274877906944.0,
+                                 274877906943.5,
+                                 140737488355327.0,
+                                 140737488355328.0,
+                                 9007199254740993.0,
+                                 1e15,
+                                 HUGE_VAL,
+                                 -HUGE_VAL,
+                                 std::nan("")});
+    for (const double value : values)
     {
         EXPECT_EQ(Attribute([&](PDXMLWriter& w) { w.Real(L"v", value); }), quoted(printed("%.15lf", value)))
             << value;
