@@ -107,7 +107,6 @@ private:
     // Status to Item.
     void Identity(const PDProductionKanban& prmKanban)
     {
-        writer_.Shows(prmKanban.GetLastUpdate());
         writer_.Integer(L"Status", prmKanban.GetStatus())
             .Date(L"DueDate", prmKanban.GetDueDate())
             .Stored(L"KanbanId", prmKanban.GetKanbanId())
@@ -160,8 +159,6 @@ HRESULT OstrelCellLeaderBoard::Generate(PDDatabase& prmDatabase, const HCString&
     }
 
     PDXMLWriter writer(L"CLBData", true);
-    writer.Shows(cellP->GetCellTimeStamp());
-    writer.Shows(cellP->GetDayTimeStamp(prmDate));
     cellP->GenerateDailyBucket(prmDate, prmDate);
     if (const PDDailyBucket* bucketP = cellP->FindDailyBucket(prmDate))
     {

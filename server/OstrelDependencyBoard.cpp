@@ -93,7 +93,6 @@ private:
         const PDSalesOrder* orderP = productionP != nullptr
                                          ? productionP->GetSalesOrderP()
                                          : static_cast<const PDSupplierKanban&>(prmKanban).GetSalesOrderP();
-        writer_.Shows(prmKanban.GetLastUpdate());
         writer_.Open(1, L"Kanban")
             .Integer(L"Level", prmLevel)
             .Stored(L"KanbanId", prmKanban.GetKanbanId())

@@ -53,9 +53,10 @@ HCDateEx BoardDate()
     return today;
 }
 
-// The change's one stamp on the kanban and on days of the cell, past every stamp it replaces.
+// The change's one stamp on the kanban and on days of the cell, past every stamp it replaces; what
+// goes back to the board that sent prmReceived.
 HCDateTimeEx StampKanbanAndDays(PDKanban& prmKanban, PDProductionCell& prmCell,
-                                std::initializer_list<HCDateEx> prmDays)
+                                std::initializer_list<HCDateEx> prmDays, const HCDateTimeEx& prmReceived)
 {
     PDChangeStamp stamp(prmKanban.GetDatabaseP());
     stamp.After(prmKanban.GetLastUpdate());
@@ -64,7 +65,7 @@ HCDateTimeEx StampKanbanAndDays(PDKanban& prmKanban, PDProductionCell& prmCell,
     prmKanban.SetLastUpdate(stamp.Get());
     for (const HCDateEx& day : prmDays)
         prmCell.SetDayTimeStamp(day, stamp.Get());
-    return stamp.Get();
+    return stamp.HandBack(prmReceived);
 }
 
 } // namespace
@@ -122,7 +123,7 @@ HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& p
         kanban.SetStatus(PD_KANBAN_RELEASED);
     prmKanbanStatus = kanban.GetStatus();
 
-    prmStamp = StampKanbanAndDays(kanban, *cellP, {prmDate, leftDay});
+    prmStamp = StampKanbanAndDays(kanban, *cellP, {prmDate, leftDay}, prmStamp);
     return S_OK;
 }
 
@@ -174,7 +175,7 @@ HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKa
     kanban.SetOnHold(onHold);
     if (cellP != nullptr && stampsCell)
         cellP->SetCellTimeStamp(stamp.Get());
-    prmStamp = stamp.Get();
+    prmStamp = stamp.HandBack(prmStamp);
     return S_OK;
 }
 
@@ -209,7 +210,7 @@ HRESULT OstrelKanbanChanges::CompletedQuantity(PDDatabase& prmDatabase, const HC
     prmDatabase.CompletedQuantity(scheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
     prmDuration = scheduleP->GetDurationInUnit().Value();
     // The work was done today, whatever day the schedule stands on.
-    prmStamp = StampKanbanAndDays(kanban, *cellP, {BoardDate()});
+    prmStamp = StampKanbanAndDays(kanban, *cellP, {BoardDate()}, prmStamp);
     return S_OK;
 }
 
@@ -234,6 +235,6 @@ HRESULT OstrelKanbanChanges::Complete(PDDatabase& prmDatabase, const HCString& p
         stamp.After(cellP->GetCellTimeStamp());
         cellP->SetCellTimeStamp(stamp.Get());
     }
-    prmStamp = stamp.Get();
+    prmStamp = stamp.HandBack(prmStamp);
     return S_OK;
 }

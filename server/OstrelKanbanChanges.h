@@ -3,7 +3,8 @@
 // release, book a completed quantity, complete. Each runs under the update lock, refuses a change
 // to what changed after the client's board stamp, has the business-object back end write the
 // change first, then changes the model and stamps what changed. prmStamp comes in as the client's
-// board stamp and goes out, on success, as the change's new stamp.
+// board stamp and goes out, on success, as the change's new stamp, or unchanged when another
+// change was stamped after it (PDChangeStamp::HandBack).
 
 #include "com/HResult.h"
 #include "halcyn/HCDateEx.h"

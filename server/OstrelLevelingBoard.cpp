@@ -164,7 +164,6 @@ private:
     // KanbanType to Quantity.
     void Head(const PDProductionKanban& prmKanban)
     {
-        writer_.Shows(prmKanban.GetLastUpdate());
         writer_.Open(3, L"Kanban")
             .Integer(L"KanbanType", static_cast<uint32_t>(prmKanban.GetKanbanType()))
             .Stored(L"KanbanId", prmKanban.GetKanbanId())
@@ -217,7 +216,6 @@ HRESULT OstrelLevelingBoard::Generate(PDDatabase& prmDatabase, const HCString& p
     }
 
     PDXMLWriter writer(L"PLBData", true);
-    writer.Shows(cellP->GetCellTimeStamp());
     // In 64 bits: the lowest horizon must not wrap round to a far day.
     const HCDateEx lastDay = prmStartDate + HCDurationEx(static_cast<int64_t>(prmHorizon) - 1);
     std::vector<PDDailyBucket>& buckets = cellP->GetDailyBuckets();
@@ -237,7 +235,6 @@ HRESULT OstrelLevelingBoard::Generate(PDDatabase& prmDatabase, const HCString& p
     auto bucket = buckets.cbegin();
     for (HCDateEx day = prmStartDate; day <= endDay; ++day)
     {
-        writer.Shows(cellP->GetDayTimeStamp(day));
         while (bucket != buckets.cend() && bucket->GetDate() < day)
         {
             ++bucket;

@@ -85,7 +85,6 @@ void WriteKanban(PDXMLWriter& prmWriter, const PDKanban& prmKanban)
     const auto* productionP = dynamic_cast<const PDProductionKanban*>(&prmKanban);
     const auto* supplierP =
         productionP == nullptr ? dynamic_cast<const PDSupplierKanban*>(&prmKanban) : nullptr;
-    prmWriter.Shows(prmKanban.GetLastUpdate());
     prmWriter.Open(3, L"Kanban")
         .Integer(L"Type", static_cast<uint32_t>(prmKanban.GetKanbanType()))
         .Integer(L"Status", prmKanban.GetStatus())

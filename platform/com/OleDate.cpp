@@ -86,6 +86,17 @@ bool ValidYmd(int64_t y, int64_t m, int64_t d)
            d <= DaysInMonth(y, static_cast<unsigned>(m));
 }
 
+// The OLE date rounded to whole milliseconds since the epoch; false as ToEpochSeconds.
+bool ToEpochMillis(DATE date, int64_t* millis)
+{
+    if (!std::isfinite(date) || std::fabs(date) > kMaxDays)
+    {
+        return false;
+    }
+    *millis = static_cast<int64_t>(std::llround(ToLinear(date) * kSecondsPerDay * 1000.0));
+    return true;
+}
+
 } // namespace
 
 int SystemTimeToVariantTime(const SYSTEMTIME* time, DATE* date)
@@ -167,4 +178,24 @@ int64_t OleDateToUnixSeconds(DATE date)
         return 0;
     }
     return seconds + kEpochDay * kSecondsPerDay;
+}
+
+DATE OleDateFromUnixMillis(int64_t millis)
+{
+    const int64_t kMillisPerDay = kSecondsPerDay * 1000;
+    const int64_t day = FloorDiv(millis, kMillisPerDay);
+    const double fraction = static_cast<double>(millis - day * kMillisPerDay) / static_cast<double>(kMillisPerDay);
+    const int64_t oleDay = day - kEpochDay;
+    return oleDay >= 0 ? static_cast<double>(oleDay) + fraction : static_cast<double>(oleDay) - fraction;
+}
+
+bool OleDateToUnixMillis(DATE date, int64_t* millis)
+{
+    int64_t linear = 0;
+    if (millis == nullptr || !ToEpochMillis(date, &linear))
+    {
+        return false;
+    }
+    *millis = linear + kEpochDay * kSecondsPerDay * 1000;
+    return true;
 }

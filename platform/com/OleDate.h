@@ -37,6 +37,11 @@ DATE OleDateFromUnixSeconds(int64_t seconds);
 // Rounded to the nearest second; 0 for a date that is not finite or lies beyond any representable year.
 int64_t OleDateToUnixSeconds(DATE date);
 
+// The same to the millisecond: a change stamp carries its milliseconds through a VT_DATE.
+DATE OleDateFromUnixMillis(int64_t millis);
+// Rounded to the nearest millisecond; false for a date that is not finite or too far out.
+bool OleDateToUnixMillis(DATE date, int64_t* millis);
+
 inline DATE OleDateFromSysSeconds(std::chrono::sys_seconds time)
 {
     return OleDateFromUnixSeconds(time.time_since_epoch().count());

@@ -38,10 +38,19 @@ HCDateTimeEx HCDateTimeEx::FromUnixSeconds(int64_t prmSeconds, const HCTimeZone&
     return t;
 }
 
+HCDateTimeEx HCDateTimeEx::FromUnixMillis(int64_t prmMillis, const HCTimeZone& prmZone)
+{
+    const int64_t seconds = prmMillis >= 0 ? prmMillis / 1000 : -((-prmMillis + 999) / 1000);
+    HCDateTimeEx t = FromUnixSeconds(seconds, prmZone);
+    t.millis_ = static_cast<int32_t>(prmMillis - seconds * 1000);
+    return t;
+}
+
 void HCDateTimeEx::FromSystemTime()
 {
     int64_t ms = HCClock::NowUnixMillis();
     seconds_ = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    millis_ = 0;
     zone_ = &HCTimeZone::GetUTC();
     null_ = false;
 }
@@ -99,13 +108,18 @@ bool HCDateTimeEx::FromVariant(const VARIANT& prmValue, const HCTimeZone& prmZon
     VariantInit(&dateValue);
     if (FAILED(VariantChangeType(&dateValue, &prmValue, 0, VT_DATE)))
         return false;
-    SYSTEMTIME st{};
-    if (!VariantTimeToSystemTime(dateValue.date, &st))
+    // The OLE date read as if it were UTC gives its wall clock; the zone then places it.
+    int64_t wallMillis = 0;
+    if (!OleDateToUnixMillis(dateValue.date, &wallMillis))
         return false;
+    const HCDateTimeEx wall = FromUnixMillis(wallMillis, HCTimeZone::GetUTC());
+    std::tm clock{};
+    HCTimeZone::GetUTC().ToWallClock(wall.seconds_, clock);
     HCDateEx date;
-    if (!date.SetDate(st.wYear, st.wMonth, st.wDay))
+    if (clock.tm_year + 1900 < 100 || !date.SetDate(clock.tm_year + 1900, clock.tm_mon + 1, clock.tm_mday))
         return false;
-    *this = HCDateTimeEx(date, st.wHour, st.wMinute, st.wSecond, prmZone);
+    *this = HCDateTimeEx(date, clock.tm_hour, clock.tm_min, clock.tm_sec, prmZone);
+    millis_ = wall.millis_;
     return true;
 }
 
@@ -123,8 +137,9 @@ DATE HCDateTimeEx::ToVariantTime(const HCTimeZone& prmZone) const
     st.wMinute = static_cast<uint16_t>(wall.tm_min);
     st.wSecond = static_cast<uint16_t>(wall.tm_sec);
     DATE out = 0.0;
-    SystemTimeToVariantTime(&st, &out);
-    return out;
+    if (!SystemTimeToVariantTime(&st, &out) || millis_ == 0)
+        return out;
+    return OleDateFromUnixMillis(HCTimeZone::GetUTC().FromWallClock(wall) * 1000 + millis_);
 }
 
 HCDateEx HCDateTimeEx::GetDate() const

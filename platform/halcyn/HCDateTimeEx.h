@@ -20,8 +20,9 @@ public:
     // The wall clock of the date and time in the zone.
     HCDateTimeEx(const HCDateEx& prmDate, int prmHour, int prmMinute, int prmSecond, const HCTimeZone& prmZone);
     static HCDateTimeEx FromUnixSeconds(int64_t prmSeconds, const HCTimeZone& prmZone = HCTimeZone::GetUTC());
+    static HCDateTimeEx FromUnixMillis(int64_t prmMillis, const HCTimeZone& prmZone = HCTimeZone::GetUTC());
 
-    // The system clock, in UTC.
+    // The system clock, in UTC, cut down to the second.
     void FromSystemTime();
     static HCDateTimeEx Now();
     // Keeps the instant and reads it in another zone from now on.
@@ -29,7 +30,8 @@ public:
     // Without a format: a date ("yyyy/mm/dd" or "yyyy-mm-dd") and an optional "hh:mm[:ss]" after a blank or T.
     bool FromString(const HCString& prmText, const HCTimeZone& prmZone);
     bool FromString(const HCString& prmText, const HCString& prmFormat, const HCTimeZone& prmZone);
-    // The OLE date's clock value taken as a wall clock in the zone; false leaves the value unchanged.
+    // The OLE date's clock value, to the millisecond, taken as a wall clock in the zone; false leaves
+    // the value unchanged.
     bool FromVariant(const VARIANT& prmValue, const HCTimeZone& prmZone);
     DATE ToVariantTime(const HCTimeZone& prmZone) const;
 
@@ -39,22 +41,29 @@ public:
     HCString AsString(const HCString& prmFormat, const HCTimeZone& prmZone) const;
 
     bool IsNull() const { return null_; }
+    // Whole seconds, rounded down; the milliseconds past them apart.
     int64_t GetUnixSeconds() const { return seconds_; }
+    int GetMillisecond() const { return millis_; }
+    int64_t GetUnixMillis() const { return seconds_ * 1000 + millis_; }
     const HCTimeZone& GetZone() const { return *zone_; }
 
     friend bool operator==(const HCDateTimeEx& a, const HCDateTimeEx& b)
     {
-        return a.null_ == b.null_ && (a.null_ || a.seconds_ == b.seconds_);
+        return a.null_ == b.null_ && (a.null_ || (a.seconds_ == b.seconds_ && a.millis_ == b.millis_));
     }
     friend std::strong_ordering operator<=>(const HCDateTimeEx& a, const HCDateTimeEx& b)
     {
         if (a.null_ != b.null_)
             return a.null_ ? std::strong_ordering::less : std::strong_ordering::greater;
-        return a.seconds_ <=> b.seconds_;
+        if (a.seconds_ != b.seconds_)
+            return a.seconds_ <=> b.seconds_;
+        return a.millis_ <=> b.millis_;
     }
 
 private:
     int64_t seconds_ = 0;
+    // 0 to 999: change stamps order changes within one second.
+    int32_t millis_ = 0;
     const HCTimeZone* zone_ = &HCTimeZone::GetUTC();
     bool null_ = true;
 };

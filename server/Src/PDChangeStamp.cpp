@@ -1,27 +1,57 @@
 #include "PDChangeStamp.h"
 
 #include "PDDatabase.h"
+#include "PDLog.h"
 
 #include "halcyn/HCClock.h"
 
+#include <algorithm>
+
+#define PD_SOURCE L"Src/PDChangeStamp"
+
+namespace
+{
+bool IsReal(const HCDateTimeEx& prmStamp)
+{
+    return !prmStamp.IsNull() && prmStamp != HCDateTimeEx::minimum && prmStamp != HCDateTimeEx::maximum;
+}
+} // namespace
+
 PDChangeStamp::PDChangeStamp(PDDatabase* prmDatabaseP) : databaseP_(prmDatabaseP)
 {
-    const int64_t millis = HCClock::NowUnixMillis();
-    // Floor division, then the next whole second, also at an exact second.
-    int64_t seconds = (millis >= 0 ? millis / 1000 : -((-millis + 999) / 1000)) + 1;
-    if (databaseP_ != nullptr)
-        seconds = databaseP_->IssueChangeStamp(seconds);
-    stamp_ = HCDateTimeEx::FromUnixSeconds(seconds, HCTimeZone::GetUTC());
+    const int64_t now = HCClock::NowUnixMillis();
+    // Floor division: the start of the current second, which a document of now may carry.
+    const int64_t secondStart = (now >= 0 ? now / 1000 : -((-now + 999) / 1000)) * 1000;
+    candidateMillis_ = std::max(now, secondStart + 1);
 }
 
 void PDChangeStamp::After(const HCDateTimeEx& prmPrevious)
 {
-    if (prmPrevious.IsNull() || prmPrevious == HCDateTimeEx::minimum || prmPrevious == HCDateTimeEx::maximum)
+    if (!PD_ASSERT(!taken_) || !IsReal(prmPrevious))
         return;
-    if (stamp_.GetUnixSeconds() > prmPrevious.GetUnixSeconds())
-        return;
-    int64_t seconds = prmPrevious.GetUnixSeconds() + 1;
-    if (databaseP_ != nullptr)
-        seconds = databaseP_->IssueChangeStamp(seconds);
-    stamp_ = HCDateTimeEx::FromUnixSeconds(seconds, HCTimeZone::GetUTC());
+    candidateMillis_ = std::max(candidateMillis_, prmPrevious.GetUnixMillis() + 1);
+}
+
+const HCDateTimeEx& PDChangeStamp::Get()
+{
+    if (!taken_)
+    {
+        int64_t millis = candidateMillis_;
+        if (databaseP_ != nullptr)
+            millis = databaseP_->IssueChangeStamp(candidateMillis_, previousMillis_);
+        stamp_ = HCDateTimeEx::FromUnixMillis(millis, HCTimeZone::GetUTC());
+        taken_ = true;
+    }
+    return stamp_;
+}
+
+HCDateTimeEx PDChangeStamp::HandBack(const HCDateTimeEx& prmReceived)
+{
+    const HCDateTimeEx& stamp = Get();
+    if (previousMillis_ == INT64_MIN)
+        return stamp;
+    if (prmReceived.IsNull() || prmReceived == HCDateTimeEx::minimum ||
+        previousMillis_ > prmReceived.GetUnixMillis())
+        return prmReceived;
+    return stamp;
 }

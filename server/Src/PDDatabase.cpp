@@ -659,14 +659,17 @@ HCString PDDatabase::UpdateTRV(const HCPointerVector<PDKanban>& prmKanbanPV)
     return HCString();
 }
 
-int64_t PDDatabase::IssueChangeStamp(int64_t prmCandidate)
+int64_t PDDatabase::IssueChangeStamp(int64_t prmCandidateMillis, int64_t& prmPrevious)
 {
     int64_t last = lastChangeStamp_.load();
     for (;;)
     {
-        const int64_t issued = last == INT64_MIN ? prmCandidate : std::max(prmCandidate, last + 1);
+        const int64_t issued = last == INT64_MIN ? prmCandidateMillis : std::max(prmCandidateMillis, last + 1);
         if (lastChangeStamp_.compare_exchange_weak(last, issued))
+        {
+            prmPrevious = last;
             return issued;
+        }
     }
 }
 

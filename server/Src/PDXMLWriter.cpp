@@ -90,24 +90,14 @@ PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp) : root_(
     text_ += root_;
     if (prmWithTimeStamp)
     {
+        // Cut down to the second, so the document never carries a time later than itself; every
+        // change is stamped past it (PDChangeStamp).
         FormatCurrentTime(timeStamp_, PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC());
-        HCDateTimeEx stamp;
-        stamp.FromString(timeStamp_, PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC());
-        stampSeconds_ = stamp.GetUnixSeconds();
         text_ += L" TimeStamp=\"";
-        stampAt_ = text_.size();
         text_ += timeStamp_.str();
         text_ += L'"';
     }
     text_ += L">\r\n";
-}
-
-void PDXMLWriter::RaiseTimeStamp(const HCDateTimeEx& prmChange)
-{
-    stampSeconds_ = prmChange.GetUnixSeconds();
-    timeStamp_ = prmChange.AsString(PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC());
-    // Always 19 characters, so it takes the old stamp's place on line 2.
-    text_.replace(stampAt_, timeStamp_.str().size(), timeStamp_.str());
 }
 
 PDXMLWriter::PDXMLWriter()

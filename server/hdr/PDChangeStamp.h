@@ -1,13 +1,13 @@
 #pragma once
-// The time stamp of one accepted change. Board documents carry the current time cut down to the
-// second, raised to the newest change they show, and a change counts for a board when its stamp is
-// strictly later. So a change is stamped with the next whole second after now, which is later than
-// the stamp of every document taken up to now, and one second past the last stamp the database
-// handed out (which is at least every stamp it replaces and every stamp a document can carry), so
-// that two changes within one second never look simultaneous: a client still holding the first
-// one's stamp is refused the second. In a burst the stamps run ahead of the clock; the documents
-// follow them, so no board looks older than what it shows.
+// The time stamp of one accepted change. A board counts a change when its stamp is strictly later
+// than the board's own stamp, and board documents carry the current time cut down to the second.
+// So a change is stamped with the server's time to the millisecond, past the start of the current
+// second (so past every document taken up to now, even one of this very millisecond) and past
+// every stamp the database handed out before (so two changes never look simultaneous). The stamps
+// follow the clock: the millisecond orders up to a thousand changes a second.
 #include "halcyn/HCDateTimeEx.h"
+
+#include <cstdint>
 
 class PDDatabase;
 
@@ -16,11 +16,22 @@ class PDChangeStamp
 public:
     // Without a database only the clock and After decide (tests of the rule itself).
     explicit PDChangeStamp(PDDatabase* prmDatabaseP);
-    // Raises the stamp to one second past a stamp the change replaces (one never set counts nothing).
+    // Raises the stamp past a stamp the change replaces (one never set counts nothing). Only before
+    // the stamp is taken with Get.
     void After(const HCDateTimeEx& prmPrevious);
-    const HCDateTimeEx& Get() const { return stamp_; }
+    // The change's stamp; the first call takes it from the database's sequence.
+    const HCDateTimeEx& Get();
+    // What a change hands back to the board that sent prmReceived: the new stamp only when no other
+    // change was stamped after prmReceived. Otherwise the board has not seen that change, and the
+    // new stamp would let its next change overwrite what it never showed; it keeps prmReceived,
+    // its polls report the change and it reloads.
+    HCDateTimeEx HandBack(const HCDateTimeEx& prmReceived);
 
 private:
     PDDatabase* databaseP_;
+    int64_t candidateMillis_;
+    bool taken_ = false;
+    // The newest stamp the database had handed out before this one (INT64_MIN for none).
+    int64_t previousMillis_ = INT64_MIN;
     HCDateTimeEx stamp_;
 };

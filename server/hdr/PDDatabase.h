@@ -218,9 +218,10 @@ public:
 
     // ---- Request-status records of the scheduler assistant. The map operations hold the
     // request-status section; callers hold it too while they read or write a record's fields.
-    // The seconds of a new change stamp: the candidate, or one second past the last stamp handed
-    // out when that is later (PDChangeStamp).
-    int64_t IssueChangeStamp(int64_t prmCandidate);
+    // The milliseconds of a new change stamp: the candidate, or one past the last stamp handed out
+    // when that is later (PDChangeStamp). prmPrevious gets the last stamp handed out before it
+    // (INT64_MIN for none).
+    int64_t IssueChangeStamp(int64_t prmCandidateMillis, int64_t& prmPrevious);
 
     void CreateRequestStatus(int32_t& prmHandle);
     // None for a handle without record: the caller must not go on with the request.

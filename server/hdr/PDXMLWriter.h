@@ -24,16 +24,6 @@ public:
 
     // The board time stamp of line 2; empty without one.
     const HCString& GetTimeStamp() const { return timeStamp_; }
-    // The document shows what changed at that stamp: its own stamp is raised to it. Changes in a
-    // burst are stamped a second apart and so run ahead of the clock; a board that shows them must
-    // not look older than they are, or every change made from it would be refused as stale.
-    void Shows(const HCDateTimeEx& prmChange)
-    {
-        if (stampAt_ != 0 && !prmChange.IsNull() && prmChange.GetUnixSeconds() > stampSeconds_ &&
-            prmChange != HCDateTimeEx::maximum)
-            RaiseTimeStamp(prmChange);
-    }
-
     // Tabs, "<" and the name: the attributes follow, then EndEmpty or EndStart.
     PDXMLWriter& Open(int prmTabs, const wchar_t* prmName);
     // "/>" or ">", and the line's end.
@@ -79,7 +69,6 @@ public:
 
 private:
     void Name(const wchar_t* prmName);
-    void RaiseTimeStamp(const HCDateTimeEx& prmChange);
     // Fixed notation with that many decimals, as printf's "%.*f" writes it.
     PDXMLWriter& Decimals(const wchar_t* prmName, double prmValue, int prmDecimals);
     void Ascii(const char* prmBegin, const char* prmEnd);
@@ -88,7 +77,4 @@ private:
     std::wstring root_;
     std::wstring text_;
     HCString timeStamp_;
-    // Where line 2's stamp stands in the text (0 without one), and its instant.
-    std::size_t stampAt_ = 0;
-    int64_t stampSeconds_ = 0;
 };

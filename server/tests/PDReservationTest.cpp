@@ -159,8 +159,9 @@ TEST_F(ReservationTest, AnUpdateIsWrittenForReservedKanbansOnlyAndFailuresComeOu
     clock_.Advance(5);
     EXPECT_EQ(db_->UpdateTRV(kanbanPV), L"");
     EXPECT_EQ(writes, 4);
+    // The clock stands at a whole second: the stamp is a millisecond past it.
     for (const wchar_t* id : {L"K1", L"S1"})
-        EXPECT_EQ(K(id)->GetLastUpdate(), clock_.Stamp(6)) << id;
+        EXPECT_EQ(K(id)->GetLastUpdate(), HCDateTimeEx::FromUnixMillis(clock_.Stamp(5).GetUnixMillis() + 1)) << id;
     EXPECT_TRUE(Cell()->HasChangedSince(TestDate(L"2024/03/05"), 1, clock_.Stamp(4)));
     EXPECT_TRUE(Cell()->HasChangedSince(TestDate(L"2024/03/07"), 1, clock_.Stamp(4)));
     EXPECT_FALSE(Cell()->HasChangedSince(TestDate(L"2024/03/06"), 1, HCDateTimeEx::minimum));
@@ -177,7 +178,7 @@ TEST_F(ReservationTest, AnUpdateIsWrittenForReservedKanbansOnlyAndFailuresComeOu
 TEST_F(ReservationTest, StampingNeverFailsForAKanbanWithoutSchedule)
 {
     LogCapture log(1);
-    const HCDateTimeEx now = HCDateTimeEx::FromUnixSeconds(LogCapture::fixedMillis / 1000 + 1);
+    const HCDateTimeEx now = HCDateTimeEx::FromUnixMillis(LogCapture::fixedMillis + 1);
     EXPECT_EQ(db_->SetTimeStamp({K(L"K0"), K(L"S2"), nullptr}), L"");
     EXPECT_EQ(K(L"K0")->GetLastUpdate(), now);
     EXPECT_EQ(K(L"S2")->GetLastUpdate(), now);

@@ -66,16 +66,40 @@ std::optional<double> ParseReal(const std::string& prmText)
     return value;
 }
 
-// "yyyy/mm/dd" or "yyyy/mm/dd hh:mm:ss" as an OLE date, read as the automation layer reads a date
-// text.
+// "yyyy/mm/dd", "yyyy/mm/dd hh:mm:ss" or "yyyy/mm/dd hh:mm:ss.mmm" as an OLE date, read as the
+// automation layer reads a date text; the milliseconds of a change stamp are added to it.
 std::optional<DATE> ParseDate(const std::string& prmText)
 {
-    Variant value(Utf8ToWide(prmText));
+    std::string text = prmText;
+    int millis = 0;
+    const std::size_t dot = text.size() >= 4 ? text.size() - 4 : std::string::npos;
+    if (dot != std::string::npos && dot > 0 && text[dot] == '.' && text.find(':') != std::string::npos)
+    {
+        for (std::size_t i = dot + 1; i < text.size(); ++i)
+        {
+            if (text[i] < '0' || text[i] > '9')
+            {
+                return std::nullopt;
+            }
+            millis = millis * 10 + (text[i] - '0');
+        }
+        text.resize(dot);
+    }
+    Variant value(Utf8ToWide(text));
     if (FAILED(value.ChangeType(VT_DATE)))
     {
         return std::nullopt;
     }
-    return value.date;
+    if (millis == 0)
+    {
+        return value.date;
+    }
+    int64_t whole = 0;
+    if (!OleDateToUnixMillis(value.date, &whole))
+    {
+        return std::nullopt;
+    }
+    return OleDateFromUnixMillis(whole + millis);
 }
 
 // One argument as the VARIANT of its parameter; false when the text does not fit.
@@ -129,14 +153,28 @@ std::string Describe(const VARIANT& prmValue)
         return text;
     case VT_DATE:
     {
+        // A change stamp's milliseconds are printed, so that passing back what was printed is
+        // passing back the stamp itself.
+        int64_t millis = 0;
         SYSTEMTIME time{};
-        if (!VariantTimeToSystemTime(prmValue.date, &time))
+        if (!OleDateToUnixMillis(prmValue.date, &millis))
+        {
+            return "";
+        }
+        const int64_t seconds = millis >= 0 ? millis / 1000 : -((-millis + 999) / 1000);
+        if (!VariantTimeToSystemTime(OleDateFromUnixSeconds(seconds), &time))
         {
             return "";
         }
         std::snprintf(text, sizeof text, "%04u/%02u/%02u %02u:%02u:%02u", time.wYear, time.wMonth, time.wDay,
                       time.wHour, time.wMinute, time.wSecond);
-        return text;
+        std::string out = text;
+        if (millis - seconds * 1000 != 0)
+        {
+            std::snprintf(text, sizeof text, ".%03d", static_cast<int>(millis - seconds * 1000));
+            out += text;
+        }
+        return out;
     }
     default:
         return "";

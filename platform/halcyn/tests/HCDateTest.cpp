@@ -140,6 +140,38 @@ TEST(HCDateTimeEx, VariantClockValuePassesUnchangedInUtc)
     EXPECT_EQ(t.AsString(L"%H", HCTimeZone::GetLocal()), L"07");
 }
 
+// A change stamp carries its milliseconds through a VT_DATE, in both zones and on both sides of
+// the OLE epoch, and they order instants within one second.
+TEST(HCDateTimeEx, MillisecondsSurviveTheVariantAndOrder)
+{
+    ZoneGuard zone("Europe/Zurich");
+    const int64_t cases[] = {int64_t{1805000000} * 1000 + 1, int64_t{1805000000} * 1000 + 999,
+                             int64_t{1805000000} * 1000 + 500, int64_t{-2209161600} * 1000 - 86400000 + 123};
+    for (int64_t millis : cases)
+    {
+        for (const HCTimeZone* zoneP : {&HCTimeZone::GetUTC(), &HCTimeZone::GetLocal()})
+        {
+            const HCDateTimeEx stamp = HCDateTimeEx::FromUnixMillis(millis);
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_DATE;
+            v.date = stamp.ToVariantTime(*zoneP);
+            HCDateTimeEx back;
+            ASSERT_TRUE(back.FromVariant(v, *zoneP)) << millis;
+            EXPECT_EQ(back.GetUnixMillis(), millis);
+            EXPECT_EQ(back.AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetUTC()), stamp.AsString())
+                << "the text keeps whole seconds";
+        }
+    }
+    const HCDateTimeEx a = HCDateTimeEx::FromUnixMillis(int64_t{1805000000} * 1000 + 1);
+    const HCDateTimeEx b = HCDateTimeEx::FromUnixMillis(int64_t{1805000000} * 1000 + 2);
+    EXPECT_LT(a, b);
+    EXPECT_NE(a, b);
+    EXPECT_LT(HCDateTimeEx::FromUnixSeconds(1805000000), a);
+    EXPECT_EQ(HCDateTimeEx::FromUnixMillis(-1).GetUnixSeconds(), -1);
+    EXPECT_EQ(HCDateTimeEx::FromUnixMillis(-1).GetMillisecond(), 999);
+}
+
 TEST(HCDateTimeEx, SystemTimeFollowsTheFixedClock)
 {
     HCClock::FixWallClock(int64_t{1704067200} * 1000 + 999); // 2024/01/01 00:00:00.999 UTC

@@ -5,12 +5,14 @@
 
 #include "com/Bstr.h"
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 namespace
 {
 
-ProcessResult Call(std::initializer_list<std::string> prmArgs)
+ProcessResult Call(const std::vector<std::string>& prmArgs)
 {
     return RunProgram(OSTRELCALL_PROGRAM, prmArgs);
 }
@@ -50,7 +52,7 @@ TEST_F(ServerTest, OstrelCallStartsTheServerAndCallsItByName)
         << board.out;
     const ProcessResult hold = Call({"HoldKanban", "L-BRK110", "0x6", "MAT", "-1", "2027/03/17 08:30:00"});
     EXPECT_EQ(hold.exitCode, 0) << hold.err;
-    EXPECT_TRUE(std::regex_search(hold.out, std::regex("prmTimeStamp=[0-9/ :]{19}\n")) &&
+    EXPECT_TRUE(std::regex_search(hold.out, std::regex("prmTimeStamp=[0-9/ :]{19}(\\.[0-9]{3})?\n")) &&
                 hold.out.find("prmDuration=0\nprmTimeUnit=20\n") != std::string::npos)
         << hold.out;
 
@@ -87,6 +89,100 @@ TEST_F(ServerTest, OstrelCallRefusesACommandLineThatNamesNoCall)
         EXPECT_EQ(result.err.rfind(std::string("ostrelcall: ") + c.message + "\n", 0), 0u) << result.err;
     }
     EXPECT_TRUE(servers_.empty());
+}
+
+// The board stamp of a document printed by the caller.
+std::string DocumentStamp(const ProcessResult& prmResult)
+{
+    std::smatch match;
+    EXPECT_TRUE(std::regex_search(prmResult.out, match, std::regex("TimeStamp=\"([0-9/ :]{19})\"")))
+        << prmResult.out << prmResult.err;
+    return match.size() > 1 ? match[1].str() : std::string();
+}
+
+// Waits into the next whole second of the wall clock.
+void NextSecond()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto next = std::chrono::duration_cast<std::chrono::seconds>(now) + std::chrono::seconds(1);
+    std::this_thread::sleep_for(next - now + std::chrono::milliseconds(5));
+}
+
+// The in-out stamp a change printed.
+std::string HandedBack(const ProcessResult& prmResult)
+{
+    std::smatch match;
+    EXPECT_TRUE(std::regex_search(prmResult.out, match, std::regex("prmTimeStamp=([0-9/ :.]+)\n")))
+        << prmResult.out << prmResult.err;
+    return match.size() > 1 ? match[1].str() : std::string();
+}
+
+// Board Y shows the plant; board Z, fresh, changes a kanban; Y changes another one and is
+// accepted, but the stamp it gets back must not let it undo Z's change that it never showed.
+TEST_F(ServerTest, NoBoardUndoesAChangeItNeverShowedThroughTheStampItWasHandedBack)
+{
+    Register();
+    UseDemoPlant();
+    ASSERT_EQ(Call({"InitDbConnection", "ann", "", "bench-1", ""}).exitCode, 0);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> theirs, mine, undoesTheirs;
+    };
+    const Case cases[] = {
+        {"holds", {"HoldKanban", "L-BRK110", "5", "MAT", "1"}, {"HoldKanban", "L-BRK120", "3", "MAT", "1"},
+         {"HoldKanban", "L-BRK110", "5", "", "0"}},
+        {"schedules", {"ScheduleKanban", "ASM-1", "2027/03/17", "L-BRK100", "4", "1", "3"},
+         {"ScheduleKanban", "ASM-1", "2027/03/18", "L-BRK110", "3", "2", "5"},
+         {"ScheduleKanban", "ASM-1", "2027/03/17", "L-BRK100", "4", "2", "1"}},
+    };
+    // A change with the stamp its board sends last.
+    auto change = [](std::vector<std::string> prmArgs, const std::string& prmStamp)
+    {
+        prmArgs.push_back(prmStamp);
+        return RunProgram(OSTRELCALL_PROGRAM, prmArgs);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A document shows every change of the seconds before its own.
+        NextSecond();
+        const std::string y = DocumentStamp(Call({"GenerateKSB", "1", "15", "", "0"}));
+        NextSecond();
+        const std::string z = DocumentStamp(Call({"GenerateKSB", "1", "15", "", "0"}));
+        const ProcessResult theirs = change(c.theirs, z);
+        ASSERT_EQ(theirs.exitCode, 0) << theirs.err;
+        const ProcessResult mine = change(c.mine, y);
+        ASSERT_EQ(mine.exitCode, 0) << mine.err;
+        const std::string handedBack = HandedBack(mine);
+        EXPECT_EQ(handedBack, y) << "a stamp later than a change the board never showed";
+        const ProcessResult undo = change(c.undoesTheirs, handedBack);
+        EXPECT_EQ(undo.exitCode, 1);
+        EXPECT_EQ(undo.err, "HRESULT 0x800C010D\n\n");
+    }
+
+    // A board that alone changes the plant goes on from each stamp it gets back, milliseconds and
+    // all, as the caller prints and reads them.
+    NextSecond();
+    std::string stamp = DocumentStamp(Call({"GenerateCLB", "ASM-1", "2027/03/17"}));
+    const std::vector<std::string> changes[] = {
+        {"HoldKanban", "OT-5101A", "1", "MAT", "1"},
+        {"HoldKanban", "OT-5101A", "1", "", "0"},
+        {"ScheduleKanban", "ASM-1", "2027/03/17", "OT-5101A", "1", "1", "4"},
+        {"ScheduleKanban", "ASM-1", "2027/03/17", "OT-5101A", "1", "2", "2"},
+        {"HoldKanban", "OT-5101A", "1", "MAT", "1"},
+    };
+    for (const std::vector<std::string>& changeArgs : changes)
+    {
+        const ProcessResult result = change(changeArgs, stamp);
+        ASSERT_EQ(result.exitCode, 0) << changeArgs[0] << " " << result.err;
+        const std::string next = HandedBack(result);
+        EXPECT_NE(next, stamp);
+        stamp = next;
+    }
+    EXPECT_TRUE(std::regex_match(stamp, std::regex("[0-9/]{10} [0-9:]{8}(\\.[0-9]{3})?"))) << stamp;
+    ASSERT_EQ(Call({"KillServer"}).exitCode, 0);
+    Activate();
 }
 
 TEST_F(ServerTest, OstrelCallReportsAServerThatCannotBeReached)

@@ -31,10 +31,11 @@ namespace
 
 // ---- The stamp of one change
 
-TEST(PDChangeStamp, IsTheNextWholeSecondAndPastEveryStampItReplaces)
+TEST(PDChangeStamp, IsNowToTheMillisecondPastTheSecondsStartAndPastEveryStampItReplaces)
 {
     const int64_t second = 1'805'000'000;
-    auto at = [](int64_t prmSeconds) { return HCDateTimeEx::FromUnixSeconds(prmSeconds); };
+    const int64_t ms = second * 1000;
+    auto at = [](int64_t prmMillis) { return HCDateTimeEx::FromUnixMillis(prmMillis); };
     struct Case
     {
         const char* what;
@@ -43,13 +44,14 @@ TEST(PDChangeStamp, IsTheNextWholeSecondAndPastEveryStampItReplaces)
         int64_t expected;
     };
     const Case cases[] = {
-        {"at an exact second", second * 1000, std::nullopt, second + 1},
-        {"late in a second", second * 1000 + 999, std::nullopt, second + 1},
-        {"early in a second", second * 1000 + 1, std::nullopt, second + 1},
-        {"past a later stamp", second * 1000 + 400, at(second + 5), second + 6},
-        {"past a stamp of the same next second", second * 1000 + 400, at(second + 1), second + 2},
-        {"an earlier stamp counts nothing", second * 1000, at(second - 30), second + 1},
-        {"a stamp never set counts nothing", second * 1000, HCDateTimeEx::minimum, second + 1},
+        // A document of this millisecond carries this very second.
+        {"at an exact second", ms, std::nullopt, ms + 1},
+        {"late in a second", ms + 999, std::nullopt, ms + 999},
+        {"early in a second", ms + 1, std::nullopt, ms + 1},
+        {"past a later stamp", ms + 400, at(ms + 5000), ms + 5001},
+        {"past a stamp of the same millisecond", ms + 400, at(ms + 400), ms + 401},
+        {"an earlier stamp counts nothing", ms, at(ms - 30000), ms + 1},
+        {"a stamp never set counts nothing", ms, HCDateTimeEx::minimum, ms + 1},
     };
     for (const Case& c : cases)
     {
@@ -58,8 +60,33 @@ TEST(PDChangeStamp, IsTheNextWholeSecondAndPastEveryStampItReplaces)
         PDChangeStamp stamp(nullptr);
         if (c.previous)
             stamp.After(*c.previous);
-        EXPECT_EQ(stamp.Get().GetUnixSeconds(), c.expected);
+        EXPECT_EQ(stamp.Get().GetUnixMillis(), c.expected);
     }
+    HCClock::ReleaseWallClock();
+}
+
+TEST(PDChangeStamp, FollowsOneSequencePerDatabaseAndHandsBackOnlyWhatTheBoardHasSeen)
+{
+    TestDatabase database;
+    const int64_t ms = int64_t{1'805'000'000} * 1000;
+    HCClock::FixWallClock(ms + 200);
+    PDChangeStamp first(&database);
+    EXPECT_EQ(first.Get().GetUnixMillis(), ms + 200);
+    // The first change of the database: nothing was stamped before it.
+    EXPECT_EQ(first.HandBack(HCDateTimeEx::FromUnixSeconds(1)), first.Get());
+    // Within the same millisecond the sequence still moves on.
+    PDChangeStamp second(&database);
+    EXPECT_EQ(second.Get().GetUnixMillis(), ms + 201);
+    // A board holding the first change's stamp saw everything before the second.
+    EXPECT_EQ(second.HandBack(first.Get()), second.Get());
+    // A board of a document before the first change did not see it: it keeps what it sent.
+    PDChangeStamp third(&database);
+    const HCDateTimeEx older = HCDateTimeEx::FromUnixSeconds(ms / 1000);
+    EXPECT_EQ(third.HandBack(older), older);
+    EXPECT_EQ(third.Get().GetUnixMillis(), ms + 202);
+    // No stamp at all saw nothing.
+    PDChangeStamp fourth(&database);
+    EXPECT_TRUE(fourth.HandBack(HCDateTimeEx::null).IsNull());
     HCClock::ReleaseWallClock();
 }
 
@@ -203,6 +230,11 @@ protected:
     }
     PDProductionCell& Cell(const wchar_t* prmId) { return *database_->FindProductionCell(prmId); }
     HCDateTimeEx At(int64_t prmSeconds) const { return clock_.Stamp(prmSeconds); }
+    // A millisecond past that second: the stamp of a change made at it, or past a stamp of it.
+    HCDateTimeEx Past(int64_t prmSeconds) const
+    {
+        return HCDateTimeEx::FromUnixMillis(clock_.Stamp(prmSeconds).GetUnixMillis() + 1);
+    }
 
     // ---- The four calls, sequence number 1
     HRESULT Schedule(const wchar_t* prmCell, VARIANT prmDay, const wchar_t* prmKanban, int32_t prmFlowLine,
@@ -424,10 +456,10 @@ TEST_F(ChangeTest, ScheduleKanbanPlacesTheScheduleAndSetsTheStatus)
         const HCDateEx day = HCDateEx::FromYMD(2027, 3, c.day);
         EXPECT_EQ(scheduleP->GetDate(), day);
         // One stamp, on the kanban and the day, handed back.
-        EXPECT_EQ(StampOf(stamp), At(second + 1));
-        EXPECT_EQ(kanban.GetLastUpdate(), At(second + 1));
-        EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(day), At(second + 1));
-        EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(leftDay), At(second + 1)) << "the day it left";
+        EXPECT_EQ(StampOf(stamp), Past(second));
+        EXPECT_EQ(kanban.GetLastUpdate(), Past(second));
+        EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(day), Past(second));
+        EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(leftDay), Past(second)) << "the day it left";
         EXPECT_EQ(Cell(L"C1").GetCellTimeStamp(), HCDateTimeEx::minimum);
     }
 
@@ -517,7 +549,7 @@ TEST_F(ChangeTest, HoldKanbanAnswersTheDurationAndStampsWhatShows)
         EXPECT_EQ(out.status, kanban.GetStatus());
         EXPECT_EQ(kanban.IsOnHold(), c.onHold);
         EXPECT_EQ(kanban.GetReasonCode(), HCString(c.reason));
-        const HCDateTimeEx changed = At(second + 1 + c.ahead);
+        const HCDateTimeEx changed = Past(second + c.ahead);
         EXPECT_EQ(StampOf(stamp), changed);
         EXPECT_EQ(kanban.GetLastUpdate(), changed);
         EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(day), c.dayStamped ? changed : before);
@@ -602,9 +634,9 @@ TEST_F(ChangeTest, CompletedQuantityStampsTheKanbanAndToday)
     EXPECT_EQ(scheduleP->GetCompletedQty().Value(), 1);
     EXPECT_EQ(duration, scheduleP->GetDurationInUnit().Value());
     EXPECT_EQ(completeDuration, 0.5);
-    EXPECT_EQ(StampOf(stamp), At(5)) << "not past the day stamp it replaces";
-    EXPECT_EQ(Kanban(L"K4").GetLastUpdate(), At(5));
-    EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(TestDate(L"2027/03/17")), At(5));
+    EXPECT_EQ(StampOf(stamp), Past(4)) << "not past the day stamp it replaces";
+    EXPECT_EQ(Kanban(L"K4").GetLastUpdate(), Past(4));
+    EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(TestDate(L"2027/03/17")), Past(4));
     EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(TestDate(L"2027/03/18")), HCDateTimeEx::minimum);
 }
 
@@ -633,8 +665,8 @@ TEST_F(ChangeTest, CompleteKanbanRefusesInItsOrderAndStampsTheCell)
     VARIANT stamp = StampVariant(At(0));
     ASSERT_EQ(Complete(L"K1", stamp), S_OK);
     EXPECT_EQ(Kanban(L"K1").GetStatus(), PD_KANBAN_COMPLETED);
-    EXPECT_EQ(StampOf(stamp), At(7));
-    EXPECT_EQ(Cell(L"C1").GetCellTimeStamp(), At(7));
+    EXPECT_EQ(StampOf(stamp), Past(6));
+    EXPECT_EQ(Cell(L"C1").GetCellTimeStamp(), Past(6));
     EXPECT_EQ(Kanban(L"K1").GetLastUpdate(), HCDateTimeEx::minimum);
 }
 
@@ -682,20 +714,21 @@ TEST_F(ChangeTest, TheStampOfAChangeLetsItsClientGoOnAndRefusesTheOthers)
 
     // The first client's change within the document's second is later than the document.
     HCClock::AdvanceWallClock(400);
+    const int64_t at = At(0).GetUnixMillis() + 400;
     ASSERT_EQ(Schedule(L"C1", Day(17), L"K1", 1, first, status), S_OK);
-    EXPECT_EQ(StampOf(first), At(1));
+    EXPECT_EQ(StampOf(first).GetUnixMillis(), at);
     EXPECT_TRUE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, board))
         << "the other board is not stale";
-    // Its next changes in the same wall-clock second each get a second past what they replace: the
-    // kanban's and the day's stamp, the kanban's stamp, the day's stamp.
+    // Its next changes in the same millisecond each get a millisecond past the last stamp, and
+    // its client goes on with the stamp it got back.
     ASSERT_EQ(Schedule(L"C1", Day(17), L"K1", 2, first, status), S_OK);
-    EXPECT_EQ(StampOf(first), At(2));
+    EXPECT_EQ(StampOf(first).GetUnixMillis(), at + 1);
     ASSERT_EQ(Hold(L"K1", true, L"R1", first, out), S_OK);
-    EXPECT_EQ(StampOf(first), At(3));
+    EXPECT_EQ(StampOf(first).GetUnixMillis(), at + 2);
     ASSERT_EQ(Schedule(L"C1", Day(17), L"K1", 1, first, status), S_OK);
-    EXPECT_EQ(StampOf(first), At(4));
+    EXPECT_EQ(StampOf(first).GetUnixMillis(), at + 3);
     ASSERT_EQ(Schedule(L"C1", Day(17), L"K2", 1, first, status), S_OK);
-    EXPECT_EQ(StampOf(first), At(5));
+    EXPECT_EQ(StampOf(first).GetUnixMillis(), at + 4);
 
     // The second client, still on the old board, is refused for the kanban and for its day.
     EXPECT_EQ(Hold(L"K1", false, L"", second, out), PD_E_KANBAN_CHANGED);
@@ -705,24 +738,81 @@ TEST_F(ChangeTest, TheStampOfAChangeLetsItsClientGoOnAndRefusesTheOthers)
     EXPECT_EQ(StampOf(second), board);
     EXPECT_TRUE(Kanban(L"K1").IsOnHold());
 
-    // It reloads its board within the same second: the document shows the burst of changes, whose
-    // stamps ran ahead of the clock, so it carries the newest of them, and the change made from it
-    // goes through at once.
+    // A document never carries a time later than itself: reloaded within the same second, the
+    // board's stamp is that second, its poll reports the changes once more and a change of K1 from
+    // it is refused; reloaded in the next second, its change goes through.
     const BStr cell(L"C1");
-    BStr xml;
-    ASSERT_EQ(manager_->GenerateCLB(cell.get(), Day(17), xml.Out()), S_OK);
-    const std::wstring text = xml.ToWide();
-    const std::size_t at = text.find(L"TimeStamp=\"") + 11;
-    HCDateTimeEx reloadedStamp;
-    ASSERT_TRUE(
-        reloadedStamp.FromString(HCString(text.substr(at, 19)), PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC()));
-    EXPECT_EQ(reloadedStamp, At(5));
+    auto reload = [&]
+    {
+        BStr xml;
+        EXPECT_EQ(manager_->GenerateCLB(cell.get(), Day(17), xml.Out()), S_OK);
+        const std::wstring text = xml.ToWide();
+        const std::size_t from = text.find(L"TimeStamp=\"") + 11;
+        HCDateTimeEx stamp;
+        EXPECT_TRUE(
+            stamp.FromString(HCString(text.substr(from, 19)), PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC()));
+        return stamp;
+    };
+    const HCDateTimeEx sameSecond = reload();
+    EXPECT_EQ(sameSecond, At(0));
+    EXPECT_TRUE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, sameSecond));
+    VARIANT stale = StampVariant(sameSecond);
+    EXPECT_EQ(Hold(L"K1", false, L"", stale, out), PD_E_KANBAN_CHANGED);
+    HCClock::AdvanceWallClock(700);
+    const HCDateTimeEx reloadedStamp = reload();
+    EXPECT_EQ(reloadedStamp, At(1));
+    EXPECT_FALSE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, reloadedStamp));
     VARIANT reloaded = StampVariant(reloadedStamp);
     ASSERT_EQ(Hold(L"K1", false, L"", reloaded, out), S_OK);
-    EXPECT_EQ(StampOf(reloaded), At(6));
+    EXPECT_EQ(StampOf(reloaded).GetUnixMillis(), At(1).GetUnixMillis() + 100) << "the clock, not ahead of it";
     // The release stamps no day, only the cell; still it comes after every stamp handed out, so a
     // board carrying the reloaded stamp sees it.
     EXPECT_TRUE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, reloadedStamp));
+}
+
+// A change hands its new stamp back only to a board that has seen every change before it: one that
+// missed a change keeps its stamp, so its next change of what it never showed is refused.
+TEST_F(ChangeTest, AStampHandedBackNeverCoversAChangeTheBoardDidNotShow)
+{
+    Start();
+    int32_t status = 0;
+    HoldOut out;
+    struct Case
+    {
+        const char* what;
+        std::function<HRESULT(VARIANT&)> theirs;
+        std::function<HRESULT(VARIANT&)> mine;
+        std::function<HRESULT(VARIANT&)> undoesTheirs;
+    };
+    const Case cases[] = {
+        {"holds", [&](VARIANT& prmStamp) { return Hold(L"K2", true, L"R1", prmStamp, out); },
+         [&](VARIANT& prmStamp) { return Hold(L"K1", true, L"R1", prmStamp, out); },
+         [&](VARIANT& prmStamp) { return Hold(L"K2", false, L"", prmStamp, out); }},
+        {"schedules", [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(17), L"K2", 1, prmStamp, status, 7); },
+         [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(18), L"K4", 1, prmStamp, status, 1); },
+         [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(17), L"K2", 2, prmStamp, status, 1); }},
+    };
+    int64_t second = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Board Y takes its document; a second later board Z, fresh, makes its change.
+        clock_.Advance(10);
+        second += 10;
+        const HCDateTimeEx y = At(second);
+        clock_.Advance(1);
+        VARIANT z = StampVariant(At(second + 1));
+        ASSERT_EQ(c.theirs(z), S_OK);
+        // Y changes something else: accepted, but Y keeps its own stamp.
+        clock_.Advance(1);
+        VARIANT mine = StampVariant(y);
+        ASSERT_EQ(c.mine(mine), S_OK);
+        EXPECT_EQ(StampOf(mine), y);
+        // So Y cannot undo Z's change it never showed.
+        clock_.Advance(1);
+        EXPECT_EQ(c.undoesTheirs(mine), PD_E_KANBAN_CHANGED);
+        EXPECT_EQ(Detail(), L"");
+    }
 }
 
 } // namespace

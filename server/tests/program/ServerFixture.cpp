@@ -26,7 +26,7 @@ namespace
 
 using namespace std::chrono_literals;
 
-int Spawn(const std::string& prmProgram, std::initializer_list<std::string> prmArgs,
+int Spawn(const std::string& prmProgram, const std::vector<std::string>& prmArgs,
           const std::string* prmOut, const std::string* prmErr)
 {
     std::vector<std::string> words{prmProgram};
@@ -72,7 +72,7 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(path_, ignored);
 }
 
-ProcessResult RunProgram(const std::string& prmProgram, std::initializer_list<std::string> prmArgs)
+ProcessResult RunProgram(const std::string& prmProgram, const std::vector<std::string>& prmArgs)
 {
     const TempFolder output;
     const std::string out = output.Path() + "/out";
@@ -83,7 +83,7 @@ ProcessResult RunProgram(const std::string& prmProgram, std::initializer_list<st
     return ProcessResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
 }
 
-int StartProgram(const std::string& prmProgram, std::initializer_list<std::string> prmArgs)
+int StartProgram(const std::string& prmProgram, const std::vector<std::string>& prmArgs)
 {
     return Spawn(prmProgram, prmArgs, nullptr, nullptr);
 }
