@@ -7,10 +7,11 @@
 // last document it read or of its own last accepted change, whichever came later, and reads the
 // document again when the server refuses the change as made on a stale board.
 //
-// Afterwards every accepted change of a kanban, in the order of their stamps, must have been based
-// on the value the one before it wrote (so none was accepted on a state older than the latest
+// Afterwards every accepted change of a kanban, in the order of the values they wrote, must have been
+// based on the value the one before it wrote (so none was accepted on a state older than the latest
 // accepted change), and the server's final document must show each kanban's last accepted value.
-// Exit code 1 when either fails.
+// Exit code 1 when either fails. It also says how far the newest stamp handed back lies ahead of the
+// clock: change stamps follow the clock, so well under a second.
 #include "ServerFixture.h"
 
 #include "com/Bstr.h"
@@ -133,7 +134,7 @@ struct Accepted
     double value = 0;
     double base = 0;
     int32_t flowLine = 0;
-    int64_t stamp = 0; // the change's stamp, Unix seconds
+    int64_t stamp = 0; // the stamp handed back, Unix milliseconds
     double wall = 0;   // seconds since the start, when the answer came
     int client = 0;
 };
@@ -236,8 +237,9 @@ void RunClient(int prmClient, const Plan& prmRun, StartLine& prmStartLine, Clien
                 prmRecord.broken = "an accepted change answered no VT_DATE stamp";
                 break;
             }
-            prmRecord.accepted.push_back(Accepted{kanban, value, base.sequence, flowLine,
-                                                  OleDateToUnixSeconds(stampIo.date), wall, prmClient});
+            int64_t handedBack = 0;
+            OleDateToUnixMillis(stampIo.date, &handedBack);
+            prmRecord.accepted.push_back(Accepted{kanban, value, base.sequence, flowLine, handedBack, wall, prmClient});
             found->second = Seen{value, flowLine};
             stamp = stampIo.date;
             continue;
@@ -274,7 +276,7 @@ bool Same(double prmA, double prmB)
 
 // Prints the figures and the checks; the exit code.
 int Report(const Plan& prmPlan, const std::vector<ClientRecord>& prmRecords, double prmElapsed,
-           int64_t prmEndWall, const Board& prmInitial, const std::optional<Board>& prmFinal,
+           int64_t prmEndWall /* Unix milliseconds */, const Board& prmInitial, const std::optional<Board>& prmFinal,
            HRESULT prmFinalResult)
 {
     long documents = 0;
@@ -328,19 +330,23 @@ int Report(const Plan& prmPlan, const std::vector<ClientRecord>& prmRecords, dou
     std::vector<std::string> faults = broken;
     if (accepted.empty())
         faults.push_back("no change was accepted");
-    // The server's order of the accepted changes is the order of their stamps: each replaces the
-    // cell day's stamp, so no two are alike; the time of the answer only breaks a tie.
+    // A change is handed its own stamp back only when nothing else changed since the stamp it sent,
+    // so the stamps do not order the changes. Every change writes the value it read plus one: in the
+    // server's order the accepted values of a kanban run up one by one, so they are sorted by value,
+    // and two changes from one state (a lost update) show as a value accepted twice.
     std::sort(accepted.begin(), accepted.end(),
               [](const Accepted& prmA, const Accepted& prmB)
-              { return prmA.stamp != prmB.stamp ? prmA.stamp < prmB.stamp : prmA.wall < prmB.wall; });
-    long ties = 0;
-    for (std::size_t i = 1; i < accepted.size(); ++i)
-        ties += accepted[i].stamp == accepted[i - 1].stamp ? 1 : 0;
+              {
+                  if (prmA.kanban != prmB.kanban)
+                      return prmA.kanban < prmB.kanban;
+                  return prmA.value != prmB.value ? prmA.value < prmB.value : prmA.wall < prmB.wall;
+              });
+    int64_t newest = INT64_MIN;
+    for (const Accepted& change : accepted)
+        newest = std::max(newest, change.stamp);
     if (!accepted.empty())
-        std::printf(
-            "stamps: %ld accepted changes share a stamp with the one before; the last lies %lld s ahead "
-            "of the clock\n",
-            ties, static_cast<long long>(accepted.back().stamp - prmEndWall));
+        std::printf("stamps: the newest handed back lies %.3f s ahead of the clock at the end\n",
+                    static_cast<double>(newest - prmEndWall) / 1000.0);
 
     std::map<KanbanKey, Seen> last;
     for (const KanbanKey& kanban : prmPlan.kanbans)
@@ -458,8 +464,9 @@ int Measure(double prmSeconds, int prmClients)
     for (std::thread& client : clients)
         client.join();
     const double elapsed = std::chrono::duration<double>(Clock::now() - run.start).count();
-    const int64_t endWall = OleDateToUnixSeconds(OleDateFromSysSeconds(
-        std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now())));
+    const int64_t endWall = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
 
     std::optional<Board> final;
     result = GenerateBoard(*manager.get(), final);
