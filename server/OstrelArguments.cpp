@@ -2,6 +2,8 @@
 
 #include "PDFunctions.h"
 
+#include <cmath>
+
 HCString OstrelArguments::Text(BSTR prmText)
 {
     return HCString(BstrToWide(prmText));
@@ -9,8 +11,18 @@ HCString OstrelArguments::Text(BSTR prmText)
 
 bool OstrelArguments::Id(BSTR prmText, HCString& prmId)
 {
-    prmId = Text(prmText);
-    return !prmId.empty();
+    return Kept(prmText, prmId) && !prmId.empty();
+}
+
+bool OstrelArguments::Kept(BSTR prmText, HCString& prmKept)
+{
+    prmKept = Text(prmText);
+    return prmKept.length() <= theLongestKeptText;
+}
+
+bool OstrelArguments::Real(double prmValue)
+{
+    return std::isfinite(prmValue);
 }
 
 bool OstrelArguments::Date(const VARIANT& prmValue, HCDateEx& prmDate)

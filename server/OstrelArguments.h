@@ -15,10 +15,19 @@
 class OstrelArguments
 {
 public:
+    // The longest text the server keeps (an id, a user or host name, a reason code): a longer one
+    // is no such thing, and kept it would only grow the server.
+    static constexpr std::size_t theLongestKeptText = 255;
+
     // A null BSTR is the empty text.
     static HCString Text(BSTR prmText);
-    // A required id (cell, kanban, sales order): false for the empty text.
+    // A required id (cell, kanban, sales order): false for the empty text and for one longer than
+    // the longest kept text.
     static bool Id(BSTR prmText, HCString& prmId);
+    // A text the server keeps, which may be empty: false when it is longer than the longest kept text.
+    static bool Kept(BSTR prmText, HCString& prmKept);
+    // A real argument: false for NaN and the infinities, which no quantity or sequence can be.
+    static bool Real(double prmValue);
     // A date: VT_DATE before the year 1900 and values that give no date are refused; a text is
     // read as "yyyy/mm/dd"; VT_NULL is 1970/01/01, which stands for no date.
     static bool Date(const VARIANT& prmValue, HCDateEx& prmDate);

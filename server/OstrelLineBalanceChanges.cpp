@@ -65,6 +65,13 @@ HRESULT OstrelLineBalanceChanges::RescheduleFlowLine(PDDatabase& prmDatabase, co
     {
         return OstrelCallFrame::Refuse(PD_E_CELL_NOT_FOUND, prmCellId);
     }
+    // A flow line the day's staffing does not have holds nothing to renumber: refused, as a
+    // schedule onto it is, so the board never takes a renumbering for made that was not.
+    const PDResources* resourcesP = cellP->GetEffectiveResources(prmDate);
+    if (resourcesP == nullptr || static_cast<uint32_t>(prmFlowLine) > resourcesP->GetNumberOfFlowlines())
+    {
+        return OstrelCallFrame::Refuse(PD_E_INVALID_FLOW_LINE, cellP->GetCellId());
+    }
     const HRESULT refused = prmDatabase.RescheduleFlowLine(cellP, prmDate, prmFlowLine);
     if (refused != 0)
     {

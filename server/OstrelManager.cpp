@@ -29,6 +29,7 @@
 #include "halcyn/HCDurationEx.h"
 #include "halcyn/HCTimeZone.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -197,8 +198,12 @@ std::unique_ptr<PDDatabase> COstrelManager::SetUpDatabase()
 HRESULT COstrelManager::InitDbConnection(BSTR prmUser, BSTR, BSTR prmHost, BSTR)
 {
     // The password and the database name are not used; the password is never logged.
-    const HCString user = OstrelArguments::Text(prmUser);
-    const HCString host = OstrelArguments::Text(prmHost);
+    HCString user;
+    HCString host;
+    if (!OstrelArguments::Kept(prmUser, user) || !OstrelArguments::Kept(prmHost, host))
+    {
+        return E_INVALIDARG;
+    }
     return Frame<&I::InitDbConnection>(
         [&]
         {
@@ -207,7 +212,17 @@ HRESULT COstrelManager::InitDbConnection(BSTR prmUser, BSTR, BSTR prmHost, BSTR)
             {
                 HCString date;
                 FormatCurrentTime(date, PD_DATE_TIME_FORMAT, HCTimeZone::GetLocal());
-                userPV_.push_back(userDetails{user, host, date});
+                // A user who connects again from the same host is one entry, with the new time.
+                auto same = std::find_if(userPV_.begin(), userPV_.end(), [&](const userDetails& prmEntry)
+                                         { return prmEntry.userId == user && prmEntry.system == host; });
+                if (same != userPV_.end())
+                {
+                    same->date = date;
+                }
+                else
+                {
+                    userPV_.push_back(userDetails{user, host, date});
+                }
             }
             if (!databaseP_)
             {
@@ -560,7 +575,7 @@ HRESULT COstrelManager::GeneratePLB(BSTR prmCellID, VARIANT prmStartDate, int32_
 {
     HCDateEx date;
     HCString cellId;
-    if (!OstrelArguments::Date(prmStartDate, date) || !OstrelArguments::Id(prmCellID, cellId))
+    if (!OstrelArguments::Date(prmStartDate, date) || !OstrelArguments::Id(prmCellID, cellId) || prmHorizon < 0)
     {
         return E_INVALIDARG;
     }
@@ -620,7 +635,7 @@ HRESULT COstrelManager::ScheduleKanban(BSTR prmCellID, VARIANT prmSelectedDate, 
     HCString cellId;
     HCDateEx date;
     if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Id(prmCellID, cellId) ||
-        !OstrelArguments::Date(prmSelectedDate, date))
+        !OstrelArguments::Date(prmSelectedDate, date) || !OstrelArguments::Real(prmProdSeq))
     {
         return E_INVALIDARG;
     }
@@ -646,11 +661,11 @@ HRESULT COstrelManager::HoldKanban(BSTR prmKanbanID, int32_t prmSeqNo, BSTR prmR
     *prmDuration = 0;
     *prmTimeUnit = PD_MINUTES;
     HCString kanbanId;
-    if (!OstrelArguments::Id(prmKanbanID, kanbanId))
+    HCString reasonCode;
+    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Kept(prmReasonCode, reasonCode))
     {
         return E_INVALIDARG;
     }
-    const HCString reasonCode = OstrelArguments::Text(prmReasonCode);
     HCDateTimeEx stamp = OstrelArguments::TimeStamp(*prmTimeStamp);
     return Frame<&I::HoldKanban>(
         [&]
@@ -672,7 +687,7 @@ HRESULT COstrelManager::CompletedQuantity(BSTR prmKanbanID, int32_t prmSeqNo, do
 {
     *prmCompleteDurationP = 0;
     HCString kanbanId;
-    if (!OstrelArguments::Id(prmKanbanID, kanbanId))
+    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Real(prmQuantity))
     {
         return E_INVALIDARG;
     }
@@ -702,7 +717,7 @@ HRESULT COstrelManager::CompleteKanban(BSTR prmKanbanID, int32_t prmSeqNo, doubl
                                        VARIANT* prmTimeStamp)
 {
     HCString kanbanId;
-    if (!OstrelArguments::Id(prmKanbanID, kanbanId))
+    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Real(prmQuantity))
     {
         return E_INVALIDARG;
     }

@@ -14,6 +14,8 @@
 #include "com/Utf.h"
 #include "com/Variant.h"
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -452,8 +454,11 @@ TEST_F(ServerTest, RefusedArgumentsLeaveNoErrorInformation)
     const Variant null = Variant::Null();
     const Variant dateText(L"2027/03/17");
     Variant stamp = Variant::Date(in2027.date);
+    const BStr kanban(L"L-BRK100");
+    const BStr tooLong(std::wstring(256, L'x'));
     BStr xml;
     double duration = 0;
+    double complete = 0;
     int32_t unit = 0;
     int32_t status = 0;
     struct Case
@@ -471,6 +476,24 @@ TEST_F(ServerTest, RefusedArgumentsLeaveNoErrorInformation)
          E_INVALIDARG},
         {"lists of different lengths",
          manager->KanbanNeedRefresh(twoKanbans.get(), oneSequence.get(), in2027, &status), E_INVALIDARG},
+        // A real that is no number would reach the boards as "nan".
+        {"NaN production sequence",
+         manager->ScheduleKanban(cell.get(), in2027, kanban.get(), 3, 1, std::nan(""), &stamp, &status),
+         E_INVALIDARG},
+        {"infinite production sequence",
+         manager->ScheduleKanban(cell.get(), in2027, kanban.get(), 3, 1, HUGE_VAL, &stamp, &status),
+         E_INVALIDARG},
+        {"NaN completed quantity",
+         manager->CompletedQuantity(kanban.get(), 3, std::nan(""), 1, &stamp, &duration, &complete), E_INVALIDARG},
+        {"infinite completion", manager->CompleteKanban(kanban.get(), 3, -HUGE_VAL, &stamp), E_INVALIDARG},
+        {"negative horizon", manager->GeneratePLB(cell.get(), in2027, -1, xml.Out()), E_INVALIDARG},
+        {"a user name too long to keep", manager->InitDbConnection(tooLong.get(), empty.get(), empty.get(), empty.get()),
+         E_INVALIDARG},
+        {"a host name too long to keep", manager->InitDbConnection(cell.get(), empty.get(), tooLong.get(), empty.get()),
+         E_INVALIDARG},
+        {"a reason code too long to keep",
+         manager->HoldKanban(kanban.get(), 3, tooLong.get(), 1, &stamp, &duration, &unit, &status), E_INVALIDARG},
+        {"a kanban id too long to keep", manager->GenerateKDB(tooLong.get(), 3, xml.Out()), E_INVALIDARG},
     };
     for (const Case& c : cases)
     {
@@ -485,6 +508,58 @@ TEST_F(ServerTest, RefusedArgumentsLeaveNoErrorInformation)
     EXPECT_NE(Text(xml).find(L"<CLBData TimeStamp="), std::wstring::npos);
     EXPECT_EQ(manager->GenerateCLB(cell.get(), null, xml.Out()), PD_E_DATE_IN_PAST);
     EXPECT_TRUE(TakeErrorDetails().has_value());
+
+    // The longest kept text is still kept.
+    const BStr longest(std::wstring(255, L'x'));
+    EXPECT_EQ(manager->GenerateKDB(longest.get(), 3, xml.Out()), PD_E_KANBAN_NOT_FOUND);
+    TakeErrorDetails();
+}
+
+// A renumbering of a flow line the day's staffing does not have is refused as a schedule onto it
+// is, and stamps nothing.
+TEST_F(ServerTest, ARenumberingOfAFlowLineTheDayDoesNotHaveIsRefused)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK);
+    const BStr cell(L"ASM-1");
+    const BStr none(L"");
+    BStr xml;
+    ASSERT_EQ(manager->GenerateCLB(cell.get(), DateVariant(2027, 3, 17), xml.Out()), S_OK);
+    const std::wstring text = Text(xml);
+    const std::size_t at = text.find(L"TimeStamp=\"") + 11;
+    const Variant boardStamp(text.substr(at, 19));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(manager->RescheduleFlowLine(cell.get(), DateVariant(2027, 3, 17), 9), PD_E_INVALID_FLOW_LINE);
+    const std::optional<ErrorDetails> details = TakeErrorDetails();
+    ASSERT_TRUE(details.has_value());
+    EXPECT_EQ(details->description, L"ASM-1");
+    int32_t changed = -1;
+    ASSERT_EQ(manager->CellNeedRefresh(cell.get(), DateVariant(2027, 3, 17), 1, boardStamp, &changed), S_OK);
+    EXPECT_EQ(changed, 0) << "a refused renumbering stamped the day";
+    EXPECT_EQ(manager->RescheduleFlowLine(cell.get(), DateVariant(2027, 3, 17), 2), S_OK);
+}
+
+// A client that connects again from the same host is one entry of the users list, whatever the
+// number of times.
+TEST_F(ServerTest, AUserConnectingAgainFromTheSameHostIsOneEntry)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(Connect(manager, L"ann", L"bench-1"), S_OK);
+        ASSERT_EQ(Connect(manager, L"ann", L"bench-2"), S_OK);
+    }
+    BStr users;
+    ASSERT_EQ(manager->GetUserList(users.Out()), S_OK);
+    const std::wstring text = Text(users);
+    std::size_t entries = 0;
+    for (std::size_t at = text.find(L"<User "); at != std::wstring::npos; at = text.find(L"<User ", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, 2u) << text;
 }
 
 // ---- Server queries
