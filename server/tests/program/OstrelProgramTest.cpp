@@ -218,13 +218,12 @@ TEST_F(ServerTest, TheUsersListFollowsConnectionsAndClosings)
     ASSERT_EQ(Connect(manager, L"ann", L"bench-1"), S_OK);
     ASSERT_EQ(Connect(manager, L"ann", L"bench-1"), S_OK);
     ASSERT_EQ(Connect(manager, L"<b&o'b\">", L"h&<"), S_OK);
-    EXPECT_EQ(Users(), L"ann@bench-1;ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
-    EXPECT_EQ(Close(L"ann", L"bench-1"), S_OK);
-    EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;")
-        << "one closing removes one entry";
+    EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;") << "one entry per user and host";
     EXPECT_EQ(Close(L"ann", L"bench-9"), S_OK);
     EXPECT_EQ(Close(L"nobody", L"bench-1"), S_OK);
     EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
+    EXPECT_EQ(Close(L"ann", L"bench-1"), S_OK);
+    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
 }
 
 // ---- Configuration, log and connection
