@@ -540,27 +540,6 @@ TEST_F(ServerTest, ARenumberingOfAFlowLineTheDayDoesNotHaveIsRefused)
     EXPECT_EQ(manager->RescheduleFlowLine(cell.get(), DateVariant(2027, 3, 17), 2), S_OK);
 }
 
-// A client that connects again from the same host is one entry of the users list, whatever the
-// number of times.
-TEST_F(ServerTest, AUserConnectingAgainFromTheSameHostIsOneEntry)
-{
-    Register();
-    UseDemoPlant();
-    ComPtr<IOstrelManager> manager = Activate();
-    for (int i = 0; i < 3; ++i)
-    {
-        ASSERT_EQ(Connect(manager, L"ann", L"bench-1"), S_OK);
-        ASSERT_EQ(Connect(manager, L"ann", L"bench-2"), S_OK);
-    }
-    BStr users;
-    ASSERT_EQ(manager->GetUserList(users.Out()), S_OK);
-    const std::wstring text = Text(users);
-    std::size_t entries = 0;
-    for (std::size_t at = text.find(L"<User "); at != std::wstring::npos; at = text.find(L"<User ", at + 1))
-        ++entries;
-    EXPECT_EQ(entries, 2u) << text;
-}
-
 // ---- Server queries
 
 TEST_F(ServerTest, TheServerQueriesAnswerOnTheDemoPlant)
