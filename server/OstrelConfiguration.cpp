@@ -32,7 +32,60 @@ int Number(const HCConfigFile& prmConfig, const wchar_t* prmSection, const wchar
     return static_cast<int>(prmConfig.Get(prmSection, prmKey, prmDefault).AsLong());
 }
 
+// Digits alone, 0 or more, or the empty text (the setting's default).
+bool IsCount(const HCString& prmText)
+{
+    const std::wstring& text = prmText.str();
+    for (wchar_t c : text)
+    {
+        if (c < L'0' || c > L'9')
+        {
+            return false;
+        }
+    }
+    return text.size() < 10;
+}
+
+[[noreturn]] void RefuseSetting(const wchar_t* prmSection, const wchar_t* prmKey, const HCString& prmValue,
+                                const wchar_t* prmWhat)
+{
+    throw PDException(E_FAIL, HCString(L"[") + prmSection + L"] " + prmKey + L"=\"" + prmValue + L"\" is not " +
+                                  prmWhat);
+}
+
 } // namespace
+
+void OstrelConfiguration::CheckSettings(const HCConfigFile& prmConfig)
+{
+    struct Number
+    {
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* what;
+    };
+    static const Number numbers[] = {
+        {L"PDClient", L"RefreshRate", L"a whole number of seconds, 0 or more"},
+        {L"DatabaseConnection", L"NetListRefreshRate", L"a whole number of seconds, 0 or more"},
+        {L"DatabaseConnection", L"NetListTimeOut", L"a whole number of milliseconds, 0 or more"},
+        {L"ErrorLogging", L"Level", L"a log level, 0 or more"},
+        {L"TimeHorizon", L"BackTimeFence", L"a whole number of days, 0 or more"},
+        {L"TimeHorizon", L"FrontTimeFence", L"a whole number of days, 0 or more"},
+    };
+    for (const Number& number : numbers)
+    {
+        const HCString value = prmConfig.Get(number.section, number.key);
+        if (!IsCount(value))
+        {
+            RefuseSetting(number.section, number.key, value, number.what);
+        }
+    }
+    const HCString date = prmConfig.Get(L"TimeHorizon", L"PDDefaultDate");
+    HCDateEx boardDate;
+    if (!date.empty() && !boardDate.FromString(date))
+    {
+        RefuseSetting(L"TimeHorizon", L"PDDefaultDate", date, L"a date yyyy/mm/dd");
+    }
+}
 
 std::vector<OstrelConfigurationPlace> OstrelConfiguration::Places()
 {

@@ -28,6 +28,10 @@ public:
     // The first place whose file loads. None: PDException 0x800C0113 "Ostrel.ini".
     static std::shared_ptr<HCConfigFile> Find(HCString& prmFolder);
 
+    // Every number and date the connection set-up reads is refused when it does not read as one:
+    // PDException E_FAIL naming the section, the key and the value, before anything is set up, so
+    // that a typing error never quietly loads a different plant (no calendar lines, another day).
+    static void CheckSettings(const HCConfigFile& prmConfig);
     // [PDClient] RefreshRate (0 or missing: 2), [DatabaseConnection] NetListRefreshRate (0: 300) and
     // NetListTimeOut (milliseconds, 0: no limit) into the database.
     static void ApplySettings(const HCConfigFile& prmConfig, PDDatabase& prmDatabase);

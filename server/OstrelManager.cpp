@@ -183,6 +183,7 @@ std::unique_ptr<PDDatabase> COstrelManager::SetUpDatabase()
 {
     HCString folder;
     std::shared_ptr<HCConfigFile> configP = OstrelConfiguration::Find(folder);
+    OstrelConfiguration::CheckSettings(*configP);
     std::unique_ptr<PDDatabase> databaseP =
         databaseFactory_(configP->Get(L"DatabaseConnection", L"ConnectionType"), *configP);
     OstrelConfiguration::ApplySettings(*configP, *databaseP);

@@ -123,9 +123,20 @@ void PDOLEDBDatabase::Load()
         LogAssertion(L"metaP_ != NULL", L"Src/PDOLEDBDatabase", 200);
     else if (metaP->GetClassPV().size() == 0)
         LogAssertion(L"metaP_->GetClassPV().size() > 0", L"Src/PDOLEDBDatabase", 201);
+    loadedKeys_.clear();
+    struct KeysGo
+    {
+        std::map<std::wstring, std::unordered_set<std::wstring>>& keys;
+        ~KeysGo() { keys.clear(); }
+    } keysGo{loadedKeys_};
     if (metaP != nullptr)
         metaP->LoadAll();
     ResolveAllObjects();
+}
+
+bool PDOLEDBDatabase::NoteLoadedKey(const HCString& prmTable, const HCString& prmKey)
+{
+    return loadedKeys_[prmTable.str()].insert(prmKey.str()).second;
 }
 
 std::shared_ptr<ADODB::Recordset> PDOLEDBDatabase::OpenRecordset(const HCString& prmStatement) const

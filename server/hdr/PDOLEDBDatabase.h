@@ -7,7 +7,9 @@
 #include "com/ComError.h"
 #include "halcyn/HCString.h"
 
+#include <map>
 #include <memory>
+#include <unordered_set>
 
 namespace ADODB
 {
@@ -50,7 +52,13 @@ public:
     // "Error Description:...\nError Message:...\n", the tail of every failure text of this back end.
     static HCString DescribeComError(const ComError& prmError);
 
+    // Notes a row's key in its table during a load; false when a row of the table had it already.
+    // The loaders of one table share its keys (both cell-type loaders read the cells' table).
+    bool NoteLoadedKey(const HCString& prmTable, const HCString& prmKey);
+
 private:
     std::shared_ptr<ADODB::Connection> connectionP_;
     HCString connectionString_;
+    // The keys of the rows loaded so far, by table; only while a load runs.
+    std::map<std::wstring, std::unordered_set<std::wstring>> loadedKeys_;
 };

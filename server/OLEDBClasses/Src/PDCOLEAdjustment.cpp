@@ -6,6 +6,7 @@
 PDCOLEAdjustment::PDCOLEAdjustment(PDMeta* prmMetaP, int32_t prmClsId)
     : PDCOLEClass(prmMetaP, prmClsId, L"Adjustment", L"TODO")
 {
+    SetKeyColumns({L"cell", L"date"});
     SetMessagePrefix(L"Error loading Adjustment Info, ");
 }
 

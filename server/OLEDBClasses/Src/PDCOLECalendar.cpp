@@ -6,6 +6,7 @@
 PDCOLECalendar::PDCOLECalendar(PDMeta* prmMetaP, int32_t prmClsId)
     : PDCOLEClass(prmMetaP, prmClsId, L"Calendar", L"kvcom011")
 {
+    SetKeyColumns({L"ccal"});
 }
 
 PDObj* PDCOLECalendar::NewObject(const bool& prmReuse)

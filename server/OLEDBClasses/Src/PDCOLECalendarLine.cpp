@@ -8,6 +8,7 @@
 PDCOLECalendarLine::PDCOLECalendarLine(PDMeta* prmMetaP, int32_t prmClsId)
     : PDCOLEClass(prmMetaP, prmClsId, L"CalendarLine", L"kvcom011")
 {
+    SetKeyColumns({L"ccal", L"date"});
 }
 
 PDObj* PDCOLECalendarLine::NewObject(const bool& prmReuse)

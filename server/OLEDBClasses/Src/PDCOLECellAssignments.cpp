@@ -6,6 +6,7 @@
 PDCOLECellAssignments::PDCOLECellAssignments(PDMeta* prmMetaP, int32_t prmClsId)
     : PDCOLEClass(prmMetaP, prmClsId, L"CellAssignment", L"TODO")
 {
+    SetKeyColumns({L"cell", L"item", L"seqn"});
 }
 
 PDObj* PDCOLECellAssignments::NewObject(const bool& prmReuse)

@@ -6,6 +6,7 @@
 PDCOLECellLoader::PDCOLECellLoader(PDMeta* prmMetaP, int32_t prmClsId, int32_t prmCellType)
     : PDCOLEClass(prmMetaP, prmClsId, L"ProductionCell", L"TODO"), cellType_(prmCellType)
 {
+    SetKeyColumns({L"cell"});
 }
 
 PDCOLEClass::RowResult PDCOLECellLoader::LoadRow()

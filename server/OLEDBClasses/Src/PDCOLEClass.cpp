@@ -63,7 +63,22 @@ void PDCOLEClass::LoadAllObjects()
                        ADODB::Fields*& fieldsP;
                        ~Scope() { fieldsP = nullptr; }
                    } scope{fieldsP_ = &prmFields};
-                   return LoadRow() == PD_COLE_NEXT_ROW;
+                   lastColumn_ = nullptr;
+                   try
+                   {
+                       return LoadRow() == PD_COLE_NEXT_ROW;
+                   }
+                   catch (const ComError& e)
+                   {
+                       // The conversion's own code, with the place of the value that failed.
+                       HCString place = HCString(L"Table ") + tableName_;
+                       if (lastColumn_ != nullptr)
+                           place += HCString(L", column ") + lastColumn_;
+                       if (!keyColumns_.empty())
+                           place += HCString(L", row ") + RowKey();
+                       const std::wstring cause = e.HasDescription() ? e.Description() : e.ErrorMessage();
+                       throw ComError(e.Error(), place.str() + L": " + cause, e.Source());
+                   }
                });
     EndLoad();
 }
@@ -82,13 +97,43 @@ void PDCOLEClass::ForEachRow(ADODB::Recordset& prmRecordset,
 
 void PDCOLEClass::AddRowObject(std::unique_ptr<PDObj> prmObjP)
 {
+    PDOLEDBDatabase* databaseP = GetOLEDBDatabaseP();
+    if (!keyColumns_.empty() && databaseP != nullptr)
+    {
+        const HCString key = RowKey();
+        if (!databaseP->NoteLoadedKey(tableName_, key))
+            throw PDException(E_FAIL, HCString(L"Table ") + tableName_ + L" repeats the key " + key);
+    }
     GetDatabaseP()->AddObject(prmObjP.release());
+}
+
+HCString PDCOLEClass::RowKey() const
+{
+    HCString key;
+    for (const wchar_t* column : keyColumns_)
+    {
+        if (!key.empty())
+            key += L", ";
+        key += column;
+        key += L"=";
+        try
+        {
+            const Variant value = fieldsP_ != nullptr ? fieldsP_->Item(column).Value() : Variant::Null();
+            key += value.Type() == VT_NULL ? HCString(L"NULL") : ToText(value);
+        }
+        catch (const ComError&)
+        {
+            key += L"?";
+        }
+    }
+    return key;
 }
 
 Variant PDCOLEClass::Value(const wchar_t* prmColumn) const
 {
     if (fieldsP_ == nullptr)
         ThrowComError(ADODB::adErrNoCurrentRecord);
+    lastColumn_ = prmColumn;
     return fieldsP_->Item(prmColumn).Value();
 }
 

@@ -6,6 +6,10 @@
 //
 // A row is read in full, and every reference it makes found, before anything is linked: a row that
 // fails leaves no trace in any partner's list, and its object is freed, not kept half-built.
+//
+// Bad plant data is refused with its place named: a row whose key an earlier row of the table
+// already had ends the load with the table and the key, and a value that does not convert ends it
+// with the table, the column and the row's key beside the conversion's own error.
 #include "PDClass.h"
 #include "PDException.h"
 
@@ -16,7 +20,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace ADODB
 {
@@ -89,8 +95,11 @@ protected:
     {
         return std::unique_ptr<T>(static_cast<T*>(NewObject(false)));
     }
-    // Hands the object to the database, which owns it from now on.
+    // Hands the object to the database, which owns it from now on; a row repeating a key of the
+    // table ends the load instead (the object is freed).
     void AddRowObject(std::unique_ptr<PDObj> prmObjP);
+    // The columns that make a row's key in its table.
+    void SetKeyColumns(std::initializer_list<const wchar_t*> prmColumns) { keyColumns_ = prmColumns; }
 
     PDOLEDBDatabase* GetOLEDBDatabaseP() const;
 
@@ -141,6 +150,8 @@ protected:
     HCString Prefixed(const wchar_t* prmText, bool prmPrefixed = true) const;
 
 private:
+    // "kbid=L-BRK100, seqn=3": the key columns of the current row as they read.
+    HCString RowKey() const;
     bool ReadLoggedDate(const wchar_t* prmColumn, bool prmOpenEnd, HCDateEx& prmDate, const wchar_t* prmText,
                         const HCString& prmKey, bool prmPrefixed) const;
 
@@ -150,6 +161,9 @@ private:
     HCString fieldList_;
     HCString selectStatement_;
     HCString messagePrefix_;
+    std::vector<const wchar_t*> keyColumns_;
     // The columns of the row being loaded; none outside a load.
     ADODB::Fields* fieldsP_ = nullptr;
+    // The column the row read last: the one whose value a failing conversion came from.
+    mutable const wchar_t* lastColumn_ = nullptr;
 };

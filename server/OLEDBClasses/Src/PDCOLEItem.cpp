@@ -6,6 +6,7 @@
 PDCOLEItem::PDCOLEItem(PDMeta* prmMetaP, int32_t prmClsId)
     : PDCOLEClass(prmMetaP, prmClsId, L"Item", L"RWUser.PsmGenItems")
 {
+    SetKeyColumns({L"item"});
 }
 
 PDObj* PDCOLEItem::NewObject(const bool& prmReuse)

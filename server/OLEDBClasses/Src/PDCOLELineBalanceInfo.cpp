@@ -8,6 +8,7 @@
 PDCOLELineBalanceInfo::PDCOLELineBalanceInfo(PDMeta* prmMetaP, int32_t prmClsId)
     : PDCOLEClass(prmMetaP, prmClsId, L"lineBalanceInfo", L"TODO")
 {
+    SetKeyColumns({L"cell", L"item", L"lbid"});
     SetMessagePrefix(L"Error loading Line Balance Info, ");
 }
 

@@ -8,6 +8,7 @@
 PDCOLEProductionKanban::PDCOLEProductionKanban(PDMeta* prmMetaP, int32_t prmClsId)
     : PDCOLEKanbanLoader(prmMetaP, prmClsId, L"ProductionKanban", L"kvkanXXX")
 {
+    SetKeyColumns({L"kbid", L"seqn"});
 }
 
 PDObj* PDCOLEProductionKanban::NewObject(const bool& prmReuse)

@@ -6,6 +6,7 @@
 PDCOLEResource::PDCOLEResource(PDMeta* prmMetaP, int32_t prmClsId)
     : PDCOLEClass(prmMetaP, prmClsId, L"Resource", L"TODO")
 {
+    SetKeyColumns({L"cell", L"seqn"});
     SetMessagePrefix(L"Error loading Resource Info, ");
 }
 

@@ -6,6 +6,7 @@
 PDCOLESalesOrder::PDCOLESalesOrder(PDMeta* prmMetaP, int32_t prmClsId)
     : PDCOLEClass(prmMetaP, prmClsId, L"SalesOrder", L"SalesOrderTest")
 {
+    SetKeyColumns({L"sono", L"spno"});
 }
 
 PDObj* PDCOLESalesOrder::NewObject(const bool& prmReuse)

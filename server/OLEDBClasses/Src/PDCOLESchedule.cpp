@@ -15,6 +15,7 @@
 PDCOLESchedule::PDCOLESchedule(PDMeta* prmMetaP, int32_t prmClsId)
     : PDCOLEClass(prmMetaP, prmClsId, L"Schedule", L"TODO")
 {
+    SetKeyColumns({L"kbid", L"kbsq", L"sseq"});
     SetMessagePrefix(L"Error loading Schedule Info, ");
 }
 

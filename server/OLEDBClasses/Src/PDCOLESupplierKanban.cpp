@@ -5,6 +5,7 @@
 PDCOLESupplierKanban::PDCOLESupplierKanban(PDMeta* prmMetaP, int32_t prmClsId)
     : PDCOLEKanbanLoader(prmMetaP, prmClsId, L"SupplierKanban", L"kvkan110")
 {
+    SetKeyColumns({L"kbid", L"seqn"});
     // The beginning of the logged date lines; the failures that end the load go without it.
     SetMessagePrefix(L"Error Loading Supplier kanbans, ");
 }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
@@ -204,7 +205,7 @@ TEST(PDCOLEPlanningTest, RowsThatCannotBeLoadedEndTheLoadWithTheirMessage)
         {"UPDATE kvpcd006 SET lbid = 'Z' WHERE sseq = 3", PD_E_LINE_BALANCE_NOT_FOUND,
          L"CellId: C1, LineBalanceId: Z, KanbanId: K1, KanbanSeqNo: 1"},
         // On a multi-model cell the id must be there for the kanban's item.
-        {"UPDATE kvpcd005 SET item = 'I1' WHERE item = 'I2'", PD_E_LINE_BALANCE_NOT_FOUND,
+        {"UPDATE kvpcd005 SET lbid = 'N' WHERE item = 'I2'", PD_E_LINE_BALANCE_NOT_FOUND,
          L"CellId: M1, LineBalanceId: M, KanbanId: K2, KanbanSeqNo: 1"},
         {"DELETE FROM kvpcd005 WHERE cell = 'M1'", PD_E_LINE_BALANCE_NOT_FOUND,
          L"CellId: M1, LineBalanceId: M, KanbanId: K2, KanbanSeqNo: 1"},
@@ -216,6 +217,52 @@ TEST(PDCOLEPlanningTest, RowsThatCannotBeLoadedEndTheLoadWithTheirMessage)
         ASSERT_TRUE(load.error) << load.Failure();
         EXPECT_EQ(load.error->GetCode(), c.code);
         EXPECT_EQ(load.error->GetText().str(), c.text);
+    }
+}
+
+// Bad plant data ends the load with its place: a key a table repeats with the table and the key, a
+// value that does not convert with the table, the column and the row's key beside its own error.
+TEST(PDCOLEPlanningTest, BadRowsEndTheLoadNamingWhereTheyAre)
+{
+    struct Case
+    {
+        const char* sql;
+        const wchar_t* text;
+    };
+    const Case repeats[] = {
+        {"INSERT INTO kvpsm001 VALUES ('I1', 'Again', 10, 'W1', 8, 10)", L"Table kvpsm001 repeats the key item=I1"},
+        // Both cell-type loaders read one table: a code of either type is one cell.
+        {"INSERT INTO kvpcd001 VALUES ('C1', 'Again', 'ONE', 20, 0, 20)", L"Table kvpcd001 repeats the key cell=C1"},
+        {"INSERT INTO kvpcd005 VALUES ('I1', 'M', '2027-04-01', NULL, 10, 5, 15, 10, 1, 'M1')",
+         L"Table kvpcd005 repeats the key cell=M1, item=I1, lbid=M"},
+        {"INSERT INTO kvkan120 SELECT * FROM kvkan120 WHERE kbid = 'K2'",
+         L"Table kvkan120 repeats the key kbid=K2, seqn=1"},
+        {"INSERT INTO kvkan110 SELECT * FROM kvkan110", L"Table kvkan110 repeats the key kbid=S1, seqn=1"},
+        {"INSERT INTO kvpcd006 VALUES ('C1', 1, '2027-03-19', 'K1', 1, 4.5, 10, 1, 'A', 25.0, 2, 1)",
+         L"Table kvpcd006 repeats the key kbid=K1, kbsq=1, sseq=1"},
+    };
+    for (const Case& c : repeats)
+    {
+        SCOPED_TRACE(c.sql);
+        OLEDBLoad load = LoadPlant(c.sql);
+        ASSERT_TRUE(load.error) << load.Failure();
+        EXPECT_EQ(load.error->GetCode(), E_FAIL);
+        EXPECT_EQ(load.error->GetText().str(), c.text);
+    }
+    const Case unconverted[] = {
+        {"UPDATE kvkan120 SET kbqt = NULL WHERE kbid = 'K2'", L"Table kvkan120, column kbqt, row kbid=K2, seqn=1: "},
+        {"UPDATE kvkan120 SET kbqt = 'lots' WHERE kbid = 'K1'", L"Table kvkan120, column kbqt, row kbid=K1, seqn=1: "},
+        {"UPDATE kvkan120 SET seqn = NULL WHERE kbid = 'K2'", L"Table kvkan120, column seqn, row kbid=K2, seqn=NULL: "},
+        {"UPDATE kvpcd006 SET squa = 'x' WHERE sseq = 2", L"Table kvpcd006, column squa, row kbid=K1, kbsq=1, sseq=2: "},
+    };
+    for (const Case& c : unconverted)
+    {
+        SCOPED_TRACE(c.sql);
+        OLEDBLoad load = LoadPlant(c.sql);
+        ASSERT_TRUE(load.comError) << load.Failure();
+        EXPECT_EQ(load.comError->Error(), DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(load.comError->Description().rfind(c.text, 0), 0u) << WideToUtf8(load.comError->Description());
+        EXPECT_GT(load.comError->Description().size(), std::wcslen(c.text)) << "the conversion's own error";
     }
 }
 

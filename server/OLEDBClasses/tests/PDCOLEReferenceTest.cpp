@@ -158,7 +158,7 @@ TEST_F(PDCOLEReferenceTest, EachCellClassKeepsTheRowsOfItsOwnType)
 {
     plant_.Sql("INSERT INTO kvcom010 VALUES ('ONE');"
                "INSERT INTO kvpcd001 VALUES ('B', NULL, 'ONE', 10, 0, 20), ('A', NULL, 'ONE', 20, 0, 20),"
-               "  ('C', NULL, 'ONE', 30, 0, 20), ('A', NULL, 'ONE', 10, 0, 20);");
+               "  ('C', NULL, 'ONE', 30, 0, 20), ('D', NULL, 'ONE', 10, 0, 20);");
     OLEDBLoad load = plant_.Load();
     ASSERT_TRUE(load.Succeeded()) << load.Failure();
     EXPECT_EQ(load.Count(PD_CLASS_MULTI_MODEL_CELL), 1);
@@ -167,9 +167,9 @@ TEST_F(PDCOLEReferenceTest, EachCellClassKeepsTheRowsOfItsOwnType)
     std::vector<std::pair<std::wstring, int32_t>> index;
     for (const PDProductionCell* cellP : *load.databaseP->GetProductionCellIndexP())
         index.emplace_back(cellP->GetCellId().str(), cellP->GetProductionCellType());
-    // By code; the multi-model cell first among equal codes, as it loads first.
+    // By code, whatever the type.
     const std::vector<std::pair<std::wstring, int32_t>> expected = {
-        {L"A", PD_MULTI_MODEL_CELL}, {L"A", PD_MIXED_MODEL_CELL}, {L"B", PD_MIXED_MODEL_CELL}};
+        {L"A", PD_MULTI_MODEL_CELL}, {L"B", PD_MIXED_MODEL_CELL}, {L"D", PD_MIXED_MODEL_CELL}};
     EXPECT_EQ(index, expected);
     EXPECT_EQ(load.databaseP->FindProductionCell(L"C"), nullptr);
 }

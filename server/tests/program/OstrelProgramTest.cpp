@@ -239,6 +239,73 @@ TEST_F(ServerTest, WithoutAConfigurationFileTheConnectionFails)
     EXPECT_EQ(*error, (ErrorDetails{GUID_NULL, L"Ostrel.OstrelManager.1", L"Ostrel.ini", L"", 0}));
 }
 
+// A setting or a table that does not read fails the connection with its place named, leaves no
+// database behind, and the connection after the mend loads the plant.
+TEST_F(ServerTest, BadSettingsAndPlantDataFailTheConnectionNamingTheirPlace)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_TRUE(manager);
+    struct Case
+    {
+        const char* settings;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"[TimeHorizon]\nPDDefaultDate=0000/00/00\n",
+         L"[TimeHorizon] PDDefaultDate=\"0000/00/00\" is not a date yyyy/mm/dd"},
+        {"[TimeHorizon]\nPDDefaultDate=2027/02/30\n",
+         L"[TimeHorizon] PDDefaultDate=\"2027/02/30\" is not a date yyyy/mm/dd"},
+        {"[TimeHorizon]\nBackTimeFence=abc\n",
+         L"[TimeHorizon] BackTimeFence=\"abc\" is not a whole number of days, 0 or more"},
+        {"[TimeHorizon]\nFrontTimeFence=-5\n",
+         L"[TimeHorizon] FrontTimeFence=\"-5\" is not a whole number of days, 0 or more"},
+        {"[PDClient]\nRefreshRate=2s\n", L"[PDClient] RefreshRate=\"2s\" is not a whole number of seconds, 0 or more"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.settings);
+        WriteFile(Work() + "/Ostrel.ini", DemoConfiguration("demo.db", 0, c.settings));
+        EXPECT_EQ(Connect(manager), E_FAIL);
+        const std::optional<ErrorDetails> error = TakeErrorDetails();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->description, c.text);
+    }
+
+    WriteFile(Work() + "/Ostrel.ini", DemoConfiguration("demo.db"));
+    // A database that does not hold the plant's keys unique, as the demo's does.
+    RunSql(Work() + "/demo.db",
+           "CREATE TABLE loose AS SELECT * FROM kvkan120; DROP TABLE kvkan120; ALTER TABLE loose RENAME TO kvkan120;"
+           "INSERT INTO kvkan120 SELECT * FROM kvkan120 WHERE kbid = 'L-BRK100' AND seqn = 3");
+    EXPECT_EQ(Connect(manager), E_FAIL);
+    std::optional<ErrorDetails> error = TakeErrorDetails();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->description, L"Table kvkan120 repeats the key kbid=L-BRK100, seqn=3");
+    RunSql(Work() + "/demo.db", "UPDATE kvkan120 SET kbqt = 'lots' WHERE kbid = 'L-BRK100' AND seqn = 3");
+    EXPECT_EQ(Connect(manager), E_FAIL);
+    error = TakeErrorDetails();
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->description.find(L"Table kvkan120, column kbqt, row kbid=L-BRK100, seqn=3: "), std::wstring::npos)
+        << WideToUtf8(error->description);
+
+    // Mended, the plant loads, the kanban once.
+    RunSql(Work() + "/demo.db",
+           "DELETE FROM kvkan120 WHERE kbid = 'L-BRK100' AND seqn = 3 AND kbqt = 'lots' AND rowid = "
+           "(SELECT MAX(rowid) FROM kvkan120 WHERE kbid = 'L-BRK100' AND seqn = 3);"
+           "UPDATE kvkan120 SET kbqt = 40 WHERE kbid = 'L-BRK100' AND seqn = 3 AND kbqt = 'lots'");
+    ASSERT_EQ(Connect(manager), S_OK);
+    const BStr cell(L"ASM-1");
+    BStr xml;
+    ASSERT_EQ(manager->GenerateCLB(cell.get(), DateVariant(2027, 3, 17), xml.Out()), S_OK);
+    const std::wstring text = Text(xml);
+    std::size_t shown = 0;
+    for (std::size_t at = text.find(L"KanbanId=\"L-BRK100\" SeqNo=\"3\""); at != std::wstring::npos;
+         at = text.find(L"KanbanId=\"L-BRK100\" SeqNo=\"3\"", at + 1))
+        ++shown;
+    EXPECT_EQ(shown, 1u) << WideToUtf8(text);
+}
+
 TEST_F(ServerTest, TheDevelopmentFolderComesFirstThenTheWorkingFolderThenTheProgramsFolder)
 {
     // A copy of the program in a folder of its own, so that its folder can hold a configuration.

@@ -116,16 +116,21 @@ void WriteFile(const std::string& prmPath, const std::string& prmText)
     std::ofstream(prmPath, std::ios::binary | std::ios::trunc) << prmText;
 }
 
-void CreateDemoDatabase(const std::string& prmPath)
+void RunSql(const std::string& prmPath, const std::string& prmSql)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(prmPath.c_str(), &db), SQLITE_OK);
     char* error = nullptr;
-    const int rc = sqlite3_exec(db, ReadFile(PLANDECK_DEMO_PLANT_SQL).c_str(), nullptr, nullptr, &error);
+    const int rc = sqlite3_exec(db, prmSql.c_str(), nullptr, nullptr, &error);
     const std::string message = error != nullptr ? error : "";
     sqlite3_free(error);
     sqlite3_close(db);
     ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+void CreateDemoDatabase(const std::string& prmPath)
+{
+    RunSql(prmPath, ReadFile(PLANDECK_DEMO_PLANT_SQL));
 }
 
 std::string DemoConfiguration(const std::string& prmDatabase, int prmLogLevel, const std::string& prmMore)

@@ -53,6 +53,8 @@ std::string ReadFile(const std::string& prmPath);
 void WriteFile(const std::string& prmPath, const std::string& prmText);
 // The demo plant (demo/plant.sql) in a new SQLite file.
 void CreateDemoDatabase(const std::string& prmPath);
+// Statements run on a SQLite file, which they may create.
+void RunSql(const std::string& prmPath, const std::string& prmSql);
 // A configuration for the demo plant file, the board date fixed at 2027/03/17, the log level and
 // any more lines appended.
 std::string DemoConfiguration(const std::string& prmDatabase, int prmLogLevel = 0,
