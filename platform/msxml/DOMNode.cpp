@@ -1,0 +1,149 @@
+#include "msxml/DOMNode.h"
+
+#include "com/Utf.h"
+
+namespace MSXML
+{
+
+namespace
+{
+
+bool IsShown(pugi::xml_node prmNode)
+{
+    const pugi::xml_node_type type = prmNode.type();
+    return type == pugi::node_element || type == pugi::node_pcdata || type == pugi::node_cdata;
+}
+
+void AppendText(pugi::xml_node prmNode, std::string& prmText)
+{
+    if (prmNode.type() == pugi::node_pcdata || prmNode.type() == pugi::node_cdata)
+    {
+        prmText += prmNode.value();
+        return;
+    }
+    for (pugi::xml_node child = prmNode.first_child(); child; child = child.next_sibling())
+        AppendText(child, prmText);
+}
+
+std::wstring Trimmed(const std::wstring& prmText)
+{
+    const wchar_t* blanks = L" \t\r\n";
+    const std::size_t first = prmText.find_first_not_of(blanks);
+    if (first == std::wstring::npos)
+        return std::wstring();
+    return prmText.substr(first, prmText.find_last_not_of(blanks) - first + 1);
+}
+
+} // namespace
+
+pugi::xml_node DOMNode::FirstShown(pugi::xml_node prmNode)
+{
+    while (prmNode && !IsShown(prmNode))
+        prmNode = prmNode.next_sibling();
+    return prmNode;
+}
+
+DOMNodeType DOMNode::nodeType() const
+{
+    switch (node_.type())
+    {
+    case pugi::node_element:
+        return NODE_ELEMENT;
+    case pugi::node_pcdata:
+        return NODE_TEXT;
+    case pugi::node_cdata:
+        return NODE_CDATA_SECTION;
+    default:
+        return NODE_INVALID;
+    }
+}
+
+std::wstring DOMNode::nodeName() const
+{
+    switch (nodeType())
+    {
+    case NODE_ELEMENT:
+        return Utf8ToWide(node_.name());
+    case NODE_TEXT:
+        return L"#text";
+    case NODE_CDATA_SECTION:
+        return L"#cdata-section";
+    default:
+        return std::wstring();
+    }
+}
+
+std::wstring DOMNode::text() const
+{
+    if (!node_)
+        return std::wstring();
+    std::string text;
+    AppendText(node_, text);
+    return Trimmed(Utf8ToWide(text));
+}
+
+DOMNode DOMNode::firstChild() const
+{
+    return node_ ? DOMNode(document_, FirstShown(node_.first_child())) : DOMNode();
+}
+
+DOMNode DOMNode::nextSibling() const
+{
+    return node_ ? DOMNode(document_, FirstShown(node_.next_sibling())) : DOMNode();
+}
+
+DOMNode DOMNode::parentNode() const
+{
+    if (!node_ || node_.parent().type() != pugi::node_element)
+        return DOMNode();
+    return DOMNode(document_, node_.parent());
+}
+
+DOMNodeList DOMNode::childNodes() const
+{
+    return node_ ? DOMNodeList(document_, node_) : DOMNodeList();
+}
+
+DOMNamedNodeMap DOMNode::attributes() const
+{
+    return node_.type() == pugi::node_element ? DOMNamedNodeMap(document_, node_) : DOMNamedNodeMap();
+}
+
+std::optional<std::wstring> DOMNode::getAttribute(const std::wstring& prmName) const
+{
+    if (node_.type() != pugi::node_element)
+        return std::nullopt;
+    const pugi::xml_attribute attribute = node_.attribute(WideToUtf8(prmName).c_str());
+    if (!attribute)
+        return std::nullopt;
+    return Utf8ToWide(attribute.value());
+}
+
+DOMNode DOMNode::selectSingleNode(const std::wstring& prmPath) const
+{
+    if (!node_)
+        return DOMNode();
+    pugi::xml_node at = node_;
+    std::size_t from = 0;
+    if (!prmPath.empty() && prmPath[0] == L'/')
+    {
+        at = node_.root();
+        from = 1;
+    }
+    while (from <= prmPath.size())
+    {
+        const std::size_t slash = prmPath.find(L'/', from);
+        const std::wstring step = prmPath.substr(from, slash == std::wstring::npos ? std::wstring::npos : slash - from);
+        if (step.empty())
+            return DOMNode();
+        at = at.child(WideToUtf8(step).c_str());
+        if (!at)
+            return DOMNode();
+        if (slash == std::wstring::npos)
+            break;
+        from = slash + 1;
+    }
+    return DOMNode(document_, at);
+}
+
+} // namespace MSXML
