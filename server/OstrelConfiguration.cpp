@@ -49,8 +49,8 @@ bool IsCount(const HCString& prmText)
 [[noreturn]] void RefuseSetting(const wchar_t* prmSection, const wchar_t* prmKey, const HCString& prmValue,
                                 const wchar_t* prmWhat)
 {
-    throw PDException(E_FAIL, HCString(L"[") + prmSection + L"] " + prmKey + L"=\"" + prmValue + L"\" is not " +
-                                  prmWhat);
+    throw PDException(E_FAIL, HCString(L"[") + prmSection + L"] " + prmKey + L"=\"" + prmValue +
+                                  L"\" is not " + prmWhat);
 }
 
 } // namespace

@@ -214,7 +214,8 @@ HRESULT COstrelManager::InitDbConnection(BSTR prmUser, BSTR, BSTR prmHost, BSTR)
                 HCString date;
                 FormatCurrentTime(date, PD_DATE_TIME_FORMAT, HCTimeZone::GetLocal());
                 // A user who connects again from the same host is one entry, with the new time.
-                auto same = std::find_if(userPV_.begin(), userPV_.end(), [&](const userDetails& prmEntry)
+                auto same = std::find_if(userPV_.begin(), userPV_.end(),
+                                         [&](const userDetails& prmEntry)
                                          { return prmEntry.userId == user && prmEntry.system == host; });
                 if (same != userPV_.end())
                 {
@@ -576,7 +577,8 @@ HRESULT COstrelManager::GeneratePLB(BSTR prmCellID, VARIANT prmStartDate, int32_
 {
     HCDateEx date;
     HCString cellId;
-    if (!OstrelArguments::Date(prmStartDate, date) || !OstrelArguments::Id(prmCellID, cellId) || prmHorizon < 0)
+    if (!OstrelArguments::Date(prmStartDate, date) || !OstrelArguments::Id(prmCellID, cellId) ||
+        prmHorizon < 0)
     {
         return E_INVALIDARG;
     }

@@ -239,7 +239,8 @@ void RunClient(int prmClient, const Plan& prmRun, StartLine& prmStartLine, Clien
             }
             int64_t handedBack = 0;
             OleDateToUnixMillis(stampIo.date, &handedBack);
-            prmRecord.accepted.push_back(Accepted{kanban, value, base.sequence, flowLine, handedBack, wall, prmClient});
+            prmRecord.accepted.push_back(
+                Accepted{kanban, value, base.sequence, flowLine, handedBack, wall, prmClient});
             found->second = Seen{value, flowLine};
             stamp = stampIo.date;
             continue;
@@ -276,8 +277,8 @@ bool Same(double prmA, double prmB)
 
 // Prints the figures and the checks; the exit code.
 int Report(const Plan& prmPlan, const std::vector<ClientRecord>& prmRecords, double prmElapsed,
-           int64_t prmEndWall /* Unix milliseconds */, const Board& prmInitial, const std::optional<Board>& prmFinal,
-           HRESULT prmFinalResult)
+           int64_t prmEndWall /* Unix milliseconds */, const Board& prmInitial,
+           const std::optional<Board>& prmFinal, HRESULT prmFinalResult)
 {
     long documents = 0;
     long changes = 0;

@@ -184,7 +184,8 @@ DATE OleDateFromUnixMillis(int64_t millis)
 {
     const int64_t kMillisPerDay = kSecondsPerDay * 1000;
     const int64_t day = FloorDiv(millis, kMillisPerDay);
-    const double fraction = static_cast<double>(millis - day * kMillisPerDay) / static_cast<double>(kMillisPerDay);
+    const double fraction =
+        static_cast<double>(millis - day * kMillisPerDay) / static_cast<double>(kMillisPerDay);
     const int64_t oleDay = day - kEpochDay;
     return oleDay >= 0 ? static_cast<double>(oleDay) + fraction : static_cast<double>(oleDay) - fraction;
 }

@@ -5,7 +5,6 @@
 
 #include "com/OleDate.h"
 
-
 const HCDateTimeEx HCDateTimeEx::minimum = HCDateTimeEx::FromUnixSeconds(int64_t{-719162} * 86400);
 const HCDateTimeEx HCDateTimeEx::maximum = HCDateTimeEx::FromUnixSeconds(int64_t{2932896} * 86400 + 86399);
 const HCDateTimeEx HCDateTimeEx::null = HCDateTimeEx();
@@ -74,7 +73,8 @@ HCDateTimeEx FromWallClock(const HCWallClock& prmClock, const HCTimeZone& prmZon
 {
     HCDateEx date;
     prmOk = date.SetDate(prmClock.year, prmClock.month, prmClock.day);
-    return prmOk ? HCDateTimeEx(date, prmClock.hour, prmClock.minute, prmClock.second, prmZone) : HCDateTimeEx();
+    return prmOk ? HCDateTimeEx(date, prmClock.hour, prmClock.minute, prmClock.second, prmZone)
+                 : HCDateTimeEx();
 }
 } // namespace
 

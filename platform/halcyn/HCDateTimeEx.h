@@ -18,7 +18,8 @@ public:
 
     HCDateTimeEx() = default;
     // The wall clock of the date and time in the zone.
-    HCDateTimeEx(const HCDateEx& prmDate, int prmHour, int prmMinute, int prmSecond, const HCTimeZone& prmZone);
+    HCDateTimeEx(const HCDateEx& prmDate, int prmHour, int prmMinute, int prmSecond,
+                 const HCTimeZone& prmZone);
     static HCDateTimeEx FromUnixSeconds(int64_t prmSeconds, const HCTimeZone& prmZone = HCTimeZone::GetUTC());
     static HCDateTimeEx FromUnixMillis(int64_t prmMillis, const HCTimeZone& prmZone = HCTimeZone::GetUTC());
 
@@ -27,7 +28,8 @@ public:
     static HCDateTimeEx Now();
     // Keeps the instant and reads it in another zone from now on.
     HCDateTimeEx& ConvertFromUTCTo(const HCTimeZone& prmZone);
-    // Without a format: a date ("yyyy/mm/dd" or "yyyy-mm-dd") and an optional "hh:mm[:ss]" after a blank or T.
+    // Without a format: a date ("yyyy/mm/dd" or "yyyy-mm-dd") and an optional "hh:mm[:ss]" after a blank or
+    // T.
     bool FromString(const HCString& prmText, const HCTimeZone& prmZone);
     bool FromString(const HCString& prmText, const HCString& prmFormat, const HCTimeZone& prmZone);
     // The OLE date's clock value, to the millisecond, taken as a wall clock in the zone; false leaves

@@ -2,7 +2,6 @@
 
 #include "com/Utf.h"
 
-
 namespace MSXML
 {
 
@@ -23,9 +22,7 @@ long CharactersBefore(const std::string& prmUtf8, std::ptrdiff_t prmOffset)
 
 } // namespace
 
-DOMDocument::DOMDocument() : document_(std::make_shared<pugi::xml_document>())
-{
-}
+DOMDocument::DOMDocument() : document_(std::make_shared<pugi::xml_document>()) {}
 
 bool DOMDocument::loadXML(const std::wstring& prmText)
 {

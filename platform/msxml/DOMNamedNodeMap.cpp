@@ -3,10 +3,12 @@
 namespace MSXML
 {
 
-DOMNamedNodeMap::DOMNamedNodeMap(std::shared_ptr<const pugi::xml_document> prmDocument, pugi::xml_node prmElement)
+DOMNamedNodeMap::DOMNamedNodeMap(std::shared_ptr<const pugi::xml_document> prmDocument,
+                                 pugi::xml_node prmElement)
     : document_(std::move(prmDocument)), element_(prmElement)
 {
-    for (pugi::xml_attribute attribute = element_.first_attribute(); attribute; attribute = attribute.next_attribute())
+    for (pugi::xml_attribute attribute = element_.first_attribute(); attribute;
+         attribute = attribute.next_attribute())
         ++length_;
 }
 

@@ -133,7 +133,8 @@ DOMNode DOMNode::selectSingleNode(const std::wstring& prmPath) const
     while (from <= prmPath.size())
     {
         const std::size_t slash = prmPath.find(L'/', from);
-        const std::wstring step = prmPath.substr(from, slash == std::wstring::npos ? std::wstring::npos : slash - from);
+        const std::wstring step =
+            prmPath.substr(from, slash == std::wstring::npos ? std::wstring::npos : slash - from);
         if (step.empty())
             return DOMNode();
         at = at.child(WideToUtf8(step).c_str());

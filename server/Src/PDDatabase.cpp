@@ -664,7 +664,8 @@ int64_t PDDatabase::IssueChangeStamp(int64_t prmCandidateMillis, int64_t& prmPre
     int64_t last = lastChangeStamp_.load();
     for (;;)
     {
-        const int64_t issued = last == INT64_MIN ? prmCandidateMillis : std::max(prmCandidateMillis, last + 1);
+        const int64_t issued =
+            last == INT64_MIN ? prmCandidateMillis : std::max(prmCandidateMillis, last + 1);
         if (lastChangeStamp_.compare_exchange_weak(last, issued))
         {
             prmPrevious = last;

@@ -161,7 +161,8 @@ TEST_F(ReservationTest, AnUpdateIsWrittenForReservedKanbansOnlyAndFailuresComeOu
     EXPECT_EQ(writes, 4);
     // The clock stands at a whole second: the stamp is a millisecond past it.
     for (const wchar_t* id : {L"K1", L"S1"})
-        EXPECT_EQ(K(id)->GetLastUpdate(), HCDateTimeEx::FromUnixMillis(clock_.Stamp(5).GetUnixMillis() + 1)) << id;
+        EXPECT_EQ(K(id)->GetLastUpdate(), HCDateTimeEx::FromUnixMillis(clock_.Stamp(5).GetUnixMillis() + 1))
+            << id;
     EXPECT_TRUE(Cell()->HasChangedSince(TestDate(L"2024/03/05"), 1, clock_.Stamp(4)));
     EXPECT_TRUE(Cell()->HasChangedSince(TestDate(L"2024/03/07"), 1, clock_.Stamp(4)));
     EXPECT_FALSE(Cell()->HasChangedSince(TestDate(L"2024/03/06"), 1, HCDateTimeEx::minimum));

@@ -230,9 +230,11 @@ TEST(PDCOLEPlanningTest, BadRowsEndTheLoadNamingWhereTheyAre)
         const wchar_t* text;
     };
     const Case repeats[] = {
-        {"INSERT INTO kvpsm001 VALUES ('I1', 'Again', 10, 'W1', 8, 10)", L"Table kvpsm001 repeats the key item=I1"},
+        {"INSERT INTO kvpsm001 VALUES ('I1', 'Again', 10, 'W1', 8, 10)",
+         L"Table kvpsm001 repeats the key item=I1"},
         // Both cell-type loaders read one table: a code of either type is one cell.
-        {"INSERT INTO kvpcd001 VALUES ('C1', 'Again', 'ONE', 20, 0, 20)", L"Table kvpcd001 repeats the key cell=C1"},
+        {"INSERT INTO kvpcd001 VALUES ('C1', 'Again', 'ONE', 20, 0, 20)",
+         L"Table kvpcd001 repeats the key cell=C1"},
         {"INSERT INTO kvpcd005 VALUES ('I1', 'M', '2027-04-01', NULL, 10, 5, 15, 10, 1, 'M1')",
          L"Table kvpcd005 repeats the key cell=M1, item=I1, lbid=M"},
         {"INSERT INTO kvkan120 SELECT * FROM kvkan120 WHERE kbid = 'K2'",
@@ -250,10 +252,14 @@ TEST(PDCOLEPlanningTest, BadRowsEndTheLoadNamingWhereTheyAre)
         EXPECT_EQ(load.error->GetText().str(), c.text);
     }
     const Case unconverted[] = {
-        {"UPDATE kvkan120 SET kbqt = NULL WHERE kbid = 'K2'", L"Table kvkan120, column kbqt, row kbid=K2, seqn=1: "},
-        {"UPDATE kvkan120 SET kbqt = 'lots' WHERE kbid = 'K1'", L"Table kvkan120, column kbqt, row kbid=K1, seqn=1: "},
-        {"UPDATE kvkan120 SET seqn = NULL WHERE kbid = 'K2'", L"Table kvkan120, column seqn, row kbid=K2, seqn=NULL: "},
-        {"UPDATE kvpcd006 SET squa = 'x' WHERE sseq = 2", L"Table kvpcd006, column squa, row kbid=K1, kbsq=1, sseq=2: "},
+        {"UPDATE kvkan120 SET kbqt = NULL WHERE kbid = 'K2'",
+         L"Table kvkan120, column kbqt, row kbid=K2, seqn=1: "},
+        {"UPDATE kvkan120 SET kbqt = 'lots' WHERE kbid = 'K1'",
+         L"Table kvkan120, column kbqt, row kbid=K1, seqn=1: "},
+        {"UPDATE kvkan120 SET seqn = NULL WHERE kbid = 'K2'",
+         L"Table kvkan120, column seqn, row kbid=K2, seqn=NULL: "},
+        {"UPDATE kvpcd006 SET squa = 'x' WHERE sseq = 2",
+         L"Table kvpcd006, column squa, row kbid=K1, kbsq=1, sseq=2: "},
     };
     for (const Case& c : unconverted)
     {
@@ -261,7 +267,8 @@ TEST(PDCOLEPlanningTest, BadRowsEndTheLoadNamingWhereTheyAre)
         OLEDBLoad load = LoadPlant(c.sql);
         ASSERT_TRUE(load.comError) << load.Failure();
         EXPECT_EQ(load.comError->Error(), DISP_E_TYPEMISMATCH);
-        EXPECT_EQ(load.comError->Description().rfind(c.text, 0), 0u) << WideToUtf8(load.comError->Description());
+        EXPECT_EQ(load.comError->Description().rfind(c.text, 0), 0u)
+            << WideToUtf8(load.comError->Description());
         EXPECT_GT(load.comError->Description().size(), std::wcslen(c.text)) << "the conversion's own error";
     }
 }

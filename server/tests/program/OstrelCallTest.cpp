@@ -48,7 +48,8 @@ TEST_F(ServerTest, OstrelCallStartsTheServerAndCallsItByName)
               "HRESULT 0x80070057\nThe parameter is incorrect.\n");
     const ProcessResult board = Call({"GenerateCLB", "ASM-1", "2027/03/17"});
     EXPECT_EQ(board.exitCode, 0) << board.err;
-    EXPECT_EQ(board.out.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<CLBData TimeStamp=\"", 0), 0u)
+    EXPECT_EQ(board.out.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<CLBData TimeStamp=\"", 0),
+              0u)
         << board.out;
     const ProcessResult hold = Call({"HoldKanban", "L-BRK110", "0x6", "MAT", "-1", "2027/03/17 08:30:00"});
     EXPECT_EQ(hold.exitCode, 0) << hold.err;
@@ -130,9 +131,12 @@ TEST_F(ServerTest, NoBoardUndoesAChangeItNeverShowedThroughTheStampItWasHandedBa
         std::vector<std::string> theirs, mine, undoesTheirs;
     };
     const Case cases[] = {
-        {"holds", {"HoldKanban", "L-BRK110", "5", "MAT", "1"}, {"HoldKanban", "L-BRK120", "3", "MAT", "1"},
+        {"holds",
+         {"HoldKanban", "L-BRK110", "5", "MAT", "1"},
+         {"HoldKanban", "L-BRK120", "3", "MAT", "1"},
          {"HoldKanban", "L-BRK110", "5", "", "0"}},
-        {"schedules", {"ScheduleKanban", "ASM-1", "2027/03/17", "L-BRK100", "4", "1", "3"},
+        {"schedules",
+         {"ScheduleKanban", "ASM-1", "2027/03/17", "L-BRK100", "4", "1", "3"},
          {"ScheduleKanban", "ASM-1", "2027/03/18", "L-BRK110", "3", "2", "5"},
          {"ScheduleKanban", "ASM-1", "2027/03/17", "L-BRK100", "4", "2", "1"}},
     };

@@ -788,7 +788,8 @@ TEST_F(ChangeTest, AStampHandedBackNeverCoversAChangeTheBoardDidNotShow)
         {"holds", [&](VARIANT& prmStamp) { return Hold(L"K2", true, L"R1", prmStamp, out); },
          [&](VARIANT& prmStamp) { return Hold(L"K1", true, L"R1", prmStamp, out); },
          [&](VARIANT& prmStamp) { return Hold(L"K2", false, L"", prmStamp, out); }},
-        {"schedules", [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(17), L"K2", 1, prmStamp, status, 7); },
+        {"schedules",
+         [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(17), L"K2", 1, prmStamp, status, 7); },
          [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(18), L"K4", 1, prmStamp, status, 1); },
          [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(17), L"K2", 2, prmStamp, status, 1); }},
     };

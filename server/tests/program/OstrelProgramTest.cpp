@@ -218,7 +218,8 @@ TEST_F(ServerTest, TheUsersListFollowsConnectionsAndClosings)
     ASSERT_EQ(Connect(manager, L"ann", L"bench-1"), S_OK);
     ASSERT_EQ(Connect(manager, L"ann", L"bench-1"), S_OK);
     ASSERT_EQ(Connect(manager, L"<b&o'b\">", L"h&<"), S_OK);
-    EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;") << "one entry per user and host";
+    EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;")
+        << "one entry per user and host";
     EXPECT_EQ(Close(L"ann", L"bench-9"), S_OK);
     EXPECT_EQ(Close(L"nobody", L"bench-1"), S_OK);
     EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
@@ -261,7 +262,8 @@ TEST_F(ServerTest, BadSettingsAndPlantDataFailTheConnectionNamingTheirPlace)
          L"[TimeHorizon] BackTimeFence=\"abc\" is not a whole number of days, 0 or more"},
         {"[TimeHorizon]\nFrontTimeFence=-5\n",
          L"[TimeHorizon] FrontTimeFence=\"-5\" is not a whole number of days, 0 or more"},
-        {"[PDClient]\nRefreshRate=2s\n", L"[PDClient] RefreshRate=\"2s\" is not a whole number of seconds, 0 or more"},
+        {"[PDClient]\nRefreshRate=2s\n",
+         L"[PDClient] RefreshRate=\"2s\" is not a whole number of seconds, 0 or more"},
     };
     for (const Case& c : cases)
     {
@@ -276,7 +278,8 @@ TEST_F(ServerTest, BadSettingsAndPlantDataFailTheConnectionNamingTheirPlace)
     WriteFile(Work() + "/Ostrel.ini", DemoConfiguration("demo.db"));
     // A database that does not hold the plant's keys unique, as the demo's does.
     RunSql(Work() + "/demo.db",
-           "CREATE TABLE loose AS SELECT * FROM kvkan120; DROP TABLE kvkan120; ALTER TABLE loose RENAME TO kvkan120;"
+           "CREATE TABLE loose AS SELECT * FROM kvkan120; DROP TABLE kvkan120; ALTER TABLE loose RENAME TO "
+           "kvkan120;"
            "INSERT INTO kvkan120 SELECT * FROM kvkan120 WHERE kbid = 'L-BRK100' AND seqn = 3");
     EXPECT_EQ(Connect(manager), E_FAIL);
     std::optional<ErrorDetails> error = TakeErrorDetails();
@@ -286,7 +289,8 @@ TEST_F(ServerTest, BadSettingsAndPlantDataFailTheConnectionNamingTheirPlace)
     EXPECT_EQ(Connect(manager), E_FAIL);
     error = TakeErrorDetails();
     ASSERT_TRUE(error);
-    EXPECT_NE(error->description.find(L"Table kvkan120, column kbqt, row kbid=L-BRK100, seqn=3: "), std::wstring::npos)
+    EXPECT_NE(error->description.find(L"Table kvkan120, column kbqt, row kbid=L-BRK100, seqn=3: "),
+              std::wstring::npos)
         << WideToUtf8(error->description);
 
     // Mended, the plant loads, the kanban once.
@@ -550,15 +554,17 @@ TEST_F(ServerTest, RefusedArgumentsLeaveNoErrorInformation)
          manager->ScheduleKanban(cell.get(), in2027, kanban.get(), 3, 1, HUGE_VAL, &stamp, &status),
          E_INVALIDARG},
         {"NaN completed quantity",
-         manager->CompletedQuantity(kanban.get(), 3, std::nan(""), 1, &stamp, &duration, &complete), E_INVALIDARG},
+         manager->CompletedQuantity(kanban.get(), 3, std::nan(""), 1, &stamp, &duration, &complete),
+         E_INVALIDARG},
         {"infinite completion", manager->CompleteKanban(kanban.get(), 3, -HUGE_VAL, &stamp), E_INVALIDARG},
         {"negative horizon", manager->GeneratePLB(cell.get(), in2027, -1, xml.Out()), E_INVALIDARG},
-        {"a user name too long to keep", manager->InitDbConnection(tooLong.get(), empty.get(), empty.get(), empty.get()),
-         E_INVALIDARG},
-        {"a host name too long to keep", manager->InitDbConnection(cell.get(), empty.get(), tooLong.get(), empty.get()),
-         E_INVALIDARG},
+        {"a user name too long to keep",
+         manager->InitDbConnection(tooLong.get(), empty.get(), empty.get(), empty.get()), E_INVALIDARG},
+        {"a host name too long to keep",
+         manager->InitDbConnection(cell.get(), empty.get(), tooLong.get(), empty.get()), E_INVALIDARG},
         {"a reason code too long to keep",
-         manager->HoldKanban(kanban.get(), 3, tooLong.get(), 1, &stamp, &duration, &unit, &status), E_INVALIDARG},
+         manager->HoldKanban(kanban.get(), 3, tooLong.get(), 1, &stamp, &duration, &unit, &status),
+         E_INVALIDARG},
         {"a kanban id too long to keep", manager->GenerateKDB(tooLong.get(), 3, xml.Out()), E_INVALIDARG},
     };
     for (const Case& c : cases)

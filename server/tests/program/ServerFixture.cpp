@@ -26,8 +26,8 @@ namespace
 
 using namespace std::chrono_literals;
 
-int Spawn(const std::string& prmProgram, const std::vector<std::string>& prmArgs,
-          const std::string* prmOut, const std::string* prmErr)
+int Spawn(const std::string& prmProgram, const std::vector<std::string>& prmArgs, const std::string* prmOut,
+          const std::string* prmErr)
 {
     std::vector<std::string> words{prmProgram};
     words.insert(words.end(), prmArgs.begin(), prmArgs.end());
