@@ -120,6 +120,8 @@ TEST_F(RemotingTest, TheHandshakeHasOneShortBound)
 
 TEST_F(RemotingTest, SilentPeersNeitherLockOutClientsNorFillTheLog)
 {
+    // The peers' handshakes run out later than a client waits to get in.
+    setenv("PLANDECK_TEST_AUTH_MS", "5000", 1);
     setenv("PLANDECK_TEST_FRAME_MS", "10000", 1);
     setenv("PLANDECK_TEST_REFUSAL_LOG_MS", "60000", 1);
     ComPtr<ITestBoard> board = Activate();
