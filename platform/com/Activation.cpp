@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -136,13 +137,20 @@ std::shared_ptr<std::atomic<bool>> Spawn(const std::string& program, std::string
     return ended;
 }
 
-HRESULT Unreachable(uint16_t port)
+// A server that cannot be reached is named, unless the failure already says more.
+HRESULT Unreachable(HRESULT hr, const std::string& host, uint16_t port, const std::string& why)
 {
-    ErrorDetails details;
-    details.description = Utf8ToWide("cannot connect to 127.0.0.1:" + std::to_string(port) +
-                                     ", where a server of this installation (" + PlandeckHome() + ") runs");
-    SetErrorDetails(details);
-    return RPC_S_SERVER_UNAVAILABLE_HR;
+    if (hr == RPC_S_SERVER_UNAVAILABLE_HR)
+    {
+        std::optional<ErrorDetails> details = TakeErrorDetails();
+        if (!details)
+        {
+            details.emplace();
+            details->description = Utf8ToWide("cannot connect to " + host + ":" + std::to_string(port) + ", " + why);
+        }
+        SetErrorDetails(*details);
+    }
+    return hr;
 }
 
 // Connects to the class's server on this host, starting it when nothing serves the port.
@@ -154,11 +162,12 @@ HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
     {
         return hr;
     }
+    const std::string ours = "where a server of this installation (" + PlandeckHome() + ") runs";
     bool nothingListens = false;
     hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
     if (SUCCEEDED(hr) || !nothingListens)
     {
-        return hr;
+        return Unreachable(hr, "127.0.0.1", entry.port, ours);
     }
     const RemotingSettings settings = GetRemotingSettings();
     try
@@ -168,7 +177,7 @@ HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
         hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
         if (SUCCEEDED(hr) || !nothingListens)
         {
-            return hr;
+            return Unreachable(hr, "127.0.0.1", entry.port, ours);
         }
         // A server of this installation that runs but does not let us in (it is ending, or too busy)
         // is waited for a little; a second one would only fail on its port.
@@ -177,13 +186,13 @@ HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
         {
             if (std::chrono::steady_clock::now() >= patience)
             {
-                return Unreachable(entry.port);
+                return Unreachable(RPC_S_SERVER_UNAVAILABLE_HR, "127.0.0.1", entry.port, ours);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
             if (SUCCEEDED(hr) || !nothingListens)
             {
-                return hr;
+                return Unreachable(hr, "127.0.0.1", entry.port, ours);
             }
         }
         std::string error;
@@ -200,7 +209,7 @@ HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
             hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
             if (SUCCEEDED(hr) || !nothingListens)
             {
-                return hr;
+                return Unreachable(hr, "127.0.0.1", entry.port, "where the server just started does not answer");
             }
             if (*ended)
             {
@@ -234,7 +243,8 @@ HRESULT ConnectThere(const CLSID& clsid, const std::string& host, std::shared_pt
         return hr;
     }
     bool nothingListens = false;
-    return ClientChannel::Open(host, entry.port, channel, &nothingListens);
+    return Unreachable(ClientChannel::Open(host, entry.port, channel, &nothingListens), host, entry.port,
+                       "where no server of this class answers");
 }
 
 HRESULT CreateRemoteObject(const CLSID& clsid, const std::string& host, bool here, uint32_t count,

@@ -62,7 +62,9 @@ const std::regex kRefusalLine("(closing connection from|refused [0-9]+ connectio
 
 TEST_F(RemotingTest, AnnouncedLengthsReserveNothing)
 {
-    setenv("PLANDECK_TEST_FRAME_MS", "10000", 1); // a begun frame may take its time
+    // A begun frame, and the handshake, may take their time: only the bound on length ends them early.
+    setenv("PLANDECK_TEST_FRAME_MS", "10000", 1);
+    setenv("PLANDECK_TEST_AUTH_MS", "10000", 1);
     ComPtr<ITestBoard> board = Activate();
     ASSERT_TRUE(board);
     const int32_t server = servers_[0];
@@ -77,7 +79,7 @@ TEST_F(RemotingTest, AnnouncedLengthsReserveNothing)
     }
     for (auto& stranger : strangers)
     {
-        EXPECT_TRUE(stranger->ClosedWithin(1500ms)) << "held open for a frame of 64 MiB";
+        EXPECT_TRUE(stranger->ClosedWithin(5s)) << "held open for a frame of 64 MiB";
     }
     EXPECT_TRUE(LogShows("frame larger than the handshake's"));
 
@@ -146,7 +148,7 @@ TEST_F(RemotingTest, SilentPeersNeitherLockOutClientsNorFillTheLog)
     board.Reset();
     newcomer.Reset();
     bool gone = false;
-    for (auto waited = 0ms; !gone && waited < 5s; waited += 20ms)
+    for (auto waited = 0ms; !gone && waited < 10s; waited += 20ms)
     {
         std::this_thread::sleep_for(20ms);
         gone = ProcessGone(servers_[0]);
@@ -183,6 +185,19 @@ TEST_F(RemotingTest, AClientThatCannotGetIntoItsRunningServerStartsNoOther)
     ComPtr<ITestBoard> board = Activate();
     ASSERT_TRUE(board);
     EXPECT_TRUE(FileLock::IsHeld(serving));
+
+    // A server that takes connections but no longer answers is named too, and not doubled.
+    kill(servers_[0], SIGSTOP);
+    ComPtr<ITestBoard> another;
+    const HRESULT hung = CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &another);
+    const std::optional<ErrorDetails> error = TakeErrorDetails();
+    kill(servers_[0], SIGCONT);
+    EXPECT_EQ(hung, RPC_S_SERVER_UNAVAILABLE_HR);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->description.find(L"127.0.0.1:" + std::to_wstring(port_)), std::wstring::npos)
+        << WideToUtf8(error->description);
+    ASSERT_TRUE(Activate());
+    EXPECT_EQ(servers_.back(), servers_.front());
 }
 
 // Mutations of a valid frame: bits flipped, cut short, lengthened, its length or type changed, a

@@ -127,6 +127,8 @@ protected:
         setenv("PLANDECK_TEST_IDLE_MS", "300", 1);
         setenv("PLANDECK_TEST_FRAME_MS", "300", 1);
         setenv("PLANDECK_TEST_REFUSAL_LOG_MS", "0", 1); // every refusal its own line, unless a test counts them
+        unsetenv("PLANDECK_TEST_AUTH_MS");
+        unsetenv("PLANDECK_TEST_FAIL_EARLY");
         RemotingSettings settings;
         settings.start = 10s;
         settings.call = 20s;
