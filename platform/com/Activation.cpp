@@ -146,7 +146,8 @@ HRESULT Unreachable(HRESULT hr, const std::string& host, uint16_t port, const st
         if (!details)
         {
             details.emplace();
-            details->description = Utf8ToWide("cannot connect to " + host + ":" + std::to_string(port) + ", " + why);
+            details->description =
+                Utf8ToWide("cannot connect to " + host + ":" + std::to_string(port) + ", " + why);
         }
         SetErrorDetails(*details);
     }
@@ -209,11 +210,13 @@ HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
             hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
             if (SUCCEEDED(hr) || !nothingListens)
             {
-                return Unreachable(hr, "127.0.0.1", entry.port, "where the server just started does not answer");
+                return Unreachable(hr, "127.0.0.1", entry.port,
+                                   "where the server just started does not answer");
             }
             if (*ended)
             {
-                const std::string why = entry.program + " ended before it served its class; its standard error is in " +
+                const std::string why = entry.program +
+                                        " ended before it served its class; its standard error is in " +
                                         ServerErrorFile(entry.program);
                 ComLog(why);
                 ErrorDetails details;

@@ -74,7 +74,8 @@ HRESULT ClientChannel::Handshake(bool* ending)
     FrameType type{};
     std::string body;
     // Until the server has proved it holds the key, it is a stranger like any other peer.
-    const FrameStatus greeted = ReadFrame(socket_, deadline, Until(deadline), &type, &body, kMaxHandshakeBody);
+    const FrameStatus greeted =
+        ReadFrame(socket_, deadline, Until(deadline), &type, &body, kMaxHandshakeBody);
     if (greeted != FrameStatus::Ok || type != FrameType::Hello)
     {
         *ending = greeted == FrameStatus::Closed || greeted == FrameStatus::Truncated;
@@ -109,8 +110,8 @@ HRESULT ClientChannel::Handshake(bool* ending)
     }
     if (type == FrameType::AuthRefused)
     {
-        return AccessDenied("the server refused this installation's key (installation folder " + PlandeckHome() +
-                            ")");
+        return AccessDenied("the server refused this installation's key (installation folder " +
+                            PlandeckHome() + ")");
     }
     WireReader accepted(body);
     Mac proof;
@@ -120,8 +121,8 @@ HRESULT ClientChannel::Handshake(bool* ending)
     {
         // Whoever listens there does not hold our key: say nothing more to it.
         ComLog("the server could not prove it holds the installation key");
-        return AccessDenied("the server on " + PeerAddress(socket_) + " could not prove it holds the key of " +
-                            PlandeckHome());
+        return AccessDenied("the server on " + PeerAddress(socket_) +
+                            " could not prove it holds the key of " + PlandeckHome());
     }
     return S_OK;
 }

@@ -33,8 +33,8 @@ FrameStatus FromIo(IoResult result, bool begun)
 
 } // namespace
 
-FrameStatus ReadFrame(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest, FrameType* type,
-                      std::string* body, uint32_t maxBody)
+FrameStatus ReadFrame(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest,
+                      FrameType* type, std::string* body, uint32_t maxBody)
 {
     uint8_t header[kFrameHeader];
     IoResult io = ReadExact(socket, header, 1, firstByte);

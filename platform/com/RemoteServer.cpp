@@ -182,10 +182,12 @@ void Connection::PushOut()
 bool Connection::Admit()
 {
     const std::lock_guard<std::mutex> lock(server->mutex);
-    std::erase_if(server->pending, [this](const std::weak_ptr<Connection>& c) {
-        const std::shared_ptr<Connection> live = c.lock();
-        return !live || live.get() == this;
-    });
+    std::erase_if(server->pending,
+                  [this](const std::weak_ptr<Connection>& c)
+                  {
+                      const std::shared_ptr<Connection> live = c.lock();
+                      return !live || live.get() == this;
+                  });
     std::erase_if(server->connections, [](const std::weak_ptr<Connection>& c) { return c.expired(); });
     if (server->connections.size() >= kMaxConnections)
     {
@@ -218,8 +220,9 @@ bool Connection::Authenticate()
     const FrameStatus status = ReadFrame(socket, end, Until(end), &type, &body, kMaxHandshakeBody);
     if (status != FrameStatus::Ok)
     {
-        Refuse(std::string("before authentication: ") +
-               (status == FrameStatus::Oversized ? "frame larger than the handshake's" : FrameStatusText(status)));
+        Refuse(std::string("before authentication: ") + (status == FrameStatus::Oversized
+                                                             ? "frame larger than the handshake's"
+                                                             : FrameStatusText(status)));
         return false;
     }
     if (type != FrameType::Auth)

@@ -37,7 +37,8 @@ inline constexpr Deadline kNoDeadline = Deadline::max();
 // What is left of the wait until `deadline`; zero once it has passed.
 inline std::chrono::milliseconds Until(Deadline deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return std::max(left, std::chrono::milliseconds(0));
 }
 

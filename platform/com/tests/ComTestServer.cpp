@@ -63,8 +63,10 @@ int main(int argc, char** argv)
     }
     RemotingSettings settings = GetRemotingSettings();
     settings.frame = std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_FRAME_MS", settings.frame.count()));
-    settings.authenticate = std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_AUTH_MS", settings.authenticate.count()));
-    settings.refusalLog = std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_REFUSAL_LOG_MS", settings.refusalLog.count()));
+    settings.authenticate =
+        std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_AUTH_MS", settings.authenticate.count()));
+    settings.refusalLog =
+        std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_REFUSAL_LOG_MS", settings.refusalLog.count()));
     SetRemotingSettings(settings);
 
     ServerModule& module = ServerModule::Instance();

@@ -57,8 +57,9 @@ size_t CountMatches(const std::string& text, const std::regex& pattern)
     return static_cast<size_t>(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), {}));
 }
 
-const std::regex kRefusalLine("(closing connection from|refused [0-9]+ connections)[^\n]*(before authentication|"
-                              "authentication failed|awaiting authentication|handshake|malformed authentication)");
+const std::regex
+    kRefusalLine("(closing connection from|refused [0-9]+ connections)[^\n]*(before authentication|"
+                 "authentication failed|awaiting authentication|handshake|malformed authentication)");
 
 TEST_F(RemotingTest, AnnouncedLengthsReserveNothing)
 {
@@ -157,7 +158,8 @@ TEST_F(RemotingTest, SilentPeersNeitherLockOutClientsNorFillTheLog)
     const std::string log = Log();
     EXPECT_LE(CountMatches(log, kRefusalLine), 2u) << log.substr(0, 2000);
     std::smatch counted;
-    ASSERT_TRUE(std::regex_search(log, counted, std::regex("refused ([0-9]+) connections before authentication")))
+    ASSERT_TRUE(
+        std::regex_search(log, counted, std::regex("refused ([0-9]+) connections before authentication")))
         << log.substr(0, 2000);
     EXPECT_GE(std::stoi(counted[1]), 299);
 }
@@ -213,7 +215,9 @@ std::string Mutate(std::string frame, std::mt19937& random)
             frame[pick(frame.size())] ^= static_cast<char>(1u << pick(8));
         }
         break;
-    case 1: frame.resize(pick(frame.size())); break;
+    case 1:
+        frame.resize(pick(frame.size()));
+        break;
     case 2:
         for (size_t more = 1 + pick(64); more > 0; --more)
         {
@@ -222,12 +226,20 @@ std::string Mutate(std::string frame, std::mt19937& random)
         break;
     case 3:
     {
-        const uint32_t sizes[] = {0, 1, static_cast<uint32_t>(frame.size()), kMaxHandshakeBody + 1, kMaxFrameBody,
-                                  kMaxFrameBody + 1, 0xFFFFFFFFu, static_cast<uint32_t>(random())};
+        const uint32_t sizes[] = {0,
+                                  1,
+                                  static_cast<uint32_t>(frame.size()),
+                                  kMaxHandshakeBody + 1,
+                                  kMaxFrameBody,
+                                  kMaxFrameBody + 1,
+                                  0xFFFFFFFFu,
+                                  static_cast<uint32_t>(random())};
         frame.replace(0, 4, Header(sizes[pick(std::size(sizes))], FrameType{}).substr(0, 4));
         break;
     }
-    case 4: frame[4] = static_cast<char>(random()); break;
+    case 4:
+        frame[4] = static_cast<char>(random());
+        break;
     default:
         if (frame.size() > kFrameHeader)
         {
@@ -259,7 +271,8 @@ std::vector<std::string> AuthenticatedFrames()
     call.U16(VT_BSTR);
     WireWriter release;
     release.U32(1);
-    return {create.Finish(FrameType::Create), call.Finish(FrameType::Call), release.Finish(FrameType::Release)};
+    return {create.Finish(FrameType::Create), call.Finish(FrameType::Call),
+            release.Finish(FrameType::Release)};
 }
 
 TEST_F(RemotingTest, RandomAndMutatedFramesLeaveTheServerAnsweringAndSmall)
@@ -288,10 +301,13 @@ TEST_F(RemotingTest, RandomAndMutatedFramesLeaveTheServerAnsweringAndSmall)
             }
             break;
         case 1: // a header of any length and type, and a little body
-            bytes = Header(static_cast<uint32_t>(random()) >> (random() % 32), static_cast<FrameType>(random())) +
-                    std::string(random() % 64, 'b');
+            bytes =
+                Header(static_cast<uint32_t>(random()) >> (random() % 32), static_cast<FrameType>(random())) +
+                std::string(random() % 64, 'b');
             break;
-        case 2: bytes = Mutate(peer.AuthFrame(true), random); break;
+        case 2:
+            bytes = Mutate(peer.AuthFrame(true), random);
+            break;
         default: // a mutated frame of an authenticated client
             ASSERT_EQ(peer.Authenticate(true), FrameType::AuthAccepted) << "frame " << i;
             bytes = Mutate(valid[random() % valid.size()], random);

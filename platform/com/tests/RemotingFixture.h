@@ -4,9 +4,9 @@
 // by hand to send what a proper client never would.
 
 #include "TempHome.h"
-#include "com/tests/FreePort.h"
 #include "TestBoardProxy.h"
 #include "TestBoardRegistration.h"
+#include "com/tests/FreePort.h"
 
 #include "com/Activation.h"
 #include "com/Apartment.h"
@@ -78,9 +78,15 @@ public:
         return ReadFrame(socket_, After(2s), 2s, &type, &body) == FrameStatus::Ok ? type : FrameType{};
     }
 
-    bool Send(const std::string& bytes) { return SendAll(socket_, bytes.data(), bytes.size(), After(2s)) == IoResult::Done; }
+    bool Send(const std::string& bytes)
+    {
+        return SendAll(socket_, bytes.data(), bytes.size(), After(2s)) == IoResult::Done;
+    }
 
-    FrameStatus Read(FrameType* type, std::string* body) { return ReadFrame(socket_, After(3s), 3s, type, body); }
+    FrameStatus Read(FrameType* type, std::string* body)
+    {
+        return ReadFrame(socket_, After(3s), 3s, type, body);
+    }
 
     // True when the server closes the connection within the time.
     bool ClosedWithin(std::chrono::milliseconds wait)
@@ -126,7 +132,8 @@ protected:
         setenv("PLANDECK_TEST_LOG", log_.c_str(), 1);
         setenv("PLANDECK_TEST_IDLE_MS", "300", 1);
         setenv("PLANDECK_TEST_FRAME_MS", "300", 1);
-        setenv("PLANDECK_TEST_REFUSAL_LOG_MS", "0", 1); // every refusal its own line, unless a test counts them
+        setenv("PLANDECK_TEST_REFUSAL_LOG_MS", "0",
+               1); // every refusal its own line, unless a test counts them
         unsetenv("PLANDECK_TEST_AUTH_MS");
         unsetenv("PLANDECK_TEST_FAIL_EARLY");
         RemotingSettings settings;

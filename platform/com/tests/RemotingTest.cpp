@@ -51,7 +51,8 @@ TEST_F(RemotingTest, FirstActivationStartsTheServerAndEveryOtherReachesTheSamePr
 std::string DescriptorTarget(int32_t pid, int fd)
 {
     std::error_code ignored;
-    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), ignored)
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd),
+                                         ignored)
         .string();
 }
 
@@ -117,15 +118,18 @@ TEST_F(RemotingTest, AServerThatFailsAtOnceSaysWhyInTheInstallationFolder)
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         ComPtr<ITestBoard> board;
-        EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &board)), CO_E_SERVER_EXEC_FAILURE);
+        EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &board)),
+                  CO_E_SERVER_EXEC_FAILURE);
         const std::optional<ErrorDetails> error = TakeErrorDetails();
         ASSERT_TRUE(error.has_value());
-        EXPECT_NE(error->description.find(Utf8ToWide(home_.Path() + "/com_test_server.stderr.log")), std::wstring::npos)
+        EXPECT_NE(error->description.find(Utf8ToWide(home_.Path() + "/com_test_server.stderr.log")),
+                  std::wstring::npos)
             << WideToUtf8(error->description);
     }
     unsetenv("PLANDECK_TEST_FAIL_EARLY");
     const std::string said = "com_test_server: failing early, as asked\n";
-    EXPECT_EQ(ReadText(home_.Path() + "/com_test_server.stderr.log"), said + said) << "appended, run after run";
+    EXPECT_EQ(ReadText(home_.Path() + "/com_test_server.stderr.log"), said + said)
+        << "appended, run after run";
 }
 
 TEST_F(RemotingTest, EveryVariantKindTravelsInAndOut)
@@ -293,15 +297,16 @@ TEST_F(RemotingTest, WithoutTheKeyNothingIsCalled)
     EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &refused)), E_ACCESSDENIED);
     const std::optional<ErrorDetails> unusable = TakeErrorDetails();
     ASSERT_TRUE(unusable.has_value());
-    EXPECT_NE(unusable->description.find(Utf8ToWide(key) + L" may be read or written by others"), std::wstring::npos)
+    EXPECT_NE(unusable->description.find(Utf8ToWide(key) + L" may be read or written by others"),
+              std::wstring::npos)
         << WideToUtf8(unusable->description);
     chmod(key.c_str(), 0600);
     std::ofstream(key, std::ios::binary | std::ios::trunc) << std::string(kInstallationKeyBytes, 'k');
     EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &refused)), E_ACCESSDENIED);
     const std::optional<ErrorDetails> another = TakeErrorDetails();
     ASSERT_TRUE(another.has_value()) << "a bare access denied";
-    EXPECT_EQ(another->description,
-              L"the server refused this installation's key (installation folder " + Utf8ToWide(home_.Path()) + L")");
+    EXPECT_EQ(another->description, L"the server refused this installation's key (installation folder " +
+                                        Utf8ToWide(home_.Path()) + L")");
 }
 
 TEST_F(RemotingTest, ABadFrameClosesOnlyItsOwnConnection)

@@ -101,7 +101,8 @@ TEST_F(ServerTest, OstrelCallRefusesACommandLineThatNamesNoCall)
 
 // Runs ostrelcall with its output and errors read through a pipe, as `x=$(ostrelcall ...)` does: what
 // it wrote, once the pipe has ended, or nothing when the pipe is still open after the time.
-std::optional<std::string> CallThroughPipe(std::initializer_list<std::string> prmArgs, std::chrono::seconds prmWait)
+std::optional<std::string> CallThroughPipe(std::initializer_list<std::string> prmArgs,
+                                           std::chrono::seconds prmWait)
 {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
@@ -166,8 +167,9 @@ TEST_F(ServerTest, OstrelCallReportsAKeyTheServerRefused)
     const ProcessResult result = Call({"GetPDDate"});
     WriteFile(InstallationKeyFile(), key);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "HRESULT 0x80070005\nthe server refused this installation's key (installation folder " +
-                              Home() + ")\n");
+    EXPECT_EQ(result.err,
+              "HRESULT 0x80070005\nthe server refused this installation's key (installation folder " +
+                  Home() + ")\n");
 }
 
 TEST_F(ServerTest, OstrelCallReportsAServerThatCannotBeReached)

@@ -18,8 +18,8 @@
 #include <functional>
 #include <regex>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
