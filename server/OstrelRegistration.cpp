@@ -8,6 +8,7 @@
 #include "com/TypeLibRegistration.h"
 #include "com/Utf.h"
 
+#include <cstdio>
 #include <exception>
 
 namespace
@@ -32,12 +33,15 @@ template <class F> HRESULT Guarded(F prmChange)
     {
         return prmChange();
     }
-    catch (const RegistryError&)
+    catch (const RegistryError& e)
     {
+        std::fprintf(stderr, "Ostrel: %s\n", e.what());
         return REGDB_E_WRITEREGDB;
     }
-    catch (const std::exception&)
+    catch (const std::exception& e)
     {
+        // Names the file and the reason, such as an installation key that others may read.
+        std::fprintf(stderr, "Ostrel: %s\n", e.what());
         return E_FAIL;
     }
 }
@@ -49,6 +53,8 @@ HRESULT OstrelRegistration::Register(const std::string& prmProgram, uint16_t prm
     return Guarded(
         [&]
         {
+            // An unusable key fails the registration before anything is written.
+            EnsureInstallationKey();
             const std::wstring clsid = StringFromGUID(CLSID_OstrelManager);
             const std::wstring appId = StringFromGUID(APPID_Ostrel);
             const std::wstring libId = StringFromGUID(LIBID_OstrelLib);
@@ -76,12 +82,7 @@ HRESULT OstrelRegistration::Register(const std::string& prmProgram, uint16_t prm
                 });
             const HRESULT hr = RegisterTypeLib(
                 {LIBID_OstrelLib, L"OstrelLib", L"1.0", {{IOstrelManager::Iid, L"IOstrelManager"}}});
-            if (FAILED(hr))
-            {
-                return hr;
-            }
-            EnsureInstallationKey();
-            return S_OK;
+            return hr;
         });
 }
 

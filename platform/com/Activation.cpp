@@ -4,6 +4,7 @@
 #include "com/AsciiCase.h"
 #include "com/ComLog.h"
 #include "com/ComponentTable.h"
+#include "com/ErrorInfo.h"
 #include "com/FileLock.h"
 #include "com/LocalServerRegistration.h"
 #include "com/PlandeckHome.h"
@@ -12,9 +13,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -84,14 +88,39 @@ HRESULT CreateFrom(IUnknown* classObject, uint32_t count, MULTI_QI* results)
     return FAILED(hr) ? hr : Distribute(object.get(), count, results);
 }
 
-// A started server process; a thread of its own reaps it, so it never lingers as a zombie, and tells
-// when it has ended.
+// Where a started server's standard error goes: a file of the installation, appended, so that a server
+// that fails before it has a log of its own still says why.
+std::string ServerErrorFile(const std::string& program)
+{
+    const size_t slash = program.rfind('/');
+    return PlandeckHome() + "/" + program.substr(slash == std::string::npos ? 0 : slash + 1) + ".stderr.log";
+}
+
+// A started server process, detached from its caller: it gets /dev/null for standard input and
+// output, its own session (it outlives the caller's terminal and process group) and none of the
+// caller's other descriptors, so a caller whose output is read through a pipe is done when it ends.
+// A thread of its own reaps it, so it never lingers as a zombie, and tells when it has ended.
 std::shared_ptr<std::atomic<bool>> Spawn(const std::string& program, std::string* error)
 {
     std::string argument = "-Embedding";
     char* argv[] = {const_cast<char*>(program.c_str()), argument.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const std::string errors = ServerErrorFile(program);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
     {
         *error = "cannot start " + program + ": " + std::strerror(rc);
@@ -108,6 +137,23 @@ std::shared_ptr<std::atomic<bool>> Spawn(const std::string& program, std::string
     return ended;
 }
 
+// A server that cannot be reached is named, unless the failure already says more.
+HRESULT Unreachable(HRESULT hr, const std::string& host, uint16_t port, const std::string& why)
+{
+    if (hr == RPC_S_SERVER_UNAVAILABLE_HR)
+    {
+        std::optional<ErrorDetails> details = TakeErrorDetails();
+        if (!details)
+        {
+            details.emplace();
+            details->description =
+                Utf8ToWide("cannot connect to " + host + ":" + std::to_string(port) + ", " + why);
+        }
+        SetErrorDetails(*details);
+    }
+    return hr;
+}
+
 // Connects to the class's server on this host, starting it when nothing serves the port.
 HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
 {
@@ -117,11 +163,12 @@ HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
     {
         return hr;
     }
+    const std::string ours = "where a server of this installation (" + PlandeckHome() + ") runs";
     bool nothingListens = false;
     hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
     if (SUCCEEDED(hr) || !nothingListens)
     {
-        return hr;
+        return Unreachable(hr, "127.0.0.1", entry.port, ours);
     }
     const RemotingSettings settings = GetRemotingSettings();
     try
@@ -131,7 +178,23 @@ HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
         hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
         if (SUCCEEDED(hr) || !nothingListens)
         {
-            return hr;
+            return Unreachable(hr, "127.0.0.1", entry.port, ours);
+        }
+        // A server of this installation that runs but does not let us in (it is ending, or too busy)
+        // is waited for a little; a second one would only fail on its port.
+        const std::string serving = ServingLockFile(clsid);
+        for (const Deadline patience = After(settings.connect); FileLock::IsHeld(serving);)
+        {
+            if (std::chrono::steady_clock::now() >= patience)
+            {
+                return Unreachable(RPC_S_SERVER_UNAVAILABLE_HR, "127.0.0.1", entry.port, ours);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
+            if (SUCCEEDED(hr) || !nothingListens)
+            {
+                return Unreachable(hr, "127.0.0.1", entry.port, ours);
+            }
         }
         std::string error;
         const std::shared_ptr<std::atomic<bool>> ended = Spawn(entry.program, &error);
@@ -147,11 +210,18 @@ HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
             hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
             if (SUCCEEDED(hr) || !nothingListens)
             {
-                return hr;
+                return Unreachable(hr, "127.0.0.1", entry.port,
+                                   "where the server just started does not answer");
             }
             if (*ended)
             {
-                ComLog(entry.program + " ended before it served its class");
+                const std::string why = entry.program +
+                                        " ended before it served its class; its standard error is in " +
+                                        ServerErrorFile(entry.program);
+                ComLog(why);
+                ErrorDetails details;
+                details.description = Utf8ToWide(why);
+                SetErrorDetails(details);
                 return CO_E_SERVER_EXEC_FAILURE;
             }
             std::this_thread::sleep_for(pause);
@@ -176,7 +246,8 @@ HRESULT ConnectThere(const CLSID& clsid, const std::string& host, std::shared_pt
         return hr;
     }
     bool nothingListens = false;
-    return ClientChannel::Open(host, entry.port, channel, &nothingListens);
+    return Unreachable(ClientChannel::Open(host, entry.port, channel, &nothingListens), host, entry.port,
+                       "where no server of this class answers");
 }
 
 HRESULT CreateRemoteObject(const CLSID& clsid, const std::string& host, bool here, uint32_t count,

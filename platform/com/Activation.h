@@ -7,7 +7,11 @@
 // registered, and then the registered local server (LocalServer32). When no process serves that class
 // yet, the first client starts its program (posix_spawn: no shell, the caller's environment and working
 // directory, the argument "-Embedding") under a lock file, so that two clients never start two servers,
-// and waits, bounded, until its class object answers. Every later activation reaches the same process.
+// and waits, bounded, until its class object answers. The program is detached from its caller: standard
+// input and output are /dev/null, standard error is appended to <installation>/<program>.stderr.log, and
+// it has a session of its own. Every later activation reaches the same process. A server of this
+// installation that runs (it holds its serving lock) but lets nobody in is waited for a little and
+// never doubled.
 // On another host the server must be running already; it is reached on the class's registered port, or
 // the default port.
 
@@ -38,7 +42,9 @@ constexpr HRESULT CO_S_NOTALLINTERFACES = 0x00080012;
 // (RegisterProxy). S_OK when every interface came, CO_S_NOTALLINTERFACES when some, else the first
 // failure. Codes: CO_E_NOTINITIALIZED, CLASS_E_NOAGGREGATION, REGDB_E_CLASSNOTREG (no component and no
 // LocalServer32), CO_E_SERVER_EXEC_FAILURE (the server did not start or did not answer in time),
-// RPC_S_SERVER_UNAVAILABLE_HR (no server on the other host), E_ACCESSDENIED (authentication failed).
+// RPC_S_SERVER_UNAVAILABLE_HR (no server on the other host, or one here that does not let us in),
+// E_ACCESSDENIED (authentication failed). A server that cannot be reached or refuses the key leaves
+// error information that names its host and port, or the installation.
 HRESULT CoCreateInstanceEx(const CLSID& clsid, IUnknown* outer, uint32_t context, COSERVERINFO* server,
                            uint32_t count, MULTI_QI* results);
 HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, uint32_t context, const IID& iid, void** ppv);

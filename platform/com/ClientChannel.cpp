@@ -1,9 +1,12 @@
 #include "com/ClientChannel.h"
 
 #include "com/ComLog.h"
+#include "com/ErrorInfo.h"
 #include "com/FrameIo.h"
 #include "com/InstallationKey.h"
+#include "com/PlandeckHome.h"
 #include "com/RemotingSettings.h"
+#include "com/Utf.h"
 
 #include <cstdlib>
 #include <pwd.h>
@@ -23,6 +26,15 @@ std::string CurrentUser()
         return user;
     }
     return "unknown";
+}
+
+// A refusal the caller reads as the thread's error information.
+HRESULT AccessDenied(const std::string& why)
+{
+    ErrorDetails details;
+    details.description = Utf8ToWide(why);
+    SetErrorDetails(details);
+    return E_ACCESSDENIED;
 }
 
 } // namespace
@@ -55,13 +67,15 @@ HRESULT ClientChannel::Handshake(bool* ending)
     if (!LoadInstallationKey(&key, &error))
     {
         ComLog(error);
-        return E_ACCESSDENIED;
+        return AccessDenied(error);
     }
     const RemotingSettings settings = GetRemotingSettings();
     const Deadline deadline = After(settings.authenticate);
     FrameType type{};
     std::string body;
-    const FrameStatus greeted = ReadFrame(socket_, deadline, settings.frame, &type, &body);
+    // Until the server has proved it holds the key, it is a stranger like any other peer.
+    const FrameStatus greeted =
+        ReadFrame(socket_, deadline, Until(deadline), &type, &body, kMaxHandshakeBody);
     if (greeted != FrameStatus::Ok || type != FrameType::Hello)
     {
         *ending = greeted == FrameStatus::Closed || greeted == FrameStatus::Truncated;
@@ -90,13 +104,14 @@ HRESULT ClientChannel::Handshake(bool* ending)
     {
         return RPC_S_SERVER_UNAVAILABLE_HR;
     }
-    if (ReadFrame(socket_, deadline, settings.frame, &type, &body) != FrameStatus::Ok)
+    if (ReadFrame(socket_, deadline, Until(deadline), &type, &body, kMaxHandshakeBody) != FrameStatus::Ok)
     {
         return RPC_S_SERVER_UNAVAILABLE_HR;
     }
     if (type == FrameType::AuthRefused)
     {
-        return E_ACCESSDENIED;
+        return AccessDenied("the server refused this installation's key (installation folder " +
+                            PlandeckHome() + ")");
     }
     WireReader accepted(body);
     Mac proof;
@@ -106,7 +121,8 @@ HRESULT ClientChannel::Handshake(bool* ending)
     {
         // Whoever listens there does not hold our key: say nothing more to it.
         ComLog("the server could not prove it holds the installation key");
-        return E_ACCESSDENIED;
+        return AccessDenied("the server on " + PeerAddress(socket_) +
+                            " could not prove it holds the key of " + PlandeckHome());
     }
     return S_OK;
 }

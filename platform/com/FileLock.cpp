@@ -36,3 +36,19 @@ FileLock::~FileLock()
     // Closing the descriptor releases the lock.
     close(fd_);
 }
+
+bool FileLock::IsHeld(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return false;
+    }
+    int rc = 0;
+    while ((rc = flock(fd, LOCK_SH | LOCK_NB)) != 0 && errno == EINTR)
+    {
+    }
+    const bool held = rc != 0 && errno == EWOULDBLOCK;
+    close(fd); // releases the shared lock we may just have taken
+    return held;
+}

@@ -16,6 +16,9 @@ public:
     FileLock& operator=(const FileLock&) = delete;
     ~FileLock();
 
+    // Whether a lock (of any process, this one's too) holds the file now; false when it is missing.
+    static bool IsHeld(const std::string& path);
+
 private:
     int fd_ = -1;
 };

@@ -1,5 +1,7 @@
 #include "com/FrameIo.h"
 
+#include <algorithm>
+
 const char* FrameStatusText(FrameStatus status)
 {
     switch (status)
@@ -31,8 +33,8 @@ FrameStatus FromIo(IoResult result, bool begun)
 
 } // namespace
 
-FrameStatus ReadFrame(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest, FrameType* type,
-                      std::string* body)
+FrameStatus ReadFrame(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest,
+                      FrameType* type, std::string* body, uint32_t maxBody)
 {
     uint8_t header[kFrameHeader];
     IoResult io = ReadExact(socket, header, 1, firstByte);
@@ -48,17 +50,30 @@ FrameStatus ReadFrame(const Socket& socket, Deadline firstByte, std::chrono::mil
     }
     const uint32_t size = static_cast<uint32_t>(header[0]) | (static_cast<uint32_t>(header[1]) << 8) |
                           (static_cast<uint32_t>(header[2]) << 16) | (static_cast<uint32_t>(header[3]) << 24);
-    if (size > kMaxFrameBody)
+    if (size > maxBody || size > kMaxFrameBody)
     {
         return FrameStatus::Oversized;
     }
     *type = static_cast<FrameType>(header[4]);
-    // Shrinking writes nothing and a buffer kept from the last frame rarely grows.
-    if (body->size() != size)
+    // The body grows by what has arrived, at most doubling: a peer that announces much and sends
+    // little holds little. Shrinking writes nothing, and a buffer kept from the last frame is reused.
+    constexpr size_t kFirstStep = 64 << 10;
+    size_t received = 0;
+    body->resize(std::min<size_t>(size, kFirstStep));
+    for (;;)
     {
-        body->resize(size);
+        io = ReadExact(socket, body->data() + received, body->size() - received, deadline);
+        if (io != IoResult::Done)
+        {
+            return FromIo(io, true);
+        }
+        received = body->size();
+        if (received == size)
+        {
+            return FrameStatus::Ok;
+        }
+        body->resize(received + std::min<size_t>(size - received, received));
     }
-    return FromIo(ReadExact(socket, body->data(), size, deadline), true);
 }
 
 IoResult SendFrame(const Socket& socket, const std::string& frame, std::chrono::milliseconds timeout)

@@ -48,8 +48,18 @@ void EnsureInstallationKey()
 {
     EnsurePlandeckHome();
     const std::string path = InstallationKeyFile();
-    if (access(path.c_str(), F_OK) == 0)
+    struct stat existing{};
+    if (lstat(path.c_str(), &existing) == 0)
     {
+        // A key that no server could use must fail the registration, not the next start.
+        InstallationKey key;
+        std::string error;
+        const bool usable = LoadInstallationKey(&key, &error);
+        OPENSSL_cleanse(key.data(), key.size());
+        if (!usable)
+        {
+            throw std::runtime_error(error + " (remove it and register again: that makes a new key)");
+        }
         return;
     }
     InstallationKey key;

@@ -21,7 +21,8 @@ std::string InstallationKeyFile();
 
 // Creates the key when there is none: written whole, owner-only, to a temporary file that is then
 // linked under the key's name, so no process ever reads half a key and two registrations at once end
-// with one key. Throws std::runtime_error when it cannot.
+// with one key. An existing key is kept when it is usable. Throws std::runtime_error, naming the file
+// and the reason, when it cannot make one or the existing one is unusable.
 void EnsureInstallationKey();
 
 // False, with a reason that names the file, when the key is missing or its file is not a regular file

@@ -1,5 +1,6 @@
 #include "com/LocalServerRegistration.h"
 
+#include "com/PlandeckHome.h"
 #include "com/RegistryFailure.h"
 
 namespace
@@ -64,4 +65,9 @@ HRESULT FindLocalServer(const CLSID& clsid, LocalServerEntry* entry)
         }
         return S_OK;
     });
+}
+
+std::string ServingLockFile(const CLSID& clsid)
+{
+    return PlandeckHome() + "/serving-" + GuidToString(clsid) + ".lock";
 }

@@ -25,3 +25,7 @@ struct LocalServerEntry
 // REGDB_E_CLASSNOTREG when the class has no LocalServer32; REGDB_E_READREGDB (with error
 // information) for a damaged hive or a port that is not a number from 1 to 65535.
 HRESULT FindLocalServer(const CLSID& clsid, LocalServerEntry* entry);
+
+// The lock file that the process serving the class in this installation holds (flock) while it
+// listens: a client that cannot get in can tell a running server from none.
+std::string ServingLockFile(const CLSID& clsid);

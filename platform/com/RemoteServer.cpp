@@ -6,10 +6,13 @@
 #include "com/ComPtr.h"
 #include "com/DispatchCall.h"
 #include "com/ErrorInfo.h"
+#include "com/FileLock.h"
 #include "com/FrameIo.h"
 #include "com/InstallationKey.h"
 #include "com/LocalServerRegistration.h"
 #include "com/MessageQueue.h"
+#include "com/PlandeckHome.h"
+#include "com/RefusalLog.h"
 #include "com/RemotingSettings.h"
 #include "com/Utf.h"
 
@@ -38,15 +41,22 @@ struct RemoteServer::State
     Socket listener;
     std::thread acceptor;
     std::atomic<bool> stopped{false};
+    RefusalLog refusals{GetRemotingSettings().refusalLog};
     std::mutex mutex;
+    // Connections still in their handshake, oldest first, and the authenticated ones.
+    std::vector<std::weak_ptr<Connection>> pending;
     std::vector<std::weak_ptr<Connection>> connections;
 };
 
 namespace
 {
 
-// More connections than this at once are refused: each has a thread, and nobody may use them all up.
+// More authenticated connections than this at once are refused: each has a thread, and nobody may use
+// them all up.
 constexpr size_t kMaxConnections = 256;
+// Connections in their handshake at once; a newer one pushes out the oldest, so peers that never
+// authenticate delay a client by no more than the handshake bound and never take its place.
+constexpr size_t kMaxPending = 32;
 
 // A text from an unauthenticated peer, fit for one log line.
 std::string Printable(const std::string& text)
@@ -105,14 +115,21 @@ struct Connection : std::enable_shared_from_this<Connection>
     CallerInfo caller;
     std::mutex sendMutex;
     std::atomic<bool> closed{false};
+    std::atomic<bool> pushedOut{false};
     // Touched only on the main thread.
     std::map<uint32_t, Exported> objects;
     uint32_t nextObject = 0;
 
     void Serve();
     bool Authenticate();
+    // Moves the connection from the handshake's pool to the authenticated ones; false when those are full.
+    bool Admit();
     bool Handle(FrameType type, const std::string& body);
     void Close(const std::string& why);
+    // Closes a connection that has not authenticated; logged at the refusals' rate.
+    void Refuse(const std::string& why);
+    // Ends the handshake of the oldest waiting connection to make room for a new one.
+    void PushOut();
     void Send(const std::string& frame);
     bool Post(std::function<void()> task);
 
@@ -146,6 +163,40 @@ void Connection::Send(const std::string& frame)
     }
 }
 
+void Connection::Refuse(const std::string& why)
+{
+    if (!server->stopped)
+    {
+        server->refusals.Refused(peer, pushedOut ? "too many connections awaiting authentication" : why);
+    }
+    closed = true;
+    socket.Shutdown();
+}
+
+void Connection::PushOut()
+{
+    pushedOut = true;
+    socket.Shutdown();
+}
+
+bool Connection::Admit()
+{
+    const std::lock_guard<std::mutex> lock(server->mutex);
+    std::erase_if(server->pending,
+                  [this](const std::weak_ptr<Connection>& c)
+                  {
+                      const std::shared_ptr<Connection> live = c.lock();
+                      return !live || live.get() == this;
+                  });
+    std::erase_if(server->connections, [](const std::weak_ptr<Connection>& c) { return c.expired(); });
+    if (server->connections.size() >= kMaxConnections)
+    {
+        return false;
+    }
+    server->connections.push_back(shared_from_this());
+    return true;
+}
+
 bool Connection::Post(std::function<void()> task)
 {
     return PostThreadTask(server->mainThread, std::move(task));
@@ -161,18 +212,22 @@ bool Connection::Authenticate()
     hello.Bytes(serverChallenge.data(), serverChallenge.size());
     Send(hello.Finish(FrameType::Hello));
 
-    const RemotingSettings settings = GetRemotingSettings();
+    // The whole handshake has one bound, and its one frame is small: a peer without the key gets
+    // neither time nor memory out of us.
+    const Deadline end = After(GetRemotingSettings().authenticate);
     FrameType type{};
     std::string body;
-    const FrameStatus status = ReadFrame(socket, After(settings.authenticate), settings.frame, &type, &body);
+    const FrameStatus status = ReadFrame(socket, end, Until(end), &type, &body, kMaxHandshakeBody);
     if (status != FrameStatus::Ok)
     {
-        Close(std::string("before authentication: ") + FrameStatusText(status));
+        Refuse(std::string("before authentication: ") + (status == FrameStatus::Oversized
+                                                             ? "frame larger than the handshake's"
+                                                             : FrameStatusText(status)));
         return false;
     }
     if (type != FrameType::Auth)
     {
-        Close("frame of type " + std::to_string(static_cast<int>(type)) + " before authentication");
+        Refuse("frame of type " + std::to_string(static_cast<int>(type)) + " before authentication");
         return false;
     }
     WireReader in(body);
@@ -183,7 +238,7 @@ bool Connection::Authenticate()
     in.Bytes(mac.data(), mac.size());
     if (!in.Complete() || user.size() > kMaxUserName)
     {
-        Close("malformed authentication frame");
+        Refuse("malformed authentication frame");
         return false;
     }
     const Mac expected = HandshakeMac(server->key, HandshakeRole::Client, serverChallenge, clientChallenge, user);
@@ -191,7 +246,12 @@ bool Connection::Authenticate()
     {
         WireWriter refused;
         Send(refused.Finish(FrameType::AuthRefused));
-        Close("authentication failed (the caller named user \"" + Printable(user) + "\")");
+        Refuse("authentication failed (the caller named user \"" + Printable(user) + "\")");
+        return false;
+    }
+    if (!Admit())
+    {
+        Refuse("too many connections");
         return false;
     }
     WireWriter accepted;
@@ -288,7 +348,7 @@ void Connection::Serve()
     {
         if (!Authenticate())
         {
-            return;
+            return; // nothing was created: nothing to release
         }
         std::string body;
         for (;;)
@@ -514,13 +574,16 @@ void AcceptLoop(const std::shared_ptr<RemoteServer::State>& state)
         auto connection = std::make_shared<Connection>(state, std::move(socket));
         {
             const std::lock_guard<std::mutex> lock(state->mutex);
-            std::erase_if(state->connections, [](const std::weak_ptr<Connection>& c) { return c.expired(); });
-            if (state->connections.size() >= kMaxConnections)
+            std::erase_if(state->pending, [](const std::weak_ptr<Connection>& c) { return c.expired(); });
+            if (state->pending.size() >= kMaxPending)
             {
-                connection->Close("too many connections");
-                continue;
+                if (const std::shared_ptr<Connection> oldest = state->pending.front().lock())
+                {
+                    oldest->PushOut();
+                }
+                state->pending.erase(state->pending.begin());
             }
-            state->connections.push_back(connection);
+            state->pending.push_back(connection);
         }
         std::thread([connection] { connection->Serve(); }).detach();
     }
@@ -560,9 +623,21 @@ HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t 
         ComLog(error);
         return inUse ? RPC_S_DUPLICATE_ENDPOINT_HR : E_FAIL;
     }
+    std::unique_ptr<FileLock> serving;
+    try
+    {
+        // A predecessor that is still ending lets go of it a moment later.
+        EnsurePlandeckHome();
+        serving = std::make_unique<FileLock>(ServingLockFile(clsid), std::chrono::seconds(2));
+    }
+    catch (const std::exception& e)
+    {
+        ComLog(e.what()); // clients then cannot tell that we run; we serve all the same
+    }
     state->acceptor = std::thread([state] { AcceptLoop(state); });
     started->reset(new RemoteServer());
     (*started)->state_ = std::move(state);
+    (*started)->serving_ = std::move(serving);
     return S_OK;
 }
 
@@ -574,12 +649,18 @@ RemoteServer::~RemoteServer()
     {
         state_->acceptor.join();
     }
+    // Nothing listens any more: a client may start the next server.
+    serving_.reset();
+    state_->refusals.Flush();
     const std::lock_guard<std::mutex> lock(state_->mutex);
-    for (const std::weak_ptr<Connection>& weak : state_->connections)
+    for (const auto* list : {&state_->pending, &state_->connections})
     {
-        if (const std::shared_ptr<Connection> connection = weak.lock())
+        for (const std::weak_ptr<Connection>& weak : *list)
         {
-            connection->Close("");
+            if (const std::shared_ptr<Connection> connection = weak.lock())
+            {
+                connection->Close("");
+            }
         }
     }
 }

@@ -7,11 +7,19 @@
 // does not finish in time or comes before authentication is closed and logged; nothing reaches the
 // object and no other connection notices. When a connection ends, the objects it created are
 // released (on the main thread).
+//
+// Peers that have not authenticated yet cost little and cannot crowd out clients: their handshake
+// must end within its bound, no frame of theirs may be longer than the handshake's, they have a small
+// pool of their own (when it is full, the oldest waiting one is dropped), and their refusals are
+// logged at a bounded rate. While it listens, the server holds the class's serving lock
+// (ServingLockFile), which tells clients that a server of this installation runs.
 
 #include "com/Guid.h"
 #include "com/Unknown.h"
 
 #include <memory>
+
+class FileLock;
 
 class RemoteServer
 {
@@ -31,4 +39,5 @@ private:
     RemoteServer() = default;
 
     std::shared_ptr<State> state_;
+    std::unique_ptr<FileLock> serving_;
 };

@@ -10,9 +10,9 @@ struct RemotingSettings
 {
     // Connecting to a server.
     std::chrono::milliseconds connect{3000};
-    // From accepting a connection to its proof of the key, on the server; the whole handshake, on the
-    // client.
-    std::chrono::milliseconds authenticate{5000};
+    // The whole handshake, from accepting a connection to its proof of the key on the server, and from
+    // connecting to the server's proof on the client.
+    std::chrono::milliseconds authenticate{2000};
     // Once a frame has begun, the rest of it must come within this time.
     std::chrono::milliseconds frame{10000};
     // Writing a frame.
@@ -21,6 +21,9 @@ struct RemotingSettings
     std::chrono::milliseconds call{std::chrono::minutes(10)};
     // Starting a local server until its class object answers.
     std::chrono::milliseconds start{15000};
+    // A server logs the connections it refuses before authentication at most once in this time, with
+    // the number refused since its last line.
+    std::chrono::milliseconds refusalLog{10000};
     // Where a server listens. The loopback address keeps it on this host; a server that serves
     // other hosts sets its own.
     std::string listenAddress = "127.0.0.1";

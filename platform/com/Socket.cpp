@@ -168,7 +168,9 @@ bool ListenTcp(const std::string& address, uint16_t port, Socket* out, bool* add
         // A restarted server must get its port back at once, not after the old connections' wait.
         const int on = 1;
         setsockopt(socket.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (bind(socket.Fd(), a->ai_addr, a->ai_addrlen) != 0 || listen(socket.Fd(), 64) != 0)
+        // A burst of connections (clients after a restart, or a flood) waits in the queue rather than
+        // having its handshakes dropped and retried a second later.
+        if (bind(socket.Fd(), a->ai_addr, a->ai_addrlen) != 0 || listen(socket.Fd(), 512) != 0)
         {
             *addressInUse = *addressInUse || errno == EADDRINUSE;
             *error = "cannot listen on " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);

@@ -3,6 +3,7 @@
 // TCP sockets with bounded waits: every read and write of the remoting layer has a deadline, and
 // writes never raise SIGPIPE.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -33,6 +34,13 @@ inline Deadline After(std::chrono::milliseconds wait)
     return std::chrono::steady_clock::now() + wait;
 }
 inline constexpr Deadline kNoDeadline = Deadline::max();
+// What is left of the wait until `deadline`; zero once it has passed.
+inline std::chrono::milliseconds Until(Deadline deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
 
 enum class ConnectResult
 {

@@ -39,6 +39,9 @@ constexpr size_t kFrameHeader = 5;
 constexpr size_t kChallengeBytes = 32;
 constexpr size_t kMaxUserName = 256;
 constexpr uint16_t kMaxArguments = 256;
+// The largest frame of the handshake (Auth with the longest user name). Before a peer has proved it
+// holds the key, no frame may be longer: nothing it announces is reserved.
+constexpr uint32_t kMaxHandshakeBody = kChallengeBytes + 2 + kMaxUserName + 32;
 
 enum class FrameType : uint8_t
 {

@@ -3,7 +3,8 @@
 // thread runs its message loop until the monitor ends it.
 //
 // Test settings come from the environment: PLANDECK_TEST_PORT (registration), PLANDECK_TEST_IDLE_MS,
-// PLANDECK_TEST_FRAME_MS and PLANDECK_TEST_LOG (a file for the layer's log).
+// PLANDECK_TEST_FRAME_MS, PLANDECK_TEST_AUTH_MS, PLANDECK_TEST_REFUSAL_LOG_MS, PLANDECK_TEST_LOG (a file
+// for the layer's log) and PLANDECK_TEST_FAIL_EARLY (the server says so on standard error and ends).
 
 #include "TestBoardObject.h"
 #include "TestBoardRegistration.h"
@@ -15,6 +16,7 @@
 #include "com/MessageQueue.h"
 #include "com/RemotingSettings.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -38,8 +40,21 @@ int main(int argc, char** argv)
                          RPC_C_IMP_LEVEL_IDENTIFY, nullptr, EOAC_NONE, nullptr);
     if (argc > 1 && strcasecmp(argv[argc - 1], "/RegServer") == 0)
     {
-        RegisterTestBoard(argv[0], static_cast<uint16_t>(EnvNumber("PLANDECK_TEST_PORT", 0)));
+        try
+        {
+            RegisterTestBoard(argv[0], static_cast<uint16_t>(EnvNumber("PLANDECK_TEST_PORT", 0)));
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "com_test_server: %s\n", e.what());
+            return 1;
+        }
         return 0;
+    }
+    if (EnvNumber("PLANDECK_TEST_FAIL_EARLY", 0) != 0)
+    {
+        std::fprintf(stderr, "com_test_server: failing early, as asked\n");
+        return 1;
     }
     if (const char* log = std::getenv("PLANDECK_TEST_LOG"))
     {
@@ -47,8 +62,11 @@ int main(int argc, char** argv)
         SetComLogSink([path](const std::string& message) { std::ofstream(path, std::ios::app) << message << "\n"; });
     }
     RemotingSettings settings = GetRemotingSettings();
-    settings.frame = std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_FRAME_MS", 10000));
-    settings.authenticate = settings.frame;
+    settings.frame = std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_FRAME_MS", settings.frame.count()));
+    settings.authenticate =
+        std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_AUTH_MS", settings.authenticate.count()));
+    settings.refusalLog =
+        std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_REFUSAL_LOG_MS", settings.refusalLog.count()));
     SetRemotingSettings(settings);
 
     ServerModule& module = ServerModule::Instance();

@@ -1,167 +1,27 @@
 // Across processes: the test server program started by activation, calls over loopback, and the
 // connections the server must refuse.
 
-#include "TempHome.h"
-#include "com/tests/FreePort.h"
-#include "TestBoardProxy.h"
-#include "TestBoardRegistration.h"
+#include "RemotingFixture.h"
 
-#include "com/Activation.h"
-#include "com/Apartment.h"
-#include "com/FrameIo.h"
-#include "com/InstallationKey.h"
 #include "com/LocalServerRegistration.h"
 #include "com/ProgId.h"
 #include "com/Registry.h"
-#include "com/RemotingSettings.h"
 #include "com/TypeLibRegistration.h"
 #include "com/Utf.h"
 
-#include <csignal>
-#include <fstream>
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <filesystem>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 
 extern char** environ;
 
 namespace
 {
-
-using namespace std::chrono_literals;
-
-bool ProcessGone(int32_t pid)
-{
-    return kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-// A connection that speaks the protocol by hand, to send what a proper client never would.
-class RawClient
-{
-public:
-    explicit RawClient(uint16_t port)
-    {
-        std::string error;
-        EXPECT_EQ(ConnectTcp("127.0.0.1", port, 2s, &socket_, &error), ConnectResult::Connected) << error;
-        FrameType type{};
-        std::string body;
-        EXPECT_EQ(ReadFrame(socket_, After(2s), 2s, &type, &body), FrameStatus::Ok);
-        WireReader in(body);
-        in.U32();
-        in.U16();
-        in.Bytes(serverChallenge_.data(), serverChallenge_.size());
-    }
-
-    // The frame type the server answers with.
-    FrameType Authenticate(bool withTheKey)
-    {
-        InstallationKey key{};
-        std::string error;
-        EXPECT_TRUE(LoadInstallationKey(&key, &error)) << error;
-        if (!withTheKey)
-        {
-            key[0] ^= 0x5A;
-        }
-        const Challenge mine{};
-        const Mac mac = HandshakeMac(key, HandshakeRole::Client, serverChallenge_, mine, "raw");
-        WireWriter auth;
-        auth.Bytes(mine.data(), mine.size());
-        auth.Utf8("raw");
-        auth.Bytes(mac.data(), mac.size());
-        Send(auth.Finish(FrameType::Auth));
-        FrameType type{};
-        std::string body;
-        return ReadFrame(socket_, After(2s), 2s, &type, &body) == FrameStatus::Ok ? type : FrameType{};
-    }
-
-    void Send(const std::string& bytes) { SendAll(socket_, bytes.data(), bytes.size(), After(2s)); }
-
-    FrameStatus Read(FrameType* type, std::string* body) { return ReadFrame(socket_, After(3s), 3s, type, body); }
-
-    // True when the server closes the connection within the time.
-    bool ClosedWithin(std::chrono::milliseconds wait)
-    {
-        char byte;
-        return ReadExact(socket_, &byte, 1, After(wait)) == IoResult::Closed;
-    }
-
-    void Drop() { socket_ = Socket(); }
-
-private:
-    Socket socket_;
-    Challenge serverChallenge_{};
-};
-
-class RemotingTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
-        port_ = FreePort();
-        RegisterTestBoard(PLANDECK_COM_TEST_SERVER, port_);
-        log_ = home_.Path() + "/server.log";
-        setenv("PLANDECK_TEST_LOG", log_.c_str(), 1);
-        setenv("PLANDECK_TEST_IDLE_MS", "300", 1);
-        setenv("PLANDECK_TEST_FRAME_MS", "300", 1);
-        RemotingSettings settings;
-        settings.start = 10s;
-        settings.call = 20s;
-        SetRemotingSettings(settings);
-    }
-
-    void TearDown() override
-    {
-        for (const int32_t pid : servers_)
-        {
-            kill(pid, SIGKILL);
-        }
-        CoUninitialize();
-    }
-
-    ComPtr<ITestBoard> Activate(const std::wstring& host = L"")
-    {
-        ComPtr<ITestBoard> board;
-        EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, host, &board)), S_OK);
-        if (board)
-        {
-            int32_t pid = 0;
-            EXPECT_EQ(board->ProcessId(&pid), S_OK);
-            servers_.push_back(pid);
-        }
-        return board;
-    }
-
-    std::string Log() const
-    {
-        std::ifstream in(log_);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    // The log, once it holds `text` (the server writes it on its own thread), at most 2 s.
-    bool LogShows(const std::string& text) const
-    {
-        for (auto waited = 0ms; waited < 2s; waited += 20ms)
-        {
-            if (Log().find(text) != std::string::npos)
-            {
-                return true;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
-    }
-
-    TempHome home_;
-    uint16_t port_ = 0;
-    std::string log_;
-    std::vector<int32_t> servers_;
-};
 
 TEST_F(RemotingTest, FirstActivationStartsTheServerAndEveryOtherReachesTheSameProcess)
 {
@@ -185,6 +45,91 @@ TEST_F(RemotingTest, FirstActivationStartsTheServerAndEveryOtherReachesTheSamePr
     int32_t live = 0;
     EXPECT_EQ(third->LiveObjects(&live), S_OK);
     EXPECT_EQ(live, 3);
+}
+
+// The target of a descriptor of a process, such as "/dev/null".
+std::string DescriptorTarget(int32_t pid, int fd)
+{
+    std::error_code ignored;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd),
+                                         ignored)
+        .string();
+}
+
+TEST_F(RemotingTest, AStartedServerIsDetachedFromItsCaller)
+{
+    setenv("PLANDECK_TEST_IDLE_MS", "120000", 1); // it outlives the test unless it is ended
+    // The caller's output is read through a pipe, in a process group of its own, as `x=$(client)` does.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    std::string program = PLANDECK_COM_TEST_CLIENT;
+    char* argv[] = {program.data(), nullptr};
+    pid_t caller = 0;
+    ASSERT_EQ(posix_spawn(&caller, program.c_str(), &actions, &attributes, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(pipeEnds[1]);
+
+    // The output ends with the caller, not with the server it started.
+    std::string output;
+    bool ended = false;
+    for (const Deadline end = After(15s); !ended && std::chrono::steady_clock::now() < end;)
+    {
+        pollfd entry{pipeEnds[0], POLLIN, 0};
+        if (poll(&entry, 1, 100) > 0)
+        {
+            char chunk[256];
+            const ssize_t n = read(pipeEnds[0], chunk, sizeof chunk);
+            ended = n == 0;
+            output.append(chunk, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        }
+    }
+    close(pipeEnds[0]);
+    int status = -1;
+    ASSERT_EQ(waitpid(caller, &status, 0), caller);
+    EXPECT_TRUE(ended) << "the caller's output stayed open while its server lived";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const int32_t server = std::stoi(output);
+    servers_.push_back(server);
+
+    EXPECT_EQ(getsid(server), server) << "the server has no session of its own";
+    EXPECT_EQ(DescriptorTarget(server, 0), "/dev/null");
+    EXPECT_EQ(DescriptorTarget(server, 1), "/dev/null");
+    EXPECT_EQ(DescriptorTarget(server, 2), home_.Path() + "/com_test_server.stderr.log");
+    kill(-caller, SIGKILL); // the caller's whole process group
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(ProcessGone(server)) << "the server ended with its caller's process group";
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    EXPECT_EQ(servers_.back(), server);
+}
+
+TEST_F(RemotingTest, AServerThatFailsAtOnceSaysWhyInTheInstallationFolder)
+{
+    setenv("PLANDECK_TEST_FAIL_EARLY", "1", 1);
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        ComPtr<ITestBoard> board;
+        EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &board)),
+                  CO_E_SERVER_EXEC_FAILURE);
+        const std::optional<ErrorDetails> error = TakeErrorDetails();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_NE(error->description.find(Utf8ToWide(home_.Path() + "/com_test_server.stderr.log")),
+                  std::wstring::npos)
+            << WideToUtf8(error->description);
+    }
+    unsetenv("PLANDECK_TEST_FAIL_EARLY");
+    const std::string said = "com_test_server: failing early, as asked\n";
+    EXPECT_EQ(ReadText(home_.Path() + "/com_test_server.stderr.log"), said + said)
+        << "appended, run after run";
 }
 
 TEST_F(RemotingTest, EveryVariantKindTravelsInAndOut)
@@ -350,9 +295,18 @@ TEST_F(RemotingTest, WithoutTheKeyNothingIsCalled)
     chmod(key.c_str(), 0644);
     ComPtr<ITestBoard> refused;
     EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &refused)), E_ACCESSDENIED);
+    const std::optional<ErrorDetails> unusable = TakeErrorDetails();
+    ASSERT_TRUE(unusable.has_value());
+    EXPECT_NE(unusable->description.find(Utf8ToWide(key) + L" may be read or written by others"),
+              std::wstring::npos)
+        << WideToUtf8(unusable->description);
     chmod(key.c_str(), 0600);
     std::ofstream(key, std::ios::binary | std::ios::trunc) << std::string(kInstallationKeyBytes, 'k');
     EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &refused)), E_ACCESSDENIED);
+    const std::optional<ErrorDetails> another = TakeErrorDetails();
+    ASSERT_TRUE(another.has_value()) << "a bare access denied";
+    EXPECT_EQ(another->description, L"the server refused this installation's key (installation folder " +
+                                        Utf8ToWide(home_.Path()) + L")");
 }
 
 TEST_F(RemotingTest, ABadFrameClosesOnlyItsOwnConnection)

@@ -4,10 +4,20 @@
 #include "ServerFixture.h"
 
 #include "com/Bstr.h"
+#include "com/InstallationKey.h"
 
 #include <chrono>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
 #include <regex>
+#include <spawn.h>
 #include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -187,6 +197,79 @@ TEST_F(ServerTest, NoBoardUndoesAChangeItNeverShowedThroughTheStampItWasHandedBa
     EXPECT_TRUE(std::regex_match(stamp, std::regex("[0-9/]{10} [0-9:]{8}(\\.[0-9]{3})?"))) << stamp;
     ASSERT_EQ(Call({"KillServer"}).exitCode, 0);
     Activate();
+}
+
+// Runs ostrelcall with its output and errors read through a pipe, as `x=$(ostrelcall ...)` does: what
+// it wrote, once the pipe has ended, or nothing when the pipe is still open after the time.
+std::optional<std::string> CallThroughPipe(std::initializer_list<std::string> prmArgs,
+                                           std::chrono::seconds prmWait)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+    {
+        return std::nullopt;
+    }
+    std::vector<std::string> words{OSTRELCALL_PROGRAM};
+    words.insert(words.end(), prmArgs.begin(), prmArgs.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+    {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    std::string output;
+    bool ended = failed != 0;
+    for (const auto end = std::chrono::steady_clock::now() + prmWait;
+         !ended && std::chrono::steady_clock::now() < end;)
+    {
+        pollfd entry{ends[0], POLLIN, 0};
+        if (poll(&entry, 1, 100) > 0)
+        {
+            char chunk[512];
+            const ssize_t n = read(ends[0], chunk, sizeof chunk);
+            ended = n <= 0;
+            output.append(chunk, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        }
+    }
+    close(ends[0]);
+    if (failed == 0)
+    {
+        WaitProgram(pid, prmWait);
+    }
+    return ended && failed == 0 ? std::optional<std::string>(output) : std::nullopt;
+}
+
+TEST_F(ServerTest, TheFirstCallOfAFreshInstallationReturnsWithItsOutputCaptured)
+{
+    Register();
+    UseDemoPlant();
+    const std::optional<std::string> output = CallThroughPipe({"GetPDDate"}, 15s);
+    Activate(); // the manager keeps the server the call started: the test ends it
+    ASSERT_TRUE(output.has_value()) << "the caller's output stayed open while the server ran";
+    EXPECT_FALSE(output->empty());
+}
+
+TEST_F(ServerTest, OstrelCallReportsAKeyTheServerRefused)
+{
+    Register();
+    UseDemoPlant();
+    ASSERT_TRUE(Activate()); // a server with the installation's key
+    const std::string key = ReadFile(InstallationKeyFile());
+    WriteFile(InstallationKeyFile(), std::string(key.size(), 'k'));
+    const ProcessResult result = Call({"GetPDDate"});
+    WriteFile(InstallationKeyFile(), key);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "HRESULT 0x80070005\nthe server refused this installation's key (installation folder " +
+                  Home() + ")\n");
 }
 
 TEST_F(ServerTest, OstrelCallReportsAServerThatCannotBeReached)

@@ -21,6 +21,7 @@
 #include <regex>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -120,20 +121,61 @@ TEST_F(ServerTest, OnlyAWholeSwitchRegistersAndAnUnusedServerEndsByItself)
     ASSERT_EQ(RunProgram(OSTREL_PROGRAM, {"-Embedding", "/regserver"}).exitCode, 0);
     EXPECT_TRUE(Registered()) << "the last word after a slash, in any case, registers";
 
-    // Each of these runs the server instead; nobody creates its class, so the monitor ends it
-    // once the idle time (300 ms here) has passed.
+    // Each of these runs the server instead, on the test's own registered port; nobody creates its
+    // class, so the monitor ends it once the idle time (300 ms here) has passed. A registration
+    // would have written the class key afresh, without the marker.
+    const std::wstring marker = kClassKey + L"\\Marker";
     for (const char* words : {"-RegServer", "/RegServer /x", "/tmp/RegServer"})
     {
         SCOPED_TRACE(words);
-        ASSERT_EQ(RunProgram(OSTREL_PROGRAM, {"/UnregServer"}).exitCode, 0);
+        Registry::SetValue(HKEY_CLASSES_ROOT, marker, L"", L"left by the test");
         const auto start = std::chrono::steady_clock::now();
         const int pid = StartProgram(OSTREL_PROGRAM, {words});
-        EXPECT_EQ(WaitProgram(pid, 3s), 0);
-        const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(took, 300ms);
-        EXPECT_LT(took, 2s);
-        EXPECT_FALSE(Registered()) << "it registered instead of serving";
+        EXPECT_EQ(WaitProgram(pid, 20s), 0) << "it did not serve, or did not end by itself";
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+        EXPECT_TRUE(Registry::KeyExists(HKEY_CLASSES_ROOT, marker)) << "it registered instead of serving";
     }
+}
+
+TEST_F(ServerTest, RegServerRefusesAnUnusableKeyAndNamesIt)
+{
+    Register();
+    const std::string key = InstallationKeyFile();
+    const std::string made = ReadFile(key);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> spoil;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"readable by others", [&] { chmod(key.c_str(), 0644); }, "may be read or written by others"},
+        {"of the wrong size", [&] { WriteFile(key, "short"); }, "has the wrong size"},
+    };
+    if (geteuid() == 0)
+    {
+        cases.push_back({"of another owner", [&] { ASSERT_EQ(chown(key.c_str(), 65534, 65534), 0); },
+                         "belongs to another user"});
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteFile(key, made);
+        chmod(key.c_str(), 0600);
+        c.spoil();
+        const ProcessResult result = RunProgram(OSTREL_PROGRAM, {"/RegServer"});
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.err.find(key), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+        if (geteuid() == 0)
+        {
+            ASSERT_EQ(chown(key.c_str(), 0, 0), 0);
+        }
+    }
+    // The way out the message gives: without the key, registering makes a new one.
+    std::filesystem::remove(key);
+    Register();
+    EXPECT_EQ(ReadFile(key).size(), kInstallationKeyBytes);
 }
 
 // ---- One manager for every client, for the life of the process

@@ -1,0 +1,187 @@
+#pragma once
+// What the remoting tests share: the test server registered on a free port in a fresh installation
+// folder, activation through the real layer, the server's log, and a client that speaks the protocol
+// by hand to send what a proper client never would.
+
+#include "TempHome.h"
+#include "TestBoardProxy.h"
+#include "TestBoardRegistration.h"
+#include "com/tests/FreePort.h"
+
+#include "com/Activation.h"
+#include "com/Apartment.h"
+#include "com/FrameIo.h"
+#include "com/InstallationKey.h"
+#include "com/RemotingSettings.h"
+
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+inline std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline bool ProcessGone(int32_t pid)
+{
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// A connection that speaks the protocol by hand.
+class RawClient
+{
+public:
+    explicit RawClient(uint16_t port)
+    {
+        std::string error;
+        EXPECT_EQ(ConnectTcp("127.0.0.1", port, 2s, &socket_, &error), ConnectResult::Connected) << error;
+        FrameType type{};
+        std::string body;
+        EXPECT_EQ(ReadFrame(socket_, After(2s), 2s, &type, &body), FrameStatus::Ok);
+        WireReader in(body);
+        in.U32();
+        in.U16();
+        in.Bytes(serverChallenge_.data(), serverChallenge_.size());
+    }
+
+    // A valid authentication frame for this connection (or one made with a wrong key).
+    std::string AuthFrame(bool withTheKey) const
+    {
+        InstallationKey key{};
+        std::string error;
+        EXPECT_TRUE(LoadInstallationKey(&key, &error)) << error;
+        if (!withTheKey)
+        {
+            key[0] ^= 0x5A;
+        }
+        const Challenge mine{};
+        const Mac mac = HandshakeMac(key, HandshakeRole::Client, serverChallenge_, mine, "raw");
+        WireWriter auth;
+        auth.Bytes(mine.data(), mine.size());
+        auth.Utf8("raw");
+        auth.Bytes(mac.data(), mac.size());
+        return auth.Finish(FrameType::Auth);
+    }
+
+    // The frame type the server answers with.
+    FrameType Authenticate(bool withTheKey)
+    {
+        Send(AuthFrame(withTheKey));
+        FrameType type{};
+        std::string body;
+        return ReadFrame(socket_, After(2s), 2s, &type, &body) == FrameStatus::Ok ? type : FrameType{};
+    }
+
+    bool Send(const std::string& bytes)
+    {
+        return SendAll(socket_, bytes.data(), bytes.size(), After(2s)) == IoResult::Done;
+    }
+
+    FrameStatus Read(FrameType* type, std::string* body)
+    {
+        return ReadFrame(socket_, After(3s), 3s, type, body);
+    }
+
+    // True when the server closes the connection within the time.
+    bool ClosedWithin(std::chrono::milliseconds wait)
+    {
+        char byte;
+        return ReadExact(socket_, &byte, 1, After(wait)) == IoResult::Closed;
+    }
+
+    // Tells the server nothing more comes; true when it then closes within the time, whatever it
+    // answered before.
+    bool EndsWithin(std::chrono::milliseconds wait)
+    {
+        shutdown(socket_.Fd(), SHUT_WR);
+        const Deadline end = After(wait);
+        char bytes[4096];
+        for (;;)
+        {
+            const IoResult io = ReadExact(socket_, bytes, 1, end);
+            if (io != IoResult::Done)
+            {
+                return io == IoResult::Closed;
+            }
+            recv(socket_.Fd(), bytes, sizeof bytes, MSG_DONTWAIT);
+        }
+    }
+
+    void Drop() { socket_ = Socket(); }
+
+private:
+    Socket socket_;
+    Challenge serverChallenge_{};
+};
+
+class RemotingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+        port_ = FreePort();
+        RegisterTestBoard(PLANDECK_COM_TEST_SERVER, port_);
+        log_ = home_.Path() + "/server.log";
+        setenv("PLANDECK_TEST_LOG", log_.c_str(), 1);
+        setenv("PLANDECK_TEST_IDLE_MS", "300", 1);
+        setenv("PLANDECK_TEST_FRAME_MS", "300", 1);
+        setenv("PLANDECK_TEST_REFUSAL_LOG_MS", "0",
+               1); // every refusal its own line, unless a test counts them
+        unsetenv("PLANDECK_TEST_AUTH_MS");
+        unsetenv("PLANDECK_TEST_FAIL_EARLY");
+        RemotingSettings settings;
+        settings.start = 10s;
+        settings.call = 20s;
+        SetRemotingSettings(settings);
+    }
+
+    void TearDown() override
+    {
+        for (const int32_t pid : servers_)
+        {
+            kill(pid, SIGKILL);
+        }
+        CoUninitialize();
+    }
+
+    ComPtr<ITestBoard> Activate(const std::wstring& host = L"")
+    {
+        ComPtr<ITestBoard> board;
+        EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, host, &board)), S_OK);
+        if (board)
+        {
+            int32_t pid = 0;
+            EXPECT_EQ(board->ProcessId(&pid), S_OK);
+            servers_.push_back(pid);
+        }
+        return board;
+    }
+
+    std::string Log() const { return ReadText(log_); }
+
+    // The log, once it holds `text` (the server writes it on its own thread), at most 2 s.
+    bool LogShows(const std::string& text) const
+    {
+        for (auto waited = 0ms; waited < 2s; waited += 20ms)
+        {
+            if (Log().find(text) != std::string::npos)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    TempHome home_;
+    uint16_t port_ = 0;
+    std::string log_;
+    std::vector<int32_t> servers_;
+};
