@@ -6,6 +6,7 @@
 #include "com/Activation.h"
 #include "com/Apartment.h"
 #include "com/ProgId.h"
+#include "com/Utf.h"
 #include "erp/ErpComponents.h"
 #include "erp/ErpFixture.h"
 #include "erp/ErpHelperInterfaces.h"
