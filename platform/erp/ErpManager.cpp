@@ -62,8 +62,13 @@ std::vector<VARTYPE> ArgTypes(const std::vector<ErpQueryArg>& args)
     return types;
 }
 
-std::string Day(const std::string& text, const std::string& column)
+// An empty bound is open.
+std::string Day(const std::string& text, const std::string& column, bool upper)
 {
+    if (text.empty())
+    {
+        return upper ? "9999-12-31" : "0000-00-00";
+    }
     const auto day = ErpTime::DayOf(text);
     if (!day)
     {
@@ -287,8 +292,8 @@ ComPtr<IDispatch> ErpManager::Load(const ErpCall& call)
             next += 2;
             break;
         case ErpArgKind::DayRange:
-            both("substr(replace(" + column + ", '/', '-'), 1, 10) BETWEEN ? AND ?", Day(call.Utf8(next), arg.column),
-                 Day(call.Utf8(next + 1), arg.column));
+            both("substr(replace(" + column + ", '/', '-'), 1, 10) BETWEEN ? AND ?", Day(call.Utf8(next), arg.column, false),
+                 Day(call.Utf8(next + 1), arg.column, true));
             next += 2;
             break;
         case ErpArgKind::InstantRange:
