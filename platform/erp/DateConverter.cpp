@@ -56,7 +56,8 @@ HRESULT DateConverter::TextToDate(BSTR text, IDispatch** date)
     const auto seconds = ErpTime::ParseSlashed(value);
     if (!seconds)
     {
-        return Fail(E_INVALIDARG, Utf8ToWide("\"" + value + "\" is not a date of the form YYYY/MM/DD HH:MM:SS"));
+        return Fail(E_INVALIDARG,
+                    Utf8ToWide("\"" + value + "\" is not a date of the form YYYY/MM/DD HH:MM:SS"));
     }
     *date = ErpDateObject::Make(*seconds).Detach();
     return S_OK;

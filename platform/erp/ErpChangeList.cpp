@@ -85,7 +85,8 @@ std::vector<ErpNetChange> ErpChangeList::NetChanges(ErpDatabase& db, const ErpEn
     char first = 0;
     char last = 0;
     ErpRow values;
-    const auto flush = [&] {
+    const auto flush = [&]
+    {
         if (first == 0)
         {
             return;
@@ -93,9 +94,10 @@ std::vector<ErpNetChange> ErpChangeList::NetChanges(ErpDatabase& db, const ErpEn
         const bool before = first != 'I';
         const bool after = last != 'D';
         const char action = before ? (after ? 'U' : 'D') : (after ? 'I' : 0);
-        const bool wanted = std::all_of(ranges.begin(), ranges.end(), [&](const ErpRange& range) {
-            return InRange(range, values[static_cast<size_t>(range.column - entity.columns.data())]);
-        });
+        const bool wanted = std::all_of(
+            ranges.begin(), ranges.end(),
+            [&](const ErpRange& range)
+            { return InRange(range, values[static_cast<size_t>(range.column - entity.columns.data())]); });
         if (action != 0 && wanted)
         {
             changes.push_back({action, std::move(values)});
@@ -115,8 +117,8 @@ std::vector<ErpNetChange> ErpChangeList::NetChanges(ErpDatabase& db, const ErpEn
         values = ReadErpRow(statement, 2, entity.columns.size());
     }
     flush();
-    std::sort(changes.begin(), changes.end(), [&](const ErpNetChange& a, const ErpNetChange& b) {
-        return CompareErpKeys(entity, a.values, b.values) < 0;
-    });
+    std::sort(changes.begin(), changes.end(),
+              [&](const ErpNetChange& a, const ErpNetChange& b)
+              { return CompareErpKeys(entity, a.values, b.values) < 0; });
     return changes;
 }

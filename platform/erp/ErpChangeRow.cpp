@@ -44,12 +44,14 @@ ErpMembers ErpChangeRow::RowMembers(const ErpEntity& entity)
         }
     }
     members.push_back({entity.actionDispid, L"action", {}, [](ErpDispatch& self, ErpCall& call) {
-                           call.result = ErpTextVariant(std::string(1, static_cast<ErpChangeRow&>(self).action_));
+                           call.result =
+                               ErpTextVariant(std::string(1, static_cast<ErpChangeRow&>(self).action_));
                        }});
     if (entity.companionDispid != 0)
     {
         members.push_back({entity.companionDispid, L"companion", {}, [](ErpDispatch& self, ErpCall& call) {
-                               call.result = ErpObjectVariant(static_cast<ErpChangeRow&>(self).companion_.get());
+                               call.result =
+                                   ErpObjectVariant(static_cast<ErpChangeRow&>(self).companion_.get());
                            }});
     }
     return members;

@@ -4,7 +4,8 @@
 
 std::string ErpClock::NowSql()
 {
-    return "(SELECT CASE mode WHEN 'fixed' THEN fixed ELSE CAST(strftime('%s', 'now') AS INTEGER) + offset END"
+    return "(SELECT CASE mode WHEN 'fixed' THEN fixed ELSE CAST(strftime('%s', 'now') AS INTEGER) + offset "
+           "END"
            " FROM erp_clock WHERE id = 1)";
 }
 

@@ -10,8 +10,12 @@ ErpClockObject::ErpClockObject(int64_t seconds, Lock lock, std::wstring source)
 const ErpMembers& ErpClockObject::Members() const
 {
     static const ErpMembers members = {
-        {1, L"getOutc", {}, [](ErpDispatch& self, ErpCall& call) {
-             call.result = ErpObjectVariant(ErpDateObject::Make(static_cast<ErpClockObject&>(self).seconds_).get());
+        {1,
+         L"getOutc",
+         {},
+         [](ErpDispatch& self, ErpCall& call) {
+             call.result =
+                 ErpObjectVariant(ErpDateObject::Make(static_cast<ErpClockObject&>(self).seconds_).get());
          }},
     };
     return members;

@@ -28,8 +28,8 @@ bool ErpCompany::IsValidId(const std::string& company)
     }
     for (const char c : company)
     {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '_' || c == '-';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '_' || c == '-';
         if (!ok)
         {
             return false;
@@ -41,7 +41,8 @@ bool ErpCompany::IsValidId(const std::string& company)
 void ErpCompany::Register(const std::string& company, const std::string& databasePath)
 {
     Check(company);
-    Registry::SetValue(HKEY_CURRENT_USER, companiesKey + Utf8ToWide(company), L"Database", Utf8ToWide(databasePath));
+    Registry::SetValue(HKEY_CURRENT_USER, companiesKey + Utf8ToWide(company), L"Database",
+                       Utf8ToWide(databasePath));
 }
 
 std::string ErpCompany::DatabaseOf(const std::string& company)
@@ -57,7 +58,8 @@ std::string ErpCompany::DatabaseOf(const std::string& company)
 
 ErpCompanyRow ErpCompany::Read(ErpDatabase& db)
 {
-    ErpStatement statement = db.Prepare("SELECT number, help_server, language, pvrc FROM erp_company WHERE id = 1");
+    ErpStatement statement =
+        db.Prepare("SELECT number, help_server, language, pvrc FROM erp_company WHERE id = 1");
     ErpCompanyRow row;
     if (statement.Step())
     {

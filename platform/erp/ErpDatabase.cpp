@@ -7,7 +7,8 @@
 
 ErpDatabase::ErpDatabase(const std::string& path, Open open) : path_(path)
 {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (open == Open::Create ? SQLITE_OPEN_CREATE : 0);
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (open == Open::Create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK)
     {
         const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";

@@ -185,8 +185,8 @@ HRESULT ErpDispatch::Fail(HRESULT hr, const std::wstring& description)
     return hr;
 }
 
-HRESULT ErpDispatch::Invoke(DISPID id, const IID& riid, LCID, uint16_t flags, DISPPARAMS* params, VARIANT* result,
-                            EXCEPINFO* exception, uint32_t* argErr)
+HRESULT ErpDispatch::Invoke(DISPID id, const IID& riid, LCID, uint16_t flags, DISPPARAMS* params,
+                            VARIANT* result, EXCEPINFO* exception, uint32_t* argErr)
 {
     if (riid != GUID_NULL)
     {
@@ -232,7 +232,8 @@ HRESULT ErpDispatch::Invoke(DISPID id, const IID& riid, LCID, uint16_t flags, DI
                 *argErr = position;
             }
             return Fail(DISP_E_TYPEMISMATCH, L"argument " + std::to_wstring(i + 1) + L" of dispatch id " +
-                                                 std::to_wstring(id) + L" must be " + TypeName(member->params[i]));
+                                                 std::to_wstring(id) + L" must be " +
+                                                 TypeName(member->params[i]));
         }
     }
     HRESULT hr = S_OK;

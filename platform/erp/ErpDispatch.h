@@ -38,7 +38,7 @@ struct ErpCall
 struct ErpMember
 {
     DISPID id;
-    std::wstring name; // empty: reached by its id only
+    std::wstring name;           // empty: reached by its id only
     std::vector<VARTYPE> params; // VT_BSTR, VT_I4, VT_R8, VT_DISPATCH or VT_VARIANT
     // The work; a failure throws ComError. Runs under the object's lock unless `unlocked`.
     std::function<void(ErpDispatch& self, ErpCall& call)> run;
@@ -61,7 +61,8 @@ public:
     HRESULT QueryInterface(const IID& iid, void** ppv) override;
     HRESULT GetTypeInfoCount(uint32_t* count) override;
     HRESULT GetTypeInfo(uint32_t index, LCID lcid, ITypeInfo** info) override;
-    HRESULT GetIDsOfNames(const IID& riid, const OLECHAR** names, uint32_t count, LCID lcid, DISPID* ids) override;
+    HRESULT GetIDsOfNames(const IID& riid, const OLECHAR** names, uint32_t count, LCID lcid,
+                          DISPID* ids) override;
     HRESULT Invoke(DISPID id, const IID& riid, LCID lcid, uint16_t flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* exception, uint32_t* argErr) override;
     HRESULT InterfaceSupportsErrorInfo(const IID& iid) override;

@@ -42,9 +42,9 @@ struct ErpColumn
 
 struct ErpEntity
 {
-    std::string table;     // ERP table code, e.g. "kvpsm001"
-    std::string alias;     // the tool's name, e.g. "items"
-    std::string kindName;  // "item", "production kanban", ...
+    std::string table;    // ERP table code, e.g. "kvpsm001"
+    std::string alias;    // the tool's name, e.g. "items"
+    std::string kindName; // "item", "production kanban", ...
     std::vector<std::string> keys;
     std::vector<ErpColumn> columns;
     DISPID actionDispid = 0;    // a change row's action letter; 0: no change rows

@@ -5,11 +5,13 @@ ErpEnumeration::ErpEnumeration(Pager pager, Lock lock, std::wstring source)
 {
 }
 
-ComPtr<IDispatch> ErpEnumeration::Over(std::vector<ComPtr<IDispatch>> elements, Lock lock, std::wstring source)
+ComPtr<IDispatch> ErpEnumeration::Over(std::vector<ComPtr<IDispatch>> elements, Lock lock,
+                                       std::wstring source)
 {
     auto shared = std::make_shared<std::vector<ComPtr<IDispatch>>>(std::move(elements));
     auto next = std::make_shared<size_t>(0);
-    Pager pager = [shared, next](size_t count) {
+    Pager pager = [shared, next](size_t count)
+    {
         std::vector<ComPtr<IDispatch>> page;
         for (; *next < shared->size() && page.size() < count; ++*next)
         {
@@ -37,10 +39,16 @@ bool ErpEnumeration::HasMore()
 const ErpMembers& ErpEnumeration::Members() const
 {
     static const ErpMembers members = {
-        {1, L"hasMoreElements", {},
-         [](ErpDispatch& self, ErpCall& call) { call.result = Variant(static_cast<ErpEnumeration&>(self).HasMore()); }},
-        {2, L"nextElement", {},
-         [](ErpDispatch& self, ErpCall& call) {
+        {1,
+         L"hasMoreElements",
+         {},
+         [](ErpDispatch& self, ErpCall& call)
+         { call.result = Variant(static_cast<ErpEnumeration&>(self).HasMore()); }},
+        {2,
+         L"nextElement",
+         {},
+         [](ErpDispatch& self, ErpCall& call)
+         {
              auto& enumeration = static_cast<ErpEnumeration&>(self);
              if (enumeration.HasMore())
              {
@@ -48,8 +56,11 @@ const ErpMembers& ErpEnumeration::Members() const
                  enumeration.buffer_.pop_front();
              }
          }},
-        {3, L"setFetchSize", {VT_I4},
-         [](ErpDispatch& self, ErpCall& call) {
+        {3,
+         L"setFetchSize",
+         {VT_I4},
+         [](ErpDispatch& self, ErpCall& call)
+         {
              if (call.Int(0) < 1)
              {
                  ThrowComError(E_INVALIDARG, L"the fetch size must be at least 1");

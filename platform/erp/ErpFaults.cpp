@@ -78,12 +78,14 @@ bool ErpFaults::CreationRefused(const std::wstring& progId)
     return false;
 }
 
-void ErpFaults::AddCallFault(ErpDatabase& db, const std::string& object, int32_t dispid, const ErpCallFault& fault,
-                             std::optional<int64_t> count)
+void ErpFaults::AddCallFault(ErpDatabase& db, const std::string& object, int32_t dispid,
+                             const ErpCallFault& fault, std::optional<int64_t> count)
 {
     ErpStatement statement = db.Prepare(
         "INSERT INTO erp_fault (object, dispid, hresult, text, status, remaining) VALUES (?, ?, ?, ?, ?, ?)");
-    statement.Bind(1, object).Bind(2, static_cast<int64_t>(dispid)).Bind(3, static_cast<int64_t>(fault.hresult));
+    statement.Bind(1, object)
+        .Bind(2, static_cast<int64_t>(dispid))
+        .Bind(3, static_cast<int64_t>(fault.hresult));
     statement.Bind(4, fault.text);
     if (fault.status)
     {
@@ -109,13 +111,16 @@ void ErpFaults::ClearCallFaults(ErpDatabase& db)
     db.Exec("DELETE FROM erp_fault");
 }
 
-std::optional<ErpCallFault> ErpFaults::TakeCallFault(ErpDatabase& db, const std::string& object, int32_t dispid)
+std::optional<ErpCallFault> ErpFaults::TakeCallFault(ErpDatabase& db, const std::string& object,
+                                                     int32_t dispid)
 {
     // The usual case, no fault at all, costs one indexed read and no write lock.
-    const auto find = [&] {
-        ErpStatement statement = db.Prepare("SELECT id, hresult, text, status, remaining FROM erp_fault"
-                                            " WHERE object = ? AND dispid = ? AND (remaining IS NULL OR remaining > 0)"
-                                            " ORDER BY id LIMIT 1");
+    const auto find = [&]
+    {
+        ErpStatement statement =
+            db.Prepare("SELECT id, hresult, text, status, remaining FROM erp_fault"
+                       " WHERE object = ? AND dispid = ? AND (remaining IS NULL OR remaining > 0)"
+                       " ORDER BY id LIMIT 1");
         statement.Bind(1, object).Bind(2, static_cast<int64_t>(dispid));
         std::optional<std::pair<int64_t, ErpCallFault>> found;
         if (statement.Step())

@@ -140,17 +140,19 @@ ErpMembers ErpManager::Build(const ErpManagerSpec& spec)
 {
     const auto self = [](ErpDispatch& d) -> ErpManager& { return static_cast<ErpManager&>(d); };
     ErpMembers members;
-    members.push_back({spec.busComponent, L"BusComponent", {VT_BSTR},
-                       [self](ErpDispatch& d, ErpCall& call) { self(d).BindCompany(call.Utf8(0)); }});
+    members.push_back({spec.busComponent, L"BusComponent", {VT_BSTR}, [self](ErpDispatch& d, ErpCall& call) {
+                           self(d).BindCompany(call.Utf8(0));
+                       }});
     if (spec.load != 0)
     {
-        members.push_back({spec.load, L"query", ArgTypes(spec.loadArgs), [self](ErpDispatch& d, ErpCall& call) {
-                               call.result = ErpObjectVariant(self(d).Load(call).get());
-                           }});
+        members.push_back({spec.load, L"query", ArgTypes(spec.loadArgs),
+                           [self](ErpDispatch& d, ErpCall& call)
+                           { call.result = ErpObjectVariant(self(d).Load(call).get()); }});
     }
     if (spec.end != 0)
     {
-        members.push_back({spec.end, L"endRead", {}, [self](ErpDispatch& d, ErpCall&) { self(d).Database(); }});
+        members.push_back(
+            {spec.end, L"endRead", {}, [self](ErpDispatch& d, ErpCall&) { self(d).Database(); }});
     }
     for (const ErpLookup& lookup : spec.lookups)
     {
@@ -170,22 +172,28 @@ ErpMembers ErpManager::Build(const ErpManagerSpec& spec)
     }
     if (spec.changeList != 0)
     {
-        members.push_back({spec.changeList, L"getNetList", {VT_BSTR, VT_DISPATCH},
+        members.push_back({spec.changeList,
+                           L"getNetList",
+                           {VT_BSTR, VT_DISPATCH},
                            [self](ErpDispatch& d, ErpCall& call) {
-                               call.result = ErpObjectVariant(self(d).ChangeList(call.Utf8(0), call.Object(1)).get());
+                               call.result =
+                                   ErpObjectVariant(self(d).ChangeList(call.Utf8(0), call.Object(1)).get());
                            },
                            true});
     }
     if (spec.periodChangeList != 0)
     {
         members.push_back({spec.periodChangeList, L"getNetList", ArgTypes(spec.periodChangeArgs),
-                           [self](ErpDispatch& d, ErpCall& call) {
-                               call.result = ErpObjectVariant(self(d).PeriodChangeList(call).get());
-                           }});
+                           [self](ErpDispatch& d, ErpCall& call)
+                           { call.result = ErpObjectVariant(self(d).PeriodChangeList(call).get()); }});
     }
     if (spec.serverDate != 0)
     {
-        members.push_back({spec.serverDate, L"getServerDate", {}, [self](ErpDispatch& d, ErpCall& call) {
+        members.push_back({spec.serverDate,
+                           L"getServerDate",
+                           {},
+                           [self](ErpDispatch& d, ErpCall& call)
+                           {
                                ErpManager& manager = self(d);
                                manager.Database();
                                call.result = ErpObjectVariant(ErpServerDate::Make(&manager).get());
@@ -271,7 +279,8 @@ ComPtr<IDispatch> ErpManager::Load(const ErpCall& call)
     for (const ErpQueryArg& arg : spec_.loadArgs)
     {
         const std::string column = "t." + arg.column;
-        const auto both = [&](const std::string& condition, ErpValue from, ErpValue to) {
+        const auto both = [&](const std::string& condition, ErpValue from, ErpValue to)
+        {
             where += (where.empty() ? " WHERE " : " AND ") + condition;
             binds.push_back(std::move(from));
             binds.push_back(std::move(to));
@@ -292,8 +301,8 @@ ComPtr<IDispatch> ErpManager::Load(const ErpCall& call)
             next += 2;
             break;
         case ErpArgKind::DayRange:
-            both("substr(replace(" + column + ", '/', '-'), 1, 10) BETWEEN ? AND ?", Day(call.Utf8(next), arg.column, false),
-                 Day(call.Utf8(next + 1), arg.column, true));
+            both("substr(replace(" + column + ", '/', '-'), 1, 10) BETWEEN ? AND ?",
+                 Day(call.Utf8(next), arg.column, false), Day(call.Utf8(next + 1), arg.column, true));
             next += 2;
             break;
         case ErpArgKind::InstantRange:
@@ -312,7 +321,8 @@ ComPtr<IDispatch> ErpManager::Load(const ErpCall& call)
     const std::string select = SelectSql() + (where.empty() ? " WHERE 1" : where);
     ComPtr<ErpManager> keep(this);
     auto last = std::make_shared<std::optional<ErpRow>>();
-    ErpEnumeration::Pager pager = [keep, select, binds, last](size_t count) {
+    ErpEnumeration::Pager pager = [keep, select, binds, last](size_t count)
+    {
         std::vector<ComPtr<IDispatch>> page =
             keep->Page(select, binds, last->has_value() ? &**last : nullptr, count);
         if (!page.empty())
@@ -385,8 +395,8 @@ ComPtr<IDispatch> ErpManager::NetRows(int64_t from, int64_t to, const std::vecto
         {
             companion = Current(change.values);
         }
-        rows.push_back(ComPtr<IDispatch>::Adopt(new ErpChangeRow(entity_, std::move(change.values), change.action,
-                                                                 std::move(companion), SharedLock(), Source())));
+        rows.push_back(ComPtr<IDispatch>::Adopt(new ErpChangeRow(
+            entity_, std::move(change.values), change.action, std::move(companion), SharedLock(), Source())));
     }
     return ErpEnumeration::Over(std::move(rows), SharedLock(), Source());
 }
@@ -405,7 +415,8 @@ ComPtr<IDispatch> ErpManager::ChangeList(const std::string& table, IDispatch* cr
     Database();
     if (table != entity_.table)
     {
-        ThrowComError(E_INVALIDARG, Utf8ToWide("this manager keeps table " + entity_.table + ", not \"" + table + "\""));
+        ThrowComError(E_INVALIDARG,
+                      Utf8ToWide("this manager keeps table " + entity_.table + ", not \"" + table + "\""));
     }
     std::vector<ErpRange> ranges;
     for (const ErpParameterValues& parameter : selection.parameters)
@@ -413,7 +424,8 @@ ComPtr<IDispatch> ErpManager::ChangeList(const std::string& table, IDispatch* cr
         const ErpColumn* column = entity_.Find(parameter.field);
         if (column == nullptr)
         {
-            ThrowComError(E_INVALIDARG, Utf8ToWide("table " + entity_.table + " has no field \"" + parameter.field + "\""));
+            ThrowComError(E_INVALIDARG,
+                          Utf8ToWide("table " + entity_.table + " has no field \"" + parameter.field + "\""));
         }
         ranges.push_back({column, parameter.from, parameter.to});
         ErpChangeList::CheckRange(ranges.back());
@@ -422,7 +434,8 @@ ComPtr<IDispatch> ErpManager::ChangeList(const std::string& table, IDispatch* cr
     {
         if (entity_.Find(name) == nullptr)
         {
-            ThrowComError(E_INVALIDARG, Utf8ToWide("table " + entity_.table + " has no column \"" + name + "\""));
+            ThrowComError(E_INVALIDARG,
+                          Utf8ToWide("table " + entity_.table + " has no column \"" + name + "\""));
         }
     }
     return NetRows(selection.period.from, selection.period.to, ranges);
@@ -444,7 +457,8 @@ ComPtr<IDispatch> ErpManager::PeriodChangeList(const ErpCall& call)
         }
         else if (arg.kind == ErpArgKind::IntRange)
         {
-            ranges.push_back({&entity_.Column(arg.column), std::to_string(call.Int(next)), std::to_string(call.Int(next + 1))});
+            ranges.push_back({&entity_.Column(arg.column), std::to_string(call.Int(next)),
+                              std::to_string(call.Int(next + 1))});
         }
         else
         {

@@ -11,7 +11,9 @@ std::vector<ErpManagerSpec> Build()
 {
     std::vector<ErpManagerSpec> specs;
     specs.reserve(32); // the references below stay valid
-    const auto add = [&](std::wstring progId, std::string clsid, std::string table, DISPID bus) -> ErpManagerSpec& {
+    const auto add = [&](std::wstring progId, std::string clsid, std::string table,
+                         DISPID bus) -> ErpManagerSpec&
+    {
         ErpManagerSpec spec;
         spec.progId = std::move(progId);
         spec.clsid = std::move(clsid);
@@ -21,15 +23,16 @@ std::vector<ErpManagerSpec> Build()
         return specs.back();
     };
 
-    ErpManagerSpec& items = add(L"Q77bkvpsmItems.ItemsManager", "{78D4E737-1795-417F-9B6D-B0B3D0CDB087}", "kvpsm001", 114);
+    ErpManagerSpec& items =
+        add(L"Q77bkvpsmItems.ItemsManager", "{78D4E737-1795-417F-9B6D-B0B3D0CDB087}", "kvpsm001", 114);
     items.load = 133;
     items.loadArgs = {{A::TextRange, "item"}, {A::IgnoredInt, ""}};
     items.end = 120;
     items.lookups = {{102, {"item"}, false, false, ""}};
     items.changeList = 131;
 
-    ErpManagerSpec& calendars =
-        add(L"Q77bkvcomCalendars.CalendarsManager", "{2C6AB876-9470-45D7-90BF-23E13B85E82B}", "kvcom010", 116);
+    ErpManagerSpec& calendars = add(L"Q77bkvcomCalendars.CalendarsManager",
+                                    "{2C6AB876-9470-45D7-90BF-23E13B85E82B}", "kvcom010", 116);
     calendars.load = 101;
     calendars.loadArgs = {{A::TextRange, "ccal"}};
     calendars.end = 123;
@@ -63,8 +66,8 @@ std::vector<ErpManagerSpec> Build()
     balances.end = 121;
     balances.changeList = 132;
 
-    ErpManagerSpec& resources = add(L"Q77bkvpcdResources.ResourcesManager", "{D535E477-EB98-4F3D-855D-5D191291FD3D}",
-                                    "kvpcd002", 115);
+    ErpManagerSpec& resources = add(L"Q77bkvpcdResources.ResourcesManager",
+                                    "{D535E477-EB98-4F3D-855D-5D191291FD3D}", "kvpcd002", 115);
     resources.load = 101;
     resources.loadArgs = {{A::TextRange, "cell"}, {A::IntRange, "seqn"}};
     resources.end = 121;
@@ -77,8 +80,8 @@ std::vector<ErpManagerSpec> Build()
     adjustments.end = 121;
     adjustments.changeList = 132;
 
-    ErpManagerSpec& orders = add(L"Q77bkvkanSalesOrders.SalesOrdersManager", "{B112B6E6-F967-4DBD-92CB-3BF16DFB0625}",
-                                 "kvkan250", 115);
+    ErpManagerSpec& orders = add(L"Q77bkvkanSalesOrders.SalesOrdersManager",
+                                 "{B112B6E6-F967-4DBD-92CB-3BF16DFB0625}", "kvkan250", 115);
     orders.load = 108;
     orders.loadArgs = {{A::TextRange, "sono"}, {A::IntRange, "spno"}, {A::IgnoredInt, ""}};
     orders.end = 121;
@@ -101,8 +104,8 @@ std::vector<ErpManagerSpec> Build()
     purchase.periodChangeList = 133;
     purchase.periodChangeArgs = {{A::TextRange, "kbid"}, {A::IntRange, "seqn"}, {A::Period, ""}};
 
-    ErpManagerSpec& schedules = add(L"Q77bkvpcdSchedules.SchedulesManager", "{7226BE6C-EB3A-4196-B3A7-D9A54D8F0325}",
-                                    "kvpcd006", 116);
+    ErpManagerSpec& schedules = add(L"Q77bkvpcdSchedules.SchedulesManager",
+                                    "{7226BE6C-EB3A-4196-B3A7-D9A54D8F0325}", "kvpcd006", 116);
     schedules.load = 101;
     schedules.loadArgs = {{A::TextRange, "kbid"}, {A::IntRange, "kbsq"}, {A::IntRange, "sseq"}};
     schedules.end = 123;
@@ -131,8 +134,8 @@ std::vector<ErpManagerSpec> Build()
     remarks.end = 124;
     remarks.changeList = 135;
 
-    ErpManagerSpec& serverDate = add(L"Q77bGENServerDate.ServerDateManager", "{C6E3322A-3EFF-4659-9102-290EC97FC089}",
-                                     "", 114);
+    ErpManagerSpec& serverDate =
+        add(L"Q77bGENServerDate.ServerDateManager", "{C6E3322A-3EFF-4659-9102-290EC97FC089}", "", 114);
     serverDate.serverDate = 113;
     return specs;
 }

@@ -32,9 +32,9 @@ struct ErpLookup
 {
     DISPID id = 0;
     std::vector<std::string> columns;
-    bool ignoresDate = false;  // a trailing date object, not used
-    bool latest = false;       // the newest row (highest key) rather than the lowest
-    std::string condition;     // further SQL on the row `t`, of our own
+    bool ignoresDate = false; // a trailing date object, not used
+    bool latest = false;      // the newest row (highest key) rather than the lowest
+    std::string condition;    // further SQL on the row `t`, of our own
 };
 
 struct ErpManagerSpec

@@ -1,7 +1,7 @@
 #include "erp/ErpRecord.h"
 
-#include "erp/ErpDateObject.h"
 #include "com/Utf.h"
+#include "erp/ErpDateObject.h"
 #include "erp/ErpTime.h"
 
 #include <map>
@@ -25,14 +25,15 @@ const ErpMembers& MembersOf(const ErpEntity& entity, ErpMembers (*build)(const E
 
 } // namespace
 
-ErpRecord::ErpRecord(const ErpEntity& entity, ErpRow values, Lock lock, std::wstring source, std::string extra)
+ErpRecord::ErpRecord(const ErpEntity& entity, ErpRow values, Lock lock, std::wstring source,
+                     std::string extra)
     : ErpRecord(entity, std::move(values), std::move(lock), std::move(source), std::move(extra),
                 MembersOf(entity, &ErpRecord::RecordMembers))
 {
 }
 
-ErpRecord::ErpRecord(const ErpEntity& entity, ErpRow values, Lock lock, std::wstring source, std::string extra,
-                     const ErpMembers& members)
+ErpRecord::ErpRecord(const ErpEntity& entity, ErpRow values, Lock lock, std::wstring source,
+                     std::string extra, const ErpMembers& members)
     : ErpDispatch(std::move(lock), std::move(source)), entity_(entity), values_(std::move(values)),
       extra_(std::move(extra)), members_(members)
 {
@@ -78,9 +79,10 @@ ErpMembers ErpRecord::RecordMembers(const ErpEntity& entity)
         for (const DISPID id : column.dispids)
         {
             const ErpColumn* c = &column;
-            members.push_back({id, first ? Utf8ToWide(column.name) : L"", {}, [c](ErpDispatch& self, ErpCall& call) {
-                                   call.result = static_cast<ErpRecord&>(self).Answer(*c);
-                               }});
+            members.push_back(
+                {id, first ? Utf8ToWide(column.name) : L"", {}, [c](ErpDispatch& self, ErpCall& call) {
+                     call.result = static_cast<ErpRecord&>(self).Answer(*c);
+                 }});
             first = false;
         }
     }

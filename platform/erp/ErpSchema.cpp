@@ -39,7 +39,7 @@ void CreateOrComplete(ErpDatabase& db, const ErpEntity& entity, std::set<std::st
             sql += first ? "" : ", ";
             first = false;
             sql += column.name == "id" && !entity.tracked ? "id INTEGER PRIMARY KEY AUTOINCREMENT"
-                                                            : ColumnDefinition(column);
+                                                          : ColumnDefinition(column);
         }
         db.Exec(sql + ")");
         return;
@@ -58,8 +58,8 @@ void CreateOrComplete(ErpDatabase& db, const ErpEntity& entity, std::set<std::st
 void CheckAndIndexKey(ErpDatabase& db, const ErpEntity& entity)
 {
     const std::string keys = entity.KeyExpression();
-    ErpStatement duplicate = db.Prepare("SELECT json_array(" + keys + ") FROM " + entity.table + " GROUP BY " + keys +
-                                        " HAVING count(*) > 1 LIMIT 1");
+    ErpStatement duplicate = db.Prepare("SELECT json_array(" + keys + ") FROM " + entity.table +
+                                        " GROUP BY " + keys + " HAVING count(*) > 1 LIMIT 1");
     if (duplicate.Step())
     {
         std::string names;
@@ -70,7 +70,8 @@ void CheckAndIndexKey(ErpDatabase& db, const ErpEntity& entity)
         ThrowComError(E_INVALIDARG, Utf8ToWide("table " + entity.table + " holds the key (" + names +
                                                ") = " + duplicate.Text(0) + " more than once"));
     }
-    db.Exec("CREATE UNIQUE INDEX IF NOT EXISTS erp_key_" + entity.table + " ON " + entity.table + " (" + keys + ")");
+    db.Exec("CREATE UNIQUE INDEX IF NOT EXISTS erp_key_" + entity.table + " ON " + entity.table + " (" +
+            keys + ")");
 }
 
 std::string ChangeInsert(const ErpEntity& entity, const char* action, const char* row)
@@ -81,9 +82,9 @@ std::string ChangeInsert(const ErpEntity& entity, const char* action, const char
     {
         snapshot += (snapshot.empty() ? "'" : ", '") + column.name + "', " + prefix + column.name;
     }
-    return "INSERT INTO erp_change (tbl, action, stamp, keyv, snapshot) VALUES ('" + entity.table + "', '" + action +
-           "', " + ErpClock::NowSql() + ", json_array(" + entity.KeyExpression(prefix.c_str()) + "), json_object(" +
-           snapshot + "));";
+    return "INSERT INTO erp_change (tbl, action, stamp, keyv, snapshot) VALUES ('" + entity.table + "', '" +
+           action + "', " + ErpClock::NowSql() + ", json_array(" + entity.KeyExpression(prefix.c_str()) +
+           "), json_object(" + snapshot + "));";
 }
 
 void CreateTriggers(ErpDatabase& db, const ErpEntity& entity)
@@ -98,12 +99,12 @@ void CreateTriggers(ErpDatabase& db, const ErpEntity& entity)
     {
         db.Exec("DROP TRIGGER IF EXISTS erp_" + t + "_" + suffix);
     }
-    db.Exec("CREATE TRIGGER erp_" + t + "_ins AFTER INSERT ON " + t + " BEGIN " + ChangeInsert(entity, "I", "NEW") +
-            " END");
+    db.Exec("CREATE TRIGGER erp_" + t + "_ins AFTER INSERT ON " + t + " BEGIN " +
+            ChangeInsert(entity, "I", "NEW") + " END");
     db.Exec("CREATE TRIGGER erp_" + t + "_upd AFTER UPDATE ON " + t + " WHEN " + sameKey + " BEGIN " +
             ChangeInsert(entity, "U", "NEW") + " END");
-    db.Exec("CREATE TRIGGER erp_" + t + "_updkey AFTER UPDATE ON " + t + " WHEN NOT (" + sameKey + ") BEGIN " +
-            ChangeInsert(entity, "D", "OLD") + " " + ChangeInsert(entity, "I", "NEW") + " END");
+    db.Exec("CREATE TRIGGER erp_" + t + "_updkey AFTER UPDATE ON " + t + " WHEN NOT (" + sameKey +
+            ") BEGIN " + ChangeInsert(entity, "D", "OLD") + " " + ChangeInsert(entity, "I", "NEW") + " END");
     std::string onDelete = ChangeInsert(entity, "D", "OLD");
     if (t == "kvkan120")
     {
@@ -137,13 +138,15 @@ void ErpSchema::Init(ErpDatabase& db)
     db.Exec("CREATE TABLE IF NOT EXISTS erp_clock (id INTEGER PRIMARY KEY CHECK (id = 1), mode TEXT NOT NULL,"
             " fixed INTEGER NOT NULL, step INTEGER NOT NULL, offset INTEGER NOT NULL)");
     db.Exec("INSERT OR IGNORE INTO erp_clock VALUES (1, 'system', 0, 1, 0)");
-    db.Exec("CREATE TABLE IF NOT EXISTS erp_company (id INTEGER PRIMARY KEY CHECK (id = 1), number INTEGER NOT NULL,"
+    db.Exec("CREATE TABLE IF NOT EXISTS erp_company (id INTEGER PRIMARY KEY CHECK (id = 1), number INTEGER "
+            "NOT NULL,"
             " help_server TEXT NOT NULL, language TEXT NOT NULL, pvrc TEXT NOT NULL)");
     db.Exec("INSERT OR IGNORE INTO erp_company VALUES (1, 0, '', '', '')");
     db.Exec("CREATE TABLE IF NOT EXISTS erp_supplier (bpid TEXT PRIMARY KEY, dsca TEXT NOT NULL)");
-    db.Exec("CREATE TABLE IF NOT EXISTS erp_fault (id INTEGER PRIMARY KEY AUTOINCREMENT, object TEXT NOT NULL,"
-            " dispid INTEGER NOT NULL, hresult INTEGER NOT NULL, text TEXT NOT NULL, status INTEGER,"
-            " remaining INTEGER)");
+    db.Exec(
+        "CREATE TABLE IF NOT EXISTS erp_fault (id INTEGER PRIMARY KEY AUTOINCREMENT, object TEXT NOT NULL,"
+        " dispid INTEGER NOT NULL, hresult INTEGER NOT NULL, text TEXT NOT NULL, status INTEGER,"
+        " remaining INTEGER)");
     for (const ErpEntity& entity : ErpEntities())
     {
         if (entity.tracked)

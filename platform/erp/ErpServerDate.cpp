@@ -18,7 +18,11 @@ ComPtr<IDispatch> ErpServerDate::Make(ErpManager* manager)
 const ErpMembers& ErpServerDate::Members() const
 {
     static const ErpMembers members = {
-        {1, L"getServerUTC", {}, [](ErpDispatch& self, ErpCall& call) {
+        {1,
+         L"getServerUTC",
+         {},
+         [](ErpDispatch& self, ErpCall& call)
+         {
              auto& date = static_cast<ErpServerDate&>(self);
              const int64_t now = ErpClock::ServerTime(date.manager_->Database());
              call.result = ErpObjectVariant(

@@ -86,7 +86,8 @@ bool ErpStatement::IsNull(int column) const
 std::string ErpStatement::Text(int column) const
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return text == nullptr ? std::string() : std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+    return text == nullptr ? std::string()
+                           : std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
 int64_t ErpStatement::Int(int column) const

@@ -65,12 +65,13 @@ void BindKey(ErpStatement& statement, const ErpEntity& entity, const std::vector
         {
             names += (names.empty() ? "" : " ") + name;
         }
-        Refuse("table " + entity.table + " is keyed by " + std::to_string(entity.keys.size()) + " values (" + names +
-               ")");
+        Refuse("table " + entity.table + " is keyed by " + std::to_string(entity.keys.size()) + " values (" +
+               names + ")");
     }
     for (size_t i = 0; i < key.size(); ++i)
     {
-        Bind(statement, first + static_cast<int>(i), ErpTableWriter::Convert(entity.Column(entity.keys[i]), key[i]));
+        Bind(statement, first + static_cast<int>(i),
+             ErpTableWriter::Convert(entity.Column(entity.keys[i]), key[i]));
     }
 }
 
@@ -123,7 +124,8 @@ void CheckRules(ErpDatabase& db, const ErpEntity& entity, const ErpRow& row)
     }
     else if (entity.table == "kvpcd006")
     {
-        ErpStatement open = db.Prepare("SELECT count(*) FROM kvpcd006 WHERE kbid = ? AND kbsq = ? AND cqua < squa");
+        ErpStatement open =
+            db.Prepare("SELECT count(*) FROM kvpcd006 WHERE kbid = ? AND kbsq = ? AND cqua < squa");
         Bind(open, 1, row[entity.IndexOf("kbid")]);
         Bind(open, 2, row[entity.IndexOf("kbsq")]);
         open.Step();
@@ -178,7 +180,8 @@ ErpValue ErpTableWriter::Convert(const ErpColumn& column, const std::string& tex
         {
             return std::string();
         }
-        const auto seconds = ErpTime::ParseStored(text) ? ErpTime::ParseStored(text) : ErpTime::ParseSlashed(text);
+        const auto seconds =
+            ErpTime::ParseStored(text) ? ErpTime::ParseStored(text) : ErpTime::ParseSlashed(text);
         if (!seconds)
         {
             Refuse("\"" + text + "\" is not a date-time YYYY-MM-DD HH:MM:SS for " + column.name);
@@ -191,9 +194,11 @@ ErpValue ErpTableWriter::Convert(const ErpColumn& column, const std::string& tex
     return text;
 }
 
-std::optional<ErpRow> ErpTableWriter::Get(ErpDatabase& db, const ErpEntity& entity, const std::vector<std::string>& key)
+std::optional<ErpRow> ErpTableWriter::Get(ErpDatabase& db, const ErpEntity& entity,
+                                          const std::vector<std::string>& key)
 {
-    ErpStatement statement = db.Prepare("SELECT " + entity.ColumnList() + " FROM " + entity.table + KeyCondition(entity));
+    ErpStatement statement =
+        db.Prepare("SELECT " + entity.ColumnList() + " FROM " + entity.table + KeyCondition(entity));
     BindKey(statement, entity, key, 1);
     if (!statement.Step())
     {
@@ -204,8 +209,8 @@ std::optional<ErpRow> ErpTableWriter::Get(ErpDatabase& db, const ErpEntity& enti
 
 std::vector<ErpRow> ErpTableWriter::List(ErpDatabase& db, const ErpEntity& entity)
 {
-    ErpStatement statement =
-        db.Prepare("SELECT " + entity.ColumnList() + " FROM " + entity.table + " ORDER BY " + entity.KeyExpression());
+    ErpStatement statement = db.Prepare("SELECT " + entity.ColumnList() + " FROM " + entity.table +
+                                        " ORDER BY " + entity.KeyExpression());
     std::vector<ErpRow> rows;
     while (statement.Step())
     {
@@ -257,7 +262,8 @@ ErpRow ErpTableWriter::Insert(ErpDatabase& db, const ErpEntity& entity, const Er
         names += (names.empty() ? "" : ", ") + column.name;
         marks += marks.empty() ? "?" : ", ?";
     }
-    ErpStatement statement = db.Prepare("INSERT INTO " + entity.table + " (" + names + ") VALUES (" + marks + ")");
+    ErpStatement statement =
+        db.Prepare("INSERT INTO " + entity.table + " (" + names + ") VALUES (" + marks + ")");
     int index = 1;
     for (size_t i = 0; i < entity.columns.size(); ++i)
     {
@@ -315,7 +321,8 @@ ErpRow ErpTableWriter::Update(ErpDatabase& db, const ErpEntity& entity, const st
         converted.push_back(Convert(column, text));
         target[entity.IndexOf(column.name)] = converted.back();
     }
-    ErpStatement statement = db.Prepare("UPDATE " + entity.table + " SET " + assignments + KeyCondition(entity));
+    ErpStatement statement =
+        db.Prepare("UPDATE " + entity.table + " SET " + assignments + KeyCondition(entity));
     int index = 1;
     for (const ErpValue& value : converted)
     {

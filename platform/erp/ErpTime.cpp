@@ -9,11 +9,13 @@ namespace
 std::string Format(int64_t seconds, const char* format)
 {
     const auto time = static_cast<time_t>(seconds);
-    struct tm parts{};
+    struct tm parts
+    {
+    };
     gmtime_r(&time, &parts);
     char text[64];
-    std::snprintf(text, sizeof text, format, parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                  parts.tm_min, parts.tm_sec);
+    std::snprintf(text, sizeof text, format, parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                  parts.tm_hour, parts.tm_min, parts.tm_sec);
     return text;
 }
 
@@ -54,13 +56,15 @@ bool ReadDay(std::string_view text, char separator, int* year, int* month, int* 
 std::optional<int64_t> Parse(std::string_view text, char separator)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (text.size() != 19 || !ReadDay(text, separator, &year, &month, &day) || text[10] != ' ' || text[13] != ':' ||
-        text[16] != ':' || !Digits(text, 11, 2, &hour) || !Digits(text, 14, 2, &minute) ||
+    if (text.size() != 19 || !ReadDay(text, separator, &year, &month, &day) || text[10] != ' ' ||
+        text[13] != ':' || text[16] != ':' || !Digits(text, 11, 2, &hour) || !Digits(text, 14, 2, &minute) ||
         !Digits(text, 17, 2, &second) || hour > 23 || minute > 59 || second > 59)
     {
         return std::nullopt;
     }
-    struct tm parts{};
+    struct tm parts
+    {
+    };
     parts.tm_year = year - 1900;
     parts.tm_mon = month - 1;
     parts.tm_mday = day;
@@ -95,7 +99,8 @@ std::optional<int64_t> ErpTime::ParseStored(std::string_view text)
 std::optional<std::string> ErpTime::DayOf(std::string_view text)
 {
     int year = 0, month = 0, day = 0;
-    if (text.size() < 10 || !ReadDay(text, text[4], &year, &month, &day) || (text[4] != '-' && text[4] != '/'))
+    if (text.size() < 10 || !ReadDay(text, text[4], &year, &month, &day) ||
+        (text[4] != '-' && text[4] != '/'))
     {
         return std::nullopt;
     }

@@ -4,8 +4,8 @@
 #include "erp/ErpCompany.h"
 #include "erp/ErpDatabase.h"
 
-HRESULT HelpInfo::GetHelpInfo(BSTR, BSTR prmBusComponent, BSTR* prmHelpServer, BSTR* prmUserLang, BSTR* prmPVRC,
-                              VARIANT* prmResult)
+HRESULT HelpInfo::GetHelpInfo(BSTR, BSTR prmBusComponent, BSTR* prmHelpServer, BSTR* prmUserLang,
+                              BSTR* prmPVRC, VARIANT* prmResult)
 {
     if (prmHelpServer == nullptr || prmUserLang == nullptr || prmPVRC == nullptr)
     {
@@ -26,7 +26,8 @@ HRESULT HelpInfo::GetHelpInfo(BSTR, BSTR prmBusComponent, BSTR* prmHelpServer, B
     }
     catch (const ComError& error)
     {
-        SetErrorDetails({IHelpInfo::Iid, L"PDHelper.HelpInfo", L"PDHelper.HelpInfo: " + error.Description(), {}, 0});
+        SetErrorDetails(
+            {IHelpInfo::Iid, L"PDHelper.HelpInfo", L"PDHelper.HelpInfo: " + error.Description(), {}, 0});
         return error.Error();
     }
 }

@@ -10,7 +10,7 @@
 class HelpInfo : public ComObject<DispatchImpl<IHelpInfo>, ISupportErrorInfo>
 {
 public:
-    HRESULT GetHelpInfo(BSTR prmUserID, BSTR prmBusComponent, BSTR* prmHelpServer, BSTR* prmUserLang, BSTR* prmPVRC,
-                        VARIANT* prmResult) override;
+    HRESULT GetHelpInfo(BSTR prmUserID, BSTR prmBusComponent, BSTR* prmHelpServer, BSTR* prmUserLang,
+                        BSTR* prmPVRC, VARIANT* prmResult) override;
     HRESULT InterfaceSupportsErrorInfo(const IID& iid) override;
 };

@@ -12,8 +12,11 @@ const ErpMembers& NetListIn::Members() const
 {
     // Unlocked: the parameter is read (under its own lock) before this list's lock is taken.
     static const ErpMembers members = {
-        {102, L"addParameter", {VT_DISPATCH},
-         [](ErpDispatch& self, ErpCall& call) {
+        {102,
+         L"addParameter",
+         {VT_DISPATCH},
+         [](ErpDispatch& self, ErpCall& call)
+         {
              const ComPtr<NetListParameter> parameter = Own<NetListParameter>(call.Object(0));
              if (!parameter)
              {

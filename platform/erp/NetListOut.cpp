@@ -13,10 +13,16 @@ std::vector<std::string> NetListOut::Columns() const
 const ErpMembers& NetListOut::Members() const
 {
     static const ErpMembers members = {
-        {108, L"addKeyColumn", {VT_BSTR},
-         [](ErpDispatch& self, ErpCall& call) { static_cast<NetListOut&>(self).keys_.push_back(call.Utf8(0)); }},
-        {110, L"addValueColumn", {VT_BSTR},
-         [](ErpDispatch& self, ErpCall& call) { static_cast<NetListOut&>(self).values_.push_back(call.Utf8(0)); }},
+        {108,
+         L"addKeyColumn",
+         {VT_BSTR},
+         [](ErpDispatch& self, ErpCall& call)
+         { static_cast<NetListOut&>(self).keys_.push_back(call.Utf8(0)); }},
+        {110,
+         L"addValueColumn",
+         {VT_BSTR},
+         [](ErpDispatch& self, ErpCall& call)
+         { static_cast<NetListOut&>(self).values_.push_back(call.Utf8(0)); }},
     };
     return members;
 }

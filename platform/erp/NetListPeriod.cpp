@@ -16,23 +16,35 @@ ErpPeriod NetListPeriod::Period() const
 
 const ErpMembers& NetListPeriod::Members() const
 {
-    static const auto answer = [](const std::optional<int64_t>& value, ErpCall& call) {
+    static const auto answer = [](const std::optional<int64_t>& value, ErpCall& call)
+    {
         if (value)
         {
             call.result = ErpObjectVariant(ErpDateObject::Make(*value).get());
         }
     };
     static const ErpMembers members = {
-        {113, L"setFrom", {VT_DISPATCH},
+        {113,
+         L"setFrom",
+         {VT_DISPATCH},
          [](ErpDispatch& self, ErpCall& call) {
-             static_cast<NetListPeriod&>(self).from_ = ErpDateObject::SecondsOf(call.Object(0), L"the from date");
+             static_cast<NetListPeriod&>(self).from_ =
+                 ErpDateObject::SecondsOf(call.Object(0), L"the from date");
          }},
-        {105, L"setTo", {VT_DISPATCH},
+        {105,
+         L"setTo",
+         {VT_DISPATCH},
          [](ErpDispatch& self, ErpCall& call) {
              static_cast<NetListPeriod&>(self).to_ = ErpDateObject::SecondsOf(call.Object(0), L"the to date");
          }},
-        {103, L"getFrom", {}, [](ErpDispatch& self, ErpCall& call) { answer(static_cast<NetListPeriod&>(self).from_, call); }},
-        {109, L"getTo", {}, [](ErpDispatch& self, ErpCall& call) { answer(static_cast<NetListPeriod&>(self).to_, call); }},
+        {103,
+         L"getFrom",
+         {},
+         [](ErpDispatch& self, ErpCall& call) { answer(static_cast<NetListPeriod&>(self).from_, call); }},
+        {109,
+         L"getTo",
+         {},
+         [](ErpDispatch& self, ErpCall& call) { answer(static_cast<NetListPeriod&>(self).to_, call); }},
     };
     return members;
 }

@@ -50,17 +50,22 @@ ErpCriteria NetListSelectionCriteria::Read() const
 const ErpMembers& NetListSelectionCriteria::Members() const
 {
     static const ErpMembers members = {
-        {118, L"setInput", {VT_DISPATCH},
+        {118,
+         L"setInput",
+         {VT_DISPATCH},
+         [](ErpDispatch& self, ErpCall& call)
+         { Keep<NetListIn>(call, &static_cast<NetListSelectionCriteria&>(self).in_, L"NetListIn"); }},
+        {117,
+         L"setOutput",
+         {VT_DISPATCH},
+         [](ErpDispatch& self, ErpCall& call)
+         { Keep<NetListOut>(call, &static_cast<NetListSelectionCriteria&>(self).out_, L"NetListOut"); }},
+        {105,
+         L"setPeriod",
+         {VT_DISPATCH},
          [](ErpDispatch& self, ErpCall& call) {
-             Keep<NetListIn>(call, &static_cast<NetListSelectionCriteria&>(self).in_, L"NetListIn");
-         }},
-        {117, L"setOutput", {VT_DISPATCH},
-         [](ErpDispatch& self, ErpCall& call) {
-             Keep<NetListOut>(call, &static_cast<NetListSelectionCriteria&>(self).out_, L"NetListOut");
-         }},
-        {105, L"setPeriod", {VT_DISPATCH},
-         [](ErpDispatch& self, ErpCall& call) {
-             Keep<NetListPeriod>(call, &static_cast<NetListSelectionCriteria&>(self).period_, L"NetListPeriod");
+             Keep<NetListPeriod>(call, &static_cast<NetListSelectionCriteria&>(self).period_,
+                                 L"NetListPeriod");
          }},
     };
     return members;

@@ -3,8 +3,8 @@
 // "NetListSelectionCriteria.NetListSelectionCriteria": what a change-list call selects: its input list
 // (118), output list (117) and period (105).
 
-#include "erp/NetListPeriod.h"
 #include "erp/NetListParameter.h"
+#include "erp/NetListPeriod.h"
 
 struct ErpCriteria
 {

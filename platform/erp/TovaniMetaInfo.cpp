@@ -18,8 +18,11 @@ HRESULT TovaniMetaInfo::GetCompanyNumber(BSTR prmBusComponent, int32_t* prmCompa
     }
     catch (const ComError& error)
     {
-        SetErrorDetails({ITovaniMetaInfo::Iid, L"PDHelper.TovaniMetaInfo",
-                         L"PDHelper.TovaniMetaInfo: " + error.Description(), {}, 0});
+        SetErrorDetails({ITovaniMetaInfo::Iid,
+                         L"PDHelper.TovaniMetaInfo",
+                         L"PDHelper.TovaniMetaInfo: " + error.Description(),
+                         {},
+                         0});
         return error.Error();
     }
 }

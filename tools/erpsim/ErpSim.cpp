@@ -142,8 +142,9 @@ public:
     void Run(const std::vector<std::string>& args)
     {
         const std::string& command = args[0];
-        static const char* const commands[] = {"init",   "register", "tables", "get",     "list",  "set",    "insert",
-                                               "delete", "changes",  "clock",  "history", "fault", "company"};
+        static const char* const commands[] = {"init",    "register", "tables", "get",     "list",
+                                               "set",     "insert",   "delete", "changes", "clock",
+                                               "history", "fault",    "company"};
         if (std::find(std::begin(commands), std::end(commands), command) == std::end(commands))
         {
             throw Usage("unknown command " + command);
@@ -218,8 +219,10 @@ private:
             ErpCompany::Register(*company_, std::filesystem::absolute(*dbPath_).string());
             ErpCompanyRow row = ErpCompany::Read(db);
             int32_t number = 0;
-            const auto result = std::from_chars(company_->data(), company_->data() + company_->size(), number);
-            if (row.number == 0 && result.ec == std::errc() && result.ptr == company_->data() + company_->size())
+            const auto result =
+                std::from_chars(company_->data(), company_->data() + company_->size(), number);
+            if (row.number == 0 && result.ec == std::errc() &&
+                result.ptr == company_->data() + company_->size())
             {
                 row.number = number;
                 ErpCompany::Write(db, row);
@@ -230,7 +233,8 @@ private:
     void Command(ErpDatabase& db, const std::vector<std::string>& args)
     {
         const std::string& command = args[0];
-        if (command == "get" || command == "set" || command == "delete" || command == "list" || command == "insert")
+        if (command == "get" || command == "set" || command == "delete" || command == "list" ||
+            command == "insert")
         {
             if (args.size() < 2)
             {
@@ -246,7 +250,8 @@ private:
             }
             else if (command == "insert")
             {
-                out_ << ErpTableWriter::Describe(entity, ErpTableWriter::Insert(db, entity, Assignments(args, 2)))
+                out_ << ErpTableWriter::Describe(entity,
+                                                 ErpTableWriter::Insert(db, entity, Assignments(args, 2)))
                      << "\n";
             }
             else
@@ -264,7 +269,8 @@ private:
                 else if (command == "set")
                 {
                     const ErpAssignments values = Assignments(args, 2 + entity.keys.size());
-                    out_ << ErpTableWriter::Describe(entity, ErpTableWriter::Update(db, entity, key, values)) << "\n";
+                    out_ << ErpTableWriter::Describe(entity, ErpTableWriter::Update(db, entity, key, values))
+                         << "\n";
                 }
                 else
                 {
@@ -358,8 +364,8 @@ private:
         }
         while (changes.Step())
         {
-            out_ << ErpTime::FormatSlashed(changes.Int(0)) << " " << changes.Text(1) << " " << changes.Text(2) << " "
-                 << changes.Text(3);
+            out_ << ErpTime::FormatSlashed(changes.Int(0)) << " " << changes.Text(1) << " " << changes.Text(2)
+                 << " " << changes.Text(3);
             ErpStatement values = db.Prepare("SELECT key, value FROM json_each(?)");
             values.Bind(1, changes.Text(4));
             while (values.Step())
@@ -420,7 +426,8 @@ private:
         {
             times = Number(*count, "the count");
         }
-        ErpFaults::AddCallFault(db, args[2], static_cast<int32_t>(Number(args[3], "the dispid")), fault, times);
+        ErpFaults::AddCallFault(db, args[2], static_cast<int32_t>(Number(args[3], "the dispid")), fault,
+                                times);
     }
 
     std::ostream& out_;
@@ -457,7 +464,8 @@ int RunErpSim(const std::vector<std::string>& argsIn, std::ostream& out, std::os
     }
     catch (const ComError& error)
     {
-        err << "erpsim: " << WideToUtf8(error.HasDescription() ? error.Description() : error.ErrorMessage()) << "\n";
+        err << "erpsim: " << WideToUtf8(error.HasDescription() ? error.Description() : error.ErrorMessage())
+            << "\n";
         return 1;
     }
     catch (const std::exception& error)

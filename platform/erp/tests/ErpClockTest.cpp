@@ -1,8 +1,8 @@
 // The ERP clock as the server reads it: fixed and stepped, or the system clock with an offset, and read
 // only once every change stamped before it is committed.
 
-#include "ErpTestSupport.h"
 #include "erp/ErpClock.h"
+#include "ErpTestSupport.h"
 #include "erp/ErpTableWriter.h"
 #include "erp/ErpTime.h"
 
@@ -47,10 +47,10 @@ TEST_F(ErpClockTest, AFixedClockStepsAtEachServerTimeRead)
 TEST_F(ErpClockTest, TheSystemClockWithAnOffset)
 {
     ErpClock::SetSystem(Erp().Db(), -86400);
-    const auto expected = std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count() -
-                          86400;
+    const auto expected =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() -
+        86400;
     const auto answered = ErpTime::ParseSlashed(WideToUtf8(ServerTime()));
     ASSERT_TRUE(answered);
     EXPECT_LE(std::abs(*answered - expected), 2);
@@ -65,12 +65,14 @@ TEST_F(ErpClockTest, TheServerTimeWaitsForAWriterAndFollowsItsChange)
 
     std::wstring answered;
     std::atomic<bool> done{false};
-    std::thread reader([&] {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        answered = ServerTime();
-        done = true;
-        CoUninitialize();
-    });
+    std::thread reader(
+        [&]
+        {
+            CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            answered = ServerTime();
+            done = true;
+            CoUninitialize();
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(done) << "the server time was read while a write was open";
     transaction.Commit();
@@ -79,9 +81,10 @@ TEST_F(ErpClockTest, TheServerTimeWaitsForAWriterAndFollowsItsChange)
 
     // The change is stamped before the answered time, so the period up to it holds it.
     ComPtr<IDispatch> manager = Manager(L"Q77bkvpcdAdjustments.AdjustmentsManager", 115);
-    const auto rows = Walk(Object(Call(manager.get(), 132, {Variant(L"kvpcd003"),
-                                                            ObjectArg(Criteria(L"2024/03/05 07:59:00", answered).get())}))
-                               .get());
+    const auto rows =
+        Walk(Object(Call(manager.get(), 132,
+                         {Variant(L"kvpcd003"), ObjectArg(Criteria(L"2024/03/05 07:59:00", answered).get())}))
+                 .get());
     bool updated = false;
     for (const auto& row : rows)
     {

@@ -24,31 +24,32 @@ struct ManagerCase
 const std::vector<ManagerCase>& Cases()
 {
     static const std::vector<ManagerCase> cases = {
-        {L"Q77bkvpsmItems.ItemsManager", L"{78D4E737-1795-417F-9B6D-B0B3D0CDB087}", 114, 133, "Tx", 144, "kvpsm001"},
-        {L"Q77bkvcomCalendars.CalendarsManager", L"{2C6AB876-9470-45D7-90BF-23E13B85E82B}", 116, 101, "T", 109,
-         "kvcom010"},
-        {L"Q77bkvcomCalendarLines.CalendarLinesManager", L"{DD20DF88-608C-4F72-83BE-BECD20E663E8}", 117, 102, "TD",
-         115, "kvcom011"},
-        {L"Q77bkvpcdProductionCells.ProductionCellsManager", L"{F981D83D-5DBC-45FE-9123-6B6F1924422C}", 115, 101, "T",
-         146, "kvpcd001"},
-        {L"Q77bkvpcdCellAssignments.CellAssignmentsManager", L"{9734F7BC-530D-43A3-9E6B-9B12B26514E0}", 115, 101,
-         "TtI", 139, "kvpcd004"},
-        {L"Q77bkvpcdLineBalanceInfo.LineBalanceInfoManager", L"{ADE0390F-AF25-4003-8CB2-B32C4623F865}", 115, 101,
-         "Ttt", 151, "kvpcd005"},
-        {L"Q77bkvpcdResources.ResourcesManager", L"{D535E477-EB98-4F3D-855D-5D191291FD3D}", 115, 101, "TI", 143,
-         "kvpcd002"},
-        {L"Q77bkvpcdAdjustments.AdjustmentsManager", L"{9962FC3D-B218-4D85-B4BD-0D3E79DD25C7}", 115, 101, "TD", 132,
-         "kvpcd003"},
-        {L"Q77bkvkanSalesOrders.SalesOrdersManager", L"{B112B6E6-F967-4DBD-92CB-3BF16DFB0625}", 115, 108, "TIx", 135,
-         "kvkan250"},
-        {L"Q77bkvkanProductionKanbans.ProductionKanbansManager", L"{2593BAF8-86F3-4AAE-8871-5CCE7E50ED89}", 114, 101,
-         "TI", 116, "kvkan120"},
-        {L"Q77bkvkanPurchaseKanbans.PurchaseKanbansManager", L"{E5857A15-9CFF-4B8F-9D0A-4EB27A0F5A71}", 114, 101,
-         "TI", 123, "kvkan110"},
-        {L"Q77bkvpcdSchedules.SchedulesManager", L"{7226BE6C-EB3A-4196-B3A7-D9A54D8F0325}", 116, 101, "TII", 107,
-         "kvpcd006"},
-        {L"Q77bkvpcdScheduleHistory.ScheduleHistoryManager", L"{8E03BE8E-B85D-4F76-800D-72FF2B3656D6}", 114, 101,
-         "NIDIO", 107, "erp_schedule_history"},
+        {L"Q77bkvpsmItems.ItemsManager", L"{78D4E737-1795-417F-9B6D-B0B3D0CDB087}", 114, 133, "Tx", 144,
+         "kvpsm001"},
+        {L"Q77bkvcomCalendars.CalendarsManager", L"{2C6AB876-9470-45D7-90BF-23E13B85E82B}", 116, 101, "T",
+         109, "kvcom010"},
+        {L"Q77bkvcomCalendarLines.CalendarLinesManager", L"{DD20DF88-608C-4F72-83BE-BECD20E663E8}", 117, 102,
+         "TD", 115, "kvcom011"},
+        {L"Q77bkvpcdProductionCells.ProductionCellsManager", L"{F981D83D-5DBC-45FE-9123-6B6F1924422C}", 115,
+         101, "T", 146, "kvpcd001"},
+        {L"Q77bkvpcdCellAssignments.CellAssignmentsManager", L"{9734F7BC-530D-43A3-9E6B-9B12B26514E0}", 115,
+         101, "TtI", 139, "kvpcd004"},
+        {L"Q77bkvpcdLineBalanceInfo.LineBalanceInfoManager", L"{ADE0390F-AF25-4003-8CB2-B32C4623F865}", 115,
+         101, "Ttt", 151, "kvpcd005"},
+        {L"Q77bkvpcdResources.ResourcesManager", L"{D535E477-EB98-4F3D-855D-5D191291FD3D}", 115, 101, "TI",
+         143, "kvpcd002"},
+        {L"Q77bkvpcdAdjustments.AdjustmentsManager", L"{9962FC3D-B218-4D85-B4BD-0D3E79DD25C7}", 115, 101,
+         "TD", 132, "kvpcd003"},
+        {L"Q77bkvkanSalesOrders.SalesOrdersManager", L"{B112B6E6-F967-4DBD-92CB-3BF16DFB0625}", 115, 108,
+         "TIx", 135, "kvkan250"},
+        {L"Q77bkvkanProductionKanbans.ProductionKanbansManager", L"{2593BAF8-86F3-4AAE-8871-5CCE7E50ED89}",
+         114, 101, "TI", 116, "kvkan120"},
+        {L"Q77bkvkanPurchaseKanbans.PurchaseKanbansManager", L"{E5857A15-9CFF-4B8F-9D0A-4EB27A0F5A71}", 114,
+         101, "TI", 123, "kvkan110"},
+        {L"Q77bkvpcdSchedules.SchedulesManager", L"{7226BE6C-EB3A-4196-B3A7-D9A54D8F0325}", 116, 101, "TII",
+         107, "kvpcd006"},
+        {L"Q77bkvpcdScheduleHistory.ScheduleHistoryManager", L"{8E03BE8E-B85D-4F76-800D-72FF2B3656D6}", 114,
+         101, "NIDIO", 107, "erp_schedule_history"},
         {L"Q77bkvcomRemarks.RemarksManager", L"{6D5A3301-F4EF-4E89-BD50-4AFA5A93D293}", 118, 101, "T", 116,
          "kvcom001"},
     };
@@ -148,7 +149,8 @@ TEST_F(ErpContractTest, EveryManagerKeepsTheContract)
             EXPECT_EQ(Invoke(manager.get(), c.load, LoadArgs(c.args), &result), E_UNEXPECTED);
             EXPECT_NE(ErrorText().find(c.progId), std::wstring::npos);
 
-            EXPECT_EQ(Invoke(manager.get(), c.busComponent, {ObjectArg(Date(L"2024/01/01 00:00:00").get())}, &result),
+            EXPECT_EQ(Invoke(manager.get(), c.busComponent, {ObjectArg(Date(L"2024/01/01 00:00:00").get())},
+                             &result),
                       DISP_E_TYPEMISMATCH);
             EXPECT_FALSE(ErrorText().empty());
             Call(manager.get(), c.busComponent, {Variant(L"100")});
@@ -159,13 +161,15 @@ TEST_F(ErpContractTest, EveryManagerKeepsTheContract)
 
             for (const int fetchSize : {250, 2})
             {
-                const auto records = Walk(Object(Call(manager.get(), c.load, LoadArgs(c.args))).get(), fetchSize);
+                const auto records =
+                    Walk(Object(Call(manager.get(), c.load, LoadArgs(c.args))).get(), fetchSize);
                 std::vector<std::wstring> keys;
                 for (const auto& record : records)
                 {
                     keys.push_back(Text(record.get(), c.keyGetter));
                 }
-                EXPECT_EQ(keys, (std::vector<std::wstring>{L"G1", L"G2", L"G3"})) << "fetch size " << fetchSize;
+                EXPECT_EQ(keys, (std::vector<std::wstring>{L"G1", L"G2", L"G3"}))
+                    << "fetch size " << fetchSize;
                 if (!records.empty())
                 {
                     const Variant byProperty = Call(records[0].get(), c.keyGetter, {}, DISPATCH_PROPERTYGET);
@@ -181,11 +185,13 @@ TEST_F(ErpContractTest, AnIntegerRangeRefusesAText)
 {
     ComPtr<IDispatch> manager = Manager(L"Q77bkvpcdResources.ResourcesManager", 115);
     Variant result;
-    EXPECT_EQ(Invoke(manager.get(), 101, {Variant(L""), Variant(L"z"), Variant(L"one"), Variant(int32_t{9})}, &result),
+    EXPECT_EQ(Invoke(manager.get(), 101, {Variant(L""), Variant(L"z"), Variant(L"one"), Variant(int32_t{9})},
+                     &result),
               DISP_E_TYPEMISMATCH);
     EXPECT_NE(ErrorText().find(L"argument 3"), std::wstring::npos);
     // A text that reads as a number is coerced.
-    EXPECT_EQ(Invoke(manager.get(), 101, {Variant(L""), Variant(L"z"), Variant(L"0"), Variant(int32_t{9})}, &result),
+    EXPECT_EQ(Invoke(manager.get(), 101, {Variant(L""), Variant(L"z"), Variant(L"0"), Variant(int32_t{9})},
+                     &result),
               S_OK);
 }
 
@@ -204,12 +210,27 @@ TEST_F(ErpContractTest, LookupsByKeyAnswerTheRecordOrNone)
     };
     const std::vector<Lookup> lookups = {
         {L"Q77bkvpsmItems.ItemsManager", 114, 102, {Variant(L"ITEM-2")}, {Variant(L"NOPE")}, 173, L"Pad"},
-        {L"Q77bkvkanProductionKanbans.ProductionKanbansManager", 114, 102, {Variant(L"K-1"), Variant(int32_t{1})},
-         {Variant(L"K-1"), Variant(int32_t{2})}, 111, L"SO-1"},
-        {L"Q77bkvkanPurchaseKanbans.PurchaseKanbansManager", 114, 102, {Variant(L"P-1"), Variant(int32_t{1})},
-         {Variant(L"P-9"), Variant(int32_t{1})}, 133, L"Supplier One Ltd"},
-        {L"Q77bkvpcdSchedules.SchedulesManager", 116, 138, {Variant(L"K-1"), Variant(int32_t{1})},
-         {Variant(L"K-2"), Variant(int32_t{1})}, 138, L"2024-03-06"},
+        {L"Q77bkvkanProductionKanbans.ProductionKanbansManager",
+         114,
+         102,
+         {Variant(L"K-1"), Variant(int32_t{1})},
+         {Variant(L"K-1"), Variant(int32_t{2})},
+         111,
+         L"SO-1"},
+        {L"Q77bkvkanPurchaseKanbans.PurchaseKanbansManager",
+         114,
+         102,
+         {Variant(L"P-1"), Variant(int32_t{1})},
+         {Variant(L"P-9"), Variant(int32_t{1})},
+         133,
+         L"Supplier One Ltd"},
+        {L"Q77bkvpcdSchedules.SchedulesManager",
+         116,
+         138,
+         {Variant(L"K-1"), Variant(int32_t{1})},
+         {Variant(L"K-2"), Variant(int32_t{1})},
+         138,
+         L"2024-03-06"},
     };
     for (const Lookup& lookup : lookups)
     {
@@ -239,10 +260,11 @@ TEST_F(ErpContractTest, RecordsAnswerTypeExactValues)
     EXPECT_EQ(DateText(Object(Call(k2.get(), 172)).get()), L"1970/01/01 00:00:00");
 
     ComPtr<IDispatch> schedules = Manager(L"Q77bkvpcdSchedules.SchedulesManager", 116);
-    const auto rows = Walk(Object(Call(schedules.get(), 101, {Variant(L""), Variant(L"zzzzzzzzzzzz"), Variant(int32_t{0}),
-                                                              Variant(int32_t{32767}), Variant(int32_t{0}),
-                                                              Variant(int32_t{32767})}))
-                               .get());
+    const auto rows =
+        Walk(Object(Call(schedules.get(), 101,
+                         {Variant(L""), Variant(L"zzzzzzzzzzzz"), Variant(int32_t{0}),
+                          Variant(int32_t{32767}), Variant(int32_t{0}), Variant(int32_t{32767})}))
+                 .get());
     ASSERT_EQ(rows.size(), 2u);
     // Durations in hours whatever unit the row keeps; the flow line under both of its ids.
     EXPECT_DOUBLE_EQ(Call(rows[0].get(), 157).dblVal, 0.5);

@@ -34,7 +34,8 @@ TEST_F(ErpFaultTest, ACallFailsWithItsCodeForTheNextCalls)
     for (int i = 0; i < 2; ++i)
     {
         Variant result;
-        EXPECT_EQ(Invoke(manager.get(), 101, {Variant(L""), Variant(L"zzz")}, &result), static_cast<HRESULT>(0x800C0110u));
+        EXPECT_EQ(Invoke(manager.get(), 101, {Variant(L""), Variant(L"zzz")}, &result),
+                  static_cast<HRESULT>(0x800C0110u));
         EXPECT_NE(ErrorText().find(L"the ERP is offline"), std::wstring::npos);
     }
     Call(manager.get(), 101, {Variant(L""), Variant(L"zzz")});

@@ -43,8 +43,8 @@ TEST_F(ErpHelperTest, TheConverterRoundTripsInAnyZone)
 TEST_F(ErpHelperTest, TheConverterRefusesBadTextsAndForeignObjects)
 {
     const ComPtr<IPDDateConverter> converter = Helper<IPDDateConverter>(L"PDHelper.DateConverter");
-    for (const wchar_t* text : {L"", L"2024-03-05 08:00:00", L"2024/02/30 00:00:00", L"2024/03/05", L"2024/03/05 24:00:00",
-                                L"2024/03/05 08:00:00 "})
+    for (const wchar_t* text : {L"", L"2024-03-05 08:00:00", L"2024/02/30 00:00:00", L"2024/03/05",
+                                L"2024/03/05 24:00:00", L"2024/03/05 08:00:00 "})
     {
         BStr bad(text);
         ComPtr<IDispatch> date;
@@ -73,7 +73,8 @@ TEST_F(ErpHelperTest, TheHelpersAnswerFromTheCompanyRow)
     const auto help = Helper<IHelpInfo>(L"PDHelper.HelpInfo");
     BStr user(L"ann"), server, language, pvrc;
     Variant result;
-    EXPECT_EQ(help->GetHelpInfo(user.get(), company.get(), server.Out(), language.Out(), pvrc.Out(), &result), S_OK);
+    EXPECT_EQ(help->GetHelpInfo(user.get(), company.get(), server.Out(), language.Out(), pvrc.Out(), &result),
+              S_OK);
     EXPECT_EQ(server.ToWide(), L"http://help.example");
     EXPECT_EQ(language.ToWide(), L"de");
     EXPECT_EQ(pvrc.ToWide(), L"PV-7");
@@ -92,7 +93,8 @@ TEST_F(ErpHelperTest, ManagersWithoutALoadStillWantTheirBusComponentFirst)
     ComPtr<IDispatch> serverDate = Create(L"Q77bGENServerDate.ServerDateManager");
     EXPECT_EQ(Invoke(serverDate.get(), 113, {}, &result), E_UNEXPECTED);
     ComPtr<IDispatch> history = Create(L"{F21F1DE7-C906-47C0-A27C-DEDC7BD0916D}");
-    EXPECT_EQ(Invoke(history.get(), 102, {Variant(L"K-1"), Variant(int32_t{1}), Variant()}, &result), E_UNEXPECTED);
+    EXPECT_EQ(Invoke(history.get(), 102, {Variant(L"K-1"), Variant(int32_t{1}), Variant()}, &result),
+              E_UNEXPECTED);
     Call(history.get(), 115, {Variant(L"100")});
     EXPECT_EQ(Call(history.get(), 102, {Variant(L"K-1"), Variant(int32_t{1}), Variant()}).vt, VT_EMPTY);
 }

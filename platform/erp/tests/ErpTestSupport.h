@@ -50,7 +50,8 @@ protected:
     static HRESULT TryCreate(const std::wstring& name, ComPtr<IDispatch>* object)
     {
         CLSID clsid = GUID_NULL;
-        const HRESULT hr = name[0] == L'{' ? CLSIDFromString(name, &clsid) : CLSIDFromProgID(name.c_str(), &clsid);
+        const HRESULT hr =
+            name[0] == L'{' ? CLSIDFromString(name, &clsid) : CLSIDFromProgID(name.c_str(), &clsid);
         if (FAILED(hr))
         {
             return hr;
@@ -78,10 +79,11 @@ protected:
         std::vector<VARIANTARG> reversed(args.rbegin(), args.rend());
         DISPPARAMS params{reversed.data(), nullptr, static_cast<uint32_t>(reversed.size()), 0};
         Variant ignored;
-        return object->Invoke(id, GUID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &params, result ? result->Out() : ignored.Out(),
-                              nullptr, nullptr);
+        return object->Invoke(id, GUID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &params,
+                              result ? result->Out() : ignored.Out(), nullptr, nullptr);
     }
-    static Variant Call(IDispatch* object, DISPID id, std::vector<Variant> args = {}, uint16_t flags = DISPATCH_METHOD)
+    static Variant Call(IDispatch* object, DISPID id, std::vector<Variant> args = {},
+                        uint16_t flags = DISPATCH_METHOD)
     {
         Variant result;
         const HRESULT hr = Invoke(object, id, std::move(args), &result, flags);
@@ -130,7 +132,8 @@ protected:
         ComPtr<IPDDateConverter> converter;
         CLSID clsid = GUID_NULL;
         CLSIDFromProgID(L"PDHelper.DateConverter", &clsid);
-        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IPDDateConverter::Iid, converter.PutVoid()), S_OK);
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IPDDateConverter::Iid, converter.PutVoid()),
+                  S_OK);
         BStr text(slashed);
         ComPtr<IDispatch> date;
         EXPECT_EQ(converter->TextToDate(text.get(), date.Put()), S_OK);

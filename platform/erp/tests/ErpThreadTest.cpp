@@ -18,32 +18,39 @@ TEST_F(ErpThreadTest, ReadersOfOneManagerAndAWriterDoNotDisturbEachOther)
     for (int i = 0; i < 20; ++i)
     {
         const std::string n = std::to_string(i);
-        Erp().Row("adjustments", {{"cell", "CELL-2"}, {"date", "2024-04-" + std::string(i < 9 ? "0" : "") +
-                                                                   std::to_string(i + 1)},
-                                  {"adty", n}, {"dutn", n}, {"tunt", n}});
+        Erp().Row("adjustments",
+                  {{"cell", "CELL-2"},
+                   {"date", "2024-04-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1)},
+                   {"adty", n},
+                   {"dutn", n},
+                   {"tunt", n}});
     }
     ComPtr<IDispatch> manager = Manager(L"Q77bkvpcdAdjustments.AdjustmentsManager", 115);
     std::atomic<bool> stop{false};
     std::atomic<int> failures{0};
     std::atomic<int> torn{0};
 
-    std::thread writer([&] {
-        ErpDatabase db(Dir() + "/erp.db", ErpDatabase::Open::Existing);
-        for (int round = 0; !stop; ++round)
+    std::thread writer(
+        [&]
         {
-            ErpTransaction transaction(db);
-            const std::string n = std::to_string(100 + round % 50);
-            for (int i = 0; i < 20; ++i)
+            ErpDatabase db(Dir() + "/erp.db", ErpDatabase::Open::Existing);
+            for (int round = 0; !stop; ++round)
             {
-                // The three columns always change together.
-                ErpTableWriter::Update(db, *FindErpEntity("kvpcd003"),
-                                       {"CELL-2", "2024-04-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1)},
-                                       {{"adty", n}, {"dutn", n}, {"tunt", n}});
+                ErpTransaction transaction(db);
+                const std::string n = std::to_string(100 + round % 50);
+                for (int i = 0; i < 20; ++i)
+                {
+                    // The three columns always change together.
+                    ErpTableWriter::Update(
+                        db, *FindErpEntity("kvpcd003"),
+                        {"CELL-2", "2024-04-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1)},
+                        {{"adty", n}, {"dutn", n}, {"tunt", n}});
+                }
+                transaction.Commit();
             }
-            transaction.Commit();
-        }
-    });
-    const auto read = [&] {
+        });
+    const auto read = [&]
+    {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         for (int round = 0; round < 30; ++round)
         {
@@ -70,7 +77,8 @@ TEST_F(ErpThreadTest, ReadersOfOneManagerAndAWriterDoNotDisturbEachOther)
                 }
                 if (Invoke(enumeration.pdispVal, 2, {}, &element) != S_OK ||
                     Invoke(element.pdispVal, 125, {}, &adty) != S_OK ||
-                    Invoke(element.pdispVal, 124, {}, &dutn) != S_OK || Invoke(element.pdispVal, 117, {}, &tunt) != S_OK)
+                    Invoke(element.pdispVal, 124, {}, &dutn) != S_OK ||
+                    Invoke(element.pdispVal, 117, {}, &tunt) != S_OK)
                 {
                     ++failures;
                     break;

@@ -59,7 +59,8 @@ protected:
         std::string schema;
         sqlite3_exec(
             db, "SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM sqlite_master ORDER BY type, name",
-            [](void* text, int, char** values, char**) {
+            [](void* text, int, char** values, char**)
+            {
                 *static_cast<std::string*>(text) += std::string(values[0]) + "\n";
                 return 0;
             },
@@ -97,8 +98,9 @@ TEST_F(ErpSimTest, AnAdjustmentSetOnTheDemoPlantShowsInTheChangeList)
     ASSERT_EQ(Company({"set", "adjustments", "ASM-1", "2027-03-10", "dutn=90"}).code, 0);
     const Result changes = Company({"changes"});
     EXPECT_EQ(changes.code, 0);
-    EXPECT_EQ(changes.out, "2024/03/05 08:00:00 U kvpcd003 [\"ASM-1\",\"2027-03-10\"] cell=ASM-1 date=2027-03-10 "
-                           "adty=20 dutn=90 tunt=10\n");
+    EXPECT_EQ(changes.out,
+              "2024/03/05 08:00:00 U kvpcd003 [\"ASM-1\",\"2027-03-10\"] cell=ASM-1 date=2027-03-10 "
+              "adty=20 dutn=90 tunt=10\n");
 }
 
 TEST_F(ErpSimTest, CommandsGiveTheirExitCodesRowsAndChanges)
@@ -112,7 +114,9 @@ TEST_F(ErpSimTest, CommandsGiveTheirExitCodesRowsAndChanges)
     };
     const std::vector<Case> cases = {
         {{"clock", "set", "2024/03/05 08:00:00"}, 0, "2024/03/05 08:00:00 fixed, step 1"},
-        {{"insert", "cells", "cell=C-1", "ccal=CAL", "ctyp=10"}, 0, "cell=C-1 dsca= ctyp=10 ccal=CAL sflt=0 tunt=20"},
+        {{"insert", "cells", "cell=C-1", "ccal=CAL", "ctyp=10"},
+         0,
+         "cell=C-1 dsca= ctyp=10 ccal=CAL sflt=0 tunt=20"},
         {{"get", "cells", "C-1"}, 0, "cell=C-1"},
         {{"set", "kvpcd001", "C-1", "sflt=2.5"}, 0, "sflt=2.5"},
         {{"set", "cells", "C-1", "colour=red"}, 1, "no column \"colour\""},
@@ -127,8 +131,12 @@ TEST_F(ErpSimTest, CommandsGiveTheirExitCodesRowsAndChanges)
         {{"insert", "schedules", "kbid=K-1", "kbsq=1", "sseq=2", "squa=5"}, 1, "more than one open schedule"},
         {{"insert", "schedules", "kbid=K-1", "kbsq=1", "sseq=2", "squa=5", "cqua=5"}, 0, "cqua=5"},
         {{"history", "add", "C-1", "K-1", "1", "1", "1", "1.5"}, 0, "dutn=1.5 cdat=2024-03-05 08:00:00"},
-        {{"company", "help=http://help", "language=de", "pvrc=P1"}, 0, "number=100 help=http://help language=de"},
-        {{"fault", "add", "Q77bkvpcdSchedules.SchedulesManager", "112", "0", "--status", "3", "--count", "1"}, 0, ""},
+        {{"company", "help=http://help", "language=de", "pvrc=P1"},
+         0,
+         "number=100 help=http://help language=de"},
+        {{"fault", "add", "Q77bkvpcdSchedules.SchedulesManager", "112", "0", "--status", "3", "--count", "1"},
+         0,
+         ""},
         {{"delete", "production-kanbans", "K-1", "1"}, 0, ""},
         {{"clock", "step"}, 2, "usage"},
         {{"frobnicate"}, 2, "unknown command"},
@@ -142,7 +150,8 @@ TEST_F(ErpSimTest, CommandsGiveTheirExitCodesRowsAndChanges)
             line += arg + " ";
         }
         EXPECT_EQ(result.code, c.code) << line << result.err;
-        EXPECT_NE((c.code == 0 ? result.out : result.err).find(c.out), std::string::npos) << line << result.out << result.err;
+        EXPECT_NE((c.code == 0 ? result.out : result.err).find(c.out), std::string::npos)
+            << line << result.out << result.err;
     }
     // The change list holds every accepted write, and the kanban's schedules left with it.
     const Result changes = Company({"changes"});
@@ -155,10 +164,11 @@ TEST_F(ErpSimTest, CommandsGiveTheirExitCodesRowsAndChanges)
         words >> day >> time >> action >> table;
         summary.push_back(action + " " + table);
     }
-    EXPECT_EQ(summary, (std::vector<std::string>{"I kvpcd001", "U kvpcd001", "I kvkan120", "I kvpcd006", "I kvpcd006",
-                                                 "D kvkan120", "D kvpcd006", "D kvpcd006"}));
+    EXPECT_EQ(summary, (std::vector<std::string>{"I kvpcd001", "U kvpcd001", "I kvkan120", "I kvpcd006",
+                                                 "I kvpcd006", "D kvkan120", "D kvpcd006", "D kvpcd006"}));
     EXPECT_EQ(Company({"list", "schedules"}).out, "");
-    EXPECT_NE(Company({"list", "kanban-history"}).out.find("kbid=K-1 seqn=1 ktyp=30"), std::string::npos); // a replenishment kanban
+    EXPECT_NE(Company({"list", "kanban-history"}).out.find("kbid=K-1 seqn=1 ktyp=30"),
+              std::string::npos); // a replenishment kanban
 }
 
 TEST_F(ErpSimTest, ValuesAreStoredAsTextNeverAsSql)
