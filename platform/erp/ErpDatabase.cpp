@@ -1,0 +1,71 @@
+#include "erp/ErpDatabase.h"
+
+#include "com/ComError.h"
+#include "com/Utf.h"
+
+#include <sqlite3.h>
+
+ErpDatabase::ErpDatabase(const std::string& path, Open open) : path_(path)
+{
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (open == Open::Create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK)
+    {
+        const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        ThrowComError(E_FAIL, Utf8ToWide("cannot open the ERP database " + path + ": " + message));
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_extended_result_codes(db_, 1);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA foreign_keys=OFF");
+}
+
+ErpDatabase::~ErpDatabase()
+{
+    sqlite3_close_v2(db_);
+}
+
+void ErpDatabase::Exec(const std::string& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+    {
+        const std::string message = error != nullptr ? error : sqlite3_errmsg(db_);
+        sqlite3_free(error);
+        ThrowComError(E_FAIL, Utf8ToWide("ERP database: " + message));
+    }
+}
+
+bool ErpDatabase::TableExists(const std::string& table)
+{
+    ErpStatement statement = Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    statement.Bind(1, table);
+    return statement.Step();
+}
+
+ErpTransaction::ErpTransaction(ErpDatabase& db) : db_(db)
+{
+    db_.Exec("BEGIN IMMEDIATE");
+}
+
+ErpTransaction::~ErpTransaction()
+{
+    if (open_)
+    {
+        try
+        {
+            db_.Exec("ROLLBACK");
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+void ErpTransaction::Commit()
+{
+    db_.Exec("COMMIT");
+    open_ = false;
+}

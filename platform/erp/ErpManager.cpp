@@ -1,0 +1,470 @@
+#include "erp/ErpManager.h"
+
+#include "com/Utf.h"
+#include "erp/ErpChangeRow.h"
+#include "erp/ErpCompany.h"
+#include "erp/ErpDateObject.h"
+#include "erp/ErpEnumeration.h"
+#include "erp/ErpFaults.h"
+#include "erp/ErpRecord.h"
+#include "erp/ErpServerDate.h"
+#include "erp/ErpTime.h"
+#include "erp/NetListSelectionCriteria.h"
+
+#include <map>
+
+namespace
+{
+
+void BindValue(ErpStatement& statement, int index, const ErpValue& value)
+{
+    if (const auto* number = std::get_if<int64_t>(&value))
+    {
+        statement.Bind(index, *number);
+    }
+    else if (const auto* real = std::get_if<double>(&value))
+    {
+        statement.Bind(index, *real);
+    }
+    else
+    {
+        statement.Bind(index, ErpValueText(value));
+    }
+}
+
+std::vector<VARTYPE> ArgTypes(const std::vector<ErpQueryArg>& args)
+{
+    std::vector<VARTYPE> types;
+    for (const ErpQueryArg& arg : args)
+    {
+        switch (arg.kind)
+        {
+        case ErpArgKind::TextRange:
+        case ErpArgKind::TextRangeNoCase:
+        case ErpArgKind::DayRange:
+            types.insert(types.end(), {VT_BSTR, VT_BSTR});
+            break;
+        case ErpArgKind::IntRange:
+            types.insert(types.end(), {VT_I4, VT_I4});
+            break;
+        case ErpArgKind::InstantRange:
+        case ErpArgKind::Period:
+            types.insert(types.end(), {VT_DISPATCH, VT_DISPATCH});
+            break;
+        case ErpArgKind::IgnoredInt:
+            types.push_back(VT_I4);
+            break;
+        case ErpArgKind::IgnoredObject:
+            types.push_back(VT_DISPATCH);
+            break;
+        }
+    }
+    return types;
+}
+
+// An empty bound is open.
+std::string Day(const std::string& text, const std::string& column, bool upper)
+{
+    if (text.empty())
+    {
+        return upper ? "9999-12-31" : "0000-00-00";
+    }
+    const auto day = ErpTime::DayOf(text);
+    if (!day)
+    {
+        ThrowComError(E_INVALIDARG, Utf8ToWide("\"" + text + "\" is not a day for " + column));
+    }
+    return *day;
+}
+
+} // namespace
+
+ErpManager::ErpManager(const ErpManagerSpec& spec)
+    : ErpDispatch(nullptr, spec.progId), spec_(spec), entity_(spec.Entity())
+{
+}
+
+ErpDatabase& ErpManager::Database()
+{
+    if (!db_)
+    {
+        ThrowComError(E_UNEXPECTED, L"the BusComponent has not been given yet");
+    }
+    return *db_;
+}
+
+const ErpMembers& ErpManager::Members() const
+{
+    static std::mutex mutex;
+    static std::map<const ErpManagerSpec*, ErpMembers> built;
+    const std::lock_guard<std::mutex> guard(mutex);
+    auto found = built.find(&spec_);
+    if (found == built.end())
+    {
+        found = built.emplace(&spec_, Build(spec_)).first;
+    }
+    return found->second;
+}
+
+bool ErpManager::Intercept(DISPID id, ErpCall& call)
+{
+    const std::lock_guard<std::recursive_mutex> guard(*SharedLock());
+    if (id == spec_.busComponent || !db_)
+    {
+        return false;
+    }
+    const auto fault = ErpFaults::TakeCallFault(*db_, WideToUtf8(spec_.progId), id);
+    if (!fault)
+    {
+        return false;
+    }
+    if (fault->status)
+    {
+        call.result = Variant(*fault->status);
+        return true;
+    }
+    if (FAILED(fault->hresult))
+    {
+        ThrowComError(fault->hresult, Utf8ToWide(fault->text));
+    }
+    return true;
+}
+
+void ErpManager::BindCompany(const std::string& company)
+{
+    const std::string path = ErpCompany::DatabaseOf(company);
+    db_ = std::make_unique<ErpDatabase>(path, ErpDatabase::Open::Existing);
+}
+
+ErpMembers ErpManager::Build(const ErpManagerSpec& spec)
+{
+    const auto self = [](ErpDispatch& d) -> ErpManager& { return static_cast<ErpManager&>(d); };
+    ErpMembers members;
+    members.push_back({spec.busComponent, L"BusComponent", {VT_BSTR}, [self](ErpDispatch& d, ErpCall& call) {
+                           self(d).BindCompany(call.Utf8(0));
+                       }});
+    if (spec.load != 0)
+    {
+        members.push_back({spec.load, L"query", ArgTypes(spec.loadArgs),
+                           [self](ErpDispatch& d, ErpCall& call)
+                           { call.result = ErpObjectVariant(self(d).Load(call).get()); }});
+    }
+    if (spec.end != 0)
+    {
+        members.push_back(
+            {spec.end, L"endRead", {}, [self](ErpDispatch& d, ErpCall&) { self(d).Database(); }});
+    }
+    for (const ErpLookup& lookup : spec.lookups)
+    {
+        std::vector<VARTYPE> types;
+        for (const std::string& column : lookup.columns)
+        {
+            types.push_back(spec.Entity().Column(column).IsNumeric() ? VT_I4 : VT_BSTR);
+        }
+        if (lookup.ignoresDate)
+        {
+            types.push_back(VT_DISPATCH);
+        }
+        const ErpLookup* l = &lookup;
+        members.push_back({lookup.id, L"", types, [self, l](ErpDispatch& d, ErpCall& call) {
+                               call.result = ErpObjectVariant(self(d).Lookup(*l, call).get());
+                           }});
+    }
+    if (spec.changeList != 0)
+    {
+        members.push_back({spec.changeList,
+                           L"getNetList",
+                           {VT_BSTR, VT_DISPATCH},
+                           [self](ErpDispatch& d, ErpCall& call) {
+                               call.result =
+                                   ErpObjectVariant(self(d).ChangeList(call.Utf8(0), call.Object(1)).get());
+                           },
+                           true});
+    }
+    if (spec.periodChangeList != 0)
+    {
+        members.push_back({spec.periodChangeList, L"getNetList", ArgTypes(spec.periodChangeArgs),
+                           [self](ErpDispatch& d, ErpCall& call)
+                           { call.result = ErpObjectVariant(self(d).PeriodChangeList(call).get()); }});
+    }
+    if (spec.serverDate != 0)
+    {
+        members.push_back({spec.serverDate,
+                           L"getServerDate",
+                           {},
+                           [self](ErpDispatch& d, ErpCall& call)
+                           {
+                               ErpManager& manager = self(d);
+                               manager.Database();
+                               call.result = ErpObjectVariant(ErpServerDate::Make(&manager).get());
+                           }});
+    }
+    return members;
+}
+
+std::string ErpManager::SelectSql() const
+{
+    std::string sql = "SELECT " + entity_.ColumnList("t.");
+    if (entity_.table == "kvkan110")
+    {
+        sql += ", (SELECT dsca FROM erp_supplier WHERE bpid = t.bpid)";
+    }
+    return sql + " FROM " + entity_.table + " t";
+}
+
+ComPtr<IDispatch> ErpManager::MakeRecord(const ErpStatement& statement)
+{
+    const size_t count = entity_.columns.size();
+    std::string extra;
+    if (statement.ColumnCount() > static_cast<int>(count))
+    {
+        extra = statement.Text(static_cast<int>(count));
+    }
+    return ComPtr<IDispatch>::Adopt(
+        new ErpRecord(entity_, ReadErpRow(statement, 0, count), SharedLock(), Source(), std::move(extra)));
+}
+
+std::vector<ComPtr<IDispatch>> ErpManager::Page(const std::string& select, const std::vector<ErpValue>& binds,
+                                                const ErpRow* after, size_t count)
+{
+    const std::string keys = entity_.KeyExpression("t.");
+    std::string sql = select;
+    if (after != nullptr)
+    {
+        std::string marks;
+        for (size_t i = 0; i < entity_.keys.size(); ++i)
+        {
+            marks += i == 0 ? "?" : ", ?";
+        }
+        sql += " AND (" + keys + ") > (" + marks + ")";
+    }
+    sql += " ORDER BY " + keys + " LIMIT ?";
+    ErpStatement statement = Database().Prepare(sql);
+    int index = 1;
+    for (const ErpValue& value : binds)
+    {
+        BindValue(statement, index++, value);
+    }
+    if (after != nullptr)
+    {
+        for (const std::string& key : entity_.keys)
+        {
+            const size_t column = entity_.IndexOf(key);
+            const ErpValue& value = (*after)[column];
+            if (entity_.columns[column].IsNumeric())
+            {
+                statement.Bind(index++, ErpValueInt(value));
+            }
+            else
+            {
+                statement.Bind(index++, ErpValueText(value));
+            }
+        }
+    }
+    statement.Bind(index, static_cast<int64_t>(count));
+    std::vector<ComPtr<IDispatch>> page;
+    while (statement.Step())
+    {
+        page.push_back(MakeRecord(statement));
+    }
+    return page;
+}
+
+ComPtr<IDispatch> ErpManager::Load(const ErpCall& call)
+{
+    Database();
+    std::string where;
+    std::vector<ErpValue> binds;
+    size_t next = 0;
+    for (const ErpQueryArg& arg : spec_.loadArgs)
+    {
+        const std::string column = "t." + arg.column;
+        const auto both = [&](const std::string& condition, ErpValue from, ErpValue to)
+        {
+            where += (where.empty() ? " WHERE " : " AND ") + condition;
+            binds.push_back(std::move(from));
+            binds.push_back(std::move(to));
+        };
+        switch (arg.kind)
+        {
+        case ErpArgKind::TextRange:
+            both("ifnull(" + column + ", '') BETWEEN ? AND ?", call.Utf8(next), call.Utf8(next + 1));
+            next += 2;
+            break;
+        case ErpArgKind::TextRangeNoCase:
+            both("upper(ifnull(" + column + ", '')) BETWEEN upper(?) AND upper(?)", call.Utf8(next),
+                 call.Utf8(next + 1));
+            next += 2;
+            break;
+        case ErpArgKind::IntRange:
+            both(column + " BETWEEN ? AND ?", int64_t{call.Int(next)}, int64_t{call.Int(next + 1)});
+            next += 2;
+            break;
+        case ErpArgKind::DayRange:
+            both("substr(replace(" + column + ", '/', '-'), 1, 10) BETWEEN ? AND ?",
+                 Day(call.Utf8(next), arg.column, false), Day(call.Utf8(next + 1), arg.column, true));
+            next += 2;
+            break;
+        case ErpArgKind::InstantRange:
+            both(column + " BETWEEN ? AND ?",
+                 ErpTime::FormatStored(ErpDateObject::SecondsOf(call.Object(next), L"the first date")),
+                 ErpTime::FormatStored(ErpDateObject::SecondsOf(call.Object(next + 1), L"the last date")));
+            next += 2;
+            break;
+        case ErpArgKind::IgnoredInt:
+        case ErpArgKind::IgnoredObject:
+        case ErpArgKind::Period:
+            next += 1;
+            break;
+        }
+    }
+    const std::string select = SelectSql() + (where.empty() ? " WHERE 1" : where);
+    ComPtr<ErpManager> keep(this);
+    auto last = std::make_shared<std::optional<ErpRow>>();
+    ErpEnumeration::Pager pager = [keep, select, binds, last](size_t count)
+    {
+        std::vector<ComPtr<IDispatch>> page =
+            keep->Page(select, binds, last->has_value() ? &**last : nullptr, count);
+        if (!page.empty())
+        {
+            *last = Own<ErpRecord>(page.back().get())->Values();
+        }
+        return page;
+    };
+    return ComPtr<IDispatch>::Adopt(new ErpEnumeration(std::move(pager), SharedLock(), Source()));
+}
+
+ComPtr<IDispatch> ErpManager::Lookup(const ErpLookup& lookup, const ErpCall& call)
+{
+    std::string sql = SelectSql() + " WHERE 1";
+    for (const std::string& column : lookup.columns)
+    {
+        sql += " AND t." + column + " = ?";
+    }
+    if (!lookup.condition.empty())
+    {
+        sql += " AND " + lookup.condition;
+    }
+    sql += " ORDER BY " + entity_.KeyExpression("t.") + (lookup.latest ? " DESC" : "") + " LIMIT 1";
+    ErpStatement statement = Database().Prepare(sql);
+    for (size_t i = 0; i < lookup.columns.size(); ++i)
+    {
+        if (entity_.Column(lookup.columns[i]).IsNumeric())
+        {
+            statement.Bind(static_cast<int>(i + 1), int64_t{call.Int(i)});
+        }
+        else
+        {
+            statement.Bind(static_cast<int>(i + 1), call.Utf8(i));
+        }
+    }
+    return statement.Step() ? MakeRecord(statement) : ComPtr<IDispatch>();
+}
+
+ComPtr<IDispatch> ErpManager::Current(const ErpRow& values)
+{
+    std::string sql = SelectSql() + " WHERE (" + entity_.KeyExpression("t.") + ") = (";
+    for (size_t i = 0; i < entity_.keys.size(); ++i)
+    {
+        sql += i == 0 ? "?" : ", ?";
+    }
+    ErpStatement statement = Database().Prepare(sql + ")");
+    int index = 1;
+    for (const std::string& key : entity_.keys)
+    {
+        const size_t column = entity_.IndexOf(key);
+        if (entity_.columns[column].IsNumeric())
+        {
+            statement.Bind(index++, ErpValueInt(values[column]));
+        }
+        else
+        {
+            statement.Bind(index++, ErpValueText(values[column]));
+        }
+    }
+    return statement.Step() ? MakeRecord(statement) : ComPtr<IDispatch>();
+}
+
+ComPtr<IDispatch> ErpManager::NetRows(int64_t from, int64_t to, const std::vector<ErpRange>& ranges)
+{
+    std::vector<ComPtr<IDispatch>> rows;
+    for (ErpNetChange& change : ErpChangeList::NetChanges(Database(), entity_, from, to, ranges))
+    {
+        ComPtr<IDispatch> companion;
+        if (entity_.companionDispid != 0 && change.action != 'D')
+        {
+            companion = Current(change.values);
+        }
+        rows.push_back(ComPtr<IDispatch>::Adopt(new ErpChangeRow(
+            entity_, std::move(change.values), change.action, std::move(companion), SharedLock(), Source())));
+    }
+    return ErpEnumeration::Over(std::move(rows), SharedLock(), Source());
+}
+
+ComPtr<IDispatch> ErpManager::ChangeList(const std::string& table, IDispatch* criteriaObject)
+{
+    // The criteria are another component: read them before this manager's lock is taken.
+    const ComPtr<NetListSelectionCriteria> criteria = Own<NetListSelectionCriteria>(criteriaObject);
+    if (!criteria)
+    {
+        ThrowComError(E_INVALIDARG, L"the second argument is not a NetListSelectionCriteria");
+    }
+    const ErpCriteria selection = criteria->Read();
+
+    const std::lock_guard<std::recursive_mutex> guard(*SharedLock());
+    Database();
+    if (table != entity_.table)
+    {
+        ThrowComError(E_INVALIDARG,
+                      Utf8ToWide("this manager keeps table " + entity_.table + ", not \"" + table + "\""));
+    }
+    std::vector<ErpRange> ranges;
+    for (const ErpParameterValues& parameter : selection.parameters)
+    {
+        const ErpColumn* column = entity_.Find(parameter.field);
+        if (column == nullptr)
+        {
+            ThrowComError(E_INVALIDARG,
+                          Utf8ToWide("table " + entity_.table + " has no field \"" + parameter.field + "\""));
+        }
+        ranges.push_back({column, parameter.from, parameter.to});
+        ErpChangeList::CheckRange(ranges.back());
+    }
+    for (const std::string& name : selection.columns)
+    {
+        if (entity_.Find(name) == nullptr)
+        {
+            ThrowComError(E_INVALIDARG,
+                          Utf8ToWide("table " + entity_.table + " has no column \"" + name + "\""));
+        }
+    }
+    return NetRows(selection.period.from, selection.period.to, ranges);
+}
+
+ComPtr<IDispatch> ErpManager::PeriodChangeList(const ErpCall& call)
+{
+    Database();
+    std::vector<ErpRange> ranges;
+    int64_t from = 0;
+    int64_t to = 0;
+    size_t next = 0;
+    for (const ErpQueryArg& arg : spec_.periodChangeArgs)
+    {
+        if (arg.kind == ErpArgKind::Period)
+        {
+            from = ErpDateObject::SecondsOf(call.Object(next), L"the period's start");
+            to = ErpDateObject::SecondsOf(call.Object(next + 1), L"the period's end");
+        }
+        else if (arg.kind == ErpArgKind::IntRange)
+        {
+            ranges.push_back({&entity_.Column(arg.column), std::to_string(call.Int(next)),
+                              std::to_string(call.Int(next + 1))});
+        }
+        else
+        {
+            ranges.push_back({&entity_.Column(arg.column), call.Utf8(next), call.Utf8(next + 1)});
+        }
+        next += 2;
+    }
+    return NetRows(from, to, ranges);
+}

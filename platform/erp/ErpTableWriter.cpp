@@ -1,0 +1,368 @@
+#include "erp/ErpTableWriter.h"
+
+#include "com/ComError.h"
+#include "com/Utf.h"
+#include "erp/ErpDatabase.h"
+#include "erp/ErpTime.h"
+
+#include <charconv>
+#include <set>
+
+namespace
+{
+
+[[noreturn]] void Refuse(const std::string& text)
+{
+    ThrowComError(E_INVALIDARG, Utf8ToWide(text));
+}
+
+const ErpColumn& ColumnOf(const ErpEntity& entity, const std::string& name)
+{
+    const ErpColumn* column = entity.Find(name);
+    if (column == nullptr)
+    {
+        Refuse("table " + entity.table + " has no column \"" + name + "\"");
+    }
+    return *column;
+}
+
+void Bind(ErpStatement& statement, int index, const ErpValue& value)
+{
+    if (const auto* number = std::get_if<int64_t>(&value))
+    {
+        statement.Bind(index, *number);
+    }
+    else if (const auto* real = std::get_if<double>(&value))
+    {
+        statement.Bind(index, *real);
+    }
+    else if (const auto* text = std::get_if<std::string>(&value))
+    {
+        statement.Bind(index, *text);
+    }
+    else
+    {
+        statement.BindNull(index);
+    }
+}
+
+std::string KeyCondition(const ErpEntity& entity)
+{
+    std::string marks;
+    for (size_t i = 0; i < entity.keys.size(); ++i)
+    {
+        marks += i == 0 ? "?" : ", ?";
+    }
+    return " WHERE (" + entity.KeyExpression() + ") = (" + marks + ")";
+}
+
+void BindKey(ErpStatement& statement, const ErpEntity& entity, const std::vector<std::string>& key, int first)
+{
+    if (key.size() != entity.keys.size())
+    {
+        std::string names;
+        for (const std::string& name : entity.keys)
+        {
+            names += (names.empty() ? "" : " ") + name;
+        }
+        Refuse("table " + entity.table + " is keyed by " + std::to_string(entity.keys.size()) + " values (" +
+               names + ")");
+    }
+    for (size_t i = 0; i < key.size(); ++i)
+    {
+        Bind(statement, first + static_cast<int>(i),
+             ErpTableWriter::Convert(entity.Column(entity.keys[i]), key[i]));
+    }
+}
+
+std::vector<std::string> KeyTexts(const ErpEntity& entity, const ErpRow& row)
+{
+    std::vector<std::string> key;
+    for (const std::string& name : entity.keys)
+    {
+        key.push_back(ErpValueText(row[entity.IndexOf(name)]));
+    }
+    return key;
+}
+
+void CheckOrder(const ErpEntity& entity, const ErpRow& row, const char* position)
+{
+    const bool empty = ErpValueText(row[entity.IndexOf("orno")]).empty();
+    const bool zero = ErpValueInt(row[entity.IndexOf(position)]) == 0;
+    if (empty != zero)
+    {
+        Refuse("table " + entity.table + ": orno must be empty exactly when " + position + " is 0");
+    }
+}
+
+void CheckRules(ErpDatabase& db, const ErpEntity& entity, const ErpRow& row)
+{
+    for (const std::string& name : entity.keys)
+    {
+        const ErpColumn& column = entity.Column(name);
+        const ErpValue& value = row[entity.IndexOf(name)];
+        if (column.bound.empty())
+        {
+            continue;
+        }
+        const bool outside = column.IsNumeric()
+                                 ? (ErpValueInt(value) < 0 || ErpValueInt(value) > std::stoll(column.bound))
+                                 : ErpValueText(value) > column.bound;
+        if (outside)
+        {
+            Refuse("table " + entity.table + ": " + name + " \"" + ErpValueText(value) +
+                   "\" lies outside the ids the server reads (up to \"" + column.bound + "\")");
+        }
+    }
+    if (entity.table == "kvkan120")
+    {
+        CheckOrder(entity, row, "orpo");
+    }
+    else if (entity.table == "kvkan110")
+    {
+        CheckOrder(entity, row, "pono");
+    }
+    else if (entity.table == "kvpcd006")
+    {
+        ErpStatement open =
+            db.Prepare("SELECT count(*) FROM kvpcd006 WHERE kbid = ? AND kbsq = ? AND cqua < squa");
+        Bind(open, 1, row[entity.IndexOf("kbid")]);
+        Bind(open, 2, row[entity.IndexOf("kbsq")]);
+        open.Step();
+        if (open.Int(0) > 1)
+        {
+            Refuse("kanban " + ErpValueText(row[entity.IndexOf("kbid")]) + ":" +
+                   ErpValueText(row[entity.IndexOf("kbsq")]) + " would have more than one open schedule");
+        }
+    }
+}
+
+} // namespace
+
+ErpValue ErpTableWriter::Convert(const ErpColumn& column, const std::string& text)
+{
+    const char* end = text.data() + text.size();
+    switch (column.kind)
+    {
+    case ErpKind::Int:
+    {
+        int64_t value = 0;
+        const auto result = std::from_chars(text.data(), end, value);
+        if (result.ec != std::errc() || result.ptr != end)
+        {
+            Refuse("\"" + text + "\" is not a whole number for " + column.name);
+        }
+        return value;
+    }
+    case ErpKind::Real:
+    case ErpKind::Hours:
+    {
+        double value = 0;
+        const auto result = std::from_chars(text.data(), end, value);
+        if (result.ec != std::errc() || result.ptr != end)
+        {
+            Refuse("\"" + text + "\" is not a number for " + column.name);
+        }
+        return value;
+    }
+    case ErpKind::Date:
+    {
+        const auto day = ErpTime::DayOf(text);
+        if (!text.empty() && (!day || text.size() != 10))
+        {
+            Refuse("\"" + text + "\" is not a day YYYY-MM-DD for " + column.name);
+        }
+        return text.empty() ? ErpValue(std::string()) : ErpValue(*day);
+    }
+    case ErpKind::DateTime:
+    {
+        if (text.empty())
+        {
+            return std::string();
+        }
+        const auto seconds =
+            ErpTime::ParseStored(text) ? ErpTime::ParseStored(text) : ErpTime::ParseSlashed(text);
+        if (!seconds)
+        {
+            Refuse("\"" + text + "\" is not a date-time YYYY-MM-DD HH:MM:SS for " + column.name);
+        }
+        return ErpTime::FormatStored(*seconds);
+    }
+    case ErpKind::Text:
+        break;
+    }
+    return text;
+}
+
+std::optional<ErpRow> ErpTableWriter::Get(ErpDatabase& db, const ErpEntity& entity,
+                                          const std::vector<std::string>& key)
+{
+    ErpStatement statement =
+        db.Prepare("SELECT " + entity.ColumnList() + " FROM " + entity.table + KeyCondition(entity));
+    BindKey(statement, entity, key, 1);
+    if (!statement.Step())
+    {
+        return std::nullopt;
+    }
+    return ReadErpRow(statement, 0, entity.columns.size());
+}
+
+std::vector<ErpRow> ErpTableWriter::List(ErpDatabase& db, const ErpEntity& entity)
+{
+    ErpStatement statement = db.Prepare("SELECT " + entity.ColumnList() + " FROM " + entity.table +
+                                        " ORDER BY " + entity.KeyExpression());
+    std::vector<ErpRow> rows;
+    while (statement.Step())
+    {
+        rows.push_back(ReadErpRow(statement, 0, entity.columns.size()));
+    }
+    return rows;
+}
+
+ErpRow ErpTableWriter::Insert(ErpDatabase& db, const ErpEntity& entity, const ErpAssignments& values)
+{
+    ErpRow row(entity.columns.size());
+    std::vector<bool> given(entity.columns.size(), false);
+    for (const auto& [name, text] : values)
+    {
+        const ErpColumn& column = ColumnOf(entity, name);
+        const size_t index = entity.IndexOf(column.name);
+        row[index] = Convert(column, text);
+        given[index] = true;
+    }
+    std::set<std::string> nullable;
+    ErpStatement info = db.Prepare("SELECT name FROM pragma_table_info(?) WHERE \"notnull\" = 0");
+    info.Bind(1, entity.table);
+    while (info.Step())
+    {
+        nullable.insert(info.Text(0));
+    }
+    std::string names;
+    std::string marks;
+    for (size_t i = 0; i < entity.columns.size(); ++i)
+    {
+        const ErpColumn& column = entity.columns[i];
+        const bool generatedId = column.name == "id" && !entity.tracked && !given[i];
+        if (generatedId)
+        {
+            continue;
+        }
+        if (!given[i])
+        {
+            row[i] = column.IsNumeric() ? ErpValue(int64_t{0}) : ErpValue(std::string());
+            if (column.kind == ErpKind::Date && nullable.count(column.name) != 0)
+            {
+                row[i] = std::monostate{}; // an open date, as the plant tables keep it
+            }
+            if (!column.addDefault.empty() && column.addDefault != "''")
+            {
+                row[i] = Convert(column, column.addDefault);
+            }
+        }
+        names += (names.empty() ? "" : ", ") + column.name;
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    ErpStatement statement =
+        db.Prepare("INSERT INTO " + entity.table + " (" + names + ") VALUES (" + marks + ")");
+    int index = 1;
+    for (size_t i = 0; i < entity.columns.size(); ++i)
+    {
+        if (!(entity.columns[i].name == "id" && !entity.tracked && !given[i]))
+        {
+            Bind(statement, index++, row[i]);
+        }
+    }
+    try
+    {
+        statement.Run();
+    }
+    catch (const ComError& error)
+    {
+        if (error.Description().find(L"UNIQUE") != std::wstring::npos)
+        {
+            std::string key;
+            for (const std::string& k : entity.keys)
+            {
+                key += (key.empty() ? "" : ", ") + k + "=" + ErpValueText(row[entity.IndexOf(k)]);
+            }
+            Refuse("table " + entity.table + " already holds the key (" + key + ")");
+        }
+        throw;
+    }
+    if (!entity.tracked && !given[entity.IndexOf("id")])
+    {
+        ErpStatement last = db.Prepare("SELECT last_insert_rowid()");
+        last.Step();
+        row[entity.IndexOf("id")] = last.Int(0);
+    }
+    ErpRow stored = *Get(db, entity, KeyTexts(entity, row));
+    CheckRules(db, entity, stored);
+    return stored;
+}
+
+ErpRow ErpTableWriter::Update(ErpDatabase& db, const ErpEntity& entity, const std::vector<std::string>& key,
+                              const ErpAssignments& values)
+{
+    if (!Get(db, entity, key))
+    {
+        Refuse("table " + entity.table + " has no row with that key");
+    }
+    if (values.empty())
+    {
+        Refuse("nothing to set");
+    }
+    std::string assignments;
+    std::vector<ErpValue> converted;
+    ErpRow target = *Get(db, entity, key);
+    for (const auto& [name, text] : values)
+    {
+        const ErpColumn& column = ColumnOf(entity, name);
+        assignments += (assignments.empty() ? "" : ", ") + column.name + " = ?";
+        converted.push_back(Convert(column, text));
+        target[entity.IndexOf(column.name)] = converted.back();
+    }
+    ErpStatement statement =
+        db.Prepare("UPDATE " + entity.table + " SET " + assignments + KeyCondition(entity));
+    int index = 1;
+    for (const ErpValue& value : converted)
+    {
+        Bind(statement, index++, value);
+    }
+    BindKey(statement, entity, key, index);
+    try
+    {
+        statement.Run();
+    }
+    catch (const ComError& error)
+    {
+        if (error.Description().find(L"UNIQUE") != std::wstring::npos)
+        {
+            Refuse("table " + entity.table + " already holds the new key");
+        }
+        throw;
+    }
+    ErpRow stored = *Get(db, entity, KeyTexts(entity, target));
+    CheckRules(db, entity, stored);
+    return stored;
+}
+
+void ErpTableWriter::Delete(ErpDatabase& db, const ErpEntity& entity, const std::vector<std::string>& key)
+{
+    if (!Get(db, entity, key))
+    {
+        Refuse("table " + entity.table + " has no row with that key");
+    }
+    ErpStatement statement = db.Prepare("DELETE FROM " + entity.table + KeyCondition(entity));
+    BindKey(statement, entity, key, 1);
+    statement.Run();
+}
+
+std::string ErpTableWriter::Describe(const ErpEntity& entity, const ErpRow& row)
+{
+    std::string text;
+    for (size_t i = 0; i < entity.columns.size(); ++i)
+    {
+        text += (text.empty() ? "" : " ") + entity.columns[i].name + "=" + ErpValueText(row[i]);
+    }
+    return text;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// Rows of the ERP tables read and written by column name and text value, as other ERP users change
+// them: values are converted by the column's kind and bound, columns are checked against the
+// descriptors. After every write the ERP's own rules are checked on the row: an order number is empty
+// exactly when its position is 0, a kanban has at most one open schedule, and keys stay within the
+// bounds the server's queries use. A refused write throws ComError E_INVALIDARG; the caller's
+// transaction then rolls back.
+
+#include "erp/ErpValue.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ErpDatabase;
+
+using ErpAssignments = std::vector<std::pair<std::string, std::string>>;
+
+namespace ErpTableWriter
+{
+
+// Key texts in the order of the entity's keys.
+std::optional<ErpRow> Get(ErpDatabase& db, const ErpEntity& entity, const std::vector<std::string>& key);
+std::vector<ErpRow> List(ErpDatabase& db, const ErpEntity& entity);
+// Columns not given take their kind's zero; an "id" key not given is the next one.
+ErpRow Insert(ErpDatabase& db, const ErpEntity& entity, const ErpAssignments& values);
+ErpRow Update(ErpDatabase& db, const ErpEntity& entity, const std::vector<std::string>& key,
+              const ErpAssignments& values);
+void Delete(ErpDatabase& db, const ErpEntity& entity, const std::vector<std::string>& key);
+
+// A text as the column stores it (a number for numeric columns, a day or a date-time in its stored
+// form); ComError E_INVALIDARG when it does not fit.
+ErpValue Convert(const ErpColumn& column, const std::string& text);
+// "name=value" for every column, in the entity's order.
+std::string Describe(const ErpEntity& entity, const ErpRow& row);
+
+} // namespace ErpTableWriter

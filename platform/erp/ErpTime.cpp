@@ -1,0 +1,110 @@
+#include "erp/ErpTime.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace
+{
+
+std::string Format(int64_t seconds, const char* format)
+{
+    const auto time = static_cast<time_t>(seconds);
+    struct tm parts
+    {
+    };
+    gmtime_r(&time, &parts);
+    char text[64];
+    std::snprintf(text, sizeof text, format, parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                  parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return text;
+}
+
+bool Digits(std::string_view text, size_t from, size_t count, int* value)
+{
+    int result = 0;
+    for (size_t i = from; i < from + count; ++i)
+    {
+        if (text[i] < '0' || text[i] > '9')
+        {
+            return false;
+        }
+        result = result * 10 + (text[i] - '0');
+    }
+    *value = result;
+    return true;
+}
+
+bool ReadDay(std::string_view text, char separator, int* year, int* month, int* day)
+{
+    if (text.size() < 10 || text[4] != separator || text[7] != separator)
+    {
+        return false;
+    }
+    if (!Digits(text, 0, 4, year) || !Digits(text, 5, 2, month) || !Digits(text, 8, 2, day))
+    {
+        return false;
+    }
+    static const int lengths[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > lengths[*month - 1])
+    {
+        return false;
+    }
+    const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
+    return !(*month == 2 && *day == 29 && !leap);
+}
+
+std::optional<int64_t> Parse(std::string_view text, char separator)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (text.size() != 19 || !ReadDay(text, separator, &year, &month, &day) || text[10] != ' ' ||
+        text[13] != ':' || text[16] != ':' || !Digits(text, 11, 2, &hour) || !Digits(text, 14, 2, &minute) ||
+        !Digits(text, 17, 2, &second) || hour > 23 || minute > 59 || second > 59)
+    {
+        return std::nullopt;
+    }
+    struct tm parts
+    {
+    };
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    return static_cast<int64_t>(timegm(&parts));
+}
+
+} // namespace
+
+std::string ErpTime::FormatSlashed(int64_t seconds)
+{
+    return Format(seconds, "%04d/%02d/%02d %02d:%02d:%02d");
+}
+
+std::string ErpTime::FormatStored(int64_t seconds)
+{
+    return Format(seconds, "%04d-%02d-%02d %02d:%02d:%02d");
+}
+
+std::optional<int64_t> ErpTime::ParseSlashed(std::string_view text)
+{
+    return Parse(text, '/');
+}
+
+std::optional<int64_t> ErpTime::ParseStored(std::string_view text)
+{
+    return Parse(text, '-');
+}
+
+std::optional<std::string> ErpTime::DayOf(std::string_view text)
+{
+    int year = 0, month = 0, day = 0;
+    if (text.size() < 10 || !ReadDay(text, text[4], &year, &month, &day) ||
+        (text[4] != '-' && text[4] != '/'))
+    {
+        return std::nullopt;
+    }
+    char result[48];
+    std::snprintf(result, sizeof result, "%04d-%02d-%02d", year, month, day);
+    return std::string(result);
+}

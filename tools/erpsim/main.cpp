@@ -1,0 +1,8 @@
+#include "ErpSim.h"
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    return RunErpSim(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+}
