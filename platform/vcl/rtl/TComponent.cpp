@@ -109,13 +109,19 @@ TComponent* TComponent::FindComponent(const String& prmName) const
 
 void TComponent::InsertComponent(TComponent* prmComponent)
 {
+    // The name is checked first, so a refused component stays where it was.
+    TComponent* sameName = FindComponent(prmComponent->name_);
+    if (sameName != nullptr && sameName != prmComponent)
+    {
+        throw Exception(L"A component named " + prmComponent->name_ + L" already exists");
+    }
+    if (prmComponent->owner_ == this)
+    {
+        return;
+    }
     if (prmComponent->owner_ != nullptr)
     {
         prmComponent->owner_->RemoveComponent(prmComponent);
-    }
-    if (!prmComponent->name_.empty() && FindComponent(prmComponent->name_) != nullptr)
-    {
-        throw Exception(L"A component named " + prmComponent->name_ + L" already exists");
     }
     components_.push_back(prmComponent);
     prmComponent->owner_ = this;

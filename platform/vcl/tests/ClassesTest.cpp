@@ -73,6 +73,10 @@ TEST(TComponent, NamesAreCheckedAndFreeNotificationReachesTheListener)
     EXPECT_THROW(new TRecordingComponent(&owner, L"ALPHA"), Exception);
     EXPECT_THROW(a->SetName(L"1abc"), Exception);
     EXPECT_EQ(owner.ComponentCount(), 1); // the refused one freed itself and left
+    TRecordingComponent otherOwner(nullptr, L"Other");
+    auto* namesake = new TRecordingComponent(&otherOwner, L"Alpha");
+    EXPECT_THROW(owner.InsertComponent(namesake), Exception);
+    EXPECT_EQ(namesake->Owner(), &otherOwner); // a refused move leaves it where it was
 
     TRecordingComponent listener(nullptr, L"Listener");
     a->FreeNotification(&listener);
