@@ -149,7 +149,7 @@ void FormatDuration(int Unit, String& Text, double Days)
     {
         throw Exception(L"Invalid duration unit : " + std::to_wstring(Unit));
     }
-    if (!std::isfinite(Days))
+    if (!std::isfinite(Days) || std::fabs(Days) > 1e9)
     {
         throw EConvertError(L"Invalid duration");
     }

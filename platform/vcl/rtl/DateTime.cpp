@@ -18,6 +18,11 @@ std::int64_t DaysBeforeYear(std::int64_t prmYear)
 // The value as whole milliseconds since the epoch, the time of day always counted forward.
 void Split(TDateTime prmValue, std::int64_t& prmDays, std::int64_t& prmMilliSeconds)
 {
+    // 9999-12-31 is day 2958465; beyond the calendar a value has no date.
+    if (!std::isfinite(prmValue) || std::fabs(prmValue) > 2958466.0)
+    {
+        throw EConvertError(L"Invalid date value " + std::to_wstring(prmValue));
+    }
     const auto total = static_cast<std::int64_t>(std::llround(std::fabs(prmValue) * MSecsPerDay));
     const auto perDay = static_cast<std::int64_t>(MSecsPerDay);
     prmDays = total / perDay;

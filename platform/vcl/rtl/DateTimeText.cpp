@@ -97,7 +97,9 @@ public:
                 else if (run >= 3)
                 {
                     run = 3;
-                    out += settings_.ShortMonthNames[static_cast<std::size_t>(month_ - 1)];
+                    out += month_ >= 1 && month_ <= 12
+                               ? settings_.ShortMonthNames[static_cast<std::size_t>(month_ - 1)]
+                               : String();
                 }
                 else
                 {

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <cwctype>
+
 namespace
 {
 String FromQt(const QString& prmText)

@@ -165,6 +165,8 @@ TEST(DateTime, EncodeDecodeRoundTrip)
     EXPECT_EQ(y * 10000 + m * 100 + d, 18991229);
     EXPECT_THROW(EncodeDate(2027, 2, 29), EConvertError);
     EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
+    EXPECT_THROW(DecodeDate(1e300, y, m, d), EConvertError); // no date beyond the calendar
+    EXPECT_THROW(FormatDateTime(L"dd", std::nan("")), EConvertError);
     EXPECT_EQ(DayOfWeek(EncodeDate(2027, 3, 17)), 4); // a Wednesday
 }
 
