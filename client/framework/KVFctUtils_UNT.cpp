@@ -1,0 +1,274 @@
+#include "framework/KVFctUtils_UNT.h"
+
+#include "framework/KVMessages_UNT.h"
+#include "vcl/rtl/Clock.h"
+#include "vcl/rtl/DateTimeText.h"
+#include "vcl/rtl/NumberText.h"
+#include "vcl/rtl/Program.h"
+#include "vcl/rtl/SysExceptions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kUnknownErrorMessage = 12102;
+constexpr int kErrorPrefixMessage = 12103;
+constexpr const char* kTraceFile = "PDClient.log";
+
+// Unit letters of FormatDuration, by unit.
+const wchar_t* const kDurationUnitLetters[] = {L"s", L"m", L"h", L"d", L"w"};
+
+// Replaces the first placeholder at or after prmFrom and returns where the search goes on: after
+// the argument, so that an argument is never searched for placeholders itself.
+std::size_t ReplaceFrom(String& prmText, const String& prmArgument, std::size_t prmFrom)
+{
+    const std::size_t at = prmText.find(MessagePlaceholder, prmFrom);
+    if (at == String::npos)
+    {
+        prmText += L"\r\n" + prmArgument;
+        return prmText.size();
+    }
+    prmText.replace(at, MessagePlaceholder.size(), prmArgument);
+    return at + prmArgument.size();
+}
+
+std::vector<String> SplitArguments(const String& prmArguments)
+{
+    std::vector<String> arguments;
+    std::size_t start = 0;
+    for (;;)
+    {
+        const std::size_t at = prmArguments.find(MessageArgumentSeparator, start);
+        if (at == String::npos)
+        {
+            arguments.push_back(prmArguments.substr(start));
+            return arguments;
+        }
+        arguments.push_back(prmArguments.substr(start, at - start));
+        start = at + MessageArgumentSeparator.size();
+    }
+}
+
+const TServerErrorMessage* FindServerError(std::int32_t prmCode)
+{
+    for (const TServerErrorMessage& entry : ServerErrorMessageTable)
+    {
+        if (entry.Code == prmCode)
+        {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+TFormatSettings ServerDateSettings()
+{
+    TFormatSettings settings = FormatSettings();
+    settings.DateSeparator = L'/';
+    settings.ShortDateFormat = L"yyyy/mm/dd";
+    settings.TimeSeparator = L':';
+    settings.LongTimeFormat = L"hh:nn:ss";
+    return settings;
+}
+
+constexpr std::int32_t ServerCode(std::uint32_t prmLow)
+{
+    return static_cast<std::int32_t>(0x800C0100u + prmLow);
+}
+} // namespace
+
+const TServerErrorMessage ServerErrorMessageTable[41] = {
+    {ServerCode(0x00), 12087, false}, {ServerCode(0x01), 12088, false}, {ServerCode(0x02), 12089, false},
+    {ServerCode(0x03), 12090, false}, {ServerCode(0x04), 12006, false}, {ServerCode(0x05), 12091, false},
+    {ServerCode(0x06), 12092, false}, {ServerCode(0x07), 12093, false}, {ServerCode(0x08), 12094, true},
+    {ServerCode(0x09), 12095, false}, {ServerCode(0x0A), 12096, false}, {ServerCode(0x0B), 12097, false},
+    {ServerCode(0x0C), 12098, false}, {ServerCode(0x0D), 12099, true},  {ServerCode(0x0E), 12100, true},
+    {ServerCode(0x0F), 12101, false}, {ServerCode(0x10), 12104, false}, {ServerCode(0x11), 12105, true},
+    {ServerCode(0x12), 12106, false}, {ServerCode(0x13), 12107, false}, {ServerCode(0x14), 12108, false},
+    {ServerCode(0x15), 12109, false}, {ServerCode(0x16), 12110, false}, {ServerCode(0x17), 12111, true},
+    {ServerCode(0x18), 12112, true},  {ServerCode(0x19), 12113, false}, {ServerCode(0x1A), 12160, true},
+    {ServerCode(0x1B), 12161, false}, {ServerCode(0x1C), 12162, false}, {ServerCode(0x1D), 12163, false},
+    {ServerCode(0x1E), 12164, false}, {ServerCode(0x1F), 12165, false}, {ServerCode(0x20), 12166, false},
+    {ServerCode(0x21), 12167, false}, {ServerCode(0x22), 12168, false}, {ServerCode(0x23), 12169, false},
+    {ServerCode(0x24), 12170, false}, {ServerCode(0x25), 12171, true},  {ServerCode(0x26), 12172, false},
+    {ServerCode(0x27), 12181, false}, {ServerCode(0x28), 12186, true},
+};
+
+void ReplaceMessagePlaceholder(const String& Message, const String& Argument, String& Text)
+{
+    String result = Message;
+    ReplaceFrom(result, Argument, 0);
+    Text = result;
+}
+
+void FillMessageArguments(const String& Message, const String& Arguments, String& Text)
+{
+    String result = Message;
+    if (!Arguments.empty())
+    {
+        std::size_t from = 0;
+        for (const String& argument : SplitArguments(Arguments))
+        {
+            from = ReplaceFrom(result, argument, from);
+        }
+    }
+    Text = result;
+}
+
+void GetServerErrorMessage(std::int32_t Code, const String& ArgumentText, String& Text)
+{
+    String message;
+    String arguments = ArgumentText;
+    if (const TServerErrorMessage* entry = FindServerError(Code))
+    {
+        LoadMessage(entry->MessageId, message);
+        if (entry->ArgumentDropped)
+        {
+            arguments.clear();
+        }
+    }
+    else if (ArgumentText.empty())
+    {
+        message = LoadMessage(kUnknownErrorMessage) + IntToHex(Code, 8);
+    }
+    FillMessageArguments(message, arguments, message);
+    // A doubled percent sign stands for one; nothing else of the text is a format.
+    for (std::size_t at = message.find(L"%%"); at != String::npos; at = message.find(L"%%", at + 1))
+    {
+        message.erase(at, 1);
+    }
+    Text = LoadMessage(kErrorPrefixMessage) + message;
+}
+
+void FormatDuration(int Unit, String& Text, double Days)
+{
+    if (Unit < 0 || Unit > 4)
+    {
+        throw Exception(L"Invalid duration unit : " + std::to_wstring(Unit));
+    }
+    if (!std::isfinite(Days) || std::fabs(Days) > 1e9)
+    {
+        throw EConvertError(L"Invalid duration");
+    }
+    const auto total = static_cast<std::int64_t>(std::llround(std::fabs(Days) * MSecsPerDay));
+    std::int64_t parts[5] = {};
+    std::int64_t& seconds = parts[0];
+    std::int64_t& minutes = parts[1];
+    std::int64_t& hours = parts[2];
+    std::int64_t& days = parts[3];
+    std::int64_t& weeks = parts[4];
+    days = total / 86400000;
+    const std::int64_t time = total % 86400000;
+    hours = time / 3600000;
+    minutes = time / 60000 % 60;
+    seconds = time / 1000 % 60;
+    switch (Unit)
+    {
+    case 0:
+        seconds += hours * 3600 + days * 86400 + minutes * 60;
+        break;
+    case 1:
+        minutes += days * 1440 + hours * 60;
+        break;
+    case 2:
+        hours += days * 24;
+        break;
+    case 4:
+        weeks = days / 7;
+        days %= 7;
+        break;
+    default:
+        break;
+    }
+    String result = Days < 0 && total > 0 ? L"-" : L"";
+    for (int part = Unit; part >= 0; --part)
+    {
+        if (part == Unit || parts[part] != 0)
+        {
+            result += std::to_wstring(parts[part]) + kDurationUnitLetters[part];
+        }
+    }
+    Text = result;
+}
+
+void FormatNumber(double Value, String& Text)
+{
+    Text = FloatToStrF(Value, ffNumber, 15, 2);
+}
+
+TDateTime StrToServerDate(const String& Text)
+{
+    return Text.empty() ? 0.0 : StrToDate(Text, ServerDateSettings());
+}
+
+TDateTime StrToServerDateTime(const String& Text)
+{
+    return Text.empty() ? 0.0 : StrToDateTime(Text, ServerDateSettings());
+}
+
+bool IsTraceEnabled()
+{
+    for (int i = 1; i <= ParamCount(); ++i)
+    {
+        if (ParamStr(i) == L"/Trace")
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void WriteTrace(const String& Text)
+{
+    if (!IsTraceEnabled())
+    {
+        return;
+    }
+    try
+    {
+        const bool existed = FileExists(Utf8ToString(kTraceFile));
+        std::FILE* file = std::fopen(kTraceFile, "a");
+        if (file == nullptr)
+        {
+            return;
+        }
+        int hour = 0, minute = 0, second = 0, milli = 0;
+        DecodeTime(Now(), hour, minute, second, milli);
+        std::string line;
+        if (!existed)
+        {
+            line += "New traces without dependency on Midas.dll\n";
+        }
+        line += std::to_string(hour) + ":" + std::to_string(minute) + ":" + std::to_string(second) + ":" +
+                std::to_string(milli) + ":" + StringToUtf8(Text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), file);
+        std::fclose(file);
+    }
+    catch (...)
+    {
+        // The trace must never break what it traces.
+    }
+}
+
+int TKVStringList::CompareStrings(const String& S1, const String& S2) const
+{
+    // Code points compared as unsigned values; the shorter first on a common prefix.
+    const std::size_t common = std::min(S1.size(), S2.size());
+    for (std::size_t i = 0; i < common; ++i)
+    {
+        const auto a = static_cast<std::uint32_t>(S1[i]);
+        const auto b = static_cast<std::uint32_t>(S2[i]);
+        if (a != b)
+        {
+            return a < b ? -1 : 1;
+        }
+    }
+    if (S1.size() == S2.size())
+    {
+        return 0;
+    }
+    return S1.size() < S2.size() ? -1 : 1;
+}

@@ -1,0 +1,139 @@
+#include "framework/KVResources_UNT.h"
+
+#include "vcl/graphics/PictureResources.h"
+#include "vcl/graphics/TBitmap.h"
+
+namespace
+{
+constexpr int kTemplateWidth = 21;
+constexpr int kTemplateHeight = 20;
+constexpr int kMarkSize = 20;
+
+enum class Mark
+{
+    None,
+    NoFill,
+    Temporary
+};
+
+void Clear(TBitmap& prmBitmap, int prmWidth, int prmHeight)
+{
+    prmBitmap.SetSize(prmWidth, prmHeight);
+    TCanvas& canvas = prmBitmap.Canvas();
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = clWhite;
+    canvas.FillRect(Rect(0, 0, prmWidth, prmHeight));
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Width = 1;
+}
+
+void Fill(TCanvas& prmCanvas, TColor prmColor, const TRect& prmRect)
+{
+    prmCanvas.Brush.Color = prmColor;
+    prmCanvas.FillRect(prmRect);
+}
+
+// One card, split into an upper and a lower silver area by a rule.
+void DrawOneTime(TBitmap& prmBitmap, bool prmLate)
+{
+    Clear(prmBitmap, kTemplateWidth, kTemplateHeight);
+    TCanvas& canvas = prmBitmap.Canvas();
+    canvas.Brush.Color = clSilver;
+    canvas.Rectangle(4, 1, 17, 20);
+    canvas.MoveTo(4, 15);
+    canvas.LineTo(17, 15);
+    if (prmLate)
+    {
+        // An exclamation mark beside the card.
+        Fill(canvas, clBlack, Rect(18, 2, 20, 12));
+        Fill(canvas, clBlack, Rect(18, 14, 20, 16));
+    }
+}
+
+// Three cards of a loop; the last one is split in two.
+void DrawReplenishment(TBitmap& prmBitmap, bool prmLate, Mark prmMark)
+{
+    Clear(prmBitmap, kTemplateWidth, kTemplateHeight);
+    TCanvas& canvas = prmBitmap.Canvas();
+    canvas.Brush.Color = clSilver;
+    canvas.Rectangle(0, 4, 7, 17);
+    canvas.Rectangle(6, 4, 12, 17);
+    canvas.Rectangle(11, 7, 20, 19);
+    canvas.MoveTo(14, 7);
+    canvas.LineTo(14, 19);
+    switch (prmMark)
+    {
+    case Mark::NoFill: // a broken rule above the cards
+        Fill(canvas, clBlack, Rect(0, 1, 2, 2));
+        Fill(canvas, clBlack, Rect(3, 1, 5, 2));
+        Fill(canvas, clBlack, Rect(6, 1, 8, 2));
+        break;
+    case Mark::Temporary: // a "T" above the cards
+        Fill(canvas, clBlack, Rect(0, 0, 5, 1));
+        Fill(canvas, clBlack, Rect(2, 1, 3, 3));
+        break;
+    case Mark::None:
+        break;
+    }
+    if (prmLate)
+    {
+        // A black corner at the top right.
+        canvas.Brush.Color = clBlack;
+        canvas.Polygon({Point(14, 0), Point(20, 0), Point(20, 6)});
+    }
+}
+
+void DrawExclamationMark(TBitmap& prmBitmap)
+{
+    Clear(prmBitmap, kMarkSize, kMarkSize);
+    TCanvas& canvas = prmBitmap.Canvas();
+    canvas.Brush.Color = clYellow;
+    canvas.Polygon({Point(10, 1), Point(19, 18), Point(1, 18)});
+    Fill(canvas, clBlack, Rect(9, 6, 11, 13));
+    Fill(canvas, clBlack, Rect(9, 14, 11, 16));
+}
+
+void DrawNoFillMark(TBitmap& prmBitmap)
+{
+    Clear(prmBitmap, kMarkSize, kMarkSize);
+    TCanvas& canvas = prmBitmap.Canvas();
+    canvas.Pen.Color = clRed;
+    canvas.Pen.Width = 2;
+    canvas.Brush.Style = bsClear;
+    canvas.Ellipse(2, 2, 18, 18);
+    canvas.MoveTo(5, 5);
+    canvas.LineTo(15, 15);
+}
+
+void DrawTemporaryMark(TBitmap& prmBitmap)
+{
+    Clear(prmBitmap, kMarkSize, kMarkSize);
+    TCanvas& canvas = prmBitmap.Canvas();
+    canvas.Brush.Color = clAqua;
+    canvas.Rectangle(2, 2, 18, 18);
+    Fill(canvas, clBlack, Rect(6, 5, 14, 7));
+    Fill(canvas, clBlack, Rect(9, 7, 11, 15));
+}
+} // namespace
+
+void RegisterKVResources()
+{
+    RegisterPictureResource(L"CKVBMP_ONETIME_ONTIME", [](TBitmap& b) { DrawOneTime(b, false); });
+    RegisterPictureResource(L"CKVBMP_ONETIME_LATE", [](TBitmap& b) { DrawOneTime(b, true); });
+    RegisterPictureResource(L"CKVBMP_REP_ONTIME_NORMAL",
+                            [](TBitmap& b) { DrawReplenishment(b, false, Mark::None); });
+    RegisterPictureResource(L"CKVBMP_REP_LATE_NORMAL",
+                            [](TBitmap& b) { DrawReplenishment(b, true, Mark::None); });
+    RegisterPictureResource(L"CKVBMP_REP_ONTIME_NOFILL",
+                            [](TBitmap& b) { DrawReplenishment(b, false, Mark::NoFill); });
+    RegisterPictureResource(L"CKVBMP_REP_LATE_NOFILL",
+                            [](TBitmap& b) { DrawReplenishment(b, true, Mark::NoFill); });
+    RegisterPictureResource(L"CKVBMP_REP_ONTIME_TEMP",
+                            [](TBitmap& b) { DrawReplenishment(b, false, Mark::Temporary); });
+    RegisterPictureResource(L"CKVBMP_REP_LATE_TEMP",
+                            [](TBitmap& b) { DrawReplenishment(b, true, Mark::Temporary); });
+    RegisterPictureResource(L"CKVBMP_EXCLAMATION_MARK", DrawExclamationMark);
+    RegisterPictureResource(L"CKVBMP_NOFILL_MARK", DrawNoFillMark);
+    RegisterPictureResource(L"CKVBMP_TEMPORARY_MARK", DrawTemporaryMark);
+}

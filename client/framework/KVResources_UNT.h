@@ -1,0 +1,14 @@
+#pragma once
+// The client's pictures, drawn in code and registered under their resource names:
+// the eight kanban status templates (21 x 20, silver where the status colour goes) and the three
+// card marks (20 x 20).
+#include "vcl/rtl/Types.h"
+
+#include <array>
+
+// Points inside the silver areas of the templates, where the status colour is filled in.
+inline constexpr std::array<TPoint, 2> KanbanOneTimeFillPoints{{{10, 10}, {11, 18}}};
+inline constexpr std::array<TPoint, 4> KanbanReplenishmentFillPoints{{{3, 9}, {9, 9}, {12, 12}, {15, 12}}};
+
+// Registers every picture of this unit; calling it again does no harm.
+void RegisterKVResources();

@@ -1,0 +1,130 @@
+#include "vcl/graphics/TBitmap.h"
+
+#include "vcl/graphics/PictureResources.h"
+#include "vcl/graphics/QtGraphics.h"
+#include "vcl/rtl/Program.h"
+#include "vcl/rtl/SysExceptions.h"
+
+#include <QPainter>
+
+TBitmapImpl& BitmapImpl(const TBitmap& prmBitmap)
+{
+    return *prmBitmap.impl_;
+}
+
+TBitmap::TBitmap() : impl_(std::make_unique<TBitmapImpl>()), canvas_(std::make_unique<TCanvas>())
+{
+    BindCanvas(*canvas_, &impl_->Image);
+}
+
+TBitmap::TBitmap(int prmWidth, int prmHeight) : TBitmap()
+{
+    SetSize(prmWidth, prmHeight);
+}
+
+TBitmap::~TBitmap() = default;
+
+int TBitmap::Width() const
+{
+    return impl_->Image.width();
+}
+
+int TBitmap::Height() const
+{
+    return impl_->Image.height();
+}
+
+void TBitmap::SetWidth(int prmWidth)
+{
+    SetSize(prmWidth, Height());
+}
+
+void TBitmap::SetHeight(int prmHeight)
+{
+    SetSize(Width(), prmHeight);
+}
+
+void TBitmap::SetSize(int prmWidth, int prmHeight)
+{
+    if (prmWidth < 0 || prmHeight < 0 || prmWidth > 32768 || prmHeight > 32768)
+    {
+        throw Exception(L"Invalid bitmap size " + std::to_wstring(prmWidth) + L" x " +
+                        std::to_wstring(prmHeight));
+    }
+    if (prmWidth == Width() && prmHeight == Height())
+    {
+        return;
+    }
+    if (prmWidth == 0 || prmHeight == 0)
+    {
+        impl_->Image = QImage();
+        return;
+    }
+    QImage resized(prmWidth, prmHeight, QImage::Format_RGB32);
+    resized.fill(Qt::white);
+    if (!impl_->Image.isNull())
+    {
+        QPainter painter(&resized);
+        painter.drawImage(0, 0, impl_->Image);
+    }
+    impl_->Image = resized;
+}
+
+TColor TBitmap::TransparentColor() const
+{
+    if (transparentColor_ != clDefault)
+    {
+        return transparentColor_;
+    }
+    return Empty() ? clNone : canvas_->Pixel(0, Height() - 1);
+}
+
+void TBitmap::SetTransparentColor(TColor prmColor)
+{
+    transparentColor_ = prmColor;
+}
+
+void TBitmap::LoadFromFile(const String& prmFileName)
+{
+    if (!FileExists(prmFileName))
+    {
+        throw EInOutError(L"Cannot open file \"" + prmFileName + L"\"", 2);
+    }
+    QImage image;
+    if (!image.load(QString::fromStdWString(prmFileName), "BMP"))
+    {
+        throw EInOutError(L"Bitmap image is not valid: \"" + prmFileName + L"\"", 0);
+    }
+    impl_->Image = image.convertToFormat(QImage::Format_RGB32);
+}
+
+void TBitmap::SaveToFile(const String& prmFileName) const
+{
+    if (!impl_->Image.save(QString::fromStdWString(prmFileName), "BMP"))
+    {
+        throw EInOutError(L"Cannot create file \"" + prmFileName + L"\"", 0);
+    }
+}
+
+void TBitmap::LoadFromResourceName(const String& prmName)
+{
+    if (!GeneratePictureResource(prmName, *this))
+    {
+        throw EResNotFound(L"Resource " + prmName + L" not found");
+    }
+}
+
+void TBitmap::Assign(const TPersistent& prmSource)
+{
+    if (const auto* source = dynamic_cast<const TBitmap*>(&prmSource))
+    {
+        if (source != this)
+        {
+            impl_->Image = source->impl_->Image.copy();
+            Transparent = source->Transparent;
+            transparentColor_ = source->transparentColor_;
+        }
+        return;
+    }
+    TPersistent::Assign(prmSource);
+}

@@ -1,0 +1,111 @@
+#include "vcl/rtl/VclString.h"
+
+#include "com/Utf.h"
+
+#include <QChar>
+
+#include <algorithm>
+
+namespace
+{
+// wchar_t is 32-bit on Linux: one code point per element.
+char32_t Upper(wchar_t prmChar)
+{
+    return QChar::toUpper(static_cast<char32_t>(prmChar));
+}
+
+bool IsBlank(wchar_t prmChar)
+{
+    return prmChar <= L' ';
+}
+} // namespace
+
+String Utf8ToString(std::string_view prmText)
+{
+    return Utf8ToWide(prmText);
+}
+
+std::string StringToUtf8(const String& prmText)
+{
+    return WideToUtf8(prmText);
+}
+
+String UpperCase(const String& prmText)
+{
+    String result(prmText);
+    for (wchar_t& c : result)
+    {
+        c = static_cast<wchar_t>(Upper(c));
+    }
+    return result;
+}
+
+String LowerCase(const String& prmText)
+{
+    String result(prmText);
+    for (wchar_t& c : result)
+    {
+        c = static_cast<wchar_t>(QChar::toLower(static_cast<char32_t>(c)));
+    }
+    return result;
+}
+
+String AnsiUpperCase(const String& prmText)
+{
+    return UpperCase(prmText);
+}
+
+int AnsiCompareText(const String& prmLeft, const String& prmRight)
+{
+    const std::size_t common = std::min(prmLeft.size(), prmRight.size());
+    for (std::size_t i = 0; i < common; ++i)
+    {
+        const char32_t a = Upper(prmLeft[i]);
+        const char32_t b = Upper(prmRight[i]);
+        if (a != b)
+        {
+            return a < b ? -1 : 1;
+        }
+    }
+    if (prmLeft.size() == prmRight.size())
+    {
+        return 0;
+    }
+    return prmLeft.size() < prmRight.size() ? -1 : 1;
+}
+
+bool AnsiSameText(const String& prmLeft, const String& prmRight)
+{
+    return AnsiCompareText(prmLeft, prmRight) == 0;
+}
+
+int CompareStr(const String& prmLeft, const String& prmRight)
+{
+    const int order = prmLeft.compare(prmRight);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+String TrimLeft(const String& prmText)
+{
+    std::size_t start = 0;
+    while (start < prmText.size() && IsBlank(prmText[start]))
+    {
+        ++start;
+    }
+    return prmText.substr(start);
+}
+
+String TrimRight(const String& prmText)
+{
+    std::size_t end = prmText.size();
+    while (end > 0 && IsBlank(prmText[end - 1]))
+    {
+        --end;
+    }
+    return prmText.substr(0, end);
+}
+
+String Trim(const String& prmText)
+{
+    return TrimRight(TrimLeft(prmText));
+}
