@@ -59,3 +59,8 @@ DXGoalOutcome RunGoal(DXTransaction& prmTransaction, DXParser* prmParserP, const
     }
     return outcome;
 }
+
+void PrintTo(const HCString& prmText, std::ostream* prmStreamP)
+{
+    *prmStreamP << '"' << prmText.ToUtf8() << '"';
+}

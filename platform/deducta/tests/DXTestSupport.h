@@ -10,6 +10,7 @@
 #include "deducta/DXTransaction.h"
 
 #include <mutex>
+#include <ostream>
 #include <optional>
 #include <vector>
 
@@ -41,3 +42,6 @@ struct DXGoalOutcome
 // Resolves the goal with string outputs for the named variables.
 DXGoalOutcome RunGoal(DXTransaction& prmTransaction, DXParser* prmParserP, const HCString& prmText,
                       const std::vector<HCString>& prmOutputs = {});
+
+// Readable texts in test failures.
+void PrintTo(const HCString& prmText, std::ostream* prmStreamP);
