@@ -85,7 +85,7 @@ bool DXParser::Load(DXTransaction* prmTrnP, const HCString& prmFileName)
     lineNumber_ = 0;
     if (!IsReadableFile(prmFileName))
     {
-        DXLogError(prmTrnP, DX_LOAD_FAILED, 2, L"knowledge base " + name_ + L" not found", 0, prmFileName);
+        DXLogError(prmTrnP, DX_LOAD_FAILED, 2, L"knowledge base " + name_ + L" not found: " + prmFileName);
         return false;
     }
     uses_.clear();
@@ -131,8 +131,8 @@ bool DXParser::Load(DXTransaction* prmTrnP, const HCString& prmFileName)
     {
         uses_.clear();
         DXLogError(prmTrnP, DX_LOAD_FAILED, 2,
-                   HCString::Formatted(L"knowledge base %ls refused: %d error(s)", name_.c_str(), errors ? errors : 1), 0,
-                   prmFileName);
+                   HCString::Formatted(L"knowledge base %ls refused (%d error(s)): %ls", name_.c_str(),
+                                       errors ? errors : 1, prmFileName.c_str()));
         return false;
     }
     loaded_ = true;

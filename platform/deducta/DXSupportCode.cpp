@@ -93,7 +93,12 @@ message_place(_, '', 0).
 
 lines_text(Lines, Text) :-
     with_output_to(string(Text0), print_message_lines(current_output, '', Lines)),
-    split_string(Text0, "", "\n ", [Text]).
+    split_string(Text0, "", "\n ", [Text1]),
+    % The place is logged apart: a syntax error's text starts at its reason.
+    (   sub_string(Text1, Before, _, _, "Syntax error:"), Before > 0
+    ->  sub_string(Text1, Before, _, 0, Text)
+    ;   Text = Text1
+    ).
 
 dx_message(dx_goal_error(Text0), Text) :- !, text_to_string(Text0, Text).
 dx_message(Error, Text) :-
