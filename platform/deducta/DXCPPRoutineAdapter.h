@@ -97,8 +97,9 @@ public:
     {
         this->CheckValueCount(prmValues);
         Class* objectP = DXObjectCast<std::remove_const_t<Class>>(prmObject, false);
+        const F routine = this->routine_;
         Layout::Run(
-            prmValues, [&](auto&... prmArgs) { return (objectP->*this->routine_)(prmArgs...); },
+            prmValues, [objectP, routine](auto&... prmArgs) { return (objectP->*routine)(prmArgs...); },
             std::make_index_sequence<Layout::nbArgs>());
     }
     DXObjectType& GetClassType() const override { return DXObjectType::Of<std::remove_const_t<Class>>(); }
@@ -114,8 +115,9 @@ public:
     void Invoke(std::vector<DXValue>& prmValues) override
     {
         this->CheckValueCount(prmValues);
+        const F routine = this->routine_;
         Layout::Run(
-            prmValues, [&](auto&... prmArgs) { return this->routine_(prmArgs...); },
+            prmValues, [routine](auto&... prmArgs) { return routine(prmArgs...); },
             std::make_index_sequence<Layout::nbArgs>());
     }
 };

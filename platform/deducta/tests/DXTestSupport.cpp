@@ -64,3 +64,17 @@ void PrintTo(const HCString& prmText, std::ostream* prmStreamP)
 {
     *prmStreamP << '"' << prmText.ToUtf8() << '"';
 }
+
+// The runtime gives each thread that it attaches a signal stack of its own, which AddressSanitizer
+// (when the tests are built with it) would otherwise try to unmap as its own at thread exit.
+extern "C" const char* __asan_default_options()
+{
+    return "use_sigaltstack=0";
+}
+
+// The runtime lives until the process ends and is never torn down; what it holds then is not
+// a leak of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libswipl.so\nleak:libgmp.so\n";
+}
