@@ -2,11 +2,11 @@
 
 #include "deducta/DXAPIGoalException.h"
 #include "deducta/DXEngineError.h"
+#include "deducta/DXObjectType.h"
 #include "deducta/DXParser.h"
 #include "deducta/DXPrologCall.h"
 #include "deducta/DXTermValue.h"
 #include "deducta/DXVirtualCPPObjectHolder.h"
-#include "deducta/DXObjectType.h"
 
 #include <SWI-Prolog.h>
 #include <cwctype>
@@ -20,7 +20,8 @@ namespace
 
 bool PutText(term_t prmTerm, const HCString& prmText, int prmType)
 {
-    return PL_unify_wchars(prmTerm, prmType, prmText.length(), reinterpret_cast<const pl_wchar_t*>(prmText.c_str()));
+    return PL_unify_wchars(prmTerm, prmType, prmText.length(),
+                           reinterpret_cast<const pl_wchar_t*>(prmText.c_str()));
 }
 
 // The goal's text: the message of dx_goal_error(Text), else the runtime's message.
@@ -179,8 +180,9 @@ DXAPISolutionSet DXAPIGoal::Resolve(const DXAPIProgressCallback& prmProgress)
     record_t error = 0;
     if (ready)
     {
-        atom_t moduleName = PL_new_atom_wchars(GetParserP()->GetModule().length(),
-                                               reinterpret_cast<const pl_wchar_t*>(GetParserP()->GetModule().c_str()));
+        atom_t moduleName =
+            PL_new_atom_wchars(GetParserP()->GetModule().length(),
+                               reinterpret_cast<const pl_wchar_t*>(GetParserP()->GetModule().c_str()));
         module_t module = PL_new_module(moduleName);
         PL_unregister_atom(moduleName);
         qid_t query = PL_open_query(module, PL_Q_CATCH_EXCEPTION | PL_Q_EXT_STATUS | PL_Q_NODEBUG,

@@ -1,5 +1,6 @@
 #include "deducta/DXAPIGoalException.h"
 
-DXAPIGoalException::DXAPIGoalException(const HCString& prmMessage) : message_(prmMessage), utf8_(prmMessage.ToUtf8())
+DXAPIGoalException::DXAPIGoalException(const HCString& prmMessage)
+    : message_(prmMessage), utf8_(prmMessage.ToUtf8())
 {
 }

@@ -7,7 +7,10 @@
 
 #include <mutex>
 
-DXAccessParser::DXAccessParser(DXTransaction* prmTrnP, const HCString& prmName) : trnP_(prmTrnP), name_(prmName) {}
+DXAccessParser::DXAccessParser(DXTransaction* prmTrnP, const HCString& prmName)
+    : trnP_(prmTrnP), name_(prmName)
+{
+}
 
 HCString DXAccessParser::FindFile(const HCString& prmConfigFile, const HCString& prmName)
 {

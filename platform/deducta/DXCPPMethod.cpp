@@ -6,8 +6,8 @@ void DXCPPAdapter::CheckValueCount(const std::vector<DXValue>& prmValues) const
 {
     if (IsVariableArgs() ? prmValues.size() < GetNbValues() : prmValues.size() != GetNbValues())
         throw DXEngineError(DXEngineErrorKind::Count,
-                            HCString::Formatted(L"%ls takes %zu values, got %zu", GetName().c_str(), GetNbValues(),
-                                                prmValues.size()));
+                            HCString::Formatted(L"%ls takes %zu values, got %zu", GetName().c_str(),
+                                                GetNbValues(), prmValues.size()));
 }
 
 void DXCPPAdapter::CheckPosition(std::size_t prmPos) const

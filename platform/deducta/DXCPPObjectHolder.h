@@ -10,7 +10,9 @@ template <class T> class DXCPPObjectHolder : public DXVirtualCPPObjectHolder
 public:
     using HeldType = T;
 
-    DXCPPObjectHolder(T* prmObjectP, bool prmOwned) : DXVirtualCPPObjectHolder(prmOwned), objectP_(prmObjectP) {}
+    DXCPPObjectHolder(T* prmObjectP, bool prmOwned) : DXVirtualCPPObjectHolder(prmOwned), objectP_(prmObjectP)
+    {
+    }
     ~DXCPPObjectHolder() override { Release(); }
 
     void Release() override

@@ -21,11 +21,12 @@ template <class F> struct RoutineLayout
     static constexpr std::size_t nbArgs = Sig::arity;
     static constexpr std::size_t nbValues = nbArgs + (hasResult ? 1 : 0);
 
-    template <std::size_t... I> static constexpr std::array<int, nbValues + 1> Codes(std::index_sequence<I...>)
+    template <std::size_t... I>
+    static constexpr std::array<int, nbValues + 1> Codes(std::index_sequence<I...>)
     {
         if constexpr (hasResult)
-            return {DXArgOf<std::tuple_element_t<I, typename Sig::Args>>::code..., DXTypeOf<std::decay_t<R>>::code,
-                    0};
+            return {DXArgOf<std::tuple_element_t<I, typename Sig::Args>>::code...,
+                    DXTypeOf<std::decay_t<R>>::code, 0};
         else
             return {DXArgOf<std::tuple_element_t<I, typename Sig::Args>>::code..., 0};
     }

@@ -12,7 +12,8 @@ DXCallState::DXCallState(DXGoal* prmGoalP, DXTransaction* prmTrnP, DXPredicate* 
         auto* simpleP = dynamic_cast<DXSimpleArg*>(argP);
         current_.push_back(std::make_unique<DXSimpleArg>(
             argP->Name().GetNameAsString(), simpleP ? simpleP->GetKind() : DXValue::STRINGI,
-            simpleP ? simpleP->GetText() : HCString(), simpleP && simpleP->IsOutput(), simpleP && simpleP->GetFlag()));
+            simpleP ? simpleP->GetText() : HCString(), simpleP && simpleP->IsOutput(),
+            simpleP && simpleP->GetFlag()));
     }
 }
 
@@ -24,9 +25,9 @@ DXSimpleArg* DXCallState::GetArgPFromAPS(std::size_t prmPos)
 void DXCallState::BeginEvaluation(const std::vector<uintptr_t>& prmTerms)
 {
     if (prmTerms.size() != current_.size())
-        throw DXEngineError(DXEngineErrorKind::Count,
-                            HCString::Formatted(L"%ls takes %zu arguments, got %zu", predicateP_->GetName().c_str(),
-                                                current_.size(), prmTerms.size()));
+        throw DXEngineError(DXEngineErrorKind::Count, HCString::Formatted(L"%ls takes %zu arguments, got %zu",
+                                                                          predicateP_->GetName().c_str(),
+                                                                          current_.size(), prmTerms.size()));
     ++evaluations_;
     for (std::size_t i = 0; i < current_.size(); ++i)
     {
@@ -35,8 +36,8 @@ void DXCallState::BeginEvaluation(const std::vector<uintptr_t>& prmTerms)
         arg.AttachTerm(prmTerms[i]);
         DXValue value(arg.GetKind());
         if (!PL_is_variable(term))
-            value = DXTermValue::ToValue(term, arg.GetKind(),
-                                         predicateP_->GetName() + L" argument " + arg.Name().GetNameAsString());
+            value = DXTermValue::ToValue(
+                term, arg.GetKind(), predicateP_->GetName() + L" argument " + arg.Name().GetNameAsString());
         arg.SetVal(value);
     }
 }

@@ -22,7 +22,8 @@ void Write(DXLogEntry& prmEntry)
     prmEntry.line = HCString::Formatted(L"DX error %d (severity %d): %ls", prmEntry.code, prmEntry.severity,
                                         prmEntry.text.c_str());
     if (!prmEntry.fileName.empty())
-        prmEntry.line += HCString::Formatted(L" at %ls line %d", prmEntry.fileName.c_str(), prmEntry.lineNumber);
+        prmEntry.line +=
+            HCString::Formatted(L" at %ls line %d", prmEntry.fileName.c_str(), prmEntry.lineNumber);
     std::lock_guard<std::mutex> lock(SinkMutex());
     if (Sink())
         Sink()(prmEntry);

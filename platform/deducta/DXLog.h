@@ -25,8 +25,8 @@ using DXLogSink = std::function<void(const DXLogEntry&)>;
 void DXSetLogSink(DXLogSink prmSink);
 
 void DXLogError(DXTransaction* prmTrnP, int prmCode, int prmSeverity, const HCString& prmText);
-void DXLogError(DXTransaction* prmTrnP, int prmCode, int prmSeverity, const HCString& prmText, int prmLineNumber,
-                const HCString& prmFileName);
+void DXLogError(DXTransaction* prmTrnP, int prmCode, int prmSeverity, const HCString& prmText,
+                int prmLineNumber, const HCString& prmFileName);
 
 // Codes of the engine's own load errors.
 enum DXLogCode

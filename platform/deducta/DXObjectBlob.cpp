@@ -24,7 +24,8 @@ void WriteText(IOSTREAM* prmStream, const HCString& prmText)
 }
 
 // Printing never throws: a print text that fails gives the type's name.
-void WriteObject(IOSTREAM* prmStream, const DXObjectType* prmTypeP, const DXVirtualCPPObjectHolder* prmHolderP)
+void WriteObject(IOSTREAM* prmStream, const DXObjectType* prmTypeP,
+                 const DXVirtualCPPObjectHolder* prmHolderP)
 {
     HCString text;
     try

@@ -4,8 +4,8 @@ namespace dxdetail
 {
 void ThrowClassError(const DXValue& prmValue, const DXObjectType& prmWanted)
 {
-    throw DXEngineError(DXEngineErrorKind::Class, L"a " + prmValue.GetObject().type->GetName() + L" is not a " +
-                                                      prmWanted.GetName());
+    throw DXEngineError(DXEngineErrorKind::Class,
+                        L"a " + prmValue.GetObject().type->GetName() + L" is not a " + prmWanted.GetName());
 }
 
 void ThrowNullError(const DXObjectType& prmWanted)

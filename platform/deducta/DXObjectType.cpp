@@ -12,7 +12,7 @@ DXObjectType::DXObjectType(const std::type_info& prmInfo, Thrower prmThrower, Ho
 HCString DXObjectType::Demangle(const std::type_info& prmInfo)
 {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(prmInfo.name(), nullptr, nullptr, &status),
-                                                std::free);
+    std::unique_ptr<char, void (*)(void*)> text(
+        abi::__cxa_demangle(prmInfo.name(), nullptr, nullptr, &status), std::free);
     return HCString::FromUtf8(status == 0 && text ? text.get() : prmInfo.name());
 }

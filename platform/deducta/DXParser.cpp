@@ -16,7 +16,8 @@ thread_local DXParser* loadingParserP = nullptr;
 
 bool PutText(term_t prmTerm, const HCString& prmText, int prmType)
 {
-    return PL_unify_wchars(prmTerm, prmType, prmText.length(), reinterpret_cast<const pl_wchar_t*>(prmText.c_str()));
+    return PL_unify_wchars(prmTerm, prmType, prmText.length(),
+                           reinterpret_cast<const pl_wchar_t*>(prmText.c_str()));
 }
 
 bool IsReadableFile(const HCString& prmFileName)

@@ -18,7 +18,8 @@ foreign_t RaiseGoalError(const HCString& prmText)
 {
     term_t text = PL_new_term_ref();
     term_t error = PL_new_term_ref();
-    if (!PL_unify_wchars(text, PL_STRING, prmText.length(), reinterpret_cast<const pl_wchar_t*>(prmText.c_str())) ||
+    if (!PL_unify_wchars(text, PL_STRING, prmText.length(),
+                         reinterpret_cast<const pl_wchar_t*>(prmText.c_str())) ||
         !PL_unify_term(error, PL_FUNCTOR_CHARS, "dx_goal_error", 1, PL_TERM, text))
         return FALSE;
     return PL_raise_exception(error);
@@ -35,7 +36,8 @@ std::vector<term_t> ListElements(term_t prmList)
         head = PL_new_term_ref();
     }
     if (!PL_get_nil(list))
-        throw DXEngineError(DXEngineErrorKind::Kind, L"a list expected, got " + DXTermValue::Describe(prmList));
+        throw DXEngineError(DXEngineErrorKind::Kind,
+                            L"a list expected, got " + DXTermValue::Describe(prmList));
     return out;
 }
 
@@ -52,8 +54,8 @@ bool OwnedInputTerm(const std::vector<Input>& prmInputs, const DXValue& prmValue
     if (prmValue.GetKind() != DXValue::CPPOBJECTP || prmValue.GetObject().pointer == nullptr)
         return false;
     for (const Input& input : prmInputs)
-        if (input.value.IsSet() && input.value.GetKind() == DXValue::CPPOBJECTP && input.value.GetObject().ownerP &&
-            input.value.GetObject().pointer == prmValue.GetObject().pointer)
+        if (input.value.IsSet() && input.value.GetKind() == DXValue::CPPOBJECTP &&
+            input.value.GetObject().ownerP && input.value.GetObject().pointer == prmValue.GetObject().pointer)
         {
             prmTerm = input.term;
             return true;
@@ -95,7 +97,8 @@ foreign_t CallRoutine(term_t prmId, term_t prmArgs)
     try
     {
         int id = -1;
-        const DXRuntime::Routine* routineP = PL_get_integer(prmId, &id) ? DXRuntime::Get().FindRoutine(id) : nullptr;
+        const DXRuntime::Routine* routineP =
+            PL_get_integer(prmId, &id) ? DXRuntime::Get().FindRoutine(id) : nullptr;
         if (!routineP)
             throw DXEngineError(DXEngineErrorKind::Index, L"no routine " + DXTermValue::Describe(prmId));
         const DXRoutineInfo& info = routineP->info;
@@ -103,13 +106,15 @@ foreign_t CallRoutine(term_t prmId, term_t prmArgs)
             routineP->methodP ? static_cast<const DXCPPAdapter&>(*routineP->methodP) : *routineP->functionP;
         std::vector<term_t> terms = ListElements(prmArgs);
         if (terms.size() != static_cast<std::size_t>(info.arity))
-            throw DXEngineError(DXEngineErrorKind::Count,
-                                HCString::Formatted(L"%ls takes %d arguments", info.predicateName.c_str(), info.arity));
+            throw DXEngineError(
+                DXEngineErrorKind::Count,
+                HCString::Formatted(L"%ls takes %d arguments", info.predicateName.c_str(), info.arity));
 
         std::size_t pos = 0;
         DXValue object;
         if (routineP->methodP)
-            object = DXTermValue::ToValue(terms[pos++], DXValue::CPPOBJECTP, L"the object of " + info.predicateName);
+            object = DXTermValue::ToValue(terms[pos++], DXValue::CPPOBJECTP,
+                                          L"the object of " + info.predicateName);
 
         std::vector<Input> inputs;
         std::vector<DXValue> values;
@@ -169,7 +174,8 @@ foreign_t EvaluateExternal(term_t prmParser, term_t prmUse, term_t prmArgs)
         int use = -1;
         if (!goalP || !goalP->GetParserP() || !PL_get_integer(prmParser, &parser) ||
             parser != goalP->GetParserP()->GetNumber() || !PL_get_integer(prmUse, &use))
-            throw DXEngineError(DXEngineErrorKind::Validity, L"an external predicate called outside its goal");
+            throw DXEngineError(DXEngineErrorKind::Validity,
+                                L"an external predicate called outside its goal");
         DXPredicate* predicateP = goalP->GetParserP()->GetUsePredicate(use);
         if (!predicateP)
             throw DXEngineError(DXEngineErrorKind::Index, L"no such use of an external predicate");
@@ -224,7 +230,7 @@ foreign_t CreateUse(term_t prmName, term_t prmArgs, term_t prmOptions, term_t pr
         int line = 0;
         DXTermValue::GetText(prmFile, file);
         if (!PL_get_integer(prmLine, &line))
-                line = 0;
+            line = 0;
         return PL_unify_integer(prmUse, parserP->CreateUse(*callbackP, args, file, line));
     }
     catch (...)

@@ -24,9 +24,10 @@ bool LoadSupportCode()
     term_t goal = PL_new_term_ref();
     term_t open = PL_new_term_ref();
     term_t text = PL_new_term_ref();
-    bool ok = PL_chars_to_term("(open_string(Text, Stream), "
-                               "call_cleanup(load_files(dx_support, [stream(Stream), silent(true)]), close(Stream)))",
-                               goal) &&
+    bool ok = PL_chars_to_term(
+                  "(open_string(Text, Stream), "
+                  "call_cleanup(load_files(dx_support, [stream(Stream), silent(true)]), close(Stream)))",
+                  goal) &&
               PL_get_arg(1, goal, open) && PL_get_arg(1, open, text) &&
               PL_unify_chars(text, PL_STRING | REP_UTF8, static_cast<size_t>(-1), dxSupportCode) &&
               PL_call(goal, nullptr);
@@ -47,7 +48,8 @@ void Start()
     static char none1[] = "none";
     static char none2[] = "none";
     static char stack[] = "--stack-limit=64m";
-    static char* argv[] = {arg0, quiet, signals, tty, packs, pce, initFile, none1, siteFile, none2, stack, nullptr};
+    static char* argv[] = {arg0,     quiet, signals,  tty,   packs, pce,
+                           initFile, none1, siteFile, none2, stack, nullptr};
     if (!PL_initialise(static_cast<int>(sizeof(argv) / sizeof(argv[0])) - 1, argv))
     {
         std::fprintf(stderr, "deducta: the rule engine runtime did not start\n");
@@ -78,7 +80,8 @@ bool DXRuntime::CheckOpen(const HCString& prmWhat)
 {
     if (!fixed_)
         return true;
-    DXLogError(nullptr, DX_LOAD_FAILED, 2, prmWhat + L" registered after the first knowledge base loaded: refused");
+    DXLogError(nullptr, DX_LOAD_FAILED, 2,
+               prmWhat + L" registered after the first knowledge base loaded: refused");
     return false;
 }
 
@@ -100,7 +103,8 @@ bool DXRuntime::Define(const Routine& prmRoutine, int prmId)
 
 namespace
 {
-DXRuntime::Routine Describe(const DXCPPAdapter& prmAdapter, const HCString& prmClass, DXRoutineInfo::Shape prmShape)
+DXRuntime::Routine Describe(const DXCPPAdapter& prmAdapter, const HCString& prmClass,
+                            DXRoutineInfo::Shape prmShape)
 {
     DXRuntime::Routine routine;
     DXRoutineInfo& info = routine.info;
@@ -170,12 +174,14 @@ bool DXRuntime::AddFunction(DXCPPFunction* prmFunctionP)
 bool DXRuntime::AddExternalPredicate(const HCString& prmName, DXExtPredicateCallback prmCallback)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!prmCallback || prmName.empty() || externals_.count(prmName) || !CheckOpen(L"the predicate " + prmName))
+    if (!prmCallback || prmName.empty() || externals_.count(prmName) ||
+        !CheckOpen(L"the predicate " + prmName))
         return false;
     DXTransaction transaction;
     fid_t frame = PL_open_foreign_frame();
     term_t args = PL_new_term_refs(1);
-    bool ok = PL_unify_wchars(args, PL_ATOM, prmName.length(), reinterpret_cast<const pl_wchar_t*>(prmName.c_str())) &&
+    bool ok = PL_unify_wchars(args, PL_ATOM, prmName.length(),
+                              reinterpret_cast<const pl_wchar_t*>(prmName.c_str())) &&
               DXPrologCall::Call("dx", "dx_external", 1, args);
     PL_discard_foreign_frame(frame);
     if (ok)

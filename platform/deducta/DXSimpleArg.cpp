@@ -2,8 +2,8 @@
 
 #include "deducta/DXTermValue.h"
 
-DXSimpleArg::DXSimpleArg(const HCString& prmName, DXValue::Kind prmKind, const HCString& prmText, bool prmOutput,
-                         bool prmFlag)
+DXSimpleArg::DXSimpleArg(const HCString& prmName, DXValue::Kind prmKind, const HCString& prmText,
+                         bool prmOutput, bool prmFlag)
     : DXArg(prmName), kind_(prmKind), text_(prmText), output_(prmOutput), flag_(prmFlag), value_(prmKind)
 {
 }

@@ -124,7 +124,8 @@ Outcome Convert(term_t prmTerm, int prmCode, DXValue& prmValue)
             return Outcome::Kind;
         if (v[0] < 1 || v[0] > 9999 || v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31)
             return Outcome::Range;
-        HCDateEx date = HCDateEx::FromYMD(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]));
+        HCDateEx date =
+            HCDateEx::FromYMD(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]));
         if (date.IsNull())
             return Outcome::Range;
         prmValue.SetDate(date);
@@ -141,10 +142,11 @@ Outcome Convert(term_t prmTerm, int prmCode, DXValue& prmValue)
         bool shape;
         if (!IntArgs(prmTerm, "datetime", 6, v, shape))
             return Outcome::Kind;
-        if (v[0] < 1 || v[0] > 9999 || v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] < 0 || v[3] > 23 ||
-            v[4] < 0 || v[4] > 59 || v[5] < 0 || v[5] > 59)
+        if (v[0] < 1 || v[0] > 9999 || v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] < 0 ||
+            v[3] > 23 || v[4] < 0 || v[4] > 59 || v[5] < 0 || v[5] > 59)
             return Outcome::Range;
-        HCDateEx date = HCDateEx::FromYMD(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]));
+        HCDateEx date =
+            HCDateEx::FromYMD(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]));
         if (date.IsNull())
             return Outcome::Range;
         prmValue.SetDateTime(HCDateTimeEx(date, static_cast<int>(v[3]), static_cast<int>(v[4]),
@@ -206,10 +208,11 @@ DXValue DXTermValue::ToValue(term_t prmTerm, int prmCode, const HCString& prmWha
     case Outcome::Ok:
         return value;
     case Outcome::Range:
-        throw DXEngineError(DXEngineErrorKind::Range, prmWhat + L": " + Describe(prmTerm) + L" is out of range");
+        throw DXEngineError(DXEngineErrorKind::Range,
+                            prmWhat + L": " + Describe(prmTerm) + L" is out of range");
     default:
-        throw DXEngineError(DXEngineErrorKind::Kind, prmWhat + L": " + KindName(prmCode) + L" expected, got " +
-                                                         Describe(prmTerm));
+        throw DXEngineError(DXEngineErrorKind::Kind,
+                            prmWhat + L": " + KindName(prmCode) + L" expected, got " + Describe(prmTerm));
     }
 }
 
@@ -244,8 +247,8 @@ bool DXTermValue::Unify(term_t prmTerm, const DXValue& prmValue)
         const HCDateEx& d = prmValue.GetDate();
         if (d.IsNull())
             return PL_unify_atom_chars(prmTerm, "null");
-        return PL_unify_term(prmTerm, PL_FUNCTOR_CHARS, "date", 3, PL_INT, d.GetYear(), PL_INT, d.GetMonth(), PL_INT,
-                             d.GetDay());
+        return PL_unify_term(prmTerm, PL_FUNCTOR_CHARS, "date", 3, PL_INT, d.GetYear(), PL_INT, d.GetMonth(),
+                             PL_INT, d.GetDay());
     }
     case DXValue::DATETIME:
     {
@@ -257,9 +260,9 @@ bool DXTermValue::Unify(term_t prmTerm, const DXValue& prmValue)
         int64_t rest = seconds - days * 86400;
         int y, m, d;
         HCDateEx::CivilFromDays(days, y, m, d);
-        return PL_unify_term(prmTerm, PL_FUNCTOR_CHARS, "datetime", 6, PL_INT, y, PL_INT, m, PL_INT, d, PL_INT,
-                             static_cast<int>(rest / 3600), PL_INT, static_cast<int>(rest / 60 % 60), PL_INT,
-                             static_cast<int>(rest % 60));
+        return PL_unify_term(prmTerm, PL_FUNCTOR_CHARS, "datetime", 6, PL_INT, y, PL_INT, m, PL_INT, d,
+                             PL_INT, static_cast<int>(rest / 3600), PL_INT, static_cast<int>(rest / 60 % 60),
+                             PL_INT, static_cast<int>(rest % 60));
     }
     case DXValue::STRINGI:
         return PL_unify_wchars(prmTerm, PL_STRING, prmValue.GetString().length(),

@@ -38,8 +38,14 @@ template <class T> struct DXTypeOf<T, std::enable_if_t<std::is_same_v<T, int> ||
 template <> struct DXTypeOf<unsigned int>
 {
     static constexpr int code = DXValue::UINT;
-    static unsigned int Get(const DXValue& prmValue) { return static_cast<unsigned int>(prmValue.GetUnsigned()); }
-    static void Set(DXValue& prmValue, unsigned int prmNative) { prmValue.SetUnsigned(DXValue::UINT, prmNative); }
+    static unsigned int Get(const DXValue& prmValue)
+    {
+        return static_cast<unsigned int>(prmValue.GetUnsigned());
+    }
+    static void Set(DXValue& prmValue, unsigned int prmNative)
+    {
+        prmValue.SetUnsigned(DXValue::UINT, prmNative);
+    }
 };
 
 template <> struct DXTypeOf<long>
@@ -52,8 +58,14 @@ template <> struct DXTypeOf<long>
 template <> struct DXTypeOf<unsigned long>
 {
     static constexpr int code = DXValue::ULONG;
-    static unsigned long Get(const DXValue& prmValue) { return static_cast<unsigned long>(prmValue.GetUnsigned()); }
-    static void Set(DXValue& prmValue, unsigned long prmNative) { prmValue.SetUnsigned(DXValue::ULONG, prmNative); }
+    static unsigned long Get(const DXValue& prmValue)
+    {
+        return static_cast<unsigned long>(prmValue.GetUnsigned());
+    }
+    static void Set(DXValue& prmValue, unsigned long prmNative)
+    {
+        prmValue.SetUnsigned(DXValue::ULONG, prmNative);
+    }
 };
 
 template <> struct DXTypeOf<double>
@@ -113,7 +125,8 @@ template <class T> struct DXTypeOf<T*>
 template <class A> struct DXArgOf
 {
     using Native = std::remove_cv_t<std::remove_reference_t<A>>;
-    static constexpr bool isOut = std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;
+    static constexpr bool isOut =
+        std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;
     static constexpr int code = DXTypeOf<Native>::code;
     static constexpr DXDirection direction = isOut ? DXDirection::Out : DXDirection::In;
 

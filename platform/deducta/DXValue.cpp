@@ -99,11 +99,13 @@ HCString DXValue::AsText() const
     case DATE:
         return date_.IsNull() ? HCString(L"null") : date_.AsString(L"%Y/%m/%d");
     case DATETIME:
-        return dateTime_.IsNull() ? HCString(L"null") : dateTime_.AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetUTC());
+        return dateTime_.IsNull() ? HCString(L"null")
+                                  : dateTime_.AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetUTC());
     case STRINGI:
         return text_;
     case CPPOBJECTP:
-        return object_.pointer ? (object_.type ? object_.type->GetName() : HCString(L"object")) : HCString(L"null");
+        return object_.pointer ? (object_.type ? object_.type->GetName() : HCString(L"object"))
+                               : HCString(L"null");
     default:
         return HCString();
     }

@@ -51,8 +51,8 @@ int main(int argc, char** argv)
     RegisterSampleModel();
     DXTransaction transaction;
     // No configuration file: the base is found by its name beside where it would be.
-    DXParser* parserP =
-        DXAccessParser(&transaction, name).GetParser(HCPath::Combine(HCPath::GetDirectory(file), L"rulerun.ini"), false);
+    DXParser* parserP = DXAccessParser(&transaction, name)
+                            .GetParser(HCPath::Combine(HCPath::GetDirectory(file), L"rulerun.ini"), false);
     if (!parserP)
     {
         Print(L"knowledge base not loaded");
@@ -71,7 +71,9 @@ int main(int argc, char** argv)
             else
                 DXAPIBindGenericOutputTerm(&goal, names[i], L"STRING", &values[i]);
         DXAPISolutionSet solutions = goal.Resolve();
-        Print(HCString::Formatted(L"solutions: %ls", solutions.Size() > 1 ? L"several" : solutions.Size() ? L"1" : L"0"));
+        Print(HCString::Formatted(L"solutions: %ls", solutions.Size() > 1 ? L"several"
+                                                     : solutions.Size()   ? L"1"
+                                                                          : L"0"));
         if (solutions.First())
             for (std::size_t i = 0; i < names.size(); ++i)
                 if (names[i] != L"Reg")

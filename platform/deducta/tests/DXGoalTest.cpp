@@ -20,8 +20,9 @@ protected:
 
 TEST_F(DXGoalTest, ServerGoalTextBindsEveryTypeByName)
 {
-    const HCString text = L"rSA_ChangeKanbanDate(_Database, \t_StatusHandle,  _LockManager,\t_KanbanID, _SeqNo, "
-                          L"_NewScheduledDate, _LastKanban, _DisplayWarnings, _Response)..";
+    const HCString text =
+        L"rSA_ChangeKanbanDate(_Database, \t_StatusHandle,  _LockManager,\t_KanbanID, _SeqNo, "
+        L"_NewScheduledDate, _LastKanban, _DisplayWarnings, _Response)..";
     DXAPIGoal goal(&transaction_, parserP_, text);
     SampleRegistry registry;
     DXCPPObjectHolder<SampleRegistry> database(&registry, false);

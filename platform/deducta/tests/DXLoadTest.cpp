@@ -48,8 +48,10 @@ TEST_F(DXLoadTest, RefusedUntilCorrectedThenAcceptedWithoutRestart)
         int code;
         HCString logged;
     } steps[] = {
-        {"good(1).\n\nbad(X) :- X = .\n", DX_SYNTAX_ERROR, L"): Syntax error: Unbalanced operator at " + KbFile() + L" line 3"},
-        {"good(1).\n:- fail.\n", DX_SYNTAX_ERROR, L"Goal (directive) failed: kb_Broken:fail at " + KbFile() + L" line 2"},
+        {"good(1).\n\nbad(X) :- X = .\n", DX_SYNTAX_ERROR,
+         L"): Syntax error: Unbalanced operator at " + KbFile() + L" line 3"},
+        {"good(1).\n:- fail.\n", DX_SYNTAX_ERROR,
+         L"Goal (directive) failed: kb_Broken:fail at " + KbFile() + L" line 2"},
         {"good(1).\nmove(X) :- 'EchoInr'(X, _).\n", DX_LOAD_FAILED,
          L"call of the undefined predicate 'EchoInr'/2 at " + KbFile() + L" line 2"},
     };

@@ -57,8 +57,8 @@ protected:
 
 TEST_F(DXObjectTest, BaseValueHoldingSubclassAnswersSubclassMethod)
 {
-    DXGoalOutcome outcome = Run(L"'Item.Find'(Reg, \"P1\", I, _, true), 'Part.GetWeight'(I, W), 'Item.GetCode'(I, C)",
-                                {L"W", L"C"});
+    DXGoalOutcome outcome = Run(
+        L"'Item.Find'(Reg, \"P1\", I, _, true), 'Part.GetWeight'(I, W), 'Item.GetCode'(I, C)", {L"W", L"C"});
     ASSERT_FALSE(outcome.exception) << outcome.exception->ToUtf8();
     ASSERT_EQ(outcome.size, 1);
     EXPECT_EQ(outcome.outputs[0], L"2.5");
@@ -73,7 +73,8 @@ TEST_F(DXObjectTest, ClassChecksRefuseForeignAndNullObjects)
         const wchar_t* message;
     } cases[] = {
         // an item that is no part
-        {L"'Item.Find'(Reg, \"I1\", I, _, true), 'Part.GetWeight'(I, _)", L"-2147467259||a Item is not a Part"},
+        {L"'Item.Find'(Reg, \"I1\", I, _, true), 'Part.GetWeight'(I, _)",
+         L"-2147467259||a Item is not a Part"},
         // an unrelated object
         {L"'CreateBin'(B), 'Item.GetCode'(B, _)", L"-2147467259||a Bin is not a Item"},
         {L"'Item.GetCode'(null, _)", L"-2147467259||null where a Item is needed"},
@@ -89,8 +90,10 @@ TEST_F(DXObjectTest, ClassChecksRefuseForeignAndNullObjects)
 
 TEST_F(DXObjectTest, SameObjectIsSameValue)
 {
-    EXPECT_EQ(Run(L"'Item.Find'(Reg, \"I1\", A, _, true), 'Item.Find'(Reg, \"I1\", B, _, true), A == B").size, 1);
-    EXPECT_EQ(Run(L"'Item.Find'(Reg, \"I1\", A, _, true), 'Item.Find'(Reg, \"P1\", B, _, true), A == B").size, 0);
+    EXPECT_EQ(Run(L"'Item.Find'(Reg, \"I1\", A, _, true), 'Item.Find'(Reg, \"I1\", B, _, true), A == B").size,
+              1);
+    EXPECT_EQ(Run(L"'Item.Find'(Reg, \"I1\", A, _, true), 'Item.Find'(Reg, \"P1\", B, _, true), A == B").size,
+              0);
     // A bound out argument is compared: the same item passes, another fails.
     EXPECT_EQ(Run(L"'Item.Find'(Reg, \"I1\", A, _, true), 'Item.Find'(Reg, \"I1\", A, _, true)").size, 1);
     EXPECT_EQ(Run(L"'Item.Find'(Reg, \"I1\", A, _, true), 'Item.Find'(Reg, \"P1\", A, _, true)").size, 0);
@@ -110,14 +113,16 @@ TEST_F(DXObjectTest, OutArgumentsFilledOrCompared)
 TEST_F(DXObjectTest, OwnedVectorEmptiedInPlaceThenReadsNull)
 {
     int freedBefore = SampleBin::freed;
-    DXGoalOutcome outcome = Run(L"'CreateBin'(B), 'Bin.Add'(B, 3, N), 'ClearBin'(B), 'EchoItem'(null, B)", {L"N"});
+    DXGoalOutcome outcome =
+        Run(L"'CreateBin'(B), 'Bin.Add'(B, 3, N), 'ClearBin'(B), 'EchoItem'(null, B)", {L"N"});
     ASSERT_FALSE(outcome.exception) << outcome.exception->ToUtf8();
     ASSERT_EQ(outcome.size, 1);
     EXPECT_EQ(outcome.outputs[0], L"3");
     EXPECT_EQ(SampleBin::freed, freedBefore + 1);
     // The emptied value is null to every routine now, and is not freed again when collected.
-    EXPECT_EQ(Run(L"'CreateBin'(B), 'ClearBin'(B), 'Bin.Size'(B, _)").exception.value_or(L"").Find(
-                  L"-2147467259||null where a Bin is needed"),
+    EXPECT_EQ(Run(L"'CreateBin'(B), 'ClearBin'(B), 'Bin.Size'(B, _)")
+                  .exception.value_or(L"")
+                  .Find(L"-2147467259||null where a Bin is needed"),
               0u);
     Collect(transaction_, parserP_);
     EXPECT_EQ(SampleBin::freed, freedBefore + 2);
@@ -134,9 +139,9 @@ TEST_F(DXObjectTest, DroppedVectorFreedWhenCollected)
 
 TEST_F(DXObjectTest, PrintWritesHolderTextAndNeverThrows)
 {
-    DXGoalOutcome outcome =
-        Run(L"'Item.Find'(Reg, \"I1\", I, _, _), format(string(S), \"~w\", [I]), format(string(N), \"~w\", [null])",
-            {L"S", L"N"});
+    DXGoalOutcome outcome = Run(L"'Item.Find'(Reg, \"I1\", I, _, _), format(string(S), \"~w\", [I]), "
+                                L"format(string(N), \"~w\", [null])",
+                                {L"S", L"N"});
     ASSERT_EQ(outcome.size, 1);
     EXPECT_EQ(outcome.outputs[0], L"<Item>");
     EXPECT_EQ(outcome.outputs[1], L"null");
@@ -154,8 +159,9 @@ TEST_F(DXObjectTest, RegistryListsRoutinesWithCodesAndDirections)
             EXPECT_EQ(info.className, L"Item");
             EXPECT_EQ(info.shape, DXRoutineInfo::StaticMethod);
             EXPECT_EQ(info.codes, (std::vector<int>{15, 11, 15, 11, 1}));
-            EXPECT_EQ(info.directions, (std::vector<DXDirection>{DXDirection::In, DXDirection::In, DXDirection::Out,
-                                                                 DXDirection::Out, DXDirection::Out}));
+            EXPECT_EQ(info.directions,
+                      (std::vector<DXDirection>{DXDirection::In, DXDirection::In, DXDirection::Out,
+                                                DXDirection::Out, DXDirection::Out}));
             EXPECT_EQ(info.arity, 5);
         }
         if (info.predicateName == L"Join")
@@ -173,7 +179,8 @@ TEST_F(DXObjectTest, RegistryListsRoutinesWithCodesAndDirections)
     EXPECT_TRUE(sawFind);
     EXPECT_TRUE(sawJoin);
     // The registry is fixed once a base has loaded.
-    EXPECT_FALSE(DXParser::AddCppFunction(new DXCPPFunction1Arg(L"Late", +[](int x) { return x; })));
+    EXPECT_FALSE(DXParser::AddCppFunction(new DXCPPFunction1Arg(
+        L"Late", +[](int x) { return x; })));
 }
 
 TEST_F(DXObjectTest, VariadicFunctionTakesFurtherValuesAsList)

@@ -58,7 +58,8 @@ TEST_F(DXPredicateTest, RefusedUseRaisesOnlyWhenReached)
     EXPECT_EQ(RunGoal(transaction_, parserP_, L"tally(N)", {L"N"}).outputs, (std::vector<HCString>{L"1"}));
     DXGoalOutcome outcome = RunGoal(transaction_, parserP_, L"wrong_use");
     ASSERT_TRUE(outcome.exception);
-    EXPECT_EQ(outcome.exception->Find(L"-2147467259||the use of Tally at "), 0u) << outcome.exception->ToUtf8();
+    EXPECT_EQ(outcome.exception->Find(L"-2147467259||the use of Tally at "), 0u)
+        << outcome.exception->ToUtf8();
     EXPECT_NE(outcome.exception->Find(L"line 20"), HCString::npos);
 }
 

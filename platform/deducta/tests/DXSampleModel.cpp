@@ -181,8 +181,8 @@ std::vector<DXArg*> Inputs(DXExtPredicateCallbackArgs* prmArgsP, std::vector<DXV
     {
         bool output = prmKinds[i] == DXValue::NONE;
         args.push_back(new DXSimpleArg(prmArgsP->args_[i].name.GetNameAsString(),
-                                       output ? DXValue::STRINGI : prmKinds[i], prmArgsP->args_[i].text, output,
-                                       true));
+                                       output ? DXValue::STRINGI : prmKinds[i], prmArgsP->args_[i].text,
+                                       output, true));
     }
     return args;
 }
@@ -203,12 +203,16 @@ bool CheckInputs(DXCallState* prmStateP, std::size_t prmCount)
 class SampleNote : public DXBind1Time
 {
 public:
-    SampleNote(std::vector<DXArg*> prmArgs, bool prmError) : DXBind1Time(L"Note", std::move(prmArgs), true), error_(prmError) {}
+    SampleNote(std::vector<DXArg*> prmArgs, bool prmError)
+        : DXBind1Time(L"Note", std::move(prmArgs), true), error_(prmError)
+    {
+    }
     bool Evaluate(DXTransaction*, int, DXCallState* prmStateP) override
     {
         if (!CheckInputs(prmStateP, 1))
             return false;
-        prmStateP->GetGoalP()->AddWarningMessage(GetArgPFromAPS(prmStateP, 0)->GetValP()->GetString(), error_);
+        prmStateP->GetGoalP()->AddWarningMessage(GetArgPFromAPS(prmStateP, 0)->GetValP()->GetString(),
+                                                 error_);
         return true;
     }
 
@@ -252,7 +256,8 @@ public:
     {
         if (!CheckInputs(prmStateP, 1))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(GetArgPFromAPS(prmStateP, 0)->GetValP()->GetInteger()));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(GetArgPFromAPS(prmStateP, 0)->GetValP()->GetInteger()));
         DXSimpleArg source(L"toBind", DXValue::STRINGI, HCString(), false, true);
         DXValue value;
         value.SetString(L"done");
@@ -331,17 +336,18 @@ void RegisterOnce()
                                             if (!prmArgsP->options_.empty() || prmArgsP->args_.size() != 1)
                                                 return RefuseUse(prmArgsP);
                                             Record(prmArgsP, true);
-                                            prmArgsP->predicateP_ = new SampleTally(Inputs(prmArgsP, {DXValue::NONE}));
-                                        });
-    DXParser::RegisterExternalPredicate(L"Wait",
-                                        [](DXExtPredicateCallbackArgs* prmArgsP)
-                                        {
-                                            if (!prmArgsP->options_.empty() || prmArgsP->args_.size() != 2)
-                                                return RefuseUse(prmArgsP);
-                                            Record(prmArgsP, true);
                                             prmArgsP->predicateP_ =
-                                                new SampleWait(Inputs(prmArgsP, {DXValue::INT, DXValue::NONE}));
+                                                new SampleTally(Inputs(prmArgsP, {DXValue::NONE}));
                                         });
+    DXParser::RegisterExternalPredicate(
+        L"Wait",
+        [](DXExtPredicateCallbackArgs* prmArgsP)
+        {
+            if (!prmArgsP->options_.empty() || prmArgsP->args_.size() != 2)
+                return RefuseUse(prmArgsP);
+            Record(prmArgsP, true);
+            prmArgsP->predicateP_ = new SampleWait(Inputs(prmArgsP, {DXValue::INT, DXValue::NONE}));
+        });
 }
 } // namespace
 

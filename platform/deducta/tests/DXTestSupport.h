@@ -10,8 +10,8 @@
 #include "deducta/DXTransaction.h"
 
 #include <mutex>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 class DXLogCapture

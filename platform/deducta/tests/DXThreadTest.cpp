@@ -31,8 +31,9 @@ TEST(DXThreads, EightThreadsResolveWithoutWaitingForABlockedOne)
                     for (int i = 0; i < 40; ++i)
                     {
                         DXGoalOutcome outcome =
-                            RunGoal(transaction, parserP, L"'EchoInt'(" + HCString::Formatted(L"%d", t * 100 + i) +
-                                                              L", R), tally_three(L), notes(\"a\", \"b\")",
+                            RunGoal(transaction, parserP,
+                                    L"'EchoInt'(" + HCString::Formatted(L"%d", t * 100 + i) +
+                                        L", R), tally_three(L), notes(\"a\", \"b\")",
                                     {L"R"});
                         if (outcome.size != 1 || outcome.warnings.size() != 2)
                             results[t] = L"wrong outcome";
@@ -48,7 +49,8 @@ TEST(DXThreads, EightThreadsResolveWithoutWaitingForABlockedOne)
     for (int t = 1; t < threads; ++t)
     {
         EXPECT_EQ(results[t], HCString::Formatted(L"%d", t * 100 + 39));
-        EXPECT_LT(took[t], std::chrono::milliseconds(900)) << "thread " << t << " waited for the blocked goal";
+        EXPECT_LT(took[t], std::chrono::milliseconds(900))
+            << "thread " << t << " waited for the blocked goal";
     }
 }
 } // namespace

@@ -44,8 +44,8 @@ const wchar_t* const range = L"-2147467259||argument 1 of ";
 INSTANTIATE_TEST_SUITE_P(
     Codes, DXValueTest,
     ::testing::Values(
-        RoundTrip{L"'EchoBool'(true, R)", L"true", false}, RoundTrip{L"'EchoBool'(false, R)", L"false", false},
-        RoundTrip{L"'EchoBool'(yes, R)", range, true},
+        RoundTrip{L"'EchoBool'(true, R)", L"true", false},
+        RoundTrip{L"'EchoBool'(false, R)", L"false", false}, RoundTrip{L"'EchoBool'(yes, R)", range, true},
         RoundTrip{L"'EchoInt'(2147483647, R)", L"2147483647", false},
         RoundTrip{L"'EchoInt'(-2147483648, R)", L"-2147483648", false},
         RoundTrip{L"'EchoInt'(2147483648, R)", range, true}, RoundTrip{L"'EchoInt'(1.5, R)", range, true},
@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{L"'EchoDate'(null, R)", L"null", false},
         RoundTrip{L"'EchoDate'(date(2023, 2, 29), R)", range, true},
         RoundTrip{L"'EchoDate'(date(2023, 2), R)", range, true},
-        RoundTrip{L"'EchoDateTime'(datetime(2024, 3, 31, 23, 59, 59), R)", L"datetime(2024,3,31,23,59,59)", false},
+        RoundTrip{L"'EchoDateTime'(datetime(2024, 3, 31, 23, 59, 59), R)", L"datetime(2024,3,31,23,59,59)",
+                  false},
         RoundTrip{L"'EchoDateTime'(datetime(2024, 3, 31, 24, 0, 0), R)", range, true},
         RoundTrip{L"'EchoText'(\"Zürich – 東京 ✓\", R)", L"Zürich – 東京 ✓", false},
         RoundTrip{L"'EchoText'(plain, R)", L"plain", false}, RoundTrip{L"'EchoText'(\"\", R)", L"", false},
