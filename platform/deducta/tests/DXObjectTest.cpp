@@ -147,6 +147,47 @@ TEST_F(DXObjectTest, PrintWritesHolderTextAndNeverThrows)
     EXPECT_EQ(outcome.outputs[1], L"null");
 }
 
+TEST_F(DXObjectTest, PrintUsesTheTypesHolderAndSurvivesItsFailure)
+{
+    DXGoalOutcome outcome = Run(L"'CreateBin'(B), 'Bin.Add'(B, 2, _), format(string(S), \"~w\", [B]), "
+                                L"'CreateBin'(C), 'Bin.Add'(C, 101, _), format(string(T), \"~w\", [C])",
+                                {L"S", L"T"});
+    ASSERT_EQ(outcome.size, 1);
+    EXPECT_EQ(outcome.outputs[0], L"Bin\nSize = 2\n");
+    EXPECT_EQ(outcome.outputs[1], L"<Bin>");
+}
+
+TEST_F(DXObjectTest, ValidityMarksTravelWithTheValue)
+{
+    SampleItem* itemP = registry_.Find(L"I1");
+    DXCPPObjectHolder<SampleItem> marked(itemP, false);
+    marked.SetMark(DX_MARK_VALID, false);
+    DXCPPObjectHolder<SampleItem> plain(itemP, false);
+    auto run = [&](const HCString& prmText)
+    {
+        DXGoalOutcome outcome;
+        try
+        {
+            DXAPIGoal goal(&transaction_, parserP_, prmText);
+            DXCPPObjectHolder<SampleRegistry> registry(&registry_, false);
+            DXAPIBindGenericInputTerm(&goal, L"Reg", L"CPPObjectP", &registry);
+            DXAPIBindGenericInputTerm(&goal, L"Marked", L"CPPObjectP", &marked);
+            DXAPIBindGenericInputTerm(&goal, L"Plain", L"CPPObjectP", &plain);
+            outcome.size = goal.Resolve().Size();
+        }
+        catch (const DXAPIGoalException& e)
+        {
+            outcome.exception = e.Msg();
+        }
+        return outcome;
+    };
+    // The same object with the same marks is the same value; other marks make another value.
+    EXPECT_EQ(run(L"'Item.Find'(Reg, \"I1\", I, _, _), I == Plain, Marked \\== Plain").size, 1);
+    DXGoalOutcome refused = run(L"Reg = Reg, Plain = Plain, 'Item.GetCode'(Marked, _)");
+    ASSERT_TRUE(refused.exception);
+    EXPECT_EQ(*refused.exception, L"-2147467259||a Item marked invalid");
+}
+
 TEST_F(DXObjectTest, RegistryListsRoutinesWithCodesAndDirections)
 {
     bool sawFind = false;

@@ -34,6 +34,15 @@ unsigned int SampleBin::Add(int prmCount)
     return Size();
 }
 
+HCString SampleBinHolder::Print() const
+{
+    if (!objectP_)
+        return L"null";
+    if (objectP_->Size() > 100)
+        throw std::runtime_error("bin too large to print");
+    return HCString::Formatted(L"Bin\nSize = %u\n", objectP_->Size());
+}
+
 SampleRegistry::SampleRegistry()
 {
     items_[L"I1"] = std::make_unique<SampleItem>(L"I1", 5);
@@ -286,6 +295,7 @@ void RegisterOnce()
             }
         });
     DXObjectType::Of<SampleBin>().SetOwnedByValue(true);
+    DXObjectType::Of<SampleBin>().SetHolder<SampleBinHolder>();
 
     auto* item = new DXCPPClass(L"Item");
     item->AddMethod(new DXCPPMethod0Arg(L"GetCode", &SampleItem::GetCode));

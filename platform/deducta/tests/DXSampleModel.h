@@ -1,6 +1,7 @@
 #pragma once
 // A small native model for the engine layer's tests and for rulerun: items (with parts as a
 // subclass) found in a registry, bins the rules create and drop, and a server-like exception.
+#include "deducta/DXCPPObjectHolder.h"
 #include "deducta/DXPolymorphicBase.h"
 #include "halcyn/HCString.h"
 
@@ -59,6 +60,14 @@ public:
 
 private:
     std::vector<int> contents_;
+};
+
+// A bin prints its size; a bin of more than 100 fails to print (printing must survive that).
+class SampleBinHolder : public DXCPPObjectHolder<SampleBin>
+{
+public:
+    using DXCPPObjectHolder<SampleBin>::DXCPPObjectHolder;
+    HCString Print() const override;
 };
 
 class SampleRegistry

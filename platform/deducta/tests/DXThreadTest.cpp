@@ -17,14 +17,18 @@ TEST(DXThreads, EightThreadsResolveWithoutWaitingForABlockedOne)
     constexpr int threads = 8;
     std::vector<Clock::duration> took(threads);
     std::vector<HCString> results(threads);
+    HCString stackLimit;
     std::vector<std::thread> pool;
     const Clock::time_point start = Clock::now();
     for (int t = 0; t < threads; ++t)
         pool.emplace_back(
-            [t, &took, &results, start]
+            [t, &took, &results, &stackLimit, start]
             {
                 DXTransaction transaction;
                 DXParser* parserP = SampleParser(transaction);
+                if (t == 1)
+                    stackLimit = RunGoal(transaction, parserP, L"current_prolog_flag(stack_limit, L)", {L"L"})
+                                     .outputs.at(0);
                 if (t == 0)
                     results[t] = RunGoal(transaction, parserP, L"waited(1000, Out)", {L"Out"}).outputs.at(0);
                 else
@@ -45,6 +49,7 @@ TEST(DXThreads, EightThreadsResolveWithoutWaitingForABlockedOne)
     for (std::thread& thread : pool)
         thread.join();
     EXPECT_EQ(results[0], L"done");
+    EXPECT_EQ(stackLimit, L"67108864") << "an attached engine's stack is bounded";
     EXPECT_GE(took[0], std::chrono::milliseconds(1000));
     for (int t = 1; t < threads; ++t)
     {
