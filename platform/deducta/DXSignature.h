@@ -22,3 +22,16 @@ template <class R, class C, class... A> struct DXSignature<R (C::*)(A...) const>
 {
     using Class = const C;
 };
+
+template <class R, class... A> struct DXSignature<R (*)(A...) noexcept> : DXSignature<R (*)(A...)>
+{
+};
+
+template <class R, class C, class... A> struct DXSignature<R (C::*)(A...) noexcept> : DXSignature<R (C::*)(A...)>
+{
+};
+
+template <class R, class C, class... A>
+struct DXSignature<R (C::*)(A...) const noexcept> : DXSignature<R (C::*)(A...) const>
+{
+};

@@ -106,16 +106,17 @@ template <> struct DXTypeOf<HCString>
 
 template <class T> struct DXTypeOf<T*>
 {
+    using Object = std::remove_const_t<T>;
     static constexpr int code = DXValue::CPPOBJECTP;
-    static T* Get(const DXValue& prmValue) { return DXObjectCast<T>(prmValue, true); }
+    static T* Get(const DXValue& prmValue) { return DXObjectCast<Object>(prmValue, true); }
     static void Set(DXValue& prmValue, T* prmNative)
     {
         DXObjectRef ref;
-        ref.pointer = prmNative;
-        ref.type = &DXObjectType::Of<T>();
+        ref.pointer = const_cast<Object*>(prmNative);
+        ref.type = &DXObjectType::Of<Object>();
         // An out argument that hands back the object it was given keeps that value's owner.
         const DXObjectRef& before = prmValue.GetObject();
-        if (prmValue.IsSet() && before.pointer == prmNative)
+        if (prmValue.IsSet() && before.pointer == ref.pointer)
             ref = before;
         prmValue.SetObject(ref);
     }

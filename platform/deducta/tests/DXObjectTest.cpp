@@ -94,6 +94,7 @@ TEST_F(DXObjectTest, SameObjectIsSameValue)
               1);
     EXPECT_EQ(Run(L"'Item.Find'(Reg, \"I1\", A, _, true), 'Item.Find'(Reg, \"P1\", B, _, true), A == B").size,
               0);
+    EXPECT_EQ(Run(L"'Item.Find'(Reg, \"P1\", A, _, true), 'Item.SameAs'(A, A, true)").size, 1);
     // A bound out argument is compared: the same item passes, another fails.
     EXPECT_EQ(Run(L"'Item.Find'(Reg, \"I1\", A, _, true), 'Item.Find'(Reg, \"I1\", A, _, true)").size, 1);
     EXPECT_EQ(Run(L"'Item.Find'(Reg, \"I1\", A, _, true), 'Item.Find'(Reg, \"P1\", A, _, true)").size, 0);

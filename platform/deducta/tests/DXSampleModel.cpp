@@ -301,6 +301,7 @@ void RegisterOnce()
     item->AddMethod(new DXCPPMethod0Arg(L"GetCode", &SampleItem::GetCode));
     item->AddMethod(new DXCPPMethod0Arg(L"GetQuantity", &SampleItem::GetQuantity));
     item->AddMethod(new DXCPPMethod1Arg(L"SetQuantity", &SampleItem::SetQuantity));
+    item->AddMethod(new DXCPPMethod1Arg(L"SameAs", &SampleItem::SameAs));
     item->AddStaticMethod(new DXCPPFunction4Arg(L"Find", &SampleRegistry::FindItem));
     DXParser::AddCppClass(item);
 

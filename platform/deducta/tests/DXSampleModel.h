@@ -30,6 +30,7 @@ public:
     HCString GetCode() const { return code_; }
     int GetQuantity() const { return quantity_; }
     bool SetQuantity(int prmQuantity);
+    bool SameAs(const SampleItem* prmOtherP) const noexcept { return prmOtherP == this; }
 
 private:
     HCString code_;
