@@ -81,6 +81,12 @@ bool DXParser::Load(DXTransaction* prmTrnP, const HCString& prmFileName)
 {
     if (loaded_)
         return true;
+    if (!DXRuntime::Get().IsStarted() || !prmTrnP || !prmTrnP->IsValid())
+    {
+        DXLogError(prmTrnP, DX_LOAD_FAILED, 2,
+                   L"knowledge base " + name_ + L" not loaded: no engine on this thread");
+        return false;
+    }
     DXRuntime::Get().Fix();
     fileName_ = prmFileName;
     lineNumber_ = 0;

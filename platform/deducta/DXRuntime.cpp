@@ -10,8 +10,6 @@
 #include "deducta/DXTransaction.h"
 
 #include <SWI-Prolog.h>
-#include <cstdio>
-#include <cstdlib>
 
 bool enableDynamicErrorCheck = true;
 
@@ -35,7 +33,7 @@ bool LoadSupportCode()
     return ok;
 }
 
-void Start()
+bool Start()
 {
     static char arg0[] = "deducta";
     static char quiet[] = "-q";
@@ -52,16 +50,17 @@ void Start()
                            initFile, none1, siteFile, none2, stack, nullptr};
     if (!PL_initialise(static_cast<int>(sizeof(argv) / sizeof(argv[0])) - 1, argv))
     {
-        std::fprintf(stderr, "deducta: the rule engine runtime did not start\n");
-        std::abort();
+        DXLogError(nullptr, DX_LOAD_FAILED, 2, L"the rule engine's runtime did not start");
+        return false;
     }
     DXObjectBlob::RegisterTypes();
     if (!LoadSupportCode())
     {
-        std::fprintf(stderr, "deducta: the rule engine's support code did not load\n");
-        std::abort();
+        DXLogError(nullptr, DX_LOAD_FAILED, 2, L"the rule engine's support code did not load");
+        return false;
     }
     DXRoutineCall::RegisterForeignPredicates();
+    return true;
 }
 } // namespace
 
@@ -71,13 +70,12 @@ DXRuntime& DXRuntime::Get()
     return runtime;
 }
 
-DXRuntime::DXRuntime()
-{
-    Start();
-}
+DXRuntime::DXRuntime() : started_(Start()) {}
 
 bool DXRuntime::CheckOpen(const HCString& prmWhat)
 {
+    if (!started_)
+        return false;
     if (!fixed_)
         return true;
     DXLogError(nullptr, DX_LOAD_FAILED, 2,

@@ -20,6 +20,8 @@ class DXRuntime
 {
 public:
     static DXRuntime& Get();
+    // False when the runtime did not start (logged); nothing of the engine then works.
+    bool IsStarted() const { return started_; }
 
     struct Routine
     {
@@ -47,6 +49,7 @@ private:
     bool Define(const Routine& prmRoutine, int prmId);
     bool CheckOpen(const HCString& prmWhat);
 
+    const bool started_;
     mutable std::mutex mutex_;
     std::mutex loadMutex_;
     bool fixed_ = false;

@@ -27,7 +27,8 @@ template <class R, class... A> struct DXSignature<R (*)(A...) noexcept> : DXSign
 {
 };
 
-template <class R, class C, class... A> struct DXSignature<R (C::*)(A...) noexcept> : DXSignature<R (C::*)(A...)>
+template <class R, class C, class... A>
+struct DXSignature<R (C::*)(A...) noexcept> : DXSignature<R (C::*)(A...)>
 {
 };
 

@@ -7,7 +7,8 @@
 
 DXTransaction::DXTransaction()
 {
-    DXRuntime::Get();
+    if (!DXRuntime::Get().IsStarted())
+        return;
     if (PL_thread_self() != -1)
     {
         valid_ = true;

@@ -1,7 +1,11 @@
 // External predicates: creation at load, refused uses, call state, specific data and warnings.
 #include "DXTestSupport.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace
 {
@@ -61,6 +65,23 @@ TEST_F(DXPredicateTest, RefusedUseRaisesOnlyWhenReached)
     EXPECT_EQ(outcome.exception->Find(L"-2147467259||the use of Tally at "), 0u)
         << outcome.exception->ToUtf8();
     EXPECT_NE(outcome.exception->Find(L"line 20"), HCString::npos);
+}
+
+TEST_F(DXPredicateTest, RefusedUseLoggedWithFileAndLine)
+{
+    char folder[] = "/tmp/deducta-use-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/wrong.pl";
+    std::ofstream(file) << "ok(N) :- 'Tally'(N).\n\nwrong :-\n    'Tally'(a, b).\n";
+    DXLogCapture log;
+    DXParser* parserP = DXAccessParser(&transaction_, L"wrong")
+                            .GetParser(HCString::FromUtf8(std::string(folder) + "/x.ini"), false);
+    ASSERT_NE(parserP, nullptr) << "a refused use does not refuse the base";
+    EXPECT_TRUE(log.Has(DX_WRONG_USE, L"Tally at " + HCString::FromUtf8(file) + L" line 3"));
+    EXPECT_EQ(RunGoal(transaction_, parserP, L"ok(N)", {L"N"}).outputs, (std::vector<HCString>{L"1"}));
+    EXPECT_TRUE(RunGoal(transaction_, parserP, L"wrong").exception);
+    std::remove(file.c_str());
+    rmdir(folder);
 }
 
 TEST_F(DXPredicateTest, CallStateKeptWithinGoalFreshInNextGoal)
