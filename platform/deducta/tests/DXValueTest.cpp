@@ -12,6 +12,11 @@ struct RoundTrip
     bool refused;
 };
 
+void PrintTo(const RoundTrip& prmCase, std::ostream* prmStreamP)
+{
+    *prmStreamP << HCString(prmCase.goal).ToUtf8();
+}
+
 class DXValueTest : public ::testing::TestWithParam<RoundTrip>
 {
 };
