@@ -1,0 +1,3 @@
+#include "deducta/DXArg.h"
+
+DXArg::~DXArg() = default;

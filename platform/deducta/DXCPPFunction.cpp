@@ -1,0 +1,1 @@
+#include "deducta/DXCPPFunction.h"

@@ -1,0 +1,44 @@
+#pragma once
+// The holder of a T*: frees the object on release when it owns it, compares by address and
+// prints the type's print text (empty unless the server gives the type a holder of its own).
+#include "deducta/DXVirtualCPPObjectHolder.h"
+
+class DXObjectType;
+
+template <class T> class DXCPPObjectHolder : public DXVirtualCPPObjectHolder
+{
+public:
+    using HeldType = T;
+
+    DXCPPObjectHolder(T* prmObjectP, bool prmOwned) : DXVirtualCPPObjectHolder(prmOwned), objectP_(prmObjectP)
+    {
+    }
+    ~DXCPPObjectHolder() override { Release(); }
+
+    void Release() override
+    {
+        if (owned_)
+            delete objectP_;
+        objectP_ = nullptr;
+    }
+    bool IsEqual(const DXVirtualCPPObjectHolder& prmOther) const override
+    {
+        return &prmOther.GetType() == &GetType() && prmOther.GetObjectP() == GetObjectP();
+    }
+    void* GetObjectP() const override { return objectP_; }
+    HCString Print() const override { return objectP_ ? HCString() : HCString(L"null"); }
+    const DXObjectType& GetType() const override;
+    void Forget() override { objectP_ = nullptr; }
+
+    T* GetTypedObjectP() const { return objectP_; }
+
+protected:
+    T* objectP_;
+};
+
+#include "deducta/DXObjectType.h"
+
+template <class T> const DXObjectType& DXCPPObjectHolder<T>::GetType() const
+{
+    return DXObjectType::Of<T>();
+}

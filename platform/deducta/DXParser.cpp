@@ -1,0 +1,147 @@
+#include "deducta/DXParser.h"
+
+#include "deducta/DXLog.h"
+#include "deducta/DXPredicate.h"
+#include "deducta/DXPrologCall.h"
+#include "deducta/DXRuntime.h"
+#include "deducta/DXTermValue.h"
+#include "deducta/DXTransaction.h"
+
+#include <SWI-Prolog.h>
+#include <sys/stat.h>
+
+namespace
+{
+thread_local DXParser* loadingParserP = nullptr;
+
+bool PutText(term_t prmTerm, const HCString& prmText, int prmType)
+{
+    return PL_unify_wchars(prmTerm, prmType, prmText.length(),
+                           reinterpret_cast<const pl_wchar_t*>(prmText.c_str()));
+}
+
+bool IsReadableFile(const HCString& prmFileName)
+{
+    struct stat info;
+    return ::stat(prmFileName.ToUtf8().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+} // namespace
+
+bool DXParser::AddCppClass(DXCPPClass* prmClassP)
+{
+    return DXRuntime::Get().AddClass(prmClassP);
+}
+
+bool DXParser::AddCppFunction(DXCPPFunction* prmFunctionP)
+{
+    return DXRuntime::Get().AddFunction(prmFunctionP);
+}
+
+bool DXParser::RegisterExternalPredicate(const HCString& prmName, DXExtPredicateCallback prmCallback)
+{
+    return DXRuntime::Get().AddExternalPredicate(prmName, std::move(prmCallback));
+}
+
+std::vector<DXRoutineInfo> DXParser::GetRoutines()
+{
+    return DXRuntime::Get().GetRoutines();
+}
+
+DXParser::DXParser(const HCString& prmName, int prmNumber)
+    : name_(prmName), module_(L"kb_" + prmName), number_(prmNumber)
+{
+}
+
+DXParser* DXParser::GetLoading()
+{
+    return loadingParserP;
+}
+
+DXPredicate* DXParser::GetUsePredicate(int prmUse) const
+{
+    return prmUse >= 0 && static_cast<std::size_t>(prmUse) < uses_.size() ? uses_[prmUse].get() : nullptr;
+}
+
+int DXParser::CreateUse(const DXExtPredicateCallback& prmCallback, DXExtPredicateCallbackArgs& prmArgs,
+                        const HCString& prmFileName, int prmLineNumber)
+{
+    fileName_ = prmFileName;
+    lineNumber_ = prmLineNumber;
+    prmArgs.dbTrnP_ = loadingTrnP_;
+    prmArgs.parserP_ = this;
+    prmArgs.predicateP_ = nullptr;
+    prmCallback(&prmArgs);
+    if (!prmArgs.predicateP_)
+        return -1;
+    uses_.emplace_back(prmArgs.predicateP_);
+    return static_cast<int>(uses_.size()) - 1;
+}
+
+bool DXParser::Load(DXTransaction* prmTrnP, const HCString& prmFileName)
+{
+    if (loaded_)
+        return true;
+    if (!DXRuntime::Get().IsStarted() || !prmTrnP || !prmTrnP->IsValid())
+    {
+        DXLogError(prmTrnP, DX_LOAD_FAILED, 2,
+                   L"knowledge base " + name_ + L" not loaded: no engine on this thread");
+        return false;
+    }
+    DXRuntime::Get().Fix();
+    fileName_ = prmFileName;
+    lineNumber_ = 0;
+    if (!IsReadableFile(prmFileName))
+    {
+        DXLogError(prmTrnP, DX_LOAD_FAILED, 2, L"knowledge base " + name_ + L" not found: " + prmFileName);
+        return false;
+    }
+    uses_.clear();
+    loadingTrnP_ = prmTrnP;
+    loadingParserP = this;
+
+    fid_t frame = PL_open_foreign_frame();
+    term_t args = PL_new_term_refs(4);
+    bool called = PutText(args, module_, PL_ATOM) && PutText(args + 1, prmFileName, PL_ATOM) &&
+                  PL_put_integer(args + 2, number_) && DXPrologCall::Call("dx", "dx_load", 4, args);
+    int errors = 0;
+    if (called)
+    {
+        // err(Code, File, Line, Text) for each error, in the order met.
+        term_t list = PL_copy_term_ref(args + 3);
+        term_t head = PL_new_term_ref();
+        term_t field = PL_new_term_ref();
+        while (PL_get_list(list, head, list))
+        {
+            int code = DX_LOAD_FAILED;
+            int line = 0;
+            HCString file;
+            HCString text;
+            if (!PL_get_arg(1, head, field) || !PL_get_integer(field, &code))
+                code = DX_LOAD_FAILED;
+            if (PL_get_arg(2, head, field))
+                DXTermValue::GetText(field, file);
+            if (!PL_get_arg(3, head, field) || !PL_get_integer(field, &line))
+                line = 0;
+            if (PL_get_arg(4, head, field))
+                DXTermValue::GetText(field, text);
+            DXLogError(prmTrnP, code, 2, text, line, file.empty() ? prmFileName : file);
+            ++errors;
+        }
+    }
+    PL_discard_foreign_frame(frame);
+    loadingParserP = nullptr;
+    loadingTrnP_ = nullptr;
+    fileName_ = prmFileName;
+    lineNumber_ = 0;
+
+    if (!called || errors > 0)
+    {
+        uses_.clear();
+        DXLogError(prmTrnP, DX_LOAD_FAILED, 2,
+                   HCString::Formatted(L"knowledge base %ls refused (%d error(s)): %ls", name_.c_str(),
+                                       errors ? errors : 1, prmFileName.c_str()));
+        return false;
+    }
+    loaded_ = true;
+    return true;
+}

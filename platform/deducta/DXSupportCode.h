@@ -1,0 +1,3 @@
+#pragma once
+// The engine's own Prolog code (module dx), loaded when the runtime starts.
+extern const char* const dxSupportCode;

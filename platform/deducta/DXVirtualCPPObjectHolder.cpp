@@ -1,0 +1,1 @@
+#include "deducta/DXVirtualCPPObjectHolder.h"
