@@ -11,11 +11,8 @@
 #include <optional>
 #include <poll.h>
 #include <regex>
-#include <spawn.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace std::chrono_literals;
 
@@ -209,21 +206,16 @@ std::optional<std::string> CallThroughPipe(std::initializer_list<std::string> pr
     {
         return std::nullopt;
     }
-    std::vector<std::string> words{OSTRELCALL_PROGRAM};
-    words.insert(words.end(), prmArgs.begin(), prmArgs.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
+    int pid = -1;
+    int failed = 0;
+    try
     {
-        argv.push_back(word.data());
+        pid = StartProgram(OSTRELCALL_PROGRAM, prmArgs, ends[1]);
     }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    catch (const std::runtime_error&)
+    {
+        failed = 1;
+    }
     close(ends[1]);
     std::string output;
     bool ended = failed != 0;

@@ -26,8 +26,9 @@ namespace
 
 using namespace std::chrono_literals;
 
+// Standard output and error go to the files, or to one descriptor, or stay the test's.
 int Spawn(const std::string& prmProgram, const std::vector<std::string>& prmArgs, const std::string* prmOut,
-          const std::string* prmErr)
+          const std::string* prmErr, int prmOutputFd = -1)
 {
     std::vector<std::string> words{prmProgram};
     words.insert(words.end(), prmArgs.begin(), prmArgs.end());
@@ -43,6 +44,11 @@ int Spawn(const std::string& prmProgram, const std::vector<std::string>& prmArgs
     {
         posix_spawn_file_actions_addopen(&actions, 1, prmOut->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, prmErr->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    else if (prmOutputFd >= 0)
+    {
+        posix_spawn_file_actions_adddup2(&actions, prmOutputFd, 1);
+        posix_spawn_file_actions_adddup2(&actions, prmOutputFd, 2);
     }
     pid_t pid = -1;
     const int failed = posix_spawn(&pid, prmProgram.c_str(), &actions, nullptr, argv.data(), environ);
@@ -83,9 +89,9 @@ ProcessResult RunProgram(const std::string& prmProgram, const std::vector<std::s
     return ProcessResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
 }
 
-int StartProgram(const std::string& prmProgram, const std::vector<std::string>& prmArgs)
+int StartProgram(const std::string& prmProgram, const std::vector<std::string>& prmArgs, int prmOutputFd)
 {
-    return Spawn(prmProgram, prmArgs, nullptr, nullptr);
+    return Spawn(prmProgram, prmArgs, nullptr, nullptr, prmOutputFd);
 }
 
 int WaitProgram(int prmPid, std::chrono::milliseconds prmTimeout)

@@ -43,8 +43,10 @@ private:
 
 // Runs a program with arguments (no shell) in the current folder and environment and waits for it.
 ProcessResult RunProgram(const std::string& prmProgram, const std::vector<std::string>& prmArgs);
-// Starts it without waiting; the process id.
-int StartProgram(const std::string& prmProgram, const std::vector<std::string>& prmArgs);
+// Starts it without waiting; the process id. Its standard output and error go to prmOutputFd when
+// one is given.
+int StartProgram(const std::string& prmProgram, const std::vector<std::string>& prmArgs,
+                 int prmOutputFd = -1);
 // Waits at most the time for the process to end; its exit code, or -1 when it still runs (it is
 // then killed).
 int WaitProgram(int prmPid, std::chrono::milliseconds prmTimeout);
