@@ -1,4 +1,7 @@
 #include "ServerFixture.h"
+
+#include "com/ErrorInfo.h"
+#include "com/Utf.h"
 #include "com/tests/FreePort.h"
 
 #include "com/Bstr.h"
@@ -200,7 +203,16 @@ void ServerTest::UseDemoPlant(int prmLogLevel, const std::string& prmMore)
 ComPtr<IOstrelManager> ServerTest::Activate()
 {
     ComPtr<IOstrelManager> manager;
-    EXPECT_EQ((CreateRemote<IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, L"", &manager)), S_OK);
+    const HRESULT created =
+        CreateRemote<IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, L"", &manager);
+    if (FAILED(created))
+    {
+        // What the activation said, and what the server wrote before it ended, if it did.
+        const std::optional<ErrorDetails> details = TakeErrorDetails();
+        ADD_FAILURE() << "activation failed with " << std::hex << created << ": "
+                      << (details ? WideToUtf8(details->description) : std::string("no description"))
+                      << "\nserver's standard error: " << ReadFile(Home() + "/Ostrel.stderr.log");
+    }
     if (manager)
     {
         servers_.push_back(manager);
