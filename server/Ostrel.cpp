@@ -19,6 +19,7 @@
 #include "com/LocalServerRegistration.h"
 #include "com/MessageQueue.h"
 #include "com/ServerModule.h"
+#include "erp/ErpComponents.h"
 
 #include <chrono>
 #include <cstdio>
@@ -98,6 +99,10 @@ int Serve()
     ServerModule& module = ServerModule::Instance();
     module.SetTimes(Milliseconds("OSTREL_IDLE_MS", 5000), Milliseconds("OSTREL_PAUSE_MS", 1000));
     module.StartMonitor();
+
+    // The ERP's business objects are in-process components of the server: the business-object back
+    // end creates them by ProgID on whatever thread it runs.
+    RegisterErpComponents();
 
     // The registration holds its own reference: once the creator's is dropped the lock count is
     // back at zero, and the monitor ends a server that nobody uses.
