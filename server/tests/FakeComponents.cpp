@@ -2,6 +2,7 @@
 
 #include "PDBOIServerDate.h"
 
+#include "com/Apartment.h"
 #include "com/Bstr.h"
 #include "com/ClassFactory.h"
 #include "com/ComponentTable.h"
@@ -51,12 +52,15 @@ FakeComponents::FakeComponents()
     : converterP_(ComPtr<IPDDateConverter>::Adopt(new FakeConverter())),
       logP_(std::make_shared<FakeDispatch::CallLog>())
 {
+    // Components are created on an initialised thread, as the server's are.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 }
 
 FakeComponents::~FakeComponents()
 {
     for (const CLSID& clsid : registered_)
         RevokeInProcClass(clsid);
+    CoUninitialize();
 }
 
 CLSID FakeComponents::ClassOf(const std::wstring& prmProgId) const

@@ -2,7 +2,8 @@
 // The ERP's components as the tests set them up: fakes registered under their ProgIDs in the
 // in-process component table (each creation hands out the object the test gave), a date converter
 // whose date objects carry their time as text, and a server clock that answers the times of a list
-// in turn. The registrations end with the object.
+// in turn. The calling thread is initialised for components while the object lives; the
+// registrations end with it.
 #include "FakeDispatch.h"
 #include "PDBOIDateConverter.h"
 

@@ -191,7 +191,7 @@ BOITestPlant::~BOITestPlant()
 
 FakeDispatch& BOITestPlant::Manager(const wchar_t* prmProgId)
 {
-    return *managers_.at(prmProgId);
+    return *managers_.at(prmProgId).get();
 }
 
 PDBOIDatabase& BOITestPlant::Connect(const std::wstring& prmSettings)

@@ -20,6 +20,7 @@
 #include "PDMeta.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
+#include "PDResources.h"
 #include "PDSalesOrder.h"
 #include "PDSchedule.h"
 #include "PDSupplierKanban.h"
@@ -93,10 +94,10 @@ TEST_F(BOILoad, ReferenceDataArrivesWithItsIndexesInKeyOrderAndEveryRemarkAsARea
     PDBOIDatabase& database = Loaded();
     ASSERT_NE(database.GetItemIndexP(), nullptr);
     ASSERT_EQ(database.GetItemIndexP()->size(), 2u);
-    EXPECT_EQ((*database.GetItemIndexP())[0]->GetCode(), L"I1");
+    EXPECT_EQ((*database.GetItemIndexP()->begin())->GetCode(), L"I1");
     EXPECT_EQ(database.FindItem(L"I2")->GetDescription(), L"Item I2");
     EXPECT_EQ(database.FindSalesOrder(L"ORD1", 1)->GetDeliveryDate(), TestDate(L"2024/03/20"));
-    EXPECT_EQ((*database.GetSalesOrderIndexP())[0]->GetPositionNumber(), 1);
+    EXPECT_EQ((*database.GetSalesOrderIndexP()->begin())->GetPositionNumber(), 1);
     EXPECT_EQ(Cell(L"C1")->GetCalendarP(), database.FindCalendar(L"CAL"));
     EXPECT_EQ(Cell(L"C1")->GetResourcePV().size(), 1u);
     // An empty expiry text is the open end.

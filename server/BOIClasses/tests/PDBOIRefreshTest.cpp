@@ -58,7 +58,7 @@ private:
 
 class RefreshPass : public ::testing::Test
 {
-protected:
+public:
     RefreshPass() : plant_({L"2024/03/04 08:00:00", L"2024/03/04 08:05:00"})
     {
         ComPtr<FakeDispatch> criteriaP = FakeDispatch::Make(L"criteria", plant_.Fakes().Log());
@@ -172,9 +172,13 @@ TEST_F(RefreshPass, AFailedPassStoresItsErrorAndLeavesTheTimesAndAnEmptyQueue)
         databaseP_->SetDBLockRetries(200, 50);
         EXPECT_EQ(databaseP_->GetLastRefreshErrorCode(), c.code);
         if (!c.text.empty())
+        {
             EXPECT_EQ(databaseP_->GetLastRefreshErrorText(), c.text);
+        }
         else if (c.code == PD_E_COM_ERROR)
+        {
             EXPECT_NE(databaseP_->GetLastRefreshErrorText().str().find(L"erp down"), std::wstring::npos);
+        }
         EXPECT_TRUE(applied_.empty());
         EXPECT_TRUE(databaseP_->GetNotificationPV().empty());
         EXPECT_TRUE(databaseP_->GetLastRefresh().IsNull());
