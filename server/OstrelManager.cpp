@@ -14,6 +14,7 @@
 #include "OstrelRefreshChecks.h"
 #include "OstrelStatusBoard.h"
 
+#include "PDBOIDatabase.h"
 #include "PDDBLock.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
@@ -22,7 +23,6 @@
 #include "PDKanban.h"
 #include "PDLog.h"
 #include "PDMeta.h"
-#include "PDBOIDatabase.h"
 #include "PDOLEDBDatabase.h"
 #include "PDSupplierKanban.h"
 #include "PDTimer.h"

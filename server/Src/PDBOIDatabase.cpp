@@ -95,7 +95,8 @@ void PDBOIDatabase::SetBusComponent(const HCString& prmBusComponent)
     PDBOIDispatch::CreateComponent(PDBOIDateConverter::theProgId, dateConverterP_);
 }
 
-void PDBOIDatabase::Connect(const HCString&, const HCString&, const HCString&, const HCString&, const HCString&)
+void PDBOIDatabase::Connect(const HCString&, const HCString&, const HCString&, const HCString&,
+                            const HCString&)
 {
     CreateObjectTables();
 }
@@ -240,15 +241,18 @@ void PDBOIDatabase::RunPass()
         writeLine(HCString(L"currentDate: ") + currentText);
     }
     // Each call has date objects of its own.
-    PDBOIDispatch::Call(periodP.get(), 113,
-                        {PDBOIDispatch::ObjectArgument(PDBOIDateConverter::ToDate(converterP.get(), lastText).get())});
-    PDBOIDispatch::Call(periodP.get(), 105, {PDBOIDispatch::ObjectArgument(
-                                                PDBOIDateConverter::ToDate(converterP.get(), currentText).get())});
+    PDBOIDispatch::Call(
+        periodP.get(), 113,
+        {PDBOIDispatch::ObjectArgument(PDBOIDateConverter::ToDate(converterP.get(), lastText).get())});
+    PDBOIDispatch::Call(
+        periodP.get(), 105,
+        {PDBOIDispatch::ObjectArgument(PDBOIDateConverter::ToDate(converterP.get(), currentText).get())});
     if (logging)
     {
         const auto dateText = [&](const ComPtr<IDispatch>& prmDateP)
         { return PDBOIDateConverter::ToText(converterP.get(), PDBOIDispatch::Required(prmDateP)); };
-        writeLine(HCString(L"DATE 1: ") + dateText(PDBOIDateConverter::ToDate(converterP.get(), currentText)));
+        writeLine(HCString(L"DATE 1: ") +
+                  dateText(PDBOIDateConverter::ToDate(converterP.get(), currentText)));
         writeLine(HCString(L"DATE 3: ") + dateText(PDBOIDateConverter::ToDate(converterP.get(), lastText)));
         writeLine(HCString(L"DATE 2: ") + dateText(PDBOIDispatch::Object(periodP.get(), 103)));
         writeLine(HCString(L"DATE 4: ") + dateText(PDBOIDispatch::Object(periodP.get(), 109)));
@@ -302,18 +306,18 @@ void PDBOIDatabase::ApplyNotifications()
         }
         catch (const PDException& e)
         {
-            LogMessage(HCString::Formatted(L"NetList change of %s (%s) not applied: 0x%08X %s", classP->GetDisplayName(),
-                                           KeyText(*notificationP).c_str(), static_cast<unsigned>(e.GetCode()),
-                                           e.GetText().c_str()),
+            LogMessage(HCString::Formatted(L"NetList change of %s (%s) not applied: 0x%08X %s",
+                                           classP->GetDisplayName(), KeyText(*notificationP).c_str(),
+                                           static_cast<unsigned>(e.GetCode()), e.GetText().c_str()),
                        1);
             SetLastRefreshError(e);
         }
         catch (const ComError& e)
         {
             const PDException error = PDException::FromComError(e);
-            LogMessage(HCString::Formatted(L"NetList change of %s (%s) not applied: 0x%08X %s", classP->GetDisplayName(),
-                                           KeyText(*notificationP).c_str(), static_cast<unsigned>(error.GetCode()),
-                                           error.GetText().c_str()),
+            LogMessage(HCString::Formatted(L"NetList change of %s (%s) not applied: 0x%08X %s",
+                                           classP->GetDisplayName(), KeyText(*notificationP).c_str(),
+                                           static_cast<unsigned>(error.GetCode()), error.GetText().c_str()),
                        1);
             SetLastRefreshError(error);
         }
@@ -337,9 +341,9 @@ void PDBOIDatabase::GetReasonCodesXML(HCString& prmText)
                                        return;
                                    const HCString code = PDBOIDispatch::Text(prmRecordP, 116);
                                    const HCString description = PDBOIDispatch::Text(prmRecordP, 121);
-                                   prmText += HCString::Formatted(L"\t<ReasonCode Code=\"%s\" Description=\"%s\"/>\r\n",
-                                                                  XMLEscape(code).c_str(),
-                                                                  XMLEscape(description).c_str());
+                                   prmText += HCString::Formatted(
+                                       L"\t<ReasonCode Code=\"%s\" Description=\"%s\"/>\r\n",
+                                       XMLEscape(code).c_str(), XMLEscape(description).c_str());
                                });
     PDBOIDispatch::Call(managerP.get(), 124);
 }

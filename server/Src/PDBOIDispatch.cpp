@@ -18,8 +18,9 @@ ComError ErrorOfCall(HRESULT prmStatus, EXCEPINFO& prmException)
     if (prmStatus == DISP_E_EXCEPTION)
     {
         const HRESULT code = prmException.scode != 0 ? prmException.scode : prmStatus;
-        std::wstring description =
-            prmException.bstrDescription != nullptr ? BstrToWide(prmException.bstrDescription) : std::wstring();
+        std::wstring description = prmException.bstrDescription != nullptr
+                                       ? BstrToWide(prmException.bstrDescription)
+                                       : std::wstring();
         std::wstring source =
             prmException.bstrSource != nullptr ? BstrToWide(prmException.bstrSource) : std::wstring();
         return ComError(code, std::move(description), std::move(source));
@@ -64,9 +65,8 @@ HRESULT PDBOIDispatch::TryInvoke(IDispatch* prmObjectP, DISPID prmId, uint16_t p
     DISPPARAMS params{args.empty() ? nullptr : args.data(), nullptr, static_cast<uint32_t>(args.size()), 0};
     EXCEPINFO exception{};
     uint32_t argErr = 0;
-    const HRESULT hr =
-        prmObjectP->Invoke(prmId, GUID_NULL, LOCALE_SYSTEM_DEFAULT, prmFlags, &params, prmResult.Out(), &exception,
-                           &argErr);
+    const HRESULT hr = prmObjectP->Invoke(prmId, GUID_NULL, LOCALE_SYSTEM_DEFAULT, prmFlags, &params,
+                                          prmResult.Out(), &exception, &argErr);
     if (FAILED(hr) && prmErrorP != nullptr)
         *prmErrorP = ErrorOfCall(hr, exception);
     FreeException(exception);
@@ -122,8 +122,8 @@ ComPtr<IDispatch> PDBOIDispatch::ToObject(const VARIANT& prmValue)
     return objectP;
 }
 
-ComPtr<IDispatch> PDBOIDispatch::Object(IDispatch* prmObjectP, DISPID prmId, const std::vector<Variant>& prmArgs,
-                                        uint16_t prmFlags)
+ComPtr<IDispatch> PDBOIDispatch::Object(IDispatch* prmObjectP, DISPID prmId,
+                                        const std::vector<Variant>& prmArgs, uint16_t prmFlags)
 {
     return ToObject(Invoke(prmObjectP, prmId, prmFlags, prmArgs));
 }

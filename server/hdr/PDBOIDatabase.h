@@ -23,8 +23,7 @@ public:
     static constexpr const wchar_t* theCriteriaProgId = L"NetListSelectionCriteria.NetListSelectionCriteria";
     static constexpr const wchar_t* thePeriodProgId = L"NetListSelectionCriteria.NetListPeriod";
     static constexpr const wchar_t* theRemarksProgId = L"Q77bkvcomRemarks.RemarksManager";
-    static constexpr const wchar_t* theNotBuiltText =
-        L"This business-object write-back is not available yet";
+    static constexpr const wchar_t* theNotBuiltText = L"This business-object write-back is not available yet";
 
     PDBOIDatabase();
     ~PDBOIDatabase() override;
@@ -38,7 +37,8 @@ public:
     IDispatch* GetNetListCriteriaP() const { return netListCriteriaP_.get(); }
 
     // The texts are not used: the ERP is reached per manager. Seventeen empty object tables.
-    void Connect(const HCString&, const HCString&, const HCString&, const HCString&, const HCString&) override;
+    void Connect(const HCString&, const HCString&, const HCString&, const HCString&,
+                 const HCString&) override;
     // The ERP time, then every class in id order, then the objects resolved; then the refresh thread.
     void Load() override;
     // The loaders of ids 0 to 16; a class whose manager cannot be created ends it, those before stay.
@@ -52,8 +52,8 @@ public:
     void CompletedQuantity(PDSchedule* prmScheduleP, double prmQuantity, int32_t prmFlowLine,
                            double& prmCompleteDuration) override;
     void CompleteKanban(PDProductionKanban* prmKanbanP, double prmQuantity) override;
-    void WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate, PDLineBalanceInfo* prmLineBalanceP,
-                          const HCString& prmItemCode) override;
+    void WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
+                          PDLineBalanceInfo* prmLineBalanceP, const HCString& prmItemCode) override;
     void WriteKanbanSchedule(PDSchedule* prmScheduleP, double prmProductionOrder, const HCDateEx& prmDate,
                              int32_t prmFlowLine) override;
     void WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV) override;
@@ -64,8 +64,8 @@ public:
     // Applies the queued notifications in order, each on its own: one that fails is logged, kept as
     // the last refresh error and skipped. The queue is empty afterwards.
     virtual void ApplyNotifications();
-    void SetLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate, PDLineBalanceInfo* prmLineBalanceP,
-                        const HCString& prmItemCode);
+    void SetLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
+                        PDLineBalanceInfo* prmLineBalanceP, const HCString& prmItemCode);
 
     // The ERP time up to which the change list is applied; null before Load.
     HCDateTimeEx GetLastUpdate() const;

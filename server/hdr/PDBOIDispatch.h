@@ -40,7 +40,8 @@ public:
     static int32_t Long(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags = DISPATCH_METHOD);
     static double Real(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags = DISPATCH_METHOD);
     // An object, or none for an empty answer (or an object without a dispatch interface).
-    static ComPtr<IDispatch> Object(IDispatch* prmObjectP, DISPID prmId, const std::vector<Variant>& prmArgs = {},
+    static ComPtr<IDispatch> Object(IDispatch* prmObjectP, DISPID prmId,
+                                    const std::vector<Variant>& prmArgs = {},
                                     uint16_t prmFlags = DISPATCH_METHOD);
     // The value as an object, or none; a value of another kind is DISP_E_TYPEMISMATCH.
     static ComPtr<IDispatch> ToObject(const VARIANT& prmValue);

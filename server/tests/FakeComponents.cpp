@@ -81,8 +81,12 @@ void FakeComponents::Register(const std::wstring& prmProgId, IUnknown* prmObject
 void FakeComponents::Refuse(const std::wstring& prmProgId)
 {
     const CLSID clsid = ClassFor(prmProgId);
-    const ComPtr<IClassFactory> factoryP = ComPtr<IClassFactory>::Adopt(
-        new ClassFactory([](const IID&, void** prmOut) { *prmOut = nullptr; return E_ACCESSDENIED; }));
+    const ComPtr<IClassFactory> factoryP = ComPtr<IClassFactory>::Adopt(new ClassFactory(
+        [](const IID&, void** prmOut)
+        {
+            *prmOut = nullptr;
+            return E_ACCESSDENIED;
+        }));
     RegisterInProcClass(clsid, prmProgId, factoryP.get());
     registered_.push_back(clsid);
 }

@@ -22,8 +22,8 @@ ComPtr<FakeDispatch> FakeDispatch::Record(const std::map<DISPID, Variant>& prmFi
     return recordP;
 }
 
-ComPtr<FakeDispatch> FakeDispatch::Enumeration(std::vector<ComPtr<FakeDispatch>> prmRecords, bool prmFetchSize,
-                                               std::shared_ptr<CallLog> prmLogP)
+ComPtr<FakeDispatch> FakeDispatch::Enumeration(std::vector<ComPtr<FakeDispatch>> prmRecords,
+                                               bool prmFetchSize, std::shared_ptr<CallLog> prmLogP)
 {
     ComPtr<FakeDispatch> enumP = Make(L"enumeration", std::move(prmLogP));
     enumP->Name(L"hasMoreElements", 1).Name(L"nextElement", 2);
@@ -121,7 +121,8 @@ HRESULT FakeDispatch::GetTypeInfo(uint32_t, LCID, ITypeInfo** prmInfo)
     return E_NOTIMPL;
 }
 
-HRESULT FakeDispatch::GetIDsOfNames(const IID&, const OLECHAR** prmNames, uint32_t prmCount, LCID, DISPID* prmIds)
+HRESULT FakeDispatch::GetIDsOfNames(const IID&, const OLECHAR** prmNames, uint32_t prmCount, LCID,
+                                    DISPID* prmIds)
 {
     HRESULT hr = S_OK;
     for (uint32_t i = 0; i < prmCount; ++i)

@@ -30,11 +30,13 @@ public:
     static ComPtr<FakeDispatch> Make(std::wstring prmLabel = L"object",
                                      std::shared_ptr<CallLog> prmLogP = nullptr);
     // A record: every dispid answers its value, by method and by property get.
-    static ComPtr<FakeDispatch> Record(const std::map<DISPID, Variant>& prmFields, std::wstring prmLabel = L"record",
+    static ComPtr<FakeDispatch> Record(const std::map<DISPID, Variant>& prmFields,
+                                       std::wstring prmLabel = L"record",
                                        std::shared_ptr<CallLog> prmLogP = nullptr);
     // An enumeration over the records ("hasMoreElements" 1, "nextElement" 2, "setFetchSize" 3 when
     // prmFetchSize); an empty entry answers VT_EMPTY.
-    static ComPtr<FakeDispatch> Enumeration(std::vector<ComPtr<FakeDispatch>> prmRecords, bool prmFetchSize = true,
+    static ComPtr<FakeDispatch> Enumeration(std::vector<ComPtr<FakeDispatch>> prmRecords,
+                                            bool prmFetchSize = true,
                                             std::shared_ptr<CallLog> prmLogP = nullptr);
 
     FakeDispatch& On(DISPID prmId, const Variant& prmValue);
@@ -53,9 +55,10 @@ public:
 
     HRESULT GetTypeInfoCount(uint32_t* prmCount) override;
     HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** prmInfo) override;
-    HRESULT GetIDsOfNames(const IID&, const OLECHAR** prmNames, uint32_t prmCount, LCID, DISPID* prmIds) override;
-    HRESULT Invoke(DISPID prmId, const IID&, LCID, uint16_t prmFlags, DISPPARAMS* prmParams, VARIANT* prmResult,
-                   EXCEPINFO* prmException, uint32_t*) override;
+    HRESULT GetIDsOfNames(const IID&, const OLECHAR** prmNames, uint32_t prmCount, LCID,
+                          DISPID* prmIds) override;
+    HRESULT Invoke(DISPID prmId, const IID&, LCID, uint16_t prmFlags, DISPPARAMS* prmParams,
+                   VARIANT* prmResult, EXCEPINFO* prmException, uint32_t*) override;
 
 private:
     struct Failure

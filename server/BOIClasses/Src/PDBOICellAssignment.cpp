@@ -15,7 +15,8 @@ PDObj* PDBOICellAssignment::NewObject(const bool& prmReuse)
 
 std::vector<Variant> PDBOICellAssignment::QueryArguments() const
 {
-    return {Variant(L""), Variant(Zs(9)), Variant(L""), Variant(Zs(47)), Variant(int32_t{0}), Variant(int32_t{32767})};
+    return {Variant(L""),    Variant(Zs(9)),      Variant(L""),
+            Variant(Zs(47)), Variant(int32_t{0}), Variant(int32_t{32767})};
 }
 
 void PDBOICellAssignment::LoadRecord(IDispatch* prmRecordP)

@@ -14,8 +14,8 @@
 
 PDBOIClass::PDBOIClass(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmProgId, DISPID prmBusComponentId,
                        DISPID prmQueryId, DISPID prmEndId)
-    : PDClass(prmMetaP, prmClsId), progId_(prmProgId), busComponentId_(prmBusComponentId), queryId_(prmQueryId),
-      endId_(prmEndId)
+    : PDClass(prmMetaP, prmClsId), progId_(prmProgId), busComponentId_(prmBusComponentId),
+      queryId_(prmQueryId), endId_(prmEndId)
 {
 }
 
@@ -40,9 +40,9 @@ void PDBOIClass::LoadAllObjects()
 {
     BeginLoad();
     HandBusComponent();
-    const ComPtr<IDispatch> enumerationP =
-        PDBOIDispatch::Object(managerP_.get(), queryId_, QueryArguments());
-    ForEachElement(PDBOIDispatch::Required(enumerationP), [this](IDispatch* prmRecordP) { LoadRecord(prmRecordP); });
+    const ComPtr<IDispatch> enumerationP = PDBOIDispatch::Object(managerP_.get(), queryId_, QueryArguments());
+    ForEachElement(PDBOIDispatch::Required(enumerationP),
+                   [this](IDispatch* prmRecordP) { LoadRecord(prmRecordP); });
     PDBOIDispatch::Call(managerP_.get(), endId_);
     EndLoad();
 }
@@ -97,9 +97,8 @@ HCDateTimeEx PDBOIClass::ReadDateTime(IDispatch* prmRecordP, DISPID prmId) const
     {
         const ComPtr<IDispatch> dateP = PDBOIDispatch::Object(prmRecordP, prmId);
         const PDBOIDatabase* databaseP = GetBOIDatabaseP();
-        const HCString text =
-            PDBOIDateConverter::ToText(databaseP != nullptr ? databaseP->GetDateConverterP() : nullptr,
-                                       PDBOIDispatch::Required(dateP));
+        const HCString text = PDBOIDateConverter::ToText(
+            databaseP != nullptr ? databaseP->GetDateConverterP() : nullptr, PDBOIDispatch::Required(dateP));
         HCDateTimeEx dateTime;
         if (!dateTime.FromString(text, L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetUTC()) || dateTime < epoch)
             return epoch;
@@ -141,8 +140,10 @@ PDCalendar* PDBOIClass::RequireCalendar(const HCString& prmCode) const
 void PDBOIClass::GetTimeWindow(HCDateEx& prmStart, HCDateEx& prmEnd) const
 {
     const PDMeta* metaP = GetMetaP();
-    const long backDays = metaP != nullptr ? metaP->GetSetting(L"TimeHorizon", L"BackTimeFence", L"").AsLong() : 0;
-    const long frontDays = metaP != nullptr ? metaP->GetSetting(L"TimeHorizon", L"FrontTimeFence", L"").AsLong() : 0;
+    const long backDays =
+        metaP != nullptr ? metaP->GetSetting(L"TimeHorizon", L"BackTimeFence", L"").AsLong() : 0;
+    const long frontDays =
+        metaP != nullptr ? metaP->GetSetting(L"TimeHorizon", L"FrontTimeFence", L"").AsLong() : 0;
     HCDateEx boardDate;
     GetCurrentDate(boardDate);
     prmStart = HCDateEx::FromDayNumber(boardDate.GetDayNumber() - static_cast<int32_t>(backDays));

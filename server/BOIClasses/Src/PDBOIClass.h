@@ -58,7 +58,10 @@ public:
     // prmCount letters z: the open upper bound of a code range.
     static std::wstring Zs(int prmCount) { return std::wstring(static_cast<std::size_t>(prmCount), L'z'); }
     // 10 is yes, every other value no.
-    static bool ReadYesNo(IDispatch* prmRecordP, DISPID prmId) { return PDBOIDispatch::Long(prmRecordP, prmId) == 10; }
+    static bool ReadYesNo(IDispatch* prmRecordP, DISPID prmId)
+    {
+        return PDBOIDispatch::Long(prmRecordP, prmId) == 10;
+    }
 
 protected:
     virtual std::vector<Variant> QueryArguments() const = 0;

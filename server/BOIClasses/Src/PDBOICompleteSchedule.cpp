@@ -43,9 +43,16 @@ std::vector<Variant> PDBOICompleteSchedule::QueryArguments() const
     const std::wstring today = boardDate_.AsString(L"%Y-%m-%d").str();
     const ComPtr<IDispatch> fromP = PDBOIDateConverter::ToDate(converterP_.get(), L"1900/01/01 00:00:00");
     const ComPtr<IDispatch> toP = PDBOIDateConverter::ToDate(converterP_.get(), L"2038/01/01 00:00:00");
-    return {Variant(L""),         Variant(L"ZZZZZZZZZZZZ"), Variant(int32_t{0}), Variant(int32_t{999}),
-            Variant(today),       Variant(today),           Variant(int32_t{0}), Variant(int32_t{999}),
-            PDBOIDispatch::ObjectArgument(fromP.get()), PDBOIDispatch::ObjectArgument(toP.get())};
+    return {Variant(L""),
+            Variant(L"ZZZZZZZZZZZZ"),
+            Variant(int32_t{0}),
+            Variant(int32_t{999}),
+            Variant(today),
+            Variant(today),
+            Variant(int32_t{0}),
+            Variant(int32_t{999}),
+            PDBOIDispatch::ObjectArgument(fromP.get()),
+            PDBOIDispatch::ObjectArgument(toP.get())};
 }
 
 bool PDBOICompleteSchedule::FindPolicy(const HCString& prmKanbanId, int32_t prmSeqNo, IDispatch* prmDateP,
@@ -62,8 +69,8 @@ bool PDBOICompleteSchedule::FindPolicy(const HCString& prmKanbanId, int32_t prmS
         {Variant(prmKanbanId.str()), Variant(prmSeqNo), PDBOIDispatch::ObjectArgument(prmDateP)});
     if (!historyP)
     {
-        LogMessage(HCString::Formatted(L"Complete Schedule without kanban or kanbanHistory: %s:%d", prmKanbanId.c_str(),
-                                       static_cast<int>(prmSeqNo)),
+        LogMessage(HCString::Formatted(L"Complete Schedule without kanban or kanbanHistory: %s:%d",
+                                       prmKanbanId.c_str(), static_cast<int>(prmSeqNo)),
                    2);
         return false;
     }
@@ -97,8 +104,9 @@ void PDBOICompleteSchedule::LoadRecord(IDispatch* prmRecordP)
     {
         if (e.GetCode() != PD_E_NO_EFFECTIVE_RESOURCE)
             throw;
-        LogMessage(HCString::Formatted(L"Completed schedule skipped, %s:%d on cell %s: no staffing on the board date",
-                                       kanbanId.c_str(), static_cast<int>(seqNo), cellCode.c_str()),
+        LogMessage(HCString::Formatted(
+                       L"Completed schedule skipped, %s:%d on cell %s: no staffing on the board date",
+                       kanbanId.c_str(), static_cast<int>(seqNo), cellCode.c_str()),
                    1);
     }
 }

@@ -71,8 +71,9 @@ bool PDBOIProductionKanban::CopyFromTRV(PDProductionKanban* prmKanbanP, IDispatc
     PDProductionCell* cellP = databaseP->FindProductionCell(cellCode);
     // Only a no-fill kanban may lack its cell.
     if (cellP == nullptr && category != PD_CAT_NO_FILL)
-        throw PDException(PD_E_KANBAN_CELL_NOT_FOUND, HCString::Formatted(L"%s||%s||%d", cellCode.c_str(),
-                                                                           kanbanId.c_str(), static_cast<int>(seqNo)));
+        throw PDException(
+            PD_E_KANBAN_CELL_NOT_FOUND,
+            HCString::Formatted(L"%s||%s||%d", cellCode.c_str(), kanbanId.c_str(), static_cast<int>(seqNo)));
 
     prmKanbanP->SetKanbanId(kanbanId);
     prmKanbanP->SetSeqNo(static_cast<uint32_t>(seqNo));

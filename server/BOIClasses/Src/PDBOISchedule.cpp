@@ -26,8 +26,8 @@ PDObj* PDBOISchedule::NewObject(const bool& prmReuse)
 
 std::vector<Variant> PDBOISchedule::QueryArguments() const
 {
-    return {Variant(L""),          Variant(Zs(12)),          Variant(int32_t{0}),
-            Variant(int32_t{32767}), Variant(int32_t{0}), Variant(int32_t{32767})};
+    return {Variant(L""),        Variant(Zs(12)),        Variant(int32_t{0}), Variant(int32_t{32767}),
+            Variant(int32_t{0}), Variant(int32_t{32767})};
 }
 
 void PDBOISchedule::BeginLoad()
@@ -60,8 +60,8 @@ void PDBOISchedule::LoadRecord(IDispatch* prmRecordP)
     }
     const HCDouble minutes(PDBOIDispatch::Real(prmRecordP, 157) * 60.0);
     const int32_t flowLine = PDBOIDispatch::Long(prmRecordP, 117);
-    cellP->AddComplDurationInMinutes(boardDate_, minutes, kanbanP->GetPolicy(), static_cast<unsigned>(flowLine),
-                                     false);
+    cellP->AddComplDurationInMinutes(boardDate_, minutes, kanbanP->GetPolicy(),
+                                     static_cast<unsigned>(flowLine), false);
 }
 
 bool PDBOISchedule::CopyFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
@@ -108,7 +108,8 @@ bool PDBOISchedule::CopyFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
     return true;
 }
 
-PDLineBalanceInfo* PDBOISchedule::FindLineBalance(PDProductionCell* prmCellP, const HCString& prmLineBalanceId,
+PDLineBalanceInfo* PDBOISchedule::FindLineBalance(PDProductionCell* prmCellP,
+                                                  const HCString& prmLineBalanceId,
                                                   const PDProductionKanban* prmKanbanP) const
 {
     const int32_t cellType = prmCellP->GetProductionCellType();
@@ -116,7 +117,8 @@ PDLineBalanceInfo* PDBOISchedule::FindLineBalance(PDProductionCell* prmCellP, co
     if (cellType != PD_MIXED_MODEL_CELL)
     {
         if (cellType != PD_MULTI_MODEL_CELL)
-            LogAssertion(L"productionCellP->GetProductionCellType() == PD_MULTI_MODEL_CELL", PD_SOURCE, __LINE__);
+            LogAssertion(L"productionCellP->GetProductionCellType() == PD_MULTI_MODEL_CELL", PD_SOURCE,
+                         __LINE__);
         itemP = prmKanbanP->GetItemP();
         if (itemP == nullptr)
         {

@@ -25,8 +25,8 @@ public:
 
     void CompletedQuantity(PDSchedule* prmScheduleP, double prmQuantity, int32_t prmFlowLine,
                            double& prmCompleteDuration);
-    void SetLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate, PDLineBalanceInfo* prmLineBalanceP,
-                        const HCString& prmItemCode);
+    void SetLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
+                        PDLineBalanceInfo* prmLineBalanceP, const HCString& prmItemCode);
 
 protected:
     std::vector<Variant> QueryArguments() const override;

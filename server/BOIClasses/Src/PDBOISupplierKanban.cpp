@@ -106,9 +106,9 @@ bool PDBOISupplierKanban::CopyFromTRV(PDSupplierKanban* prmKanbanP, IDispatch* p
 ComPtr<IDispatch> PDBOISupplierKanban::FetchRecord(const PDSupplierKanban* prmKanbanP) const
 {
     HandBusComponent();
-    return PDBOIDispatch::Object(GetManagerP(), 102,
-                                 {Variant(prmKanbanP->GetKanbanId().str()),
-                                  Variant(static_cast<int32_t>(prmKanbanP->GetSeqNo()))});
+    return PDBOIDispatch::Object(
+        GetManagerP(), 102,
+        {Variant(prmKanbanP->GetKanbanId().str()), Variant(static_cast<int32_t>(prmKanbanP->GetSeqNo()))});
 }
 
 HCString PDBOISupplierKanban::GetSupplierNameFromTRV(const PDSupplierKanban* prmKanbanP)
@@ -126,6 +126,6 @@ HCString PDBOISupplierKanban::GetSupplierDescriptionFromTRV(const PDSupplierKanb
 void PDBOISupplierKanban::WriteSuppliersXML(HCString& prmText) const
 {
     for (const auto& [code, description] : suppliersMap_)
-        prmText += HCString::Formatted(L"\t<Supplier Code=\"%s\" Description=\"%s\"/>\r\n", XMLEscape(code).c_str(),
-                                       XMLEscape(description).c_str());
+        prmText += HCString::Formatted(L"\t<Supplier Code=\"%s\" Description=\"%s\"/>\r\n",
+                                       XMLEscape(code).c_str(), XMLEscape(description).c_str());
 }

@@ -13,11 +13,14 @@ struct ManagerSpec
 };
 
 const ManagerSpec theManagers[] = {
-    {boi::items, 114, 133, 120},         {boi::calendars, 116, 101, 123},      {boi::calendarLines, 117, 102, 124},
-    {boi::cells, 115, 101, 121},         {boi::assignments, 115, 101, 121},    {boi::lineBalances, 115, 101, 121},
-    {boi::resources, 115, 101, 121},     {boi::adjustments, 115, 101, 121},    {boi::salesOrders, 115, 108, 121},
-    {boi::productionKanbans, 114, 101, 120}, {boi::purchaseKanbans, 114, 101, 121}, {boi::schedules, 116, 101, 123},
-    {boi::scheduleHistory, 114, 101, 120},   {boi::kanbanHistory, 115, -1, -1},     {boi::remarks, 118, 101, 124},
+    {boi::items, 114, 133, 120},           {boi::calendars, 116, 101, 123},
+    {boi::calendarLines, 117, 102, 124},   {boi::cells, 115, 101, 121},
+    {boi::assignments, 115, 101, 121},     {boi::lineBalances, 115, 101, 121},
+    {boi::resources, 115, 101, 121},       {boi::adjustments, 115, 101, 121},
+    {boi::salesOrders, 115, 108, 121},     {boi::productionKanbans, 114, 101, 120},
+    {boi::purchaseKanbans, 114, 101, 121}, {boi::schedules, 116, 101, 123},
+    {boi::scheduleHistory, 114, 101, 120}, {boi::kanbanHistory, 115, -1, -1},
+    {boi::remarks, 118, 101, 124},
 };
 } // namespace
 
@@ -40,11 +43,12 @@ ComPtr<FakeDispatch> Calendar(const wchar_t* prmCode)
 
 ComPtr<FakeDispatch> CalendarLine(const wchar_t* prmCalendar, const wchar_t* prmDate, double prmHours)
 {
-    return FakeDispatch::Record({{115, Variant(prmCalendar)}, {118, Variant(prmDate)}, {147, Variant(prmHours)}});
+    return FakeDispatch::Record(
+        {{115, Variant(prmCalendar)}, {118, Variant(prmDate)}, {147, Variant(prmHours)}});
 }
 
-ComPtr<FakeDispatch> Cell(const wchar_t* prmCode, int32_t prmType, const wchar_t* prmCalendar, double prmExtraTime,
-                          int32_t prmTimeUnit)
+ComPtr<FakeDispatch> Cell(const wchar_t* prmCode, int32_t prmType, const wchar_t* prmCalendar,
+                          double prmExtraTime, int32_t prmTimeUnit)
 {
     return FakeDispatch::Record({{146, Variant(prmCode)},
                                  {136, Variant(std::wstring(L"Cell ") + prmCode)},
@@ -115,20 +119,34 @@ ComPtr<FakeDispatch> ProductionKanban(const wchar_t* prmId, int32_t prmSeqNo, co
 ComPtr<FakeDispatch> PurchaseKanban(const wchar_t* prmId, int32_t prmSeqNo, const wchar_t* prmItem,
                                     const wchar_t* prmSupplier, const wchar_t* prmDescription)
 {
-    return FakeDispatch::Record({{123, Variant(prmId)},       {169, Variant(prmSeqNo)},
-                                 {194, Variant(prmItem)},     {241, Variant(L"")},
-                                 {167, Variant(int32_t{0})},  {280, Variant(L"W1")},
-                                 {297, Variant(5.0)},         {139, Variant(L"2024-03-04")},
-                                 {108, Variant(L"2024-03-08")}, {213, Variant(L"")},
-                                 {116, Variant(L"")},         {302, Variant(1.0)},
-                                 {164, Variant(2.0)},         {110, Variant(3.0)},
-                                 {107, Variant()},            {275, Variant()},
-                                 {175, Variant(prmSupplier)}, {155, Variant(int32_t{20})},
-                                 {227, Variant(L"")},         {288, Variant(L"")},
-                                 {124, Variant(L"")},         {285, Variant(int32_t{0})},
-                                 {230, Variant(int32_t{10})}, {252, Variant(int32_t{10})},
-                                 {121, Variant(L"Supplier name")}, {245, Variant(L"PO1")},
-                                 {239, Variant(int32_t{1})},  {133, Variant(prmDescription)}});
+    return FakeDispatch::Record({{123, Variant(prmId)},
+                                 {169, Variant(prmSeqNo)},
+                                 {194, Variant(prmItem)},
+                                 {241, Variant(L"")},
+                                 {167, Variant(int32_t{0})},
+                                 {280, Variant(L"W1")},
+                                 {297, Variant(5.0)},
+                                 {139, Variant(L"2024-03-04")},
+                                 {108, Variant(L"2024-03-08")},
+                                 {213, Variant(L"")},
+                                 {116, Variant(L"")},
+                                 {302, Variant(1.0)},
+                                 {164, Variant(2.0)},
+                                 {110, Variant(3.0)},
+                                 {107, Variant()},
+                                 {275, Variant()},
+                                 {175, Variant(prmSupplier)},
+                                 {155, Variant(int32_t{20})},
+                                 {227, Variant(L"")},
+                                 {288, Variant(L"")},
+                                 {124, Variant(L"")},
+                                 {285, Variant(int32_t{0})},
+                                 {230, Variant(int32_t{10})},
+                                 {252, Variant(int32_t{10})},
+                                 {121, Variant(L"Supplier name")},
+                                 {245, Variant(L"PO1")},
+                                 {239, Variant(int32_t{1})},
+                                 {133, Variant(prmDescription)}});
 }
 
 ComPtr<FakeDispatch> Schedule(const wchar_t* prmKanban, int32_t prmKanbanSeqNo, int32_t prmSeqNo,

@@ -27,8 +27,8 @@ std::vector<ComPtr<FakeDispatch>> Records(int prmCount)
 std::vector<int32_t> Walk(IDispatch* prmEnumerationP)
 {
     std::vector<int32_t> values;
-    PDBOIClass::ForEachElement(prmEnumerationP,
-                               [&values](IDispatch* prmRecordP) { values.push_back(PDBOIDispatch::Long(prmRecordP, 1)); });
+    PDBOIClass::ForEachElement(prmEnumerationP, [&values](IDispatch* prmRecordP)
+                               { values.push_back(PDBOIDispatch::Long(prmRecordP, 1)); });
     return values;
 }
 
@@ -83,7 +83,8 @@ TEST(PDBOIDispatchTest, ACreationByProgIdOrClsidTextAndAFailedOneNamingTheProgId
     ComPtr<IDispatch> holderP;
     PDBOIDispatch::CreateComponent(L"Q77bkvpsmItems.ItemsManager", holderP);
     EXPECT_EQ(holderP.get(), static_cast<IDispatch*>(managerP.get()));
-    PDBOIDispatch::CreateComponent(HCString(StringFromGUID(fakes.ClassOf(L"Q77bkvpsmItems.ItemsManager"))), holderP);
+    PDBOIDispatch::CreateComponent(HCString(StringFromGUID(fakes.ClassOf(L"Q77bkvpsmItems.ItemsManager"))),
+                                   holderP);
     EXPECT_EQ(holderP.get(), static_cast<IDispatch*>(managerP.get()));
 
     for (const wchar_t* progId : {L"Q77bkvcomRemarks.RemarksManager", L"No.SuchManager", L"{not a clsid}"})

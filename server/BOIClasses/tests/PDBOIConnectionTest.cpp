@@ -21,8 +21,9 @@ protected:
     {
         setenv("PLANDECK_HOME", root_.Path().c_str(), 1);
         ASSERT_EQ(chdir(root_.Path().c_str()), 0);
-        WriteFile("Ostrel.ini", "[DatabaseConnection]\nConnectionType=BOI\nBusComponent=ACME\nReasonCode=YES\n"
-                                "NetListRefreshRate=300\nNetListTimeOut=3000\n");
+        WriteFile("Ostrel.ini",
+                  "[DatabaseConnection]\nConnectionType=BOI\nBusComponent=ACME\nReasonCode=YES\n"
+                  "NetListRefreshRate=300\nNetListTimeOut=3000\n");
         COstrelManager::SetProcessEnd([] {});
         plant_.Records(boi::items) = {boi::Item(L"I1")};
         plant_.Records(boi::purchaseKanbans) = {boi::PurchaseKanban(L"S1", 1, L"I1", L"B1", L"Beta")};
@@ -68,7 +69,8 @@ TEST_F(BOIConnection, ConnectsLoadsAndAnswersAForcedRefreshWithItsPassesOutcome)
     EXPECT_EQ(plant_.Manager(boi::remarks).CountOf(118), 2u);
     BStr suppliers;
     ASSERT_EQ(manager_->GetAllSuppliers(suppliers.Out()), S_OK);
-    EXPECT_NE(BstrToWide(suppliers.get()).find(L"<Supplier Code=\"B1\" Description=\"Beta\"/>"), std::wstring::npos);
+    EXPECT_NE(BstrToWide(suppliers.get()).find(L"<Supplier Code=\"B1\" Description=\"Beta\"/>"),
+              std::wstring::npos);
 
     EXPECT_EQ(manager_->ForceNetListRefresh(), S_OK) << Description();
     criteriaP_->Fail(105, E_FAIL, L"criteria refused");

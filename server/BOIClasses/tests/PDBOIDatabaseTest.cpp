@@ -16,8 +16,9 @@ namespace
 {
 int Position(const FakeDispatch::CallLog& prmLog, const std::wstring& prmPrefix)
 {
-    const auto pos = std::find_if(prmLog.begin(), prmLog.end(),
-                                  [&](const std::wstring& prmLine) { return prmLine.rfind(prmPrefix, 0) == 0; });
+    const auto pos =
+        std::find_if(prmLog.begin(), prmLog.end(),
+                     [&](const std::wstring& prmLine) { return prmLine.rfind(prmPrefix, 0) == 0; });
     return pos == prmLog.end() ? -1 : static_cast<int>(pos - prmLog.begin());
 }
 } // namespace
@@ -30,12 +31,12 @@ TEST(PDBOIDatabaseTest, SeventeenClassesInIdOrderOverSeventeenEmptyTables)
     EXPECT_EQ(database.GetObjectTableCount(), 17u);
     const HCPointerVector<PDClass>& classes = database.GetMetaP()->GetClassPV();
     ASSERT_EQ(classes.size(), 17u);
-    const char* const names[] = {"PDBOIItem",           "PDBOICalendar",         "PDBOICalendarLine",
-                                 "PDBOIMultiModelCell", "PDBOIMixedModelCell",   "PDBOIProductionCell",
-                                 "PDBOICellAssignment", "PDBOILineBalanceInfo",  "PDBOIResource",
-                                 "PDBOIAdjustment",     "PDBOISalesOrder",       "PDBOIProductionKanban",
-                                 "PDBOISupplierKanban", "PDBOIKanban",           "PDBOISchedule",
-                                 "PDBOICompleteSchedule", "PDBOIReasonCode"};
+    const char* const names[] = {
+        "PDBOIItem",           "PDBOICalendar",       "PDBOICalendarLine",   "PDBOIMultiModelCell",
+        "PDBOIMixedModelCell", "PDBOIProductionCell", "PDBOICellAssignment", "PDBOILineBalanceInfo",
+        "PDBOIResource",       "PDBOIAdjustment",     "PDBOISalesOrder",     "PDBOIProductionKanban",
+        "PDBOISupplierKanban", "PDBOIKanban",         "PDBOISchedule",       "PDBOICompleteSchedule",
+        "PDBOIReasonCode"};
     for (int32_t id = 0; id < 17; ++id)
     {
         EXPECT_EQ(classes[static_cast<std::size_t>(id)]->GetClsId(), id);
@@ -78,7 +79,8 @@ TEST(PDBOIDatabaseTest, TheTimeKeptIsTheErpTimeReadBeforeTheFirstClassLoads)
     const int firstLoad = Position(log, std::wstring(boi::items) + L".114(ACME)");
     ASSERT_GE(clock, 0);
     EXPECT_LT(clock, firstLoad);
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::wstring& l) { return l.rfind(L"clock(", 0) == 0; }),
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::wstring& l) { return l.rfind(L"clock(", 0) == 0; }),
               1);
     EXPECT_EQ(plant.Database().GetLastUpdate().AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetLocal()),
               L"2024/03/04 08:00:00");

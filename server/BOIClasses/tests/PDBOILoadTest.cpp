@@ -40,7 +40,8 @@ protected:
         plant_.Records(boi::calendars) = {boi::Calendar(L"CAL")};
         plant_.Records(boi::cells) = {boi::Cell(L"C1", 20), boi::Cell(L"M1", 10)};
         plant_.Records(boi::resources) = {boi::Resource(L"C1", 1), boi::Resource(L"M1", 1)};
-        plant_.Records(boi::lineBalances) = {boi::LineBalance(L"C1", L"I1", L"LB1"), boi::LineBalance(L"M1", L"", L"LB1")};
+        plant_.Records(boi::lineBalances) = {boi::LineBalance(L"C1", L"I1", L"LB1"),
+                                             boi::LineBalance(L"M1", L"", L"LB1")};
         plant_.Records(boi::salesOrders) = {boi::SalesOrder(L"ORD1", 2), boi::SalesOrder(L"ORD1", 1)};
         plant_.Records(boi::productionKanbans) = {boi::ProductionKanban(L"K1", 3, L"I1", L"C1")};
     }
@@ -177,18 +178,23 @@ TEST_F(BOILoad, ARecordNamingWhatTheModelLacksEndsTheLoadWithItsCodeAndText)
         std::wstring text;
     };
     const Case cases[] = {
-        {"cell without calendar", [](BOITestPlant& p) { p.Records(boi::cells).push_back(boi::Cell(L"X", 10, L"NOCAL")); },
+        {"cell without calendar",
+         [](BOITestPlant& p) { p.Records(boi::cells).push_back(boi::Cell(L"X", 10, L"NOCAL")); },
          PD_E_CALENDAR_NOT_FOUND, L"NOCAL"},
         {"line balance without item on a multi-model cell",
-         [](BOITestPlant& p) { p.Records(boi::lineBalances).push_back(boi::LineBalance(L"C1", L"", L"LB1")); },
+         [](BOITestPlant& p)
+         { p.Records(boi::lineBalances).push_back(boi::LineBalance(L"C1", L"", L"LB1")); },
          PD_E_LINE_BALANCE_WITHOUT_ITEM, L"C1||LB1"},
         {"line balance of an unknown item",
-         [](BOITestPlant& p) { p.Records(boi::lineBalances).push_back(boi::LineBalance(L"C1", L"I7", L"LB9")); },
+         [](BOITestPlant& p)
+         { p.Records(boi::lineBalances).push_back(boi::LineBalance(L"C1", L"I7", L"LB9")); },
          PD_E_ITEM_NOT_FOUND, L"I7"},
         {"kanban of an unknown cell",
-         [](BOITestPlant& p) { p.Records(boi::productionKanbans).push_back(boi::ProductionKanban(L"K1", 4, L"I1", L"C9")); },
+         [](BOITestPlant& p)
+         { p.Records(boi::productionKanbans).push_back(boi::ProductionKanban(L"K1", 4, L"I1", L"C9")); },
          PD_E_KANBAN_CELL_NOT_FOUND, L"C9||K1||4"},
-        {"resources of an unknown cell", [](BOITestPlant& p) { p.Records(boi::resources).push_back(boi::Resource(L"C7", 1)); },
+        {"resources of an unknown cell",
+         [](BOITestPlant& p) { p.Records(boi::resources).push_back(boi::Resource(L"C7", 1)); },
          PD_E_CELL_NOT_FOUND, L"C7"},
     };
     for (const Case& c : cases)
@@ -196,8 +202,8 @@ TEST_F(BOILoad, ARecordNamingWhatTheModelLacksEndsTheLoadWithItsCodeAndText)
         SCOPED_TRACE(c.name);
         BOITestPlant plant;
         // A fresh plant of the fixture's records with the case's bad one.
-        for (const wchar_t* progId : {boi::items, boi::calendars, boi::cells, boi::resources, boi::lineBalances,
-                                      boi::salesOrders, boi::productionKanbans})
+        for (const wchar_t* progId : {boi::items, boi::calendars, boi::cells, boi::resources,
+                                      boi::lineBalances, boi::salesOrders, boi::productionKanbans})
             plant.Records(progId) = plant_.Records(progId);
         c.arrange(plant);
         try
@@ -246,29 +252,71 @@ TEST_F(BOILoad, AKanbanRecordMapsItsCellHoldOrderAndTimes)
         std::wstring text;
     };
     const Case cases[] = {
-        {"category 30 without cell", {{217, Variant(int32_t{30})}, {150, Variant(L"C9")}},
-         [](PDProductionKanban& k) { EXPECT_EQ(k.GetProductionCellP(), nullptr); }, S_OK, L""},
-        {"category 10 without cell", {{150, Variant(L"C9")}}, nullptr, PD_E_KANBAN_CELL_NOT_FOUND, L"C9||K1||3"},
-        {"hold 10", {{181, Variant(int32_t{10})}}, [](PDProductionKanban& k) { EXPECT_TRUE(k.IsOnHold()); }, S_OK, L""},
-        {"hold 20", {{181, Variant(int32_t{20})}}, [](PDProductionKanban& k) { EXPECT_FALSE(k.IsOnHold()); }, S_OK, L""},
-        {"hold 0", {{181, Variant(int32_t{0})}}, [](PDProductionKanban& k) { EXPECT_FALSE(k.IsOnHold()); }, S_OK, L""},
-        {"no order whatever the position", {{146, Variant(int32_t{5})}},
-         [](PDProductionKanban& k) { EXPECT_EQ(k.GetSalesOrderP(), nullptr); }, S_OK, L""},
-        {"order line", {{111, Variant(L"ORD1")}, {146, Variant(int32_t{2})}},
-         [](PDProductionKanban& k) { ASSERT_NE(k.GetSalesOrderP(), nullptr); EXPECT_EQ(k.GetSalesOrderP()->GetPositionNumber(), 2); },
-         S_OK, L""},
-        {"unknown order line", {{111, Variant(L"ORD1")}, {146, Variant(int32_t{5})}}, nullptr,
-         PD_E_SALES_ORDER_NOT_FOUND, L"ORD1:5"},
-        {"release before 1970", {}, [](PDProductionKanban& k) { EXPECT_EQ(k.GetReleaseDate(), Epoch()); }, S_OK, L""},
-        {"release the converter cannot read", {}, [](PDProductionKanban& k) { EXPECT_EQ(k.GetReleaseDate(), Epoch()); },
-         S_OK, L""},
-        {"release and completion", {},
+        {"category 30 without cell",
+         {{217, Variant(int32_t{30})}, {150, Variant(L"C9")}},
+         [](PDProductionKanban& k) { EXPECT_EQ(k.GetProductionCellP(), nullptr); },
+         S_OK,
+         L""},
+        {"category 10 without cell",
+         {{150, Variant(L"C9")}},
+         nullptr,
+         PD_E_KANBAN_CELL_NOT_FOUND,
+         L"C9||K1||3"},
+        {"hold 10",
+         {{181, Variant(int32_t{10})}},
+         [](PDProductionKanban& k) { EXPECT_TRUE(k.IsOnHold()); },
+         S_OK,
+         L""},
+        {"hold 20",
+         {{181, Variant(int32_t{20})}},
+         [](PDProductionKanban& k) { EXPECT_FALSE(k.IsOnHold()); },
+         S_OK,
+         L""},
+        {"hold 0",
+         {{181, Variant(int32_t{0})}},
+         [](PDProductionKanban& k) { EXPECT_FALSE(k.IsOnHold()); },
+         S_OK,
+         L""},
+        {"no order whatever the position",
+         {{146, Variant(int32_t{5})}},
+         [](PDProductionKanban& k) { EXPECT_EQ(k.GetSalesOrderP(), nullptr); },
+         S_OK,
+         L""},
+        {"order line",
+         {{111, Variant(L"ORD1")}, {146, Variant(int32_t{2})}},
          [](PDProductionKanban& k)
          {
-             EXPECT_EQ(k.GetReleaseDate().AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetUTC()), L"2024/03/01 06:30:00");
-             EXPECT_EQ(k.GetCompleteDate().AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetUTC()), L"2024/03/02 07:00:00");
+             ASSERT_NE(k.GetSalesOrderP(), nullptr);
+             EXPECT_EQ(k.GetSalesOrderP()->GetPositionNumber(), 2);
          },
-         S_OK, L""},
+         S_OK,
+         L""},
+        {"unknown order line",
+         {{111, Variant(L"ORD1")}, {146, Variant(int32_t{5})}},
+         nullptr,
+         PD_E_SALES_ORDER_NOT_FOUND,
+         L"ORD1:5"},
+        {"release before 1970",
+         {},
+         [](PDProductionKanban& k) { EXPECT_EQ(k.GetReleaseDate(), Epoch()); },
+         S_OK,
+         L""},
+        {"release the converter cannot read",
+         {},
+         [](PDProductionKanban& k) { EXPECT_EQ(k.GetReleaseDate(), Epoch()); },
+         S_OK,
+         L""},
+        {"release and completion",
+         {},
+         [](PDProductionKanban& k)
+         {
+             EXPECT_EQ(k.GetReleaseDate().AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetUTC()),
+                       L"2024/03/01 06:30:00");
+             EXPECT_EQ(k.GetCompleteDate().AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetUTC()),
+                       L"2024/03/02 07:00:00");
+         },
+         S_OK,
+         L""},
     };
     for (const Case& c : cases)
     {
@@ -318,10 +366,11 @@ TEST_F(BOILoad, AFailingCopyOrRecordLeavesThePartnersListsAsTheyWere)
     auto* kanbanP = dynamic_cast<PDProductionKanban*>(database.FindKanban(L"K1", 3));
     const auto sizes = [&]
     {
-        return std::vector<std::size_t>{itemP->GetKanbanPV().size(), orderP->GetProductionKanbanPV().size(),
-                                        orderP->GetSupplierKanbanPV().size(), cellP->GetProductionKanbanPV().size(),
-                                        cellP->GetSchedulePV().size(), cellP->GetCellAssignmentPV().size(),
-                                        calendarP->GetCalendarLinePV().size(), kanbanP->GetSchedulePV().size()};
+        return std::vector<std::size_t>{
+            itemP->GetKanbanPV().size(),           orderP->GetProductionKanbanPV().size(),
+            orderP->GetSupplierKanbanPV().size(),  cellP->GetProductionKanbanPV().size(),
+            cellP->GetSchedulePV().size(),         cellP->GetCellAssignmentPV().size(),
+            calendarP->GetCalendarLinePV().size(), kanbanP->GetSchedulePV().size()};
     };
     const std::vector<std::size_t> before = sizes();
     const auto failsWith = [](HRESULT prmCode, const std::function<void()>& prmCall)
@@ -337,38 +386,60 @@ TEST_F(BOILoad, AFailingCopyOrRecordLeavesThePartnersListsAsTheyWere)
         }
     };
     // A production kanban of the order line whose cell is missing.
-    failsWith(PD_E_KANBAN_CELL_NOT_FOUND, [&] {
-        ComPtr<FakeDispatch> recordP = boi::ProductionKanban(L"K5", 1, L"I1", L"C9");
-        recordP->On(111, Variant(L"ORD1")).On(146, Variant(int32_t{1}));
-        PDProductionKanban kanban;
-        Loader<PDBOIProductionKanban>(PD_CLASS_PRODUCTION_KANBAN)->CopyFromTRV(&kanban, recordP.get());
-    });
+    failsWith(
+        PD_E_KANBAN_CELL_NOT_FOUND,
+        [&]
+        {
+            ComPtr<FakeDispatch> recordP = boi::ProductionKanban(L"K5", 1, L"I1", L"C9");
+            recordP->On(111, Variant(L"ORD1")).On(146, Variant(int32_t{1}));
+            PDProductionKanban kanban;
+            Loader<PDBOIProductionKanban>(PD_CLASS_PRODUCTION_KANBAN)->CopyFromTRV(&kanban, recordP.get());
+        });
     // A supplier kanban of an order line the model lacks.
-    failsWith(PD_E_SALES_ORDER_NOT_FOUND, [&] {
-        ComPtr<FakeDispatch> recordP = boi::PurchaseKanban(L"S5", 1, L"I1", L"B1", L"Beta");
-        recordP->On(241, Variant(L"ORD9")).On(167, Variant(int32_t{1}));
-        PDSupplierKanban kanban;
-        Loader<PDBOISupplierKanban>(PD_CLASS_SUPPLIER_KANBAN)->CopyFromTRV(&kanban, recordP.get());
-    });
+    failsWith(PD_E_SALES_ORDER_NOT_FOUND,
+              [&]
+              {
+                  ComPtr<FakeDispatch> recordP = boi::PurchaseKanban(L"S5", 1, L"I1", L"B1", L"Beta");
+                  recordP->On(241, Variant(L"ORD9")).On(167, Variant(int32_t{1}));
+                  PDSupplierKanban kanban;
+                  Loader<PDBOISupplierKanban>(PD_CLASS_SUPPLIER_KANBAN)->CopyFromTRV(&kanban, recordP.get());
+              });
     // A schedule whose line balance belongs to another item on the multi-model cell.
-    failsWith(PD_E_ERP_LINE_BALANCE_NOT_FOUND, [&] {
-        ComPtr<FakeDispatch> recordP = boi::Schedule(L"K1", 3, 7, L"C1", L"LB2", L"2024-03-05", 0.0);
-        PDSchedule schedule;
-        Loader<PDBOISchedule>(PD_CLASS_SCHEDULE)->CopyFromTRV(&schedule, recordP.get());
-    });
+    failsWith(PD_E_ERP_LINE_BALANCE_NOT_FOUND,
+              [&]
+              {
+                  ComPtr<FakeDispatch> recordP =
+                      boi::Schedule(L"K1", 3, 7, L"C1", L"LB2", L"2024-03-05", 0.0);
+                  PDSchedule schedule;
+                  Loader<PDBOISchedule>(PD_CLASS_SCHEDULE)->CopyFromTRV(&schedule, recordP.get());
+              });
     EXPECT_EQ(sizes(), before);
     // The loads: an assignment of an unknown item, a calendar line of an unknown calendar.
     BOITestPlant plant;
     for (const wchar_t* progId : {boi::items, boi::calendars, boi::cells, boi::resources})
         plant.Records(progId) = plant_.Records(progId);
-    plant.Records(boi::assignments) = {FakeDispatch::Record({{139, Variant(L"C1")}, {119, Variant(L"I9")}, {111, Variant(int32_t{1})},
-                                                             {124, Variant(L"")}, {121, Variant(L"")}, {138, Variant(0.0)},
+    plant.Records(boi::assignments) = {FakeDispatch::Record({{139, Variant(L"C1")},
+                                                             {119, Variant(L"I9")},
+                                                             {111, Variant(int32_t{1})},
+                                                             {124, Variant(L"")},
+                                                             {121, Variant(L"")},
+                                                             {138, Variant(0.0)},
                                                              {122, Variant(int32_t{20})}})};
-    failsWith(PD_E_ITEM_NOT_FOUND, [&] { plant.Connect(); plant.Load(); });
+    failsWith(PD_E_ITEM_NOT_FOUND,
+              [&]
+              {
+                  plant.Connect();
+                  plant.Load();
+              });
     EXPECT_TRUE(plant.Database().FindProductionCell(L"C1")->GetCellAssignmentPV().empty());
     plant.Records(boi::assignments).clear();
     plant.Records(boi::calendarLines) = {boi::CalendarLine(L"NOCAL", L"2024-03-04", 8.0)};
-    failsWith(PD_E_CALENDAR_NOT_FOUND, [&] { plant.Connect(); plant.Load(); });
+    failsWith(PD_E_CALENDAR_NOT_FOUND,
+              [&]
+              {
+                  plant.Connect();
+                  plant.Load();
+              });
     EXPECT_TRUE(plant.Database().FindCalendar(L"CAL")->GetCalendarLinePV().empty());
 }
 
@@ -405,24 +476,29 @@ TEST_F(BOILoad, AKanbanTheErpDroppedLeavesTheModelAndAMissingOneComesWithItsPare
     ComPtr<FakeDispatch> bP = boi::ProductionKanban(L"B", 1, L"I3", L"M1");
     bP->On(117, Variant(L"C")).On(215, Variant(int32_t{1}));
     ComPtr<FakeDispatch> cP = boi::ProductionKanban(L"C", 1, L"I1", L"C1");
-    manager.On(102, [bP, cP](const std::vector<Variant>& prmArgs, Variant& prmResult) {
-        const std::wstring id = BstrToWide(prmArgs.at(0).bstrVal);
-        IDispatch* recordP = id == L"B" ? bP.get() : id == L"C" ? cP.get() : nullptr;
-        prmResult.Clear();
-        if (recordP != nullptr)
-        {
-            prmResult.vt = VT_DISPATCH;
-            prmResult.pdispVal = recordP;
-            recordP->AddRef();
-        }
-        return S_OK;
-    });
-    plant_.Manager(boi::items).On(102, [](const std::vector<Variant>&, Variant& prmResult) {
-        ComPtr<FakeDispatch> itemP = boi::Item(L"I3");
-        prmResult.vt = VT_DISPATCH;
-        prmResult.pdispVal = itemP.Detach();
-        return S_OK;
-    });
+    manager.On(102,
+               [bP, cP](const std::vector<Variant>& prmArgs, Variant& prmResult)
+               {
+                   const std::wstring id = BstrToWide(prmArgs.at(0).bstrVal);
+                   IDispatch* recordP = id == L"B" ? bP.get() : id == L"C" ? cP.get() : nullptr;
+                   prmResult.Clear();
+                   if (recordP != nullptr)
+                   {
+                       prmResult.vt = VT_DISPATCH;
+                       prmResult.pdispVal = recordP;
+                       recordP->AddRef();
+                   }
+                   return S_OK;
+               });
+    plant_.Manager(boi::items)
+        .On(102,
+            [](const std::vector<Variant>&, Variant& prmResult)
+            {
+                ComPtr<FakeDispatch> itemP = boi::Item(L"I3");
+                prmResult.vt = VT_DISPATCH;
+                prmResult.pdispVal = itemP.Detach();
+                return S_OK;
+            });
     EXPECT_TRUE(loaderP->LoadKanbanTreeIntoMemory(L"B", 1));
     auto* bKanbanP = dynamic_cast<PDProductionKanban*>(database.FindKanban(L"B", 1));
     auto* cKanbanP = dynamic_cast<PDProductionKanban*>(database.FindKanban(L"C", 1));
@@ -455,7 +531,9 @@ TEST_F(BOILoad, ParentsAreLinkedOnlyToProductionKanbansThatExist)
         int32_t parentSeqNo;
         const wchar_t* expectedParent; // none: no parent
     };
-    const Case cases[] = {{L"A", L"K1", 0, nullptr}, {L"B", L"K1", 3, L"K1"}, {L"C", L"S1", 1, nullptr},
+    const Case cases[] = {{L"A", L"K1", 0, nullptr},
+                          {L"B", L"K1", 3, L"K1"},
+                          {L"C", L"S1", 1, nullptr},
                           {L"D", L"NONE", 1, nullptr}};
     for (const Case& c : cases)
     {
@@ -470,7 +548,8 @@ TEST_F(BOILoad, ParentsAreLinkedOnlyToProductionKanbansThatExist)
         SCOPED_TRACE(c.id);
         PDKanban* kanbanP = database.FindKanban(c.id, 1);
         ASSERT_NE(kanbanP, nullptr);
-        PDKanban* expectedP = c.expectedParent != nullptr ? database.FindKanban(c.expectedParent, 3) : nullptr;
+        PDKanban* expectedP =
+            c.expectedParent != nullptr ? database.FindKanban(c.expectedParent, 3) : nullptr;
         EXPECT_EQ(kanbanP->GetParentP(), expectedP);
     }
     EXPECT_EQ(database.FindKanban(L"K1", 3)->GetChildrenPV().size(), 1u);
@@ -495,23 +574,28 @@ TEST_F(BOILoad, CompletionsOfTheBoardDateBookByTheKanbansPolicyAndBadHistoryIsSk
                                             history(L"C9", L"K1", 1.0)};
     plant_.Records(boi::resources) = {boi::Resource(L"C1", 1)};
     plant_.Records(boi::scheduleHistory).push_back(history(L"M1", L"K1", 1.0));
-    plant_.Manager(boi::kanbanHistory).On(102, [](const std::vector<Variant>& prmArgs, Variant& prmResult) {
-        const std::wstring id = BstrToWide(prmArgs.at(0).bstrVal);
-        prmResult.Clear();
-        if (id == L"H30" || id == L"H40")
-        {
-            ComPtr<FakeDispatch> recordP = FakeDispatch::Record({{194, Variant(int32_t{id == L"H30" ? 30 : 40})}});
-            prmResult.vt = VT_DISPATCH;
-            prmResult.pdispVal = recordP.Detach();
-        }
-        return S_OK;
-    });
+    plant_.Manager(boi::kanbanHistory)
+        .On(102,
+            [](const std::vector<Variant>& prmArgs, Variant& prmResult)
+            {
+                const std::wstring id = BstrToWide(prmArgs.at(0).bstrVal);
+                prmResult.Clear();
+                if (id == L"H30" || id == L"H40")
+                {
+                    ComPtr<FakeDispatch> recordP =
+                        FakeDispatch::Record({{194, Variant(int32_t{id == L"H30" ? 30 : 40})}});
+                    prmResult.vt = VT_DISPATCH;
+                    prmResult.pdispVal = recordP.Detach();
+                }
+                return S_OK;
+            });
     Loaded();
     EXPECT_EQ(ErpMinutes(L"C1"), 90.0);
     // M1 has no staffing: its records are reported and skipped, C9 is no cell.
     EXPECT_EQ(Cell(L"M1")->FindDayBooking(TestDate(L"2024/03/04")), nullptr);
     const std::wstring text = log.Text();
-    EXPECT_NE(text.find(L"Complete Schedule without kanban or kanbanHistory: NONE:1"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"Complete Schedule without kanban or kanbanHistory: NONE:1"), std::wstring::npos)
+        << text;
     EXPECT_NE(text.find(L"unknown production cell: C9"), std::wstring::npos);
     EXPECT_NE(text.find(L"H30:1 on cell M1: no staffing"), std::wstring::npos);
     // Only the board date was asked for.
@@ -527,7 +611,8 @@ TEST_F(BOILoad, TheKanbanHistoryGivesThePolicyOfAKanbanTheModelNoLongerHolds)
 {
     plant_.Records(boi::resources) = {boi::Resource(L"C1", 1)};
     Loaded();
-    auto* loaderP = dynamic_cast<PDBOICompleteSchedule*>(plant_.Database().GetMetaP()->GetClassP(PD_CLASS_COMPLETE_SCHEDULE));
+    auto* loaderP = dynamic_cast<PDBOICompleteSchedule*>(
+        plant_.Database().GetMetaP()->GetClassP(PD_CLASS_COMPLETE_SCHEDULE));
     ASSERT_NE(loaderP, nullptr);
     struct Case
     {
@@ -542,17 +627,21 @@ TEST_F(BOILoad, TheKanbanHistoryGivesThePolicyOfAKanbanTheModelNoLongerHolds)
     {
         SCOPED_TRACE(testing::Message() << c.historyType);
         const int32_t type = c.historyType;
-        plant_.Manager(boi::kanbanHistory).On(102, [type](const std::vector<Variant>&, Variant& prmResult) {
-            prmResult.Clear();
-            if (type != 0)
-            {
-                prmResult.vt = VT_DISPATCH;
-                prmResult.pdispVal = FakeDispatch::Record({{194, Variant(type)}}).Detach();
-            }
-            return S_OK;
-        });
+        plant_.Manager(boi::kanbanHistory)
+            .On(102,
+                [type](const std::vector<Variant>&, Variant& prmResult)
+                {
+                    prmResult.Clear();
+                    if (type != 0)
+                    {
+                        prmResult.vt = VT_DISPATCH;
+                        prmResult.pdispVal = FakeDispatch::Record({{194, Variant(type)}}).Detach();
+                    }
+                    return S_OK;
+                });
         int32_t policy = 0;
-        EXPECT_EQ(loaderP->FindPolicy(c.kanban, c.kanban == std::wstring(L"K1") ? 3 : 1, nullptr, policy), c.found);
+        EXPECT_EQ(loaderP->FindPolicy(c.kanban, c.kanban == std::wstring(L"K1") ? 3 : 1, nullptr, policy),
+                  c.found);
         EXPECT_EQ(policy, c.policy);
     }
 }

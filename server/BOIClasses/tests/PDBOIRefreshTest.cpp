@@ -39,8 +39,8 @@ public:
         const std::wstring key = BstrToWide(prmNotificationP->GetKeyFields().at(L"key").bstrVal);
         if (key == failingKey)
             throw PDException(PD_E_ITEM_NOT_FOUND, L"I9");
-        applied_.push_back(std::to_wstring(GetClsId()) + L":" + std::to_wstring(prmNotificationP->GetAction()) +
-                           L":" + key);
+        applied_.push_back(std::to_wstring(GetClsId()) + L":" +
+                           std::to_wstring(prmNotificationP->GetAction()) + L":" + key);
     }
     void Add(int32_t prmAction, const wchar_t* prmKey)
     {
@@ -69,14 +69,18 @@ public:
         for (const auto& [setter, getter] : {std::pair<DISPID, DISPID>{113, 103}, {105, 109}})
         {
             const DISPID get = getter;
-            periodP_->On(setter, [dates, get](const std::vector<Variant>& prmArgs, Variant&) {
-                (*dates)[get] = prmArgs.at(0);
-                return S_OK;
-            });
-            periodP_->On(getter, [dates, get](const std::vector<Variant>&, Variant& prmResult) {
-                prmResult = (*dates)[get];
-                return S_OK;
-            });
+            periodP_->On(setter,
+                         [dates, get](const std::vector<Variant>& prmArgs, Variant&)
+                         {
+                             (*dates)[get] = prmArgs.at(0);
+                             return S_OK;
+                         });
+            periodP_->On(getter,
+                         [dates, get](const std::vector<Variant>&, Variant& prmResult)
+                         {
+                             prmResult = (*dates)[get];
+                             return S_OK;
+                         });
         }
         plant_.Fakes().Register(PDBOIDatabase::thePeriodProgId, periodP_.get());
 
@@ -121,10 +125,26 @@ public:
 
 TEST_F(RefreshPass, AppliesUnrecognisedFirstThenDeletesDownwardThenInsertsAndUpdatesUpward)
 {
-    Class(2).netList = [](PassClass& c) { c.Add(PD_NOTIFY_UPDATE, L"u2"); c.Add(PD_NOTIFY_INSERT, L"i2"); };
-    Class(1).netList = [](PassClass& c) { c.Add(PD_NOTIFY_INSERT, L"i1"); c.Add(PD_NOTIFY_DELETE, L"d1"); };
-    Class(9).netList = [](PassClass& c) { c.Add(PD_NOTIFY_DELETE, L"d9"); c.Add(PD_NOTIFY_UPDATE, L"u9"); };
-    Class(16).netList = [](PassClass& c) { c.Add(PD_NOTIFY_DELETE, L"d16"); c.Add(PD_NOTIFY_UNKNOWN, L"x16"); };
+    Class(2).netList = [](PassClass& c)
+    {
+        c.Add(PD_NOTIFY_UPDATE, L"u2");
+        c.Add(PD_NOTIFY_INSERT, L"i2");
+    };
+    Class(1).netList = [](PassClass& c)
+    {
+        c.Add(PD_NOTIFY_INSERT, L"i1");
+        c.Add(PD_NOTIFY_DELETE, L"d1");
+    };
+    Class(9).netList = [](PassClass& c)
+    {
+        c.Add(PD_NOTIFY_DELETE, L"d9");
+        c.Add(PD_NOTIFY_UPDATE, L"u9");
+    };
+    Class(16).netList = [](PassClass& c)
+    {
+        c.Add(PD_NOTIFY_DELETE, L"d16");
+        c.Add(PD_NOTIFY_UNKNOWN, L"x16");
+    };
     EXPECT_EQ(Pass(), S_OK);
     EXPECT_EQ(applied_, (std::vector<std::wstring>{L"16:-1:x16", L"16:0:d16", L"9:0:d9", L"1:0:d1", L"1:1:i1",
                                                    L"2:1:i2", L"2:2:u2", L"9:2:u9"}));
@@ -133,7 +153,8 @@ TEST_F(RefreshPass, AppliesUnrecognisedFirstThenDeletesDownwardThenInsertsAndUpd
     EXPECT_FALSE(databaseP_->GetLastRefresh().IsNull());
     // The period handed to the criteria runs from the time of the load to the time of the pass.
     ASSERT_EQ(periodP_->CountOf(113), 1u);
-    EXPECT_EQ(dynamic_cast<FakeDispatch*>(periodP_->Calls()[0].args[0].pdispVal)->tag, L"2024/03/04 08:00:00");
+    EXPECT_EQ(dynamic_cast<FakeDispatch*>(periodP_->Calls()[0].args[0].pdispVal)->tag,
+              L"2024/03/04 08:00:00");
 }
 
 TEST_F(RefreshPass, AFailedPassStoresItsErrorAndLeavesTheTimesAndAnEmptyQueue)
@@ -149,9 +170,8 @@ TEST_F(RefreshPass, AFailedPassStoresItsErrorAndLeavesTheTimesAndAnEmptyQueue)
         {"change-list COM error",
          [](RefreshPass& t) { t.Class(3).netList = [](PassClass&) { throw ComError(E_FAIL, L"erp down"); }; },
          PD_E_COM_ERROR, L""},
-        {"lock time-out",
-         [](RefreshPass& t) { t.databaseP_->SetDBLockRetries(2, 1); },
-         PD_E_LOCK_TIMEOUT, L""},
+        {"lock time-out", [](RefreshPass& t) { t.databaseP_->SetDBLockRetries(2, 1); }, PD_E_LOCK_TIMEOUT,
+         L""},
         {"foreign exception",
          [](RefreshPass& t) { t.Class(3).netList = [](PassClass&) { throw std::runtime_error("boom"); }; },
          E_FAIL, L"Unknown Error in Ostrel."},
@@ -189,7 +209,12 @@ TEST_F(RefreshPass, AFailedPassStoresItsErrorAndLeavesTheTimesAndAnEmptyQueue)
 TEST_F(RefreshPass, AChangeThatCannotBeAppliedIsLoggedAndSkippedAndThePassGoesOn)
 {
     LogCapture log(1);
-    Class(0).netList = [](PassClass& c) { c.Add(PD_NOTIFY_INSERT, L"a"); c.Add(PD_NOTIFY_INSERT, L"bad"); c.Add(PD_NOTIFY_INSERT, L"c"); };
+    Class(0).netList = [](PassClass& c)
+    {
+        c.Add(PD_NOTIFY_INSERT, L"a");
+        c.Add(PD_NOTIFY_INSERT, L"bad");
+        c.Add(PD_NOTIFY_INSERT, L"c");
+    };
     Class(0).failingKey = L"bad";
     Class(4).netList = [](PassClass& c) { c.Add(PD_NOTIFY_UPDATE, L"z"); };
     EXPECT_EQ(Pass(), S_OK);

@@ -12,7 +12,8 @@ PDCOLEKanban::PDCOLEKanban(PDMeta* prmMetaP, int32_t prmClsId)
 {
 }
 
-PDCOLEKanban::PDCOLEKanban(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmAssertSource, int prmAssertLine)
+PDCOLEKanban::PDCOLEKanban(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmAssertSource,
+                           int prmAssertLine)
     : PDCOLECompositeClass(prmMetaP, prmClsId, PD_CLASS_PRODUCTION_KANBAN, PD_CLASS_SUPPLIER_KANBAN,
                            prmAssertSource, prmAssertLine)
 {

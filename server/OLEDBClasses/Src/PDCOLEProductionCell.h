@@ -10,5 +10,6 @@ public:
 
 protected:
     // For the other back end's composite, whose check of a request for an object names its own place.
-    PDCOLEProductionCell(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmAssertSource, int prmAssertLine);
+    PDCOLEProductionCell(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmAssertSource,
+                         int prmAssertLine);
 };
