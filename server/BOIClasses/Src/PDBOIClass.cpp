@@ -11,6 +11,7 @@
 #include "PDMeta.h"
 #include "PDObj.h"
 #include "PDProductionCell.h"
+#include "PDSalesOrder.h"
 
 PDBOIClass::PDBOIClass(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmProgId, DISPID prmBusComponentId,
                        DISPID prmQueryId, DISPID prmEndId)
@@ -34,6 +35,17 @@ void PDBOIClass::HandBusComponent() const
     const PDBOIDatabase* databaseP = GetBOIDatabaseP();
     const HCString busComponent = databaseP != nullptr ? databaseP->GetBusComponent() : HCString();
     PDBOIDispatch::Call(managerP_.get(), busComponentId_, {Variant(busComponent.str())});
+}
+
+ComPtr<IDispatch> PDBOIClass::FetchRecord(DISPID prmId, const std::vector<Variant>& prmKey) const
+{
+    HandBusComponent();
+    return PDBOIDispatch::Object(managerP_.get(), prmId, prmKey);
+}
+
+HCString PDBOIClass::KeyText(const HCString& prmKanbanId, int32_t prmSeqNo)
+{
+    return HCString::Formatted(L"%s:%d", prmKanbanId.c_str(), static_cast<int>(prmSeqNo));
 }
 
 void PDBOIClass::LoadAllObjects()
@@ -135,6 +147,18 @@ PDCalendar* PDBOIClass::RequireCalendar(const HCString& prmCode) const
     if (calendarP == nullptr)
         throw PDException(PD_E_CALENDAR_NOT_FOUND, prmCode);
     return calendarP;
+}
+
+PDSalesOrder* PDBOIClass::ReadSalesOrder(IDispatch* prmRecordP, DISPID prmOrderId, DISPID prmPositionId) const
+{
+    const HCString orderNumber = PDBOIDispatch::Text(prmRecordP, prmOrderId);
+    if (orderNumber.empty())
+        return nullptr;
+    const int32_t position = PDBOIDispatch::Long(prmRecordP, prmPositionId);
+    PDSalesOrder* salesOrderP = GetDatabaseP()->FindSalesOrder(orderNumber, position);
+    if (salesOrderP == nullptr)
+        throw PDException(PD_E_SALES_ORDER_NOT_FOUND, KeyText(orderNumber, position));
+    return salesOrderP;
 }
 
 void PDBOIClass::GetTimeWindow(HCDateEx& prmStart, HCDateEx& prmEnd) const

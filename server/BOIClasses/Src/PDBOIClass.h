@@ -24,6 +24,7 @@ class PDBOIDatabase;
 class PDCalendar;
 class PDItem;
 class PDProductionCell;
+class PDSalesOrder;
 
 class PDBOIClass : public PDClass
 {
@@ -71,6 +72,10 @@ protected:
 
     // The BusComponent to the manager, its first call before any load or fetch.
     void HandBusComponent() const;
+    // The BusComponent, then one record by the manager's fetch call; none when the ERP has none.
+    ComPtr<IDispatch> FetchRecord(DISPID prmId, const std::vector<Variant>& prmKey) const;
+    // "K1:3", "ORD1:5": a key of a text and a number, as the texts of errors give it.
+    static HCString KeyText(const HCString& prmKanbanId, int32_t prmSeqNo);
     PDBOIDatabase* GetBOIDatabaseP() const;
 
     template <class T> std::unique_ptr<T> NewRecordObject()
@@ -85,6 +90,9 @@ protected:
     PDProductionCell* RequireProductionCell(const HCString& prmCode) const;
     PDItem* RequireItem(const HCString& prmCode) const;
     PDCalendar* RequireCalendar(const HCString& prmCode) const;
+    // The sales-order line of a kanban record: none for an empty order number (the position is then
+    // not read); one the model lacks is 0x800C011E "order:position".
+    PDSalesOrder* ReadSalesOrder(IDispatch* prmRecordP, DISPID prmOrderId, DISPID prmPositionId) const;
 
     // The loads' window around the board date, both ends inclusive: BackTimeFence days before and
     // FrontTimeFence days after ([TimeHorizon]; missing or empty is 0).

@@ -65,8 +65,7 @@ void PDBOIItem::EndLoad()
 
 void PDBOIItem::LoadItem(const HCString& prmCode)
 {
-    HandBusComponent();
-    const ComPtr<IDispatch> recordP = PDBOIDispatch::Object(GetManagerP(), 102, {Variant(prmCode.str())});
+    const ComPtr<IDispatch> recordP = FetchRecord(102, {Variant(prmCode.str())});
     if (!recordP)
         throw PDException(PD_E_ITEM_NOT_FOUND, prmCode);
     const ItemFields fields(recordP.get());

@@ -42,16 +42,7 @@ bool PDBOIProductionKanban::CopyFromTRV(PDProductionKanban* prmKanbanP, IDispatc
     const HCString kanbanId = PDBOIDispatch::Text(prmRecordP, 116);
     const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, 147);
     PDItem* itemP = RequireItem(PDBOIDispatch::Text(prmRecordP, 163));
-    PDSalesOrder* salesOrderP = nullptr;
-    const HCString orderNumber = PDBOIDispatch::Text(prmRecordP, 111);
-    if (!orderNumber.empty())
-    {
-        const int32_t position = PDBOIDispatch::Long(prmRecordP, 146);
-        salesOrderP = databaseP->FindSalesOrder(orderNumber, position);
-        if (salesOrderP == nullptr)
-            throw PDException(PD_E_SALES_ORDER_NOT_FOUND,
-                              HCString::Formatted(L"%s:%d", orderNumber.c_str(), static_cast<int>(position)));
-    }
+    PDSalesOrder* salesOrderP = ReadSalesOrder(prmRecordP, 111, 146);
     const HCDouble completed(PDBOIDispatch::Real(prmRecordP, 241));
     const int32_t category = PDBOIDispatch::Long(prmRecordP, 217);
     const HCString warehouse = PDBOIDispatch::Text(prmRecordP, 201);
@@ -98,15 +89,15 @@ bool PDBOIProductionKanban::CopyFromTRV(PDProductionKanban* prmKanbanP, IDispatc
     return true;
 }
 
-ComPtr<IDispatch> PDBOIProductionKanban::FetchRecord(const HCString& prmKanbanId, int32_t prmSeqNo) const
+ComPtr<IDispatch> PDBOIProductionKanban::FetchKanbanRecord(const HCString& prmKanbanId,
+                                                           int32_t prmSeqNo) const
 {
-    HandBusComponent();
-    return PDBOIDispatch::Object(GetManagerP(), 102, {Variant(prmKanbanId.str()), Variant(prmSeqNo)});
+    return FetchRecord(102, {Variant(prmKanbanId.str()), Variant(prmSeqNo)});
 }
 
 void PDBOIProductionKanban::LoadKanban(PDProductionKanban* prmKanbanP, ComPtr<IDispatch>& prmRecordP)
 {
-    prmRecordP = FetchRecord(prmKanbanP->GetKanbanId(), static_cast<int32_t>(prmKanbanP->GetSeqNo()));
+    prmRecordP = FetchKanbanRecord(prmKanbanP->GetKanbanId(), static_cast<int32_t>(prmKanbanP->GetSeqNo()));
     if (prmRecordP)
         return;
     // The ERP has let the kanban go: so does the model. A kanban that must have a schedule and has
@@ -142,13 +133,12 @@ void PDBOIProductionKanban::LoadKanban(PDProductionKanban* prmKanbanP, ComPtr<ID
 
 bool PDBOIProductionKanban::LoadKanbanTreeIntoMemory(const HCString& prmKanbanId, int32_t prmSeqNo)
 {
-    const ComPtr<IDispatch> recordP = FetchRecord(prmKanbanId, prmSeqNo);
+    const ComPtr<IDispatch> recordP = FetchKanbanRecord(prmKanbanId, prmSeqNo);
     if (!recordP)
     {
         PDTimer().LogElapsed(
             L"Unknown Kanban Error from LoadKanbanTreeIntoMemory Function in PDBOIProductionKanban", 2, true);
-        throw PDException(PD_E_KANBAN_NOT_FOUND,
-                          HCString::Formatted(L"%s:%d", prmKanbanId.c_str(), static_cast<int>(prmSeqNo)));
+        throw PDException(PD_E_KANBAN_NOT_FOUND, KeyText(prmKanbanId, prmSeqNo));
     }
     PDDatabase* databaseP = GetDatabaseP();
     // The kanban reaches the indexes fully mapped: with its item, which the model may lack yet.

@@ -33,6 +33,6 @@ protected:
     void LoadRecord(IDispatch* prmRecordP) override;
 
 private:
-    // The BusComponent, then the record of the key; none when the ERP has none.
-    ComPtr<IDispatch> FetchRecord(const HCString& prmKanbanId, int32_t prmSeqNo) const;
+    // The record of the key; none when the ERP has none.
+    ComPtr<IDispatch> FetchKanbanRecord(const HCString& prmKanbanId, int32_t prmSeqNo) const;
 };

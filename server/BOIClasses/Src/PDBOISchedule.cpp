@@ -78,8 +78,7 @@ bool PDBOISchedule::CopyFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
     if (kanbanP == nullptr)
     {
         PDTimer().LogElapsed(L"Unknown Kanban Error from CopyFromTRV Function in PDBOISChecule", 2, true);
-        throw PDException(PD_E_KANBAN_NOT_FOUND,
-                          HCString::Formatted(L"%s:%d", kanbanId.c_str(), static_cast<int>(kanbanSeqNo)));
+        throw PDException(PD_E_KANBAN_NOT_FOUND, KeyText(kanbanId, kanbanSeqNo));
     }
     PDLineBalanceInfo* lineBalanceP = FindLineBalance(cellP, lineBalanceId, kanbanP);
     if (lineBalanceP == nullptr)
@@ -144,8 +143,7 @@ PDLineBalanceInfo* PDBOISchedule::FindLineBalance(PDProductionCell* prmCellP,
 
 ComPtr<IDispatch> PDBOISchedule::FetchScheduleRecord(const HCString& prmKanbanId, int32_t prmKanbanSeqNo)
 {
-    HandBusComponent();
-    return PDBOIDispatch::Object(GetManagerP(), 138, {Variant(prmKanbanId.str()), Variant(prmKanbanSeqNo)});
+    return FetchRecord(138, {Variant(prmKanbanId.str()), Variant(prmKanbanSeqNo)});
 }
 
 void PDBOISchedule::CompletedQuantity(PDSchedule*, double, int32_t, double&)

@@ -35,16 +35,7 @@ bool PDBOISupplierKanban::CopyFromTRV(PDSupplierKanban* prmKanbanP, IDispatch* p
     const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, 169);
     const HCString itemCode = PDBOIDispatch::Text(prmRecordP, 194);
     PDItem* itemP = RequireItem(itemCode);
-    PDSalesOrder* salesOrderP = nullptr;
-    const HCString orderNumber = PDBOIDispatch::Text(prmRecordP, 241);
-    if (!orderNumber.empty())
-    {
-        const int32_t position = PDBOIDispatch::Long(prmRecordP, 167);
-        salesOrderP = GetDatabaseP()->FindSalesOrder(orderNumber, position);
-        if (salesOrderP == nullptr)
-            throw PDException(PD_E_SALES_ORDER_NOT_FOUND,
-                              HCString::Formatted(L"%s:%d", orderNumber.c_str(), static_cast<int>(position)));
-    }
+    PDSalesOrder* salesOrderP = ReadSalesOrder(prmRecordP, 241, 167);
     const HCString warehouse = PDBOIDispatch::Text(prmRecordP, 280);
     const HCDouble quantity(PDBOIDispatch::Real(prmRecordP, 297));
     const HCDateEx startDate = ReadDate(prmRecordP, 139);
@@ -103,23 +94,21 @@ bool PDBOISupplierKanban::CopyFromTRV(PDSupplierKanban* prmKanbanP, IDispatch* p
     return true;
 }
 
-ComPtr<IDispatch> PDBOISupplierKanban::FetchRecord(const PDSupplierKanban* prmKanbanP) const
+ComPtr<IDispatch> PDBOISupplierKanban::FetchKanbanRecord(const PDSupplierKanban* prmKanbanP) const
 {
-    HandBusComponent();
-    return PDBOIDispatch::Object(
-        GetManagerP(), 102,
-        {Variant(prmKanbanP->GetKanbanId().str()), Variant(static_cast<int32_t>(prmKanbanP->GetSeqNo()))});
+    return FetchRecord(102, {Variant(prmKanbanP->GetKanbanId().str()),
+                             Variant(static_cast<int32_t>(prmKanbanP->GetSeqNo()))});
 }
 
 HCString PDBOISupplierKanban::GetSupplierNameFromTRV(const PDSupplierKanban* prmKanbanP)
 {
-    const ComPtr<IDispatch> recordP = FetchRecord(prmKanbanP);
+    const ComPtr<IDispatch> recordP = FetchKanbanRecord(prmKanbanP);
     return recordP ? PDBOIDispatch::Text(recordP.get(), 121) : HCString();
 }
 
 HCString PDBOISupplierKanban::GetSupplierDescriptionFromTRV(const PDSupplierKanban* prmKanbanP)
 {
-    const ComPtr<IDispatch> recordP = FetchRecord(prmKanbanP);
+    const ComPtr<IDispatch> recordP = FetchKanbanRecord(prmKanbanP);
     return recordP ? PDBOIDispatch::Text(recordP.get(), 133) : HCString();
 }
 

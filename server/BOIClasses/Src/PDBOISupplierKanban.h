@@ -41,7 +41,7 @@ protected:
     void LoadRecord(IDispatch* prmRecordP) override;
 
 private:
-    ComPtr<IDispatch> FetchRecord(const PDSupplierKanban* prmKanbanP) const;
+    ComPtr<IDispatch> FetchKanbanRecord(const PDSupplierKanban* prmKanbanP) const;
 
     SupplierMap supplierNamesMap_;
     SupplierMap suppliersMap_;
