@@ -14,6 +14,7 @@
 #include "OstrelRefreshChecks.h"
 #include "OstrelStatusBoard.h"
 
+#include "PDBOIDatabase.h"
 #include "PDDBLock.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
@@ -170,9 +171,15 @@ std::unique_ptr<PDDatabase> COstrelManager::CreateDatabase(const HCString& prmTy
     }
     if (prmType == L"BOI")
     {
-        throw PDException(
-            E_NOTIMPL,
-            L"[DatabaseConnection] ConnectionType=BOI: the business-object back end is not available");
+        auto databaseP = std::make_unique<PDBOIDatabase>();
+        databaseP->SetBusComponent(prmConfig.Get(L"DatabaseConnection", L"BusComponent"));
+        if (prmConfig.Get(L"DatabaseConnection", L"ReasonCode") == L"YES")
+        {
+            // Reaches the ERP's remarks once before the load; the lines themselves are not kept.
+            HCString scratch;
+            databaseP->GetReasonCodesXML(scratch);
+        }
+        return databaseP;
     }
     PD_ASSERT_FAILED();
     throw PDException(E_FAIL, HCString(L"[DatabaseConnection] ConnectionType=\"") + prmType +
@@ -322,8 +329,6 @@ HRESULT COstrelManager::ForceNetListRefresh()
             {
                 return S_OK;
             }
-            const HCDateTimeEx before = database.GetLastRefresh();
-            database.RequestRefresh();
             // Without a time-out of its own the wait still ends: a pass that has not changed the time
             // within two refresh periods is not coming.
             int64_t timeOut = database.GetNetListTimeOut();
@@ -331,6 +336,20 @@ HRESULT COstrelManager::ForceNetListRefresh()
             {
                 timeOut = 2 * static_cast<int64_t>(database.GetNetListRefreshRate()) * 1000;
             }
+            // The business-object database answers with the outcome of a pass that started after
+            // the request, as soon as it ends.
+            if (database.GetDatabaseType() == PD_BOI_DATABASE)
+            {
+                HRESULT code = 0;
+                HCString text;
+                if (database.ForceRefreshPass(timeOut, code, text))
+                {
+                    return code == 0 ? S_OK : OstrelCallFrame::Refuse(code, text);
+                }
+                return OstrelCallFrame::Refuse(PD_E_SCHEDULE_NOT_SYNCHRONIZED, HCString());
+            }
+            const HCDateTimeEx before = database.GetLastRefresh();
+            database.RequestRefresh();
             const int64_t pauses = timeOut / 500;
             for (int64_t paused = 0;; ++paused)
             {

@@ -392,3 +392,8 @@ HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, uint32_t context, 
     *ppv = SUCCEEDED(hr) ? result.pItf : nullptr;
     return FAILED(hr) ? hr : result.hr;
 }
+
+HRESULT OleRun(IUnknown* object)
+{
+    return object == nullptr ? E_INVALIDARG : S_OK;
+}

@@ -81,3 +81,7 @@ template <class I, class P> HRESULT CreateRemote(const CLSID& clsid, const std::
     object->Attach(static_cast<I*>(result.pItf));
     return S_OK;
 }
+
+// Puts an object into its running state. Objects of this layer run from their creation, so this only
+// checks the pointer: E_INVALIDARG for none, S_OK otherwise.
+HRESULT OleRun(IUnknown* object);

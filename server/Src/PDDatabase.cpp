@@ -471,14 +471,34 @@ void PDDatabase::RefreshLoop()
             if (refreshStop_)
                 return;
         }
+        {
+            std::lock_guard<std::mutex> lock(refreshMutex_);
+            ++passesStarted_;
+        }
+        HRESULT code = 0;
+        HCString text;
         try
         {
             ApplyNetList();
         }
-        catch (...)
+        catch (const PDException& e)
         {
             // A pass keeps its own error as the last refresh error; the cycle goes on.
+            code = e.GetCode();
+            text = e.GetText();
         }
+        catch (...)
+        {
+            code = E_FAIL;
+            text = L"Unknown Error in Ostrel.";
+        }
+        {
+            std::lock_guard<std::mutex> lock(refreshMutex_);
+            ++passesEnded_;
+            lastPassCode_ = code;
+            lastPassText_ = text;
+        }
+        passEnded_.notify_all();
         if (!OnRefreshEnd())
             return;
     }
@@ -492,6 +512,34 @@ bool PDDatabase::OnRefreshEnd()
         refreshWake_.wait_for(lock, std::chrono::seconds(1), [this] { return refreshNow_ || refreshStop_; });
     refreshNow_ = false;
     return !refreshStop_;
+}
+
+bool PDDatabase::ForceRefreshPass(int64_t prmMillis, HRESULT& prmCode, HCString& prmText)
+{
+    std::unique_lock<std::mutex> lock(refreshMutex_);
+    // A pass running now started before the request: the one after it is the one to wait for.
+    const uint64_t target = passesStarted_ + 1;
+    refreshNow_ = true;
+    refreshWake_.notify_all();
+    passEnded_.wait_for(lock, std::chrono::milliseconds(prmMillis),
+                        [&] { return passesEnded_ >= target || refreshStop_; });
+    if (passesEnded_ < target)
+        return false;
+    prmCode = lastPassCode_;
+    prmText = lastPassText_;
+    return true;
+}
+
+uint64_t PDDatabase::GetRefreshPassesStarted() const
+{
+    std::lock_guard<std::mutex> lock(refreshMutex_);
+    return passesStarted_;
+}
+
+uint64_t PDDatabase::GetRefreshPassesEnded() const
+{
+    std::lock_guard<std::mutex> lock(refreshMutex_);
+    return passesEnded_;
 }
 
 HCDateTimeEx PDDatabase::GetLastRefresh() const

@@ -189,6 +189,13 @@ public:
     // The time the last pass ended, as the back end sets it; null before the first.
     HCDateTimeEx GetLastRefresh() const;
     void SetLastRefresh(const HCDateTimeEx& prmTime);
+    // Asks for a pass and waits, at most prmMillis, until a pass that started after the request has
+    // ended. True when one did: prmCode and prmText then hold its outcome (0 and an empty text for a
+    // pass that succeeded, else the error it ended with).
+    bool ForceRefreshPass(int64_t prmMillis, HRESULT& prmCode, HCString& prmText);
+    // The passes started and ended so far.
+    uint64_t GetRefreshPassesStarted() const;
+    uint64_t GetRefreshPassesEnded() const;
     // The error of the last failed pass (code 0 before any).
     void SetLastRefreshError(const PDException& prmError);
     HRESULT GetLastRefreshErrorCode() const;
@@ -277,6 +284,11 @@ private:
     bool refreshNow_ = false;
     bool refreshStop_ = false;
     HCDateTimeEx lastRefresh_;
+    std::condition_variable passEnded_;
+    uint64_t passesStarted_ = 0;
+    uint64_t passesEnded_ = 0;
+    HRESULT lastPassCode_ = 0;
+    HCString lastPassText_;
     HRESULT lastRefreshErrorCode_ = 0;
     HCString lastRefreshErrorText_;
 

@@ -12,6 +12,13 @@ PDCOLEKanban::PDCOLEKanban(PDMeta* prmMetaP, int32_t prmClsId)
 {
 }
 
+PDCOLEKanban::PDCOLEKanban(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmAssertSource,
+                           int prmAssertLine)
+    : PDCOLECompositeClass(prmMetaP, prmClsId, PD_CLASS_PRODUCTION_KANBAN, PD_CLASS_SUPPLIER_KANBAN,
+                           prmAssertSource, prmAssertLine)
+{
+}
+
 void PDCOLEKanban::LoadAllObjects()
 {
     PDDatabase* databaseP = GetDatabaseP();

@@ -8,4 +8,8 @@ class PDCOLEKanban : public PDCOLECompositeClass
 public:
     PDCOLEKanban(PDMeta* prmMetaP, int32_t prmClsId);
     void LoadAllObjects() override;
+
+protected:
+    // For the other back end's composite, whose check of a request for an object names its own place.
+    PDCOLEKanban(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmAssertSource, int prmAssertLine);
 };

@@ -9,6 +9,13 @@ PDCOLEProductionCell::PDCOLEProductionCell(PDMeta* prmMetaP, int32_t prmClsId)
 {
 }
 
+PDCOLEProductionCell::PDCOLEProductionCell(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmAssertSource,
+                                           int prmAssertLine)
+    : PDCOLECompositeClass(prmMetaP, prmClsId, PD_CLASS_MULTI_MODEL_CELL, PD_CLASS_MIXED_MODEL_CELL,
+                           prmAssertSource, prmAssertLine)
+{
+}
+
 void PDCOLEProductionCell::LoadAllObjects()
 {
     GetDatabaseP()->BuildProductionCellIndex(this);

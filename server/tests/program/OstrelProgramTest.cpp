@@ -492,8 +492,8 @@ TEST_F(ServerTest, AConnectionTypeThatIsNoDatabaseKindFailsAndLeavesNoDatabase)
          L"[DatabaseConnection] ConnectionType=\"ODBC\" is not a database kind (OLEDB or BOI)"},
         {"oledb", E_FAIL,
          L"[DatabaseConnection] ConnectionType=\"oledb\" is not a database kind (OLEDB or BOI)"},
-        {"BOI", E_NOTIMPL,
-         L"[DatabaseConnection] ConnectionType=BOI: the business-object back end is not available"},
+        // Without the ERP's components in the process the business-object database cannot start.
+        {"BOI", PD_E_COMPONENT_CREATION, L"PDHelper.DateConverter"},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,15 @@
+#pragma once
+// Loads the calendars and builds the calendar index.
+#include "PDBOIClass.h"
+
+class PDBOICalendar : public PDBOIClass
+{
+public:
+    PDBOICalendar(PDMeta* prmMetaP, int32_t prmClsId);
+    PDObj* NewObject(const bool& prmReuse) override;
+
+protected:
+    std::vector<Variant> QueryArguments() const override;
+    void LoadRecord(IDispatch* prmRecordP) override;
+    void EndLoad() override;
+};

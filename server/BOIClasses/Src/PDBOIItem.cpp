@@ -1,0 +1,81 @@
+#include "PDBOIItem.h"
+
+#include "PDDatabase.h"
+#include "PDErrorCode.h"
+#include "PDException.h"
+#include "PDItem.h"
+
+namespace
+{
+// The fields of an item record besides its code, read before the item is made.
+struct ItemFields
+{
+    HCString description;
+    int32_t itemType;
+    HCString warehouse;
+    double leadTime;
+    int32_t leadTimeUnit;
+
+    explicit ItemFields(IDispatch* prmRecordP)
+        : description(PDBOIDispatch::Text(prmRecordP, 173)), itemType(PDBOIDispatch::Long(prmRecordP, 116)),
+          warehouse(PDBOIDispatch::Text(prmRecordP, 166)), leadTime(PDBOIDispatch::Real(prmRecordP, 169)),
+          leadTimeUnit(PDBOIDispatch::Long(prmRecordP, 151))
+    {
+    }
+    void SetOn(PDItem& prmItem) const
+    {
+        prmItem.SetDescription(description);
+        prmItem.SetItemType(itemType);
+        prmItem.SetWarehouse(warehouse);
+        prmItem.SetLeadTime(HCDouble(leadTime));
+        prmItem.SetLeadTimeUnit(leadTimeUnit);
+    }
+};
+} // namespace
+
+PDBOIItem::PDBOIItem(PDMeta* prmMetaP, int32_t prmClsId)
+    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpsmItems.ItemsManager", 114, 133, 120)
+{
+}
+
+PDObj* PDBOIItem::NewObject(const bool& prmReuse)
+{
+    return MakeObject<PDItem>(prmReuse);
+}
+
+std::vector<Variant> PDBOIItem::QueryArguments() const
+{
+    return {Variant(L""), Variant(Zs(47)), Variant(int32_t{1})};
+}
+
+void PDBOIItem::LoadRecord(IDispatch* prmRecordP)
+{
+    const HCString code = PDBOIDispatch::Text(prmRecordP, 144);
+    const ItemFields fields(prmRecordP);
+    std::unique_ptr<PDItem> itemP = NewRecordObject<PDItem>();
+    itemP->SetCode(code);
+    fields.SetOn(*itemP);
+    AddRecordObject(std::move(itemP));
+}
+
+void PDBOIItem::EndLoad()
+{
+    GetDatabaseP()->BuildItemIndex(this);
+}
+
+void PDBOIItem::LoadItem(const HCString& prmCode)
+{
+    const ComPtr<IDispatch> recordP = FetchRecord(102, {Variant(prmCode.str())});
+    if (!recordP)
+        throw PDException(PD_E_ITEM_NOT_FOUND, prmCode);
+    const ItemFields fields(recordP.get());
+    std::unique_ptr<PDItem> newP = NewRecordObject<PDItem>();
+    PDItem* itemP = newP.get();
+    // The caller's code, not the ERP's text: the caller looks the item up by it.
+    itemP->SetCode(prmCode);
+    fields.SetOn(*itemP);
+    PDDatabase* databaseP = GetDatabaseP();
+    AddRecordObject(std::move(newP));
+    if (!databaseP->IndexItem(itemP) && databaseP->GetItemIndexP() == nullptr)
+        databaseP->BuildItemIndex(this);
+}

@@ -1,0 +1,187 @@
+#include "PDBOIDispatch.h"
+
+#include "PDErrorCode.h"
+#include "PDException.h"
+
+#include "com/Activation.h"
+#include "com/ErrorInfo.h"
+#include "com/ProgId.h"
+#include "com/Utf.h"
+
+#include <vector>
+
+namespace
+{
+// The error of a failed Invoke: the callee's own code and texts when it filled the exception.
+ComError ErrorOfCall(HRESULT prmStatus, EXCEPINFO& prmException)
+{
+    if (prmStatus == DISP_E_EXCEPTION)
+    {
+        const HRESULT code = prmException.scode != 0 ? prmException.scode : prmStatus;
+        std::wstring description = prmException.bstrDescription != nullptr
+                                       ? BstrToWide(prmException.bstrDescription)
+                                       : std::wstring();
+        std::wstring source =
+            prmException.bstrSource != nullptr ? BstrToWide(prmException.bstrSource) : std::wstring();
+        return ComError(code, std::move(description), std::move(source));
+    }
+    return ComErrorFromThread(prmStatus);
+}
+
+void FreeException(EXCEPINFO& prmException)
+{
+    SysFreeString(prmException.bstrSource);
+    SysFreeString(prmException.bstrDescription);
+    SysFreeString(prmException.bstrHelpFile);
+}
+
+Variant Converted(Variant prmValue, VARTYPE prmType)
+{
+    if (prmValue.Type() != prmType)
+    {
+        const HRESULT hr = prmValue.ChangeType(prmType);
+        if (FAILED(hr))
+            ThrowComError(DISP_E_TYPEMISMATCH);
+    }
+    return prmValue;
+}
+} // namespace
+
+HRESULT PDBOIDispatch::TryInvoke(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags,
+                                 const std::vector<Variant>& prmArgs, Variant& prmResult, ComError* prmErrorP)
+{
+    prmResult.Clear();
+    if (prmObjectP == nullptr)
+    {
+        if (prmErrorP != nullptr)
+            *prmErrorP = ComError(E_POINTER);
+        return E_POINTER;
+    }
+    // Dispatch arguments stand in reverse order.
+    std::vector<VARIANTARG> args;
+    args.reserve(prmArgs.size());
+    for (auto it = std::rbegin(prmArgs); it != std::rend(prmArgs); ++it)
+        args.push_back(*it);
+    DISPPARAMS params{args.empty() ? nullptr : args.data(), nullptr, static_cast<uint32_t>(args.size()), 0};
+    EXCEPINFO exception{};
+    uint32_t argErr = 0;
+    const HRESULT hr = prmObjectP->Invoke(prmId, GUID_NULL, LOCALE_SYSTEM_DEFAULT, prmFlags, &params,
+                                          prmResult.Out(), &exception, &argErr);
+    if (FAILED(hr) && prmErrorP != nullptr)
+        *prmErrorP = ErrorOfCall(hr, exception);
+    FreeException(exception);
+    return FAILED(hr) && hr == DISP_E_EXCEPTION && exception.scode != 0 ? exception.scode : hr;
+}
+
+Variant PDBOIDispatch::Invoke(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags,
+                              const std::vector<Variant>& prmArgs)
+{
+    Variant result;
+    ComError error(S_OK);
+    if (FAILED(TryInvoke(prmObjectP, prmId, prmFlags, prmArgs, result, &error)))
+        throw error;
+    return result;
+}
+
+HCString PDBOIDispatch::Text(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags)
+{
+    const Variant value = Converted(Invoke(prmObjectP, prmId, prmFlags, {}), VT_BSTR);
+    return HCString(BstrToWide(value.bstrVal));
+}
+
+int32_t PDBOIDispatch::Long(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags)
+{
+    return Converted(Invoke(prmObjectP, prmId, prmFlags, {}), VT_I4).lVal;
+}
+
+double PDBOIDispatch::Real(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags)
+{
+    return Converted(Invoke(prmObjectP, prmId, prmFlags, {}), VT_R8).dblVal;
+}
+
+ComPtr<IDispatch> PDBOIDispatch::ToObject(const VARIANT& prmValue)
+{
+    const VARTYPE type = prmValue.vt;
+    if (type == VT_EMPTY || type == VT_NULL)
+        return {};
+    IUnknown* unknownP = nullptr;
+    if (type == VT_DISPATCH)
+        unknownP = prmValue.pdispVal;
+    else if (type == VT_UNKNOWN)
+        unknownP = prmValue.punkVal;
+    else
+        ThrowComError(DISP_E_TYPEMISMATCH);
+    ComPtr<IDispatch> objectP;
+    if (unknownP != nullptr)
+    {
+        if (type == VT_DISPATCH)
+            objectP = ComPtr<IDispatch>(prmValue.pdispVal);
+        else if (FAILED(unknownP->QueryInterface(IID_IDispatch, objectP.PutVoid())))
+            objectP.Reset();
+    }
+    return objectP;
+}
+
+ComPtr<IDispatch> PDBOIDispatch::Object(IDispatch* prmObjectP, DISPID prmId,
+                                        const std::vector<Variant>& prmArgs, uint16_t prmFlags)
+{
+    return ToObject(Invoke(prmObjectP, prmId, prmFlags, prmArgs));
+}
+
+Variant PDBOIDispatch::ObjectArgument(IDispatch* prmObjectP)
+{
+    Variant value;
+    value.vt = VT_DISPATCH;
+    value.pdispVal = prmObjectP;
+    if (prmObjectP != nullptr)
+        prmObjectP->AddRef();
+    return value;
+}
+
+IDispatch* PDBOIDispatch::Required(const ComPtr<IDispatch>& prmObjectP)
+{
+    if (!prmObjectP)
+        ThrowComError(E_POINTER);
+    return prmObjectP.get();
+}
+
+bool PDBOIDispatch::TryIdOfName(IDispatch* prmObjectP, const wchar_t* prmName, DISPID& prmId)
+{
+    if (prmObjectP == nullptr)
+        return false;
+    const std::u16string name = WideToUtf16(prmName);
+    const OLECHAR* names[] = {name.c_str()};
+    DISPID id = DISPID_UNKNOWN;
+    if (FAILED(prmObjectP->GetIDsOfNames(GUID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id)))
+        return false;
+    prmId = id;
+    return true;
+}
+
+DISPID PDBOIDispatch::IdOfName(IDispatch* prmObjectP, const wchar_t* prmName)
+{
+    if (prmObjectP == nullptr)
+        ThrowComError(E_POINTER);
+    DISPID id = DISPID_UNKNOWN;
+    if (!TryIdOfName(prmObjectP, prmName, id))
+        ThrowComError(DISP_E_UNKNOWNNAME, std::wstring(L"Unknown name ") + prmName);
+    return id;
+}
+
+void PDBOIDispatch::CreateComponent(const HCString& prmProgId, const IID& prmIid, void** prmHolderP)
+{
+    *prmHolderP = nullptr;
+    CLSID clsid{};
+    const HRESULT found = !prmProgId.empty() && prmProgId.str()[0] == L'{'
+                              ? CLSIDFromString(prmProgId.str(), &clsid)
+                              : CLSIDFromProgID(prmProgId.c_str(), &clsid);
+    ComPtr<IUnknown> unknownP;
+    if (SUCCEEDED(found) &&
+        SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, unknownP.PutVoid())) &&
+        SUCCEEDED(OleRun(unknownP.get())) && SUCCEEDED(unknownP->QueryInterface(prmIid, prmHolderP)))
+        return;
+    *prmHolderP = nullptr;
+    // The creation's own error information does not belong to a later call.
+    TakeErrorDetails();
+    throw PDException(PD_E_COMPONENT_CREATION, prmProgId);
+}
