@@ -492,8 +492,10 @@ TEST_F(ServerTest, AConnectionTypeThatIsNoDatabaseKindFailsAndLeavesNoDatabase)
          L"[DatabaseConnection] ConnectionType=\"ODBC\" is not a database kind (OLEDB or BOI)"},
         {"oledb", E_FAIL,
          L"[DatabaseConnection] ConnectionType=\"oledb\" is not a database kind (OLEDB or BOI)"},
-        // Without the ERP's components in the process the business-object database cannot start.
-        {"BOI", PD_E_COMPONENT_CREATION, L"PDHelper.DateConverter"},
+        // Without a company the ERP's components refuse the business-object database.
+        {"BOI", E_FAIL,
+         L"COM Error in Ostrel\nError Description:Q77bGENServerDate.ServerDateManager: \"\" is not a company "
+         L"identifier\nError Message:The parameter is incorrect.\n"},
     };
     for (const Case& c : cases)
     {
