@@ -25,7 +25,7 @@ const ErpMembers& RowMembersOf(const ErpEntity& entity, ErpMembers (*build)(cons
 ErpChangeRow::ErpChangeRow(const ErpEntity& entity, ErpRow values, char action, ComPtr<IDispatch> companion,
                            Lock lock, std::wstring source)
     : ErpRecord(entity, std::move(values), std::move(lock), std::move(source), {},
-                RowMembersOf(entity, &ErpChangeRow::RowMembers)),
+                RowMembersOf(entity, &ErpChangeRow::RowMembers), nullptr),
       action_(action), companion_(std::move(companion))
 {
 }

@@ -269,5 +269,5 @@ HRESULT ErpDispatch::Invoke(DISPID id, const IID& riid, LCID, uint16_t flags, DI
         VariantClear(result);
         *result = call.result.Detach();
     }
-    return hr;
+    return call.status;
 }

@@ -26,6 +26,8 @@ struct ErpCall
 {
     std::vector<Variant> args;
     Variant result;
+    // A success status other than S_OK (S_FALSE, a status a fault answers) is the call's HRESULT.
+    HRESULT status = S_OK;
 
     std::wstring Text(size_t index) const;
     std::string Utf8(size_t index) const;

@@ -137,6 +137,7 @@ std::vector<ErpEntity> Build()
                     C("cpdt", K::DateTime, {172}, "''")},
                    165,
                    236});
+    all.back().setters = {{125, "reco", ErpSetRule::Text}, {112, "hold", ErpSetRule::Hold}};
     all.push_back({"kvkan110",
                    "purchase-kanbans",
                    "purchase kanban",
@@ -181,6 +182,10 @@ std::vector<ErpEntity> Build()
                     C("squa", K::Real, {158}), C("cqua", K::Real, {164})},
                    135,
                    146});
+    all.back().setters = {{153, "pono", ErpSetRule::Number, true},
+                          {121, "flln", ErpSetRule::NonNegative},
+                          {167, "sdat", ErpSetRule::Day},
+                          {141, "cqua", ErpSetRule::OpenCompleted}};
     // The stand-in's own record tables: written by the tool and the triggers, not followed by the change
     // list.
     ErpEntity history{"erp_schedule_history",
@@ -241,6 +246,18 @@ const ErpColumn* ErpEntity::Find(std::string_view column) const
         if (c.name == column)
         {
             return &c;
+        }
+    }
+    return nullptr;
+}
+
+const ErpSetter* ErpEntity::FindSetter(DISPID id) const
+{
+    for (const ErpSetter& setter : setters)
+    {
+        if (setter.id == id)
+        {
+            return &setter;
         }
     }
     return nullptr;

@@ -40,6 +40,26 @@ struct ErpColumn
     std::string ZeroLiteral() const;
 };
 
+// A record's setter: the column it writes and what the value must be. The value is pending on the
+// manager until its check and save.
+enum class ErpSetRule
+{
+    Text,          // any text
+    Hold,          // 10 (on hold) or 20 (released)
+    Number,        // any finite number
+    NonNegative,   // a whole number, 0 or more
+    Day,           // "YYYY-MM-DD", a real day
+    OpenCompleted, // a number, 0 or more, on a record not completed yet
+};
+
+struct ErpSetter
+{
+    DISPID id;
+    std::string column;
+    ErpSetRule rule;
+    bool answersStatus = false; // answers S_OK (also as the integer 0)
+};
+
 struct ErpEntity
 {
     std::string table;    // ERP table code, e.g. "kvpsm001"
@@ -50,6 +70,9 @@ struct ErpEntity
     DISPID actionDispid = 0;    // a change row's action letter; 0: no change rows
     DISPID companionDispid = 0; // a change row's current record; 0: none read
     bool tracked = true;        // true: the change list follows the table
+    std::vector<ErpSetter> setters = {};
+
+    const ErpSetter* FindSetter(DISPID id) const;
 
     const ErpColumn* Find(std::string_view column) const;
     const ErpColumn& Column(std::string_view column) const; // throws std::logic_error when absent

@@ -1,17 +1,21 @@
 #include "erp/ErpManager.h"
 
 #include "com/Utf.h"
+#include "erp/ErpAnswer.h"
 #include "erp/ErpChangeRow.h"
 #include "erp/ErpCompany.h"
 #include "erp/ErpDateObject.h"
 #include "erp/ErpEnumeration.h"
 #include "erp/ErpFaults.h"
+#include "erp/ErpKanbanWrites.h"
 #include "erp/ErpRecord.h"
+#include "erp/ErpScheduleWrites.h"
 #include "erp/ErpServerDate.h"
 #include "erp/ErpTime.h"
 #include "erp/NetListSelectionCriteria.h"
 
 #include <map>
+#include <utility>
 
 namespace
 {
@@ -113,7 +117,27 @@ bool ErpManager::Intercept(DISPID id, ErpCall& call)
     {
         return false;
     }
-    const auto fault = ErpFaults::TakeCallFault(*db_, WideToUtf8(spec_.progId), id);
+    if (!AnswerFault(spec_.progId, id, call))
+    {
+        return false;
+    }
+    // A check answering another status has refused, as a real refusal would: the edits are gone.
+    if (id == spec_.check && call.status != S_OK)
+    {
+        pending_.Drop();
+    }
+    return true;
+}
+
+bool ErpManager::AnswerRecordFault(DISPID id, ErpCall& call)
+{
+    const std::lock_guard<std::recursive_mutex> guard(*SharedLock());
+    return db_ && AnswerFault(spec_.progId + L":record", id, call);
+}
+
+bool ErpManager::AnswerFault(const std::wstring& object, DISPID id, ErpCall& call)
+{
+    const auto fault = ErpFaults::TakeCallFault(*db_, WideToUtf8(object), id);
     if (!fault)
     {
         return false;
@@ -121,6 +145,7 @@ bool ErpManager::Intercept(DISPID id, ErpCall& call)
     if (fault->status)
     {
         call.result = Variant(*fault->status);
+        call.status = *fault->status;
         return true;
     }
     if (FAILED(fault->hresult))
@@ -134,6 +159,8 @@ void ErpManager::BindCompany(const std::string& company)
 {
     const std::string path = ErpCompany::DatabaseOf(company);
     db_ = std::make_unique<ErpDatabase>(path, ErpDatabase::Open::Existing);
+    pending_.Drop();
+    registered_.clear();
 }
 
 ErpMembers ErpManager::Build(const ErpManagerSpec& spec)
@@ -187,6 +214,7 @@ ErpMembers ErpManager::Build(const ErpManagerSpec& spec)
                            [self](ErpDispatch& d, ErpCall& call)
                            { call.result = ErpObjectVariant(self(d).PeriodChangeList(call).get()); }});
     }
+    BuildWrites(spec, &members);
     if (spec.serverDate != 0)
     {
         members.push_back({spec.serverDate,
@@ -220,8 +248,9 @@ ComPtr<IDispatch> ErpManager::MakeRecord(const ErpStatement& statement)
     {
         extra = statement.Text(static_cast<int>(count));
     }
-    return ComPtr<IDispatch>::Adopt(
-        new ErpRecord(entity_, ReadErpRow(statement, 0, count), SharedLock(), Source(), std::move(extra)));
+    return ComPtr<IDispatch>::Adopt(new ErpRecord(entity_, ReadErpRow(statement, 0, count), SharedLock(),
+                                                  Source(), std::move(extra),
+                                                  entity_.setters.empty() ? nullptr : this));
 }
 
 std::vector<ComPtr<IDispatch>> ErpManager::Page(const std::string& select, const std::vector<ErpValue>& binds,
@@ -467,4 +496,114 @@ ComPtr<IDispatch> ErpManager::PeriodChangeList(const ErpCall& call)
         next += 2;
     }
     return NetRows(from, to, ranges);
+}
+
+void ErpManager::BuildWrites(const ErpManagerSpec& spec, ErpMembers* members)
+{
+    const auto self = [](ErpDispatch& d) -> ErpManager& { return static_cast<ErpManager&>(d); };
+    if (spec.check != 0)
+    {
+        members->push_back(
+            {spec.check, L"check", {}, [self](ErpDispatch& d, ErpCall& call) { self(d).Check(call); }});
+    }
+    if (spec.save != 0)
+    {
+        members->push_back({spec.save, L"save", {}, [self](ErpDispatch& d, ErpCall&) { self(d).Save(); }});
+    }
+    if (spec.complete != 0)
+    {
+        members->push_back({spec.complete,
+                            L"complete",
+                            {VT_BSTR, VT_I4, VT_R8, VT_I4},
+                            [self](ErpDispatch& d, ErpCall& call)
+                            {
+                                ErpManager& manager = self(d);
+                                const std::string refusal = ErpKanbanWrites::Complete(
+                                    manager.Database(), call.Utf8(0), call.Int(1), call.Real(2), call.Int(3));
+                                call.result =
+                                    ErpObjectVariant(ErpAnswer::Make(ErpAnswer::Kind::Completion, refusal,
+                                                                     manager.SharedLock(), manager.Source())
+                                                         .get());
+                            }});
+    }
+    if (spec.lineBalance != 0)
+    {
+        members->push_back(
+            {spec.lineBalance,
+             L"setLineBalance",
+             {VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR},
+             [self](ErpDispatch& d, ErpCall& call)
+             {
+                 ErpManager& manager = self(d);
+                 const std::string refusal = ErpScheduleWrites::ChooseLineBalance(
+                     manager.Database(), call.Utf8(0), call.Utf8(1), call.Utf8(2), call.Utf8(3));
+                 call.result = ErpObjectVariant(ErpAnswer::Make(ErpAnswer::Kind::LineBalance, refusal,
+                                                                manager.SharedLock(), manager.Source())
+                                                    .get());
+             }});
+    }
+    if (spec.registration != 0)
+    {
+        members->push_back(
+            {spec.registration, L"register", {VT_BSTR, VT_I4, VT_I4}, [self](ErpDispatch& d, ErpCall& call) {
+                 self(d).Register(call);
+             }});
+    }
+    if (spec.registered != 0)
+    {
+        members->push_back({spec.registered, L"registered", {}, [self](ErpDispatch& d, ErpCall& call) {
+                                call.result = ErpObjectVariant(self(d).Registered().get());
+                            }});
+    }
+}
+
+void ErpManager::Check(ErpCall& call)
+{
+    const HRESULT status = pending_.Check(Database()) ? S_OK : S_FALSE;
+    call.status = status;
+    call.result = Variant(static_cast<int32_t>(status));
+}
+
+void ErpManager::Save()
+{
+    const ErpPendingEdits::Writer writer =
+        entity_.table == "kvpcd006"
+            ? ErpPendingEdits::Writer(&ErpScheduleWrites::Save)
+            : ErpPendingEdits::Writer([](ErpDatabase& db, const ErpEntity& entity, const ErpRow& current,
+                                         const ErpValueAssignments& edits)
+                                      { ErpTableWriter::UpdateValues(db, entity, current, edits); });
+    pending_.Save(Database(), writer);
+}
+
+void ErpManager::Register(ErpCall& call)
+{
+    Database();
+    call.result = Variant(int32_t{0});
+    ErpRow key(entity_.columns.size());
+    key[entity_.IndexOf("kbid")] = call.Utf8(0);
+    key[entity_.IndexOf("kbsq")] = int64_t{call.Int(1)};
+    key[entity_.IndexOf("sseq")] = int64_t{call.Int(2)};
+    for (const ErpRow& known : registered_)
+    {
+        if (CompareErpKeys(entity_, known, key) == 0)
+        {
+            return;
+        }
+    }
+    registered_.push_back(std::move(key));
+}
+
+ComPtr<IDispatch> ErpManager::Registered()
+{
+    Database();
+    // Read as the records are now; a key the ERP does not hold is left out.
+    std::vector<ComPtr<IDispatch>> records;
+    for (const ErpRow& key : std::exchange(registered_, {}))
+    {
+        if (ComPtr<IDispatch> record = Current(key))
+        {
+            records.push_back(std::move(record));
+        }
+    }
+    return ErpEnumeration::Over(std::move(records), SharedLock(), Source());
 }

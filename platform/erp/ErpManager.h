@@ -3,11 +3,18 @@
 // A business-object manager: the BusComponent call first (any other call before it is E_UNEXPECTED),
 // then load queries answering enumerations in key order, lookups by key, change lists and the
 // end-of-read call, as its ErpManagerSpec lays them out. One SQLite connection per instance.
+//
+// Writes: the records it hands out leave their setters' edits pending here until the check and the
+// save; the BusComponent call drops them (so a write-back that failed before its commit leaves nothing
+// for the next one), as it drops the schedule records registered for the next enumeration. A
+// completion and a line-balance choice are written at once and answer with an error flag and
+// messages. A status is answered as the call's HRESULT and as an integer result.
 
 #include "erp/ErpChangeList.h"
 #include "erp/ErpDatabase.h"
 #include "erp/ErpDispatch.h"
 #include "erp/ErpManagerSpec.h"
+#include "erp/ErpPendingEdits.h"
 
 #include <memory>
 
@@ -19,6 +26,10 @@ public:
     const ErpManagerSpec& Spec() const { return spec_; }
     // The company's database; ComError E_UNEXPECTED before the BusComponent call. Take the lock first.
     ErpDatabase& Database();
+    // The edits of the records this manager handed out. Take the lock first.
+    ErpPendingEdits& Pending() { return pending_; }
+    // A record's call answered by a fault row (object: the manager's ProgID followed by ":record").
+    bool AnswerRecordFault(DISPID id, ErpCall& call);
 
 protected:
     const ErpMembers& Members() const override;
@@ -26,6 +37,12 @@ protected:
 
 private:
     static ErpMembers Build(const ErpManagerSpec& spec);
+    static void BuildWrites(const ErpManagerSpec& spec, ErpMembers* members);
+    bool AnswerFault(const std::wstring& object, DISPID id, ErpCall& call);
+    void Check(ErpCall& call);
+    void Save();
+    void Register(ErpCall& call);
+    ComPtr<IDispatch> Registered();
     void BindCompany(const std::string& company);
     ComPtr<IDispatch> Load(const ErpCall& call);
     ComPtr<IDispatch> Lookup(const ErpLookup& lookup, const ErpCall& call);
@@ -41,4 +58,6 @@ private:
     const ErpManagerSpec& spec_;
     const ErpEntity& entity_;
     std::unique_ptr<ErpDatabase> db_;
+    ErpPendingEdits pending_;
+    std::vector<ErpRow> registered_; // key rows, in the order of registration
 };

@@ -91,9 +91,11 @@ std::vector<ErpManagerSpec> Build()
                                      "{2593BAF8-86F3-4AAE-8871-5CCE7E50ED89}", "kvkan120", 114);
     production.load = 101;
     production.loadArgs = {{A::TextRange, "kbid"}, {A::IntRange, "seqn"}};
-    production.end = 120;
+    production.save = 120;
     production.lookups = {{102, {"kbid", "seqn"}, false, false, ""}};
     production.changeList = 132;
+    production.check = 111;
+    production.complete = 131;
 
     ErpManagerSpec& purchase = add(L"Q77bkvkanPurchaseKanbans.PurchaseKanbansManager",
                                    "{E5857A15-9CFF-4B8F-9D0A-4EB27A0F5A71}", "kvkan110", 114);
@@ -108,10 +110,14 @@ std::vector<ErpManagerSpec> Build()
                                     "{7226BE6C-EB3A-4196-B3A7-D9A54D8F0325}", "kvpcd006", 116);
     schedules.load = 101;
     schedules.loadArgs = {{A::TextRange, "kbid"}, {A::IntRange, "kbsq"}, {A::IntRange, "sseq"}};
-    schedules.end = 123;
+    schedules.save = 123;
     // The kanban's open schedule: the first one not completed.
     schedules.lookups = {{138, {"kbid", "kbsq"}, false, false, "t.cqua < t.squa"}};
     schedules.changeList = 134;
+    schedules.check = 112;
+    schedules.lineBalance = 104;
+    schedules.registration = 110;
+    schedules.registered = 124;
 
     ErpManagerSpec& history = add(L"Q77bkvpcdScheduleHistory.ScheduleHistoryManager",
                                   "{8E03BE8E-B85D-4F76-800D-72FF2B3656D6}", "erp_schedule_history", 114);

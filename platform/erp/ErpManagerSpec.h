@@ -1,8 +1,8 @@
 #pragma once
 
 // What each manager component answers: its ProgID and CLSID, its table, and the dispatch ids of its
-// BusComponent call, load query (with the shape of its arguments), end-of-read call, lookups by key
-// and change-list calls. One generic manager (ErpManager) serves them all.
+// BusComponent call, load query (with the shape of its arguments), end-of-read call, lookups by key,
+// change-list calls and writes. One generic manager (ErpManager) serves them all.
 
 #include "erp/ErpEntity.h"
 
@@ -51,6 +51,15 @@ struct ErpManagerSpec
     DISPID periodChangeList = 0;
     std::vector<ErpQueryArg> periodChangeArgs;
     DISPID serverDate = 0; // the server-date manager's only call
+    // Writes: the check and the save of the records' pending edits (the save also ends a load walk),
+    // a kanban's completion, the line-balance choice, and the registration of schedule records with
+    // the enumeration that answers them.
+    DISPID check = 0;
+    DISPID save = 0;
+    DISPID complete = 0;
+    DISPID lineBalance = 0;
+    DISPID registration = 0;
+    DISPID registered = 0;
 
     const ErpEntity& Entity() const;
 };

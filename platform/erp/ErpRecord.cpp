@@ -2,8 +2,10 @@
 
 #include "com/Utf.h"
 #include "erp/ErpDateObject.h"
+#include "erp/ErpManager.h"
 #include "erp/ErpTime.h"
 
+#include <cmath>
 #include <map>
 
 namespace
@@ -23,20 +25,132 @@ const ErpMembers& MembersOf(const ErpEntity& entity, ErpMembers (*build)(const E
     return found->second;
 }
 
+VARTYPE ArgumentType(ErpSetRule rule)
+{
+    switch (rule)
+    {
+    case ErpSetRule::Text:
+    case ErpSetRule::Day:
+        return VT_BSTR;
+    case ErpSetRule::Hold:
+    case ErpSetRule::NonNegative:
+        return VT_I4;
+    case ErpSetRule::Number:
+    case ErpSetRule::OpenCompleted:
+        break;
+    }
+    return VT_R8;
+}
+
+[[noreturn]] void Refuse(const ErpEntity& entity, const ErpSetter& setter, const std::string& why)
+{
+    ThrowComError(E_INVALIDARG, Utf8ToWide(entity.kindName + " " + setter.column + ": " + why));
+}
+
+// The value a setter's argument stands for, checked against the setter's rule.
+ErpValue SetterValue(const ErpEntity& entity, const ErpSetter& setter, const ErpCall& call,
+                     const ErpRow& fetched)
+{
+    switch (setter.rule)
+    {
+    case ErpSetRule::Text:
+        return call.Utf8(0);
+    case ErpSetRule::Hold:
+        if (call.Int(0) != 10 && call.Int(0) != 20)
+        {
+            Refuse(entity, setter,
+                   std::to_string(call.Int(0)) + " is neither 10 (on hold) nor 20 (released)");
+        }
+        return int64_t{call.Int(0)};
+    case ErpSetRule::NonNegative:
+        if (call.Int(0) < 0)
+        {
+            Refuse(entity, setter, std::to_string(call.Int(0)) + " is below 0");
+        }
+        return int64_t{call.Int(0)};
+    case ErpSetRule::Day:
+    {
+        const std::string text = call.Utf8(0);
+        const auto day = ErpTime::DayOf(text);
+        if (!day || text.size() != 10 || text[4] != '-')
+        {
+            Refuse(entity, setter, "\"" + text + "\" is not a day YYYY-MM-DD");
+        }
+        return *day;
+    }
+    case ErpSetRule::Number:
+    case ErpSetRule::OpenCompleted:
+        break;
+    }
+    const double value = call.Real(0);
+    if (!std::isfinite(value))
+    {
+        Refuse(entity, setter, "the value is not a number");
+    }
+    if (setter.rule == ErpSetRule::OpenCompleted)
+    {
+        if (value < 0)
+        {
+            Refuse(entity, setter, ErpValueText(value) + " is below 0");
+        }
+        if (!(ErpValueReal(fetched[entity.IndexOf("cqua")]) < ErpValueReal(fetched[entity.IndexOf("squa")])))
+        {
+            Refuse(entity, setter, "the record is completed already");
+        }
+    }
+    return value;
+}
+
 } // namespace
 
 ErpRecord::ErpRecord(const ErpEntity& entity, ErpRow values, Lock lock, std::wstring source,
-                     std::string extra)
+                     std::string extra, ErpManager* writer)
     : ErpRecord(entity, std::move(values), std::move(lock), std::move(source), std::move(extra),
-                MembersOf(entity, &ErpRecord::RecordMembers))
+                MembersOf(entity, &ErpRecord::WritableMembers), writer)
 {
 }
 
 ErpRecord::ErpRecord(const ErpEntity& entity, ErpRow values, Lock lock, std::wstring source,
-                     std::string extra, const ErpMembers& members)
-    : ErpDispatch(std::move(lock), std::move(source)), entity_(entity), values_(std::move(values)),
-      extra_(std::move(extra)), members_(members)
+                     std::string extra, const ErpMembers& members, ErpManager* writer)
+    : ErpDispatch(std::move(lock), std::move(source)), entity_(entity), fetched_(values),
+      values_(std::move(values)), extra_(std::move(extra)), members_(members), writer_(writer)
 {
+}
+
+ErpRecord::~ErpRecord() = default;
+
+bool ErpRecord::Intercept(DISPID id, ErpCall& call)
+{
+    return writer_ && entity_.FindSetter(id) != nullptr && writer_->AnswerRecordFault(id, call);
+}
+
+void ErpRecord::Set(const ErpSetter& setter, ErpCall& call)
+{
+    if (!writer_)
+    {
+        ThrowComError(E_UNEXPECTED, Utf8ToWide("this " + entity_.kindName + " record cannot be written"));
+    }
+    ErpValue value = SetterValue(entity_, setter, call, fetched_);
+    writer_->Pending().Set(entity_, fetched_, setter.column, value);
+    values_[entity_.IndexOf(setter.column)] = std::move(value);
+    if (setter.answersStatus)
+    {
+        call.result = Variant(int32_t{0});
+    }
+}
+
+ErpMembers ErpRecord::WritableMembers(const ErpEntity& entity)
+{
+    ErpMembers members = RecordMembers(entity);
+    for (const ErpSetter& setter : entity.setters)
+    {
+        const ErpSetter* s = &setter;
+        members.push_back(
+            {setter.id, L"", {ArgumentType(setter.rule)}, [s](ErpDispatch& self, ErpCall& call) {
+                 static_cast<ErpRecord&>(self).Set(*s, call);
+             }});
+    }
+    return members;
 }
 
 Variant ErpRecord::Answer(const ErpColumn& column) const

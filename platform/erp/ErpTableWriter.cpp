@@ -75,16 +75,6 @@ void BindKey(ErpStatement& statement, const ErpEntity& entity, const std::vector
     }
 }
 
-std::vector<std::string> KeyTexts(const ErpEntity& entity, const ErpRow& row)
-{
-    std::vector<std::string> key;
-    for (const std::string& name : entity.keys)
-    {
-        key.push_back(ErpValueText(row[entity.IndexOf(name)]));
-    }
-    return key;
-}
-
 void CheckOrder(const ErpEntity& entity, const ErpRow& row, const char* position)
 {
     const bool empty = ErpValueText(row[entity.IndexOf("orno")]).empty();
@@ -135,6 +125,35 @@ void CheckRules(ErpDatabase& db, const ErpEntity& entity, const ErpRow& row)
                    ErpValueText(row[entity.IndexOf("kbsq")]) + " would have more than one open schedule");
         }
     }
+}
+
+// The key columns of a row, bound as the key expression reads them (NULL as its kind's zero).
+void BindKeyRow(ErpStatement& statement, const ErpEntity& entity, const ErpRow& row, int first)
+{
+    int index = first;
+    for (const std::string& key : entity.keys)
+    {
+        const size_t column = entity.IndexOf(key);
+        if (entity.columns[column].IsNumeric())
+        {
+            statement.Bind(index++, ErpValueInt(row[column]));
+        }
+        else
+        {
+            statement.Bind(index++, ErpValueText(row[column]));
+        }
+    }
+}
+
+ErpValueAssignments Converted(const ErpEntity& entity, const ErpAssignments& values)
+{
+    ErpValueAssignments converted;
+    for (const auto& [name, text] : values)
+    {
+        const ErpColumn& column = ColumnOf(entity, name);
+        converted.emplace_back(column.name, ErpTableWriter::Convert(column, text));
+    }
+    return converted;
 }
 
 } // namespace
@@ -221,13 +240,18 @@ std::vector<ErpRow> ErpTableWriter::List(ErpDatabase& db, const ErpEntity& entit
 
 ErpRow ErpTableWriter::Insert(ErpDatabase& db, const ErpEntity& entity, const ErpAssignments& values)
 {
+    return InsertValues(db, entity, Converted(entity, values));
+}
+
+ErpRow ErpTableWriter::InsertValues(ErpDatabase& db, const ErpEntity& entity,
+                                    const ErpValueAssignments& values)
+{
     ErpRow row(entity.columns.size());
     std::vector<bool> given(entity.columns.size(), false);
-    for (const auto& [name, text] : values)
+    for (const auto& [name, value] : values)
     {
-        const ErpColumn& column = ColumnOf(entity, name);
-        const size_t index = entity.IndexOf(column.name);
-        row[index] = Convert(column, text);
+        const size_t index = entity.IndexOf(ColumnOf(entity, name).name);
+        row[index] = value;
         given[index] = true;
     }
     std::set<std::string> nullable;
@@ -295,7 +319,7 @@ ErpRow ErpTableWriter::Insert(ErpDatabase& db, const ErpEntity& entity, const Er
         last.Step();
         row[entity.IndexOf("id")] = last.Int(0);
     }
-    ErpRow stored = *Get(db, entity, KeyTexts(entity, row));
+    ErpRow stored = *Current(db, entity, row);
     CheckRules(db, entity, stored);
     return stored;
 }
@@ -303,32 +327,41 @@ ErpRow ErpTableWriter::Insert(ErpDatabase& db, const ErpEntity& entity, const Er
 ErpRow ErpTableWriter::Update(ErpDatabase& db, const ErpEntity& entity, const std::vector<std::string>& key,
                               const ErpAssignments& values)
 {
-    if (!Get(db, entity, key))
+    const std::optional<ErpRow> current = Get(db, entity, key);
+    if (!current)
     {
         Refuse("table " + entity.table + " has no row with that key");
     }
+    return UpdateValues(db, entity, *current, Converted(entity, values));
+}
+
+ErpRow ErpTableWriter::UpdateValues(ErpDatabase& db, const ErpEntity& entity, const ErpRow& keyRow,
+                                    const ErpValueAssignments& values)
+{
     if (values.empty())
     {
         Refuse("nothing to set");
     }
+    std::optional<ErpRow> target = Current(db, entity, keyRow);
+    if (!target)
+    {
+        Refuse("table " + entity.table + " has no row with that key");
+    }
     std::string assignments;
-    std::vector<ErpValue> converted;
-    ErpRow target = *Get(db, entity, key);
-    for (const auto& [name, text] : values)
+    for (const auto& [name, value] : values)
     {
         const ErpColumn& column = ColumnOf(entity, name);
         assignments += (assignments.empty() ? "" : ", ") + column.name + " = ?";
-        converted.push_back(Convert(column, text));
-        target[entity.IndexOf(column.name)] = converted.back();
+        (*target)[entity.IndexOf(column.name)] = value;
     }
     ErpStatement statement =
         db.Prepare("UPDATE " + entity.table + " SET " + assignments + KeyCondition(entity));
     int index = 1;
-    for (const ErpValue& value : converted)
+    for (const auto& assignment : values)
     {
-        Bind(statement, index++, value);
+        Bind(statement, index++, assignment.second);
     }
-    BindKey(statement, entity, key, index);
+    BindKeyRow(statement, entity, keyRow, index);
     try
     {
         statement.Run();
@@ -341,9 +374,21 @@ ErpRow ErpTableWriter::Update(ErpDatabase& db, const ErpEntity& entity, const st
         }
         throw;
     }
-    ErpRow stored = *Get(db, entity, KeyTexts(entity, target));
+    ErpRow stored = *Current(db, entity, *target);
     CheckRules(db, entity, stored);
     return stored;
+}
+
+std::optional<ErpRow> ErpTableWriter::Current(ErpDatabase& db, const ErpEntity& entity, const ErpRow& keyRow)
+{
+    ErpStatement statement =
+        db.Prepare("SELECT " + entity.ColumnList() + " FROM " + entity.table + KeyCondition(entity));
+    BindKeyRow(statement, entity, keyRow, 1);
+    if (!statement.Step())
+    {
+        return std::nullopt;
+    }
+    return ReadErpRow(statement, 0, entity.columns.size());
 }
 
 void ErpTableWriter::Delete(ErpDatabase& db, const ErpEntity& entity, const std::vector<std::string>& key)

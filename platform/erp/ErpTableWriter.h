@@ -17,6 +17,8 @@
 class ErpDatabase;
 
 using ErpAssignments = std::vector<std::pair<std::string, std::string>>;
+// Values already in the column's stored form (the managers' own writes).
+using ErpValueAssignments = std::vector<std::pair<std::string, ErpValue>>;
 
 namespace ErpTableWriter
 {
@@ -29,6 +31,12 @@ ErpRow Insert(ErpDatabase& db, const ErpEntity& entity, const ErpAssignments& va
 ErpRow Update(ErpDatabase& db, const ErpEntity& entity, const std::vector<std::string>& key,
               const ErpAssignments& values);
 void Delete(ErpDatabase& db, const ErpEntity& entity, const std::vector<std::string>& key);
+// The same with stored values; the row to update is named by the key columns of `keyRow`.
+ErpRow InsertValues(ErpDatabase& db, const ErpEntity& entity, const ErpValueAssignments& values);
+ErpRow UpdateValues(ErpDatabase& db, const ErpEntity& entity, const ErpRow& keyRow,
+                    const ErpValueAssignments& values);
+// The row with the key columns of `keyRow`, as it is now.
+std::optional<ErpRow> Current(ErpDatabase& db, const ErpEntity& entity, const ErpRow& keyRow);
 
 // A text as the column stores it (a number for numeric columns, a day or a date-time in its stored
 // form); ComError E_INVALIDARG when it does not fit.

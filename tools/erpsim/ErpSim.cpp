@@ -35,7 +35,8 @@ const char* const usage =
     "  clock [set \"YYYY/MM/DD HH:MM:SS\" | step SECONDS | system [OFFSET]]\n"
     "  history add CELL KBID KBSQ SSEQ FLLN HOURS [\"YYYY/MM/DD HH:MM:SS\"]\n"
     "                                    a completion reported on the shop floor\n"
-    "  fault add OBJECT DISPID HRESULT [TEXT] [--status N] [--count N] | fault clear\n"
+    "  fault add OBJECT DISPID (HRESULT [TEXT] | --status N) [--count N] | fault clear\n"
+    "                                    OBJECT: a manager's ProgID, or it with \":record\" for its records\n"
     "  company [number=N] [help=TEXT] [language=TEXT] [pvrc=TEXT]\n";
 
 struct Usage : std::runtime_error
@@ -410,16 +411,26 @@ private:
         }
         const auto status = TakeOption(args, "--status");
         const auto count = TakeOption(args, "--count");
-        if (args.size() < 5 || args.size() > 6 || args[1] != "add")
+        // A status answers instead of the call; the HRESULT and text then mean nothing.
+        const size_t least = status ? 4 : 5;
+        if (args.size() < least || args.size() > 6 || args[1] != "add")
         {
-            throw Usage("fault add OBJECT DISPID HRESULT [TEXT] [--status N] [--count N]");
+            throw Usage("fault add OBJECT DISPID (HRESULT [TEXT] | --status N) [--count N]");
         }
         ErpCallFault fault;
-        fault.hresult = static_cast<int32_t>(static_cast<uint32_t>(Number(args[4], "the HRESULT")));
+        if (args.size() > 4)
+        {
+            fault.hresult = static_cast<int32_t>(static_cast<uint32_t>(Number(args[4], "the HRESULT")));
+        }
         fault.text = args.size() == 6 ? args[5] : "";
         if (status)
         {
-            fault.status = static_cast<int32_t>(Number(*status, "the status"));
+            const int64_t value = Number(*status, "the status");
+            if (value < 0 || value > 0x7FFFFFFF)
+            {
+                throw Usage("a status is a success code, 0 or more: " + *status);
+            }
+            fault.status = static_cast<int32_t>(value);
         }
         std::optional<int64_t> times;
         if (count)

@@ -48,7 +48,9 @@ TEST_F(ErpFaultTest, ACallAnswersAStatusAlways)
     ComPtr<IDispatch> manager = Manager(remarks, 118);
     for (int i = 0; i < 3; ++i)
     {
-        const Variant status = Call(manager.get(), 124);
+        // The status is the call's HRESULT, and its result as an integer.
+        Variant status;
+        EXPECT_EQ(Invoke(manager.get(), 124, {}, &status), 3);
         ASSERT_EQ(status.vt, VT_I4);
         EXPECT_EQ(status.lVal, 3);
     }
