@@ -19,9 +19,8 @@ template <class T> int CompareValues(T prmLeft, T prmRight)
 
 template <class T> TNXRAMRecordCompare ValueCompare(int prmOffset)
 {
-    return [prmOffset](TNXRecordPtr prmLeft, TNXRecordPtr prmRight) {
-        return CompareValues(Read<T>(prmLeft, prmOffset), Read<T>(prmRight, prmOffset));
-    };
+    return [prmOffset](TNXRecordPtr prmLeft, TNXRecordPtr prmRight)
+    { return CompareValues(Read<T>(prmLeft, prmOffset), Read<T>(prmRight, prmOffset)); };
 }
 
 TNXRAMRecordCompare ChooseValueCompare(const TNXRAMKey& prmKey)
@@ -42,7 +41,8 @@ TNXRAMRecordCompare ChooseValueCompare(const TNXRAMKey& prmKey)
         return ValueCompare<std::int16_t>(offset);
     case nxrftWord:
         return ValueCompare<std::uint16_t>(offset);
-    case nxrftString: {
+    case nxrftString:
+    {
         const auto size = static_cast<std::size_t>(prmKey.KeySize);
         return [offset, size](TNXRecordPtr prmLeft, TNXRecordPtr prmRight) {
             return AnsiCompareText(GetBoundedText(prmLeft + offset, size),
@@ -95,7 +95,8 @@ TNXRAMRecordCompare NXRAMKeyCompare(const TNXRAMKey& prmKey)
         return byValue;
     }
     const int flag = prmKey.FlagOffset;
-    return [flag, byValue](TNXRecordPtr prmLeft, TNXRecordPtr prmRight) {
+    return [flag, byValue](TNXRecordPtr prmLeft, TNXRecordPtr prmRight)
+    {
         const bool leftNull = prmLeft[flag] == 0;
         const bool rightNull = prmRight[flag] == 0;
         if (leftNull || rightNull)

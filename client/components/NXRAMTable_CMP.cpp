@@ -76,9 +76,8 @@ void TNXRAMTable::OpenCursor(TNXRAMCursorClass prmCursorClass, const TNXRAMCurso
         }
         indexDef = indexDefs_.Items(prmDesc.IndexNumber);
     }
-    std::unique_ptr<TNXRAMCursor> cursor(prmCursorClass == nullptr
-                                             ? new TNXRAMCursor(this, prmDesc, indexDef)
-                                             : prmCursorClass(this, prmDesc, indexDef));
+    std::unique_ptr<TNXRAMCursor> cursor(prmCursorClass == nullptr ? new TNXRAMCursor(this, prmDesc, indexDef)
+                                                                   : prmCursorClass(this, prmDesc, indexDef));
     cursor->Start(prmDesc);
     prmCursor = cursor.get();
     cursors_.push_back(std::move(cursor));
@@ -176,7 +175,8 @@ void TNXRAMTable::StoreValue(TNXRecordPtr prmRecord, const TNXRAMFieldDef& prmFi
     if (prmValue.IsNull == 0)
     {
         // An entry shorter than its field (a hand-made row) gives what it has; the rest stays zero.
-        const std::size_t size = std::min(prmValue.Value.size(), static_cast<std::size_t>(prmFieldDef.ByteSize()));
+        const std::size_t size =
+            std::min(prmValue.Value.size(), static_cast<std::size_t>(prmFieldDef.ByteSize()));
         std::memcpy(prmRecord + DataOffset(prmFieldDef), prmValue.Value.data(), size);
     }
 }
@@ -277,9 +277,9 @@ std::unique_ptr<TNXRAMRecordStruct> TNXRAMTable::NewRecordStruct() const
         TNXRAMFieldValue& value = values->FieldArray[static_cast<std::size_t>(i)];
         value.IsNull = 1;
         value.FieldType = fieldDefs_.Items(i)->DataType();
-        value.Value.assign(value.FieldType == nxrftString ? static_cast<std::size_t>(fieldDefs_.Items(i)->ByteSize())
-                                                          : 8u,
-                           0);
+        value.Value.assign(
+            value.FieldType == nxrftString ? static_cast<std::size_t>(fieldDefs_.Items(i)->ByteSize()) : 8u,
+            0);
     }
     return values;
 }
@@ -326,7 +326,8 @@ bool TNXRAMTable::HasValue(TNXRecordPtr prmRecord, const TNXRAMFieldDef& prmFiel
     return prmRecord[FlagOffset(prmFieldDef)] != 0;
 }
 
-void TNXRAMTable::SetHasValue(TNXRecordPtr prmRecord, const TNXRAMFieldDef& prmFieldDef, bool prmHasValue) const
+void TNXRAMTable::SetHasValue(TNXRecordPtr prmRecord, const TNXRAMFieldDef& prmFieldDef,
+                              bool prmHasValue) const
 {
     prmRecord[FlagOffset(prmFieldDef)] = prmHasValue ? 1 : 0;
 }
@@ -336,14 +337,17 @@ void TNXRAMTable::ZeroData(TNXRecordPtr prmRecord, const TNXRAMFieldDef& prmFiel
     std::memset(prmRecord + DataOffset(prmFieldDef), 0, static_cast<std::size_t>(prmFieldDef.ByteSize()));
 }
 
-void TNXRAMTable::CopyDataIn(TNXRecordPtr prmRecord, const TNXRAMFieldDef& prmFieldDef, const void* prmSource) const
+void TNXRAMTable::CopyDataIn(TNXRecordPtr prmRecord, const TNXRAMFieldDef& prmFieldDef,
+                             const void* prmSource) const
 {
-    std::memcpy(prmRecord + DataOffset(prmFieldDef), prmSource, static_cast<std::size_t>(prmFieldDef.ByteSize()));
+    std::memcpy(prmRecord + DataOffset(prmFieldDef), prmSource,
+                static_cast<std::size_t>(prmFieldDef.ByteSize()));
 }
 
 void TNXRAMTable::CopyDataOut(TNXRecordPtr prmRecord, const TNXRAMFieldDef& prmFieldDef, void* prmDest) const
 {
-    std::memcpy(prmDest, prmRecord + DataOffset(prmFieldDef), static_cast<std::size_t>(prmFieldDef.ByteSize()));
+    std::memcpy(prmDest, prmRecord + DataOffset(prmFieldDef),
+                static_cast<std::size_t>(prmFieldDef.ByteSize()));
 }
 
 void TNXRAMTable::FieldDefRemoved(TNXRAMFieldDef* prmFieldDef)

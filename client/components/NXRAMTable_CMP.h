@@ -43,7 +43,8 @@ class TNXRAMTable : public TComponent
     // Position of the first index definition on the field at prmFieldNo, else -1.
     int IndexOnField(int prmFieldNo) const;
 
-    void OpenCursor(TNXRAMCursorClass prmCursorClass, const TNXRAMCursorDesc& prmDesc, TNXRAMCursor*& prmCursor);
+    void OpenCursor(TNXRAMCursorClass prmCursorClass, const TNXRAMCursorDesc& prmDesc,
+                    TNXRAMCursor*& prmCursor);
     // Frees a cursor of this table; the reference becomes nullptr in every case.
     void CloseCursor(TNXRAMCursor*& prmCursor);
     int CursorCount() const { return static_cast<int>(cursors_.size()); }

@@ -17,7 +17,8 @@ template <class T> T ReadData(TNXRecordPtr prmRecord, int prmOffset)
 }
 
 // The field of a record as a variant of its own kind, for the equality filter.
-System::Variant FieldVariant(const TNXRAMTable& prmTable, TNXRecordPtr prmRecord, const TNXRAMFieldDef& prmField)
+System::Variant FieldVariant(const TNXRAMTable& prmTable, TNXRecordPtr prmRecord,
+                             const TNXRAMFieldDef& prmField)
 {
     const int offset = prmTable.DataOffset(prmField);
     switch (prmField.DataType())
@@ -44,7 +45,8 @@ System::Variant FieldVariant(const TNXRAMTable& prmTable, TNXRecordPtr prmRecord
 }
 } // namespace
 
-TNXRAMCursor::TNXRAMCursor(TNXRAMTable* prmTable, const TNXRAMCursorDesc& prmDesc, TNXRAMIndexDef* prmIndexDef)
+TNXRAMCursor::TNXRAMCursor(TNXRAMTable* prmTable, const TNXRAMCursorDesc& prmDesc,
+                           TNXRAMIndexDef* prmIndexDef)
     : table_(prmTable), owner_(prmDesc.Owner), indexDef_(prmIndexDef),
       index_(prmIndexDef == nullptr ? nullptr : &prmIndexDef->UserIndex()), order_(prmDesc.Order),
       sortedField_(prmDesc.SortedField)
@@ -274,17 +276,19 @@ void TNXRAMCursor::SortBy(const String& prmSpec)
                                          (*field)->ByteSize(), (*field)->DataType()}),
                         (*field)->SortDescending});
     }
-    NXRAMQuickSort(ActiveList(), [&keys](TNXRecordPtr prmLeft, TNXRecordPtr prmRight) {
-        for (const SortKey& key : keys)
-        {
-            const int result = key.Compare(prmLeft, prmRight);
-            if (result != 0)
-            {
-                return key.Descending ? -result : result;
-            }
-        }
-        return 0;
-    });
+    NXRAMQuickSort(ActiveList(),
+                   [&keys](TNXRecordPtr prmLeft, TNXRecordPtr prmRight)
+                   {
+                       for (const SortKey& key : keys)
+                       {
+                           const int result = key.Compare(prmLeft, prmRight);
+                           if (result != 0)
+                           {
+                               return key.Descending ? -result : result;
+                           }
+                       }
+                       return 0;
+                   });
     First();
 }
 
@@ -434,7 +438,8 @@ void TNXRAMCursor::UpdateRecord(const TNXRAMRecordStruct& prmValues)
 {
     TNXRecordPtr record = RequireCurrentRecord();
     const TNXRAMFieldDefs& fields = *table_->FieldDefs();
-    if (prmValues.FieldCount != fields.Count() || prmValues.FieldArray.size() < static_cast<std::size_t>(fields.Count()))
+    if (prmValues.FieldCount != fields.Count() ||
+        prmValues.FieldArray.size() < static_cast<std::size_t>(fields.Count()))
     {
         throw Exception(NXRAMFieldCountMismatch);
     }

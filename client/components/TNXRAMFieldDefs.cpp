@@ -4,11 +4,13 @@
 #include "components/NXRAMTable_CMP.h"
 
 TNXRAMFieldDefs::TNXRAMFieldDefs(TNXRAMTable* prmTable)
-    : TCollection([this](TCollection* prmCollection) -> TCollectionItem* {
-          // Every way of adding a definition goes through here, so the check runs before it exists.
-          CheckChangesAllowed();
-          return new TNXRAMFieldDef(prmCollection);
-      }),
+    : TCollection(
+          [this](TCollection* prmCollection) -> TCollectionItem*
+          {
+              // Every way of adding a definition goes through here, so the check runs before it exists.
+              CheckChangesAllowed();
+              return new TNXRAMFieldDef(prmCollection);
+          }),
       table_(prmTable)
 {
 }
@@ -17,7 +19,8 @@ void TNXRAMFieldDefs::CheckChangesAllowed() const
 {
     if (table_ != nullptr && table_->RecordCount() != 0)
     {
-        throw ERTENoFieldDefChangesAllowed(table_->ClassName() + L":\rNo modifications to field definitions " +
+        throw ERTENoFieldDefChangesAllowed(table_->ClassName() +
+                                           L":\rNo modifications to field definitions " +
                                            L"are allowed:\r '" + table_->Name() + L"' is not empty.");
     }
 }

@@ -4,7 +4,8 @@
 #include "components/NXRAMTable_CMP.h"
 
 TNXRAMIndexDefs::TNXRAMIndexDefs(TNXRAMTable* prmTable)
-    : TCollection([](TCollection* prmCollection) -> TCollectionItem* { return new TNXRAMIndexDef(prmCollection); }),
+    : TCollection([](TCollection* prmCollection) -> TCollectionItem*
+                  { return new TNXRAMIndexDef(prmCollection); }),
       table_(prmTable)
 {
 }
@@ -48,7 +49,8 @@ void TNXRAMIndexDefs::Assign(const TPersistent& prmSource)
     }
     if (table_ != nullptr && table_->RecordCount() != 0)
     {
-        throw ERTENoIndexDefChangesAllowed(table_->ClassName() + L":\rNo modifications to index definitions " +
+        throw ERTENoIndexDefChangesAllowed(table_->ClassName() +
+                                           L":\rNo modifications to index definitions " +
                                            L"are allowed:\r '" + table_->Name() + L"' is not empty.");
     }
     Clear();

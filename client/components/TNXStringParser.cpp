@@ -14,7 +14,8 @@ int TNXStringParser::Count() const
     }
     int count = 0;
     std::size_t start = 0;
-    for (std::size_t found = Text.find(Delimiter, start); found != String::npos; found = Text.find(Delimiter, start))
+    for (std::size_t found = Text.find(Delimiter, start); found != String::npos;
+         found = Text.find(Delimiter, start))
     {
         ++count;
         start = found + Delimiter.size();

@@ -6,7 +6,8 @@ class TNXStringParser : public TObject
 {
     VCL_CLASS(TNXStringParser, TObject)
 
-    TNXStringParser(String prmDelimiter, String prmText) : Delimiter(std::move(prmDelimiter)), Text(std::move(prmText))
+    TNXStringParser(String prmDelimiter, String prmText)
+        : Delimiter(std::move(prmDelimiter)), Text(std::move(prmText))
     {
     }
 

@@ -57,12 +57,20 @@ struct WalkCase
 TEST(NXRAMCursorWalk, NextAndPriorInBothOrders)
 {
     const WalkCase cases[] = {
-        {nxrcoAscending, 0, {{'F', 0, true, true, -1, 0, -1}, {'N', -2, true, true, -1, 0, -1}, {'P', -1, true, true, -1, 0, -1}}},
+        {nxrcoAscending,
+         0,
+         {{'F', 0, true, true, -1, 0, -1},
+          {'N', -2, true, true, -1, 0, -1},
+          {'P', -1, true, true, -1, 0, -1}}},
         {nxrcoDescending, 0, {{'F', 0, true, true, -1, -1, -1}, {'N', -2, true, true, -1, -1, -1}}},
         {nxrcoAscending,
          1,
-         {{'F', 0, false, true, -1, 0, 0}, {'N', 0, true, true, 0, 0, 0}, {'N', -2, true, true, 0, 0, 0},
-          {'P', -1, true, true, 0, 0, 0}, {'L', 0, true, false, 1, 0, 0}, {'P', 0, true, true, 0, 0, 0}}},
+         {{'F', 0, false, true, -1, 0, 0},
+          {'N', 0, true, true, 0, 0, 0},
+          {'N', -2, true, true, 0, 0, 0},
+          {'P', -1, true, true, 0, 0, 0},
+          {'L', 0, true, false, 1, 0, 0},
+          {'P', 0, true, true, 0, 0, 0}}},
         {nxrcoDescending,
          1,
          {{'F', 0, false, true, -1, 0, 0}, {'N', 0, true, true, 0, 0, 0}, {'N', -2, true, true, 0, 0, 0}}},
@@ -102,7 +110,8 @@ TEST(NXRAMCursorWalk, NextAndPriorInBothOrders)
         int line = 0;
         for (const WalkStep& step : c.Steps)
         {
-            SCOPED_TRACE(testing::Message() << "order " << c.Order << ", " << c.Records << " records, step " << line++);
+            SCOPED_TRACE(testing::Message()
+                         << "order " << c.Order << ", " << c.Records << " records, step " << line++);
             int result = 0;
             switch (step.Op)
             {
@@ -162,8 +171,8 @@ struct SortCase
 TEST(NXRAMCursorSort, SortSpecifications)
 {
     // id: KANBANID, SEQNO
-    const std::vector<std::pair<Cell, Cell>> rows = {
-        {L"b", 2}, {L"A", 1}, {L"a", Cell::Null()}, {L"B", 4}, {L"c", 3}, {L"a", 0}};
+    const std::vector<std::pair<Cell, Cell>> rows = {{L"b", 2}, {L"A", 1}, {L"a", Cell::Null()},
+                                                     {L"B", 4}, {L"c", 3}, {L"a", 0}};
     const SortCase cases[] = {
         {L"KANBANID;SEQNO", {5, 1, 2, 0, 3, 4}, false},
         {L"SEQNO.D", {2, 3, 4, 0, 1, 5}, true},
@@ -270,10 +279,12 @@ TEST(NXRAMCursorFilter, CallbackAndNotifications)
     desc.Owner = &owner;
     TNXRAMCursor* cursor = Open(table, desc);
     std::vector<int> asked;
-    cursor->SetFilterCallback([&](TNXRecordPtr prmRecord, int prmIndex) {
-        asked.push_back(prmIndex);
-        return TNXRAMTable::RecordId(prmRecord) != 1;
-    });
+    cursor->SetFilterCallback(
+        [&](TNXRecordPtr prmRecord, int prmIndex)
+        {
+            asked.push_back(prmIndex);
+            return TNXRAMTable::RecordId(prmRecord) != 1;
+        });
     EXPECT_EQ(Walk(*cursor), (std::vector<std::int32_t>{0, 2, 3}));
     EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3}));
     // The equality filter is asked first; the callback sees only what passed it.

@@ -25,7 +25,8 @@ struct Cell
 };
 
 // Fills a row of the table from cells in field order.
-inline std::unique_ptr<TNXRAMRecordStruct> MakeRow(const TNXRAMTable& prmTable, const std::vector<Cell>& prmCells)
+inline std::unique_ptr<TNXRAMRecordStruct> MakeRow(const TNXRAMTable& prmTable,
+                                                   const std::vector<Cell>& prmCells)
 {
     auto row = prmTable.NewRecordStruct();
     for (std::size_t i = 0; i < prmCells.size(); ++i)

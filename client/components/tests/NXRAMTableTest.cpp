@@ -44,7 +44,8 @@ class TRecordingCursor : public TNXRAMCursor
 public:
     using TNXRAMCursor::TNXRAMCursor;
 
-    static TNXRAMCursor* Make(TNXRAMTable* prmTable, const TNXRAMCursorDesc& prmDesc, TNXRAMIndexDef* prmIndexDef)
+    static TNXRAMCursor* Make(TNXRAMTable* prmTable, const TNXRAMCursorDesc& prmDesc,
+                              TNXRAMIndexDef* prmIndexDef)
     {
         return new TRecordingCursor(prmTable, prmDesc, prmIndexDef);
     }
@@ -59,7 +60,8 @@ public:
     void RecordDeleted(TNXRAMCursor* prmCursor, TNXRecordPtr prmRecord) override
     {
         TNXRAMTable& table = *Table();
-        bool listed = table.RecordList().IndexOf(prmRecord) >= 0 || table.BaseIndex().List().IndexOf(prmRecord) >= 0;
+        bool listed =
+            table.RecordList().IndexOf(prmRecord) >= 0 || table.BaseIndex().List().IndexOf(prmRecord) >= 0;
         for (int i = 0; i < table.IndexDefs()->Count(); ++i)
         {
             listed = listed || table.IndexDefs()->Items(i)->UserIndex().List().IndexOf(prmRecord) >= 0;
@@ -103,7 +105,9 @@ TEST(NXRAMLayout, RecordSizeAndOffsets)
     const Case cases[] = {
         {{}, 5, {}},
         {{{L"A", nxrftInteger}, {L"B", nxrftString, 20}, {L"C", nxrftFloat}}, 40, {5, 10, 31}},
-        {{{L"A", nxrftBoolean}, {L"B", nxrftWord}, {L"C", nxrftDateTime}, {L"D", nxrftString, 1}}, 21, {5, 7, 10, 19}},
+        {{{L"A", nxrftBoolean}, {L"B", nxrftWord}, {L"C", nxrftDateTime}, {L"D", nxrftString, 1}},
+         21,
+         {5, 7, 10, 19}},
         {{{L"A", nxrftSmallint}, {L"B", nxrftDuration}, {L"C", nxrftCurrency}}, 22, {5, 8, 13}},
     };
     for (const Case& c : cases)
@@ -122,8 +126,8 @@ TEST(NXRAMLayout, RecordSizeAndOffsets)
 TEST_F(TableTest, TypeGivesTheByteSize)
 {
     const std::pair<TNXRAMFieldType, int> cases[] = {
-        {nxrftBoolean, 1},  {nxrftCurrency, 8}, {nxrftDateTime, 8}, {nxrftDuration, 4}, {nxrftFloat, 8},
-        {nxrftInteger, 4},  {nxrftSmallint, 2}, {nxrftString, 0},   {nxrftWord, 2},
+        {nxrftBoolean, 1}, {nxrftCurrency, 8}, {nxrftDateTime, 8}, {nxrftDuration, 4}, {nxrftFloat, 8},
+        {nxrftInteger, 4}, {nxrftSmallint, 2}, {nxrftString, 0},   {nxrftWord, 2},
     };
     TNXRAMFieldDef* field = table_.FieldDefs()->Add();
     EXPECT_EQ(field->DataType(), nxrftBoolean);
@@ -138,7 +142,8 @@ TEST_F(TableTest, TypeGivesTheByteSize)
     field->SetByteSize(30);
     EXPECT_EQ(field->ByteSize(), 30);
     field->SetDataType(nxrftInteger);
-    EXPECT_EQ(ErrorOf([&] { field->SetByteSize(8); }), L"Can't change the ByteSize of fields other than nxrftString.");
+    EXPECT_EQ(ErrorOf([&] { field->SetByteSize(8); }),
+              L"Can't change the ByteSize of fields other than nxrftString.");
     EXPECT_EQ(ErrorOf([&] { field->SetDataType(static_cast<TNXRAMFieldType>(9)); }),
               L"You chose an invalid field type.");
     EXPECT_EQ(field->DataType(), nxrftInteger);
@@ -325,7 +330,8 @@ TEST_F(TableTest, IndexDefinitionsAndTheirLookups)
 
     TNXRAMCursorDesc desc;
     desc.IndexNumber = 1;
-    EXPECT_EQ(ErrorOf([&] { Open(table_, desc); }), L"TNXRAMTable:\rCannot create the cursor: index does not exist.");
+    EXPECT_EQ(ErrorOf([&] { Open(table_, desc); }),
+              L"TNXRAMTable:\rCannot create the cursor: index does not exist.");
     desc.IndexNumber = 0;
     TNXRAMCursor* cursor = Open(table_, desc);
     EXPECT_TRUE(cursor->IndexExists(L"SEQNO"));
@@ -378,7 +384,10 @@ TEST(NXRAMSort, KeyComparisonPerType)
         const int result = compare(table.RecordList().Items(0), table.RecordList().Items(1));
         EXPECT_EQ((result > 0) - (result < 0), c.Sign);
     }
-    EXPECT_EQ(ErrorOf([] { NXRAMKeyCompare({0, -1, 4, static_cast<TNXRAMFieldType>(9)}); }),
+    EXPECT_EQ(ErrorOf(
+                  [] {
+                      NXRAMKeyCompare({0, -1, 4, static_cast<TNXRAMFieldType>(9)});
+                  }),
               L"Cannot sort on a field of this type.");
 }
 

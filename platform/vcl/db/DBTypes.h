@@ -118,6 +118,7 @@ using TRecordBuffer = std::uint8_t*;
 using TBookmark = std::vector<std::uint8_t>;
 
 using TDataSetNotifyEvent = std::function<void(TDataSet* prmDataSet)>;
-using TDataSetErrorEvent = std::function<void(TDataSet* prmDataSet, Exception& prmError, TDataAction& prmAction)>;
+using TDataSetErrorEvent =
+    std::function<void(TDataSet* prmDataSet, Exception& prmError, TDataAction& prmAction)>;
 using TFieldGetTextEvent = std::function<void(TField* prmSender, String& prmText, bool prmDisplayText)>;
 using TFieldSetTextEvent = std::function<void(TField* prmSender, const String& prmText)>;

@@ -22,7 +22,8 @@ const wchar_t* const RecordNotFound = L"Record not found";
 const wchar_t* const CircularDataLink = L"Circular datalinks are not allowed";
 const wchar_t* const FieldNotFound = L"Field '%s' not found";
 const wchar_t* const FieldAccessError = L"Cannot access field '%s' as type %s";
-const wchar_t* const FieldRangeError = L"%s is not a valid value for field '%s'. The allowed range is %s to %s";
+const wchar_t* const FieldRangeError =
+    L"%s is not a valid value for field '%s'. The allowed range is %s to %s";
 const wchar_t* const InvalidBoolValue = L"'%s' is not a valid boolean value for field '%s'";
 const wchar_t* const DataSetMissing = L"Field '%s' has no dataset";
 const wchar_t* const DuplicateFieldName = L"Duplicate field name '%s'";

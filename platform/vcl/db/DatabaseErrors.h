@@ -23,11 +23,11 @@ extern const wchar_t* const DataSetReadOnly;
 extern const wchar_t* const NotEditing;
 extern const wchar_t* const RecordNotFound;
 extern const wchar_t* const CircularDataLink;
-extern const wchar_t* const FieldNotFound;     // %s: field name
-extern const wchar_t* const FieldAccessError;  // %s: field, %s: type
-extern const wchar_t* const FieldRangeError;   // %s: value, %s: field, %s..%s: range
-extern const wchar_t* const InvalidBoolValue;  // %s: text, %s: field
-extern const wchar_t* const DataSetMissing;    // %s: field
+extern const wchar_t* const FieldNotFound;      // %s: field name
+extern const wchar_t* const FieldAccessError;   // %s: field, %s: type
+extern const wchar_t* const FieldRangeError;    // %s: value, %s: field, %s..%s: range
+extern const wchar_t* const InvalidBoolValue;   // %s: text, %s: field
+extern const wchar_t* const DataSetMissing;     // %s: field
 extern const wchar_t* const DuplicateFieldName; // %s: field
-extern const wchar_t* const UnknownFieldType;  // %s: field
+extern const wchar_t* const UnknownFieldType;   // %s: field
 } // namespace DBText

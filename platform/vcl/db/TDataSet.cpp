@@ -45,7 +45,8 @@ void SetDataSetExceptionHandler(TDataSetExceptionHandler prmHandler)
 TDataSet::TDataSet(TComponent* prmOwner) : TComponent(prmOwner)
 {
     fieldDefs_ = std::make_unique<TFieldDefs>(
-        this, [this](TCollection* prmCollection) { return static_cast<TCollectionItem*>(CreateFieldDef(prmCollection)); });
+        this, [this](TCollection* prmCollection)
+        { return static_cast<TCollectionItem*>(CreateFieldDef(prmCollection)); });
 }
 
 TDataSet::~TDataSet()
@@ -181,7 +182,8 @@ void TDataSet::CloseCursor()
     }
     internalOpenComplete_ = false;
     TryFinally([this] { InternalClose(); },
-               [this] {
+               [this]
+               {
                    FreeBuffers();
                    ClearBuffers();
                });
@@ -380,11 +382,13 @@ void TDataSet::GetCalcFields(TRecordBuffer prmBuffer)
     TRecordBuffer savedBuffer = calcBuffer_;
     calcBuffer_ = prmBuffer;
     TryFinally(
-        [&] {
+        [&]
+        {
             ClearCalcFields(prmBuffer);
             Fire(OnCalcFields, this);
         },
-        [&] {
+        [&]
+        {
             calcBuffer_ = savedBuffer;
             state_ = saved;
         });
@@ -706,7 +710,8 @@ void TDataSet::Resync(TResyncMode prmMode)
     MoveBuffer(recordCount_, 0);
     ActivateBuffers();
     TryFinally(
-        [&] {
+        [&]
+        {
             while (priors > 0 && GetPriorRecord())
             {
                 --priors;
@@ -734,12 +739,14 @@ void TDataSet::First()
     Fire(BeforeScroll, this);
     ClearBuffers();
     TryFinally(
-        [this] {
+        [this]
+        {
             InternalFirst();
             GetNextRecord();
             GetNextRecords();
         },
-        [this] {
+        [this]
+        {
             bof_ = true;
             DataEvent(deDataSetChange);
         });
@@ -752,12 +759,14 @@ void TDataSet::Last()
     Fire(BeforeScroll, this);
     ClearBuffers();
     TryFinally(
-        [this] {
+        [this]
+        {
             InternalLast();
             GetPriorRecord();
             GetPriorRecords();
         },
-        [this] {
+        [this]
+        {
             eof_ = true;
             DataEvent(deDataSetChange);
         });
@@ -777,7 +786,8 @@ int TDataSet::MoveBy(int prmDistance)
     eof_ = false;
     bool windowChanged = false;
     TryFinally(
-        [&] {
+        [&]
+        {
             while (prmDistance > 0)
             {
                 if (activeRecord_ < recordCount_ - 1)
@@ -825,7 +835,8 @@ int TDataSet::MoveBy(int prmDistance)
 // ---------------------------------------------------------------------------------------------
 // Editing
 
-void TDataSet::CheckOperation(const std::function<void()>& prmOperation, const TDataSetErrorEvent& prmErrorEvent)
+void TDataSet::CheckOperation(const std::function<void()>& prmOperation,
+                              const TDataSetErrorEvent& prmErrorEvent)
 {
     for (;;)
     {

@@ -5,7 +5,9 @@
 
 TDateTimeField::TDateTimeField(TComponent* prmOwner) : TDateTimeField(prmOwner, ftDateTime) {}
 
-TDateTimeField::TDateTimeField(TComponent* prmOwner, TFieldType prmDataType) : TField(prmOwner, prmDataType) {}
+TDateTimeField::TDateTimeField(TComponent* prmOwner, TFieldType prmDataType) : TField(prmOwner, prmDataType)
+{
+}
 
 TDateTime TDateTimeField::AsDateTime() const
 {

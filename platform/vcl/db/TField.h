@@ -81,7 +81,11 @@ protected:
     TField(TComponent* prmOwner, TFieldType prmDataType);
 
     // The class's own text when no OnGetText is set.
-    virtual String GetText(bool prmDisplayText) const { (void)prmDisplayText; return AsString(); }
+    virtual String GetText(bool prmDisplayText) const
+    {
+        (void)prmDisplayText;
+        return AsString();
+    }
     [[noreturn]] void AccessError(const wchar_t* prmTypeName) const;
     [[noreturn]] void RangeError(const String& prmValue, const String& prmMin, const String& prmMax) const;
 

@@ -6,9 +6,8 @@
 
 TFieldDefs::TFieldDefs(TDataSet* prmDataSet, TItemFactory prmItemFactory)
     : TCollection(prmItemFactory ? std::move(prmItemFactory)
-                                 : [](TCollection* prmCollection) -> TCollectionItem* {
-                                       return new TFieldDef(prmCollection);
-                                   }),
+                                 : [](TCollection* prmCollection) -> TCollectionItem*
+                  { return new TFieldDef(prmCollection); }),
       dataSet_(prmDataSet)
 {
 }

@@ -16,7 +16,10 @@ class TFieldDefs : public TCollection
     TFieldDef* Add(const String& prmName, TFieldType prmDataType, int prmSize = 0, bool prmRequired = false);
     // Ignoring case; -1 or nullptr when there is none.
     int IndexOf(const String& prmName) const;
-    TFieldDef* FindDef(const String& prmName) const { return IndexOf(prmName) < 0 ? nullptr : Items(IndexOf(prmName)); }
+    TFieldDef* FindDef(const String& prmName) const
+    {
+        return IndexOf(prmName) < 0 ? nullptr : Items(IndexOf(prmName));
+    }
     // DatabaseError "Field '...' not found" when there is none.
     TFieldDef* Find(const String& prmName) const;
     // Asks the dataset for its definitions again.

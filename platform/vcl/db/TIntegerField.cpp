@@ -34,17 +34,20 @@ int TIntegerField::AsInteger() const
     }
     switch (DataType())
     {
-    case ftSmallint: {
+    case ftSmallint:
+    {
         std::int16_t value = 0;
         std::memcpy(&value, buffer, sizeof(value));
         return value;
     }
-    case ftWord: {
+    case ftWord:
+    {
         std::uint16_t value = 0;
         std::memcpy(&value, buffer, sizeof(value));
         return value;
     }
-    default: {
+    default:
+    {
         std::int32_t value = 0;
         std::memcpy(&value, buffer, sizeof(value));
         return value;

@@ -317,7 +317,8 @@ void TArrayDataSet::InternalPost()
     if (State() == dsInsert)
     {
         // Before the record the new row was inserted at; after the last one when appended.
-        InsertRow(ActiveBuffer(), GetBookmarkFlag(ActiveBuffer()) == bfEOF ? static_cast<int>(rows_.size()) : cursor_);
+        InsertRow(ActiveBuffer(),
+                  GetBookmarkFlag(ActiveBuffer()) == bfEOF ? static_cast<int>(rows_.size()) : cursor_);
         return;
     }
     if (!FailPost.empty())

@@ -70,7 +70,10 @@ protected:
     bool IsCursorOpen() override { return open_; }
     int GetRecordCount() override { return static_cast<int>(rows_.size()); }
     int GetRecNo() override;
-    void NotifyDataEvent(TDataEvent prmEvent, std::intptr_t /*prmInfo*/) override { Events.push_back(prmEvent); }
+    void NotifyDataEvent(TDataEvent prmEvent, std::intptr_t /*prmInfo*/) override
+    {
+        Events.push_back(prmEvent);
+    }
 
 private:
     TRecordBuffer BufferOfState() const;

@@ -81,11 +81,14 @@ struct StateCase
 TEST(DataSetStates, EachOperationFromEachState)
 {
     const StateCase cases[] = {
-        {Start::Inactive, Op::Edit, dsInactive, 3, L"Orders: Cannot perform this operation on a closed dataset"},
-        {Start::Inactive, Op::Insert, dsInactive, 3, L"Orders: Cannot perform this operation on a closed dataset"},
+        {Start::Inactive, Op::Edit, dsInactive, 3,
+         L"Orders: Cannot perform this operation on a closed dataset"},
+        {Start::Inactive, Op::Insert, dsInactive, 3,
+         L"Orders: Cannot perform this operation on a closed dataset"},
         {Start::Inactive, Op::Post, dsInactive, 3, L"Orders: Dataset not in edit or insert mode"},
         {Start::Inactive, Op::Cancel, dsInactive, 3, L""},
-        {Start::Inactive, Op::Delete, dsInactive, 3, L"Orders: Cannot perform this operation on a closed dataset"},
+        {Start::Inactive, Op::Delete, dsInactive, 3,
+         L"Orders: Cannot perform this operation on a closed dataset"},
         {Start::Browse, Op::Edit, dsEdit, 3, L""},
         {Start::Browse, Op::Insert, dsInsert, 3, L""},
         {Start::Browse, Op::Post, dsBrowse, 3, L"Orders: Dataset not in edit or insert mode"},
@@ -95,7 +98,8 @@ TEST(DataSetStates, EachOperationFromEachState)
         {Start::BrowseEmpty, Op::Insert, dsInsert, 0, L""},
         {Start::BrowseEmpty, Op::Post, dsBrowse, 0, L"Orders: Dataset not in edit or insert mode"},
         {Start::BrowseEmpty, Op::Cancel, dsBrowse, 0, L""},
-        {Start::BrowseEmpty, Op::Delete, dsBrowse, 0, L"Orders: Cannot perform this operation on an empty dataset"},
+        {Start::BrowseEmpty, Op::Delete, dsBrowse, 0,
+         L"Orders: Cannot perform this operation on an empty dataset"},
         {Start::Edit, Op::Edit, dsEdit, 3, L""},
         {Start::Edit, Op::Insert, dsInsert, 3, L""},
         {Start::Edit, Op::Post, dsBrowse, 3, L""},
@@ -129,26 +133,28 @@ TEST(DataSetStates, EachOperationFromEachState)
             dataSet->Insert();
             dataSet->FieldByName(L"ID")->SetAsInteger(99);
         }
-        const String error = ErrorOf([&] {
-            switch (c.Operation)
+        const String error = ErrorOf(
+            [&]
             {
-            case Op::Edit:
-                dataSet->Edit();
-                break;
-            case Op::Insert:
-                dataSet->Insert();
-                break;
-            case Op::Post:
-                dataSet->Post();
-                break;
-            case Op::Cancel:
-                dataSet->Cancel();
-                break;
-            case Op::Delete:
-                dataSet->Delete();
-                break;
-            }
-        });
+                switch (c.Operation)
+                {
+                case Op::Edit:
+                    dataSet->Edit();
+                    break;
+                case Op::Insert:
+                    dataSet->Insert();
+                    break;
+                case Op::Post:
+                    dataSet->Post();
+                    break;
+                case Op::Cancel:
+                    dataSet->Cancel();
+                    break;
+                case Op::Delete:
+                    dataSet->Delete();
+                    break;
+                }
+            });
         EXPECT_EQ(error, c.Error);
         EXPECT_EQ(dataSet->State(), c.State);
         EXPECT_EQ(dataSet->Rows().size(), static_cast<std::size_t>(c.Rows));
@@ -159,12 +165,14 @@ TEST(DataSetStates, EventsComeInTheirOrder)
 {
     auto dataSet = MakeDataSet(2);
     std::vector<String> log;
-    auto record = [&log](const wchar_t* prmName) { return [&log, prmName](TDataSet*) { log.push_back(prmName); }; };
+    auto record = [&log](const wchar_t* prmName)
+    { return [&log, prmName](TDataSet*) { log.push_back(prmName); }; };
     dataSet->BeforeOpen = record(L"BeforeOpen");
     dataSet->AfterOpen = record(L"AfterOpen");
     dataSet->BeforeInsert = record(L"BeforeInsert");
     dataSet->AfterInsert = record(L"AfterInsert");
-    dataSet->OnNewRecord = [&log](TDataSet* prmDataSet) {
+    dataSet->OnNewRecord = [&log](TDataSet* prmDataSet)
+    {
         log.push_back(L"OnNewRecord");
         prmDataSet->FieldByName(L"NAME")->SetAsString(L"new");
     };
@@ -178,9 +186,9 @@ TEST(DataSetStates, EventsComeInTheirOrder)
     dataSet->Insert();
     dataSet->Post();
     dataSet->Close();
-    const std::vector<String> expected{L"BeforeOpen",  L"AfterOpen",   L"AfterScroll", L"BeforeInsert",
+    const std::vector<String> expected{L"BeforeOpen",   L"AfterOpen",   L"AfterScroll", L"BeforeInsert",
                                        L"BeforeScroll", L"OnNewRecord", L"AfterInsert", L"AfterScroll",
-                                       L"BeforePost",  L"AfterPost",   L"BeforeClose", L"AfterClose"};
+                                       L"BeforePost",   L"AfterPost",   L"BeforeClose", L"AfterClose"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(dataSet->Rows().size(), 3u);
 }
@@ -232,7 +240,8 @@ TEST(DataSetStates, ErrorEventsRetryOrAbort)
     auto dataSet = MakeDataSet(2);
     dataSet->Open();
     int calls = 0;
-    dataSet->OnPostError = [&](TDataSet*, Exception& prmError, TDataAction& prmAction) {
+    dataSet->OnPostError = [&](TDataSet*, Exception& prmError, TDataAction& prmAction)
+    {
         ++calls;
         EXPECT_EQ(prmError.Message(), L"disk full");
         dataSet->FailPost.clear();
@@ -276,14 +285,14 @@ TEST(DataSetBuffers, ThreeBuffersOverFiveRecords)
     dataSet->SetBufferCount(3);
     dataSet->Open();
     const RingStep steps[] = {
-        {"open", {0, 1, 2}, 0, true, false},      {"next", {0, 1, 2}, 1, false, false},
-        {"next", {0, 1, 2}, 2, false, false},     {"next", {1, 2, 3}, 2, false, false},
-        {"next", {2, 3, 4}, 2, false, false},     {"next", {2, 3, 4}, 2, false, true},
-        {"prior", {2, 3, 4}, 1, false, false},    {"prior", {2, 3, 4}, 0, false, false},
-        {"prior", {1, 2, 3}, 0, false, false},    {"resync", {1, 2, 3}, 0, false, false},
-        {"center", {0, 1, 2}, 1, false, false},   {"last", {2, 3, 4}, 2, false, true},
-        {"first", {0, 1, 2}, 0, true, false},     {"moveby4", {2, 3, 4}, 2, false, false},
-        {"shrink2", {3, 4}, 1, false, false},     {"grow4", {1, 2, 3, 4}, 3, false, false},
+        {"open", {0, 1, 2}, 0, true, false},        {"next", {0, 1, 2}, 1, false, false},
+        {"next", {0, 1, 2}, 2, false, false},       {"next", {1, 2, 3}, 2, false, false},
+        {"next", {2, 3, 4}, 2, false, false},       {"next", {2, 3, 4}, 2, false, true},
+        {"prior", {2, 3, 4}, 1, false, false},      {"prior", {2, 3, 4}, 0, false, false},
+        {"prior", {1, 2, 3}, 0, false, false},      {"resync", {1, 2, 3}, 0, false, false},
+        {"center", {0, 1, 2}, 1, false, false},     {"last", {2, 3, 4}, 2, false, true},
+        {"first", {0, 1, 2}, 0, true, false},       {"moveby4", {2, 3, 4}, 2, false, false},
+        {"shrink2", {3, 4}, 1, false, false},       {"grow4", {1, 2, 3, 4}, 3, false, false},
         {"moveby-9", {0, 1, 2, 3}, 0, true, false},
     };
     for (const RingStep& step : steps)
@@ -413,7 +422,8 @@ TEST(DataSetFields, PersistentAndCalculatedFields)
     twice->SetFieldKind(fkCalculated);
     twice->SetDataSet(dataSet.get());
     int calculations = 0;
-    dataSet->OnCalcFields = [&](TDataSet* prmDataSet) {
+    dataSet->OnCalcFields = [&](TDataSet* prmDataSet)
+    {
         ++calculations;
         EXPECT_EQ(prmDataSet->State(), dsCalcFields);
         if (!id->IsNull())
@@ -439,7 +449,8 @@ TEST(DataSetFields, PersistentAndCalculatedFields)
     dataSet->Cancel();
     EXPECT_EQ(twice->AsInteger(), 40);
     EXPECT_EQ(ErrorOf([&] { twice->SetAsInteger(1); }), L"Orders: Dataset not in edit or insert mode");
-    EXPECT_EQ(ErrorOf([&] { id->SetDataSet(nullptr); }), L"Orders: Cannot perform this operation on an open dataset");
+    EXPECT_EQ(ErrorOf([&] { id->SetDataSet(nullptr); }),
+              L"Orders: Cannot perform this operation on an open dataset");
     dataSet->Close();
     EXPECT_EQ(dataSet->FieldCount(), 2);
     // A persistent field freed first leaves the dataset's list.
@@ -459,7 +470,10 @@ public:
     using TArrayDataSet::TArrayDataSet;
 
 protected:
-    TFieldDef* CreateFieldDef(TCollection* prmCollection) override { return new TTaggedFieldDef(prmCollection); }
+    TFieldDef* CreateFieldDef(TCollection* prmCollection) override
+    {
+        return new TTaggedFieldDef(prmCollection);
+    }
 };
 
 TEST(DataSetFields, FieldDefinitionsOfADatasetsOwnClass)

@@ -2,7 +2,6 @@
 #include "ArrayDataSet.h"
 
 #include "vcl/db/BoundedText.h"
-#include "vcl/rtl/SysExceptions.h"
 #include "vcl/db/TBooleanField.h"
 #include "vcl/db/TCurrencyField.h"
 #include "vcl/db/TDateField.h"
@@ -11,6 +10,7 @@
 #include "vcl/db/TimeStamp.h"
 #include "vcl/rtl/DateTime.h"
 #include "vcl/rtl/FormatSettings.h"
+#include "vcl/rtl/SysExceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -168,7 +168,8 @@ TEST_F(FieldTest, BooleanDisplayValuesAndTextEvents)
     flag.OnGetText = [](TField* prmSender, String& prmText, bool prmDisplayText) {
         prmText = (prmDisplayText ? L"show " : L"edit ") + static_cast<TBooleanField*>(prmSender)->AsString();
     };
-    flag.OnSetText = [](TField* prmSender, const String& prmText) { prmSender->SetAsBoolean(prmText == L"on"); };
+    flag.OnSetText = [](TField* prmSender, const String& prmText)
+    { prmSender->SetAsBoolean(prmText == L"on"); };
     EXPECT_TRUE(flag.HasGetTextHandler());
     EXPECT_TRUE(flag.HasSetTextHandler());
     flag.SetText(L"on");
