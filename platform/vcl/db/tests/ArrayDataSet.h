@@ -3,6 +3,7 @@
 // the field area of a record buffer (a has-value byte and the native value per column) and an id,
 // which is the bookmark.
 #include "vcl/db/TDataSet.h"
+#include "vcl/rtl/SysExceptions.h"
 
 #include <vector>
 
@@ -33,6 +34,19 @@ public:
     String FailPost;
     // What the controls were told.
     std::vector<TDataEvent> Events;
+
+    // Reports an exception the way a dataset does where it must not raise.
+    void ReportFailure(const String& prmMessage)
+    {
+        try
+        {
+            throw Exception(prmMessage);
+        }
+        catch (...)
+        {
+            InternalHandleException();
+        }
+    }
 
     // The ring, for the tests.
     std::int32_t BufferId(int prmIndex) const;

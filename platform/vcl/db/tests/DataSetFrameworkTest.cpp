@@ -267,6 +267,33 @@ TEST(DataSetStates, ErrorEventsRetryOrAbort)
     EXPECT_EQ(dataSet->FieldByName(L"NAME")->AsString(), L"x");
 }
 
+TEST(DataSetStates, OpeningWaitsForLoadingAndReportsGoToTheApplication)
+{
+    auto dataSet = MakeDataSet(1);
+    dataSet->BeginLoading();
+    dataSet->SetActive(true);
+    EXPECT_FALSE(dataSet->Active());
+    dataSet->EndLoading();
+    EXPECT_TRUE(dataSet->Active());
+
+    String reported;
+    SetDataSetExceptionHandler(
+        [&reported](TDataSet* prmDataSet)
+        {
+            try
+            {
+                throw;
+            }
+            catch (const Exception& prmError)
+            {
+                reported = prmDataSet->Name() + L" " + prmError.Message();
+            }
+        });
+    dataSet->ReportFailure(L"boom");
+    SetDataSetExceptionHandler(nullptr);
+    EXPECT_EQ(reported, L"Orders boom");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The buffer ring
 
