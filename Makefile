@@ -1,6 +1,8 @@
 # The two commands users rely on: `make test` and (once the server runs) `make demo`.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+# The demo's back end: OLEDB (the SQL tables) or BOI (the ERP's business objects).
+BACKEND ?= OLEDB
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build test bench demo clean
@@ -19,10 +21,10 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300
 
-# The board server on the demo plant: database, registration, start, connection, cells and board
-# date, end (scripts/demo).
+# The board server on the demo plant: database, registration, start, connection, the documents of
+# the boards, board date, end (scripts/demo); BACKEND=BOI on the business-object back end.
 demo: build
-	bash scripts/demo $(BUILD_DIR)
+	BACKEND=$(BACKEND) bash scripts/demo $(BUILD_DIR)
 
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

@@ -15,6 +15,7 @@
 #include "OstrelStatusBoard.h"
 
 #include "PDBOIDatabase.h"
+#include "PDBOIDispatch.h"
 #include "PDDBLock.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
@@ -27,6 +28,9 @@
 #include "PDSupplierKanban.h"
 #include "PDTimer.h"
 
+#include "com/Bstr.h"
+#include "com/ComError.h"
+#include "erp/ErpHelperInterfaces.h"
 #include "halcyn/HCDurationEx.h"
 #include "halcyn/HCTimeZone.h"
 
@@ -382,12 +386,15 @@ HRESULT COstrelManager::GetCompanyNumber(int32_t* prmCompanyNumber)
             {
                 return S_OK;
             }
-            // The ERP's helper components come with the business-object back end.
-            return NotBuilt();
+            ComPtr<ITovaniMetaInfo> infoP;
+            PDBOIDispatch::CreateComponent(L"PDHelper.TovaniMetaInfo", infoP);
+            const BStr busComponent(static_cast<PDBOIDatabase&>(*databaseP_).GetBusComponent().str());
+            ThrowIfFailed(infoP->GetCompanyNumber(busComponent.get(), prmCompanyNumber));
+            return S_OK;
         });
 }
 
-HRESULT COstrelManager::GetHelpInfo(BSTR, BSTR* prmHelpServer, BSTR* prmUserLang, BSTR* prmPVRC)
+HRESULT COstrelManager::GetHelpInfo(BSTR prmUserID, BSTR* prmHelpServer, BSTR* prmUserLang, BSTR* prmPVRC)
 {
     return Frame<&I::GetHelpInfo>(
         [&]
@@ -399,7 +406,20 @@ HRESULT COstrelManager::GetHelpInfo(BSTR, BSTR* prmHelpServer, BSTR* prmUserLang
             {
                 return S_OK;
             }
-            return NotBuilt();
+            ComPtr<IHelpInfo> infoP;
+            PDBOIDispatch::CreateComponent(L"PDHelper.HelpInfo", infoP);
+            const BStr busComponent(static_cast<PDBOIDatabase&>(*databaseP_).GetBusComponent().str());
+            // Its result is not used.
+            BStr server;
+            BStr language;
+            BStr pvrc;
+            Variant result;
+            ThrowIfFailed(infoP->GetHelpInfo(prmUserID, busComponent.get(), server.Out(), language.Out(),
+                                             pvrc.Out(), &result));
+            OstrelCallFrame::SetOutText(prmHelpServer, HCString(server.ToWide()));
+            OstrelCallFrame::SetOutText(prmUserLang, HCString(language.ToWide()));
+            OstrelCallFrame::SetOutText(prmPVRC, HCString(pvrc.ToWide()));
+            return S_OK;
         });
 }
 
