@@ -126,17 +126,12 @@ void PDOLEDBDatabase::Load()
     loadedKeys_.clear();
     struct KeysGo
     {
-        std::map<std::wstring, std::unordered_set<std::wstring>>& keys;
+        std::map<std::wstring, PDLoadedKeys>& keys;
         ~KeysGo() { keys.clear(); }
     } keysGo{loadedKeys_};
     if (metaP != nullptr)
         metaP->LoadAll();
     ResolveAllObjects();
-}
-
-bool PDOLEDBDatabase::NoteLoadedKey(const HCString& prmTable, const HCString& prmKey)
-{
-    return loadedKeys_[prmTable.str()].insert(prmKey.str()).second;
 }
 
 std::shared_ptr<ADODB::Recordset> PDOLEDBDatabase::OpenRecordset(const HCString& prmStatement) const

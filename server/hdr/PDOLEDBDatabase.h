@@ -3,13 +3,14 @@
 // It keeps no change list, starts no refresh thread and writes nothing back; its only later SQL
 // work is the reason-code list, read afresh on every request.
 #include "PDDatabase.h"
+#include "PDLoadedKeys.h"
 
 #include "com/ComError.h"
 #include "halcyn/HCString.h"
 
 #include <map>
 #include <memory>
-#include <unordered_set>
+#include <string>
 
 namespace ADODB
 {
@@ -52,13 +53,13 @@ public:
     // "Error Description:...\nError Message:...\n", the tail of every failure text of this back end.
     static HCString DescribeComError(const ComError& prmError);
 
-    // Notes a row's key in its table during a load; false when a row of the table had it already.
-    // The loaders of one table share its keys (both cell-type loaders read the cells' table).
-    bool NoteLoadedKey(const HCString& prmTable, const HCString& prmKey);
+    // The keys of the rows a load has taken from a table, while the load runs. The loaders of one
+    // table share them (both cell-type loaders read the cells' table).
+    PDLoadedKeys& GetLoadedKeys(const HCString& prmTable) { return loadedKeys_[prmTable.str()]; }
 
 private:
     std::shared_ptr<ADODB::Connection> connectionP_;
     HCString connectionString_;
     // The keys of the rows loaded so far, by table; only while a load runs.
-    std::map<std::wstring, std::unordered_set<std::wstring>> loadedKeys_;
+    std::map<std::wstring, PDLoadedKeys> loadedKeys_;
 };

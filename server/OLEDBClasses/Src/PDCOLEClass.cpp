@@ -7,6 +7,9 @@
 
 #include "ado/Ado.h"
 #include "com/ComError.h"
+#include "com/Utf.h"
+
+#include <cwchar>
 
 namespace
 {
@@ -53,6 +56,14 @@ void PDCOLEClass::LoadAllObjects()
         throw PDException(E_FAIL, HCString(L"Error opening recordSet\n") + L"SelectStatement:" +
                                       selectStatement_ + L"\n" + PDOLEDBDatabase::DescribeComError(e));
     }
+    // The database keeps the keys only while it loads.
+    struct KeysOfThisLoad
+    {
+        PDLoadedKeys*& keysP;
+        ~KeysOfThisLoad() { keysP = nullptr; }
+    } keysOfThisLoad{loadedKeysP_ = keyColumns_.empty() || GetOLEDBDatabaseP() == nullptr
+                                        ? nullptr
+                                        : &GetOLEDBDatabaseP()->GetLoadedKeys(tableName_)};
     BeginLoad();
     ForEachRow(*recordsetP,
                [this](ADODB::Fields& prmFields)
@@ -64,6 +75,7 @@ void PDCOLEClass::LoadAllObjects()
                        ~Scope() { fieldsP = nullptr; }
                    } scope{fieldsP_ = &prmFields};
                    lastColumn_ = nullptr;
+                   keyPartRead_.assign(keyColumns_.size(), false);
                    try
                    {
                        return LoadRow() == PD_COLE_NEXT_ROW;
@@ -97,13 +109,8 @@ void PDCOLEClass::ForEachRow(ADODB::Recordset& prmRecordset,
 
 void PDCOLEClass::AddRowObject(std::unique_ptr<PDObj> prmObjP)
 {
-    PDOLEDBDatabase* databaseP = GetOLEDBDatabaseP();
-    if (!keyColumns_.empty() && databaseP != nullptr)
-    {
-        const HCString key = RowKey();
-        if (!databaseP->NoteLoadedKey(tableName_, key))
-            throw PDException(E_FAIL, HCString(L"Table ") + tableName_ + L" repeats the key " + key);
-    }
+    if (loadedKeysP_ != nullptr && !loadedKeysP_->Note(CompactRowKey()))
+        throw PDException(E_FAIL, HCString(L"Table ") + tableName_ + L" repeats the key " + RowKey());
     GetDatabaseP()->AddObject(prmObjP.release());
 }
 
@@ -129,12 +136,57 @@ HCString PDCOLEClass::RowKey() const
     return key;
 }
 
+namespace
+{
+// A value as the text of a key part; a NULL is no text any value can give.
+std::string KeyPart(const Variant& prmValue)
+{
+    switch (prmValue.Type())
+    {
+    case VT_NULL:
+        return std::string(1, '\x01');
+    case VT_I4:
+        return std::to_string(prmValue.lVal);
+    case VT_BSTR:
+        return BstrToUtf8(prmValue.bstrVal);
+    default:
+    {
+        Variant text(prmValue);
+        return SUCCEEDED(text.ChangeType(VT_BSTR)) ? BstrToUtf8(text.bstrVal) : std::string(1, '\x02');
+    }
+    }
+}
+} // namespace
+
+std::string PDCOLEClass::CompactRowKey() const
+{
+    std::string key;
+    for (std::size_t i = 0; i < keyColumns_.size(); ++i)
+    {
+        if (!keyPartRead_[i])
+            Value(keyColumns_[i]);
+        if (i != 0)
+            key += '\x1f';
+        key += keyParts_[i];
+    }
+    return key;
+}
+
 Variant PDCOLEClass::Value(const wchar_t* prmColumn) const
 {
     if (fieldsP_ == nullptr)
         ThrowComError(ADODB::adErrNoCurrentRecord);
     lastColumn_ = prmColumn;
-    return fieldsP_->Item(prmColumn).Value();
+    Variant value = fieldsP_->Item(prmColumn).Value();
+    for (std::size_t i = 0; i < keyColumns_.size(); ++i)
+    {
+        if (!keyPartRead_[i] && std::wcscmp(keyColumns_[i], prmColumn) == 0)
+        {
+            keyParts_[i] = KeyPart(value);
+            keyPartRead_[i] = true;
+        }
+    }
+    return value;
 }
 
 // ---- Conversion rules

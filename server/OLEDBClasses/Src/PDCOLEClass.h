@@ -22,6 +22,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ADODB
@@ -31,6 +32,7 @@ class Recordset;
 } // namespace ADODB
 
 class PDCalendar;
+class PDLoadedKeys;
 class PDItem;
 class PDOLEDBDatabase;
 class PDProductionCell;
@@ -99,7 +101,12 @@ protected:
     // table ends the load instead (the object is freed).
     void AddRowObject(std::unique_ptr<PDObj> prmObjP);
     // The columns that make a row's key in its table.
-    void SetKeyColumns(std::initializer_list<const wchar_t*> prmColumns) { keyColumns_ = prmColumns; }
+    void SetKeyColumns(std::initializer_list<const wchar_t*> prmColumns)
+    {
+        keyColumns_ = prmColumns;
+        keyParts_.assign(keyColumns_.size(), std::string());
+        keyPartRead_.assign(keyColumns_.size(), false);
+    }
 
     PDOLEDBDatabase* GetOLEDBDatabaseP() const;
 
@@ -150,8 +157,11 @@ protected:
     HCString Prefixed(const wchar_t* prmText, bool prmPrefixed = true) const;
 
 private:
-    // "kbid=L-BRK100, seqn=3": the key columns of the current row as they read.
+    // "kbid=L-BRK100, seqn=3": the key columns of the current row as they read, for messages.
     HCString RowKey() const;
+    // The key of the current row as a short text for the repeat check: the key columns' values as
+    // the row read them, one separator between them.
+    std::string CompactRowKey() const;
     bool ReadLoggedDate(const wchar_t* prmColumn, bool prmOpenEnd, HCDateEx& prmDate, const wchar_t* prmText,
                         const HCString& prmKey, bool prmPrefixed) const;
 
@@ -166,4 +176,9 @@ private:
     ADODB::Fields* fieldsP_ = nullptr;
     // The column the row read last: the one whose value a failing conversion came from.
     mutable const wchar_t* lastColumn_ = nullptr;
+    // The key columns' values as the current row read them (UTF-8), so the key costs no second read.
+    mutable std::vector<std::string> keyParts_;
+    mutable std::vector<bool> keyPartRead_;
+    // The keys of this load's table; none outside a load or without key columns.
+    PDLoadedKeys* loadedKeysP_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "PDFunctions.h"
 #include "PDItem.h"
 #include "PDLineBalanceInfo.h"
+#include "PDLoadedKeys.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
 #include "PDSalesOrder.h"
@@ -271,6 +272,22 @@ TEST(PDCOLEPlanningTest, BadRowsEndTheLoadNamingWhereTheyAre)
             << WideToUtf8(load.comError->Description());
         EXPECT_GT(load.comError->Description().size(), std::wcslen(c.text)) << "the conversion's own error";
     }
+}
+
+// The keys of a large table, past every growth of the set: each is new once, then a repeat;
+// keys that only run together differently stay apart.
+TEST(PDLoadedKeys, EachKeyIsNewOnceAcrossGrowth)
+{
+    PDLoadedKeys keys;
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(keys.Note("K" + std::to_string(i) + '\x1f' + std::to_string(i % 7))) << i;
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_FALSE(keys.Note("K" + std::to_string(i) + '\x1f' + std::to_string(i % 7))) << i;
+    EXPECT_TRUE(keys.Note(std::string("K1") + '\x1f' + "10"));
+    EXPECT_TRUE(keys.Note(""));
+    EXPECT_FALSE(keys.Note(""));
+    keys.Clear();
+    EXPECT_TRUE(keys.Note(std::string("K0") + '\x1f' + "0")) << "a new load starts empty";
 }
 
 TEST(PDCOLEPlanningTest, WhatAMixedModelCellOrANoFillKanbanDoesNotNeedIsNotLookedAt)
