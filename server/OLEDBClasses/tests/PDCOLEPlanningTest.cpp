@@ -278,16 +278,23 @@ TEST(PDCOLEPlanningTest, BadRowsEndTheLoadNamingWhereTheyAre)
 // keys that only run together differently stay apart.
 TEST(PDLoadedKeys, EachKeyIsNewOnceAcrossGrowth)
 {
+    auto key = [](const std::string& prmId, int prmSeq)
+    {
+        std::string text = prmId;
+        text += '\x1f';
+        text += std::to_string(prmSeq);
+        return text;
+    };
     PDLoadedKeys keys;
     for (int i = 0; i < 5000; ++i)
-        ASSERT_TRUE(keys.Note("K" + std::to_string(i) + '\x1f' + std::to_string(i % 7))) << i;
+        ASSERT_TRUE(keys.Note(key(std::to_string(i), i % 7))) << i;
     for (int i = 0; i < 5000; ++i)
-        ASSERT_FALSE(keys.Note("K" + std::to_string(i) + '\x1f' + std::to_string(i % 7))) << i;
-    EXPECT_TRUE(keys.Note(std::string("K1") + '\x1f' + "10"));
+        ASSERT_FALSE(keys.Note(key(std::to_string(i), i % 7))) << i;
+    EXPECT_TRUE(keys.Note(key("1", 10)));
     EXPECT_TRUE(keys.Note(""));
     EXPECT_FALSE(keys.Note(""));
     keys.Clear();
-    EXPECT_TRUE(keys.Note(std::string("K0") + '\x1f' + "0")) << "a new load starts empty";
+    EXPECT_TRUE(keys.Note(key("0", 0))) << "a new load starts empty";
 }
 
 TEST(PDCOLEPlanningTest, WhatAMixedModelCellOrANoFillKanbanDoesNotNeedIsNotLookedAt)
