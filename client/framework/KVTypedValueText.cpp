@@ -3,6 +3,8 @@
 #include "vcl/rtl/NumberText.h"
 #include "vcl/rtl/SysExceptions.h"
 
+#include <cmath>
+
 using System::Variant;
 
 namespace
@@ -23,7 +25,15 @@ String DoubleText(double prmValue)
 {
     // The general format with 15 significant digits drops trailing zeros: it is the shortest text
     // of at most 15 digits, and it reads back the same double whenever 15 digits can.
-    return FloatToStrF(prmValue, ffGeneral, 15, 0, PointSettings());
+    String text = FloatToStrF(prmValue, ffGeneral, 15, 0, PointSettings());
+    double back = 0;
+    if (!TryStrToFloat(text, back, PointSettings()) && std::isfinite(prmValue) && std::fabs(prmValue) > 1)
+    {
+        // Next to the largest double, 15 digits round up past it: a setting stored so could never be
+        // read again. The text is taken just below instead.
+        text = FloatToStrF(prmValue * (1 - 1e-14), ffGeneral, 15, 0, PointSettings());
+    }
+    return text;
 }
 } // namespace
 

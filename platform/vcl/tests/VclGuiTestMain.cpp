@@ -5,10 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+namespace
+{
+// The offscreen platform cannot raise windows and says so at every showing; everything else the
+// toolkit says is kept.
+void FilterMessages(QtMsgType prmType, const QMessageLogContext& prmContext, const QString& prmMessage)
+{
+    if (prmMessage.contains(QLatin1String("does not support raise()")))
+    {
+        return;
+    }
+    static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
+    standard(prmType, prmContext, prmMessage);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,6 +44,7 @@ int main(int argc, char** argv)
     }
     const std::string platform = "offscreen:configfile=" + config;
     setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    qInstallMessageHandler(FilterMessages);
     int result = 0;
     {
         TApplication application(argc, argv);
