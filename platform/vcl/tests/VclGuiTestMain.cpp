@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QtGlobal>
+#include <QString>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,16 +15,25 @@
 
 namespace
 {
-// The offscreen platform cannot raise windows and says so at every showing; everything else the
-// toolkit says is kept.
+QtMessageHandler StandardHandler = nullptr;
+
+// The offscreen platform cannot raise windows or grab the keyboard for a menu, and says so every
+// time; everything else the toolkit says is kept.
 void FilterMessages(QtMsgType prmType, const QMessageLogContext& prmContext, const QString& prmMessage)
 {
-    if (prmMessage.contains(QLatin1String("does not support raise()")))
+    if (prmMessage.contains(QLatin1String("does not support raise()")) ||
+        prmMessage.contains(QLatin1String("does not support grabbing")))
     {
         return;
     }
-    static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
-    standard(prmType, prmContext, prmMessage);
+    if (StandardHandler != nullptr)
+    {
+        StandardHandler(prmType, prmContext, prmMessage);
+    }
+    else
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(prmMessage));
+    }
 }
 } // namespace
 
@@ -44,7 +54,7 @@ int main(int argc, char** argv)
     }
     const std::string platform = "offscreen:configfile=" + config;
     setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-    qInstallMessageHandler(FilterMessages);
+    StandardHandler = qInstallMessageHandler(FilterMessages);
     int result = 0;
     {
         TApplication application(argc, argv);
