@@ -31,7 +31,8 @@ String TKVForm::GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint)
             left = shown.X - origin.X;
             top = shown.Y - origin.Y;
         }
-        if (point.X >= left && point.X < left + control->Width() && point.Y >= top && point.Y < top + control->Height())
+        if (point.X >= left && point.X < left + control->Width() && point.Y >= top &&
+            point.Y < top + control->Height())
         {
             result = control->HelpKeyword;
         }

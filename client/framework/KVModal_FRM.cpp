@@ -9,10 +9,17 @@ struct ButtonDefinition
 };
 
 // In the order of the set, which is also the order on the screen.
-const ButtonDefinition Definitions[MsgDlgBtnCount] = {
-    {L"Yes", L"Yes"},      {L"No", L"No"},   {L"OK", L"&OK"},          {L"Cancel", L"&Cancel"},
-    {L"Abort", L"Abort"},  {L"Retry", L"Retry"}, {L"Ignore", L"Ignore"}, {L"All", L"All"},
-    {L"NoToAll", L"No to All"}, {L"YesToAll", L"Yes to All"}, {L"Help", L"Help"}};
+const ButtonDefinition Definitions[MsgDlgBtnCount] = {{L"Yes", L"Yes"},
+                                                      {L"No", L"No"},
+                                                      {L"OK", L"&OK"},
+                                                      {L"Cancel", L"&Cancel"},
+                                                      {L"Abort", L"Abort"},
+                                                      {L"Retry", L"Retry"},
+                                                      {L"Ignore", L"Ignore"},
+                                                      {L"All", L"All"},
+                                                      {L"NoToAll", L"No to All"},
+                                                      {L"YesToAll", L"Yes to All"},
+                                                      {L"Help", L"Help"}};
 
 constexpr int RowHeight = 31;
 constexpr int PanelWidth = 83;

@@ -12,7 +12,8 @@ namespace
 // Numbers are always written and read with the point, never with the display settings.
 const TFormatSettings& PointSettings()
 {
-    static const TFormatSettings settings = [] {
+    static const TFormatSettings settings = []
+    {
         TFormatSettings s;
         s.DecimalSeparator = L'.';
         s.ThousandSeparator = L',';

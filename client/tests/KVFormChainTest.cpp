@@ -87,7 +87,8 @@ TEST_F(FormChainTest, ReadPersistentGivesTheDefaultForAbsentAndEmptyValues)
 TEST_F(FormChainTest, ValuesLandUnderTheClassKey)
 {
     auto form = Make<TKVTestBoardForm>();
-    EXPECT_EQ(form->GetSettingsKey(), L"\\Software\\Tovani\\Sarvenne\\Plandeck\\2.0\\Client\\TKVTestBoardForm");
+    EXPECT_EQ(form->GetSettingsKey(),
+              L"\\Software\\Tovani\\Sarvenne\\Plandeck\\2.0\\Client\\TKVTestBoardForm");
     form->WritePersistent(L"Splitter", 250);
     form->WritePersistent(L"FilterBy", String(L"Cell 7"));
     EXPECT_EQ(Registry::GetValue(HKEY_CURRENT_USER, form->GetSettingsKey(), L"User_Splitter"), L"i_250");
@@ -198,7 +199,10 @@ TEST_F(FormChainTest, ModalButtonRow)
         {{mbCancel, mbOK}, {L"OKPanel", L"CancelPanel"}, mbCancel, mrCancel},
         {{mbNo, mbCancel, mbYes}, {L"YesPanel", L"NoPanel", L"CancelPanel"}, mbNo, mrNo},
         {{mbIgnore, mbAbort, mbRetry}, {L"AbortPanel", L"RetryPanel", L"IgnorePanel"}, mbRetry, mrRetry},
-        {{mbYesToAll, mbAll, mbNoToAll}, {L"AllPanel", L"NoToAllPanel", L"YesToAllPanel"}, mbYesToAll, mrYesToAll},
+        {{mbYesToAll, mbAll, mbNoToAll},
+         {L"AllPanel", L"NoToAllPanel", L"YesToAllPanel"},
+         mbYesToAll,
+         mrYesToAll},
         {{mbHelp, mbOK}, {L"OKPanel", L"HelpPanel"}, mbOK, mrOk},
     };
     auto form = Make<TKVModalForm>();
@@ -207,31 +211,34 @@ TEST_F(FormChainTest, ModalButtonRow)
     {
         form->Buttons = c.Set;
         std::vector<String> shown;
-        hooks.On(L"TKVModalForm", [&](TForm&) {
-            std::vector<TPanel*> visible;
-            for (int i = 0; i < MsgDlgBtnCount; ++i)
-            {
-                if (form->ButtonPanels(static_cast<TMsgDlgBtn>(i))->Visible())
-                {
-                    visible.push_back(form->ButtonPanels(static_cast<TMsgDlgBtn>(i)));
-                }
-            }
-            std::sort(visible.begin(), visible.end(), [](TPanel* a, TPanel* b) { return a->Left() < b->Left(); });
-            for (TPanel* p : visible)
-            {
-                shown.push_back(p->Name());
-            }
-            // Right-aligned along the bottom, without gaps.
-            EXPECT_EQ(visible.back()->BoundsRect().Right, form->ButtonPanel->ClientWidth());
-            EXPECT_EQ(form->ButtonPanel->Top() + 31, form->ClientHeight());
-            if (c.Set.Contains(mbHelp))
-            {
-                // Help ends nothing.
-                ClickAt(*form->ButtonOf(mbHelp), 10, 10);
-                EXPECT_EQ(form->ModalResult(), mrNone);
-            }
-            ClickAt(*form->ButtonOf(c.Pressed), 10, 10);
-        });
+        hooks.On(L"TKVModalForm",
+                 [&](TForm&)
+                 {
+                     std::vector<TPanel*> visible;
+                     for (int i = 0; i < MsgDlgBtnCount; ++i)
+                     {
+                         if (form->ButtonPanels(static_cast<TMsgDlgBtn>(i))->Visible())
+                         {
+                             visible.push_back(form->ButtonPanels(static_cast<TMsgDlgBtn>(i)));
+                         }
+                     }
+                     std::sort(visible.begin(), visible.end(),
+                               [](TPanel* a, TPanel* b) { return a->Left() < b->Left(); });
+                     for (TPanel* p : visible)
+                     {
+                         shown.push_back(p->Name());
+                     }
+                     // Right-aligned along the bottom, without gaps.
+                     EXPECT_EQ(visible.back()->BoundsRect().Right, form->ButtonPanel->ClientWidth());
+                     EXPECT_EQ(form->ButtonPanel->Top() + 31, form->ClientHeight());
+                     if (c.Set.Contains(mbHelp))
+                     {
+                         // Help ends nothing.
+                         ClickAt(*form->ButtonOf(mbHelp), 10, 10);
+                         EXPECT_EQ(form->ModalResult(), mrNone);
+                     }
+                     ClickAt(*form->ButtonOf(c.Pressed), 10, 10);
+                 });
         EXPECT_EQ(form->Execute(), c.Result);
         EXPECT_EQ(shown, c.Shown);
         EXPECT_FALSE(form->Visible());
@@ -242,7 +249,7 @@ TEST_F(FormChainTest, ModalButtonRow)
 TEST_F(FormChainTest, ModalButtonsCaptionsResultsAndTheDefaultButton)
 {
     auto form = Make<TKVModalForm>();
-    const wchar_t* captions[] = {L"Yes",    L"No",  L"&OK",      L"&Cancel",    L"Abort", L"Retry",
+    const wchar_t* captions[] = {L"Yes",    L"No",  L"&OK",       L"&Cancel",    L"Abort", L"Retry",
                                  L"Ignore", L"All", L"No to All", L"Yes to All", L"Help"};
     const TModalResult results[] = {6, 7, 1, 2, 3, 4, 5, 8, 9, 10, 0};
     for (int i = 0; i < MsgDlgBtnCount; ++i)
@@ -277,16 +284,18 @@ TEST_F(FormChainTest, AllElevenButtonsPicture)
     }
     ModalHooks hooks;
     std::string path;
-    hooks.On(L"TKVModalForm", [&](TForm& f) {
-        for (int i = 1; i < MsgDlgBtnCount; ++i)
-        {
-            EXPECT_LT(form->ButtonPanels(static_cast<TMsgDlgBtn>(i - 1))->Left(),
-                      form->ButtonPanels(static_cast<TMsgDlgBtn>(i))->Left());
-        }
-        EXPECT_GE(form->ButtonPanels(mbYes)->Left(), 0);
-        path = GrabToArtifactPng(f, "modal-buttons.png");
-        f.SetModalResult(mrOk);
-    });
+    hooks.On(L"TKVModalForm",
+             [&](TForm& f)
+             {
+                 for (int i = 1; i < MsgDlgBtnCount; ++i)
+                 {
+                     EXPECT_LT(form->ButtonPanels(static_cast<TMsgDlgBtn>(i - 1))->Left(),
+                               form->ButtonPanels(static_cast<TMsgDlgBtn>(i))->Left());
+                 }
+                 EXPECT_GE(form->ButtonPanels(mbYes)->Left(), 0);
+                 path = GrabToArtifactPng(f, "modal-buttons.png");
+                 f.SetModalResult(mrOk);
+             });
     EXPECT_EQ(form->Execute(), mrOk);
     EXPECT_TRUE(std::filesystem::exists(path));
 }
@@ -296,7 +305,8 @@ TEST_F(FormChainTest, HelpContextAtPosition)
     auto form = Make<TKVForm>();
     form->SetBounds(100, 100, 400, 300);
     form->Show();
-    auto control = [&](TWinControl* parent, TRect r, const wchar_t* keyword) {
+    auto control = [&](TWinControl* parent, TRect r, const wchar_t* keyword)
+    {
         auto* label = new TLabel(form.get());
         label->SetAutoSize(false);
         label->SetBounds(r.Left, r.Top, r.Width(), r.Height());
@@ -312,7 +322,8 @@ TEST_F(FormChainTest, HelpContextAtPosition)
     control(panel, Rect(10, 10, 30, 30), L"nested");
     control(form.get(), Rect(0, 0, 400, 300), L"hidden")->Hide();
 
-    auto at = [&](int x, int y) { return form->GetHelpContextAtPos(form.get(), form->ClientToScreen(Point(x, y))); };
+    auto at = [&](int x, int y)
+    { return form->GetHelpContextAtPos(form.get(), form->ClientToScreen(Point(x, y))); };
     EXPECT_EQ(at(20, 20), L"first");
     // Overlapping: the later one in ownership order.
     EXPECT_EQ(at(55, 55), L"panel");

@@ -25,7 +25,8 @@ ScopedScriptedDialogs::~ScopedScriptedDialogs()
 
 ModalHooks::ModalHooks()
 {
-    TForm::ModalHookForTesting() = [this](TForm& prmForm) {
+    TForm::ModalHookForTesting() = [this](TForm& prmForm)
+    {
         const auto found = handlers_.find(prmForm.ClassName());
         if (found == handlers_.end())
         {

@@ -131,7 +131,8 @@ inline TShortCut ShortCut(WORD prmKey, TShiftState prmShift)
 }
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, wchar_t& Key)>;
@@ -140,9 +141,8 @@ using TKeyPressEvent = std::function<void(TObject* Sender, wchar_t& Key)>;
 template <class Object, class Result, class... Args>
 std::function<Result(Args...)> Handler(Object* prmObject, Result (Object::*prmMethod)(Args...))
 {
-    return [prmObject, prmMethod](Args... prmArgs) -> Result {
-        return (prmObject->*prmMethod)(std::forward<Args>(prmArgs)...);
-    };
+    return [prmObject, prmMethod](Args... prmArgs) -> Result
+    { return (prmObject->*prmMethod)(std::forward<Args>(prmArgs)...); };
 }
 
 // Modal results, also the answers of message boxes.

@@ -63,7 +63,8 @@ public:
                     g.height() != control->Height())
                 {
                     VclDispatch(
-                        [&] { TControlEvents::BoundsFromWidget(*control, g.x(), g.y(), g.width(), g.height()); });
+                        [&]
+                        { TControlEvents::BoundsFromWidget(*control, g.x(), g.y(), g.width(), g.height()); });
                 }
             }
             return false;
@@ -86,11 +87,13 @@ private:
             VclDispatch([&] { TControlEvents::MouseDown(prmControl, button, shift, p.x(), p.y()); });
             break;
         case QEvent::MouseButtonDblClick:
-            VclDispatch([&] {
-                TControlEvents::DblClick(prmControl);
-                TShiftState doubled = shift;
-                TControlEvents::MouseDown(prmControl, button, doubled.Include(ssDouble), p.x(), p.y());
-            });
+            VclDispatch(
+                [&]
+                {
+                    TControlEvents::DblClick(prmControl);
+                    TShiftState doubled = shift;
+                    TControlEvents::MouseDown(prmControl, button, doubled.Include(ssDouble), p.x(), p.y());
+                });
             break;
         case QEvent::MouseButtonRelease:
         {
@@ -118,28 +121,30 @@ private:
         WORD key = VirtualKeyFromQt(prmEvent->key());
         const TShiftState shift = ShiftFromQt(prmEvent->modifiers());
         bool consumed = false;
-        VclDispatch([&] {
-            if (prmEvent->type() == QEvent::KeyPress)
+        VclDispatch(
+            [&]
             {
-                if (key != 0)
+                if (prmEvent->type() == QEvent::KeyPress)
                 {
-                    TControlEvents::KeyDown(prmControl, key, shift);
+                    if (key != 0)
+                    {
+                        TControlEvents::KeyDown(prmControl, key, shift);
+                        consumed = key == 0;
+                    }
+                    const QString text = prmEvent->text();
+                    if (!consumed && text.size() == 1)
+                    {
+                        wchar_t c = static_cast<wchar_t>(text.at(0).unicode());
+                        TControlEvents::KeyPress(prmControl, c);
+                        consumed = c == 0;
+                    }
+                }
+                else if (key != 0)
+                {
+                    TControlEvents::KeyUp(prmControl, key, shift);
                     consumed = key == 0;
                 }
-                const QString text = prmEvent->text();
-                if (!consumed && text.size() == 1)
-                {
-                    wchar_t c = static_cast<wchar_t>(text.at(0).unicode());
-                    TControlEvents::KeyPress(prmControl, c);
-                    consumed = c == 0;
-                }
-            }
-            else if (key != 0)
-            {
-                TControlEvents::KeyUp(prmControl, key, shift);
-                consumed = key == 0;
-            }
-        });
+            });
         return consumed;
     }
 
@@ -151,10 +156,12 @@ private:
             {
                 TPopupMenu* menu = c->PopupMenu();
                 const QPoint g = prmEvent->globalPos();
-                VclDispatch([&] {
-                    menu->PopupComponent = c;
-                    menu->Popup(g.x(), g.y());
-                });
+                VclDispatch(
+                    [&]
+                    {
+                        menu->PopupComponent = c;
+                        menu->Popup(g.x(), g.y());
+                    });
                 return true;
             }
         }
@@ -265,9 +272,9 @@ int QtKeyFromVirtualKey(WORD prmKey)
     {
         return Qt::Key_F1 + (prmKey - VK_F1);
     }
-    for (int qtKey : {Qt::Key_Backspace, Qt::Key_Tab, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space, Qt::Key_PageUp,
-                      Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home, Qt::Key_Left, Qt::Key_Up, Qt::Key_Right,
-                      Qt::Key_Down, Qt::Key_Insert, Qt::Key_Delete})
+    for (int qtKey : {Qt::Key_Backspace, Qt::Key_Tab, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space,
+                      Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home, Qt::Key_Left, Qt::Key_Up,
+                      Qt::Key_Right, Qt::Key_Down, Qt::Key_Insert, Qt::Key_Delete})
     {
         if (VirtualKeyFromQt(qtKey) == prmKey)
         {

@@ -41,7 +41,10 @@ Qt::CursorShape QtCursorShape(TCursor prmCursor);
 // Lets the layer's event filter call the protected handlers of a control.
 struct TControlEvents
 {
-    static void MouseDown(TControl& c, TMouseButton b, TShiftState s, int x, int y) { c.MouseDown(b, s, x, y); }
+    static void MouseDown(TControl& c, TMouseButton b, TShiftState s, int x, int y)
+    {
+        c.MouseDown(b, s, x, y);
+    }
     static void MouseUp(TControl& c, TMouseButton b, TShiftState s, int x, int y) { c.MouseUp(b, s, x, y); }
     static void MouseMove(TControl& c, TShiftState s, int x, int y) { c.MouseMove(s, x, y); }
     static void DblClick(TControl& c) { c.DblClick(); }

@@ -189,12 +189,16 @@ void TMenuItem::EnsureSubmenu()
     auto* menu = new QMenu;
     impl_->Container = menu;
     impl_->Action->setMenu(menu);
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [this] {
-        VclDispatch([this] {
-            Click();
-            UpdateAction();
-        });
-    });
+    QObject::connect(menu, &QMenu::aboutToShow, menu,
+                     [this]
+                     {
+                         VclDispatch(
+                             [this]
+                             {
+                                 Click();
+                                 UpdateAction();
+                             });
+                     });
 }
 
 void TMenuItem::Add(TMenuItem* prmItem)
@@ -213,7 +217,8 @@ void TMenuItem::Insert(int prmIndex, TMenuItem* prmItem)
         RaiseListIndexError(prmIndex);
     }
     EnsureSubmenu();
-    QAction* before = prmIndex < Count() ? items_[static_cast<std::size_t>(prmIndex)]->impl_->Action.data() : nullptr;
+    QAction* before =
+        prmIndex < Count() ? items_[static_cast<std::size_t>(prmIndex)]->impl_->Action.data() : nullptr;
     impl_->Container->insertAction(before, prmItem->impl_->Action);
     items_.insert(items_.begin() + prmIndex, prmItem);
     prmItem->parent_ = this;
@@ -309,9 +314,9 @@ String ShortCutToText(TShortCut prmShortCut)
         {
             WORD Key;
             const wchar_t* Name;
-        } names[] = {{VK_BACK, L"BkSp"}, {VK_TAB, L"Tab"},     {VK_RETURN, L"Enter"}, {VK_ESCAPE, L"Esc"},
-                     {VK_SPACE, L"Space"}, {VK_PRIOR, L"PgUp"}, {VK_NEXT, L"PgDn"},   {VK_END, L"End"},
-                     {VK_HOME, L"Home"},   {VK_LEFT, L"Left"},  {VK_UP, L"Up"},       {VK_RIGHT, L"Right"},
+        } names[] = {{VK_BACK, L"BkSp"},   {VK_TAB, L"Tab"},    {VK_RETURN, L"Enter"}, {VK_ESCAPE, L"Esc"},
+                     {VK_SPACE, L"Space"}, {VK_PRIOR, L"PgUp"}, {VK_NEXT, L"PgDn"},    {VK_END, L"End"},
+                     {VK_HOME, L"Home"},   {VK_LEFT, L"Left"},  {VK_UP, L"Up"},        {VK_RIGHT, L"Right"},
                      {VK_DOWN, L"Down"},   {VK_INSERT, L"Ins"}, {VK_DELETE, L"Del"}};
         for (const auto& name : names)
         {

@@ -21,7 +21,8 @@ protected:
         QRect r = rect();
         painter.fillRect(r, ToQColor(panel_->Color()));
         Bevel(painter, r, panel_->BevelOuter());
-        r.adjust(panel_->BorderWidth(), panel_->BorderWidth(), -panel_->BorderWidth(), -panel_->BorderWidth());
+        r.adjust(panel_->BorderWidth(), panel_->BorderWidth(), -panel_->BorderWidth(),
+                 -panel_->BorderWidth());
         Bevel(painter, r, panel_->BevelInner());
         if (!panel_->Caption().empty())
         {
@@ -30,7 +31,7 @@ protected:
             int flags = Qt::AlignVCenter | Qt::TextSingleLine;
             flags |= panel_->Alignment() == taLeftJustify    ? Qt::AlignLeft
                      : panel_->Alignment() == taRightJustify ? Qt::AlignRight
-                                                              : Qt::AlignHCenter;
+                                                             : Qt::AlignHCenter;
             QString text = QString::fromStdWString(panel_->Caption());
             text.remove(QLatin1Char('&'));
             painter.drawText(r, flags, text);
@@ -111,7 +112,8 @@ TRect TPanel::AlignRect() const
     {
         inset += bevelWidth_;
     }
-    return Rect(inset, inset, std::max(inset, ClientWidth() - inset), std::max(inset, ClientHeight() - inset));
+    return Rect(inset, inset, std::max(inset, ClientWidth() - inset),
+                std::max(inset, ClientHeight() - inset));
 }
 
 void TPanel::Changed()

@@ -11,14 +11,18 @@ struct TTimerImpl
 
 TTimer::TTimer(TComponent* prmOwner) : TComponent(prmOwner), impl_(std::make_unique<TTimerImpl>())
 {
-    QObject::connect(&impl_->Timer, &QTimer::timeout, &impl_->Timer, [this] {
-        VclDispatch([this] {
-            if (OnTimer)
-            {
-                OnTimer(this);
-            }
-        });
-    });
+    QObject::connect(&impl_->Timer, &QTimer::timeout, &impl_->Timer,
+                     [this]
+                     {
+                         VclDispatch(
+                             [this]
+                             {
+                                 if (OnTimer)
+                                 {
+                                     OnTimer(this);
+                                 }
+                             });
+                     });
     Restart();
 }
 

@@ -106,8 +106,8 @@ TControl* TWinControl::ControlAtPos(TPoint prmPoint, bool prmAllowDisabled, bool
             continue;
         }
         const TRect r = c->BoundsRect();
-        if (c->Visible() && (c->Enabled() || prmAllowDisabled) && prmPoint.X >= r.Left && prmPoint.X < r.Right &&
-            prmPoint.Y >= r.Top && prmPoint.Y < r.Bottom)
+        if (c->Visible() && (c->Enabled() || prmAllowDisabled) && prmPoint.X >= r.Left &&
+            prmPoint.X < r.Right && prmPoint.Y >= r.Top && prmPoint.Y < r.Bottom)
         {
             return c;
         }
@@ -141,15 +141,17 @@ void TWinControl::AlignControls(TControl* prmChanged)
                 list.push_back(c);
             }
         }
-        std::stable_sort(list.begin(), list.end(), [prmChanged](TControl* a, TControl* b) {
-            const int ka = AlignKey(*a);
-            const int kb = AlignKey(*b);
-            if (ka != kb)
-            {
-                return ka < kb;
-            }
-            return a == prmChanged && b != prmChanged;
-        });
+        std::stable_sort(list.begin(), list.end(),
+                         [prmChanged](TControl* a, TControl* b)
+                         {
+                             const int ka = AlignKey(*a);
+                             const int kb = AlignKey(*b);
+                             if (ka != kb)
+                             {
+                                 return ka < kb;
+                             }
+                             return a == prmChanged && b != prmChanged;
+                         });
         for (TControl* c : list)
         {
             switch (align)

@@ -29,8 +29,8 @@ String Title()
 
 TModalResult ModalResultOf(TMsgDlgBtn prmButton)
 {
-    static const TModalResult results[MsgDlgBtnCount] = {mrYes,   mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
-                                                         mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
+    static const TModalResult results[MsgDlgBtnCount] = {
+        mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
     return results[prmButton];
 }
 
@@ -77,7 +77,8 @@ void ShowMessage(const String& prmText)
     DialogService().MessageDlg(request);
 }
 
-TModalResult MessageDlg(const String& prmText, TMsgDlgType prmType, TMsgDlgButtons prmButtons, int /*prmHelpContext*/)
+TModalResult MessageDlg(const String& prmText, TMsgDlgType prmType, TMsgDlgButtons prmButtons,
+                        int /*prmHelpContext*/)
 {
     static const wchar_t* const captions[] = {L"Warning", L"Error", L"Information", L"Confirm", nullptr};
     TMessageRequest request;
@@ -112,8 +113,9 @@ bool InputQuery(const String& prmCaption, const String& prmPrompt, String& prmVa
 int MessageBox(const String& prmText, const String& prmCaption, int prmFlags)
 {
     // The buttons in the order the box shows them, so that MB_DEFBUTTONn can pick one.
-    static const TMsgDlgBtn shown[][3] = {{mbOK},         {mbOK, mbCancel},        {mbAbort, mbRetry, mbIgnore},
-                                          {mbYes, mbNo, mbCancel}, {mbYes, mbNo}, {mbRetry, mbCancel}};
+    static const TMsgDlgBtn shown[][3] = {
+        {mbOK},        {mbOK, mbCancel},   {mbAbort, mbRetry, mbIgnore}, {mbYes, mbNo, mbCancel},
+        {mbYes, mbNo}, {mbRetry, mbCancel}};
     static const int counts[] = {1, 2, 3, 3, 2, 2};
     int kind = prmFlags & 0x0F;
     if (kind > MB_RETRYCANCEL)

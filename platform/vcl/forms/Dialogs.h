@@ -121,7 +121,8 @@ const std::function<void(const String&)>& DialogTraceSink();
 
 void ShowMessage(const String& prmText);
 // The default button is OK when present, else Yes, else the first of the set.
-TModalResult MessageDlg(const String& prmText, TMsgDlgType prmType, TMsgDlgButtons prmButtons, int prmHelpContext = 0);
+TModalResult MessageDlg(const String& prmText, TMsgDlgType prmType, TMsgDlgButtons prmButtons,
+                        int prmHelpContext = 0);
 bool InputQuery(const String& prmCaption, const String& prmPrompt, String& prmValue);
 // The platform's message box: buttons, icon and default button from the flags; answers ID...
 int MessageBox(const String& prmText, const String& prmCaption, int prmFlags);

@@ -6,9 +6,9 @@
 
 TModalResult QtDialogService::MessageDlg(const TMessageRequest& prmRequest)
 {
-    static const wchar_t* const captions[MsgDlgBtnCount] = {L"&Yes",    L"&No",       L"OK",         L"Cancel",
-                                                            L"&Abort",  L"&Retry",    L"&Ignore",    L"&All",
-                                                            L"N&o to All", L"Yes to &All", L"&Help"};
+    static const wchar_t* const captions[MsgDlgBtnCount] = {
+        L"&Yes",    L"&No",  L"OK",         L"Cancel",      L"&Abort", L"&Retry",
+        L"&Ignore", L"&All", L"N&o to All", L"Yes to &All", L"&Help"};
     QMessageBox box;
     box.setWindowTitle(QString::fromStdWString(prmRequest.Caption));
     box.setText(QString::fromStdWString(prmRequest.Text));
@@ -23,8 +23,9 @@ TModalResult QtDialogService::MessageDlg(const TMessageRequest& prmRequest)
         const auto button = static_cast<TMsgDlgBtn>(b);
         if (prmRequest.Buttons.Contains(button))
         {
-            buttons[b] = box.addButton(QString::fromStdWString(captions[b]),
-                                       button == mbCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+            buttons[b] =
+                box.addButton(QString::fromStdWString(captions[b]),
+                              button == mbCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
             if (button == prmRequest.DefaultButton)
             {
                 box.setDefaultButton(buttons[b]);

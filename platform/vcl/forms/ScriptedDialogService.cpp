@@ -12,7 +12,8 @@ TModalResult ScriptedDialogService::MessageDlg(const TMessageRequest& prmRequest
     return answer;
 }
 
-bool ScriptedDialogService::InputQuery(const String& /*prmCaption*/, const String& prmPrompt, String& prmValue)
+bool ScriptedDialogService::InputQuery(const String& /*prmCaption*/, const String& prmPrompt,
+                                       String& prmValue)
 {
     Prompts.push_back(prmPrompt);
     if (InputAnswers.empty())

@@ -57,13 +57,15 @@ private:
             return false;
         }
         bool handled = false;
-        Application->Dispatch([&] {
-            handled = form->IsShortCut(ShortCut(key, ShiftFromQt(prmEvent->modifiers())));
-            if (!handled && prmEvent->modifiers() == Qt::NoModifier)
+        Application->Dispatch(
+            [&]
             {
-                handled = form->DialogKey(key);
-            }
-        });
+                handled = form->IsShortCut(ShortCut(key, ShiftFromQt(prmEvent->modifiers())));
+                if (!handled && prmEvent->modifiers() == Qt::NoModifier)
+                {
+                    handled = form->DialogKey(key);
+                }
+            });
         return handled;
     }
 
@@ -110,13 +112,15 @@ TApplication::TApplication(int& prmArgc, char** prmArgv)
     Application = this;
     Screen = new TScreen(this);
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &impl_->IdleTick,
-                     [this](Qt::ApplicationState prmState) {
+                     [this](Qt::ApplicationState prmState)
+                     {
                          if (prmState != Qt::ApplicationActive && OnDeactivate)
                          {
                              Dispatch([this] { OnDeactivate(this); });
                          }
                      });
-    QObject::connect(&impl_->IdleTick, &QTimer::timeout, &impl_->IdleTick, [this] { Dispatch([this] { UpdateActions(); }); });
+    QObject::connect(&impl_->IdleTick, &QTimer::timeout, &impl_->IdleTick,
+                     [this] { Dispatch([this] { UpdateActions(); }); });
     impl_->IdleTick.start(100);
 }
 

@@ -24,8 +24,8 @@ enum TMessageKind
 struct TMsg
 {
     TMessageKind Kind = msgLeftButtonDown;
-    int Handle = 0;      // the windowed control it is for, 0 when none
-    TPoint ScreenPoint;  // where the mouse is
+    int Handle = 0;     // the windowed control it is for, 0 when none
+    TPoint ScreenPoint; // where the mouse is
 };
 
 using TMessageEvent = std::function<void(TMsg& Msg, bool& Handled)>;

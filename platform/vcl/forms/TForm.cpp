@@ -2,8 +2,8 @@
 
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/QtMenus.h"
-#include "vcl/controls/TActionList.h"
 #include "vcl/controls/TAction.h"
+#include "vcl/controls/TActionList.h"
 #include "vcl/controls/TButton.h"
 #include "vcl/controls/TMainMenu.h"
 #include "vcl/controls/TPopupMenu.h"
@@ -282,7 +282,8 @@ void TForm::VisibleChanged()
             shownOnce_ = true;
             if ((Position == poDesktopCenter || Position == poScreenCenter) && Screen != nullptr)
             {
-                SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
+                SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(),
+                          Height());
             }
         }
         if (OnShow)
@@ -415,12 +416,14 @@ void TForm::Release()
     // Freed from the queue, after the handler that asked for it has returned; a form freed
     // meanwhile is no longer on the screen's list.
     TForm* form = this;
-    Application->Post([form] {
-        if (Screen != nullptr && Screen->IndexOfForm(form) >= 0)
+    Application->Post(
+        [form]
         {
-            delete form;
-        }
-    });
+            if (Screen != nullptr && Screen->IndexOfForm(form) >= 0)
+            {
+                delete form;
+            }
+        });
 }
 
 std::function<void(TForm&)>& TForm::ModalHookForTesting()
@@ -576,7 +579,8 @@ TButton* FindDialogButton(const TWinControl& prmParent, bool prmCancel)
                 return button;
             }
         }
-        else if (auto* container = dynamic_cast<TWinControl*>(c); container != nullptr && container->Visible())
+        else if (auto* container = dynamic_cast<TWinControl*>(c);
+                 container != nullptr && container->Visible())
         {
             if (TButton* found = FindDialogButton(*container, prmCancel))
             {

@@ -23,7 +23,11 @@ class TRegistry : public TObject
     // A path beginning with "\" starts at the root, any other below the open key. With prmCanCreate
     // a missing key is created. False when the key is missing, or cannot be created or read.
     bool OpenKey(const String& prmKey, bool prmCanCreate);
-    void CloseKey() { currentPath_.clear(); open_ = false; }
+    void CloseKey()
+    {
+        currentPath_.clear();
+        open_ = false;
+    }
     bool KeyExists(const String& prmKey) const;
     const String& CurrentPath() const { return currentPath_; }
 

@@ -50,7 +50,8 @@ TEST(Application, AnExceptionInAClickHandlerReachesOnExceptionAndTheLoopGoesOn)
     auto* panel = new TPanel(form.get());
     panel->SetBounds(100, 0, 50, 50);
     panel->SetParent(form.get());
-    panel->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { throw std::runtime_error("std error"); };
+    panel->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int)
+    { throw std::runtime_error("std error"); };
 
     ClickAt(*button, 5, 5);
     ClickAt(*panel, 5, 5);
@@ -89,7 +90,8 @@ TEST(Application, OnMessageSeesLeftButtonDownFirst)
     panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
     std::vector<TMsg> seen;
     bool handle = true;
-    Application->OnMessage = [&](TMsg& Msg, bool& Handled) {
+    Application->OnMessage = [&](TMsg& Msg, bool& Handled)
+    {
         seen.push_back(Msg);
         Handled = handle;
     };
@@ -110,7 +112,8 @@ TEST(Application, TimersFireInsideTheBoundary)
     TTimer timer(nullptr);
     int ticks = 0;
     timer.SetInterval(10);
-    timer.OnTimer = [&](TObject*) {
+    timer.OnTimer = [&](TObject*)
+    {
         if (++ticks == 1)
         {
             throw Exception(L"tick failed");
@@ -167,7 +170,8 @@ TEST(Dialogs, UnattendedAnswersWithTheDefaultAndTraces)
     EXPECT_EQ(Application->MessageBox(L"Retry?", L"Plandeck", MB_RETRYCANCEL | MB_DEFBUTTON2), IDCANCEL);
     SetDialogService(std::move(previous));
     SetDialogTraceSink(nullptr);
-    EXPECT_EQ(trace, (std::vector<String>{L"Message box [Confirm]: Delete?", L"Message box [Plandeck]: Retry?"}));
+    EXPECT_EQ(trace,
+              (std::vector<String>{L"Message box [Confirm]: Delete?", L"Message box [Plandeck]: Retry?"}));
 }
 
 TEST(Application, TaskWindowsCursorAndKeyboard)

@@ -131,7 +131,8 @@ TEST(Form, CloseAsksTheCloseQueryAndOnCloseDecides)
     auto form = NewForm();
     form->Show();
     int asked = 0;
-    form->OnCloseQuery = [&](TObject*, bool& CanClose) {
+    form->OnCloseQuery = [&](TObject*, bool& CanClose)
+    {
         ++asked;
         CanClose = asked > 1;
     };
@@ -158,10 +159,12 @@ TEST(Form, ShowModalEndsWithTheModalResultItsCloseQueryAgreesTo)
     button->SetParent(form.get());
     button->ModalResult = mrYes;
     ModalHooks hooks;
-    hooks.On(L"TForm", [&](TForm&) {
-        EXPECT_TRUE(form->IsModal());
-        ClickAt(*button, 5, 5);
-    });
+    hooks.On(L"TForm",
+             [&](TForm&)
+             {
+                 EXPECT_TRUE(form->IsModal());
+                 ClickAt(*button, 5, 5);
+             });
     EXPECT_EQ(form->ShowModal(), mrYes);
     EXPECT_FALSE(form->Visible());
     EXPECT_FALSE(form->IsModal());
@@ -169,10 +172,12 @@ TEST(Form, ShowModalEndsWithTheModalResultItsCloseQueryAgreesTo)
     // A refused close query keeps the loop running until a later result is accepted.
     int asked = 0;
     form->OnCloseQuery = [&](TObject*, bool& CanClose) { CanClose = ++asked > 1; };
-    hooks.On(L"TForm", [&](TForm& f) {
-        f.SetModalResult(mrOk);
-        Application->Post([&f] { f.SetModalResult(mrAbort); });
-    });
+    hooks.On(L"TForm",
+             [&](TForm& f)
+             {
+                 f.SetModalResult(mrOk);
+                 Application->Post([&f] { f.SetModalResult(mrAbort); });
+             });
     EXPECT_EQ(form->ShowModal(), mrAbort);
     EXPECT_EQ(asked, 2);
 

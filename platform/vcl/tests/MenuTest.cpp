@@ -124,7 +124,8 @@ TEST(Menu, ASubmenuFillsItselfWhenItOpens)
     TMenuItem* recent = Item(&menu, L"Recent", 0);
     menu.Items()->Add(recent);
     recent->Add(Item(&menu, L"-", 0));
-    recent->OnClick = [&](TObject*) {
+    recent->OnClick = [&](TObject*)
+    {
         recent->Clear();
         recent->Add(Item(&menu, L"Board 1", 11));
         recent->Add(Item(&menu, L"Board 2", 12));
