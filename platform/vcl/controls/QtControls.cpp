@@ -4,6 +4,7 @@
 #include "vcl/controls/TWinControl.h"
 #include "vcl/forms/TApplication.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHash>
 #include <QKeyEvent>
@@ -112,12 +113,21 @@ private:
             VclDispatch([&] { TControlEvents::MouseMove(prmControl, shift, p.x(), p.y()); });
             break;
         }
-        // Push buttons and other native controls still need the mouse themselves.
-        return false;
+        // Push buttons and other native controls still need the mouse themselves. Every other
+        // control keeps it: on the platform a click belongs to the control under the mouse alone,
+        // never to its parents as well.
+        return !impl.ClicksFromWidget;
     }
 
     static bool Key(TControl& prmControl, QKeyEvent* prmEvent)
     {
+        // Keys belong to the focused control; one its widget passes on to the parents is not
+        // theirs.
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus != nullptr && focus != prmControl.Impl().Widget.data())
+        {
+            return false;
+        }
         WORD key = VirtualKeyFromQt(prmEvent->key());
         const TShiftState shift = ShiftFromQt(prmEvent->modifiers());
         bool consumed = false;

@@ -307,7 +307,16 @@ void TForm::VisibleChanged()
         widget->hide();
         if (Screen != nullptr && Screen->ActiveForm() == this)
         {
-            Screen->SetActiveForm(nullptr);
+            // Another visible form, the one created last, becomes the active one.
+            TForm* next = nullptr;
+            for (int i = Screen->FormCount() - 1; i >= 0 && next == nullptr; --i)
+            {
+                if (Screen->Forms(i) != this && Screen->Forms(i)->Visible())
+                {
+                    next = Screen->Forms(i);
+                }
+            }
+            Screen->SetActiveForm(next);
         }
     }
 }

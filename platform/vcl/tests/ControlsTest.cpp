@@ -1,4 +1,6 @@
 // Controls: the align rule, handles, hit tests of non-windowed controls and the parent font.
+#include "support/GuiTestSupport.h"
+
 #include "vcl/controls/TButton.h"
 #include "vcl/controls/TLabel.h"
 #include "vcl/controls/TPanel.h"
@@ -135,4 +137,18 @@ TEST(Controls, AControlCannotBeItsOwnAncestor)
     inner->SetParent(&outer);
     EXPECT_THROW(outer.SetParent(inner), Exception);
     EXPECT_EQ(inner->Parent(), &outer);
+}
+
+TEST(Controls, AClickBelongsToTheControlUnderTheMouseAlone)
+{
+    TPanel host(nullptr);
+    host.SetBounds(0, 0, 200, 100);
+    auto* label = new TLabel(&host);
+    label->SetParent(&host);
+    std::vector<std::string> clicks;
+    host.OnClick = [&](TObject*) { clicks.push_back("panel"); };
+    label->OnClick = [&](TObject*) { clicks.push_back("label"); };
+    ClickAt(*label, 2, 2);
+    ClickAt(host, 150, 50);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"label", "panel"}));
 }

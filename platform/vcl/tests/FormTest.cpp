@@ -108,6 +108,13 @@ TEST(Form, ScreenAndCentredPosition)
     form->Show();
     EXPECT_EQ(form->Left(), 10);
 
+    // Hiding the active form makes another visible one active.
+    auto other = NewForm();
+    other->Show();
+    EXPECT_EQ(Screen->ActiveForm(), other.get());
+    other->Hide();
+    EXPECT_EQ(Screen->ActiveForm(), form.get());
+
     Screen->SetSizeForTesting(800, 600);
     EXPECT_EQ(Screen->Width(), 800);
     Screen->SetSizeForTesting(0, 0);
