@@ -174,6 +174,17 @@ TEST(Dialogs, UnattendedAnswersWithTheDefaultAndTraces)
               (std::vector<String>{L"Message box [Confirm]: Delete?", L"Message box [Plandeck]: Retry?"}));
 }
 
+TEST(Dialogs, TheEnvironmentChoosesTheUnattendedService)
+{
+    std::unique_ptr<TDialogService> previous = SetDialogService(nullptr);
+    setenv("PLANDECK_UNATTENDED", "1", 1);
+    EXPECT_NE(dynamic_cast<UnattendedDialogService*>(&DialogService()), nullptr);
+    unsetenv("PLANDECK_UNATTENDED");
+    SetDialogService(nullptr);
+    EXPECT_EQ(dynamic_cast<UnattendedDialogService*>(&DialogService()), nullptr);
+    SetDialogService(std::move(previous));
+}
+
 TEST(Application, TaskWindowsCursorAndKeyboard)
 {
     auto first = ShownForm();
