@@ -1,0 +1,169 @@
+#include "support/GuiTestSupport.h"
+
+#include "vcl/controls/QtControls.h"
+#include "vcl/forms/TApplication.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+
+#include <cstdlib>
+#include <stdexcept>
+
+ScopedScriptedDialogs::ScopedScriptedDialogs()
+{
+    auto service = std::make_unique<ScriptedDialogService>();
+    service_ = service.get();
+    previous_ = SetDialogService(std::move(service));
+}
+
+ScopedScriptedDialogs::~ScopedScriptedDialogs()
+{
+    SetDialogService(std::move(previous_));
+}
+
+ModalHooks::ModalHooks()
+{
+    TForm::ModalHookForTesting() = [this](TForm& prmForm)
+    {
+        const auto found = handlers_.find(prmForm.ClassName());
+        if (found == handlers_.end())
+        {
+            Unexpected.push_back(prmForm.ClassName());
+            prmForm.SetModalResult(mrCancel);
+            return;
+        }
+        found->second(prmForm);
+    };
+}
+
+ModalHooks::~ModalHooks()
+{
+    TForm::ModalHookForTesting() = nullptr;
+}
+
+void ModalHooks::On(const String& prmClassName, std::function<void(TForm&)> prmHandler)
+{
+    handlers_[prmClassName] = std::move(prmHandler);
+}
+
+bool WaitUntil(const std::function<bool()>& prmCondition, std::chrono::milliseconds prmTimeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + prmTimeout;
+    while (!prmCondition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            return prmCondition();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+namespace
+{
+QWidget* KeyTarget(TControl& prmControl)
+{
+    QWidget* window = ControlWidget(prmControl)->window();
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && focus->window() == window ? focus : window;
+}
+
+Qt::KeyboardModifiers Modifiers(TShiftState prmShift)
+{
+    Qt::KeyboardModifiers modifiers;
+    if (prmShift.Contains(ssShift))
+    {
+        modifiers |= Qt::ShiftModifier;
+    }
+    if (prmShift.Contains(ssCtrl))
+    {
+        modifiers |= Qt::ControlModifier;
+    }
+    if (prmShift.Contains(ssAlt))
+    {
+        modifiers |= Qt::AltModifier;
+    }
+    return modifiers;
+}
+
+void SendMouse(TControl& prmControl, QEvent::Type prmType, int prmX, int prmY)
+{
+    QWidget* widget = ControlWidget(prmControl);
+    const QPointF local(prmX, prmY);
+    const QPointF global = widget->mapToGlobal(local.toPoint());
+    const Qt::MouseButtons buttons = prmType == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(prmType, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+} // namespace
+
+void SendKey(TControl& prmControl, WORD prmKey, TShiftState prmShift)
+{
+    QWidget* target = KeyTarget(prmControl);
+    const int key = QtKeyFromVirtualKey(prmKey);
+    const Qt::KeyboardModifiers modifiers = Modifiers(prmShift);
+    const QString text = (prmKey >= 'A' && prmKey <= 'Z' && modifiers == Qt::NoModifier)
+                             ? QString(QChar(prmKey)).toLower()
+                             : QString();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
+void ClickAt(TControl& prmControl, int prmX, int prmY)
+{
+    SendMouse(prmControl, QEvent::MouseButtonPress, prmX, prmY);
+    SendMouse(prmControl, QEvent::MouseButtonRelease, prmX, prmY);
+}
+
+void PressAt(TControl& prmControl, int prmX, int prmY)
+{
+    SendMouse(prmControl, QEvent::MouseButtonPress, prmX, prmY);
+}
+
+std::string GrabToArtifactPng(TControl& prmControl, const std::string& prmFileName)
+{
+    const std::filesystem::path folder(PLANDECK_ARTIFACTS_DIR);
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / prmFileName).string();
+    QWidget* widget = ControlWidget(prmControl);
+    if (!widget->grab().save(QString::fromStdString(path), "PNG"))
+    {
+        throw std::runtime_error("cannot write " + path);
+    }
+    return path;
+}
+
+TemporaryPlandeckHome::TemporaryPlandeckHome()
+{
+    if (const char* previous = std::getenv("PLANDECK_HOME"))
+    {
+        previous_ = previous;
+        hadPrevious_ = true;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "plandeck-home-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+    {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = pattern;
+    setenv("PLANDECK_HOME", pattern.c_str(), 1);
+}
+
+TemporaryPlandeckHome::~TemporaryPlandeckHome()
+{
+    if (hadPrevious_)
+    {
+        setenv("PLANDECK_HOME", previous_.c_str(), 1);
+    }
+    else
+    {
+        unsetenv("PLANDECK_HOME");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}

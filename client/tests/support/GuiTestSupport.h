@@ -1,0 +1,81 @@
+#pragma once
+// Support for window tests: scripted message boxes, modal forms answered by class name, waiting
+// with a deadline, simulated keys and clicks, windows saved as PNG artifacts, and a temporary
+// PLANDECK_HOME.
+#include "vcl/controls/TControl.h"
+#include "vcl/forms/ScriptedDialogService.h"
+#include "vcl/forms/TForm.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Puts a scripted message-box service in place for the scope.
+class ScopedScriptedDialogs
+{
+public:
+    ScopedScriptedDialogs();
+    ScopedScriptedDialogs(const ScopedScriptedDialogs&) = delete;
+    ScopedScriptedDialogs& operator=(const ScopedScriptedDialogs&) = delete;
+    ~ScopedScriptedDialogs();
+
+    ScriptedDialogService& Service() { return *service_; }
+    const std::vector<TMessageRequest>& Messages() const { return service_->Messages; }
+
+private:
+    ScriptedDialogService* service_; // owned by the dialog layer while the scope lasts
+    std::unique_ptr<TDialogService> previous_;
+};
+
+// Answers modal forms by their class name: the handler fills the form and sets its modal result.
+// A modal form of a class without a handler is recorded in Unexpected and cancelled.
+class ModalHooks
+{
+public:
+    ModalHooks();
+    ModalHooks(const ModalHooks&) = delete;
+    ModalHooks& operator=(const ModalHooks&) = delete;
+    ~ModalHooks();
+
+    void On(const String& prmClassName, std::function<void(TForm&)> prmHandler);
+    std::vector<String> Unexpected;
+
+private:
+    std::map<String, std::function<void(TForm&)>> handlers_;
+};
+
+// Handles messages until the condition holds or the time is up; the condition's last answer.
+bool WaitUntil(const std::function<bool()>& prmCondition,
+               std::chrono::milliseconds prmTimeout = std::chrono::milliseconds(5000));
+
+// A key press and release as the user types it, at the focused widget of the control's window
+// (the window itself when nothing there has the focus).
+void SendKey(TControl& prmControl, WORD prmKey, TShiftState prmShift = {});
+// A left click (press and release) at a point of the control's client area.
+void ClickAt(TControl& prmControl, int prmX, int prmY);
+// A left-button press alone.
+void PressAt(TControl& prmControl, int prmX, int prmY);
+
+// The control's window as it is drawn now, saved under the build's artifacts folder; the path.
+std::string GrabToArtifactPng(TControl& prmControl, const std::string& prmFileName);
+
+// A fresh PLANDECK_HOME for the scope; the previous one is restored and the folder removed.
+class TemporaryPlandeckHome
+{
+public:
+    TemporaryPlandeckHome();
+    TemporaryPlandeckHome(const TemporaryPlandeckHome&) = delete;
+    TemporaryPlandeckHome& operator=(const TemporaryPlandeckHome&) = delete;
+    ~TemporaryPlandeckHome();
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::string previous_;
+    bool hadPrevious_ = false;
+    std::filesystem::path path_;
+};

@@ -1,0 +1,37 @@
+#include "vcl/controls/TButton.h"
+
+#include "vcl/controls/QtControls.h"
+#include "vcl/forms/TApplication.h"
+#include "vcl/forms/TForm.h"
+
+#include <QPushButton>
+
+TButton::TButton(TComponent* prmOwner) : TWinControl(prmOwner, MakeControlImpl(new QPushButton))
+{
+    Impl().ClicksFromWidget = true;
+    auto* button = static_cast<QPushButton*>(Impl().Widget.data());
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button, [this] { VclDispatch([this] { Click(); }); });
+    SetBounds(0, 0, 75, 25);
+}
+
+void TButton::SetDefault(bool prmDefault)
+{
+    default_ = prmDefault;
+    static_cast<QPushButton*>(Impl().Widget.data())->setDefault(prmDefault);
+}
+
+void TButton::Click()
+{
+    TForm* form = GetParentForm(this);
+    if (form != nullptr)
+    {
+        form->SetModalResult(ModalResult);
+    }
+    TWinControl::Click();
+}
+
+void TButton::CaptionChanged()
+{
+    static_cast<QPushButton*>(Impl().Widget.data())->setText(QString::fromStdWString(Caption()));
+}

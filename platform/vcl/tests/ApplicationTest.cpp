@@ -1,0 +1,213 @@
+// The application: the exception boundary around every call from the toolkit, OnMessage, timers,
+// message boxes behind their services, task windows, cursors and the keyboard override.
+#include "support/GuiTestSupport.h"
+
+#include "vcl/controls/Keyboard.h"
+#include "vcl/controls/TButton.h"
+#include "vcl/controls/TPanel.h"
+#include "vcl/controls/TTimer.h"
+#include "vcl/forms/Forms.h"
+#include "vcl/forms/TApplication.h"
+#include "vcl/forms/TCursorScope.h"
+#include "vcl/forms/TScreen.h"
+#include "vcl/forms/UnattendedDialogService.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace
+{
+// OnException for the scope of a test.
+class CaughtExceptions
+{
+public:
+    CaughtExceptions()
+    {
+        Application->OnException = [this](TObject*, Exception* E) { Messages.push_back(E->Message()); };
+    }
+    ~CaughtExceptions() { Application->OnException = nullptr; }
+    std::vector<String> Messages;
+};
+
+std::unique_ptr<TForm> ShownForm()
+{
+    std::unique_ptr<TForm> form(Forms::Create<TForm>(nullptr));
+    form->SetBounds(10, 10, 300, 200);
+    form->Show();
+    return form;
+}
+} // namespace
+
+TEST(Application, AnExceptionInAClickHandlerReachesOnExceptionAndTheLoopGoesOn)
+{
+    CaughtExceptions caught;
+    auto form = ShownForm();
+    auto* button = new TButton(form.get());
+    button->SetParent(form.get());
+    button->OnClick = [](TObject*) { throw EConvertError(L"'x' is not a valid integer value"); };
+    auto* panel = new TPanel(form.get());
+    panel->SetBounds(100, 0, 50, 50);
+    panel->SetParent(form.get());
+    panel->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int)
+    { throw std::runtime_error("std error"); };
+
+    ClickAt(*button, 5, 5);
+    ClickAt(*panel, 5, 5);
+    bool later = false;
+    Application->Post([&] { later = true; });
+    EXPECT_TRUE(WaitUntil([&] { return later; }));
+    EXPECT_EQ(caught.Messages, (std::vector<String>{L"'x' is not a valid integer value", L"std error"}));
+}
+
+TEST(Application, WithoutOnExceptionTheStandardBoxShowsTheMessage)
+{
+    ScopedScriptedDialogs dialogs;
+    Application->Dispatch([] { throw Exception(L"Connection lost"); });
+    Application->Dispatch([] { throw Exception(L"Cannot open registry for persistent property lookup!"); });
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(dialogs.Messages()[0].Text, L"Connection lost.");
+    EXPECT_EQ(dialogs.Messages()[0].Type, mtError);
+    EXPECT_EQ(dialogs.Messages()[0].Caption, Application->Title);
+    EXPECT_EQ(dialogs.Messages()[1].Text, L"Cannot open registry for persistent property lookup!");
+
+    // A failing handler is shown, and nothing escapes.
+    Application->OnException = [](TObject*, Exception*) { throw Exception(L"handler failed"); };
+    Application->Dispatch([] { throw Exception(L"first"); });
+    Application->OnException = nullptr;
+    ASSERT_EQ(dialogs.Messages().size(), 3u);
+    EXPECT_EQ(dialogs.Messages()[2].Text, L"handler failed.");
+}
+
+TEST(Application, OnMessageSeesLeftButtonDownFirst)
+{
+    auto form = ShownForm();
+    auto* panel = new TPanel(form.get());
+    panel->SetBounds(20, 20, 50, 50);
+    panel->SetParent(form.get());
+    int downs = 0;
+    panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+    std::vector<TMsg> seen;
+    bool handle = true;
+    Application->OnMessage = [&](TMsg& Msg, bool& Handled)
+    {
+        seen.push_back(Msg);
+        Handled = handle;
+    };
+    PressAt(*panel, 5, 6);
+    handle = false;
+    PressAt(*panel, 5, 6);
+    Application->OnMessage = nullptr;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].Kind, msgLeftButtonDown);
+    EXPECT_EQ(seen[0].Handle, panel->Handle());
+    EXPECT_EQ(seen[0].ScreenPoint, panel->ClientToScreen(Point(5, 6)));
+    EXPECT_EQ(downs, 1);
+}
+
+TEST(Application, TimersFireInsideTheBoundary)
+{
+    CaughtExceptions caught;
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.SetInterval(10);
+    timer.OnTimer = [&](TObject*)
+    {
+        if (++ticks == 1)
+        {
+            throw Exception(L"tick failed");
+        }
+    };
+    EXPECT_TRUE(WaitUntil([&] { return ticks >= 3; }));
+    timer.SetEnabled(false);
+    const int stopped = ticks;
+    bool later = false;
+    Application->Post([&] { later = true; });
+    WaitUntil([&] { return later; });
+    WaitUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(ticks, stopped);
+    EXPECT_EQ(caught.Messages, std::vector<String>{L"tick failed"});
+}
+
+TEST(Dialogs, MessageBoxFlagsAndDefaults)
+{
+    ScopedScriptedDialogs dialogs;
+    EXPECT_EQ(Application->MessageBox(L"Save?", L"Board", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(Application->MessageBox(L"Gone", L"Board", MB_OK | MB_ICONSTOP), IDOK);
+    EXPECT_EQ(MessageDlg(L"Retry?", mtWarning, {mbAbort, mbRetry}), mrAbort);
+    EXPECT_EQ(MessageDlg(L"Sure?", mtConfirmation, {mbNo, mbYes}), mrYes);
+    dialogs.Service().Answers.push_back(mrCancel);
+    EXPECT_EQ(MessageDlg(L"Go?", mtConfirmation, {mbOK, mbCancel}), mrCancel);
+    ShowMessage(L"Done");
+
+    const auto& m = dialogs.Messages();
+    ASSERT_EQ(m.size(), 6u);
+    EXPECT_EQ(m[0].Buttons, (TMsgDlgButtons{mbYes, mbNo}));
+    EXPECT_EQ(m[0].DefaultButton, mbNo);
+    EXPECT_EQ(m[0].Type, mtConfirmation);
+    EXPECT_EQ(m[0].Caption, L"Board");
+    EXPECT_EQ(m[1].Type, mtError);
+    EXPECT_EQ(m[2].Caption, L"Warning");
+    EXPECT_EQ(m[5].Buttons, TMsgDlgButtons{mbOK});
+    EXPECT_EQ(m[5].Caption, Application->Title);
+
+    String value = L"old";
+    dialogs.Service().InputAnswers.push_back(String(L"new"));
+    dialogs.Service().InputAnswers.push_back(std::nullopt);
+    EXPECT_TRUE(InputQuery(L"Remark", L"Text:", value));
+    EXPECT_EQ(value, L"new");
+    EXPECT_FALSE(InputQuery(L"Remark", L"Text:", value));
+    EXPECT_EQ(value, L"new");
+}
+
+TEST(Dialogs, UnattendedAnswersWithTheDefaultAndTraces)
+{
+    std::vector<String> trace;
+    SetDialogTraceSink([&](const String& prmLine) { trace.push_back(prmLine); });
+    std::unique_ptr<TDialogService> previous = SetDialogService(std::make_unique<UnattendedDialogService>());
+    EXPECT_EQ(MessageDlg(L"Delete?", mtConfirmation, {mbYes, mbNo}), mrYes);
+    EXPECT_EQ(Application->MessageBox(L"Retry?", L"Plandeck", MB_RETRYCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    SetDialogService(std::move(previous));
+    SetDialogTraceSink(nullptr);
+    EXPECT_EQ(trace,
+              (std::vector<String>{L"Message box [Confirm]: Delete?", L"Message box [Plandeck]: Retry?"}));
+}
+
+TEST(Dialogs, TheEnvironmentChoosesTheUnattendedService)
+{
+    std::unique_ptr<TDialogService> previous = SetDialogService(nullptr);
+    setenv("PLANDECK_UNATTENDED", "1", 1);
+    EXPECT_NE(dynamic_cast<UnattendedDialogService*>(&DialogService()), nullptr);
+    unsetenv("PLANDECK_UNATTENDED");
+    SetDialogService(nullptr);
+    EXPECT_EQ(dynamic_cast<UnattendedDialogService*>(&DialogService()), nullptr);
+    SetDialogService(std::move(previous));
+}
+
+TEST(Application, TaskWindowsCursorAndKeyboard)
+{
+    auto first = ShownForm();
+    auto second = ShownForm();
+    const TTaskWindowList disabled = Application->DisableTaskWindows(second.get());
+    EXPECT_FALSE(first->Enabled());
+    EXPECT_TRUE(second->Enabled());
+    Application->EnableTaskWindows(disabled);
+    EXPECT_TRUE(first->Enabled());
+
+    try
+    {
+        TCursorScope busy(crHourGlass);
+        EXPECT_EQ(Screen->Cursor(), crHourGlass);
+        throw Exception(L"interrupted");
+    }
+    catch (const Exception&)
+    {
+    }
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+
+    SetKeyboardStateForTesting(TShiftState{ssShift});
+    EXPECT_TRUE(IsShiftDown());
+    SetKeyboardStateForTesting(std::nullopt);
+    EXPECT_FALSE(IsShiftDown());
+}
