@@ -4,6 +4,7 @@
 // precision, other values by value), and printed with the type's print text. Printing never
 // throws: a text that cannot be made prints as empty.
 #include "deducta/DXCPPObjectHolder.h"
+#include "halcyn/HCDateEx.h"
 #include "halcyn/HCDouble.h"
 
 #include <type_traits>
@@ -31,6 +32,10 @@ template <> HCString PDPrintText<PDCalendar>(const PDCalendar* prmCalendarP);
 
 template <class T> class PDObjectHolder : public DXCPPObjectHolder<T>
 {
+    // Texts, reals, dates, numbers and enumerations; everything else is an object.
+    static constexpr bool byValue = !std::is_class_v<T> || std::is_same_v<T, HCString> ||
+                                    std::is_same_v<T, HCDouble> || std::is_same_v<T, HCDateEx>;
+
 public:
     using DXCPPObjectHolder<T>::DXCPPObjectHolder;
 
@@ -39,7 +44,7 @@ public:
         if (&prmOther.GetType() != &this->GetType())
             return false;
         const T* otherP = static_cast<const T*>(prmOther.GetObjectP());
-        if constexpr (std::is_class_v<T> && !std::is_same_v<T, HCString> && !std::is_same_v<T, HCDouble>)
+        if constexpr (!byValue)
             return otherP == this->objectP_;
         else
         {

@@ -5,6 +5,7 @@
 #include "PDKanbanPV.h"
 #include "PDObjectHolder.h"
 #include "PDCalendar.h"
+#include "PDFunctions.h"
 #include "PDItem.h"
 #include "PDRuleBinding.h"
 #include "PDProductionCell.h"
@@ -267,6 +268,9 @@ TEST_F(RuleBindingTest, FormatFillsTheTextsOfItsValues)
     ASSERT_FALSE(out.exception) << out.exception->ToUtf8();
     EXPECT_EQ(out[L"T"], L"A/B");
     EXPECT_EQ(out[L"D"], L"2024/03/05: 7%");
+    SetCurrentDate(TestDate(L"2024/03/05"));
+    EXPECT_EQ(run_->Run(L"'GetCurrentDate'(D)")[L"D"], L"date(2024,3,5)");
+    SetCurrentDate(HCDateEx::null);
     for (const wchar_t* goal : {L"'Format'(T, \"%d\", [1])", L"'Format'(T, \"%s %s\", [\"A\"])", L"'Format'(T, \"x\", [\"A\"])"})
     {
         RuleOutcome refused = run_->Run(goal);
@@ -317,6 +321,29 @@ TEST_F(RuleBindingTest, PrintTexts)
                   L"PDCalendar\nDate = 2024/03/04\nDate = 2024/03/05\nDate = 2024/03/06\nDate = 2024/03/07\n"},
          })
         EXPECT_EQ(c.text, HCString(c.expected)) << HCString(c.name).ToUtf8();
+}
+
+TEST(RuleHolders, EqualityByAddressForObjectsAndByValueForValues)
+{
+    RegisterCppMeta();
+    auto holder = [](auto* prmValueP)
+    {
+        using T = std::remove_pointer_t<decltype(prmValueP)>;
+        return std::unique_ptr<DXVirtualCPPObjectHolder>(DXObjectType::Of<T>().NewHolder(prmValueP, false));
+    };
+    HCString a = L"text", b = L"text", c = L"other";
+    HCDouble x(1.0), y(1.0 + HCDouble::thePrecision / 2), z(1.1);
+    HCDateEx d1 = TestDate(L"2024/03/05"), d2 = TestDate(L"2024/03/05"), d3 = TestDate(L"2024/03/06");
+    PDKanbanPV v1, v2;
+    EXPECT_TRUE(holder(&a)->IsEqual(*holder(&b)));
+    EXPECT_FALSE(holder(&a)->IsEqual(*holder(&c)));
+    EXPECT_TRUE(holder(&x)->IsEqual(*holder(&y)));
+    EXPECT_FALSE(holder(&x)->IsEqual(*holder(&z)));
+    EXPECT_TRUE(holder(&d1)->IsEqual(*holder(&d2)));
+    EXPECT_FALSE(holder(&d1)->IsEqual(*holder(&d3)));
+    EXPECT_TRUE(holder(&v1)->IsEqual(*holder(&v1)));
+    EXPECT_FALSE(holder(&v1)->IsEqual(*holder(&v2))); // two empty vectors are two objects
+    EXPECT_FALSE(holder(&a)->IsEqual(*holder(&d1)));
 }
 
 // The run's lock manager travels in a holder that does not own it; a holder that owns a manager

@@ -71,6 +71,7 @@ TEST_F(RulePredicateTest, AddAssistantMessageTakesWholeFragments)
              Case{L"message(\"\", \"<Navigation>x</Navigation><Navigation>y</Navigation> rest\")", 1,
                   {L"<Navigation>x</Navigation>", L"<Navigation>y</Navigation>"}, false},
              Case{L"message(\"\", \"<Navigation>x\")", 0, {}, true},
+             Case{L"message(_)", 0, {}, false},
          })
     {
         const std::size_t before = log.Text().size();
@@ -86,6 +87,7 @@ TEST_F(RulePredicateTest, AddAssistantMessageTakesWholeFragments)
         EXPECT_EQ(log.Text().find(L"DX error 5509", before) != std::wstring::npos, c.refused)
             << HCString(c.goal).ToUtf8();
     }
+    EXPECT_NE(log.Text().find(L"DX error 5502 (severity 2): Messages"), std::wstring::npos);
     RuleOutcome error = run_->Run(L"error_message(\"<Message>e</Message>\")");
     ASSERT_EQ(error.warnings.size(), 1u);
     EXPECT_TRUE(error.warnings[0].error);
@@ -179,6 +181,20 @@ TEST_F(RulePredicateTest, InvokeWindowFailsAsSoonAsTheRecordIsReleased)
     EXPECT_EQ(out.size, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     db_->CreateRequestStatus(handle); // for the run's own release
+}
+
+// The run keeps its record while it works, even when the client has ended the handle.
+TEST_F(RulePredicateTest, ARequestRecordOutlivesItsReleaseWhileShared)
+{
+    int32_t handle = 0;
+    db_->CreateRequestStatus(handle);
+    std::shared_ptr<PDRequestStatus> shared = db_->GetRequestStatusShared(handle);
+    ASSERT_NE(shared, nullptr);
+    db_->ReleaseRequestStatus(handle);
+    EXPECT_EQ(db_->GetRequestStatus(handle), nullptr);
+    EXPECT_EQ(db_->GetRequestStatusShared(handle), nullptr);
+    shared->SetResult(L"still here");
+    EXPECT_EQ(shared->GetHandle(), handle);
 }
 
 TEST_F(RulePredicateTest, AQuestionUnderTheDatabaseLockIsAGoalException)
