@@ -201,17 +201,27 @@ TEST_F(RuleBindingTest, MethodsRunOnlyOnObjectsOfTheirClass)
     EXPECT_NE(log.Text().find(L"prmIth < childrenPV_.size()"), std::wstring::npos);
 }
 
-TEST(RuleAdapters, WrongValueCountsAndPositionsAreEngineErrorsAndCallNothing)
+TEST_F(RuleBindingTest, WrongValueCountsPositionsAndNullObjectsCallNothing)
 {
     std::unique_ptr<DXCPPMethod> method(PDBindMethod(L"SetDueDate", &PDKanban::SetDueDate, PDGuards::none));
     EXPECT_EQ(method->GetNbValues(), 2u);
     EXPECT_THROW(method->GetTypeCode(2), DXEngineError);
-    std::vector<DXValue> values(1, DXValue(DXValue::DATE));
+    DXValue kanban(DXValue::CPPOBJECTP);
+    DXObjectRef ref;
+    ref.pointer = K(L"K1");
+    ref.type = &DXObjectType::Of<PDKanban>();
+    kanban.SetObject(ref);
     DXValue null(DXValue::CPPOBJECTP);
     null.SetObject(DXObjectRef{});
+    DXValue date(DXValue::DATE);
+    date.SetDate(TestDate(L"2024/03/09"));
+    std::vector<DXValue> tooFew{date};
+    EXPECT_THROW(method->Invoke(kanban, tooFew), DXEngineError);
+    std::vector<DXValue> values{date, DXValue(DXValue::BOOL)};
     EXPECT_THROW(method->Invoke(null, values), DXEngineError);
-    values.push_back(DXValue(DXValue::BOOL));
-    EXPECT_THROW(method->Invoke(null, values), DXEngineError);
+    EXPECT_EQ(K(L"K1")->GetDueDate(), TestDate(L"2024/03/06"));
+    method->Invoke(kanban, values);
+    EXPECT_EQ(K(L"K1")->GetDueDate(), TestDate(L"2024/03/09"));
 }
 
 // Model values do not outlive the lock hold they were obtained in, nor cross runs.
