@@ -592,7 +592,7 @@ void PDDatabase::CreateRequestStatus(int32_t& prmHandle)
 {
     HCCriticalSection::Lock lock(requestStatusSection_);
     prmHandle = nextRequestHandle.fetch_add(1);
-    requestStatusMap_[prmHandle] = std::make_unique<PDRequestStatus>(prmHandle);
+    requestStatusMap_[prmHandle] = std::make_shared<PDRequestStatus>(prmHandle);
 }
 
 PDRequestStatus* PDDatabase::GetRequestStatus(int32_t prmHandle)
@@ -600,6 +600,13 @@ PDRequestStatus* PDDatabase::GetRequestStatus(int32_t prmHandle)
     HCCriticalSection::Lock lock(requestStatusSection_);
     auto pos = requestStatusMap_.find(prmHandle);
     return pos != requestStatusMap_.end() ? pos->second.get() : nullptr;
+}
+
+std::shared_ptr<PDRequestStatus> PDDatabase::GetRequestStatusShared(int32_t prmHandle)
+{
+    HCCriticalSection::Lock lock(requestStatusSection_);
+    auto pos = requestStatusMap_.find(prmHandle);
+    return pos != requestStatusMap_.end() ? pos->second : nullptr;
 }
 
 void PDDatabase::ReleaseRequestStatus(int32_t prmHandle)

@@ -233,6 +233,8 @@ public:
     void CreateRequestStatus(int32_t& prmHandle);
     // None for a handle without record: the caller must not go on with the request.
     PDRequestStatus* GetRequestStatus(int32_t prmHandle);
+    // The record shared with its caller, so that a run still holds it after the handle's release.
+    std::shared_ptr<PDRequestStatus> GetRequestStatusShared(int32_t prmHandle);
     void ReleaseRequestStatus(int32_t prmHandle);
     HCCriticalSection& GetRequestStatusSection() { return requestStatusSection_; }
 
@@ -292,7 +294,7 @@ private:
     HRESULT lastRefreshErrorCode_ = 0;
     HCString lastRefreshErrorText_;
 
-    std::map<int32_t, std::unique_ptr<PDRequestStatus>> requestStatusMap_;
+    std::map<int32_t, std::shared_ptr<PDRequestStatus>> requestStatusMap_;
     HCCriticalSection requestStatusSection_;
 
     HCCriticalSection lockSection_;

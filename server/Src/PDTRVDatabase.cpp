@@ -1,0 +1,121 @@
+#define PD_SOURCE L"Src/PDTRVDatabase"
+#include "PDTRVDatabase.h"
+
+#include "PDDBLock.h"
+#include "PDDatabase.h"
+#include "PDErrorCode.h"
+#include "PDException.h"
+#include "PDKanban.h"
+#include "PDKanbanPV.h"
+#include "PDLog.h"
+#include "PDRunContext.h"
+
+#include <functional>
+
+namespace
+{
+void Report(const PDException& prmError, HCString& prmMessage, long& prmCode)
+{
+    prmMessage = prmError.ToString();
+    prmCode = static_cast<long>(prmError.GetCode());
+}
+
+// The work of a locking service: refused at once when this run holds the lock already (it would
+// wait out every try for its own lock), and refused when a kanban of the vector is no longer the
+// one its key names. The check of the keys runs under the lock, and so does the work unless it
+// takes the lock itself (prmWorkTakesLock).
+bool RunLocked(PDDatabase* prmDatabaseP, PDKanbanPV* prmKanbanPV, HCString& prmMessage, long& prmCode,
+               const wchar_t* prmUnknown, bool prmWorkTakesLock, const std::function<HCString()>& prmWork)
+{
+    try
+    {
+        PDRunContext* contextP = PDRunContext::GetCurrent();
+        if (contextP != nullptr && contextP->HoldsLock())
+            throw PDException(PD_E_LOCK_TIMEOUT, HCString());
+        HCString message;
+        {
+            PDDBLock lock(prmDatabaseP, PD_UPDATE);
+            long stale = prmKanbanPV->FindStale(prmDatabaseP);
+            if (stale >= 0)
+            {
+                const PDKanbanPV::Key& key = prmKanbanPV->GetKeys()[static_cast<std::size_t>(stale)];
+                throw PDException(PD_E_KANBAN_NOT_FOUND,
+                                  HCString::Formatted(L"%ls:%u", key.kanbanId.c_str(), key.seqNo));
+            }
+            if (!prmWorkTakesLock)
+                message = prmWork();
+        }
+        if (prmWorkTakesLock)
+            message = prmWork();
+        prmMessage = message;
+        return message.empty();
+    }
+    catch (const PDException& e)
+    {
+        Report(e, prmMessage, prmCode);
+    }
+    catch (...)
+    {
+        prmMessage = prmUnknown;
+        prmCode = PDTRVDatabase::theUnknownErrorCode;
+    }
+    return false;
+}
+} // namespace
+
+bool PDTRVDatabase::GetProductionCell(PDDatabase* prmDatabaseP, const HCString& prmCellId,
+                                      PDProductionCell*& prmCellP, HCString& prmMessage)
+{
+    prmCellP = nullptr;
+    if (!PD_ASSERT(prmDatabaseP))
+        return false;
+    prmCellP = prmDatabaseP->FindProductionCell(prmCellId);
+    if (prmCellP == nullptr)
+        prmMessage = L"The production cell " + prmCellId + L" does not exist!";
+    return prmCellP != nullptr;
+}
+
+bool PDTRVDatabase::GetKanban(PDDatabase* prmDatabaseP, const HCString& prmKanbanId, unsigned long prmSeqNo,
+                              PDKanban*& prmKanbanP, HCString& prmMessage)
+{
+    prmKanbanP = nullptr;
+    if (!PD_ASSERT(prmDatabaseP))
+        return false;
+    prmKanbanP = prmDatabaseP->FindKanban(prmKanbanId, static_cast<uint32_t>(prmSeqNo));
+    if (prmKanbanP == nullptr)
+        prmMessage = L"The kanban " + prmKanbanId + HCString::Formatted(L":%lu", prmSeqNo) + L" does not exist!";
+    return prmKanbanP != nullptr;
+}
+
+bool PDTRVDatabase::SetBeingScheduled(PDDatabase* prmDatabaseP, int prmStatusHandle, PDKanbanPV* prmKanbanPV,
+                                      bool prmReserve, HCString& prmMessage, long& prmCode)
+{
+    if (prmDatabaseP == nullptr || prmKanbanPV == nullptr)
+        return false;
+    return RunLocked(prmDatabaseP, prmKanbanPV, prmMessage, prmCode, L"Unknown error.", true,
+                     [&]
+                     {
+                         HCString message =
+                             prmDatabaseP->SetBeingScheduled(*prmKanbanPV, prmReserve, prmStatusHandle);
+                         prmCode = theBeingScheduledCode;
+                         return message;
+                     });
+}
+
+bool PDTRVDatabase::UpdateTRV(PDDatabase* prmDatabaseP, PDKanbanPV* prmKanbanPV, HCString& prmMessage,
+                              long& prmCode)
+{
+    if (prmDatabaseP == nullptr || prmKanbanPV == nullptr)
+        return false;
+    return RunLocked(prmDatabaseP, prmKanbanPV, prmMessage, prmCode, L"Unknown error", true,
+                     [&] { return prmDatabaseP->UpdateTRV(*prmKanbanPV); });
+}
+
+bool PDTRVDatabase::SetTimeStamp(PDDatabase* prmDatabaseP, PDKanbanPV* prmKanbanPV, HCString& prmMessage,
+                                 long& prmCode)
+{
+    if (prmDatabaseP == nullptr || prmKanbanPV == nullptr)
+        return false;
+    return RunLocked(prmDatabaseP, prmKanbanPV, prmMessage, prmCode, L"Unknown error.", false,
+                     [&] { return prmDatabaseP->SetTimeStamp(*prmKanbanPV); });
+}
