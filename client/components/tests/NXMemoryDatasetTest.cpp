@@ -277,6 +277,17 @@ TEST_F(KanbanBoard, AnInsertInTheMiddleIsAppendedToTheTable)
     EXPECT_EQ(Column(grid, L"KANBANID"), Texts({L"K2", L"K1", L"K1", L"K9"}));
 }
 
+TEST_F(KanbanBoard, InsertRecordGoesInAtTheCurrentRecordAndAppendRecordAtTheEnd)
+{
+    grid.Open();
+    grid.SetRecNo(2);
+    grid.InsertRecord({System::Variant(L"K5"), System::Variant(5), System::Variant(50)});
+    EXPECT_EQ(grid.FieldByName(L"QTY")->AsInteger(), 50);
+    grid.AppendRecord({System::Variant(L"K6"), System::Variant(6), System::Variant(60)});
+    EXPECT_EQ(grid.FieldByName(L"QTY")->AsInteger(), 60);
+    EXPECT_EQ(Column(grid, L"QTY"), Texts({L"10", L"50", L"20", L"30", L"60"}));
+}
+
 TEST_F(KanbanBoard, ADeleteRefreshesTheOtherDataset)
 {
     TNXMemoryDataset second(nullptr);
@@ -668,6 +679,12 @@ TEST_F(MasterDetail, AMasterLinkedBackIsRefused)
     EXPECT_EQ(ErrorOf([&] { cells.SetMasterSource(&kanbanSource); }), DBText::CircularDataLink);
     EXPECT_EQ(cells.MasterSource(), nullptr);
     EXPECT_EQ(ErrorOf([&] { kanbans.SetMasterSource(&kanbanSource); }), DBText::CircularDataLink);
+    // A source may not show a dataset that reads from it.
+    TDataSource loose(nullptr);
+    cells.SetMasterSource(&loose);
+    EXPECT_EQ(ErrorOf([&] { loose.SetDataSet(&kanbans); }), DBText::CircularDataLink);
+    EXPECT_EQ(loose.DataSet(), nullptr);
+    cells.SetMasterSource(nullptr);
     kanbans.SetMasterSource(nullptr);
     EXPECT_EQ(kanbans.MasterField(), L"");
 }

@@ -33,7 +33,7 @@ void TDataSource::SetDataSet(TDataSet* prmDataSet)
     {
         return;
     }
-    if (prmDataSet != nullptr && prmDataSet->IsLinkedTo(this))
+    if (IsLinkedTo(prmDataSet))
     {
         DatabaseError(DBText::CircularDataLink, this);
     }
@@ -60,6 +60,22 @@ void TDataSource::SetDataSet(TDataSet* prmDataSet)
         UpdateBufferCount();
     }
     UpdateState();
+}
+
+bool TDataSource::IsLinkedTo(const TDataSet* prmDataSet) const
+{
+    // The bound keeps a circle made elsewhere from hanging here.
+    const TDataSet* dataSet = prmDataSet;
+    for (int depth = 0; dataSet != nullptr && depth < 1000; ++depth)
+    {
+        const TDataSource* source = dataSet->GetDataSource();
+        if (source == this)
+        {
+            return true;
+        }
+        dataSet = source != nullptr ? source->DataSet() : nullptr;
+    }
+    return dataSet != nullptr;
 }
 
 void TDataSource::SetEnabled(bool prmEnabled)

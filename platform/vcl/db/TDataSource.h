@@ -17,9 +17,11 @@ class TDataSource : public TComponent
     ~TDataSource() override;
 
     TDataSet* DataSet() const { return dataSet_; }
-    // A dataset that would show itself through this source (a master linked back) is refused
-    // with the circular-link error.
+    // A dataset that reads from this source itself, directly or through its masters, is
+    // refused with the circular-link error.
     void SetDataSet(TDataSet* prmDataSet);
+    // Whether prmDataSet reads from this source, directly or through a chain of masters.
+    bool IsLinkedTo(const TDataSet* prmDataSet) const;
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool prmEnabled);
     // The dataset's state, dsInactive while disabled or without a dataset.
