@@ -290,8 +290,14 @@ TEST_F(KanbanBoard, InsertRecordGoesInAtTheCurrentRecordAndAppendRecordAtTheEnd)
 
 TEST_F(KanbanBoard, ADeleteRefreshesTheOtherDataset)
 {
+    // The other one shows its rows in a grid of three.
     TNXMemoryDataset second(nullptr);
     second.SetRAMTable(&table);
+    TDataSource source(nullptr);
+    source.SetDataSet(&second);
+    TDataLink rows;
+    rows.SetBufferCount(3);
+    rows.SetDataSource(&source);
     grid.Open();
     second.Open();
     second.Last();
