@@ -106,6 +106,13 @@ enum TResyncModeFlag : unsigned
 };
 using TResyncMode = unsigned;
 
+// Options of Locate, as a set of bits.
+enum TLocateOption : unsigned
+{
+    loCaseInsensitive = 1u << 0,
+    loPartialKey = 1u << 1
+};
+
 enum TDataAction
 {
     daFail,
@@ -120,5 +127,9 @@ using TBookmark = std::vector<std::uint8_t>;
 using TDataSetNotifyEvent = std::function<void(TDataSet* prmDataSet)>;
 using TDataSetErrorEvent =
     std::function<void(TDataSet* prmDataSet, Exception& prmError, TDataAction& prmAction)>;
+class TObject;
+// The data source's and field data link's events: the sender first.
+using TDataSourceNotifyEvent = std::function<void(TObject* prmSender)>;
+using TDataChangeEvent = std::function<void(TObject* prmSender, TField* prmField)>;
 using TFieldGetTextEvent = std::function<void(TField* prmSender, String& prmText, bool prmDisplayText)>;
 using TFieldSetTextEvent = std::function<void(TField* prmSender, const String& prmText)>;

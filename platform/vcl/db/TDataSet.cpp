@@ -1,6 +1,7 @@
 #include "vcl/db/TDataSet.h"
 
 #include "vcl/db/DatabaseErrors.h"
+#include "vcl/db/TDataSource.h"
 #include "vcl/db/TField.h"
 #include "vcl/rtl/Format.h"
 #include "vcl/rtl/TList.h"
@@ -58,6 +59,11 @@ TDataSet::~TDataSet()
         field->dataSet_ = nullptr;
     }
     fields_.clear();
+    // The sources stay with their owners and show nothing from now on.
+    while (!dataSources_.empty())
+    {
+        dataSources_.back()->SetDataSet(nullptr);
+    }
 }
 
 TFieldDef* TDataSet::CreateFieldDef(TCollection* prmCollection)
@@ -241,6 +247,46 @@ void TDataSet::InternalHandleException()
     catch (...)
     {
         std::cerr << "Unhandled dataset exception\n";
+    }
+}
+
+TDataSetState TDataSet::SetTempState(TDataSetState prmState)
+{
+    const TDataSetState saved = state_;
+    state_ = prmState;
+    return saved;
+}
+
+bool TDataSet::IsLinkedTo(const TDataSource* prmDataSource) const
+{
+    // A chain of masters is short; the bound keeps a circle made elsewhere from hanging here.
+    const TDataSource* source = prmDataSource;
+    for (int depth = 0; source != nullptr && depth < 1000; ++depth)
+    {
+        const TDataSet* dataSet = source->DataSet();
+        if (dataSet == nullptr)
+        {
+            return false;
+        }
+        if (dataSet == this)
+        {
+            return true;
+        }
+        source = dataSet->GetDataSource();
+    }
+    return source != nullptr;
+}
+
+void TDataSet::NotifyDataEvent(TDataEvent prmEvent, std::intptr_t prmInfo)
+{
+    // A source may leave while it is told (a control freed by a handler): walk a copy.
+    const std::vector<TDataSource*> sources = dataSources_;
+    for (TDataSource* source : sources)
+    {
+        if (std::find(dataSources_.begin(), dataSources_.end(), source) != dataSources_.end())
+        {
+            source->DataEvent(prmEvent, prmInfo);
+        }
     }
 }
 

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class TDataLink;
+class TDataSource;
 class TField;
 
 class TDataSet : public TComponent
@@ -108,6 +110,12 @@ class TDataSet : public TComponent
     void CheckActive() const;
     void CheckInactive() const;
 
+    // The data source this dataset reads from (a master), nullptr for none.
+    virtual TDataSource* GetDataSource() const { return nullptr; }
+    // Whether prmDataSource shows this dataset, directly or through a chain of masters: linking
+    // this dataset to it would make a circle.
+    bool IsLinkedTo(const TDataSource* prmDataSource) const;
+
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
     TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
@@ -161,8 +169,8 @@ protected:
 
     // Tells the data sources and controls; also keeps the calculated fields up to date.
     void DataEvent(TDataEvent prmEvent, std::intptr_t prmInfo = 0);
-    // Where the data sources hear of the events; nothing in the base.
-    virtual void NotifyDataEvent(TDataEvent /*prmEvent*/, std::intptr_t /*prmInfo*/) {}
+    // Where the data sources hear of the events: the base tells each of them.
+    virtual void NotifyDataEvent(TDataEvent prmEvent, std::intptr_t prmInfo);
 
     // For the concrete dataset.
     void CreateFields();
@@ -181,6 +189,10 @@ protected:
     int RecordBufferCount() const { return recordCount_; }
     int ActiveRecord() const { return activeRecord_; }
     void SetState(TDataSetState prmState);
+    // A state for one internal step (filtering a record), told to nobody; gives the previous one
+    // for RestoreState.
+    TDataSetState SetTempState(TDataSetState prmState);
+    void RestoreState(TDataSetState prmState) { state_ = prmState; }
     void ClearBuffers();
     // The cursor may no longer stand on the buffer the ring thinks.
     void CursorPosChanged() { currentRecord_ = -1; }
@@ -190,6 +202,8 @@ protected:
 
 private:
     friend class TField;
+    friend class TDataLink;
+    friend class TDataSource;
 
     void AddField(TField* prmField);
     void RemoveField(TField* prmField);
@@ -232,6 +246,7 @@ private:
     int bookmarkSize_ = 0;
     std::unique_ptr<TFieldDefs> fieldDefs_;
     std::vector<TField*> fields_;
+    std::vector<TDataSource*> dataSources_;
 };
 
 // The application's handler for exceptions that a dataset reports instead of raising (called

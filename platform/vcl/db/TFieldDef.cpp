@@ -53,6 +53,7 @@ void TFieldDef::Assign(const TPersistent& prmSource)
     DataType = source->DataType;
     Size = source->Size;
     Required = source->Required;
+    Precision = source->Precision;
     fieldNo_ = source->fieldNo_;
 }
 

@@ -17,6 +17,8 @@ class TFieldDef : public TCollectionItem
     // Characters of a text field; 0 for the other types.
     int Size = 0;
     bool Required = false;
+    // Digits after the decimal point of a number shown from this definition.
+    int Precision = 0;
     // 1-based; the position in the collection + 1 unless set.
     int FieldNo() const { return fieldNo_ > 0 ? fieldNo_ : Index() + 1; }
     void SetFieldNo(int prmFieldNo) { fieldNo_ = prmFieldNo; }
