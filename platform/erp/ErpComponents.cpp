@@ -33,10 +33,10 @@ template <class T> Creator Make()
 std::vector<Component> Components()
 {
     std::vector<Component> components;
-    for (const ErpManagerSpec& spec : ErpManagerSpecs())
+    for (const ErpManagerProfile& profile : ErpManagerProfiles())
     {
-        const ErpManagerSpec* s = &spec;
-        components.push_back({spec.progId, spec.clsid, [s](const IID& iid, void** ppv) {
+        const ErpManagerProfile* s = &profile;
+        components.push_back({profile.progId, profile.clsid, [s](const IID& iid, void** ppv) {
                                   return CreateComObject<ErpManager>(iid, ppv, *s);
                               }});
     }

@@ -83,8 +83,8 @@ std::string Day(const std::string& text, const std::string& column, bool upper)
 
 } // namespace
 
-ErpManager::ErpManager(const ErpManagerSpec& spec)
-    : ErpDispatch(nullptr, spec.progId), spec_(spec), entity_(spec.Entity())
+ErpManager::ErpManager(const ErpManagerProfile& profile)
+    : ErpDispatch(nullptr, profile.progId), profile_(profile), entity_(profile.Entity())
 {
 }
 
@@ -100,12 +100,12 @@ ErpDatabase& ErpManager::Database()
 const ErpMembers& ErpManager::Members() const
 {
     static std::mutex mutex;
-    static std::map<const ErpManagerSpec*, ErpMembers> built;
+    static std::map<const ErpManagerProfile*, ErpMembers> built;
     const std::lock_guard<std::mutex> guard(mutex);
-    auto found = built.find(&spec_);
+    auto found = built.find(&profile_);
     if (found == built.end())
     {
-        found = built.emplace(&spec_, Build(spec_)).first;
+        found = built.emplace(&profile_, Build(profile_)).first;
     }
     return found->second;
 }
@@ -113,16 +113,16 @@ const ErpMembers& ErpManager::Members() const
 bool ErpManager::Intercept(DISPID id, ErpCall& call)
 {
     const std::lock_guard<std::recursive_mutex> guard(*SharedLock());
-    if (id == spec_.busComponent || !db_)
+    if (id == profile_.busComponent || !db_)
     {
         return false;
     }
-    if (!AnswerFault(spec_.progId, id, call))
+    if (!AnswerFault(profile_.progId, id, call))
     {
         return false;
     }
     // A check answering another status has refused, as a real refusal would: the edits are gone.
-    if (id == spec_.check && call.status != S_OK)
+    if (id == profile_.check && call.status != S_OK)
     {
         pending_.Drop();
     }
@@ -132,7 +132,7 @@ bool ErpManager::Intercept(DISPID id, ErpCall& call)
 bool ErpManager::AnswerRecordFault(DISPID id, ErpCall& call)
 {
     const std::lock_guard<std::recursive_mutex> guard(*SharedLock());
-    return db_ && AnswerFault(spec_.progId + L":record", id, call);
+    return db_ && AnswerFault(profile_.progId + L":record", id, call);
 }
 
 bool ErpManager::AnswerFault(const std::wstring& object, DISPID id, ErpCall& call)
@@ -163,30 +163,30 @@ void ErpManager::BindCompany(const std::string& company)
     registered_.clear();
 }
 
-ErpMembers ErpManager::Build(const ErpManagerSpec& spec)
+ErpMembers ErpManager::Build(const ErpManagerProfile& profile)
 {
     const auto self = [](ErpDispatch& d) -> ErpManager& { return static_cast<ErpManager&>(d); };
     ErpMembers members;
-    members.push_back({spec.busComponent, L"BusComponent", {VT_BSTR}, [self](ErpDispatch& d, ErpCall& call) {
+    members.push_back({profile.busComponent, L"BusComponent", {VT_BSTR}, [self](ErpDispatch& d, ErpCall& call) {
                            self(d).BindCompany(call.Utf8(0));
                        }});
-    if (spec.load != 0)
+    if (profile.load != 0)
     {
-        members.push_back({spec.load, L"query", ArgTypes(spec.loadArgs),
+        members.push_back({profile.load, L"query", ArgTypes(profile.loadArgs),
                            [self](ErpDispatch& d, ErpCall& call)
                            { call.result = ErpObjectVariant(self(d).Load(call).get()); }});
     }
-    if (spec.end != 0)
+    if (profile.end != 0)
     {
         members.push_back(
-            {spec.end, L"endRead", {}, [self](ErpDispatch& d, ErpCall&) { self(d).Database(); }});
+            {profile.end, L"endRead", {}, [self](ErpDispatch& d, ErpCall&) { self(d).Database(); }});
     }
-    for (const ErpLookup& lookup : spec.lookups)
+    for (const ErpLookup& lookup : profile.lookups)
     {
         std::vector<VARTYPE> types;
         for (const std::string& column : lookup.columns)
         {
-            types.push_back(spec.Entity().Column(column).IsNumeric() ? VT_I4 : VT_BSTR);
+            types.push_back(profile.Entity().Column(column).IsNumeric() ? VT_I4 : VT_BSTR);
         }
         if (lookup.ignoresDate)
         {
@@ -197,9 +197,9 @@ ErpMembers ErpManager::Build(const ErpManagerSpec& spec)
                                call.result = ErpObjectVariant(self(d).Lookup(*l, call).get());
                            }});
     }
-    if (spec.changeList != 0)
+    if (profile.changeList != 0)
     {
-        members.push_back({spec.changeList,
+        members.push_back({profile.changeList,
                            L"getNetList",
                            {VT_BSTR, VT_DISPATCH},
                            [self](ErpDispatch& d, ErpCall& call) {
@@ -208,16 +208,16 @@ ErpMembers ErpManager::Build(const ErpManagerSpec& spec)
                            },
                            true});
     }
-    if (spec.periodChangeList != 0)
+    if (profile.periodChangeList != 0)
     {
-        members.push_back({spec.periodChangeList, L"getNetList", ArgTypes(spec.periodChangeArgs),
+        members.push_back({profile.periodChangeList, L"getNetList", ArgTypes(profile.periodChangeArgs),
                            [self](ErpDispatch& d, ErpCall& call)
                            { call.result = ErpObjectVariant(self(d).PeriodChangeList(call).get()); }});
     }
-    BuildWrites(spec, &members);
-    if (spec.serverDate != 0)
+    BuildWrites(profile, &members);
+    if (profile.serverDate != 0)
     {
-        members.push_back({spec.serverDate,
+        members.push_back({profile.serverDate,
                            L"getServerDate",
                            {},
                            [self](ErpDispatch& d, ErpCall& call)
@@ -305,7 +305,7 @@ ComPtr<IDispatch> ErpManager::Load(const ErpCall& call)
     std::string where;
     std::vector<ErpValue> binds;
     size_t next = 0;
-    for (const ErpQueryArg& arg : spec_.loadArgs)
+    for (const ErpQueryArg& arg : profile_.loadArgs)
     {
         const std::string column = "t." + arg.column;
         const auto both = [&](const std::string& condition, ErpValue from, ErpValue to)
@@ -477,7 +477,7 @@ ComPtr<IDispatch> ErpManager::PeriodChangeList(const ErpCall& call)
     int64_t from = 0;
     int64_t to = 0;
     size_t next = 0;
-    for (const ErpQueryArg& arg : spec_.periodChangeArgs)
+    for (const ErpQueryArg& arg : profile_.periodChangeArgs)
     {
         if (arg.kind == ErpArgKind::Period)
         {
@@ -498,21 +498,21 @@ ComPtr<IDispatch> ErpManager::PeriodChangeList(const ErpCall& call)
     return NetRows(from, to, ranges);
 }
 
-void ErpManager::BuildWrites(const ErpManagerSpec& spec, ErpMembers* members)
+void ErpManager::BuildWrites(const ErpManagerProfile& profile, ErpMembers* members)
 {
     const auto self = [](ErpDispatch& d) -> ErpManager& { return static_cast<ErpManager&>(d); };
-    if (spec.check != 0)
+    if (profile.check != 0)
     {
         members->push_back(
-            {spec.check, L"check", {}, [self](ErpDispatch& d, ErpCall& call) { self(d).Check(call); }});
+            {profile.check, L"check", {}, [self](ErpDispatch& d, ErpCall& call) { self(d).Check(call); }});
     }
-    if (spec.save != 0)
+    if (profile.save != 0)
     {
-        members->push_back({spec.save, L"save", {}, [self](ErpDispatch& d, ErpCall&) { self(d).Save(); }});
+        members->push_back({profile.save, L"save", {}, [self](ErpDispatch& d, ErpCall&) { self(d).Save(); }});
     }
-    if (spec.complete != 0)
+    if (profile.complete != 0)
     {
-        members->push_back({spec.complete,
+        members->push_back({profile.complete,
                             L"complete",
                             {VT_BSTR, VT_I4, VT_R8, VT_I4},
                             [self](ErpDispatch& d, ErpCall& call)
@@ -526,10 +526,10 @@ void ErpManager::BuildWrites(const ErpManagerSpec& spec, ErpMembers* members)
                                                          .get());
                             }});
     }
-    if (spec.lineBalance != 0)
+    if (profile.lineBalance != 0)
     {
         members->push_back(
-            {spec.lineBalance,
+            {profile.lineBalance,
              L"setLineBalance",
              {VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR},
              [self](ErpDispatch& d, ErpCall& call)
@@ -542,16 +542,16 @@ void ErpManager::BuildWrites(const ErpManagerSpec& spec, ErpMembers* members)
                                                     .get());
              }});
     }
-    if (spec.registration != 0)
+    if (profile.registration != 0)
     {
         members->push_back(
-            {spec.registration, L"register", {VT_BSTR, VT_I4, VT_I4}, [self](ErpDispatch& d, ErpCall& call) {
+            {profile.registration, L"register", {VT_BSTR, VT_I4, VT_I4}, [self](ErpDispatch& d, ErpCall& call) {
                  self(d).Register(call);
              }});
     }
-    if (spec.registered != 0)
+    if (profile.registered != 0)
     {
-        members->push_back({spec.registered, L"registered", {}, [self](ErpDispatch& d, ErpCall& call) {
+        members->push_back({profile.registered, L"registered", {}, [self](ErpDispatch& d, ErpCall& call) {
                                 call.result = ErpObjectVariant(self(d).Registered().get());
                             }});
     }

@@ -2,7 +2,7 @@
 
 // A business-object manager: the BusComponent call first (any other call before it is E_UNEXPECTED),
 // then load queries answering enumerations in key order, lookups by key, change lists and the
-// end-of-read call, as its ErpManagerSpec lays them out. One SQLite connection per instance.
+// end-of-read call, as its ErpManagerProfile lays them out. One SQLite connection per instance.
 //
 // Writes: the records it hands out leave their setters' edits pending here until the check and the
 // save; the BusComponent call drops them (so a write-back that failed before its commit leaves nothing
@@ -13,7 +13,7 @@
 #include "erp/ErpChangeList.h"
 #include "erp/ErpDatabase.h"
 #include "erp/ErpDispatch.h"
-#include "erp/ErpManagerSpec.h"
+#include "erp/ErpManagerProfile.h"
 #include "erp/ErpPendingEdits.h"
 
 #include <memory>
@@ -21,9 +21,9 @@
 class ErpManager : public ErpDispatch
 {
 public:
-    explicit ErpManager(const ErpManagerSpec& spec);
+    explicit ErpManager(const ErpManagerProfile& profile);
 
-    const ErpManagerSpec& Spec() const { return spec_; }
+    const ErpManagerProfile& Profile() const { return profile_; }
     // The company's database; ComError E_UNEXPECTED before the BusComponent call. Take the lock first.
     ErpDatabase& Database();
     // The edits of the records this manager handed out. Take the lock first.
@@ -36,8 +36,8 @@ protected:
     bool Intercept(DISPID id, ErpCall& call) override;
 
 private:
-    static ErpMembers Build(const ErpManagerSpec& spec);
-    static void BuildWrites(const ErpManagerSpec& spec, ErpMembers* members);
+    static ErpMembers Build(const ErpManagerProfile& profile);
+    static void BuildWrites(const ErpManagerProfile& profile, ErpMembers* members);
     bool AnswerFault(const std::wstring& object, DISPID id, ErpCall& call);
     void Check(ErpCall& call);
     void Save();
@@ -55,7 +55,7 @@ private:
     std::string SelectSql() const;
     ComPtr<IDispatch> MakeRecord(const ErpStatement& statement);
 
-    const ErpManagerSpec& spec_;
+    const ErpManagerProfile& profile_;
     const ErpEntity& entity_;
     std::unique_ptr<ErpDatabase> db_;
     ErpPendingEdits pending_;

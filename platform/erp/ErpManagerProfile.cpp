@@ -1,4 +1,4 @@
-#include "erp/ErpManagerSpec.h"
+#include "erp/ErpManagerProfile.h"
 
 #include "com/AsciiCase.h"
 
@@ -7,23 +7,23 @@ namespace
 
 using A = ErpArgKind;
 
-std::vector<ErpManagerSpec> Build()
+std::vector<ErpManagerProfile> Build()
 {
-    std::vector<ErpManagerSpec> specs;
-    specs.reserve(32); // the references below stay valid
+    std::vector<ErpManagerProfile> profiles;
+    profiles.reserve(32); // the references below stay valid
     const auto add = [&](std::wstring progId, std::string clsid, std::string table,
-                         DISPID bus) -> ErpManagerSpec&
+                         DISPID bus) -> ErpManagerProfile&
     {
-        ErpManagerSpec spec;
-        spec.progId = std::move(progId);
-        spec.clsid = std::move(clsid);
-        spec.table = std::move(table);
-        spec.busComponent = bus;
-        specs.push_back(std::move(spec));
-        return specs.back();
+        ErpManagerProfile profile;
+        profile.progId = std::move(progId);
+        profile.clsid = std::move(clsid);
+        profile.table = std::move(table);
+        profile.busComponent = bus;
+        profiles.push_back(std::move(profile));
+        return profiles.back();
     };
 
-    ErpManagerSpec& items =
+    ErpManagerProfile& items =
         add(L"Q77bkvpsmItems.ItemsManager", "{78D4E737-1795-417F-9B6D-B0B3D0CDB087}", "kvpsm001", 114);
     items.load = 133;
     items.loadArgs = {{A::TextRange, "item"}, {A::IgnoredInt, ""}};
@@ -31,63 +31,63 @@ std::vector<ErpManagerSpec> Build()
     items.lookups = {{102, {"item"}, false, false, ""}};
     items.changeList = 131;
 
-    ErpManagerSpec& calendars = add(L"Q77bkvcomCalendars.CalendarsManager",
+    ErpManagerProfile& calendars = add(L"Q77bkvcomCalendars.CalendarsManager",
                                     "{2C6AB876-9470-45D7-90BF-23E13B85E82B}", "kvcom010", 116);
     calendars.load = 101;
     calendars.loadArgs = {{A::TextRange, "ccal"}};
     calendars.end = 123;
     calendars.changeList = 134;
 
-    ErpManagerSpec& lines = add(L"Q77bkvcomCalendarLines.CalendarLinesManager",
+    ErpManagerProfile& lines = add(L"Q77bkvcomCalendarLines.CalendarLinesManager",
                                 "{DD20DF88-608C-4F72-83BE-BECD20E663E8}", "kvcom011", 117);
     lines.load = 102;
     lines.loadArgs = {{A::TextRange, "ccal"}, {A::DayRange, "date"}};
     lines.end = 124;
     lines.changeList = 135;
 
-    ErpManagerSpec& cells = add(L"Q77bkvpcdProductionCells.ProductionCellsManager",
+    ErpManagerProfile& cells = add(L"Q77bkvpcdProductionCells.ProductionCellsManager",
                                 "{F981D83D-5DBC-45FE-9123-6B6F1924422C}", "kvpcd001", 115);
     cells.load = 101;
     cells.loadArgs = {{A::TextRange, "cell"}};
     cells.end = 121;
     cells.changeList = 132;
 
-    ErpManagerSpec& assignments = add(L"Q77bkvpcdCellAssignments.CellAssignmentsManager",
+    ErpManagerProfile& assignments = add(L"Q77bkvpcdCellAssignments.CellAssignmentsManager",
                                       "{9734F7BC-530D-43A3-9E6B-9B12B26514E0}", "kvpcd004", 115);
     assignments.load = 101;
     assignments.loadArgs = {{A::TextRange, "cell"}, {A::TextRange, "item"}, {A::IntRange, "seqn"}};
     assignments.end = 121;
     assignments.changeList = 132;
 
-    ErpManagerSpec& balances = add(L"Q77bkvpcdLineBalanceInfo.LineBalanceInfoManager",
+    ErpManagerProfile& balances = add(L"Q77bkvpcdLineBalanceInfo.LineBalanceInfoManager",
                                    "{ADE0390F-AF25-4003-8CB2-B32C4623F865}", "kvpcd005", 115);
     balances.load = 101;
     balances.loadArgs = {{A::TextRange, "cell"}, {A::TextRange, "item"}, {A::TextRange, "lbid"}};
     balances.end = 121;
     balances.changeList = 132;
 
-    ErpManagerSpec& resources = add(L"Q77bkvpcdResources.ResourcesManager",
+    ErpManagerProfile& resources = add(L"Q77bkvpcdResources.ResourcesManager",
                                     "{D535E477-EB98-4F3D-855D-5D191291FD3D}", "kvpcd002", 115);
     resources.load = 101;
     resources.loadArgs = {{A::TextRange, "cell"}, {A::IntRange, "seqn"}};
     resources.end = 121;
     resources.changeList = 132;
 
-    ErpManagerSpec& adjustments = add(L"Q77bkvpcdAdjustments.AdjustmentsManager",
+    ErpManagerProfile& adjustments = add(L"Q77bkvpcdAdjustments.AdjustmentsManager",
                                       "{9962FC3D-B218-4D85-B4BD-0D3E79DD25C7}", "kvpcd003", 115);
     adjustments.load = 101;
     adjustments.loadArgs = {{A::TextRange, "cell"}, {A::DayRange, "date"}};
     adjustments.end = 121;
     adjustments.changeList = 132;
 
-    ErpManagerSpec& orders = add(L"Q77bkvkanSalesOrders.SalesOrdersManager",
+    ErpManagerProfile& orders = add(L"Q77bkvkanSalesOrders.SalesOrdersManager",
                                  "{B112B6E6-F967-4DBD-92CB-3BF16DFB0625}", "kvkan250", 115);
     orders.load = 108;
     orders.loadArgs = {{A::TextRange, "sono"}, {A::IntRange, "spno"}, {A::IgnoredInt, ""}};
     orders.end = 121;
     orders.changeList = 132;
 
-    ErpManagerSpec& production = add(L"Q77bkvkanProductionKanbans.ProductionKanbansManager",
+    ErpManagerProfile& production = add(L"Q77bkvkanProductionKanbans.ProductionKanbansManager",
                                      "{2593BAF8-86F3-4AAE-8871-5CCE7E50ED89}", "kvkan120", 114);
     production.load = 101;
     production.loadArgs = {{A::TextRange, "kbid"}, {A::IntRange, "seqn"}};
@@ -97,7 +97,7 @@ std::vector<ErpManagerSpec> Build()
     production.check = 111;
     production.complete = 131;
 
-    ErpManagerSpec& purchase = add(L"Q77bkvkanPurchaseKanbans.PurchaseKanbansManager",
+    ErpManagerProfile& purchase = add(L"Q77bkvkanPurchaseKanbans.PurchaseKanbansManager",
                                    "{E5857A15-9CFF-4B8F-9D0A-4EB27A0F5A71}", "kvkan110", 114);
     purchase.load = 101;
     purchase.loadArgs = {{A::TextRange, "kbid"}, {A::IntRange, "seqn"}};
@@ -106,7 +106,7 @@ std::vector<ErpManagerSpec> Build()
     purchase.periodChangeList = 133;
     purchase.periodChangeArgs = {{A::TextRange, "kbid"}, {A::IntRange, "seqn"}, {A::Period, ""}};
 
-    ErpManagerSpec& schedules = add(L"Q77bkvpcdSchedules.SchedulesManager",
+    ErpManagerProfile& schedules = add(L"Q77bkvpcdSchedules.SchedulesManager",
                                     "{7226BE6C-EB3A-4196-B3A7-D9A54D8F0325}", "kvpcd006", 116);
     schedules.load = 101;
     schedules.loadArgs = {{A::TextRange, "kbid"}, {A::IntRange, "kbsq"}, {A::IntRange, "sseq"}};
@@ -119,7 +119,7 @@ std::vector<ErpManagerSpec> Build()
     schedules.registration = 110;
     schedules.registered = 124;
 
-    ErpManagerSpec& history = add(L"Q77bkvpcdScheduleHistory.ScheduleHistoryManager",
+    ErpManagerProfile& history = add(L"Q77bkvpcdScheduleHistory.ScheduleHistoryManager",
                                   "{8E03BE8E-B85D-4F76-800D-72FF2B3656D6}", "erp_schedule_history", 114);
     history.load = 101;
     history.loadArgs = {{A::TextRangeNoCase, "kbid"},
@@ -129,45 +129,45 @@ std::vector<ErpManagerSpec> Build()
                         {A::InstantRange, "cdat"}};
     history.end = 120;
 
-    ErpManagerSpec& kanbanHistory = add(L"Q77bkvkanKanbanHistory.KanbanHistoryManager",
+    ErpManagerProfile& kanbanHistory = add(L"Q77bkvkanKanbanHistory.KanbanHistoryManager",
                                         "{F21F1DE7-C906-47C0-A27C-DEDC7BD0916D}", "erp_kanban_history", 115);
     kanbanHistory.lookups = {{102, {"kbid", "seqn"}, true, true, ""}};
 
-    ErpManagerSpec& remarks =
+    ErpManagerProfile& remarks =
         add(L"Q77bkvcomRemarks.RemarksManager", "{6D5A3301-F4EF-4E89-BD50-4AFA5A93D293}", "kvcom001", 118);
     remarks.load = 101;
     remarks.loadArgs = {{A::TextRange, "reco"}};
     remarks.end = 124;
     remarks.changeList = 135;
 
-    ErpManagerSpec& serverDate =
+    ErpManagerProfile& serverDate =
         add(L"Q77bGENServerDate.ServerDateManager", "{C6E3322A-3EFF-4659-9102-290EC97FC089}", "", 114);
     serverDate.serverDate = 113;
-    return specs;
+    return profiles;
 }
 
 } // namespace
 
-const ErpEntity& ErpManagerSpec::Entity() const
+const ErpEntity& ErpManagerProfile::Entity() const
 {
     static const ErpEntity none;
     const ErpEntity* entity = FindErpEntity(table);
     return entity != nullptr ? *entity : none;
 }
 
-const std::vector<ErpManagerSpec>& ErpManagerSpecs()
+const std::vector<ErpManagerProfile>& ErpManagerProfiles()
 {
-    static const std::vector<ErpManagerSpec> specs = Build();
-    return specs;
+    static const std::vector<ErpManagerProfile> profiles = Build();
+    return profiles;
 }
 
-const ErpManagerSpec* FindErpManagerSpec(std::wstring_view progId)
+const ErpManagerProfile* FindErpManagerProfile(std::wstring_view progId)
 {
-    for (const ErpManagerSpec& spec : ErpManagerSpecs())
+    for (const ErpManagerProfile& profile : ErpManagerProfiles())
     {
-        if (EqualsIgnoringAsciiCase<wchar_t>(spec.progId, progId))
+        if (EqualsIgnoringAsciiCase<wchar_t>(profile.progId, progId))
         {
-            return &spec;
+            return &profile;
         }
     }
     return nullptr;

@@ -37,7 +37,7 @@ struct ErpLookup
     std::string condition;    // further SQL on the row `t`, of our own
 };
 
-struct ErpManagerSpec
+struct ErpManagerProfile
 {
     std::wstring progId;
     std::string clsid;
@@ -64,5 +64,5 @@ struct ErpManagerSpec
     const ErpEntity& Entity() const;
 };
 
-const std::vector<ErpManagerSpec>& ErpManagerSpecs();
-const ErpManagerSpec* FindErpManagerSpec(std::wstring_view progId);
+const std::vector<ErpManagerProfile>& ErpManagerProfiles();
+const ErpManagerProfile* FindErpManagerProfile(std::wstring_view progId);
