@@ -49,14 +49,16 @@ void PDBOIAdjustment::LoadRecord(IDispatch* prmRecordP)
 
 const PDBOIClass::NetListSpec* PDBOIAdjustment::GetNetListSpec() const
 {
-    static const NetListSpec spec{
-        L"kvpcd003",
-        132,
-        116,
-        115,
-        {TextRange(L"cell", 9), DateRange(L"date")},
-        {{L"cell", 113, ColumnType::Text, DISPATCH_PROPERTYGET}, {L"date", 101, ColumnType::Text, DISPATCH_PROPERTYGET}},
-        {{L"adty", 125, ColumnType::Long}, {L"dutn", 124, ColumnType::Real}, {L"tunt", 117, ColumnType::Long}}};
+    static const NetListSpec spec{L"kvpcd003",
+                                  132,
+                                  116,
+                                  115,
+                                  {TextRange(L"cell", 9), DateRange(L"date")},
+                                  {{L"cell", 113, ColumnType::Text, DISPATCH_PROPERTYGET},
+                                   {L"date", 101, ColumnType::Text, DISPATCH_PROPERTYGET}},
+                                  {{L"adty", 125, ColumnType::Long},
+                                   {L"dutn", 124, ColumnType::Real},
+                                   {L"tunt", 117, ColumnType::Long}}};
     return &spec;
 }
 
@@ -70,13 +72,17 @@ void PDBOIAdjustment::ApplyNotification(PDNotification* prmNotificationP)
     // Looked up before anything is made: a failed insert leaves nothing behind.
     if (cellP == nullptr && prmNotificationP->GetAction() == PD_NOTIFY_INSERT)
         throw PDException(PD_E_CELL_NOT_FOUND, cellCode);
-    const auto ofDate = [&](const PDAdjustments* prmAdjustmentP) { return prmAdjustmentP->GetDate() == date; };
+    const auto ofDate = [&](const PDAdjustments* prmAdjustmentP)
+    { return prmAdjustmentP->GetDate() == date; };
     ApplyChange(*prmNotificationP,
-                {.find = [&]() -> PDObj*
-                 { return cellP != nullptr ? PDRelation::FindActive(cellP->GetAdjustmentPV(), ofDate) : nullptr; },
+                {.find = [&]() -> PDObj* {
+                     return cellP != nullptr ? PDRelation::FindActive(cellP->GetAdjustmentPV(), ofDate)
+                                             : nullptr;
+                 },
                  .create = [&]() -> PDObj*
                  {
-                     if (PDAdjustments* reactivatedP = PDRelation::Reactivate(cellP, cellP->GetAdjustmentPV(), ofDate))
+                     if (PDAdjustments* reactivatedP =
+                             PDRelation::Reactivate(cellP, cellP->GetAdjustmentPV(), ofDate))
                          return reactivatedP;
                      std::unique_ptr<PDAdjustments> newP = NewRecordObject<PDAdjustments>();
                      PDAdjustments* adjustmentP = newP.get();

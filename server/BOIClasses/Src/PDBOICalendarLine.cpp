@@ -91,7 +91,8 @@ void PDBOICalendarLine::ApplyNotification(PDNotification* prmNotificationP)
                      [&](PDObj& prmObj)
                  {
                      if (prmNotificationP->HasValueField(L"whrs"))
-                         static_cast<PDCalendarLines&>(prmObj).SetWorkingHours(HCDouble(FieldReal(values, L"whrs")));
+                         static_cast<PDCalendarLines&>(prmObj).SetWorkingHours(
+                             HCDouble(FieldReal(values, L"whrs")));
                  },
                  .followUp = nullptr,
                  .source = PD_SOURCE,

@@ -74,40 +74,42 @@ void PDBOICellAssignment::ApplyNotification(PDNotification* prmNotificationP)
     const auto ofKey = [&](const PDCellAssignments* prmAssignmentP)
     {
         const PDItem* itemP = prmAssignmentP->GetItemP();
-        return itemP != nullptr && itemP->GetCode() == itemCode && prmAssignmentP->GetSequenceNumber() == sequenceNumber;
+        return itemP != nullptr && itemP->GetCode() == itemCode &&
+               prmAssignmentP->GetSequenceNumber() == sequenceNumber;
     };
-    ApplyChange(*prmNotificationP,
-                {.find = [&]() -> PDObj* { return PDRelation::FindActive(cellP->GetCellAssignmentPV(), ofKey); },
-                 .create = [&]() -> PDObj*
-                 {
-                     if (PDCellAssignments* reactivatedP =
-                             PDRelation::Reactivate(cellP, cellP->GetCellAssignmentPV(), ofKey))
-                         return reactivatedP;
-                     PDItem* itemP = FindOrLoadItem(itemCode);
-                     std::unique_ptr<PDCellAssignments> newP = NewRecordObject<PDCellAssignments>();
-                     PDCellAssignments* assignmentP = newP.get();
-                     assignmentP->SetProductionCellP(cellP);
-                     assignmentP->SetItemP(itemP);
-                     assignmentP->SetSequenceNumber(sequenceNumber);
-                     AddRecordObject(std::move(newP));
-                     return assignmentP;
-                 },
-                 .remove = nullptr,
-                 .update =
-                     [&](PDObj& prmObj)
-                 {
-                     auto& assignment = static_cast<PDCellAssignments&>(prmObj);
-                     if (prmNotificationP->HasValueField(L"efdt"))
-                         assignment.SetEffectiveDate(FieldEffectiveDate(values, L"efdt"));
-                     if (prmNotificationP->HasValueField(L"exdt"))
-                         assignment.SetExpiryDate(FieldExpiryDate(values, L"exdt"));
-                     if (prmNotificationP->HasValueField(L"stme"))
-                         assignment.SetExtraTime(HCDouble(FieldReal(values, L"stme")));
-                     if (prmNotificationP->HasValueField(L"tunt"))
-                         assignment.SetTimeUnit(FieldLong(values, L"tunt"));
-                 },
-                 .followUp = nullptr,
-                 .source = PD_SOURCE,
-                 .missingLine = __LINE__,
-                 .defaultLine = __LINE__});
+    ApplyChange(
+        *prmNotificationP,
+        {.find = [&]() -> PDObj* { return PDRelation::FindActive(cellP->GetCellAssignmentPV(), ofKey); },
+         .create = [&]() -> PDObj*
+         {
+             if (PDCellAssignments* reactivatedP =
+                     PDRelation::Reactivate(cellP, cellP->GetCellAssignmentPV(), ofKey))
+                 return reactivatedP;
+             PDItem* itemP = FindOrLoadItem(itemCode);
+             std::unique_ptr<PDCellAssignments> newP = NewRecordObject<PDCellAssignments>();
+             PDCellAssignments* assignmentP = newP.get();
+             assignmentP->SetProductionCellP(cellP);
+             assignmentP->SetItemP(itemP);
+             assignmentP->SetSequenceNumber(sequenceNumber);
+             AddRecordObject(std::move(newP));
+             return assignmentP;
+         },
+         .remove = nullptr,
+         .update =
+             [&](PDObj& prmObj)
+         {
+             auto& assignment = static_cast<PDCellAssignments&>(prmObj);
+             if (prmNotificationP->HasValueField(L"efdt"))
+                 assignment.SetEffectiveDate(FieldEffectiveDate(values, L"efdt"));
+             if (prmNotificationP->HasValueField(L"exdt"))
+                 assignment.SetExpiryDate(FieldExpiryDate(values, L"exdt"));
+             if (prmNotificationP->HasValueField(L"stme"))
+                 assignment.SetExtraTime(HCDouble(FieldReal(values, L"stme")));
+             if (prmNotificationP->HasValueField(L"tunt"))
+                 assignment.SetTimeUnit(FieldLong(values, L"tunt"));
+         },
+         .followUp = nullptr,
+         .source = PD_SOURCE,
+         .missingLine = __LINE__,
+         .defaultLine = __LINE__});
 }

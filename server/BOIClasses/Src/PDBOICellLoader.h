@@ -79,8 +79,9 @@ void PDBOICellLoader<Cell, CellType>::ApplyNotification(PDNotification* prmNotif
     PDDatabase* databaseP = GetDatabaseP();
     PDProductionCell* cellP = databaseP->FindProductionCell(code);
     // The other loader's cell, or a new cell of the other type: not this class's business.
-    if (cellP != nullptr ? cellP->GetProductionCellType() != CellType
-                         : prmNotificationP->GetAction() == PD_NOTIFY_INSERT && FieldLong(values, L"ctyp") != CellType)
+    if (cellP != nullptr
+            ? cellP->GetProductionCellType() != CellType
+            : prmNotificationP->GetAction() == PD_NOTIFY_INSERT && FieldLong(values, L"ctyp") != CellType)
         return;
     // Unlike the load, the change list keeps the fraction of a minute.
     const double extraMinutes = FieldReal(values, L"sflt") * (FieldLong(values, L"tunt") == 20 ? 1.0 : 60.0);

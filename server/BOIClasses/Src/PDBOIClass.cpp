@@ -3,8 +3,8 @@
 #include "PDBOIDatabase.h"
 #include "PDBOIItem.h"
 #include "PDBOIIterator.h"
-#include "PDChangeStamp.h"
 #include "PDCalendar.h"
+#include "PDChangeStamp.h"
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
@@ -269,7 +269,8 @@ void PDBOIClass::AddChangeRow(const NetListSpec& prmSpec, IDispatch* prmRowP) co
 namespace
 {
 // The value converted to the type; none when it is missing or does not convert.
-bool FieldAs(const PDNotification::FieldMap& prmFields, const wchar_t* prmName, VARTYPE prmType, Variant& prmValue)
+bool FieldAs(const PDNotification::FieldMap& prmFields, const wchar_t* prmName, VARTYPE prmType,
+             Variant& prmValue)
 {
     const auto pos = prmFields.find(prmName);
     if (pos == prmFields.end() || pos->second.Type() == VT_EMPTY)

@@ -147,7 +147,10 @@ public:
     static HCDateEx FieldEffectiveDate(const PDNotification::FieldMap& prmFields, const wchar_t* prmName);
     static HCDateEx FieldExpiryDate(const PDNotification::FieldMap& prmFields, const wchar_t* prmName);
     // A date text that read as no date (day number 0) or not at all.
-    static bool GivesNoDate(const HCDateEx& prmDate) { return !prmDate.IsValid() || prmDate.GetDayNumber() == 0; }
+    static bool GivesNoDate(const HCDateEx& prmDate)
+    {
+        return !prmDate.IsValid() || prmDate.GetDayNumber() == 0;
+    }
     // The validity of a dated record (line balance, staffing) from the notification's "efdt" and
     // "exdt": each one carried asks for a re-sort of the cell's list; a different date, or a text
     // that gives no date (stored as the open start, resp. end), counts as a change.
@@ -160,18 +163,23 @@ public:
         {
             prmResort = true;
             const HCDateEx date = FieldDate(values, L"efdt");
-            changed |= prmRecord.SetEffectiveDate(GivesNoDate(date) ? HCDateEx::minimum : date) || GivesNoDate(date);
+            changed |=
+                prmRecord.SetEffectiveDate(GivesNoDate(date) ? HCDateEx::minimum : date) || GivesNoDate(date);
         }
         if (prmNotification.HasValueField(L"exdt"))
         {
             prmResort = true;
             const HCDateEx date = FieldDate(values, L"exdt");
-            changed |= prmRecord.SetExpiryDate(GivesNoDate(date) ? HCDateEx::maximum : date) || GivesNoDate(date);
+            changed |=
+                prmRecord.SetExpiryDate(GivesNoDate(date) ? HCDateEx::maximum : date) || GivesNoDate(date);
         }
         return changed;
     }
     // Whether two reals differ by at least the core library's precision.
-    static bool Differs(const HCDouble& prmOld, const HCDouble& prmNew) { return !(prmNew - prmOld).IsZero(); }
+    static bool Differs(const HCDouble& prmOld, const HCDouble& prmNew)
+    {
+        return !(prmNew - prmOld).IsZero();
+    }
     // A new change stamp of the database, later than every board document taken up to now.
     HCDateTimeEx ChangeStamp() const;
 

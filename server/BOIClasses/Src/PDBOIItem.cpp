@@ -108,32 +108,31 @@ void PDBOIItem::ApplyNotification(PDNotification* prmNotificationP)
     const HCString code = FieldText(prmNotificationP->GetKeyFields(), L"item");
     const PDNotification::FieldMap& values = prmNotificationP->GetValueFields();
     PDDatabase* databaseP = GetDatabaseP();
-    ApplyChange(*prmNotificationP,
-                {.find = [&]() -> PDObj* { return databaseP->FindItem(code); },
-                 .create = [&]() -> PDObj* { return AddIndexedItem(code); },
-                 .remove =
-                     [&](PDObj& prmObj)
-                 {
-                     databaseP->UnindexItem(code);
-                     databaseP->RemoveObject(&prmObj);
-                 },
-                 .update =
-                     [&](PDObj& prmObj)
-                 {
-                     auto& item = static_cast<PDItem&>(prmObj);
-                     if (prmNotificationP->HasValueField(L"dsca"))
-                         item.SetDescription(FieldText(values, L"dsca"));
-                     if (prmNotificationP->HasValueField(L"kitm"))
-                         item.SetItemType(FieldLong(values, L"kitm"));
-                     if (prmNotificationP->HasValueField(L"cwar"))
-                         item.SetWarehouse(FieldText(values, L"cwar"));
-                     if (prmNotificationP->HasValueField(L"ldtm"))
-                         item.SetLeadTime(HCDouble(FieldReal(values, L"ldtm")));
-                     if (prmNotificationP->HasValueField(L"tunt"))
-                         item.SetLeadTimeUnit(FieldLong(values, L"tunt"));
-                 },
-                 .followUp = nullptr,
-                 .source = PD_SOURCE,
-                 .missingLine = __LINE__,
-                 .defaultLine = __LINE__});
+    ApplyChange(*prmNotificationP, {.find = [&]() -> PDObj* { return databaseP->FindItem(code); },
+                                    .create = [&]() -> PDObj* { return AddIndexedItem(code); },
+                                    .remove =
+                                        [&](PDObj& prmObj)
+                                    {
+                                        databaseP->UnindexItem(code);
+                                        databaseP->RemoveObject(&prmObj);
+                                    },
+                                    .update =
+                                        [&](PDObj& prmObj)
+                                    {
+                                        auto& item = static_cast<PDItem&>(prmObj);
+                                        if (prmNotificationP->HasValueField(L"dsca"))
+                                            item.SetDescription(FieldText(values, L"dsca"));
+                                        if (prmNotificationP->HasValueField(L"kitm"))
+                                            item.SetItemType(FieldLong(values, L"kitm"));
+                                        if (prmNotificationP->HasValueField(L"cwar"))
+                                            item.SetWarehouse(FieldText(values, L"cwar"));
+                                        if (prmNotificationP->HasValueField(L"ldtm"))
+                                            item.SetLeadTime(HCDouble(FieldReal(values, L"ldtm")));
+                                        if (prmNotificationP->HasValueField(L"tunt"))
+                                            item.SetLeadTimeUnit(FieldLong(values, L"tunt"));
+                                    },
+                                    .followUp = nullptr,
+                                    .source = PD_SOURCE,
+                                    .missingLine = __LINE__,
+                                    .defaultLine = __LINE__});
 }

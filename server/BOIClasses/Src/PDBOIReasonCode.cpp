@@ -38,7 +38,7 @@ void PDBOIReasonCode::EndLoad()
 
 const PDBOIClass::NetListSpec* PDBOIReasonCode::GetNetListSpec() const
 {
-    static const NetListSpec spec{L"kvcom001", 135, 113, 106, {TextRange(L"reco", 3)}, {{L"reco", 116}},
+    static const NetListSpec spec{L"kvcom001",     135, 113, 106, {TextRange(L"reco", 3)}, {{L"reco", 116}},
                                   {{L"dsca", 121}}};
     return &spec;
 }
@@ -47,33 +47,33 @@ void PDBOIReasonCode::ApplyNotification(PDNotification* prmNotificationP)
 {
     const HCString code = FieldText(prmNotificationP->GetKeyFields(), L"reco");
     PDDatabase* databaseP = GetDatabaseP();
-    ApplyChange(*prmNotificationP,
-                {.find = [&]() -> PDObj* { return databaseP->FindReasonCode(code); },
-                 .create = [&]() -> PDObj*
-                 {
-                     std::unique_ptr<PDReasonCode> newP = NewRecordObject<PDReasonCode>();
-                     PDReasonCode* reasonCodeP = newP.get();
-                     reasonCodeP->SetCode(code);
-                     AddRecordObject(std::move(newP));
-                     if (!databaseP->IndexReasonCode(reasonCodeP) && databaseP->GetReasonCodeIndexP() == nullptr)
-                         databaseP->BuildReasonCodeIndex(this);
-                     return reasonCodeP;
-                 },
-                 .remove =
-                     [&](PDObj& prmObj)
-                 {
-                     databaseP->UnindexReasonCode(code);
-                     databaseP->RemoveObject(&prmObj);
-                 },
-                 .update =
-                     [&](PDObj& prmObj)
-                 {
-                     if (prmNotificationP->HasValueField(L"dsca"))
-                         static_cast<PDReasonCode&>(prmObj).SetDescription(
-                             FieldText(prmNotificationP->GetValueFields(), L"dsca"));
-                 },
-                 .followUp = nullptr,
-                 .source = PD_SOURCE,
-                 .missingLine = 180,
-                 .defaultLine = 195});
+    ApplyChange(*prmNotificationP, {.find = [&]() -> PDObj* { return databaseP->FindReasonCode(code); },
+                                    .create = [&]() -> PDObj*
+                                    {
+                                        std::unique_ptr<PDReasonCode> newP = NewRecordObject<PDReasonCode>();
+                                        PDReasonCode* reasonCodeP = newP.get();
+                                        reasonCodeP->SetCode(code);
+                                        AddRecordObject(std::move(newP));
+                                        if (!databaseP->IndexReasonCode(reasonCodeP) &&
+                                            databaseP->GetReasonCodeIndexP() == nullptr)
+                                            databaseP->BuildReasonCodeIndex(this);
+                                        return reasonCodeP;
+                                    },
+                                    .remove =
+                                        [&](PDObj& prmObj)
+                                    {
+                                        databaseP->UnindexReasonCode(code);
+                                        databaseP->RemoveObject(&prmObj);
+                                    },
+                                    .update =
+                                        [&](PDObj& prmObj)
+                                    {
+                                        if (prmNotificationP->HasValueField(L"dsca"))
+                                            static_cast<PDReasonCode&>(prmObj).SetDescription(
+                                                FieldText(prmNotificationP->GetValueFields(), L"dsca"));
+                                    },
+                                    .followUp = nullptr,
+                                    .source = PD_SOURCE,
+                                    .missingLine = 180,
+                                    .defaultLine = 195});
 }

@@ -64,7 +64,8 @@ void PDBOISalesOrder::ApplyNotification(PDNotification* prmNotificationP)
                      salesOrderP->SetOrderNumber(orderNumber);
                      salesOrderP->SetPositionNumber(position);
                      AddRecordObject(std::move(newP));
-                     if (!databaseP->IndexSalesOrder(salesOrderP) && databaseP->GetSalesOrderIndexP() == nullptr)
+                     if (!databaseP->IndexSalesOrder(salesOrderP) &&
+                         databaseP->GetSalesOrderIndexP() == nullptr)
                          databaseP->BuildSalesOrderIndex(this);
                      return salesOrderP;
                  },

@@ -48,7 +48,8 @@ protected:
         erp_->Row("cell-assignments", {{"cell", "CELL-1"}, {"item", "ITEM-1"}, {"seqn", "1"}, {"stme", "5"}});
         erp_->Row("line-balances", {{"cell", "CELL-1"}, {"item", "ITEM-1"}, {"lbid", "LB1"}, {"takt", "2"}});
         erp_->Row("resources", {{"cell", "CELL-1"}, {"seqn", "1"}, {"nofl", "2"}, {"noop", "4"}});
-        erp_->Row("adjustments", {{"cell", "CELL-1"}, {"date", "2024-03-05"}, {"dutn", "30"}, {"tunt", "20"}});
+        erp_->Row("adjustments",
+                  {{"cell", "CELL-1"}, {"date", "2024-03-05"}, {"dutn", "30"}, {"tunt", "20"}});
         erp_->Row("remarks", {{"reco", "R1"}, {"dsca", "Material missing"}});
         erp_->Row("sales-orders", {{"sono", "SO-1"}, {"spno", "1"}, {"ddat", "2024-03-08"}});
 
@@ -126,12 +127,16 @@ TEST_F(BOINetListErp, EachReferenceTableChangedWithTheToolShowsInTheModelAfterOn
         {{"set", "adjustments", "CELL-1", "2024-03-05", "dutn=90"},
          {"Adjustment.txt: 2024/03/05,0,30,20,CELL-1"},
          {"Adjustment.txt: 2024/03/05,0,90,20,CELL-1"}},
-        {{"delete", "adjustments", "CELL-1", "2024-03-05"}, {"Adjustment.txt: 2024/03/05,0,90,20,CELL-1"}, {}},
+        {{"delete", "adjustments", "CELL-1", "2024-03-05"},
+         {"Adjustment.txt: 2024/03/05,0,90,20,CELL-1"},
+         {}},
         // Deleted and re-created: it comes back with the new values.
         {{"insert", "adjustments", "cell=CELL-1", "date=2024-03-05", "dutn=45", "tunt=20"},
          {},
          {"Adjustment.txt: 2024/03/05,0,45,20,CELL-1"}},
-        {{"insert", "calendar-lines", "ccal=C1", "date=2024-03-07", "whrs=6"}, {}, {"CalendarLine.txt: \"C1\",2024/03/07,6"}},
+        {{"insert", "calendar-lines", "ccal=C1", "date=2024-03-07", "whrs=6"},
+         {},
+         {"CalendarLine.txt: \"C1\",2024/03/07,6"}},
         {{"insert", "calendars", "ccal=C3"}, {}, {"Calendar.txt: \"C3\""}},
         {{"set", "cells", "CELL-1", "dsca=Final assembly"},
          {"ProductionCell.txt: \"CELL-1\",\"Assembly\",\"C1\",10,0,20"},
@@ -145,8 +150,12 @@ TEST_F(BOINetListErp, EachReferenceTableChangedWithTheToolShowsInTheModelAfterOn
         {{"set", "line-balances", "CELL-1", "ITEM-1", "LB1", "takt=3"},
          {"LineBalanceInfo.txt: \"\",\"LB1\",0001/01/01,9999/12/31,20,2,0,0,0,\"CELL-1\""},
          {"LineBalanceInfo.txt: \"\",\"LB1\",0001/01/01,9999/12/31,20,3,0,0,0,\"CELL-1\""}},
-        {{"delete", "resources", "CELL-1", "1"}, {"Resource.txt: \"CELL-1\",1,0001/01/01,9999/12/31,2,4,0"}, {}},
-        {{"insert", "sales-orders", "sono=SO-2", "spno=1", "ddat=2024-03-09"}, {}, {"SalesOrderTest.txt: \"SO-2\",1,2024/03/09"}},
+        {{"delete", "resources", "CELL-1", "1"},
+         {"Resource.txt: \"CELL-1\",1,0001/01/01,9999/12/31,2,4,0"},
+         {}},
+        {{"insert", "sales-orders", "sono=SO-2", "spno=1", "ddat=2024-03-09"},
+         {},
+         {"SalesOrderTest.txt: \"SO-2\",1,2024/03/09"}},
     };
     for (const Case& c : cases)
     {

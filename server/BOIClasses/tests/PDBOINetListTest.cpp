@@ -32,9 +32,9 @@ using Fields = std::vector<std::pair<const wchar_t*, Variant>>;
 
 // The change-list call of each manager a reference class asks.
 const std::map<std::wstring, DISPID> theChangeCalls = {
-    {boi::items, 131},        {boi::calendars, 134},     {boi::calendarLines, 135}, {boi::cells, 132},
-    {boi::assignments, 132},  {boi::lineBalances, 132},  {boi::resources, 132},     {boi::adjustments, 132},
-    {boi::salesOrders, 132},  {boi::remarks, 135}};
+    {boi::items, 131},       {boi::calendars, 134},    {boi::calendarLines, 135}, {boi::cells, 132},
+    {boi::assignments, 132}, {boi::lineBalances, 132}, {boi::resources, 132},     {boi::adjustments, 132},
+    {boi::salesOrders, 132}, {boi::remarks, 135}};
 
 class BOINetList : public ::testing::Test
 {
@@ -83,16 +83,17 @@ protected:
                     });
         }
         // The single-item fetch knows I3 only.
-        plant_.Manager(boi::items).On(102,
-                                      [](const std::vector<Variant>& prmArgs, Variant& prmResult)
-                                      {
-                                          if (BstrToWide(prmArgs.at(0).bstrVal) == L"I3")
-                                          {
-                                              prmResult.vt = VT_DISPATCH;
-                                              prmResult.pdispVal = boi::Item(L"I3").Detach();
-                                          }
-                                          return S_OK;
-                                      });
+        plant_.Manager(boi::items)
+            .On(102,
+                [](const std::vector<Variant>& prmArgs, Variant& prmResult)
+                {
+                    if (BstrToWide(prmArgs.at(0).bstrVal) == L"I3")
+                    {
+                        prmResult.vt = VT_DISPATCH;
+                        prmResult.pdispVal = boi::Item(L"I3").Detach();
+                    }
+                    return S_OK;
+                });
         plant_.Connect(L"[DatabaseConnection]\nNetListRefreshRate=0\n[TimeHorizon]\nFrontTimeFence=10\n");
         plant_.Load();
     }
@@ -116,7 +117,8 @@ protected:
         Loader(prmClassId).ApplyNotification(&notification);
     }
     // The code the apply fails with; 0 when it does not.
-    HRESULT ApplyFailure(int32_t prmClassId, int32_t prmAction, const Fields& prmKeys, const Fields& prmValues = {})
+    HRESULT ApplyFailure(int32_t prmClassId, int32_t prmAction, const Fields& prmKeys,
+                         const Fields& prmValues = {})
     {
         try
         {
@@ -194,13 +196,15 @@ TEST_F(BOINetList, EveryReferenceClassAsksItsTableWithItsRangesAndColumns)
     {
         const std::wstring& line = (*plant_.Fakes().Log())[i];
         if (std::regex_match(line, match, parameter))
-            current += match[1] == L"118" ? L" " + match[2].str() + L"=[" :
-                       match[1] == L"116" ? match[2].str() + L"," : match[2].str() + L"]";
+            current += match[1] == L"118"   ? L" " + match[2].str() + L"=["
+                       : match[1] == L"116" ? match[2].str() + L","
+                                            : match[2].str() + L"]";
         else if (std::regex_match(line, match, column))
             (match[1] == L"108" ? keys : values) += L" " + match[2].str();
         else if (std::regex_match(line, match, call))
         {
-            requests.push_back(match[2].str() + L"@" + match[1].str() + current + L" |" + keys + L" /" + values);
+            requests.push_back(match[2].str() + L"@" + match[1].str() + current + L" |" + keys + L" /" +
+                               values);
             current.clear();
             keys.clear();
             values.clear();
@@ -210,20 +214,20 @@ TEST_F(BOINetList, EveryReferenceClassAsksItsTableWithItsRangesAndColumns)
     const std::wstring z47(47, L'z');
     const std::wstring dates = L"[1900/01/01 00:00:00,2200/01/01 00:00:00]";
     const std::wstring cells = L"kvpcd001@132 cell=[," + z9 + L"] | cell / ctyp dsca ccal addc sflt tunt";
-    EXPECT_EQ(requests, (std::vector<std::wstring>{
-                            L"kvpsm001@131 item=[," + z47 + L"] icty=[20,20] | item / dsca kitm cwar ldtm tunt",
-                            L"kvcom010@134 ccal=[,zzzz] | ccal /",
-                            L"kvcom011@135 ccal=[,zzzz] date=" + dates + L" | ccal date / whrs",
-                            cells,
-                            cells,
-                            L"kvpcd004@132 cell=[," + z9 + L"] item=[," + z47 +
-                                L"] seqn=[0,9999999999] | cell item seqn / efdt exdt stme tunt",
-                            L"kvpcd005@132 cell=[," + z9 + L"] item=[," + z47 +
-                                L"] lbid=[,zzzzz] | cell item lbid / efdt exdt dflb takt cycl tunt nofp",
-                            L"kvpcd002@132 cell=[," + z9 + L"] seqn=[,9999999999] | cell seqn / efdt exdt nofl noop perc",
-                            L"kvpcd003@132 cell=[," + z9 + L"] date=" + dates + L" | cell date / adty dutn tunt",
-                            L"kvkan250@132 sono=[," + z9 + L"] spno=[0,9999999999] | sono spno / ddat",
-                            L"kvcom001@135 reco=[,zzz] | reco / dsca"}));
+    EXPECT_EQ(
+        requests,
+        (std::vector<std::wstring>{
+            L"kvpsm001@131 item=[," + z47 + L"] icty=[20,20] | item / dsca kitm cwar ldtm tunt",
+            L"kvcom010@134 ccal=[,zzzz] | ccal /",
+            L"kvcom011@135 ccal=[,zzzz] date=" + dates + L" | ccal date / whrs", cells, cells,
+            L"kvpcd004@132 cell=[," + z9 + L"] item=[," + z47 +
+                L"] seqn=[0,9999999999] | cell item seqn / efdt exdt stme tunt",
+            L"kvpcd005@132 cell=[," + z9 + L"] item=[," + z47 +
+                L"] lbid=[,zzzzz] | cell item lbid / efdt exdt dflb takt cycl tunt nofp",
+            L"kvpcd002@132 cell=[," + z9 + L"] seqn=[,9999999999] | cell seqn / efdt exdt nofl noop perc",
+            L"kvpcd003@132 cell=[," + z9 + L"] date=" + dates + L" | cell date / adty dutn tunt",
+            L"kvkan250@132 sono=[," + z9 + L"] spno=[0,9999999999] | sono spno / ddat",
+            L"kvcom001@135 reco=[,zzz] | reco / dsca"}));
     // Every list goes to the criteria before its call, the BusComponent is not handed again.
     EXPECT_EQ(criteriaP_->CountOf(118), 11u);
     EXPECT_EQ(criteriaP_->CountOf(117), 11u);
@@ -236,8 +240,11 @@ TEST_F(BOINetList, AnUpdateRowWithoutCompanionIsSkippedInsertsAndDeletesAreKeptA
     const auto adjustment = [](const wchar_t* prmLetter, bool prmCompanion)
     {
         return Row(116, 115, prmLetter,
-                   {{113, Variant(L"M1   ")}, {101, Variant(L"2024-03-04")}, {125, Variant(int32_t{10})},
-                    {124, Variant(60.0)}, {117, Variant(int32_t{20})}},
+                   {{113, Variant(L"M1   ")},
+                    {101, Variant(L"2024-03-04")},
+                    {125, Variant(int32_t{10})},
+                    {124, Variant(60.0)},
+                    {117, Variant(int32_t{20})}},
                    prmCompanion);
     };
     changes_[boi::adjustments] = {adjustment(L"U", false), adjustment(L"I", false), adjustment(L"D", false),
@@ -251,7 +258,8 @@ TEST_F(BOINetList, AnUpdateRowWithoutCompanionIsSkippedInsertsAndDeletesAreKeptA
     std::vector<int32_t> actions;
     for (const PDNotification* notificationP : queue)
         actions.push_back(notificationP->GetAction());
-    EXPECT_EQ(actions, (std::vector<int32_t>{PD_NOTIFY_INSERT, PD_NOTIFY_DELETE, PD_NOTIFY_UPDATE, PD_NOTIFY_UPDATE}));
+    EXPECT_EQ(actions,
+              (std::vector<int32_t>{PD_NOTIFY_INSERT, PD_NOTIFY_DELETE, PD_NOTIFY_UPDATE, PD_NOTIFY_UPDATE}));
     const PDNotification& first = *queue[0];
     EXPECT_EQ(first.GetClassId(), PD_CLASS_ADJUSTMENT);
     EXPECT_EQ(BstrToWide(first.GetKeyFields().at(L"cell").bstrVal), L"M1");
@@ -324,7 +332,8 @@ TEST_F(BOINetList, AdjustmentsChangeTheDaysCapacityAndADeletedOneComesBackWithIt
     EXPECT_EQ(Capacity(L"M1", day), 1080.0);
     PDAdjustments* adjustmentP = Cell(L"M1").GetAdjustmentPV().at(0);
     // Only the duration carried: type and unit stay.
-    Apply(PD_CLASS_ADJUSTMENT, PD_NOTIFY_UPDATE, AdjustmentKey(L"M1", L"2024-03-04"), {{L"dutn", Variant(30.0)}});
+    Apply(PD_CLASS_ADJUSTMENT, PD_NOTIFY_UPDATE, AdjustmentKey(L"M1", L"2024-03-04"),
+          {{L"dutn", Variant(30.0)}});
     EXPECT_EQ(adjustmentP->GetAdjustmentType(), 10);
     EXPECT_EQ(adjustmentP->GetTimeUnit(), 20);
     EXPECT_EQ(Capacity(L"M1", day), 1020.0);
@@ -335,7 +344,8 @@ TEST_F(BOINetList, AdjustmentsChangeTheDaysCapacityAndADeletedOneComesBackWithIt
     // A removed adjustment is not found by an update.
     {
         LogCapture log(1);
-        Apply(PD_CLASS_ADJUSTMENT, PD_NOTIFY_UPDATE, AdjustmentKey(L"M1", L"2024-03-04"), {{L"dutn", Variant(5.0)}});
+        Apply(PD_CLASS_ADJUSTMENT, PD_NOTIFY_UPDATE, AdjustmentKey(L"M1", L"2024-03-04"),
+              {{L"dutn", Variant(5.0)}});
         EXPECT_NE(log.Text().find(L"objP != NULL"), std::wstring::npos);
     }
     EXPECT_EQ(adjustmentP->GetDuration().Value(), 30.0);
@@ -384,8 +394,8 @@ TEST_F(BOINetList, CalendarLinesInsertedOutOfOrderGiveTheRightClosestDatesAndBuc
 
     // A line of a calendar the model lacks changes nothing.
     LogCapture log(1);
-    Apply(PD_CLASS_CALENDAR_LINE, PD_NOTIFY_INSERT, {{L"ccal", Variant(L"NONE")}, {L"date", Variant(L"2024-03-05")}},
-          {{L"whrs", Variant(8.0)}});
+    Apply(PD_CLASS_CALENDAR_LINE, PD_NOTIFY_INSERT,
+          {{L"ccal", Variant(L"NONE")}, {L"date", Variant(L"2024-03-05")}}, {{L"whrs", Variant(8.0)}});
     EXPECT_NE(log.Text().find(L"calendarP != NULL"), std::wstring::npos);
     EXPECT_EQ(Database().GetObjectCount(PD_CLASS_CALENDAR_LINE), 4);
 }
@@ -450,8 +460,12 @@ TEST_F(BOINetList, ADeletedLineBalanceStopsCountingAndComesBackWithNewValues)
     EXPECT_EQ(Cell(L"C1").GetCellTimeStamp(), stamp);
 
     Apply(PD_CLASS_LINE_BALANCE_INFO, PD_NOTIFY_INSERT, LineBalanceKey(L"C1", L"I1", L"LB1"),
-          {{L"efdt", Variant(L"")}, {L"exdt", Variant(L"")}, {L"dflb", Variant(int32_t{10})},
-           {L"takt", Variant(4.0)}, {L"cycl", Variant(1.0)}, {L"tunt", Variant(int32_t{20})},
+          {{L"efdt", Variant(L"")},
+           {L"exdt", Variant(L"")},
+           {L"dflb", Variant(int32_t{10})},
+           {L"takt", Variant(4.0)},
+           {L"cycl", Variant(1.0)},
+           {L"tunt", Variant(int32_t{20})},
            {L"nofp", Variant(int32_t{1})}});
     EXPECT_TRUE(lineBalanceP->IsActive());
     EXPECT_EQ(lineBalanceP->GetTaktTime().Value(), 4.0);
@@ -476,7 +490,10 @@ TEST_F(BOINetList, ANotificationNamingAnItemTheModelLacksLoadsItOrIsRefusedBefor
 
     Apply(PD_CLASS_CELL_ASSIGNMENT, PD_NOTIFY_INSERT,
           {{L"cell", Variant(L"M1")}, {L"item", Variant(L"I3")}, {L"seqn", Variant(int32_t{1})}},
-          {{L"efdt", Variant(L"")}, {L"exdt", Variant(L"")}, {L"stme", Variant(5.0)}, {L"tunt", Variant(int32_t{20})}});
+          {{L"efdt", Variant(L"")},
+           {L"exdt", Variant(L"")},
+           {L"stme", Variant(5.0)},
+           {L"tunt", Variant(int32_t{20})}});
     EXPECT_NE(Cell(L"M1").GetCellAssignments(TestDate(L"2024/03/04"), itemP), nullptr);
 
     struct Case
@@ -487,10 +504,12 @@ TEST_F(BOINetList, ANotificationNamingAnItemTheModelLacksLoadsItOrIsRefusedBefor
         HRESULT code;
     };
     const Case cases[] = {
-        {"line balance of an item the ERP lacks", PD_CLASS_LINE_BALANCE_INFO, LineBalanceKey(L"C1", L"I9", L"LB3"),
+        {"line balance of an item the ERP lacks", PD_CLASS_LINE_BALANCE_INFO,
+         LineBalanceKey(L"C1", L"I9", L"LB3"), PD_E_ITEM_NOT_FOUND},
+        {"assignment of an item the ERP lacks",
+         PD_CLASS_CELL_ASSIGNMENT,
+         {{L"cell", Variant(L"M1")}, {L"item", Variant(L"I9")}, {L"seqn", Variant(int32_t{1})}},
          PD_E_ITEM_NOT_FOUND},
-        {"assignment of an item the ERP lacks", PD_CLASS_CELL_ASSIGNMENT,
-         {{L"cell", Variant(L"M1")}, {L"item", Variant(L"I9")}, {L"seqn", Variant(int32_t{1})}}, PD_E_ITEM_NOT_FOUND},
         {"line balance without item on a multi-model cell", PD_CLASS_LINE_BALANCE_INFO,
          LineBalanceKey(L"C1", L"", L"LB4"), PD_E_LINE_BALANCE_WITHOUT_ITEM},
     };
@@ -508,19 +527,29 @@ TEST_F(BOINetList, AnItemTheErpDoesNotKnowSkipsItsChangeWhileThePassAppliesTheOt
 {
     LogCapture log(1);
     changes_[boi::lineBalances] = {Row(126, 109, L"I",
-                                       {{151, Variant(L"C1")}, {125, Variant(L"I9")}, {108, Variant(L"LB9")},
-                                        {130, Variant(L"")}, {127, Variant(L"")}, {135, Variant(int32_t{20})},
-                                        {147, Variant(1.0)}, {122, Variant(1.0)}, {128, Variant(int32_t{20})},
+                                       {{151, Variant(L"C1")},
+                                        {125, Variant(L"I9")},
+                                        {108, Variant(L"LB9")},
+                                        {130, Variant(L"")},
+                                        {127, Variant(L"")},
+                                        {135, Variant(int32_t{20})},
+                                        {147, Variant(1.0)},
+                                        {122, Variant(1.0)},
+                                        {128, Variant(int32_t{20})},
                                         {123, Variant(int32_t{1})}})};
     changes_[boi::adjustments] = {Row(116, 115, L"I",
-                                      {{113, Variant(L"M1")}, {101, Variant(L"2024-03-04")},
-                                       {125, Variant(int32_t{10})}, {124, Variant(60.0)}, {117, Variant(int32_t{20})}})};
+                                      {{113, Variant(L"M1")},
+                                       {101, Variant(L"2024-03-04")},
+                                       {125, Variant(int32_t{10})},
+                                       {124, Variant(60.0)},
+                                       {117, Variant(int32_t{20})}})};
     EXPECT_EQ(Pass(), S_OK);
     EXPECT_EQ(Capacity(L"M1", L"2024/03/04"), 1080.0);
     EXPECT_EQ(Cell(L"C1").FindLineBalanceInfo(L"LB9", L"I9"), nullptr);
-    EXPECT_NE(log.Text().find(L"NetList change of Line Balance Info (cell=C1, item=I9, lbid=LB9) not applied: "
-                              L"0x800C0103 I9"),
-              std::wstring::npos)
+    EXPECT_NE(
+        log.Text().find(L"NetList change of Line Balance Info (cell=C1, item=I9, lbid=LB9) not applied: "
+                        L"0x800C0103 I9"),
+        std::wstring::npos)
         << log.Text();
 }
 
@@ -535,17 +564,24 @@ TEST_F(BOINetList, ADeletedResourceOrAssignmentStopsCountingAndComesBackWithNewV
     EXPECT_EQ(Cell(L"M1").GetEffectiveResources(day), nullptr);
     EXPECT_EQ(Cell(L"M1").GetCellTimeStamp(), stamp);
     Apply(PD_CLASS_RESOURCE, PD_NOTIFY_INSERT, key,
-          {{L"efdt", Variant(L"2024-03-01")}, {L"exdt", Variant(L"")}, {L"nofl", Variant(int32_t{3})},
-           {L"noop", Variant(int32_t{5})}, {L"perc", Variant(40.0)}});
+          {{L"efdt", Variant(L"2024-03-01")},
+           {L"exdt", Variant(L"")},
+           {L"nofl", Variant(int32_t{3})},
+           {L"noop", Variant(int32_t{5})},
+           {L"perc", Variant(40.0)}});
     EXPECT_EQ(Cell(L"M1").GetEffectiveResources(day), resourceP);
     EXPECT_EQ(resourceP->GetNumberOfFlowlines(), 3u);
     EXPECT_EQ(Cell(L"M1").GetResourcePV().size(), 1u);
     EXPECT_NE(Cell(L"M1").GetCellTimeStamp(), stamp);
 
     PDItem* itemP = Database().FindItem(L"I1");
-    const Fields assignment = {{L"cell", Variant(L"M1")}, {L"item", Variant(L"I1")}, {L"seqn", Variant(int32_t{2})}};
+    const Fields assignment = {
+        {L"cell", Variant(L"M1")}, {L"item", Variant(L"I1")}, {L"seqn", Variant(int32_t{2})}};
     Apply(PD_CLASS_CELL_ASSIGNMENT, PD_NOTIFY_INSERT, assignment,
-          {{L"efdt", Variant(L"")}, {L"exdt", Variant(L"")}, {L"stme", Variant(5.0)}, {L"tunt", Variant(int32_t{20})}});
+          {{L"efdt", Variant(L"")},
+           {L"exdt", Variant(L"")},
+           {L"stme", Variant(5.0)},
+           {L"tunt", Variant(int32_t{20})}});
     PDCellAssignments* assignmentP = Cell(L"M1").GetCellAssignments(day, itemP);
     ASSERT_NE(assignmentP, nullptr);
     EXPECT_EQ(assignmentP->GetEffectiveDate(), HCDateEx::minimum);
@@ -553,7 +589,10 @@ TEST_F(BOINetList, ADeletedResourceOrAssignmentStopsCountingAndComesBackWithNewV
     Apply(PD_CLASS_CELL_ASSIGNMENT, PD_NOTIFY_DELETE, assignment);
     EXPECT_EQ(Cell(L"M1").GetCellAssignments(day, itemP), nullptr);
     Apply(PD_CLASS_CELL_ASSIGNMENT, PD_NOTIFY_INSERT, assignment,
-          {{L"efdt", Variant(L"")}, {L"exdt", Variant(L"")}, {L"stme", Variant(7.0)}, {L"tunt", Variant(int32_t{20})}});
+          {{L"efdt", Variant(L"")},
+           {L"exdt", Variant(L"")},
+           {L"stme", Variant(7.0)},
+           {L"tunt", Variant(int32_t{20})}});
     EXPECT_EQ(Cell(L"M1").GetCellAssignments(day, itemP), assignmentP);
     EXPECT_EQ(assignmentP->GetExtraTime().Value(), 7.0);
     EXPECT_EQ(Cell(L"M1").GetCellAssignmentPV().size(), 1u);
@@ -561,11 +600,12 @@ TEST_F(BOINetList, ADeletedResourceOrAssignmentStopsCountingAndComesBackWithNewV
 
 TEST_F(BOINetList, CellsAreChangedByTheLoaderOfTheirKindOnly)
 {
-    const auto cellValues = [](int32_t prmType, const wchar_t* prmDescription, double prmExtraTime, int32_t prmUnit)
+    const auto cellValues =
+        [](int32_t prmType, const wchar_t* prmDescription, double prmExtraTime, int32_t prmUnit)
     {
-        return Fields{{L"ctyp", Variant(prmType)},        {L"dsca", Variant(prmDescription)},
-                      {L"ccal", Variant(L"CAL")},         {L"addc", Variant(int32_t{10})},
-                      {L"sflt", Variant(prmExtraTime)},   {L"tunt", Variant(prmUnit)}};
+        return Fields{{L"ctyp", Variant(prmType)},      {L"dsca", Variant(prmDescription)},
+                      {L"ccal", Variant(L"CAL")},       {L"addc", Variant(int32_t{10})},
+                      {L"sflt", Variant(prmExtraTime)}, {L"tunt", Variant(prmUnit)}};
     };
     const auto both = [&](int32_t prmAction, const wchar_t* prmCode, const Fields& prmValues)
     {
@@ -596,7 +636,8 @@ TEST_F(BOINetList, CellsAreChangedByTheLoaderOfTheirKindOnly)
 
     // A calendar the model lacks: the cell keeps its own.
     stamp = m2.GetCellTimeStamp();
-    Apply(PD_CLASS_MIXED_MODEL_CELL, PD_NOTIFY_UPDATE, {{L"cell", Variant(L"M2")}}, {{L"ccal", Variant(L"NONE")}});
+    Apply(PD_CLASS_MIXED_MODEL_CELL, PD_NOTIFY_UPDATE, {{L"cell", Variant(L"M2")}},
+          {{L"ccal", Variant(L"NONE")}});
     EXPECT_EQ(m2.GetCalendarP(), Database().FindCalendar(L"CAL"));
     EXPECT_EQ(m2.GetCellTimeStamp(), stamp);
 
@@ -610,8 +651,11 @@ TEST_F(BOINetList, CellsAreChangedByTheLoaderOfTheirKindOnly)
 TEST_F(BOINetList, InsertedAndDeletedKeysOfTheIndexedClassesKeepTheirIndexesInOrder)
 {
     Apply(PD_CLASS_ITEM, PD_NOTIFY_INSERT, {{L"item", Variant(L"I0")}},
-          {{L"dsca", Variant(L"Zero")}, {L"kitm", Variant(int32_t{20})}, {L"cwar", Variant(L"W2")},
-           {L"ldtm", Variant(1.0e-9)}, {L"tunt", Variant(int32_t{20})}});
+          {{L"dsca", Variant(L"Zero")},
+           {L"kitm", Variant(int32_t{20})},
+           {L"cwar", Variant(L"W2")},
+           {L"ldtm", Variant(1.0e-9)},
+           {L"tunt", Variant(int32_t{20})}});
     ASSERT_NE(Database().FindItem(L"I0"), nullptr);
     EXPECT_EQ((*Database().GetItemIndexP()->begin())->GetCode(), L"I0");
     EXPECT_TRUE(Database().FindItem(L"I0")->GetLeadTime().IsZero());
@@ -624,14 +668,16 @@ TEST_F(BOINetList, InsertedAndDeletedKeysOfTheIndexedClassesKeepTheirIndexesInOr
     Apply(PD_CLASS_CALENDAR, PD_NOTIFY_DELETE, {{L"ccal", Variant(L"AAA")}});
     EXPECT_EQ(Database().FindCalendar(L"AAA"), nullptr);
 
-    Apply(PD_CLASS_SALES_ORDER, PD_NOTIFY_INSERT, {{L"sono", Variant(L"ORD1")}, {L"spno", Variant(int32_t{1})}},
-          {{L"ddat", Variant(L"2024-03-21")}});
+    Apply(PD_CLASS_SALES_ORDER, PD_NOTIFY_INSERT,
+          {{L"sono", Variant(L"ORD1")}, {L"spno", Variant(int32_t{1})}}, {{L"ddat", Variant(L"2024-03-21")}});
     EXPECT_EQ((*Database().GetSalesOrderIndexP()->begin())->GetPositionNumber(), 1);
     EXPECT_EQ(Database().FindSalesOrder(L"ORD1", 1)->GetDeliveryDate(), TestDate(L"2024/03/21"));
-    Apply(PD_CLASS_SALES_ORDER, PD_NOTIFY_DELETE, {{L"sono", Variant(L"ORD1")}, {L"spno", Variant(int32_t{2})}});
+    Apply(PD_CLASS_SALES_ORDER, PD_NOTIFY_DELETE,
+          {{L"sono", Variant(L"ORD1")}, {L"spno", Variant(int32_t{2})}});
     EXPECT_EQ(Database().FindSalesOrder(L"ORD1", 2), nullptr);
 
-    Apply(PD_CLASS_REASON_CODE, PD_NOTIFY_INSERT, {{L"reco", Variant(L"R0")}}, {{L"dsca", Variant(L"First")}});
+    Apply(PD_CLASS_REASON_CODE, PD_NOTIFY_INSERT, {{L"reco", Variant(L"R0")}},
+          {{L"dsca", Variant(L"First")}});
     EXPECT_EQ((*Database().GetReasonCodeIndexP()->begin())->GetDescription(), L"First");
     Apply(PD_CLASS_REASON_CODE, PD_NOTIFY_DELETE, {{L"reco", Variant(L"R1")}});
     EXPECT_EQ(Database().FindReasonCode(L"R1"), nullptr);
