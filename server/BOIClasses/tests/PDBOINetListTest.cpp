@@ -30,12 +30,6 @@ namespace
 {
 using Fields = std::vector<std::pair<const wchar_t*, Variant>>;
 
-// The change-list call of each manager a reference class asks.
-const std::map<std::wstring, DISPID> theChangeCalls = {
-    {boi::items, 131},       {boi::calendars, 134},    {boi::calendarLines, 135}, {boi::cells, 132},
-    {boi::assignments, 132}, {boi::lineBalances, 132}, {boi::resources, 132},     {boi::adjustments, 132},
-    {boi::salesOrders, 132}, {boi::remarks, 135}};
-
 class BOINetList : public ::testing::Test
 {
 protected:
@@ -58,30 +52,8 @@ protected:
         periodP_->On(113, Variant()).On(105, Variant());
         periodP_->OnObject(103, FakeComponents::Date(L"2024/03/04 08:00:00"));
         periodP_->OnObject(109, FakeComponents::Date(L"2024/03/04 08:05:00"));
-        inP_ = FakeDispatch::Make(L"in", logP);
-        inP_->On(102, Variant());
-        outP_ = FakeDispatch::Make(L"out", logP);
-        outP_->On(108, Variant()).On(110, Variant());
-        parameterP_ = FakeDispatch::Make(L"parameter", logP);
-        parameterP_->On(105, Variant()).On(116, Variant()).On(118, Variant());
         plant_.Fakes().Register(PDBOIDatabase::theCriteriaProgId, criteriaP_.get());
         plant_.Fakes().Register(PDBOIDatabase::thePeriodProgId, periodP_.get());
-        plant_.Fakes().Register(PDBOIClass::theNetListInProgId, inP_.get());
-        plant_.Fakes().Register(PDBOIClass::theNetListOutProgId, outP_.get());
-        plant_.Fakes().Register(PDBOIClass::theNetListParameterProgId, parameterP_.get());
-        for (const auto& [progId, call] : theChangeCalls)
-        {
-            const std::wstring key = progId;
-            plant_.Manager(progId.c_str())
-                .On(call,
-                    [this, key](const std::vector<Variant>&, Variant& prmResult)
-                    {
-                        ComPtr<FakeDispatch> enumP = FakeDispatch::Enumeration(changes_[key]);
-                        prmResult.vt = VT_DISPATCH;
-                        prmResult.pdispVal = enumP.Detach();
-                        return S_OK;
-                    });
-        }
         // The single-item fetch knows I3 only.
         plant_.Manager(boi::items)
             .On(102,
@@ -164,8 +136,7 @@ protected:
 
     BoardClock clock_;
     BOITestPlant plant_;
-    ComPtr<FakeDispatch> criteriaP_, periodP_, inP_, outP_, parameterP_;
-    std::map<std::wstring, std::vector<ComPtr<FakeDispatch>>> changes_;
+    ComPtr<FakeDispatch> criteriaP_, periodP_;
 };
 
 const Fields AdjustmentKey(const wchar_t* prmCell, const wchar_t* prmDate)
@@ -247,10 +218,10 @@ TEST_F(BOINetList, AnUpdateRowWithoutCompanionIsSkippedInsertsAndDeletesAreKeptA
                     {117, Variant(int32_t{20})}},
                    prmCompanion);
     };
-    changes_[boi::adjustments] = {adjustment(L"U", false), adjustment(L"I", false), adjustment(L"D", false),
-                                  adjustment(L"M", true)};
+    plant_.Changes(boi::adjustments) = {adjustment(L"U", false), adjustment(L"I", false),
+                                        adjustment(L"D", false), adjustment(L"M", true)};
     // Without value columns no companion is read and no row skipped.
-    changes_[boi::calendars] = {Row(110, 0, L"U", {{109, Variant(L"CAL ")}}, false)};
+    plant_.Changes(boi::calendars) = {Row(110, 0, L"U", {{109, Variant(L"CAL ")}}, false)};
     Loader(PD_CLASS_ADJUSTMENT).GetNetList(HCDateTimeEx(), HCDateTimeEx());
     Loader(PD_CLASS_CALENDAR).GetNetList(HCDateTimeEx(), HCDateTimeEx());
     const HCPointerVector<PDNotification>& queue = Database().GetNotificationPV();
@@ -268,7 +239,7 @@ TEST_F(BOINetList, AnUpdateRowWithoutCompanionIsSkippedInsertsAndDeletesAreKeptA
     EXPECT_EQ(BstrToWide(queue[3]->GetKeyFields().at(L"ccal").bstrVal), L"CAL");
     EXPECT_TRUE(queue[3]->GetValueFields().empty());
     // The adjustment's key getters are property gets.
-    const FakeDispatch& rowP = *changes_[boi::adjustments][1].get();
+    const FakeDispatch& rowP = *plant_.Changes(boi::adjustments)[1].get();
     for (const FakeDispatch::Call& c : rowP.Calls())
     {
         if (c.id == 113 || c.id == 101)
@@ -526,23 +497,23 @@ TEST_F(BOINetList, ANotificationNamingAnItemTheModelLacksLoadsItOrIsRefusedBefor
 TEST_F(BOINetList, AnItemTheErpDoesNotKnowSkipsItsChangeWhileThePassAppliesTheOthers)
 {
     LogCapture log(1);
-    changes_[boi::lineBalances] = {Row(126, 109, L"I",
-                                       {{151, Variant(L"C1")},
-                                        {125, Variant(L"I9")},
-                                        {108, Variant(L"LB9")},
-                                        {130, Variant(L"")},
-                                        {127, Variant(L"")},
-                                        {135, Variant(int32_t{20})},
-                                        {147, Variant(1.0)},
-                                        {122, Variant(1.0)},
-                                        {128, Variant(int32_t{20})},
-                                        {123, Variant(int32_t{1})}})};
-    changes_[boi::adjustments] = {Row(116, 115, L"I",
-                                      {{113, Variant(L"M1")},
-                                       {101, Variant(L"2024-03-04")},
-                                       {125, Variant(int32_t{10})},
-                                       {124, Variant(60.0)},
-                                       {117, Variant(int32_t{20})}})};
+    plant_.Changes(boi::lineBalances) = {Row(126, 109, L"I",
+                                             {{151, Variant(L"C1")},
+                                              {125, Variant(L"I9")},
+                                              {108, Variant(L"LB9")},
+                                              {130, Variant(L"")},
+                                              {127, Variant(L"")},
+                                              {135, Variant(int32_t{20})},
+                                              {147, Variant(1.0)},
+                                              {122, Variant(1.0)},
+                                              {128, Variant(int32_t{20})},
+                                              {123, Variant(int32_t{1})}})};
+    plant_.Changes(boi::adjustments) = {Row(116, 115, L"I",
+                                            {{113, Variant(L"M1")},
+                                             {101, Variant(L"2024-03-04")},
+                                             {125, Variant(int32_t{10})},
+                                             {124, Variant(60.0)},
+                                             {117, Variant(int32_t{20})}})};
     EXPECT_EQ(Pass(), S_OK);
     EXPECT_EQ(Capacity(L"M1", L"2024/03/04"), 1080.0);
     EXPECT_EQ(Cell(L"C1").FindLineBalanceInfo(L"LB9", L"I9"), nullptr);
