@@ -1,7 +1,13 @@
 #include "PDBOIAdjustment.h"
 
 #include "PDAdjustments.h"
+#include "PDDatabase.h"
+#include "PDErrorCode.h"
+#include "PDException.h"
 #include "PDProductionCell.h"
+#include "PDRelation.h"
+
+#define PD_SOURCE L"BOIClasses/Src/PDBOIAdjustment"
 
 PDBOIAdjustment::PDBOIAdjustment(PDMeta* prmMetaP, int32_t prmClsId)
     : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdAdjustments.AdjustmentsManager", 115, 101, 121)
@@ -39,4 +45,71 @@ void PDBOIAdjustment::LoadRecord(IDispatch* prmRecordP)
     adjustmentP->SetDuration(duration);
     adjustmentP->SetTimeUnit(timeUnit);
     AddRecordObject(std::move(adjustmentP));
+}
+
+const PDBOIClass::NetListSpec* PDBOIAdjustment::GetNetListSpec() const
+{
+    static const NetListSpec spec{L"kvpcd003",
+                                  132,
+                                  116,
+                                  115,
+                                  {TextRange(L"cell", 9), DateRange(L"date")},
+                                  {{L"cell", 113, ColumnType::Text, DISPATCH_PROPERTYGET},
+                                   {L"date", 101, ColumnType::Text, DISPATCH_PROPERTYGET}},
+                                  {{L"adty", 125, ColumnType::Long},
+                                   {L"dutn", 124, ColumnType::Real},
+                                   {L"tunt", 117, ColumnType::Long}}};
+    return &spec;
+}
+
+void PDBOIAdjustment::ApplyNotification(PDNotification* prmNotificationP)
+{
+    const PDNotification::FieldMap& keys = prmNotificationP->GetKeyFields();
+    const PDNotification::FieldMap& values = prmNotificationP->GetValueFields();
+    const HCString cellCode = FieldText(keys, L"cell");
+    const HCDateEx date = FieldDate(keys, L"date");
+    PDProductionCell* cellP = GetDatabaseP()->FindProductionCell(cellCode);
+    // Looked up before anything is made: a failed insert leaves nothing behind.
+    if (cellP == nullptr && prmNotificationP->GetAction() == PD_NOTIFY_INSERT)
+        throw PDException(PD_E_CELL_NOT_FOUND, cellCode);
+    const auto ofDate = [&](const PDAdjustments* prmAdjustmentP)
+    { return prmAdjustmentP->GetDate() == date; };
+    ApplyChange(*prmNotificationP,
+                {.find = [&]() -> PDObj* {
+                     return cellP != nullptr ? PDRelation::FindActive(cellP->GetAdjustmentPV(), ofDate)
+                                             : nullptr;
+                 },
+                 .create = [&]() -> PDObj*
+                 {
+                     if (PDAdjustments* reactivatedP =
+                             PDRelation::Reactivate(cellP, cellP->GetAdjustmentPV(), ofDate))
+                         return reactivatedP;
+                     std::unique_ptr<PDAdjustments> newP = NewRecordObject<PDAdjustments>();
+                     PDAdjustments* adjustmentP = newP.get();
+                     adjustmentP->SetProductionCellP(cellP);
+                     adjustmentP->SetDate(date);
+                     AddRecordObject(std::move(newP));
+                     return adjustmentP;
+                 },
+                 .remove = nullptr,
+                 .update =
+                     [&](PDObj& prmObj)
+                 {
+                     auto& adjustment = static_cast<PDAdjustments&>(prmObj);
+                     if (prmNotificationP->HasValueField(L"adty"))
+                         adjustment.SetAdjustmentType(FieldLong(values, L"adty"));
+                     if (prmNotificationP->HasValueField(L"dutn"))
+                         adjustment.SetDuration(HCDouble(FieldReal(values, L"dutn")));
+                     if (prmNotificationP->HasValueField(L"tunt"))
+                         adjustment.SetTimeUnit(FieldLong(values, L"tunt"));
+                 },
+                 .followUp =
+                     [&](int32_t prmAction)
+                 {
+                     if (prmAction == PD_NOTIFY_INSERT || prmAction == PD_NOTIFY_DELETE)
+                         cellP->SortAdjustments();
+                 },
+                 .source = PD_SOURCE,
+                 .missingLine = 319,
+                 .defaultLine = 335});
 }

@@ -2,7 +2,9 @@
 
 #include "PDCalendar.h"
 #include "PDCalendarLines.h"
+#include "PDDatabase.h"
 #include "PDLog.h"
+#include "PDRelation.h"
 
 #define PD_SOURCE L"BOIClasses/Src/PDBOICalendarLine"
 
@@ -43,4 +45,57 @@ void PDBOICalendarLine::LoadRecord(IDispatch* prmRecordP)
     lineP->SetDate(date);
     lineP->SetWorkingHours(hours);
     AddRecordObject(std::move(lineP));
+}
+
+const PDBOIClass::NetListSpec* PDBOICalendarLine::GetNetListSpec() const
+{
+    static const NetListSpec spec{L"kvcom011",
+                                  135,
+                                  121,
+                                  110,
+                                  {TextRange(L"ccal", 4), DateRange(L"date")},
+                                  {{L"ccal", 115}, {L"date", 118}},
+                                  {{L"whrs", 147, ColumnType::Real}}};
+    return &spec;
+}
+
+void PDBOICalendarLine::ApplyNotification(PDNotification* prmNotificationP)
+{
+    const PDNotification::FieldMap& keys = prmNotificationP->GetKeyFields();
+    const PDNotification::FieldMap& values = prmNotificationP->GetValueFields();
+    const HCDateEx date = FieldDate(keys, L"date");
+    PDCalendar* calendarP = GetDatabaseP()->FindCalendar(FieldText(keys, L"ccal"));
+    if (calendarP == nullptr)
+    {
+        // Log readers find this check by file and line.
+        LogAssertion(L"calendarP != NULL", PD_SOURCE, 287);
+        return;
+    }
+    const auto dateLess = [](const PDCalendarLines* a, const PDCalendarLines* b)
+    { return a->GetDate() < b->GetDate(); };
+    ApplyChange(*prmNotificationP,
+                {.find = [&]() -> PDObj* { return calendarP->FindCalendarLine(date); },
+                 .create = [&]() -> PDObj*
+                 {
+                     std::unique_ptr<PDCalendarLines> newP = NewRecordObject<PDCalendarLines>();
+                     PDCalendarLines* lineP = newP.get();
+                     lineP->SetCalendarP(calendarP);
+                     lineP->SetDate(date);
+                     AddRecordObject(std::move(newP));
+                     // The closest-date searches walk the lines in date order.
+                     PDRelation::Reposition(calendarP->GetCalendarLinePV(), lineP, dateLess);
+                     return lineP;
+                 },
+                 .remove = nullptr,
+                 .update =
+                     [&](PDObj& prmObj)
+                 {
+                     if (prmNotificationP->HasValueField(L"whrs"))
+                         static_cast<PDCalendarLines&>(prmObj).SetWorkingHours(
+                             HCDouble(FieldReal(values, L"whrs")));
+                 },
+                 .followUp = nullptr,
+                 .source = PD_SOURCE,
+                 .missingLine = 310,
+                 .defaultLine = 322});
 }

@@ -1,7 +1,13 @@
 #include "PDBOICellAssignment.h"
 
 #include "PDCellAssignments.h"
+#include "PDDatabase.h"
+#include "PDItem.h"
+#include "PDLog.h"
 #include "PDProductionCell.h"
+#include "PDRelation.h"
+
+#define PD_SOURCE L"BOIClasses/Src/PDBOICellAssignment"
 
 PDBOICellAssignment::PDBOICellAssignment(PDMeta* prmMetaP, int32_t prmClsId)
     : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdCellAssignments.CellAssignmentsManager", 115, 101, 121)
@@ -37,4 +43,73 @@ void PDBOICellAssignment::LoadRecord(IDispatch* prmRecordP)
     assignmentP->SetExtraTime(extraTime);
     assignmentP->SetTimeUnit(timeUnit);
     AddRecordObject(std::move(assignmentP));
+}
+
+const PDBOIClass::NetListSpec* PDBOICellAssignment::GetNetListSpec() const
+{
+    static const NetListSpec spec{
+        L"kvpcd004",
+        132,
+        120,
+        140,
+        {TextRange(L"cell", 9), TextRange(L"item", 47), NumberRange(L"seqn")},
+        {{L"cell", 139}, {L"item", 119}, {L"seqn", 111, ColumnType::Long}},
+        {{L"efdt", 124}, {L"exdt", 121}, {L"stme", 138, ColumnType::Real}, {L"tunt", 122, ColumnType::Long}}};
+    return &spec;
+}
+
+void PDBOICellAssignment::ApplyNotification(PDNotification* prmNotificationP)
+{
+    const PDNotification::FieldMap& keys = prmNotificationP->GetKeyFields();
+    const PDNotification::FieldMap& values = prmNotificationP->GetValueFields();
+    const HCString itemCode = FieldText(keys, L"item");
+    const auto sequenceNumber = static_cast<uint32_t>(FieldLong(keys, L"seqn"));
+    PDProductionCell* cellP = GetDatabaseP()->FindProductionCell(FieldText(keys, L"cell"));
+    if (cellP == nullptr)
+    {
+        LogAssertion(L"productionCellP != NULL", PD_SOURCE, __LINE__);
+        return;
+    }
+    // An assignment without item matches no item code.
+    const auto ofKey = [&](const PDCellAssignments* prmAssignmentP)
+    {
+        const PDItem* itemP = prmAssignmentP->GetItemP();
+        return itemP != nullptr && itemP->GetCode() == itemCode &&
+               prmAssignmentP->GetSequenceNumber() == sequenceNumber;
+    };
+    ApplyChange(
+        *prmNotificationP,
+        {.find = [&]() -> PDObj* { return PDRelation::FindActive(cellP->GetCellAssignmentPV(), ofKey); },
+         .create = [&]() -> PDObj*
+         {
+             if (PDCellAssignments* reactivatedP =
+                     PDRelation::Reactivate(cellP, cellP->GetCellAssignmentPV(), ofKey))
+                 return reactivatedP;
+             PDItem* itemP = FindOrLoadItem(itemCode);
+             std::unique_ptr<PDCellAssignments> newP = NewRecordObject<PDCellAssignments>();
+             PDCellAssignments* assignmentP = newP.get();
+             assignmentP->SetProductionCellP(cellP);
+             assignmentP->SetItemP(itemP);
+             assignmentP->SetSequenceNumber(sequenceNumber);
+             AddRecordObject(std::move(newP));
+             return assignmentP;
+         },
+         .remove = nullptr,
+         .update =
+             [&](PDObj& prmObj)
+         {
+             auto& assignment = static_cast<PDCellAssignments&>(prmObj);
+             if (prmNotificationP->HasValueField(L"efdt"))
+                 assignment.SetEffectiveDate(FieldEffectiveDate(values, L"efdt"));
+             if (prmNotificationP->HasValueField(L"exdt"))
+                 assignment.SetExpiryDate(FieldExpiryDate(values, L"exdt"));
+             if (prmNotificationP->HasValueField(L"stme"))
+                 assignment.SetExtraTime(HCDouble(FieldReal(values, L"stme")));
+             if (prmNotificationP->HasValueField(L"tunt"))
+                 assignment.SetTimeUnit(FieldLong(values, L"tunt"));
+         },
+         .followUp = nullptr,
+         .source = PD_SOURCE,
+         .missingLine = __LINE__,
+         .defaultLine = __LINE__});
 }

@@ -1,17 +1,21 @@
 #include "PDBOIClass.h"
 
 #include "PDBOIDatabase.h"
+#include "PDBOIItem.h"
 #include "PDBOIIterator.h"
 #include "PDCalendar.h"
+#include "PDChangeStamp.h"
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
 #include "PDFunctions.h"
 #include "PDItem.h"
+#include "PDLog.h"
 #include "PDMeta.h"
 #include "PDObj.h"
 #include "PDProductionCell.h"
 #include "PDSalesOrder.h"
+#include "PDTimer.h"
 
 PDBOIClass::PDBOIClass(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmProgId, DISPID prmBusComponentId,
                        DISPID prmQueryId, DISPID prmEndId)
@@ -92,13 +96,13 @@ HCDateEx PDBOIClass::ReadDate(IDispatch* prmRecordP, DISPID prmId)
 HCDateEx PDBOIClass::ReadEffectiveDate(IDispatch* prmRecordP, DISPID prmId)
 {
     const HCDateEx date = ReadDate(prmRecordP, prmId);
-    return !date.IsValid() || date.GetDayNumber() == 0 ? HCDateEx::minimum : date;
+    return GivesNoDate(date) ? HCDateEx::minimum : date;
 }
 
 HCDateEx PDBOIClass::ReadExpiryDate(IDispatch* prmRecordP, DISPID prmId)
 {
     const HCDateEx date = ReadDate(prmRecordP, prmId);
-    return !date.IsValid() || date.GetDayNumber() == 0 ? HCDateEx::maximum : date;
+    return GivesNoDate(date) ? HCDateEx::maximum : date;
 }
 
 HCDateTimeEx PDBOIClass::ReadDateTime(IDispatch* prmRecordP, DISPID prmId) const
@@ -141,6 +145,19 @@ PDItem* PDBOIClass::RequireItem(const HCString& prmCode) const
     return itemP;
 }
 
+PDItem* PDBOIClass::FindOrLoadItem(const HCString& prmCode) const
+{
+    PDDatabase* databaseP = GetDatabaseP();
+    if (PDItem* itemP = databaseP->FindItem(prmCode))
+        return itemP;
+    PDMeta* metaP = GetMetaP();
+    auto* itemsP = metaP != nullptr ? dynamic_cast<PDBOIItem*>(metaP->GetClassP(PD_CLASS_ITEM)) : nullptr;
+    if (itemsP == nullptr)
+        throw PDException(PD_E_ITEM_NOT_FOUND, prmCode);
+    itemsP->LoadItem(prmCode);
+    return RequireItem(prmCode);
+}
+
 PDCalendar* PDBOIClass::RequireCalendar(const HCString& prmCode) const
 {
     PDCalendar* calendarP = GetDatabaseP()->FindCalendar(prmCode);
@@ -172,4 +189,171 @@ void PDBOIClass::GetTimeWindow(HCDateEx& prmStart, HCDateEx& prmEnd) const
     GetCurrentDate(boardDate);
     prmStart = HCDateEx::FromDayNumber(boardDate.GetDayNumber() - static_cast<int32_t>(backDays));
     prmEnd = HCDateEx::FromDayNumber(boardDate.GetDayNumber() + static_cast<int32_t>(frontDays));
+}
+
+// ---- The change list
+
+void PDBOIClass::GetNetList(const HCDateTimeEx&, const HCDateTimeEx&)
+{
+    const NetListSpec* specP = GetNetListSpec();
+    if (specP == nullptr)
+        return;
+    const PDBOIDatabase* databaseP = GetBOIDatabaseP();
+    IDispatch* criteriaP = databaseP != nullptr ? databaseP->GetNetListCriteriaP() : nullptr;
+    PDTimer timer;
+    ComPtr<IDispatch> inP;
+    PDBOIDispatch::CreateComponent(theNetListInProgId, inP);
+    ComPtr<IDispatch> outP;
+    PDBOIDispatch::CreateComponent(theNetListOutProgId, outP);
+    for (const NetRange& range : specP->ranges)
+    {
+        ComPtr<IDispatch> parameterP;
+        PDBOIDispatch::CreateComponent(theNetListParameterProgId, parameterP);
+        PDBOIDispatch::Call(parameterP.get(), 118, {Variant(range.field)});
+        PDBOIDispatch::Call(parameterP.get(), 116, {Variant(range.from)});
+        PDBOIDispatch::Call(parameterP.get(), 105, {Variant(range.to)});
+        PDBOIDispatch::Call(inP.get(), 102, {PDBOIDispatch::ObjectArgument(parameterP.get())});
+    }
+    PDBOIDispatch::Call(criteriaP, 118, {PDBOIDispatch::ObjectArgument(inP.get())});
+    for (const NetColumn& column : specP->keys)
+        PDBOIDispatch::Call(outP.get(), 108, {Variant(column.name)});
+    for (const NetColumn& column : specP->values)
+        PDBOIDispatch::Call(outP.get(), 110, {Variant(column.name)});
+    PDBOIDispatch::Call(criteriaP, 117, {PDBOIDispatch::ObjectArgument(outP.get())});
+    // No BusComponent call here: it would drop what a write-back on the shared manager has pending.
+    const ComPtr<IDispatch> enumerationP = PDBOIDispatch::Object(
+        managerP_.get(), specP->call, {Variant(specP->table), PDBOIDispatch::ObjectArgument(criteriaP)});
+    ForEachElement(PDBOIDispatch::Required(enumerationP),
+                   [this, specP](IDispatch* prmRowP) { AddChangeRow(*specP, prmRowP); });
+    timer.LogElapsed(HCString::Formatted(L"NetList %-18s", GetDisplayName()), 2, false);
+}
+
+namespace
+{
+Variant ReadColumn(IDispatch* prmRowP, const PDBOIClass::NetColumn& prmColumn)
+{
+    switch (prmColumn.type)
+    {
+    case PDBOIClass::ColumnType::Long:
+        return Variant(PDBOIDispatch::Long(prmRowP, prmColumn.id, prmColumn.flags));
+    case PDBOIClass::ColumnType::Real:
+        return Variant(PDBOIDispatch::Real(prmRowP, prmColumn.id, prmColumn.flags));
+    case PDBOIClass::ColumnType::Text:
+        break;
+    }
+    return Variant(PDBOIDispatch::Text(prmRowP, prmColumn.id, prmColumn.flags).str());
+}
+} // namespace
+
+void PDBOIClass::AddChangeRow(const NetListSpec& prmSpec, IDispatch* prmRowP) const
+{
+    const int32_t action = NotificationActionFromCode(PDBOIDispatch::Text(prmRowP, prmSpec.action));
+    if (!prmSpec.values.empty())
+    {
+        // An update the ERP no longer has a record for is passed over; an insert or a delete still
+        // counts.
+        const ComPtr<IDispatch> companionP = PDBOIDispatch::Object(prmRowP, prmSpec.companion);
+        if (!companionP && action == PD_NOTIFY_UPDATE)
+            return;
+    }
+    auto notificationP = std::make_unique<PDNotification>(GetClsId(), action);
+    for (const NetColumn& column : prmSpec.keys)
+        notificationP->SetKeyField(column.name, ReadColumn(prmRowP, column));
+    for (const NetColumn& column : prmSpec.values)
+        notificationP->SetValueField(column.name, ReadColumn(prmRowP, column));
+    GetDatabaseP()->AddNotification(notificationP.release());
+}
+
+// ---- Applying a notification
+
+namespace
+{
+// The value converted to the type; none when it is missing or does not convert.
+bool FieldAs(const PDNotification::FieldMap& prmFields, const wchar_t* prmName, VARTYPE prmType,
+             Variant& prmValue)
+{
+    const auto pos = prmFields.find(prmName);
+    if (pos == prmFields.end() || pos->second.Type() == VT_EMPTY)
+        return false;
+    return SUCCEEDED(VariantChangeType(&prmValue, &pos->second, 0, prmType));
+}
+} // namespace
+
+HCString PDBOIClass::FieldText(const PDNotification::FieldMap& prmFields, const wchar_t* prmName)
+{
+    Variant value;
+    return FieldAs(prmFields, prmName, VT_BSTR, value) ? HCString(BstrToWide(value.bstrVal)) : HCString();
+}
+
+int32_t PDBOIClass::FieldLong(const PDNotification::FieldMap& prmFields, const wchar_t* prmName)
+{
+    Variant value;
+    return FieldAs(prmFields, prmName, VT_I4, value) ? value.lVal : 0;
+}
+
+double PDBOIClass::FieldReal(const PDNotification::FieldMap& prmFields, const wchar_t* prmName)
+{
+    Variant value;
+    return FieldAs(prmFields, prmName, VT_R8, value) ? value.dblVal : 0.0;
+}
+
+HCDateEx PDBOIClass::FieldDate(const PDNotification::FieldMap& prmFields, const wchar_t* prmName)
+{
+    return ToDate(FieldText(prmFields, prmName));
+}
+
+HCDateEx PDBOIClass::FieldEffectiveDate(const PDNotification::FieldMap& prmFields, const wchar_t* prmName)
+{
+    const HCDateEx date = FieldDate(prmFields, prmName);
+    return GivesNoDate(date) ? HCDateEx::minimum : date;
+}
+
+HCDateEx PDBOIClass::FieldExpiryDate(const PDNotification::FieldMap& prmFields, const wchar_t* prmName)
+{
+    const HCDateEx date = FieldDate(prmFields, prmName);
+    return GivesNoDate(date) ? HCDateEx::maximum : date;
+}
+
+HCDateTimeEx PDBOIClass::ChangeStamp() const
+{
+    PDChangeStamp stamp(GetDatabaseP());
+    return stamp.Get();
+}
+
+void PDBOIClass::ApplyChange(const PDNotification& prmNotification, const ApplySteps& prmSteps)
+{
+    PDTimer timer;
+    PDObj* objP = prmSteps.find();
+    const int32_t action = prmNotification.GetAction();
+    switch (action)
+    {
+    case PD_NOTIFY_DELETE:
+        if (objP == nullptr)
+            return;
+        if (prmSteps.remove)
+            prmSteps.remove(*objP);
+        else
+            GetDatabaseP()->RemoveObject(objP);
+        break;
+    case PD_NOTIFY_INSERT:
+        if (objP != nullptr)
+            return;
+        objP = prmSteps.create();
+        [[fallthrough]];
+    case PD_NOTIFY_UPDATE:
+        if (objP == nullptr)
+        {
+            // Log readers find this check by file and line.
+            LogAssertion(L"objP != NULL", prmSteps.source, prmSteps.missingLine);
+            return;
+        }
+        prmSteps.update(*objP);
+        break;
+    default:
+        LogAssertion(L"(\"Default assertion failed\", 0)", prmSteps.source, prmSteps.defaultLine);
+        break;
+    }
+    if (prmSteps.followUp)
+        prmSteps.followUp(action);
+    timer.LogElapsed(HCString::Formatted(L"NetList Call End %-18s", GetDisplayName()), 2, false);
 }

@@ -6,14 +6,21 @@
 // A record is read in full, and every partner it names found, before the new object is linked to
 // any of them: a record that fails leaves no trace in a partner's list, and its object is freed.
 //
-// The change lists come later: until then GetNetList and ApplyNotification change nothing.
+// A class that follows the ERP's change list describes it (table, ranges, columns, row getters);
+// GetNetList then turns every change row into a notification. Its ApplyNotification reads the
+// notification's fields and hands the entity's steps to ApplyChange, which keeps the rules every
+// entity shares: an insert of an object that exists and a delete of one that does not change
+// nothing, an update of a missing object is reported, and only an applied change writes its end
+// line. A class without a description answers an empty change list.
 #include "PDBOIDispatch.h"
 #include "PDClass.h"
+#include "PDNotification.h"
 
 #include "com/ComPtr.h"
 #include "com/Variant.h"
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
+#include "halcyn/HCDouble.h"
 #include "halcyn/HCString.h"
 
 #include <functional>
@@ -29,6 +36,70 @@ class PDSalesOrder;
 class PDBOIClass : public PDClass
 {
 public:
+    static constexpr const wchar_t* theNetListInProgId = L"NetListSelectionCriteria.NetListIn";
+    static constexpr const wchar_t* theNetListOutProgId = L"NetListSelectionCriteria.NetListOut";
+    static constexpr const wchar_t* theNetListParameterProgId = L"NetListSelectionCriteria.NetListParameter";
+
+    enum class ColumnType
+    {
+        Text,
+        Long,
+        Real
+    };
+    // A column of a change list: its name, the row's getter and the type the value is read in.
+    struct NetColumn
+    {
+        const wchar_t* name;
+        DISPID id;
+        ColumnType type = ColumnType::Text;
+        uint16_t flags = DISPATCH_METHOD;
+    };
+    // One selection range, both bounds as texts.
+    struct NetRange
+    {
+        const wchar_t* field;
+        std::wstring from;
+        std::wstring to;
+    };
+    struct NetListSpec
+    {
+        const wchar_t* table;
+        // The manager's change-list call (table code, criteria).
+        DISPID call;
+        // The row's action letter and its companion record (read only with value columns).
+        DISPID action;
+        DISPID companion;
+        std::vector<NetRange> ranges;
+        std::vector<NetColumn> keys;
+        std::vector<NetColumn> values;
+    };
+    // The ranges that cover every value: texts up to prmZs letters z, numbers, date-times.
+    static NetRange TextRange(const wchar_t* prmField, int prmZs) { return {prmField, L"", Zs(prmZs)}; }
+    static NetRange NumberRange(const wchar_t* prmField) { return {prmField, L"0", L"9999999999"}; }
+    static NetRange DateRange(const wchar_t* prmField)
+    {
+        return {prmField, L"1900/01/01 00:00:00", L"2200/01/01 00:00:00"};
+    }
+
+    // What the entity does with one notification; ApplyChange calls the steps a change needs.
+    struct ApplySteps
+    {
+        // The active object of the key; none when the model lacks it.
+        std::function<PDObj*()> find;
+        // A new object (or the removed one of the key made active again) with its key and links, in
+        // the database and its indexes.
+        std::function<PDObj*()> create;
+        // Takes the object out of the model; empty: PDDatabase::RemoveObject.
+        std::function<void(PDObj&)> remove;
+        // Sets the values the notification carries.
+        std::function<void(PDObj&)> update;
+        // After a change was applied (not after one that changes nothing), with its action.
+        std::function<void(int32_t)> followUp;
+        // Where log readers find the checks of a missing object and of an unknown action.
+        const wchar_t* source;
+        int missingLine;
+        int defaultLine;
+    };
     // prmProgId names the manager; the three dispids are the manager's BusComponent call, its load
     // query and its end-of-read call.
     PDBOIClass(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmProgId, DISPID prmBusComponentId,
@@ -37,7 +108,8 @@ public:
     // PDException 0x800C0112 with the ProgID when the manager cannot be created.
     void Initialize() override;
     void LoadAllObjects() override;
-    void GetNetList(const HCDateTimeEx&, const HCDateTimeEx&) override {}
+    // Without a description of its change list a class adds nothing.
+    void GetNetList(const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo) override;
     void ApplyNotification(PDNotification*) override {}
 
     IDispatch* GetManagerP() const { return managerP_.get(); }
@@ -64,7 +136,59 @@ public:
         return PDBOIDispatch::Long(prmRecordP, prmId) == 10;
     }
 
+    // ---- A notification's fields: a missing one reads as empty (the empty text, 0); a value of
+    // another type is converted, and one that does not convert is empty too.
+    static HCString FieldText(const PDNotification::FieldMap& prmFields, const wchar_t* prmName);
+    static int32_t FieldLong(const PDNotification::FieldMap& prmFields, const wchar_t* prmName);
+    static double FieldReal(const PDNotification::FieldMap& prmFields, const wchar_t* prmName);
+    // A text "%Y-%m-%d" as ToDate reads it.
+    static HCDateEx FieldDate(const PDNotification::FieldMap& prmFields, const wchar_t* prmName);
+    // One that gives no date is the open start, resp. the open end.
+    static HCDateEx FieldEffectiveDate(const PDNotification::FieldMap& prmFields, const wchar_t* prmName);
+    static HCDateEx FieldExpiryDate(const PDNotification::FieldMap& prmFields, const wchar_t* prmName);
+    // A date text that read as no date (day number 0) or not at all.
+    static bool GivesNoDate(const HCDateEx& prmDate)
+    {
+        return !prmDate.IsValid() || prmDate.GetDayNumber() == 0;
+    }
+    // The validity of a dated record (line balance, staffing) from the notification's "efdt" and
+    // "exdt": each one carried asks for a re-sort of the cell's list; a different date, or a text
+    // that gives no date (stored as the open start, resp. end), counts as a change.
+    template <class Dated>
+    static bool UpdateValidity(Dated& prmRecord, const PDNotification& prmNotification, bool& prmResort)
+    {
+        bool changed = false;
+        const PDNotification::FieldMap& values = prmNotification.GetValueFields();
+        if (prmNotification.HasValueField(L"efdt"))
+        {
+            prmResort = true;
+            const HCDateEx date = FieldDate(values, L"efdt");
+            changed |=
+                prmRecord.SetEffectiveDate(GivesNoDate(date) ? HCDateEx::minimum : date) || GivesNoDate(date);
+        }
+        if (prmNotification.HasValueField(L"exdt"))
+        {
+            prmResort = true;
+            const HCDateEx date = FieldDate(values, L"exdt");
+            changed |=
+                prmRecord.SetExpiryDate(GivesNoDate(date) ? HCDateEx::maximum : date) || GivesNoDate(date);
+        }
+        return changed;
+    }
+    // Whether two reals differ by at least the core library's precision.
+    static bool Differs(const HCDouble& prmOld, const HCDouble& prmNew)
+    {
+        return !(prmNew - prmOld).IsZero();
+    }
+    // A new change stamp of the database, later than every board document taken up to now.
+    HCDateTimeEx ChangeStamp() const;
+
 protected:
+    // The description of the class's change list; none: the class follows none.
+    virtual const NetListSpec* GetNetListSpec() const { return nullptr; }
+    // The common course of one notification (see the top of this file).
+    void ApplyChange(const PDNotification& prmNotification, const ApplySteps& prmSteps);
+
     virtual std::vector<Variant> QueryArguments() const = 0;
     virtual void BeginLoad() {}
     virtual void LoadRecord(IDispatch* prmRecordP) = 0;
@@ -90,6 +214,9 @@ protected:
     PDProductionCell* RequireProductionCell(const HCString& prmCode) const;
     PDItem* RequireItem(const HCString& prmCode) const;
     PDCalendar* RequireCalendar(const HCString& prmCode) const;
+    // The item of the code; one the model lacks is loaded from the ERP first (PDBOIItem::LoadItem:
+    // 0x800C0103 with the code when the ERP does not know it either).
+    PDItem* FindOrLoadItem(const HCString& prmCode) const;
     // The sales-order line of a kanban record: none for an empty order number (the position is then
     // not read); one the model lacks is 0x800C011E "order:position".
     PDSalesOrder* ReadSalesOrder(IDispatch* prmRecordP, DISPID prmOrderId, DISPID prmPositionId) const;
@@ -99,6 +226,9 @@ protected:
     void GetTimeWindow(HCDateEx& prmStart, HCDateEx& prmEnd) const;
 
 private:
+    // One change row as a notification in the queue; an update row without companion adds none.
+    void AddChangeRow(const NetListSpec& prmSpec, IDispatch* prmRowP) const;
+
     const wchar_t* progId_;
     DISPID busComponentId_;
     DISPID queryId_;

@@ -5,6 +5,8 @@
 #include "PDException.h"
 #include "PDItem.h"
 
+#define PD_SOURCE L"BOIClasses/Src/PDBOIItem"
+
 namespace
 {
 // The fields of an item record besides its code, read before the item is made.
@@ -69,13 +71,68 @@ void PDBOIItem::LoadItem(const HCString& prmCode)
     if (!recordP)
         throw PDException(PD_E_ITEM_NOT_FOUND, prmCode);
     const ItemFields fields(recordP.get());
+    // The caller's code, not the ERP's text: the caller looks the item up by it.
+    fields.SetOn(*AddIndexedItem(prmCode));
+}
+
+PDItem* PDBOIItem::AddIndexedItem(const HCString& prmCode)
+{
     std::unique_ptr<PDItem> newP = NewRecordObject<PDItem>();
     PDItem* itemP = newP.get();
-    // The caller's code, not the ERP's text: the caller looks the item up by it.
     itemP->SetCode(prmCode);
-    fields.SetOn(*itemP);
     PDDatabase* databaseP = GetDatabaseP();
     AddRecordObject(std::move(newP));
     if (!databaseP->IndexItem(itemP) && databaseP->GetItemIndexP() == nullptr)
         databaseP->BuildItemIndex(this);
+    return itemP;
+}
+
+const PDBOIClass::NetListSpec* PDBOIItem::GetNetListSpec() const
+{
+    static const NetListSpec spec{L"kvpsm001",
+                                  131,
+                                  147,
+                                  176,
+                                  {TextRange(L"item", 47), {L"icty", L"20", L"20"}},
+                                  {{L"item", 144}},
+                                  {{L"dsca", 173},
+                                   {L"kitm", 116, ColumnType::Long},
+                                   {L"cwar", 166},
+                                   {L"ldtm", 169, ColumnType::Real},
+                                   {L"tunt", 151, ColumnType::Long}}};
+    return &spec;
+}
+
+void PDBOIItem::ApplyNotification(PDNotification* prmNotificationP)
+{
+    const HCString code = FieldText(prmNotificationP->GetKeyFields(), L"item");
+    const PDNotification::FieldMap& values = prmNotificationP->GetValueFields();
+    PDDatabase* databaseP = GetDatabaseP();
+    ApplyChange(*prmNotificationP, {.find = [&]() -> PDObj* { return databaseP->FindItem(code); },
+                                    .create = [&]() -> PDObj* { return AddIndexedItem(code); },
+                                    .remove =
+                                        [&](PDObj& prmObj)
+                                    {
+                                        databaseP->UnindexItem(code);
+                                        databaseP->RemoveObject(&prmObj);
+                                    },
+                                    .update =
+                                        [&](PDObj& prmObj)
+                                    {
+                                        auto& item = static_cast<PDItem&>(prmObj);
+                                        if (prmNotificationP->HasValueField(L"dsca"))
+                                            item.SetDescription(FieldText(values, L"dsca"));
+                                        if (prmNotificationP->HasValueField(L"kitm"))
+                                            item.SetItemType(FieldLong(values, L"kitm"));
+                                        if (prmNotificationP->HasValueField(L"cwar"))
+                                            item.SetWarehouse(FieldText(values, L"cwar"));
+                                        if (prmNotificationP->HasValueField(L"ldtm"))
+                                            item.SetLeadTime(HCDouble(FieldReal(values, L"ldtm")));
+                                        if (prmNotificationP->HasValueField(L"tunt"))
+                                            item.SetLeadTimeUnit(FieldLong(values, L"tunt"));
+                                    },
+                                    .followUp = nullptr,
+                                    .source = PD_SOURCE,
+                                    .missingLine = __LINE__,
+                                    .defaultLine = __LINE__});
 }

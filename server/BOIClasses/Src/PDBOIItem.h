@@ -1,6 +1,6 @@
 #pragma once
 // Loads the items and builds the item index; loads a single item on demand for a kanban that names
-// an item the model lacks.
+// an item the model lacks. Follows the items' change list; the item index stays in code order.
 #include "PDBOIClass.h"
 
 class PDBOIItem : public PDBOIClass
@@ -8,6 +8,7 @@ class PDBOIItem : public PDBOIClass
 public:
     PDBOIItem(PDMeta* prmMetaP, int32_t prmClsId);
     PDObj* NewObject(const bool& prmReuse) override;
+    void ApplyNotification(PDNotification* prmNotificationP) override;
 
     // The item of the code from its ERP record, added to the database and the item index (kept in
     // code order). No record: PDException 0x800C0103 with the code, and nothing is added. The record
@@ -18,4 +19,9 @@ protected:
     std::vector<Variant> QueryArguments() const override;
     void LoadRecord(IDispatch* prmRecordP) override;
     void EndLoad() override;
+    const NetListSpec* GetNetListSpec() const override;
+
+private:
+    // A new item of the code in the database and in the item index, in code order.
+    PDItem* AddIndexedItem(const HCString& prmCode);
 };

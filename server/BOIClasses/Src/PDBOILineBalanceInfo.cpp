@@ -1,9 +1,23 @@
 #include "PDBOILineBalanceInfo.h"
 
+#include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
+#include "PDItem.h"
 #include "PDLineBalanceInfo.h"
+#include "PDLog.h"
 #include "PDProductionCell.h"
+#include "PDRelation.h"
+
+#define PD_SOURCE L"BOIClasses/Src/PDBOILineBalanceInfo"
+
+namespace
+{
+HCString ItemlessKey(const HCString& prmCellCode, const HCString& prmId)
+{
+    return HCString::Formatted(L"%s||%s", prmCellCode.c_str(), prmId.c_str());
+}
+} // namespace
 
 PDBOILineBalanceInfo::PDBOILineBalanceInfo(PDMeta* prmMetaP, int32_t prmClsId)
     : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdLineBalanceInfo.LineBalanceInfoManager", 115, 101, 121)
@@ -35,8 +49,7 @@ void PDBOILineBalanceInfo::LoadRecord(IDispatch* prmRecordP)
     const int32_t operators = PDBOIDispatch::Long(prmRecordP, 123);
     // On a multi-model cell a line balance serves one item.
     if (cellP->GetProductionCellType() == PD_MULTI_MODEL_CELL && itemP == nullptr)
-        throw PDException(PD_E_LINE_BALANCE_WITHOUT_ITEM,
-                          HCString::Formatted(L"%s||%s", cellP->GetCellId().c_str(), id.c_str()));
+        throw PDException(PD_E_LINE_BALANCE_WITHOUT_ITEM, ItemlessKey(cellP->GetCellId(), id));
     std::unique_ptr<PDLineBalanceInfo> lineBalanceP = NewRecordObject<PDLineBalanceInfo>();
     lineBalanceP->SetProductionCellP(cellP);
     lineBalanceP->SetItemP(itemP);
@@ -49,4 +62,108 @@ void PDBOILineBalanceInfo::LoadRecord(IDispatch* prmRecordP)
     lineBalanceP->SetTimeUnit(timeUnit);
     lineBalanceP->SetNumberOfOperators(static_cast<uint32_t>(operators));
     AddRecordObject(std::move(lineBalanceP));
+}
+
+const PDBOIClass::NetListSpec* PDBOILineBalanceInfo::GetNetListSpec() const
+{
+    static const NetListSpec spec{L"kvpcd005",
+                                  132,
+                                  126,
+                                  109,
+                                  {TextRange(L"cell", 9), TextRange(L"item", 47), TextRange(L"lbid", 5)},
+                                  {{L"cell", 151}, {L"item", 125}, {L"lbid", 108}},
+                                  {{L"efdt", 130},
+                                   {L"exdt", 127},
+                                   {L"dflb", 135, ColumnType::Long},
+                                   {L"takt", 147, ColumnType::Real},
+                                   {L"cycl", 122, ColumnType::Real},
+                                   {L"tunt", 128, ColumnType::Long},
+                                   {L"nofp", 123, ColumnType::Long}}};
+    return &spec;
+}
+
+void PDBOILineBalanceInfo::ApplyNotification(PDNotification* prmNotificationP)
+{
+    const PDNotification::FieldMap& keys = prmNotificationP->GetKeyFields();
+    const PDNotification::FieldMap& values = prmNotificationP->GetValueFields();
+    const HCString itemCode = FieldText(keys, L"item");
+    const HCString id = FieldText(keys, L"lbid");
+    PDProductionCell* cellP = GetDatabaseP()->FindProductionCell(FieldText(keys, L"cell"));
+    if (cellP == nullptr)
+    {
+        LogAssertion(L"productionCellP != NULL", PD_SOURCE, __LINE__);
+        return;
+    }
+    // Without item it would stand for the first line balance of the id, of whatever item.
+    if (itemCode.empty() && cellP->GetProductionCellType() == PD_MULTI_MODEL_CELL)
+        throw PDException(PD_E_LINE_BALANCE_WITHOUT_ITEM, ItemlessKey(cellP->GetCellId(), id));
+    // With an item code only a line balance of that item; without, the first of the id.
+    const auto ofKey = [&](const PDLineBalanceInfo* prmLineBalanceP)
+    {
+        if (prmLineBalanceP->GetLineBalanceId() != id)
+            return false;
+        const PDItem* itemP = prmLineBalanceP->GetItemP();
+        return itemCode.empty() || (itemP != nullptr && itemP->GetCode() == itemCode);
+    };
+    bool changed = false;
+    bool resort = false;
+    ApplyChange(*prmNotificationP,
+                {.find = [&]() -> PDObj* { return PDRelation::FindActive(cellP->GetLineBalancePV(), ofKey); },
+                 .create = [&]() -> PDObj*
+                 {
+                     changed = resort = true;
+                     if (PDLineBalanceInfo* reactivatedP =
+                             PDRelation::Reactivate(cellP, cellP->GetLineBalancePV(), ofKey))
+                         return reactivatedP;
+                     PDItem* itemP = itemCode.empty() ? nullptr : FindOrLoadItem(itemCode);
+                     std::unique_ptr<PDLineBalanceInfo> newP = NewRecordObject<PDLineBalanceInfo>();
+                     PDLineBalanceInfo* lineBalanceP = newP.get();
+                     lineBalanceP->SetProductionCellP(cellP);
+                     lineBalanceP->SetItemP(itemP);
+                     lineBalanceP->SetLineBalanceId(id);
+                     AddRecordObject(std::move(newP));
+                     return lineBalanceP;
+                 },
+                 .remove =
+                     [&](PDObj& prmObj)
+                 {
+                     GetDatabaseP()->RemoveObject(&prmObj);
+                     resort = true;
+                 },
+                 .update =
+                     [&](PDObj& prmObj)
+                 {
+                     auto& lineBalance = static_cast<PDLineBalanceInfo&>(prmObj);
+                     changed |= UpdateValidity(lineBalance, *prmNotificationP, resort);
+                     if (prmNotificationP->HasValueField(L"dflb"))
+                         changed |= lineBalance.SetDefault(FieldLong(values, L"dflb") == 10);
+                     if (prmNotificationP->HasValueField(L"takt"))
+                     {
+                         const HCDouble takt(FieldReal(values, L"takt"));
+                         changed |= Differs(lineBalance.GetTaktTime(), takt);
+                         lineBalance.SetTaktTime(takt);
+                     }
+                     if (prmNotificationP->HasValueField(L"cycl"))
+                     {
+                         const HCDouble cycle(FieldReal(values, L"cycl"));
+                         changed |= Differs(lineBalance.GetCycleTime(), cycle);
+                         lineBalance.SetCycleTime(cycle);
+                     }
+                     if (prmNotificationP->HasValueField(L"tunt"))
+                         changed |= lineBalance.SetTimeUnit(FieldLong(values, L"tunt"));
+                     if (prmNotificationP->HasValueField(L"nofp"))
+                         changed |= lineBalance.SetNumberOfOperators(
+                             static_cast<uint32_t>(FieldLong(values, L"nofp")));
+                     if (changed)
+                         cellP->SetCellTimeStamp(ChangeStamp());
+                 },
+                 .followUp =
+                     [&](int32_t)
+                 {
+                     if (resort)
+                         cellP->SortLineBalances();
+                 },
+                 .source = PD_SOURCE,
+                 .missingLine = __LINE__,
+                 .defaultLine = __LINE__});
 }

@@ -3,6 +3,8 @@
 #include "PDDatabase.h"
 #include "PDReasonCode.h"
 
+#define PD_SOURCE L"BOIClasses/Src/PDBOIReasonCode"
+
 PDBOIReasonCode::PDBOIReasonCode(PDMeta* prmMetaP, int32_t prmClsId)
     : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvcomRemarks.RemarksManager", 118, 101, 124)
 {
@@ -32,4 +34,46 @@ void PDBOIReasonCode::LoadRecord(IDispatch* prmRecordP)
 void PDBOIReasonCode::EndLoad()
 {
     GetDatabaseP()->BuildReasonCodeIndex(this);
+}
+
+const PDBOIClass::NetListSpec* PDBOIReasonCode::GetNetListSpec() const
+{
+    static const NetListSpec spec{L"kvcom001",     135, 113, 106, {TextRange(L"reco", 3)}, {{L"reco", 116}},
+                                  {{L"dsca", 121}}};
+    return &spec;
+}
+
+void PDBOIReasonCode::ApplyNotification(PDNotification* prmNotificationP)
+{
+    const HCString code = FieldText(prmNotificationP->GetKeyFields(), L"reco");
+    PDDatabase* databaseP = GetDatabaseP();
+    ApplyChange(*prmNotificationP, {.find = [&]() -> PDObj* { return databaseP->FindReasonCode(code); },
+                                    .create = [&]() -> PDObj*
+                                    {
+                                        std::unique_ptr<PDReasonCode> newP = NewRecordObject<PDReasonCode>();
+                                        PDReasonCode* reasonCodeP = newP.get();
+                                        reasonCodeP->SetCode(code);
+                                        AddRecordObject(std::move(newP));
+                                        if (!databaseP->IndexReasonCode(reasonCodeP) &&
+                                            databaseP->GetReasonCodeIndexP() == nullptr)
+                                            databaseP->BuildReasonCodeIndex(this);
+                                        return reasonCodeP;
+                                    },
+                                    .remove =
+                                        [&](PDObj& prmObj)
+                                    {
+                                        databaseP->UnindexReasonCode(code);
+                                        databaseP->RemoveObject(&prmObj);
+                                    },
+                                    .update =
+                                        [&](PDObj& prmObj)
+                                    {
+                                        if (prmNotificationP->HasValueField(L"dsca"))
+                                            static_cast<PDReasonCode&>(prmObj).SetDescription(
+                                                FieldText(prmNotificationP->GetValueFields(), L"dsca"));
+                                    },
+                                    .followUp = nullptr,
+                                    .source = PD_SOURCE,
+                                    .missingLine = 180,
+                                    .defaultLine = 195});
 }

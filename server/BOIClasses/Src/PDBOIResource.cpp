@@ -1,7 +1,12 @@
 #include "PDBOIResource.h"
 
+#include "PDDatabase.h"
+#include "PDLog.h"
 #include "PDProductionCell.h"
+#include "PDRelation.h"
 #include "PDResources.h"
+
+#define PD_SOURCE L"BOIClasses/Src/PDBOIResource"
 
 PDBOIResource::PDBOIResource(PDMeta* prmMetaP, int32_t prmClsId)
     : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdResources.ResourcesManager", 115, 101, 121)
@@ -36,4 +41,85 @@ void PDBOIResource::LoadRecord(IDispatch* prmRecordP)
     resourceP->SetNumberOfOperators(static_cast<uint32_t>(operators));
     resourceP->SetPercentage(percentage);
     AddRecordObject(std::move(resourceP));
+}
+
+const PDBOIClass::NetListSpec* PDBOIResource::GetNetListSpec() const
+{
+    static const NetListSpec spec{L"kvpcd002",
+                                  132,
+                                  124,
+                                  142,
+                                  {TextRange(L"cell", 9), {L"seqn", L"", L"9999999999"}},
+                                  {{L"cell", 143}, {L"seqn", 113, ColumnType::Long}},
+                                  {{L"efdt", 128},
+                                   {L"exdt", 127},
+                                   {L"nofl", 145, ColumnType::Long},
+                                   {L"noop", 146, ColumnType::Long},
+                                   {L"perc", 114, ColumnType::Real}}};
+    return &spec;
+}
+
+void PDBOIResource::ApplyNotification(PDNotification* prmNotificationP)
+{
+    const PDNotification::FieldMap& keys = prmNotificationP->GetKeyFields();
+    const PDNotification::FieldMap& values = prmNotificationP->GetValueFields();
+    const auto sequenceNumber = static_cast<uint32_t>(FieldLong(keys, L"seqn"));
+    PDProductionCell* cellP = GetDatabaseP()->FindProductionCell(FieldText(keys, L"cell"));
+    if (cellP == nullptr)
+    {
+        LogAssertion(L"productionCellP != NULL", PD_SOURCE, __LINE__);
+        return;
+    }
+    const auto ofKey = [&](const PDResources* prmResourceP)
+    { return prmResourceP->GetSequenceNumber() == sequenceNumber; };
+    bool changed = false;
+    bool resort = false;
+    ApplyChange(
+        *prmNotificationP,
+        {.find = [&]() -> PDObj* { return PDRelation::FindActive(cellP->GetResourcePV(), ofKey); },
+         .create = [&]() -> PDObj*
+         {
+             changed = resort = true;
+             if (PDResources* reactivatedP = PDRelation::Reactivate(cellP, cellP->GetResourcePV(), ofKey))
+                 return reactivatedP;
+             std::unique_ptr<PDResources> newP = NewRecordObject<PDResources>();
+             PDResources* resourceP = newP.get();
+             resourceP->SetProductionCellP(cellP);
+             resourceP->SetSequenceNumber(sequenceNumber);
+             AddRecordObject(std::move(newP));
+             return resourceP;
+         },
+         .remove =
+             [&](PDObj& prmObj)
+         {
+             GetDatabaseP()->RemoveObject(&prmObj);
+             resort = true;
+         },
+         .update =
+             [&](PDObj& prmObj)
+         {
+             auto& resource = static_cast<PDResources&>(prmObj);
+             changed |= UpdateValidity(resource, *prmNotificationP, resort);
+             if (prmNotificationP->HasValueField(L"nofl"))
+                 changed |= resource.SetNumberOfFlowlines(static_cast<uint32_t>(FieldLong(values, L"nofl")));
+             if (prmNotificationP->HasValueField(L"noop"))
+                 changed |= resource.SetNumberOfOperators(static_cast<uint32_t>(FieldLong(values, L"noop")));
+             if (prmNotificationP->HasValueField(L"perc"))
+             {
+                 const HCDouble percentage(FieldReal(values, L"perc"));
+                 changed |= Differs(resource.GetPercentage(), percentage);
+                 resource.SetPercentage(percentage);
+             }
+             if (changed)
+                 cellP->SetCellTimeStamp(ChangeStamp());
+         },
+         .followUp =
+             [&](int32_t)
+         {
+             if (resort)
+                 cellP->SortResources();
+         },
+         .source = PD_SOURCE,
+         .missingLine = __LINE__,
+         .defaultLine = __LINE__});
 }

@@ -3,6 +3,8 @@
 #include "PDDatabase.h"
 #include "PDSalesOrder.h"
 
+#define PD_SOURCE L"BOIClasses/Src/PDBOISalesOrder"
+
 PDBOISalesOrder::PDBOISalesOrder(PDMeta* prmMetaP, int32_t prmClsId)
     : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvkanSalesOrders.SalesOrdersManager", 115, 108, 121)
 {
@@ -33,4 +35,55 @@ void PDBOISalesOrder::LoadRecord(IDispatch* prmRecordP)
 void PDBOISalesOrder::EndLoad()
 {
     GetDatabaseP()->BuildSalesOrderIndex(this);
+}
+
+const PDBOIClass::NetListSpec* PDBOISalesOrder::GetNetListSpec() const
+{
+    static const NetListSpec spec{L"kvkan250",
+                                  132,
+                                  140,
+                                  137,
+                                  {TextRange(L"sono", 9), NumberRange(L"spno")},
+                                  {{L"sono", 135}, {L"spno", 121, ColumnType::Long}},
+                                  {{L"ddat", 165}}};
+    return &spec;
+}
+
+void PDBOISalesOrder::ApplyNotification(PDNotification* prmNotificationP)
+{
+    const PDNotification::FieldMap& keys = prmNotificationP->GetKeyFields();
+    const HCString orderNumber = FieldText(keys, L"sono");
+    const int32_t position = FieldLong(keys, L"spno");
+    PDDatabase* databaseP = GetDatabaseP();
+    ApplyChange(*prmNotificationP,
+                {.find = [&]() -> PDObj* { return databaseP->FindSalesOrder(orderNumber, position); },
+                 .create = [&]() -> PDObj*
+                 {
+                     std::unique_ptr<PDSalesOrder> newP = NewRecordObject<PDSalesOrder>();
+                     PDSalesOrder* salesOrderP = newP.get();
+                     salesOrderP->SetOrderNumber(orderNumber);
+                     salesOrderP->SetPositionNumber(position);
+                     AddRecordObject(std::move(newP));
+                     if (!databaseP->IndexSalesOrder(salesOrderP) &&
+                         databaseP->GetSalesOrderIndexP() == nullptr)
+                         databaseP->BuildSalesOrderIndex(this);
+                     return salesOrderP;
+                 },
+                 .remove =
+                     [&](PDObj& prmObj)
+                 {
+                     databaseP->UnindexSalesOrder(orderNumber, position);
+                     databaseP->RemoveObject(&prmObj);
+                 },
+                 .update =
+                     [&](PDObj& prmObj)
+                 {
+                     if (prmNotificationP->HasValueField(L"ddat"))
+                         static_cast<PDSalesOrder&>(prmObj).SetDeliveryDate(
+                             FieldDate(prmNotificationP->GetValueFields(), L"ddat"));
+                 },
+                 .followUp = nullptr,
+                 .source = PD_SOURCE,
+                 .missingLine = 276,
+                 .defaultLine = 291});
 }

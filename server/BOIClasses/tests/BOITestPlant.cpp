@@ -1,5 +1,6 @@
 #include "BOITestPlant.h"
 
+#include "PDBOIClass.h"
 #include "PDMeta.h"
 
 namespace
@@ -10,18 +11,31 @@ struct ManagerSpec
     DISPID busComponent;
     DISPID query;
     DISPID end;
+    DISPID changeList;
 };
 
 const ManagerSpec theManagers[] = {
-    {boi::items, 114, 133, 120},           {boi::calendars, 116, 101, 123},
-    {boi::calendarLines, 117, 102, 124},   {boi::cells, 115, 101, 121},
-    {boi::assignments, 115, 101, 121},     {boi::lineBalances, 115, 101, 121},
-    {boi::resources, 115, 101, 121},       {boi::adjustments, 115, 101, 121},
-    {boi::salesOrders, 115, 108, 121},     {boi::productionKanbans, 114, 101, 120},
-    {boi::purchaseKanbans, 114, 101, 121}, {boi::schedules, 116, 101, 123},
-    {boi::scheduleHistory, 114, 101, 120}, {boi::kanbanHistory, 115, -1, -1},
-    {boi::remarks, 118, 101, 124},
+    {boi::items, 114, 133, 120, 131},          {boi::calendars, 116, 101, 123, 134},
+    {boi::calendarLines, 117, 102, 124, 135},  {boi::cells, 115, 101, 121, 132},
+    {boi::assignments, 115, 101, 121, 132},    {boi::lineBalances, 115, 101, 121, 132},
+    {boi::resources, 115, 101, 121, 132},      {boi::adjustments, 115, 101, 121, 132},
+    {boi::salesOrders, 115, 108, 121, 132},    {boi::productionKanbans, 114, 101, 120, 132},
+    {boi::purchaseKanbans, 114, 101, 121, -1}, {boi::schedules, 116, 101, 123, 134},
+    {boi::scheduleHistory, 114, 101, 120, -1}, {boi::kanbanHistory, 115, -1, -1, -1},
+    {boi::remarks, 118, 101, 124, 135},
 };
+
+// An answer of a fresh enumeration over the records.
+FakeDispatch::Answer Enumerating(std::vector<ComPtr<FakeDispatch>>& prmRecords)
+{
+    return [&prmRecords](const std::vector<Variant>&, Variant& prmResult)
+    {
+        ComPtr<FakeDispatch> enumP = FakeDispatch::Enumeration(prmRecords);
+        prmResult.vt = VT_DISPATCH;
+        prmResult.pdispVal = enumP.Detach();
+        return S_OK;
+    };
+}
 } // namespace
 
 namespace boi
@@ -186,19 +200,27 @@ BOITestPlant::BOITestPlant(std::vector<std::wstring> prmClockTimes)
         if (spec.end != -1)
             managerP->On(spec.end, Variant());
         if (spec.query != -1)
-        {
-            const std::wstring progId = spec.progId;
-            managerP->On(spec.query,
-                         [this, progId](const std::vector<Variant>&, Variant& prmResult)
-                         {
-                             ComPtr<FakeDispatch> enumP = FakeDispatch::Enumeration(records_[progId]);
-                             prmResult.vt = VT_DISPATCH;
-                             prmResult.pdispVal = enumP.Detach();
-                             return S_OK;
-                         });
-        }
+            managerP->On(spec.query, Enumerating(records_[spec.progId]));
+        if (spec.changeList != -1)
+            managerP->On(spec.changeList, Enumerating(changes_[spec.progId]));
         fakes_.Register(spec.progId, managerP.get());
         managers_[spec.progId] = managerP;
+    }
+    const struct
+    {
+        const wchar_t* progId;
+        const wchar_t* label;
+        std::vector<DISPID> calls;
+    } netListObjects[] = {{PDBOIClass::theNetListInProgId, L"in", {102}},
+                          {PDBOIClass::theNetListOutProgId, L"out", {108, 110}},
+                          {PDBOIClass::theNetListParameterProgId, L"parameter", {105, 116, 118}}};
+    for (const auto& object : netListObjects)
+    {
+        ComPtr<FakeDispatch> objectP = FakeDispatch::Make(object.label, fakes_.Log());
+        for (DISPID id : object.calls)
+            objectP->On(id, Variant());
+        fakes_.Register(object.progId, objectP.get());
+        netListObjects_.push_back(objectP);
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // A business-object database over fake ERP managers: every manager of the seventeen classes is
 // registered under its ProgID and answers its BusComponent and end-of-read calls; each load query
-// answers a fresh enumeration of the records the test put under the ProgID.
+// answers a fresh enumeration of the records the test put under the ProgID, and each change-list call
+// one of the change rows the test put there. The change lists' input, output and parameter objects
+// are registered too ("in", "out", "parameter" in the call log); the criteria and the period are the
+// test's.
 #include "FakeComponents.h"
 #include "LogCapture.h"
 #include "PDBOIDatabase.h"
@@ -60,6 +63,8 @@ public:
 
     // The records a load query of the manager answers.
     std::vector<ComPtr<FakeDispatch>>& Records(const wchar_t* prmProgId) { return records_[prmProgId]; }
+    // The rows every change-list call of the manager answers.
+    std::vector<ComPtr<FakeDispatch>>& Changes(const wchar_t* prmProgId) { return changes_[prmProgId]; }
     // The fake manager of the ProgID (shared by every class that uses it).
     FakeDispatch& Manager(const wchar_t* prmProgId);
     FakeComponents& Fakes() { return fakes_; }
@@ -72,6 +77,8 @@ public:
 private:
     FakeComponents fakes_;
     std::map<std::wstring, std::vector<ComPtr<FakeDispatch>>> records_;
+    std::map<std::wstring, std::vector<ComPtr<FakeDispatch>>> changes_;
+    std::vector<ComPtr<FakeDispatch>> netListObjects_;
     std::map<std::wstring, ComPtr<FakeDispatch>> managers_;
     std::unique_ptr<PDBOIDatabase> databaseP_;
 };

@@ -28,7 +28,7 @@ protected:
         plant_.Records(boi::items) = {boi::Item(L"I1")};
         plant_.Records(boi::purchaseKanbans) = {boi::PurchaseKanban(L"S1", 1, L"I1", L"B1", L"Beta")};
         criteriaP_ = FakeDispatch::Make(L"criteria");
-        criteriaP_->On(105, Variant());
+        criteriaP_->On(105, Variant()).On(117, Variant()).On(118, Variant());
         plant_.Fakes().Register(PDBOIDatabase::theCriteriaProgId, criteriaP_.get());
         ComPtr<FakeDispatch> periodP = FakeDispatch::Make(L"period");
         periodP->On(113, Variant()).On(105, Variant());

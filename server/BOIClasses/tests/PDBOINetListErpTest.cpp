@@ -1,0 +1,178 @@
+// The change lists against the ERP stand-in in the test's own process: a small plant of reference
+// data, one change made with the erpsim tool, one refresh pass, and the model's flat-file dump shows
+// exactly that change.
+#include "BoardClock.h"
+#include "ErpSim.h"
+#include "PDBOIDatabase.h"
+#include "PDMeta.h"
+#include "PDReasonCode.h"
+
+#include "com/Apartment.h"
+#include "erp/ErpComponents.h"
+#include "erp/ErpFixture.h"
+#include "halcyn/HCConfigFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class BOINetListErp : public ::testing::Test
+{
+protected:
+    BOINetListErp() : clock_(L"2024/03/05")
+    {
+        std::string pattern = (fs::temp_directory_path() / "plandeck-netlist-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        dir_ = pattern;
+        setenv("PLANDECK_HOME", dir_.c_str(), 1);
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        RegisterErpComponents();
+        erp_ = std::make_unique<ErpFixture>(dir_ + "/erp.db");
+        erp_->Row("calendars", {{"ccal", "C1"}}).Row("calendars", {{"ccal", "C2"}});
+        erp_->Row("calendar-lines", {{"ccal", "C1"}, {"date", "2024-03-05"}, {"whrs", "8"}});
+        erp_->Row("cells", {{"cell", "CELL-1"}, {"dsca", "Assembly"}, {"ctyp", "10"}, {"ccal", "C1"}});
+        erp_->Row("cells", {{"cell", "CELL-2"}, {"dsca", "Machining"}, {"ctyp", "20"}, {"ccal", "C2"}});
+        erp_->Row("items", {{"item", "ITEM-1"}, {"dsca", "Brake"}, {"kitm", "10"}, {"tunt", "10"}});
+        erp_->Row("items", {{"item", "ITEM-2"}, {"dsca", "Pad"}, {"kitm", "20"}, {"tunt", "10"}});
+        erp_->Row("cell-assignments", {{"cell", "CELL-1"}, {"item", "ITEM-1"}, {"seqn", "1"}, {"stme", "5"}});
+        erp_->Row("line-balances", {{"cell", "CELL-1"}, {"item", "ITEM-1"}, {"lbid", "LB1"}, {"takt", "2"}});
+        erp_->Row("resources", {{"cell", "CELL-1"}, {"seqn", "1"}, {"nofl", "2"}, {"noop", "4"}});
+        erp_->Row("adjustments",
+                  {{"cell", "CELL-1"}, {"date", "2024-03-05"}, {"dutn", "30"}, {"tunt", "20"}});
+        erp_->Row("remarks", {{"reco", "R1"}, {"dsca", "Material missing"}});
+        erp_->Row("sales-orders", {{"sono", "SO-1"}, {"spno", "1"}, {"ddat", "2024-03-08"}});
+
+        databaseP_ = std::make_unique<PDBOIDatabase>();
+        auto configP = std::make_shared<HCConfigFile>();
+        configP->LoadFromText(L"[DatabaseConnection]\nNetListRefreshRate=0\n[TimeHorizon]\nBackTimeFence=1\n"
+                              L"FrontTimeFence=10\n[DatabaseDump]\nFlatFileDirectory=" +
+                              fs::path(dir_ + "/dump").wstring() + L"\n");
+        databaseP_->GetMetaP()->SetConfigFile(configP);
+        databaseP_->SetNetListRefreshRate(0);
+        databaseP_->SetBusComponent(L"100");
+        databaseP_->Connect(L"", L"", L"", L"", L"");
+        databaseP_->CreateClasses();
+        databaseP_->Load();
+    }
+    ~BOINetListErp() override
+    {
+        databaseP_.reset();
+        erp_.reset();
+        CoUninitialize();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+        unsetenv("PLANDECK_HOME");
+    }
+
+    // Every line of the dump as "file: line".
+    std::multiset<std::string> Dump()
+    {
+        databaseP_->DumpFlatFiles();
+        std::multiset<std::string> lines;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_ + "/dump"))
+        {
+            std::ifstream file(entry.path());
+            std::string line;
+            while (std::getline(file, line))
+                lines.insert(entry.path().filename().string() + ": " + line);
+        }
+        return lines;
+    }
+    // The tool's command on the company; its error output when it fails.
+    std::string Tool(std::vector<std::string> prmArgs)
+    {
+        prmArgs.insert(prmArgs.begin(), {"--company", "100"});
+        std::ostringstream out;
+        std::ostringstream err;
+        return RunErpSim(prmArgs, out, err) == 0 ? std::string() : err.str() + out.str();
+    }
+
+    BoardClock clock_;
+    std::string dir_;
+    std::unique_ptr<ErpFixture> erp_;
+    std::unique_ptr<PDBOIDatabase> databaseP_;
+};
+
+std::vector<std::string> Minus(const std::multiset<std::string>& prmA, const std::multiset<std::string>& prmB)
+{
+    std::vector<std::string> difference;
+    std::set_difference(prmA.begin(), prmA.end(), prmB.begin(), prmB.end(), std::back_inserter(difference));
+    return difference;
+}
+} // namespace
+
+TEST_F(BOINetListErp, EachReferenceTableChangedWithTheToolShowsInTheModelAfterOnePass)
+{
+    struct Case
+    {
+        std::vector<std::string> command;
+        std::vector<std::string> gone;
+        std::vector<std::string> come;
+    };
+    const std::vector<Case> cases = {
+        {{"insert", "adjustments", "cell=CELL-1", "date=2024-03-06", "adty=20", "dutn=60", "tunt=20"},
+         {},
+         {"Adjustment.txt: 2024/03/06,20,60,20,CELL-1"}},
+        {{"set", "adjustments", "CELL-1", "2024-03-05", "dutn=90"},
+         {"Adjustment.txt: 2024/03/05,0,30,20,CELL-1"},
+         {"Adjustment.txt: 2024/03/05,0,90,20,CELL-1"}},
+        {{"delete", "adjustments", "CELL-1", "2024-03-05"},
+         {"Adjustment.txt: 2024/03/05,0,90,20,CELL-1"},
+         {}},
+        // Deleted and re-created: it comes back with the new values.
+        {{"insert", "adjustments", "cell=CELL-1", "date=2024-03-05", "dutn=45", "tunt=20"},
+         {},
+         {"Adjustment.txt: 2024/03/05,0,45,20,CELL-1"}},
+        {{"insert", "calendar-lines", "ccal=C1", "date=2024-03-07", "whrs=6"},
+         {},
+         {"CalendarLine.txt: \"C1\",2024/03/07,6"}},
+        {{"insert", "calendars", "ccal=C3"}, {}, {"Calendar.txt: \"C3\""}},
+        {{"set", "cells", "CELL-1", "dsca=Final assembly"},
+         {"ProductionCell.txt: \"CELL-1\",\"Assembly\",\"C1\",10,0,20"},
+         {"ProductionCell.txt: \"CELL-1\",\"Final assembly\",\"C1\",10,0,20"}},
+        {{"set", "items", "ITEM-2", "dsca=Brake pad"},
+         {"item.txt: \"ITEM-2\",\"Pad\",20,\"\",0,10"},
+         {"item.txt: \"ITEM-2\",\"Brake pad\",20,\"\",0,10"}},
+        {{"set", "cell-assignments", "CELL-1", "ITEM-1", "1", "stme=8"},
+         {"CellAssignment.txt: \"CELL-1\",1,\"ITEM-1\",0001/01/01,9999/12/31,5,0"},
+         {"CellAssignment.txt: \"CELL-1\",1,\"ITEM-1\",0001/01/01,9999/12/31,8,0"}},
+        {{"set", "line-balances", "CELL-1", "ITEM-1", "LB1", "takt=3"},
+         {"LineBalanceInfo.txt: \"\",\"LB1\",0001/01/01,9999/12/31,20,2,0,0,0,\"CELL-1\""},
+         {"LineBalanceInfo.txt: \"\",\"LB1\",0001/01/01,9999/12/31,20,3,0,0,0,\"CELL-1\""}},
+        {{"delete", "resources", "CELL-1", "1"},
+         {"Resource.txt: \"CELL-1\",1,0001/01/01,9999/12/31,2,4,0"},
+         {}},
+        {{"insert", "sales-orders", "sono=SO-2", "spno=1", "ddat=2024-03-09"},
+         {},
+         {"SalesOrderTest.txt: \"SO-2\",1,2024/03/09"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::string name;
+        for (const std::string& part : c.command)
+            name += part + " ";
+        SCOPED_TRACE(name);
+        const std::multiset<std::string> before = Dump();
+        ASSERT_EQ(Tool(c.command), "");
+        databaseP_->ApplyNetList();
+        const std::multiset<std::string> after = Dump();
+        EXPECT_EQ(Minus(before, after), c.gone);
+        EXPECT_EQ(Minus(after, before), c.come);
+    }
+    // The remarks are not dumped: the model's reason code shows the change.
+    ASSERT_EQ(Tool({"set", "remarks", "R1", "dsca=Parts missing"}), "");
+    databaseP_->ApplyNetList();
+    ASSERT_NE(databaseP_->FindReasonCode(L"R1"), nullptr);
+    EXPECT_EQ(databaseP_->FindReasonCode(L"R1")->GetDescription(), L"Parts missing");
+}
