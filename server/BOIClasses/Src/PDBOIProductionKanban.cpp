@@ -197,7 +197,8 @@ void PDBOIProductionKanban::RefreshFromTRV(PDProductionKanban* prmKanbanP, IDisp
     HCDateEx leftDate = HCDateEx::minimum;
     PDProductionCell* formerCellP = prmKanbanP->GetProductionCellP();
     if ((!prmKanbanP->IsOnHold() && hold == 10) ||
-        (prmKanbanP->GetStatus() != PD_KANBAN_COMPLETED && PDBOIDispatch::Long(prmRecordP, 141) == PD_KANBAN_COMPLETED))
+        (prmKanbanP->GetStatus() != PD_KANBAN_COMPLETED &&
+         PDBOIDispatch::Long(prmRecordP, 141) == PD_KANBAN_COMPLETED))
     {
         // Held or completed in the ERP: its open schedule goes, and the record is taken whole.
         if (PDSchedule* scheduleP = prmKanbanP->GetEffectivePDSchedule(true))
@@ -258,8 +259,8 @@ void PDBOIProductionKanban::RefreshFromTRV(PDProductionKanban* prmKanbanP, IDisp
 void PDBOIProductionKanban::RescheduleFromTRV(PDProductionKanban* prmKanbanP)
 {
     PDBOISchedule& schedules = ScheduleLoader(GetMetaP());
-    const ComPtr<IDispatch> recordP =
-        schedules.FetchScheduleRecord(prmKanbanP->GetKanbanId(), static_cast<int32_t>(prmKanbanP->GetSeqNo()));
+    const ComPtr<IDispatch> recordP = schedules.FetchScheduleRecord(
+        prmKanbanP->GetKanbanId(), static_cast<int32_t>(prmKanbanP->GetSeqNo()));
     if (!recordP)
         throw PDException(PD_E_NO_EFFECTIVE_SCHEDULE, L"CRITICAL LOGIC ERROR:" + prmKanbanP->GetKeyText());
     PDSchedule* scheduleP = prmKanbanP->GetEffectivePDSchedule(true);
@@ -275,7 +276,8 @@ void PDBOIProductionKanban::RescheduleFromTRV(PDProductionKanban* prmKanbanP)
     }
     PDProductionCell* cellP = scheduleP->GetProductionCellP();
     if (cellP == nullptr)
-        LogAssertion(L"scheduleP->GetProductionCellP() != NULL", L"BOIClasses/Src/PDBOIProductionKanban", 273);
+        LogAssertion(L"scheduleP->GetProductionCellP() != NULL", L"BOIClasses/Src/PDBOIProductionKanban",
+                     273);
     else
         cellP->SortSchedules();
 }
@@ -291,8 +293,9 @@ long PDBOIProductionKanban::HoldKanban(PDProductionKanban* prmKanbanP, const HCS
     PDBOIDispatch::Call(recordP.get(), 125, {Variant(prmReasonCode.str())});
     PDBOIDispatch::Call(recordP.get(), 112, {Variant(int32_t{prmHold ? 10 : 20})});
     LogMessage(HCString::Formatted(L"Modifying OnHold Flag: KanbanId:%s, seqNo:%d, OnHold:%s, ReasonCode:%s",
-                                   prmKanbanP->GetKanbanId().c_str(), static_cast<int>(prmKanbanP->GetSeqNo()),
-                                   prmHold ? L"Yes" : L"No", prmReasonCode.c_str()),
+                                   prmKanbanP->GetKanbanId().c_str(),
+                                   static_cast<int>(prmKanbanP->GetSeqNo()), prmHold ? L"Yes" : L"No",
+                                   prmReasonCode.c_str()),
                2);
     CommitToTRV();
     if (release)
@@ -363,9 +366,9 @@ void PDBOIProductionKanban::CommitToTRV()
         {
             // The ERP dropped the edits: nothing of the change is kept, and the model follows the ERP.
             GetDatabaseP()->RequestRefresh();
-            throw PDException(PD_E_KANBAN_COMMIT,
-                              HCString::Formatted(L"%d||The ERP refused to save the changes.||",
-                                                  static_cast<int>(status)));
+            throw PDException(
+                PD_E_KANBAN_COMMIT,
+                HCString::Formatted(L"%d||The ERP refused to save the changes.||", static_cast<int>(status)));
         }
         PDBOIDispatch::Call(GetManagerP(), 120);
     }

@@ -253,7 +253,8 @@ int PDBOISchedule::RefreshFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecord
     const bool moving = kanbanP->IsBeingScheduled();
     const HCDateEx shownDate = moving ? prmScheduleP->GetOldDate() : prmScheduleP->GetDate();
     // Both in hours, the unit of the ERP's schedules.
-    const HCDouble shownDuration = moving ? prmScheduleP->GetOldDuration() : prmScheduleP->GetDurationInUnit();
+    const HCDouble shownDuration =
+        moving ? prmScheduleP->GetOldDuration() : prmScheduleP->GetDurationInUnit();
     PDLineBalanceInfo* shownP =
         moving ? prmScheduleP->GetOldLineBalanceInfoP() : prmScheduleP->GetLineBalanceInfoP();
     if (date != shownDate)

@@ -63,7 +63,10 @@ protected:
         unsetenv("PLANDECK_HOME");
     }
 
-    PDProductionKanban& Kanban() { return *dynamic_cast<PDProductionKanban*>(database_->FindKanban(L"K-1", 1)); }
+    PDProductionKanban& Kanban()
+    {
+        return *dynamic_cast<PDProductionKanban*>(database_->FindKanban(L"K-1", 1));
+    }
     std::string Erp(const char* prmColumn)
     {
         const ErpEntity& kanbans = *FindErpEntity("kvkan120");

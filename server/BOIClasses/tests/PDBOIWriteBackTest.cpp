@@ -107,14 +107,21 @@ public:
     PDBOIDatabase& Database() { return plant_.Database(); }
     PDBOIProductionKanban& KanbanLoader()
     {
-        return *dynamic_cast<PDBOIProductionKanban*>(Database().GetMetaP()->GetClassP(PD_CLASS_PRODUCTION_KANBAN));
+        return *dynamic_cast<PDBOIProductionKanban*>(
+            Database().GetMetaP()->GetClassP(PD_CLASS_PRODUCTION_KANBAN));
     }
     PDBOISchedule& ScheduleLoader()
     {
         return *dynamic_cast<PDBOISchedule*>(Database().GetMetaP()->GetClassP(PD_CLASS_SCHEDULE));
     }
-    PDProductionKanban& Kanban() { return *dynamic_cast<PDProductionKanban*>(Database().FindKanban(L"K1", 3)); }
-    PDSchedule* Schedule() { return Kanban().GetSchedulePV().empty() ? nullptr : Kanban().GetSchedulePV()[0]; }
+    PDProductionKanban& Kanban()
+    {
+        return *dynamic_cast<PDProductionKanban*>(Database().FindKanban(L"K1", 3));
+    }
+    PDSchedule* Schedule()
+    {
+        return Kanban().GetSchedulePV().empty() ? nullptr : Kanban().GetSchedulePV()[0];
+    }
     PDProductionCell& Cell(const wchar_t* prmCode) { return *Database().FindProductionCell(prmCode); }
 
     // The calls since the load, the managers by their short names.
@@ -123,8 +130,9 @@ public:
         std::vector<std::wstring> calls;
         for (std::wstring line : *plant_.Fakes().Log())
         {
-            for (const auto& [progId, name] : {std::pair<std::wstring, std::wstring>{boi::productionKanbans, L"kanbans"},
-                                               {boi::schedules, L"schedules"}})
+            for (const auto& [progId, name] :
+                 {std::pair<std::wstring, std::wstring>{boi::productionKanbans, L"kanbans"},
+                  {boi::schedules, L"schedules"}})
             {
                 if (line.rfind(progId, 0) == 0)
                     line = name + line.substr(progId.size());
@@ -274,8 +282,8 @@ TEST_F(BOIWriteBack, TheCheckRefusesWhatTheModelCannotPlaceWithoutUsingIt)
         {"failing copy",
          [](WritePlant& p) { p.ScheduleRecord().On(164, Variant(2.0)).On(107, Variant(L"K9")); },
          PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K9:3", nullptr},
-        {"no cell", [](WritePlant& p) { p.Schedule()->SetProductionCellP(nullptr); }, PD_E_NO_EFFECTIVE_SCHEDULE,
-         L"K1:3:1", L"productionCellP != NULL"},
+        {"no cell", [](WritePlant& p) { p.Schedule()->SetProductionCellP(nullptr); },
+         PD_E_NO_EFFECTIVE_SCHEDULE, L"K1:3:1", L"productionCellP != NULL"},
     };
     for (const Case& c : cases)
     {
@@ -390,8 +398,7 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
          },
          true},
         // Held in the ERP: the open schedule goes and the record is mapped again.
-        {"held",
-         [](WritePlant& p) { p.KanbanRecord().On(181, Variant(int32_t{10})).On(246, Variant(12.0)); },
+        {"held", [](WritePlant& p) { p.KanbanRecord().On(181, Variant(int32_t{10})).On(246, Variant(12.0)); },
          [](WritePlant& p)
          {
              EXPECT_TRUE(p.Kanban().IsOnHold());
@@ -400,8 +407,7 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
              EXPECT_NE(p.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05")), never);
          },
          true},
-        {"completed",
-         [](WritePlant& p) { p.KanbanRecord().On(141, Variant(int32_t{40})); },
+        {"completed", [](WritePlant& p) { p.KanbanRecord().On(141, Variant(int32_t{40})); },
          [](WritePlant& p)
          {
              EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_COMPLETED);
@@ -484,7 +490,10 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
         std::function<void(WritePlant&)> check;
     };
     const Case cases[] = {
-        {"put on hold in process", [](WritePlant&) {}, true, {},
+        {"put on hold in process",
+         [](WritePlant&) {},
+         true,
+         {},
          with({L"record.125(R1)", L"record.112(10)", L"kanbans.111()", L"kanbans.120()"}),
          [](WritePlant& p)
          {
@@ -499,7 +508,9 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
              p.Kanban().SetOnHold(true);
              p.KanbanRecord().On(181, Variant(int32_t{10}));
          },
-         true, {}, with({L"record.125(R1)", L"record.112(10)", L"kanbans.111()", L"kanbans.120()"}),
+         true,
+         {},
+         with({L"record.125(R1)", L"record.112(10)", L"kanbans.111()", L"kanbans.120()"}),
          [](WritePlant& p)
          {
              EXPECT_NE(p.Schedule(), nullptr);
@@ -511,7 +522,9 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
              p.Kanban().SetCompletedQuantity(2.0);
              p.KanbanRecord().On(241, Variant(2.0));
          },
-         true, {}, with({L"record.125(R1)", L"record.112(10)", L"kanbans.111()", L"kanbans.120()"}),
+         true,
+         {},
+         with({L"record.125(R1)", L"record.112(10)", L"kanbans.111()", L"kanbans.120()"}),
          [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_IN_PROCESS); }},
         {"released",
          [](WritePlant& p)
@@ -520,18 +533,24 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
              p.KanbanRecord().On(181, Variant(int32_t{10}));
              p.ScheduleRecord().On(138, Variant(L"2024-03-07"));
          },
-         false, {},
-         with({L"record.125(R1)", L"record.112(20)", L"kanbans.111()", L"kanbans.120()", L"schedules.116(ACME)",
-               L"schedules.138(K1,3)"}),
+         false,
+         {},
+         with({L"record.125(R1)", L"record.112(20)", L"kanbans.111()", L"kanbans.120()",
+               L"schedules.116(ACME)", L"schedules.138(K1,3)"}),
          [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetDate(), TestDate(L"2024/03/07")); }},
-        {"differs in the ERP", [](WritePlant& p) { p.KanbanRecord().On(107, Variant(L"2024-03-09")); }, true,
-         {PD_E_TRV_DIFFERS, L""}, fetch,
+        {"differs in the ERP",
+         [](WritePlant& p) { p.KanbanRecord().On(107, Variant(L"2024-03-09")); },
+         true,
+         {PD_E_TRV_DIFFERS, L""},
+         fetch,
          [](WritePlant& p)
          {
              EXPECT_EQ(p.Kanban().GetDueDate(), TestDate(L"2024/03/09"));
              EXPECT_NE(p.Schedule(), nullptr);
          }},
-        {"check refuses", [](WritePlant& p) { p.Kanbans().On(111, WritePlant::Status(1)); }, true,
+        {"check refuses",
+         [](WritePlant& p) { p.Kanbans().On(111, WritePlant::Status(1)); },
+         true,
          {PD_E_KANBAN_COMMIT, L"1||The ERP refused to save the changes.||"},
          with({L"record.125(R1)", L"record.112(10)", L"kanbans.111()"}),
          [](WritePlant& p)
@@ -539,7 +558,9 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
              EXPECT_NE(p.Schedule(), nullptr);
              EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_IN_PROCESS);
          }},
-        {"save fails", [](WritePlant& p) { p.Kanbans().Fail(120, E_FAIL, L"locked"); }, true,
+        {"save fails",
+         [](WritePlant& p) { p.Kanbans().Fail(120, E_FAIL, L"locked"); },
+         true,
          {PD_E_KANBAN_COMMIT, L"-2147467259||locked||"},
          with({L"record.125(R1)", L"record.112(10)", L"kanbans.111()", L"kanbans.120()"}),
          [](WritePlant& p) { EXPECT_NE(p.Schedule(), nullptr); }},
@@ -551,9 +572,10 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
              p.KanbanRecord().On(181, Variant(int32_t{10}));
              p.Schedules().On(138, Variant());
          },
-         false, {PD_E_NO_EFFECTIVE_SCHEDULE, L"CRITICAL LOGIC ERROR:K1:3"},
-         with({L"record.125(R1)", L"record.112(20)", L"kanbans.111()", L"kanbans.120()", L"schedules.116(ACME)",
-               L"schedules.138(K1,3)"}),
+         false,
+         {PD_E_NO_EFFECTIVE_SCHEDULE, L"CRITICAL LOGIC ERROR:K1:3"},
+         with({L"record.125(R1)", L"record.112(20)", L"kanbans.111()", L"kanbans.120()",
+               L"schedules.116(ACME)", L"schedules.138(K1,3)"}),
          [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetDate(), TestDate(L"2024/03/05")); }},
     };
     for (const Case& c : cases)
@@ -591,7 +613,8 @@ TEST_F(BOIWriteBack, ACompletionIsTheErpsToAcceptAndItsRefusalCarriesTheFirstMes
                       [prmTexts](const std::vector<Variant>& prmArgs, Variant& prmResult)
                       {
                           ComPtr<FakeDispatch> messageP = Object(L"message");
-                          messageP->On(129, Variant(prmTexts.at(static_cast<std::size_t>(prmArgs.at(0).lVal))));
+                          messageP->On(129,
+                                       Variant(prmTexts.at(static_cast<std::size_t>(prmArgs.at(0).lVal))));
                           prmResult.vt = VT_DISPATCH;
                           prmResult.pdispVal = messageP.Detach();
                           return S_OK;
@@ -610,13 +633,22 @@ TEST_F(BOIWriteBack, ACompletionIsTheErpsToAcceptAndItsRefusalCarriesTheFirstMes
     const Case cases[] = {
         {"accepted", [&](FakeDispatch& m) { m.OnObject(131, answer(0, {})); }, {}, PD_KANBAN_COMPLETED},
         {"refused with messages",
-         [&](FakeDispatch& m) { m.OnObject(131, answer(1, {L"Kanban is on hold", L"second"})); },
-         {PD_E_ERP_COMPLETION_REFUSED, L"Kanban is on hold"}, PD_KANBAN_IN_PROCESS},
-        {"refused without message", [&](FakeDispatch& m) { m.OnObject(131, answer(1, {})); },
-         {PD_E_ERP_COMPLETION_REFUSED, L""}, PD_KANBAN_IN_PROCESS},
-        {"COM error", [](FakeDispatch& m) { m.Fail(131, E_INVALIDARG, L"bad quantity"); },
-         {PD_E_KANBAN_COMMIT, L"-2147024809||bad quantity||"}, PD_KANBAN_IN_PROCESS},
-        {"no answer", [](FakeDispatch& m) { m.On(131, Variant()); }, {PD_E_KANBAN_COMMIT, L"-2147467261||"},
+         [&](FakeDispatch& m) {
+             m.OnObject(131, answer(1, {L"Kanban is on hold", L"second"}));
+         },
+         {PD_E_ERP_COMPLETION_REFUSED, L"Kanban is on hold"},
+         PD_KANBAN_IN_PROCESS},
+        {"refused without message",
+         [&](FakeDispatch& m) { m.OnObject(131, answer(1, {})); },
+         {PD_E_ERP_COMPLETION_REFUSED, L""},
+         PD_KANBAN_IN_PROCESS},
+        {"COM error",
+         [](FakeDispatch& m) { m.Fail(131, E_INVALIDARG, L"bad quantity"); },
+         {PD_E_KANBAN_COMMIT, L"-2147024809||bad quantity||"},
+         PD_KANBAN_IN_PROCESS},
+        {"no answer",
+         [](FakeDispatch& m) { m.On(131, Variant()); },
+         {PD_E_KANBAN_COMMIT, L"-2147467261||"},
          PD_KANBAN_IN_PROCESS},
     };
     for (const Case& c : cases)
@@ -628,7 +660,7 @@ TEST_F(BOIWriteBack, ACompletionIsTheErpsToAcceptAndItsRefusalCarriesTheFirstMes
         EXPECT_EQ(outcome.code, c.outcome.code);
         EXPECT_EQ(outcome.text.substr(0, c.outcome.text.size()), c.outcome.text);
         EXPECT_EQ(plant.Kanban().GetStatus(), c.status);
-        EXPECT_EQ(plant.Calls(),
-                  (std::vector<std::wstring>{L"kanbans.114(ACME)", L"kanbans.102(K1,3)", L"kanbans.131(K1,3,4.5,40)"}));
+        EXPECT_EQ(plant.Calls(), (std::vector<std::wstring>{L"kanbans.114(ACME)", L"kanbans.102(K1,3)",
+                                                            L"kanbans.131(K1,3,4.5,40)"}));
     }
 }
