@@ -9,6 +9,7 @@
 #include "PDItem.h"
 #include "PDLineBalanceInfo.h"
 #include "PDLog.h"
+#include "PDMeta.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
 #include "PDSchedule.h"

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,7 +30,14 @@ struct Outcome
     std::wstring text;
 };
 
-Outcome Run(const std::function<void()>& prmCall)
+// What a case expects: the code and how its text begins.
+struct Expected
+{
+    HRESULT code = S_OK;
+    const wchar_t* text = L"";
+};
+
+Outcome Attempt(const std::function<void()>& prmCall)
 {
     try
     {
@@ -125,7 +133,7 @@ public:
     PDProductionCell& Cell(const wchar_t* prmCode) { return *Database().FindProductionCell(prmCode); }
 
     // The calls since the load, the managers by their short names.
-    std::vector<std::wstring> Calls() const
+    std::vector<std::wstring> Calls()
     {
         std::vector<std::wstring> calls;
         for (std::wstring line : *plant_.Fakes().Log())
@@ -156,7 +164,6 @@ protected:
     BoardClock clock_;
 };
 
-const HCDateTimeEx never = HCDateTimeEx::minimum;
 } // namespace
 
 // ---- Schedules
@@ -233,17 +240,18 @@ TEST_F(BOIWriteBack, TheCheckRefusesADifferenceOnceTheModelShowsTheErp)
     {
         WritePlant plant;
         PDSchedule* scheduleP = plant.Schedule();
+        const HCDateTimeEx loaded = plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05"));
         EXPECT_EQ(plant.ScheduleLoader().CheckSchedule(scheduleP, &plant.ScheduleRecord()), 0);
-        EXPECT_EQ(plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05")), never);
+        EXPECT_EQ(plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05")), loaded);
 
         // Only the completed quantity differs: the copy brings it.
         plant.ScheduleRecord().On(164, Variant(2.0));
         const Outcome outcome =
-            Run([&] { plant.ScheduleLoader().CheckSchedule(scheduleP, &plant.ScheduleRecord()); });
+            Attempt([&] { plant.ScheduleLoader().CheckSchedule(scheduleP, &plant.ScheduleRecord()); });
         EXPECT_EQ(outcome.code, PD_E_TRV_DIFFERS);
         EXPECT_EQ(outcome.text, L"");
         EXPECT_EQ(scheduleP->GetCompletedQty().Value(), 2.0);
-        EXPECT_NE(plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05")), never);
+        EXPECT_GT(plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05")), loaded);
     }
 
     // A new date in the ERP: the cell's list follows it, and the boards of both days reload.
@@ -257,12 +265,13 @@ TEST_F(BOIWriteBack, TheCheckRefusesADifferenceOnceTheModelShowsTheErp)
     moved.Database().AddObject(secondP);
     cell.SortSchedules();
     ASSERT_EQ(cell.GetSchedulePV()[0], movedP);
-    EXPECT_EQ(Run([&] { moved.ScheduleLoader().CheckSchedule(movedP, &moved.ScheduleRecord()); }).code,
+    const HCDateTimeEx left = cell.GetDayTimeStamp(TestDate(L"2024/03/05"));
+    EXPECT_EQ(Attempt([&] { moved.ScheduleLoader().CheckSchedule(movedP, &moved.ScheduleRecord()); }).code,
               PD_E_TRV_DIFFERS);
     EXPECT_EQ(movedP->GetDate(), TestDate(L"2024/03/08"));
     EXPECT_EQ(cell.GetSchedulePV()[0], secondP);
-    EXPECT_NE(cell.GetDayTimeStamp(TestDate(L"2024/03/05")), never);
-    EXPECT_NE(cell.GetDayTimeStamp(TestDate(L"2024/03/08")), never);
+    EXPECT_GT(cell.GetDayTimeStamp(TestDate(L"2024/03/05")), left);
+    EXPECT_GT(cell.GetDayTimeStamp(TestDate(L"2024/03/08")), left);
 }
 
 TEST_F(BOIWriteBack, TheCheckRefusesWhatTheModelCannotPlaceWithoutUsingIt)
@@ -293,11 +302,13 @@ TEST_F(BOIWriteBack, TheCheckRefusesWhatTheModelCannotPlaceWithoutUsingIt)
         c.change(plant);
         LogCapture log(2);
         const Outcome outcome =
-            Run([&] { plant.ScheduleLoader().CheckSchedule(scheduleP, &plant.ScheduleRecord()); });
+            Attempt([&] { plant.ScheduleLoader().CheckSchedule(scheduleP, &plant.ScheduleRecord()); });
         EXPECT_EQ(outcome.code, c.code);
         EXPECT_EQ(outcome.text, c.text);
         if (c.logged != nullptr)
+        {
             EXPECT_NE(log.Text().find(c.logged), std::wstring::npos) << log.Text();
+        }
         // Nothing of the record reached the schedule.
         EXPECT_EQ(scheduleP->GetCompletedQty().Value(), 0.0);
     }
@@ -309,9 +320,9 @@ TEST_F(BOIWriteBack, TheCheckRefusesWhatTheModelCannotPlaceWithoutUsingIt)
     LogCapture log(2);
     ComPtr<IDispatch> recordP;
     for (const Outcome& outcome :
-         {Run([&] { plant.ScheduleLoader().CheckSchedule(scheduleP, &plant.ScheduleRecord()); }),
-          Run([&] { plant.ScheduleLoader().RefreshFromTRV(scheduleP, &plant.ScheduleRecord()); }),
-          Run([&] { plant.ScheduleLoader().LoadScheduleRecord(scheduleP, recordP); })})
+         {Attempt([&] { plant.ScheduleLoader().CheckSchedule(scheduleP, &plant.ScheduleRecord()); }),
+          Attempt([&] { plant.ScheduleLoader().RefreshFromTRV(scheduleP, &plant.ScheduleRecord()); }),
+          Attempt([&] { plant.ScheduleLoader().LoadScheduleRecord(scheduleP, recordP); })})
     {
         EXPECT_EQ(outcome.code, PD_E_NO_EFFECTIVE_SCHEDULE);
         EXPECT_EQ(outcome.text, L":0:1");
@@ -357,7 +368,8 @@ TEST_F(BOIWriteBack, AScheduleTheErpLacksGoesOnlyWhenItsKanbanNeedsNone)
         c.change(plant);
         PDSchedule* scheduleP = plant.Schedule();
         ComPtr<IDispatch> recordP;
-        const Outcome outcome = Run([&] { plant.ScheduleLoader().LoadScheduleRecord(scheduleP, recordP); });
+        const Outcome outcome =
+            Attempt([&] { plant.ScheduleLoader().LoadScheduleRecord(scheduleP, recordP); });
         EXPECT_EQ(outcome.code, c.code);
         EXPECT_EQ(outcome.text, c.text);
         EXPECT_EQ(scheduleP->IsRemoved(), c.scheduleGone);
@@ -374,6 +386,7 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
         std::function<void(WritePlant&)> change;
         std::function<void(WritePlant&)> check;
         bool cellStamped;
+        bool dayStamped = false;
     };
     const Case cases[] = {
         {"reason code", [](WritePlant& p) { p.KanbanRecord().On(193, Variant(L"R9")); },
@@ -404,16 +417,15 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
              EXPECT_TRUE(p.Kanban().IsOnHold());
              EXPECT_EQ(p.Kanban().GetQuantity().Value(), 12.0);
              EXPECT_EQ(p.Schedule(), nullptr);
-             EXPECT_NE(p.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05")), never);
          },
-         true},
+         true, true},
         {"completed", [](WritePlant& p) { p.KanbanRecord().On(141, Variant(int32_t{40})); },
          [](WritePlant& p)
          {
              EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_COMPLETED);
              EXPECT_EQ(p.Schedule(), nullptr);
          },
-         false},
+         false, true},
     };
     {
         WritePlant plant;
@@ -427,13 +439,17 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
         WritePlant plant;
         c.change(plant);
         const HCDateTimeEx before = plant.Kanban().GetLastUpdate();
+        const HCDateTimeEx cellBefore = plant.Cell(L"C1").GetCellTimeStamp();
+        const HCDateTimeEx dayBefore = plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05"));
         const Outcome outcome =
-            Run([&] { plant.KanbanLoader().RefreshFromTRV(&plant.Kanban(), &plant.KanbanRecord()); });
+            Attempt([&] { plant.KanbanLoader().RefreshFromTRV(&plant.Kanban(), &plant.KanbanRecord()); });
         EXPECT_EQ(outcome.code, PD_E_TRV_DIFFERS);
         EXPECT_EQ(outcome.text, L"");
         c.check(plant);
         EXPECT_GT(plant.Kanban().GetLastUpdate(), before);
-        EXPECT_EQ(plant.Cell(L"C1").GetCellTimeStamp() != never, c.cellStamped);
+        EXPECT_EQ(plant.Cell(L"C1").GetCellTimeStamp() > cellBefore, c.cellStamped);
+        // The day its open schedule left.
+        EXPECT_EQ(plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05")) > dayBefore, c.dayStamped);
         // Nothing is written by a comparison.
         for (const std::wstring& call : plant.Calls())
             EXPECT_EQ(call.find(L"record."), std::wstring::npos) << call;
@@ -450,13 +466,13 @@ TEST_F(BOIWriteBack, AReleaseRescheduleAddsItsScheduleOnlyOnceItIsCopied)
     ASSERT_TRUE(cell.GetSchedulePV().empty());
 
     plant.Schedules().On(138, Variant());
-    Outcome outcome = Run([&] { plant.KanbanLoader().RescheduleFromTRV(&kanban); });
+    Outcome outcome = Attempt([&] { plant.KanbanLoader().RescheduleFromTRV(&kanban); });
     EXPECT_EQ(outcome.code, PD_E_NO_EFFECTIVE_SCHEDULE);
     EXPECT_EQ(outcome.text, L"CRITICAL LOGIC ERROR:K1:3");
 
     plant.Schedules().OnObject(138, plant.ScheduleRecordP());
     plant.ScheduleRecord().On(112, Variant(L"LB9"));
-    EXPECT_EQ(Run([&] { plant.KanbanLoader().RescheduleFromTRV(&kanban); }).code,
+    EXPECT_EQ(Attempt([&] { plant.KanbanLoader().RescheduleFromTRV(&kanban); }).code,
               PD_E_ERP_LINE_BALANCE_NOT_FOUND);
     EXPECT_TRUE(cell.GetSchedulePV().empty());
     EXPECT_TRUE(kanban.GetSchedulePV().empty());
@@ -485,7 +501,7 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
         const char* name;
         std::function<void(WritePlant&)> change;
         bool hold;
-        Outcome outcome;
+        Expected outcome;
         std::vector<std::wstring> calls;
         std::function<void(WritePlant&)> check;
     };
@@ -584,9 +600,9 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
         WritePlant plant;
         c.change(plant);
         bool hold = c.hold;
-        const Outcome outcome = Run([&] { plant.Database().HoldKanban(&plant.Kanban(), L"R1", hold); });
+        const Outcome outcome = Attempt([&] { plant.Database().HoldKanban(&plant.Kanban(), L"R1", hold); });
         EXPECT_EQ(outcome.code, c.outcome.code);
-        EXPECT_EQ(outcome.text.substr(0, c.outcome.text.size()), c.outcome.text);
+        EXPECT_EQ(outcome.text.substr(0, std::wcslen(c.outcome.text)), c.outcome.text);
         EXPECT_EQ(plant.Calls(), c.calls);
         c.check(plant);
     }
@@ -627,7 +643,7 @@ TEST_F(BOIWriteBack, ACompletionIsTheErpsToAcceptAndItsRefusalCarriesTheFirstMes
     {
         const char* name;
         std::function<void(FakeDispatch&)> erp;
-        Outcome outcome;
+        Expected outcome;
         int32_t status;
     };
     const Case cases[] = {
@@ -656,9 +672,9 @@ TEST_F(BOIWriteBack, ACompletionIsTheErpsToAcceptAndItsRefusalCarriesTheFirstMes
         SCOPED_TRACE(c.name);
         WritePlant plant;
         c.erp(plant.Kanbans());
-        const Outcome outcome = Run([&] { plant.Database().CompleteKanban(&plant.Kanban(), 4.5); });
+        const Outcome outcome = Attempt([&] { plant.Database().CompleteKanban(&plant.Kanban(), 4.5); });
         EXPECT_EQ(outcome.code, c.outcome.code);
-        EXPECT_EQ(outcome.text.substr(0, c.outcome.text.size()), c.outcome.text);
+        EXPECT_EQ(outcome.text.substr(0, std::wcslen(c.outcome.text)), c.outcome.text);
         EXPECT_EQ(plant.Kanban().GetStatus(), c.status);
         EXPECT_EQ(plant.Calls(), (std::vector<std::wstring>{L"kanbans.114(ACME)", L"kanbans.102(K1,3)",
                                                             L"kanbans.131(K1,3,4.5,40)"}));
