@@ -24,14 +24,14 @@ PDException& PDException::operator=(const PDException& prmOther)
     return *this;
 }
 
-PDException PDException::FromComError(const ComError& prmError)
+PDException PDException::FromComError(const ComError& prmError, HRESULT prmCode)
 {
     HCString text;
     text.Format(L"%d||", static_cast<int>(prmError.Error()));
     text += HCString(prmError.Description());
     text += L"||";
     text += HCString(prmError.ErrorMessage());
-    PDException e(PD_E_COM_ERROR, text, NoLog{});
+    PDException e(prmCode, text, NoLog{});
     e.Log();
     return e;
 }

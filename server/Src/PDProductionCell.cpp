@@ -524,6 +524,13 @@ HCDateTimeEx PDProductionCell::GetDayTimeStamp(const HCDateEx& prmDate) const
     return pos == dayTimeStamps_.end() ? HCDateTimeEx::minimum : pos->second;
 }
 
+void PDProductionCell::TouchDay(const HCDateEx& prmDate)
+{
+    PDChangeStamp stamp(GetDatabaseP());
+    stamp.After(GetDayTimeStamp(prmDate));
+    SetDayTimeStamp(prmDate, stamp.Get());
+}
+
 bool PDProductionCell::HasChangedSince(const HCDateEx& prmStartDate, int32_t prmDays,
                                        const HCDateTimeEx& prmStamp) const
 {

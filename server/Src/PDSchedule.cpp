@@ -1,7 +1,6 @@
 #include "PDSchedule.h"
 
 #include "PDCellAssignments.h"
-#include "PDChangeStamp.h"
 #include "PDDumpLine.h"
 #include "PDItem.h"
 #include "PDLineBalanceInfo.h"
@@ -171,9 +170,7 @@ void PDSchedule::TouchCellDay()
         GetCurrentDate(today);
         day = std::max(date_, today);
     }
-    PDChangeStamp stamp(productionCellP_->GetDatabaseP());
-    stamp.After(productionCellP_->GetDayTimeStamp(day));
-    productionCellP_->SetDayTimeStamp(day, stamp.Get());
+    productionCellP_->TouchDay(day);
 }
 
 void PDSchedule::MoveTo(const HCDateEx& prmDate, PDLineBalanceInfo* prmLineBalanceInfoP)

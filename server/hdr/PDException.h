@@ -15,8 +15,9 @@ public:
     PDException& operator=(const PDException& prmOther);
     ~PDException() override = default;
 
-    // Code 0x800C011F; the text is the COM error's code, description and message joined by "||".
-    static PDException FromComError(const ComError& prmError);
+    // Code 0x800C011F unless another is given; the text is the COM error's code, description and
+    // message joined by "||".
+    static PDException FromComError(const ComError& prmError, HRESULT prmCode = PD_E_COM_ERROR);
 
     HRESULT GetCode() const { return code_; }
     const HCString& GetText() const { return text_; }

@@ -153,6 +153,8 @@ public:
     void SetDayTimeStamp(const HCDateEx& prmDate, const HCDateTimeEx& prmTime);
     // The time of the last change of a day; the minimum date-time when it never changed.
     HCDateTimeEx GetDayTimeStamp(const HCDateEx& prmDate) const;
+    // Stamps a day with a change of its own, later than the day's last one.
+    void TouchDay(const HCDateEx& prmDate);
     // The time the cell itself last changed.
     const HCDateTimeEx& GetCellTimeStamp() const { return cellTimeStamp_; }
     void SetCellTimeStamp(const HCDateTimeEx& prmTime) { cellTimeStamp_ = prmTime; }

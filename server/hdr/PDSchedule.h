@@ -99,6 +99,13 @@ public:
     const HCDateEx& GetOldDate() const { return oldDate_; }
     const HCDouble& GetOldDuration() const { return oldDuration_; }
     PDLineBalanceInfo* GetOldLineBalanceInfoP() const { return oldLineBalanceInfoP_; }
+    // A re-check against the ERP brings the kept values of a pending move to the ERP's.
+    bool SetOldDate(const HCDateEx& prmDate) { return Assign(oldDate_, prmDate); }
+    bool SetOldDuration(const HCDouble& prmDuration) { return Assign(oldDuration_, prmDuration); }
+    bool SetOldLineBalanceInfoP(PDLineBalanceInfo* prmLineBalanceInfoP)
+    {
+        return Assign(oldLineBalanceInfoP_, prmLineBalanceInfoP);
+    }
 
     // Moves the schedule to a day with the line balance in force there, off its flow line; an
     // empty kanban starts on that day. False, nothing changed, without a cell of the right kind or

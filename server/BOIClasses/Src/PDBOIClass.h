@@ -23,6 +23,7 @@
 #include "halcyn/HCDouble.h"
 #include "halcyn/HCString.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -130,6 +131,11 @@ public:
     HCDateTimeEx ReadDateTime(IDispatch* prmRecordP, DISPID prmId) const;
     // prmCount letters z: the open upper bound of a code range.
     static std::wstring Zs(int prmCount) { return std::wstring(static_cast<std::size_t>(prmCount), L'z'); }
+    // Two reals of a record and of the model differ by the precision or more.
+    static bool Differs(double prmRecord, const HCDouble& prmModel)
+    {
+        return std::fabs(prmRecord - prmModel.Value()) >= HCDouble::thePrecision;
+    }
     // 10 is yes, every other value no.
     static bool ReadYesNo(IDispatch* prmRecordP, DISPID prmId)
     {

@@ -2,11 +2,14 @@
 
 #include "PDBOIDatabase.h"
 #include "PDBOIItem.h"
+#include "PDBOISchedule.h"
+#include "PDChangeStamp.h"
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
 #include "PDItem.h"
 #include "PDKanban.h"
+#include "PDLog.h"
 #include "PDMeta.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
@@ -164,12 +167,213 @@ bool PDBOIProductionKanban::LoadKanbanTreeIntoMemory(const HCString& prmKanbanId
     return true;
 }
 
-long PDBOIProductionKanban::HoldKanban(PDProductionKanban*, const HCString&, bool&)
+// ---- Re-checks and write-backs
+
+namespace
 {
-    throw PDException(E_NOTIMPL, PDBOIDatabase::theNotBuiltText);
+PDBOISchedule& ScheduleLoader(const PDMeta* prmMetaP)
+{
+    auto* schedulesP = dynamic_cast<PDBOISchedule*>(prmMetaP->GetClassP(PD_CLASS_SCHEDULE));
+    if (schedulesP == nullptr)
+        throw PDException(E_POINTER, L"The business-object loader of the write-back is missing");
+    return *schedulesP;
+}
+} // namespace
+
+void PDBOIProductionKanban::RefreshFromTRV(PDProductionKanban* prmKanbanP, IDispatch* prmRecordP)
+{
+    PDDatabase* databaseP = GetDatabaseP();
+    const int32_t hold = PDBOIDispatch::Long(prmRecordP, 181);
+    const bool releasedThere = prmKanbanP->IsOnHold() && hold == 20;
+    const bool cellChanged = releasedThere || (!prmKanbanP->IsOnHold() && hold == 10);
+    bool changed = false;
+    if (releasedThere)
+    {
+        RescheduleFromTRV(prmKanbanP);
+        prmKanbanP->SetOnHold(false);
+        changed = true;
+    }
+    PDProductionCell* leftCellP = nullptr;
+    HCDateEx leftDate = HCDateEx::minimum;
+    PDProductionCell* formerCellP = prmKanbanP->GetProductionCellP();
+    if ((!prmKanbanP->IsOnHold() && hold == 10) ||
+        (prmKanbanP->GetStatus() != PD_KANBAN_COMPLETED &&
+         PDBOIDispatch::Long(prmRecordP, 141) == PD_KANBAN_COMPLETED))
+    {
+        // Held or completed in the ERP: its open schedule goes, and the record is taken whole.
+        if (PDSchedule* scheduleP = prmKanbanP->GetEffectivePDSchedule(true))
+        {
+            leftDate = scheduleP->GetDate();
+            leftCellP = scheduleP->GetProductionCellP();
+        }
+        prmKanbanP->RemoveOpenSchedule();
+        try
+        {
+            CopyFromTRV(prmKanbanP, prmRecordP);
+        }
+        catch (...)
+        {
+            // The kanban stays as it was; the next pass brings the ERP's state.
+            databaseP->RequestRefresh();
+        }
+        changed = true;
+    }
+    const HCString reasonCode = PDBOIDispatch::Text(prmRecordP, 193);
+    if (reasonCode != prmKanbanP->GetReasonCode())
+        changed = prmKanbanP->SetReasonCode(reasonCode) || changed;
+    const HCString priority = PDBOIDispatch::Text(prmRecordP, 239);
+    if (priority != prmKanbanP->GetSalesOrderPriority())
+        changed = prmKanbanP->SetSalesOrderPriority(priority) || changed;
+    const HCDateEx dueDate = ReadDate(prmRecordP, 107);
+    if (dueDate != prmKanbanP->GetDueDate())
+        changed = prmKanbanP->SetDueDate(dueDate) || changed;
+    const HCDateEx startDate = ReadDate(prmRecordP, 132);
+    if (startDate != prmKanbanP->GetStartDate())
+        changed = prmKanbanP->SetStartDate(startDate) || changed;
+    if (!changed)
+        return;
+
+    // Every board that shows the kanban, the day its schedule left and its cell reloads.
+    PDProductionCell* cellP = prmKanbanP->GetProductionCellP();
+    PDChangeStamp stamp(databaseP);
+    stamp.After(prmKanbanP->GetLastUpdate());
+    if (leftCellP != nullptr && leftDate != HCDateEx::minimum)
+        stamp.After(leftCellP->GetDayTimeStamp(leftDate));
+    for (PDProductionCell* stampedP : {cellP, formerCellP})
+    {
+        if (stampedP != nullptr)
+            stamp.After(stampedP->GetCellTimeStamp());
+    }
+    const HCDateTimeEx& now = stamp.Get();
+    prmKanbanP->SetLastUpdate(now);
+    if (leftCellP != nullptr && leftDate != HCDateEx::minimum)
+        leftCellP->SetDayTimeStamp(leftDate, now);
+    if (cellChanged && cellP != nullptr)
+        cellP->SetCellTimeStamp(now);
+    // Mapped again onto another cell: the cell it left shows it no more.
+    if (formerCellP != nullptr && formerCellP != cellP)
+        formerCellP->SetCellTimeStamp(now);
+    throw PDException(PD_E_TRV_DIFFERS, HCString());
 }
 
-void PDBOIProductionKanban::CompleteKanban(PDProductionKanban*, double)
+void PDBOIProductionKanban::RescheduleFromTRV(PDProductionKanban* prmKanbanP)
 {
-    throw PDException(E_NOTIMPL, PDBOIDatabase::theNotBuiltText);
+    PDBOISchedule& schedules = ScheduleLoader(GetMetaP());
+    const ComPtr<IDispatch> recordP = schedules.FetchScheduleRecord(
+        prmKanbanP->GetKanbanId(), static_cast<int32_t>(prmKanbanP->GetSeqNo()));
+    if (!recordP)
+        throw PDException(PD_E_NO_EFFECTIVE_SCHEDULE, L"CRITICAL LOGIC ERROR:" + prmKanbanP->GetKeyText());
+    PDSchedule* scheduleP = prmKanbanP->GetEffectivePDSchedule(true);
+    if (scheduleP != nullptr)
+        schedules.CopyFromTRV(scheduleP, recordP.get());
+    else
+    {
+        // Into the model only once it is copied: a copy that fails leaves no trace in a list.
+        std::unique_ptr<PDSchedule> newP(static_cast<PDSchedule*>(schedules.NewObject(false)));
+        schedules.CopyFromTRV(newP.get(), recordP.get());
+        scheduleP = newP.release();
+        GetDatabaseP()->AddObject(scheduleP);
+    }
+    PDProductionCell* cellP = scheduleP->GetProductionCellP();
+    if (cellP == nullptr)
+        LogAssertion(L"scheduleP->GetProductionCellP() != NULL", L"BOIClasses/Src/PDBOIProductionKanban",
+                     273);
+    else
+        cellP->SortSchedules();
+}
+
+long PDBOIProductionKanban::HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode,
+                                       bool& prmHold)
+{
+    const bool release = !prmHold && prmKanbanP->IsOnHold();
+    const bool put = prmHold && !prmKanbanP->IsOnHold();
+    ComPtr<IDispatch> recordP;
+    LoadKanban(prmKanbanP, recordP);
+    RefreshFromTRV(prmKanbanP, recordP.get());
+    PDBOIDispatch::Call(recordP.get(), 125, {Variant(prmReasonCode.str())});
+    PDBOIDispatch::Call(recordP.get(), 112, {Variant(int32_t{prmHold ? 10 : 20})});
+    LogMessage(HCString::Formatted(L"Modifying OnHold Flag: KanbanId:%s, seqNo:%d, OnHold:%s, ReasonCode:%s",
+                                   prmKanbanP->GetKanbanId().c_str(),
+                                   static_cast<int>(prmKanbanP->GetSeqNo()), prmHold ? L"Yes" : L"No",
+                                   prmReasonCode.c_str()),
+               2);
+    CommitToTRV();
+    if (release)
+        RescheduleFromTRV(prmKanbanP);
+    if (put)
+    {
+        if (PDSchedule* scheduleP = prmKanbanP->GetEffectivePDSchedule(true))
+            GetDatabaseP()->RemoveObject(scheduleP);
+    }
+    // A kanban put on hold before anything was made of it is back to released.
+    if (prmHold && prmKanbanP->GetCompletedQuantity().Value() < HCDouble::thePrecision &&
+        prmKanbanP->GetStatus() == PD_KANBAN_IN_PROCESS)
+        prmKanbanP->SetStatus(PD_KANBAN_RELEASED);
+    return 0;
+}
+
+void PDBOIProductionKanban::CompleteKanban(PDProductionKanban* prmKanbanP, double prmQuantity)
+{
+    try
+    {
+        ComPtr<IDispatch> recordP;
+        LoadKanban(prmKanbanP, recordP);
+        RefreshFromTRV(prmKanbanP, recordP.get());
+        const ComPtr<IDispatch> answerP = PDBOIDispatch::Object(
+            GetManagerP(), 131,
+            {Variant(prmKanbanP->GetKanbanId().str()), Variant(static_cast<int32_t>(prmKanbanP->GetSeqNo())),
+             Variant(prmQuantity), Variant(int32_t{PD_KANBAN_COMPLETED})});
+        IDispatch* answer = PDBOIDispatch::Required(answerP);
+        if (PDBOIDispatch::Long(answer, 108) == 0)
+        {
+            prmKanbanP->SetStatus(PD_KANBAN_COMPLETED);
+            return;
+        }
+        HCString text;
+        const ComPtr<IDispatch> messagesP = PDBOIDispatch::Object(answer, 101, {}, DISPATCH_PROPERTYGET);
+        IDispatch* messages = PDBOIDispatch::Required(messagesP);
+        if (PDBOIDispatch::Long(messages, 112) != 0)
+        {
+            const ComPtr<IDispatch> messageP = PDBOIDispatch::Object(messages, 106, {Variant(int32_t{0})});
+            text = PDBOIDispatch::Text(PDBOIDispatch::Required(messageP), 129, DISPATCH_PROPERTYGET);
+        }
+        throw PDException(PD_E_ERP_COMPLETION_REFUSED, text);
+    }
+    catch (const ComError& e)
+    {
+        throw PDException::FromComError(e, PD_E_KANBAN_COMMIT);
+    }
+}
+
+void PDBOIProductionKanban::CommitToTRV()
+{
+    try
+    {
+        Variant result;
+        ComError error(S_OK);
+        const HRESULT hr = PDBOIDispatch::TryInvoke(GetManagerP(), 111, DISPATCH_METHOD, {}, result, &error);
+        if (FAILED(hr))
+            throw error;
+        // The status is the call's result; a call that gives none answers by its code alone.
+        int32_t status = static_cast<int32_t>(hr);
+        if (result.Type() != VT_EMPTY)
+        {
+            if (FAILED(result.ChangeType(VT_I4)))
+                ThrowComError(DISP_E_TYPEMISMATCH);
+            status = result.lVal;
+        }
+        if (status != 0)
+        {
+            // The ERP dropped the edits: nothing of the change is kept, and the model follows the ERP.
+            GetDatabaseP()->RequestRefresh();
+            throw PDException(
+                PD_E_KANBAN_COMMIT,
+                HCString::Formatted(L"%d||The ERP refused to save the changes.||", static_cast<int>(status)));
+        }
+        PDBOIDispatch::Call(GetManagerP(), 120);
+    }
+    catch (const ComError& e)
+    {
+        throw PDException::FromComError(e, PD_E_KANBAN_COMMIT);
+    }
 }

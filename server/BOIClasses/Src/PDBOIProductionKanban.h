@@ -1,7 +1,7 @@
 #pragma once
 // Loads the production kanbans; re-reads one kanban's ERP record before a write-back (a kanban the
-// ERP no longer has leaves the model) and loads a kanban the model lacks with the parents it lacks.
-// The write-backs themselves come later and refuse with E_NOTIMPL.
+// ERP no longer has leaves the model), compares it with the model and loads a kanban the model lacks
+// with the parents it lacks. Writes holds, releases and completions back to the ERP.
 #include "PDBOIClass.h"
 
 class PDProductionKanban;
@@ -25,8 +25,26 @@ public:
     // 0x800C0105 "%s:%d"; kanbans created before stay.
     bool LoadKanbanTreeIntoMemory(const HCString& prmKanbanId, int32_t prmSeqNo);
 
+    // Returns when the kanban agrees with its record. Otherwise the model takes the ERP's state (a
+    // kanban released in the ERP gets its schedule back; one held or completed there loses its open
+    // schedule and is mapped again), the kanban, its cell and the day it left are stamped and
+    // 0x800C010E follows.
+    void RefreshFromTRV(PDProductionKanban* prmKanbanP, IDispatch* prmRecordP);
+    // The kanban's ERP schedule into its effective schedule, or into a new one that joins the model
+    // only once it is copied. No ERP schedule: 0x800C010F "CRITICAL LOGIC ERROR:" and the key text.
+    void RescheduleFromTRV(PDProductionKanban* prmKanbanP);
+
+    // Puts the kanban on hold (prmHold true) or releases it in the ERP, after the re-checks, and
+    // commits; then a release gets its schedule from the ERP and a put loses its effective schedule.
+    // The on-hold flag, reason code and stamps are the caller's to set. Answers 0.
     long HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold);
+    // Completes the kanban in the ERP, after the re-checks; accepted, its status is 40. Refused:
+    // 0x800C0129 with the ERP's first message; a COM error: 0x800C0121.
     void CompleteKanban(PDProductionKanban* prmKanbanP, double prmQuantity);
+    // Checks and saves the record edits made through the manager. A check that does not answer 0
+    // requests a refresh and is 0x800C0121 "status||The ERP refused to save the changes.||"; a COM
+    // error is 0x800C0121 with its text.
+    void CommitToTRV();
 
 protected:
     std::vector<Variant> QueryArguments() const override;

@@ -1,7 +1,8 @@
 #pragma once
 // Loads the schedules with nothing completed; a schedule of the board date with a completed
 // quantity only books its minutes on its cell's day. Fetches the open schedule record of a kanban
-// for the write-backs and re-checks, which come later and refuse with E_NOTIMPL.
+// and re-checks a model schedule against it before a write-back; the schedule write-backs come
+// later and refuse with E_NOTIMPL.
 #include "PDBOIClass.h"
 
 class PDLineBalanceInfo;
@@ -22,6 +23,24 @@ public:
     bool CopyFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
     // The BusComponent, then the kanban's open schedule record; none when the ERP has none.
     ComPtr<IDispatch> FetchScheduleRecord(const HCString& prmKanbanId, int32_t prmKanbanSeqNo);
+
+    // ---- Re-checks before a write-back. A schedule without kanban or cell is refused after its
+    // logged check with 0x800C010F and its key text "kanban:sequence:schedule sequence".
+    //
+    // The ERP record of the schedule. When the ERP has none, the schedule's kanban is re-checked
+    // (gone: 0x800C0105; differing: 0x800C010E); a kanban that still needs a schedule then raises
+    // 0x800C0124 with its key text, any other loses the schedule and 0x800C010E follows.
+    void LoadScheduleRecord(PDSchedule* prmScheduleP, ComPtr<IDispatch>& prmRecordP);
+    // Compares the schedule with its record and brings to the ERP's values what it can: 0 the same,
+    // 1 differences found, 2 a cell or line balance the record names is not in the model. While the
+    // kanban is being scheduled the date, duration and line balance the move keeps are compared.
+    // The completed quantity is compared, not copied.
+    int RefreshFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
+    // 0 when the schedule agrees with its record. Otherwise the write-back is refused: the model
+    // takes the whole record (its days stamped, its cell re-sorted when the date moved) and
+    // 0x800C010E follows; a cell or line balance the model lacks, or a copy that fails, requests a
+    // refresh and raises 0x800C011A (with the copy's text).
+    int CheckSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
 
     void CompletedQuantity(PDSchedule* prmScheduleP, double prmQuantity, int32_t prmFlowLine,
                            double& prmCompleteDuration);

@@ -127,7 +127,6 @@ TEST(PDBOIDatabaseTest, TheWriteBacksRefuseUntilTheyAreBuiltAndTheSuppliersComeF
     ASSERT_NE(loaderP, nullptr);
     EXPECT_EQ(loaderP->GetSupplierNamesMap().count(L"I1||A1"), 1u);
 
-    bool hold = true;
     double duration = 0;
     const auto refuses = [](auto prmCall)
     {
@@ -141,8 +140,6 @@ TEST(PDBOIDatabaseTest, TheWriteBacksRefuseUntilTheyAreBuiltAndTheSuppliersComeF
             return e.GetCode() == E_NOTIMPL;
         }
     };
-    EXPECT_TRUE(refuses([&] { database.HoldKanban(nullptr, L"R1", hold); }));
-    EXPECT_TRUE(refuses([&] { database.CompleteKanban(nullptr, 1.0); }));
     EXPECT_TRUE(refuses([&] { database.CompletedQuantity(nullptr, 1.0, 1, duration); }));
     EXPECT_TRUE(refuses([&] { database.SetLineBalance(nullptr, HCDateEx(), nullptr, L""); }));
 }

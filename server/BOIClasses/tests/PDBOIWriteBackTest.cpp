@@ -1,0 +1,682 @@
+// The re-checks of a kanban or schedule against its ERP record, and the production-kanban
+// write-backs (hold, release, completion, commit), over the recording fakes: board date 2024/03/04,
+// items I1 and I2, a multi-model cell C1 (line balances LB1 and LB2 of I1) and a mixed-model cell M1
+// (LB1), kanban K1:3 of I1 on C1 in process with its open schedule 1 on 2024/03/05, flow line 1.
+#include "BOITestPlant.h"
+#include "BoardClock.h"
+#include "LogCapture.h"
+#include "PDBOIProductionKanban.h"
+#include "PDBOISchedule.h"
+#include "PDErrorCode.h"
+#include "PDException.h"
+#include "PDLineBalanceInfo.h"
+#include "PDMeta.h"
+#include "PDProductionCell.h"
+#include "PDProductionKanban.h"
+#include "PDSchedule.h"
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Outcome
+{
+    HRESULT code = S_OK;
+    std::wstring text;
+};
+
+// What a case expects: the code and how its text begins.
+struct Expected
+{
+    HRESULT code = S_OK;
+    const wchar_t* text = L"";
+};
+
+Outcome Attempt(const std::function<void()>& prmCall)
+{
+    try
+    {
+        prmCall();
+        return {};
+    }
+    catch (const PDException& e)
+    {
+        return {e.GetCode(), e.GetText().str()};
+    }
+}
+
+ComPtr<FakeDispatch> Object(const std::wstring& prmLabel)
+{
+    return FakeDispatch::Make(prmLabel);
+}
+
+// The plant loaded, and the ERP answering the fetches of K1:3 and of its schedule with the records
+// the test changes; the call log starts empty after the load.
+class WritePlant
+{
+public:
+    WritePlant()
+    {
+        plant_.Records(boi::items) = {boi::Item(L"I1"), boi::Item(L"I2")};
+        plant_.Records(boi::calendars) = {boi::Calendar(L"CAL")};
+        plant_.Records(boi::cells) = {boi::Cell(L"C1", 20), boi::Cell(L"M1", 10)};
+        plant_.Records(boi::resources) = {boi::Resource(L"C1", 1), boi::Resource(L"M1", 1)};
+        plant_.Records(boi::lineBalances) = {boi::LineBalance(L"C1", L"I1", L"LB1"),
+                                             boi::LineBalance(L"C1", L"I1", L"LB2"),
+                                             boi::LineBalance(L"M1", L"", L"LB1")};
+        kanbanP_ = boi::ProductionKanban(L"K1", 3, L"I1", L"C1");
+        kanbanP_->On(141, Variant(int32_t{30}));
+        scheduleP_ = boi::Schedule(L"K1", 3, 1, L"C1", L"LB1", L"2024-03-05", 0.0);
+        plant_.Records(boi::productionKanbans) = {kanbanP_};
+        plant_.Records(boi::schedules) = {scheduleP_};
+        plant_.Connect();
+        plant_.Load();
+
+        const auto logP = plant_.Fakes().Log();
+        for (const DISPID setter : {125, 112})
+        {
+            kanbanP_->On(setter,
+                         [logP, setter](const std::vector<Variant>& prmArgs, Variant&)
+                         {
+                             Variant value = prmArgs.at(0);
+                             value.ChangeType(VT_BSTR);
+                             logP->push_back(L"record." + std::to_wstring(setter) + L"(" +
+                                             BstrToWide(value.bstrVal) + L")");
+                             return S_OK;
+                         });
+        }
+        Kanbans().OnObject(102, kanbanP_).On(111, Status(0)).On(120, Variant());
+        Schedules().OnObject(138, scheduleP_);
+        logP->clear();
+    }
+
+    // The check's answer: the status as its code and as its result.
+    static FakeDispatch::Answer Status(int32_t prmStatus)
+    {
+        return [prmStatus](const std::vector<Variant>&, Variant& prmResult)
+        {
+            prmResult = Variant(prmStatus);
+            return prmStatus == 0 ? S_OK : S_FALSE;
+        };
+    }
+
+    FakeDispatch& Kanbans() { return plant_.Manager(boi::productionKanbans); }
+    FakeDispatch& Schedules() { return plant_.Manager(boi::schedules); }
+    // The ERP's current records of K1:3 and of its schedule.
+    FakeDispatch& KanbanRecord() { return *kanbanP_.get(); }
+    FakeDispatch& ScheduleRecord() { return *scheduleP_.get(); }
+    const ComPtr<FakeDispatch>& ScheduleRecordP() const { return scheduleP_; }
+
+    PDBOIDatabase& Database() { return plant_.Database(); }
+    PDBOIProductionKanban& KanbanLoader()
+    {
+        return *dynamic_cast<PDBOIProductionKanban*>(
+            Database().GetMetaP()->GetClassP(PD_CLASS_PRODUCTION_KANBAN));
+    }
+    PDBOISchedule& ScheduleLoader()
+    {
+        return *dynamic_cast<PDBOISchedule*>(Database().GetMetaP()->GetClassP(PD_CLASS_SCHEDULE));
+    }
+    PDProductionKanban& Kanban()
+    {
+        return *dynamic_cast<PDProductionKanban*>(Database().FindKanban(L"K1", 3));
+    }
+    PDSchedule* Schedule()
+    {
+        return Kanban().GetSchedulePV().empty() ? nullptr : Kanban().GetSchedulePV()[0];
+    }
+    PDProductionCell& Cell(const wchar_t* prmCode) { return *Database().FindProductionCell(prmCode); }
+
+    // The calls since the load, the managers by their short names.
+    std::vector<std::wstring> Calls()
+    {
+        std::vector<std::wstring> calls;
+        for (std::wstring line : *plant_.Fakes().Log())
+        {
+            for (const auto& [progId, name] :
+                 {std::pair<std::wstring, std::wstring>{boi::productionKanbans, L"kanbans"},
+                  {boi::schedules, L"schedules"}})
+            {
+                if (line.rfind(progId, 0) == 0)
+                    line = name + line.substr(progId.size());
+            }
+            calls.push_back(line);
+        }
+        return calls;
+    }
+
+private:
+    BOITestPlant plant_;
+    ComPtr<FakeDispatch> kanbanP_;
+    ComPtr<FakeDispatch> scheduleP_;
+};
+
+class BOIWriteBack : public ::testing::Test
+{
+protected:
+    BOIWriteBack() : clock_(L"2024/03/04") {}
+
+    BoardClock clock_;
+};
+
+} // namespace
+
+// ---- Schedules
+
+TEST_F(BOIWriteBack, TheScheduleComparisonAnswersPerFieldAndBringsTheModelToTheErp)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(WritePlant&)> change;
+        int result;
+        std::function<void(WritePlant&)> check;
+    };
+    const Case cases[] = {
+        {"same", [](WritePlant&) {}, 0, [](WritePlant&) {}},
+        // Compared, not copied: the copy after the check brings it.
+        {"completed", [](WritePlant& p) { p.ScheduleRecord().On(164, Variant(2.0)); }, 1,
+         [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetCompletedQty().Value(), 0.0); }},
+        {"scheduled", [](WritePlant& p) { p.ScheduleRecord().On(158, Variant(8.0)); }, 1,
+         [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetScheduledQty().Value(), 8.0); }},
+        {"flow line from none",
+         [](WritePlant& p)
+         {
+             p.Schedule()->SetFlowline(0);
+             p.Kanban().SetStatus(PD_KANBAN_RELEASED);
+             p.ScheduleRecord().On(117, Variant(int32_t{2}));
+         },
+         1,
+         [](WritePlant& p)
+         {
+             EXPECT_EQ(p.Schedule()->GetFlowline(), 2);
+             EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_IN_PROCESS);
+         }},
+        {"cell", [](WritePlant& p) { p.ScheduleRecord().On(162, Variant(L"M1")); }, 1,
+         [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetProductionCellP(), &p.Cell(L"M1")); }},
+        {"unknown cell", [](WritePlant& p) { p.ScheduleRecord().On(162, Variant(L"C9")); }, 2,
+         [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetProductionCellP(), &p.Cell(L"C1")); }},
+        {"date", [](WritePlant& p) { p.ScheduleRecord().On(138, Variant(L"2024-03-07")); }, 1,
+         [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetDate(), TestDate(L"2024/03/07")); }},
+        {"duration", [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(2.5)); }, 1,
+         [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetDurationInUnit().Value(), 2.5); }},
+        {"line balance", [](WritePlant& p) { p.ScheduleRecord().On(112, Variant(L"LB2")); }, 1,
+         [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetLineBalanceInfoP()->GetLineBalanceId(), L"LB2"); }},
+        {"unknown line balance", [](WritePlant& p) { p.ScheduleRecord().On(112, Variant(L"LB9")); }, 2,
+         [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetLineBalanceInfoP()->GetLineBalanceId(), L"LB1"); }},
+        // During a move the ERP's date is the one the move started from.
+        {"date while being scheduled",
+         [](WritePlant& p)
+         {
+             p.Kanban().SetBeingScheduled(true);
+             p.Schedule()->CopyValues();
+             p.Schedule()->ChangeDate(TestDate(L"2024/03/06"));
+             p.ScheduleRecord().On(138, Variant(L"2024-03-07"));
+         },
+         1,
+         [](WritePlant& p)
+         {
+             EXPECT_EQ(p.Schedule()->GetOldDate(), TestDate(L"2024/03/07"));
+             EXPECT_EQ(p.Schedule()->GetDate(), TestDate(L"2024/03/06"));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePlant plant;
+        c.change(plant);
+        EXPECT_EQ(plant.ScheduleLoader().RefreshFromTRV(plant.Schedule(), &plant.ScheduleRecord()), c.result);
+        c.check(plant);
+    }
+}
+
+TEST_F(BOIWriteBack, TheCheckRefusesADifferenceOnceTheModelShowsTheErp)
+{
+    {
+        WritePlant plant;
+        PDSchedule* scheduleP = plant.Schedule();
+        const HCDateTimeEx loaded = plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05"));
+        EXPECT_EQ(plant.ScheduleLoader().CheckSchedule(scheduleP, &plant.ScheduleRecord()), 0);
+        EXPECT_EQ(plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05")), loaded);
+
+        // Only the completed quantity differs: the copy brings it.
+        plant.ScheduleRecord().On(164, Variant(2.0));
+        const Outcome outcome =
+            Attempt([&] { plant.ScheduleLoader().CheckSchedule(scheduleP, &plant.ScheduleRecord()); });
+        EXPECT_EQ(outcome.code, PD_E_TRV_DIFFERS);
+        EXPECT_EQ(outcome.text, L"");
+        EXPECT_EQ(scheduleP->GetCompletedQty().Value(), 2.0);
+        EXPECT_GT(plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05")), loaded);
+    }
+
+    // A new date in the ERP: the cell's list follows it, and the boards of both days reload.
+    WritePlant moved;
+    PDSchedule* movedP = moved.Schedule();
+    PDProductionCell& cell = moved.Cell(L"C1");
+    moved.ScheduleRecord().On(138, Variant(L"2024-03-08"));
+    ComPtr<FakeDispatch> laterP = boi::Schedule(L"K1", 3, 2, L"C1", L"LB1", L"2024-03-06", 0.0);
+    auto* secondP = static_cast<PDSchedule*>(moved.ScheduleLoader().NewObject(false));
+    moved.ScheduleLoader().CopyFromTRV(secondP, laterP.get());
+    moved.Database().AddObject(secondP);
+    cell.SortSchedules();
+    ASSERT_EQ(cell.GetSchedulePV()[0], movedP);
+    const HCDateTimeEx left = cell.GetDayTimeStamp(TestDate(L"2024/03/05"));
+    EXPECT_EQ(Attempt([&] { moved.ScheduleLoader().CheckSchedule(movedP, &moved.ScheduleRecord()); }).code,
+              PD_E_TRV_DIFFERS);
+    EXPECT_EQ(movedP->GetDate(), TestDate(L"2024/03/08"));
+    EXPECT_EQ(cell.GetSchedulePV()[0], secondP);
+    EXPECT_GT(cell.GetDayTimeStamp(TestDate(L"2024/03/05")), left);
+    EXPECT_GT(cell.GetDayTimeStamp(TestDate(L"2024/03/08")), left);
+}
+
+TEST_F(BOIWriteBack, TheCheckRefusesWhatTheModelCannotPlaceWithoutUsingIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(WritePlant&)> change;
+        HRESULT code;
+        std::wstring text;
+        const wchar_t* logged;
+    };
+    const Case cases[] = {
+        {"unknown cell", [](WritePlant& p) { p.ScheduleRecord().On(162, Variant(L"C9")); },
+         PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"", nullptr},
+        // The copy meets a kanban the model lacks.
+        {"failing copy",
+         [](WritePlant& p) { p.ScheduleRecord().On(164, Variant(2.0)).On(107, Variant(L"K9")); },
+         PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K9:3", nullptr},
+        {"no cell", [](WritePlant& p) { p.Schedule()->SetProductionCellP(nullptr); },
+         PD_E_NO_EFFECTIVE_SCHEDULE, L"K1:3:1", L"productionCellP != NULL"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePlant plant;
+        PDSchedule* scheduleP = plant.Schedule();
+        c.change(plant);
+        LogCapture log(2);
+        const Outcome outcome =
+            Attempt([&] { plant.ScheduleLoader().CheckSchedule(scheduleP, &plant.ScheduleRecord()); });
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_EQ(outcome.text, c.text);
+        if (c.logged != nullptr)
+        {
+            EXPECT_NE(log.Text().find(c.logged), std::wstring::npos) << log.Text();
+        }
+        // Nothing of the record reached the schedule.
+        EXPECT_EQ(scheduleP->GetCompletedQty().Value(), 0.0);
+    }
+
+    // A schedule without kanban: refused by every re-check, before the ERP is asked.
+    WritePlant plant;
+    PDSchedule* scheduleP = plant.Schedule();
+    scheduleP->SetProductionKanbanP(nullptr);
+    LogCapture log(2);
+    ComPtr<IDispatch> recordP;
+    for (const Outcome& outcome :
+         {Attempt([&] { plant.ScheduleLoader().CheckSchedule(scheduleP, &plant.ScheduleRecord()); }),
+          Attempt([&] { plant.ScheduleLoader().RefreshFromTRV(scheduleP, &plant.ScheduleRecord()); }),
+          Attempt([&] { plant.ScheduleLoader().LoadScheduleRecord(scheduleP, recordP); })})
+    {
+        EXPECT_EQ(outcome.code, PD_E_NO_EFFECTIVE_SCHEDULE);
+        EXPECT_EQ(outcome.text, L":0:1");
+    }
+    EXPECT_NE(log.Text().find(L"pkP != NULL"), std::wstring::npos);
+    EXPECT_TRUE(plant.Calls().empty());
+}
+
+TEST_F(BOIWriteBack, AScheduleTheErpLacksGoesOnlyWhenItsKanbanNeedsNone)
+{
+    {
+        WritePlant plant;
+        ComPtr<IDispatch> recordP;
+        plant.ScheduleLoader().LoadScheduleRecord(plant.Schedule(), recordP);
+        EXPECT_EQ(recordP.get(), static_cast<IDispatch*>(&plant.ScheduleRecord()));
+        EXPECT_EQ(plant.Calls(), (std::vector<std::wstring>{L"schedules.116(ACME)", L"schedules.138(K1,3)"}));
+    }
+    struct Case
+    {
+        const char* name;
+        std::function<void(WritePlant&)> change;
+        HRESULT code;
+        std::wstring text;
+        bool scheduleGone;
+    };
+    const Case cases[] = {
+        {"open with quantity left", [](WritePlant&) {}, PD_E_QUANTITY_WITHOUT_SCHEDULE, L"K1:3", false},
+        {"on hold in both",
+         [](WritePlant& p)
+         {
+             p.Kanban().SetOnHold(true);
+             p.KanbanRecord().On(181, Variant(int32_t{10}));
+         },
+         PD_E_TRV_DIFFERS, L"", true},
+        {"gone from the ERP", [](WritePlant& p) { p.Kanbans().On(102, Variant()); }, PD_E_KANBAN_NOT_FOUND,
+         L"K1:3", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePlant plant;
+        plant.Schedules().On(138, Variant());
+        c.change(plant);
+        PDSchedule* scheduleP = plant.Schedule();
+        ComPtr<IDispatch> recordP;
+        const Outcome outcome =
+            Attempt([&] { plant.ScheduleLoader().LoadScheduleRecord(scheduleP, recordP); });
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_EQ(outcome.text, c.text);
+        EXPECT_EQ(scheduleP->IsRemoved(), c.scheduleGone);
+    }
+}
+
+// ---- Kanbans
+
+TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(WritePlant&)> change;
+        std::function<void(WritePlant&)> check;
+        bool cellStamped;
+        bool dayStamped = false;
+    };
+    const Case cases[] = {
+        {"reason code", [](WritePlant& p) { p.KanbanRecord().On(193, Variant(L"R9")); },
+         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetReasonCode(), L"R9"); }, false},
+        {"priority", [](WritePlant& p) { p.KanbanRecord().On(239, Variant(L"P9")); },
+         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetSalesOrderPriority(), L"P9"); }, false},
+        {"due date", [](WritePlant& p) { p.KanbanRecord().On(107, Variant(L"2024-03-09")); },
+         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetDueDate(), TestDate(L"2024/03/09")); }, false},
+        {"start date", [](WritePlant& p) { p.KanbanRecord().On(132, Variant(L"2024-03-02")); },
+         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetStartDate(), TestDate(L"2024/03/02")); }, false},
+        // Released in the ERP: the ERP's schedule comes back into the model.
+        {"released",
+         [](WritePlant& p)
+         {
+             p.Kanban().SetOnHold(true);
+             p.ScheduleRecord().On(138, Variant(L"2024-03-07"));
+         },
+         [](WritePlant& p)
+         {
+             EXPECT_FALSE(p.Kanban().IsOnHold());
+             EXPECT_EQ(p.Schedule()->GetDate(), TestDate(L"2024/03/07"));
+         },
+         true},
+        // Held in the ERP: the open schedule goes and the record is mapped again.
+        {"held", [](WritePlant& p) { p.KanbanRecord().On(181, Variant(int32_t{10})).On(246, Variant(12.0)); },
+         [](WritePlant& p)
+         {
+             EXPECT_TRUE(p.Kanban().IsOnHold());
+             EXPECT_EQ(p.Kanban().GetQuantity().Value(), 12.0);
+             EXPECT_EQ(p.Schedule(), nullptr);
+         },
+         true, true},
+        {"completed", [](WritePlant& p) { p.KanbanRecord().On(141, Variant(int32_t{40})); },
+         [](WritePlant& p)
+         {
+             EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_COMPLETED);
+             EXPECT_EQ(p.Schedule(), nullptr);
+         },
+         false, true},
+    };
+    {
+        WritePlant plant;
+        const HCDateTimeEx before = plant.Kanban().GetLastUpdate();
+        plant.KanbanLoader().RefreshFromTRV(&plant.Kanban(), &plant.KanbanRecord());
+        EXPECT_EQ(plant.Kanban().GetLastUpdate(), before);
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePlant plant;
+        c.change(plant);
+        const HCDateTimeEx before = plant.Kanban().GetLastUpdate();
+        const HCDateTimeEx cellBefore = plant.Cell(L"C1").GetCellTimeStamp();
+        const HCDateTimeEx dayBefore = plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05"));
+        const Outcome outcome =
+            Attempt([&] { plant.KanbanLoader().RefreshFromTRV(&plant.Kanban(), &plant.KanbanRecord()); });
+        EXPECT_EQ(outcome.code, PD_E_TRV_DIFFERS);
+        EXPECT_EQ(outcome.text, L"");
+        c.check(plant);
+        EXPECT_GT(plant.Kanban().GetLastUpdate(), before);
+        EXPECT_EQ(plant.Cell(L"C1").GetCellTimeStamp() > cellBefore, c.cellStamped);
+        // The day its open schedule left.
+        EXPECT_EQ(plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05")) > dayBefore, c.dayStamped);
+        // Nothing is written by a comparison.
+        for (const std::wstring& call : plant.Calls())
+            EXPECT_EQ(call.find(L"record."), std::wstring::npos) << call;
+    }
+}
+
+TEST_F(BOIWriteBack, AReleaseRescheduleAddsItsScheduleOnlyOnceItIsCopied)
+{
+    WritePlant plant;
+    PDProductionKanban& kanban = plant.Kanban();
+    kanban.SetOnHold(true);
+    plant.Database().RemoveObject(plant.Schedule());
+    PDProductionCell& cell = plant.Cell(L"C1");
+    ASSERT_TRUE(cell.GetSchedulePV().empty());
+
+    plant.Schedules().On(138, Variant());
+    Outcome outcome = Attempt([&] { plant.KanbanLoader().RescheduleFromTRV(&kanban); });
+    EXPECT_EQ(outcome.code, PD_E_NO_EFFECTIVE_SCHEDULE);
+    EXPECT_EQ(outcome.text, L"CRITICAL LOGIC ERROR:K1:3");
+
+    plant.Schedules().OnObject(138, plant.ScheduleRecordP());
+    plant.ScheduleRecord().On(112, Variant(L"LB9"));
+    EXPECT_EQ(Attempt([&] { plant.KanbanLoader().RescheduleFromTRV(&kanban); }).code,
+              PD_E_ERP_LINE_BALANCE_NOT_FOUND);
+    EXPECT_TRUE(cell.GetSchedulePV().empty());
+    EXPECT_TRUE(kanban.GetSchedulePV().empty());
+
+    plant.ScheduleRecord().On(112, Variant(L"LB2"));
+    plant.KanbanLoader().RescheduleFromTRV(&kanban);
+    ASSERT_EQ(cell.GetSchedulePV().size(), 1u);
+    EXPECT_EQ(kanban.GetSchedulePV()[0], cell.GetSchedulePV()[0]);
+    EXPECT_EQ(kanban.GetSchedulePV()[0]->GetLineBalanceInfoP()->GetLineBalanceId(), L"LB2");
+    EXPECT_TRUE(kanban.GetSchedulePV()[0]->IsActive());
+}
+
+// ---- Hold, release and completion
+
+TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
+{
+    const std::vector<std::wstring> fetch = {L"kanbans.114(ACME)", L"kanbans.102(K1,3)"};
+    const auto with = [&fetch](std::vector<std::wstring> prmMore)
+    {
+        std::vector<std::wstring> calls = fetch;
+        calls.insert(calls.end(), prmMore.begin(), prmMore.end());
+        return calls;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(WritePlant&)> change;
+        bool hold;
+        Expected outcome;
+        std::vector<std::wstring> calls;
+        std::function<void(WritePlant&)> check;
+    };
+    const Case cases[] = {
+        {"put on hold in process",
+         [](WritePlant&) {},
+         true,
+         {},
+         with({L"record.125(R1)", L"record.112(10)", L"kanbans.111()", L"kanbans.120()"}),
+         [](WritePlant& p)
+         {
+             EXPECT_EQ(p.Schedule(), nullptr);
+             EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_RELEASED);
+             // The caller sets the flag.
+             EXPECT_FALSE(p.Kanban().IsOnHold());
+         }},
+        {"held again",
+         [](WritePlant& p)
+         {
+             p.Kanban().SetOnHold(true);
+             p.KanbanRecord().On(181, Variant(int32_t{10}));
+         },
+         true,
+         {},
+         with({L"record.125(R1)", L"record.112(10)", L"kanbans.111()", L"kanbans.120()"}),
+         [](WritePlant& p)
+         {
+             EXPECT_NE(p.Schedule(), nullptr);
+             EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_RELEASED);
+         }},
+        {"something completed stays in process",
+         [](WritePlant& p)
+         {
+             p.Kanban().SetCompletedQuantity(2.0);
+             p.KanbanRecord().On(241, Variant(2.0));
+         },
+         true,
+         {},
+         with({L"record.125(R1)", L"record.112(10)", L"kanbans.111()", L"kanbans.120()"}),
+         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_IN_PROCESS); }},
+        {"released",
+         [](WritePlant& p)
+         {
+             p.Kanban().SetOnHold(true);
+             p.KanbanRecord().On(181, Variant(int32_t{10}));
+             p.ScheduleRecord().On(138, Variant(L"2024-03-07"));
+         },
+         false,
+         {},
+         with({L"record.125(R1)", L"record.112(20)", L"kanbans.111()", L"kanbans.120()",
+               L"schedules.116(ACME)", L"schedules.138(K1,3)"}),
+         [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetDate(), TestDate(L"2024/03/07")); }},
+        {"differs in the ERP",
+         [](WritePlant& p) { p.KanbanRecord().On(107, Variant(L"2024-03-09")); },
+         true,
+         {PD_E_TRV_DIFFERS, L""},
+         fetch,
+         [](WritePlant& p)
+         {
+             EXPECT_EQ(p.Kanban().GetDueDate(), TestDate(L"2024/03/09"));
+             EXPECT_NE(p.Schedule(), nullptr);
+         }},
+        {"check refuses",
+         [](WritePlant& p) { p.Kanbans().On(111, WritePlant::Status(1)); },
+         true,
+         {PD_E_KANBAN_COMMIT, L"1||The ERP refused to save the changes.||"},
+         with({L"record.125(R1)", L"record.112(10)", L"kanbans.111()"}),
+         [](WritePlant& p)
+         {
+             EXPECT_NE(p.Schedule(), nullptr);
+             EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_IN_PROCESS);
+         }},
+        {"save fails",
+         [](WritePlant& p) { p.Kanbans().Fail(120, E_FAIL, L"locked"); },
+         true,
+         {PD_E_KANBAN_COMMIT, L"-2147467259||locked||"},
+         with({L"record.125(R1)", L"record.112(10)", L"kanbans.111()", L"kanbans.120()"}),
+         [](WritePlant& p) { EXPECT_NE(p.Schedule(), nullptr); }},
+        // The ERP is committed already when its schedule turns out to be missing.
+        {"released without an ERP schedule",
+         [](WritePlant& p)
+         {
+             p.Kanban().SetOnHold(true);
+             p.KanbanRecord().On(181, Variant(int32_t{10}));
+             p.Schedules().On(138, Variant());
+         },
+         false,
+         {PD_E_NO_EFFECTIVE_SCHEDULE, L"CRITICAL LOGIC ERROR:K1:3"},
+         with({L"record.125(R1)", L"record.112(20)", L"kanbans.111()", L"kanbans.120()",
+               L"schedules.116(ACME)", L"schedules.138(K1,3)"}),
+         [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetDate(), TestDate(L"2024/03/05")); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePlant plant;
+        c.change(plant);
+        bool hold = c.hold;
+        const Outcome outcome = Attempt([&] { plant.Database().HoldKanban(&plant.Kanban(), L"R1", hold); });
+        EXPECT_EQ(outcome.code, c.outcome.code);
+        EXPECT_EQ(outcome.text.substr(0, std::wcslen(c.outcome.text)), c.outcome.text);
+        EXPECT_EQ(plant.Calls(), c.calls);
+        c.check(plant);
+    }
+}
+
+TEST_F(BOIWriteBack, AHoldIsLoggedWithItsKanbanAndReason)
+{
+    WritePlant plant;
+    LogCapture log(2);
+    bool hold = true;
+    EXPECT_EQ(plant.KanbanLoader().HoldKanban(&plant.Kanban(), L"R1", hold), 0);
+    EXPECT_NE(log.Text().find(L"Modifying OnHold Flag: KanbanId:K1, seqNo:3, OnHold:Yes, ReasonCode:R1"),
+              std::wstring::npos)
+        << log.Text();
+}
+
+TEST_F(BOIWriteBack, ACompletionIsTheErpsToAcceptAndItsRefusalCarriesTheFirstMessage)
+{
+    const auto answer = [](int32_t prmFlag, std::vector<std::wstring> prmTexts)
+    {
+        ComPtr<FakeDispatch> messagesP = Object(L"messages");
+        messagesP->On(112, Variant(static_cast<int32_t>(prmTexts.size())));
+        messagesP->On(106,
+                      [prmTexts](const std::vector<Variant>& prmArgs, Variant& prmResult)
+                      {
+                          ComPtr<FakeDispatch> messageP = Object(L"message");
+                          messageP->On(129,
+                                       Variant(prmTexts.at(static_cast<std::size_t>(prmArgs.at(0).lVal))));
+                          prmResult.vt = VT_DISPATCH;
+                          prmResult.pdispVal = messageP.Detach();
+                          return S_OK;
+                      });
+        ComPtr<FakeDispatch> answerP = Object(L"answer");
+        answerP->On(108, Variant(prmFlag)).OnObject(101, messagesP);
+        return answerP;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(FakeDispatch&)> erp;
+        Expected outcome;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"accepted", [&](FakeDispatch& m) { m.OnObject(131, answer(0, {})); }, {}, PD_KANBAN_COMPLETED},
+        {"refused with messages",
+         [&](FakeDispatch& m) {
+             m.OnObject(131, answer(1, {L"Kanban is on hold", L"second"}));
+         },
+         {PD_E_ERP_COMPLETION_REFUSED, L"Kanban is on hold"},
+         PD_KANBAN_IN_PROCESS},
+        {"refused without message",
+         [&](FakeDispatch& m) { m.OnObject(131, answer(1, {})); },
+         {PD_E_ERP_COMPLETION_REFUSED, L""},
+         PD_KANBAN_IN_PROCESS},
+        {"COM error",
+         [](FakeDispatch& m) { m.Fail(131, E_INVALIDARG, L"bad quantity"); },
+         {PD_E_KANBAN_COMMIT, L"-2147024809||bad quantity||"},
+         PD_KANBAN_IN_PROCESS},
+        {"no answer",
+         [](FakeDispatch& m) { m.On(131, Variant()); },
+         {PD_E_KANBAN_COMMIT, L"-2147467261||"},
+         PD_KANBAN_IN_PROCESS},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePlant plant;
+        c.erp(plant.Kanbans());
+        const Outcome outcome = Attempt([&] { plant.Database().CompleteKanban(&plant.Kanban(), 4.5); });
+        EXPECT_EQ(outcome.code, c.outcome.code);
+        EXPECT_EQ(outcome.text.substr(0, std::wcslen(c.outcome.text)), c.outcome.text);
+        EXPECT_EQ(plant.Kanban().GetStatus(), c.status);
+        EXPECT_EQ(plant.Calls(), (std::vector<std::wstring>{L"kanbans.114(ACME)", L"kanbans.102(K1,3)",
+                                                            L"kanbans.131(K1,3,4.5,40)"}));
+    }
+}
