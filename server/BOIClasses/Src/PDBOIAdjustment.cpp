@@ -47,9 +47,9 @@ void PDBOIAdjustment::LoadRecord(IDispatch* prmRecordP)
     AddRecordObject(std::move(adjustmentP));
 }
 
-const PDBOIClass::NetListSpec* PDBOIAdjustment::GetNetListSpec() const
+const PDBOIClass::NetListPlan* PDBOIAdjustment::GetNetListPlan() const
 {
-    static const NetListSpec spec{L"kvpcd003",
+    static const NetListPlan spec{L"kvpcd003",
                                   132,
                                   116,
                                   115,

@@ -17,7 +17,7 @@ protected:
     std::vector<Variant> QueryArguments() const override;
     void LoadRecord(IDispatch* prmRecordP) override;
     void BeginLoad() override;
-    const NetListSpec* GetNetListSpec() const override;
+    const NetListPlan* GetNetListPlan() const override;
 
 private:
     HCDateEx windowStart_;

@@ -33,9 +33,9 @@ void PDBOICalendar::EndLoad()
     GetDatabaseP()->BuildCalendarIndex(this);
 }
 
-const PDBOIClass::NetListSpec* PDBOICalendar::GetNetListSpec() const
+const PDBOIClass::NetListPlan* PDBOICalendar::GetNetListPlan() const
 {
-    static const NetListSpec spec{L"kvcom010", 134, 110, 0, {TextRange(L"ccal", 4)}, {{L"ccal", 109}}, {}};
+    static const NetListPlan spec{L"kvcom010", 134, 110, 0, {TextRange(L"ccal", 4)}, {{L"ccal", 109}}, {}};
     return &spec;
 }
 

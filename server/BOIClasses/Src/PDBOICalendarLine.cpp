@@ -47,9 +47,9 @@ void PDBOICalendarLine::LoadRecord(IDispatch* prmRecordP)
     AddRecordObject(std::move(lineP));
 }
 
-const PDBOIClass::NetListSpec* PDBOICalendarLine::GetNetListSpec() const
+const PDBOIClass::NetListPlan* PDBOICalendarLine::GetNetListPlan() const
 {
-    static const NetListSpec spec{L"kvcom011",
+    static const NetListPlan spec{L"kvcom011",
                                   135,
                                   121,
                                   110,

@@ -45,9 +45,9 @@ void PDBOICellAssignment::LoadRecord(IDispatch* prmRecordP)
     AddRecordObject(std::move(assignmentP));
 }
 
-const PDBOIClass::NetListSpec* PDBOICellAssignment::GetNetListSpec() const
+const PDBOIClass::NetListPlan* PDBOICellAssignment::GetNetListPlan() const
 {
-    static const NetListSpec spec{
+    static const NetListPlan spec{
         L"kvpcd004",
         132,
         120,

@@ -15,5 +15,5 @@ public:
 protected:
     std::vector<Variant> QueryArguments() const override;
     void LoadRecord(IDispatch* prmRecordP) override;
-    const NetListSpec* GetNetListSpec() const override;
+    const NetListPlan* GetNetListPlan() const override;
 };

@@ -33,9 +33,9 @@ public:
     }
 
 protected:
-    const NetListSpec* GetNetListSpec() const override
+    const NetListPlan* GetNetListPlan() const override
     {
-        static const NetListSpec spec{L"kvpcd001",
+        static const NetListPlan spec{L"kvpcd001",
                                       132,
                                       122,
                                       147,

@@ -195,7 +195,7 @@ void PDBOIClass::GetTimeWindow(HCDateEx& prmStart, HCDateEx& prmEnd) const
 
 void PDBOIClass::GetNetList(const HCDateTimeEx&, const HCDateTimeEx&)
 {
-    const NetListSpec* specP = GetNetListSpec();
+    const NetListPlan* specP = GetNetListPlan();
     if (specP == nullptr)
         return;
     const PDBOIDatabase* databaseP = GetBOIDatabaseP();
@@ -245,7 +245,7 @@ Variant ReadColumn(IDispatch* prmRowP, const PDBOIClass::NetColumn& prmColumn)
 }
 } // namespace
 
-void PDBOIClass::AddChangeRow(const NetListSpec& prmSpec, IDispatch* prmRowP) const
+void PDBOIClass::AddChangeRow(const NetListPlan& prmSpec, IDispatch* prmRowP) const
 {
     const int32_t action = NotificationActionFromCode(PDBOIDispatch::Text(prmRowP, prmSpec.action));
     if (!prmSpec.values.empty())

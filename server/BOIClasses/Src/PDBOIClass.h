@@ -62,7 +62,7 @@ public:
         std::wstring from;
         std::wstring to;
     };
-    struct NetListSpec
+    struct NetListPlan
     {
         const wchar_t* table;
         // The manager's change-list call (table code, criteria).
@@ -191,7 +191,7 @@ public:
 
 protected:
     // The description of the class's change list; none: the class follows none.
-    virtual const NetListSpec* GetNetListSpec() const { return nullptr; }
+    virtual const NetListPlan* GetNetListPlan() const { return nullptr; }
     // The common course of one notification (see the top of this file).
     void ApplyChange(const PDNotification& prmNotification, const ApplySteps& prmSteps);
 
@@ -233,7 +233,7 @@ protected:
 
 private:
     // One change row as a notification in the queue; an update row without companion adds none.
-    void AddChangeRow(const NetListSpec& prmSpec, IDispatch* prmRowP) const;
+    void AddChangeRow(const NetListPlan& prmSpec, IDispatch* prmRowP) const;
 
     const wchar_t* progId_;
     DISPID busComponentId_;

@@ -87,9 +87,9 @@ PDItem* PDBOIItem::AddIndexedItem(const HCString& prmCode)
     return itemP;
 }
 
-const PDBOIClass::NetListSpec* PDBOIItem::GetNetListSpec() const
+const PDBOIClass::NetListPlan* PDBOIItem::GetNetListPlan() const
 {
-    static const NetListSpec spec{L"kvpsm001",
+    static const NetListPlan spec{L"kvpsm001",
                                   131,
                                   147,
                                   176,

@@ -19,7 +19,7 @@ protected:
     std::vector<Variant> QueryArguments() const override;
     void LoadRecord(IDispatch* prmRecordP) override;
     void EndLoad() override;
-    const NetListSpec* GetNetListSpec() const override;
+    const NetListPlan* GetNetListPlan() const override;
 
 private:
     // A new item of the code in the database and in the item index, in code order.

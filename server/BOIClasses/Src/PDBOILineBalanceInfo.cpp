@@ -64,9 +64,9 @@ void PDBOILineBalanceInfo::LoadRecord(IDispatch* prmRecordP)
     AddRecordObject(std::move(lineBalanceP));
 }
 
-const PDBOIClass::NetListSpec* PDBOILineBalanceInfo::GetNetListSpec() const
+const PDBOIClass::NetListPlan* PDBOILineBalanceInfo::GetNetListPlan() const
 {
-    static const NetListSpec spec{L"kvpcd005",
+    static const NetListPlan spec{L"kvpcd005",
                                   132,
                                   126,
                                   109,

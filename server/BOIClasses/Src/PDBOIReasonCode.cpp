@@ -36,9 +36,9 @@ void PDBOIReasonCode::EndLoad()
     GetDatabaseP()->BuildReasonCodeIndex(this);
 }
 
-const PDBOIClass::NetListSpec* PDBOIReasonCode::GetNetListSpec() const
+const PDBOIClass::NetListPlan* PDBOIReasonCode::GetNetListPlan() const
 {
-    static const NetListSpec spec{L"kvcom001",     135, 113, 106, {TextRange(L"reco", 3)}, {{L"reco", 116}},
+    static const NetListPlan spec{L"kvcom001",     135, 113, 106, {TextRange(L"reco", 3)}, {{L"reco", 116}},
                                   {{L"dsca", 121}}};
     return &spec;
 }

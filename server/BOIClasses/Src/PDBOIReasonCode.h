@@ -14,5 +14,5 @@ protected:
     std::vector<Variant> QueryArguments() const override;
     void LoadRecord(IDispatch* prmRecordP) override;
     void EndLoad() override;
-    const NetListSpec* GetNetListSpec() const override;
+    const NetListPlan* GetNetListPlan() const override;
 };

@@ -43,9 +43,9 @@ void PDBOIResource::LoadRecord(IDispatch* prmRecordP)
     AddRecordObject(std::move(resourceP));
 }
 
-const PDBOIClass::NetListSpec* PDBOIResource::GetNetListSpec() const
+const PDBOIClass::NetListPlan* PDBOIResource::GetNetListPlan() const
 {
-    static const NetListSpec spec{L"kvpcd002",
+    static const NetListPlan spec{L"kvpcd002",
                                   132,
                                   124,
                                   142,

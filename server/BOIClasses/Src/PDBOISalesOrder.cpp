@@ -37,9 +37,9 @@ void PDBOISalesOrder::EndLoad()
     GetDatabaseP()->BuildSalesOrderIndex(this);
 }
 
-const PDBOIClass::NetListSpec* PDBOISalesOrder::GetNetListSpec() const
+const PDBOIClass::NetListPlan* PDBOISalesOrder::GetNetListPlan() const
 {
-    static const NetListSpec spec{L"kvkan250",
+    static const NetListPlan spec{L"kvkan250",
                                   132,
                                   140,
                                   137,

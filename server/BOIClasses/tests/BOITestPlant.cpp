@@ -5,7 +5,7 @@
 
 namespace
 {
-struct ManagerSpec
+struct ManagerCalls
 {
     const wchar_t* progId;
     DISPID busComponent;
@@ -14,7 +14,7 @@ struct ManagerSpec
     DISPID changeList;
 };
 
-const ManagerSpec theManagers[] = {
+const ManagerCalls theManagers[] = {
     {boi::items, 114, 133, 120, 131},          {boi::calendars, 116, 101, 123, 134},
     {boi::calendarLines, 117, 102, 124, 135},  {boi::cells, 115, 101, 121, 132},
     {boi::assignments, 115, 101, 121, 132},    {boi::lineBalances, 115, 101, 121, 132},
@@ -193,18 +193,18 @@ ComPtr<FakeDispatch> Remark(const wchar_t* prmCode, const wchar_t* prmDescriptio
 BOITestPlant::BOITestPlant(std::vector<std::wstring> prmClockTimes)
 {
     fakes_.RegisterServices(std::move(prmClockTimes));
-    for (const ManagerSpec& spec : theManagers)
+    for (const ManagerCalls& manager : theManagers)
     {
-        ComPtr<FakeDispatch> managerP = FakeDispatch::Make(spec.progId, fakes_.Log());
-        managerP->On(spec.busComponent, Variant());
-        if (spec.end != -1)
-            managerP->On(spec.end, Variant());
-        if (spec.query != -1)
-            managerP->On(spec.query, Enumerating(records_[spec.progId]));
-        if (spec.changeList != -1)
-            managerP->On(spec.changeList, Enumerating(changes_[spec.progId]));
-        fakes_.Register(spec.progId, managerP.get());
-        managers_[spec.progId] = managerP;
+        ComPtr<FakeDispatch> managerP = FakeDispatch::Make(manager.progId, fakes_.Log());
+        managerP->On(manager.busComponent, Variant());
+        if (manager.end != -1)
+            managerP->On(manager.end, Variant());
+        if (manager.query != -1)
+            managerP->On(manager.query, Enumerating(records_[manager.progId]));
+        if (manager.changeList != -1)
+            managerP->On(manager.changeList, Enumerating(changes_[manager.progId]));
+        fakes_.Register(manager.progId, managerP.get());
+        managers_[manager.progId] = managerP;
     }
     const struct
     {
