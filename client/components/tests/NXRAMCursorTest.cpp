@@ -163,7 +163,7 @@ TEST(NXRAMCursorWalk, PositionsOutOfRangeReadNoFurtherThanTheList)
 
 struct SortCase
 {
-    const wchar_t* Spec;
+    const wchar_t* SortText;
     std::vector<std::int32_t> Order;
     bool SeqNoDescending;
 };
@@ -185,11 +185,11 @@ TEST(NXRAMCursorSort, SortSpecifications)
     };
     for (const SortCase& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << StringToUtf8(c.Spec));
+        SCOPED_TRACE(testing::Message() << StringToUtf8(c.SortText));
         TNXRAMTable table(nullptr);
         FillKanbans(table, rows);
         TNXRAMCursorDesc desc;
-        desc.SortedField = c.Spec;
+        desc.SortedField = c.SortText;
         TNXRAMCursor* cursor = Open(table, desc);
         EXPECT_EQ(Walk(*cursor), c.Order);
         EXPECT_EQ(table.FieldDefs()->Items(1)->SortDescending, c.SeqNoDescending);

@@ -49,7 +49,7 @@ void PDBOIAdjustment::LoadRecord(IDispatch* prmRecordP)
 
 const PDBOIClass::NetListPlan* PDBOIAdjustment::GetNetListPlan() const
 {
-    static const NetListPlan spec{L"kvpcd003",
+    static const NetListPlan plan{L"kvpcd003",
                                   132,
                                   116,
                                   115,
@@ -59,7 +59,7 @@ const PDBOIClass::NetListPlan* PDBOIAdjustment::GetNetListPlan() const
                                   {{L"adty", 125, ColumnType::Long},
                                    {L"dutn", 124, ColumnType::Real},
                                    {L"tunt", 117, ColumnType::Long}}};
-    return &spec;
+    return &plan;
 }
 
 void PDBOIAdjustment::ApplyNotification(PDNotification* prmNotificationP)

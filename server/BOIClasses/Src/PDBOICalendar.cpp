@@ -35,8 +35,8 @@ void PDBOICalendar::EndLoad()
 
 const PDBOIClass::NetListPlan* PDBOICalendar::GetNetListPlan() const
 {
-    static const NetListPlan spec{L"kvcom010", 134, 110, 0, {TextRange(L"ccal", 4)}, {{L"ccal", 109}}, {}};
-    return &spec;
+    static const NetListPlan plan{L"kvcom010", 134, 110, 0, {TextRange(L"ccal", 4)}, {{L"ccal", 109}}, {}};
+    return &plan;
 }
 
 void PDBOICalendar::ApplyNotification(PDNotification* prmNotificationP)

@@ -49,14 +49,14 @@ void PDBOICalendarLine::LoadRecord(IDispatch* prmRecordP)
 
 const PDBOIClass::NetListPlan* PDBOICalendarLine::GetNetListPlan() const
 {
-    static const NetListPlan spec{L"kvcom011",
+    static const NetListPlan plan{L"kvcom011",
                                   135,
                                   121,
                                   110,
                                   {TextRange(L"ccal", 4), DateRange(L"date")},
                                   {{L"ccal", 115}, {L"date", 118}},
                                   {{L"whrs", 147, ColumnType::Real}}};
-    return &spec;
+    return &plan;
 }
 
 void PDBOICalendarLine::ApplyNotification(PDNotification* prmNotificationP)

@@ -47,7 +47,7 @@ void PDBOICellAssignment::LoadRecord(IDispatch* prmRecordP)
 
 const PDBOIClass::NetListPlan* PDBOICellAssignment::GetNetListPlan() const
 {
-    static const NetListPlan spec{
+    static const NetListPlan plan{
         L"kvpcd004",
         132,
         120,
@@ -55,7 +55,7 @@ const PDBOIClass::NetListPlan* PDBOICellAssignment::GetNetListPlan() const
         {TextRange(L"cell", 9), TextRange(L"item", 47), NumberRange(L"seqn")},
         {{L"cell", 139}, {L"item", 119}, {L"seqn", 111, ColumnType::Long}},
         {{L"efdt", 124}, {L"exdt", 121}, {L"stme", 138, ColumnType::Real}, {L"tunt", 122, ColumnType::Long}}};
-    return &spec;
+    return &plan;
 }
 
 void PDBOICellAssignment::ApplyNotification(PDNotification* prmNotificationP)

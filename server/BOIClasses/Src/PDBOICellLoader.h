@@ -35,7 +35,7 @@ public:
 protected:
     const NetListPlan* GetNetListPlan() const override
     {
-        static const NetListPlan spec{L"kvpcd001",
+        static const NetListPlan plan{L"kvpcd001",
                                       132,
                                       122,
                                       147,
@@ -47,7 +47,7 @@ protected:
                                        {L"addc", 120, ColumnType::Long},
                                        {L"sflt", 104, ColumnType::Real},
                                        {L"tunt", 124, ColumnType::Long}}};
-        return &spec;
+        return &plan;
     }
     std::vector<Variant> QueryArguments() const override { return {Variant(L""), Variant(Zs(9))}; }
     void LoadRecord(IDispatch* prmRecordP) override

@@ -89,7 +89,7 @@ PDItem* PDBOIItem::AddIndexedItem(const HCString& prmCode)
 
 const PDBOIClass::NetListPlan* PDBOIItem::GetNetListPlan() const
 {
-    static const NetListPlan spec{L"kvpsm001",
+    static const NetListPlan plan{L"kvpsm001",
                                   131,
                                   147,
                                   176,
@@ -100,7 +100,7 @@ const PDBOIClass::NetListPlan* PDBOIItem::GetNetListPlan() const
                                    {L"cwar", 166},
                                    {L"ldtm", 169, ColumnType::Real},
                                    {L"tunt", 151, ColumnType::Long}}};
-    return &spec;
+    return &plan;
 }
 
 void PDBOIItem::ApplyNotification(PDNotification* prmNotificationP)

@@ -66,7 +66,7 @@ void PDBOILineBalanceInfo::LoadRecord(IDispatch* prmRecordP)
 
 const PDBOIClass::NetListPlan* PDBOILineBalanceInfo::GetNetListPlan() const
 {
-    static const NetListPlan spec{L"kvpcd005",
+    static const NetListPlan plan{L"kvpcd005",
                                   132,
                                   126,
                                   109,
@@ -79,7 +79,7 @@ const PDBOIClass::NetListPlan* PDBOILineBalanceInfo::GetNetListPlan() const
                                    {L"cycl", 122, ColumnType::Real},
                                    {L"tunt", 128, ColumnType::Long},
                                    {L"nofp", 123, ColumnType::Long}}};
-    return &spec;
+    return &plan;
 }
 
 void PDBOILineBalanceInfo::ApplyNotification(PDNotification* prmNotificationP)

@@ -38,9 +38,9 @@ void PDBOIReasonCode::EndLoad()
 
 const PDBOIClass::NetListPlan* PDBOIReasonCode::GetNetListPlan() const
 {
-    static const NetListPlan spec{L"kvcom001",     135, 113, 106, {TextRange(L"reco", 3)}, {{L"reco", 116}},
+    static const NetListPlan plan{L"kvcom001",     135, 113, 106, {TextRange(L"reco", 3)}, {{L"reco", 116}},
                                   {{L"dsca", 121}}};
-    return &spec;
+    return &plan;
 }
 
 void PDBOIReasonCode::ApplyNotification(PDNotification* prmNotificationP)

@@ -45,7 +45,7 @@ void PDBOIResource::LoadRecord(IDispatch* prmRecordP)
 
 const PDBOIClass::NetListPlan* PDBOIResource::GetNetListPlan() const
 {
-    static const NetListPlan spec{L"kvpcd002",
+    static const NetListPlan plan{L"kvpcd002",
                                   132,
                                   124,
                                   142,
@@ -56,7 +56,7 @@ const PDBOIClass::NetListPlan* PDBOIResource::GetNetListPlan() const
                                    {L"nofl", 145, ColumnType::Long},
                                    {L"noop", 146, ColumnType::Long},
                                    {L"perc", 114, ColumnType::Real}}};
-    return &spec;
+    return &plan;
 }
 
 void PDBOIResource::ApplyNotification(PDNotification* prmNotificationP)

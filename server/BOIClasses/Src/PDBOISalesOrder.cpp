@@ -39,14 +39,14 @@ void PDBOISalesOrder::EndLoad()
 
 const PDBOIClass::NetListPlan* PDBOISalesOrder::GetNetListPlan() const
 {
-    static const NetListPlan spec{L"kvkan250",
+    static const NetListPlan plan{L"kvkan250",
                                   132,
                                   140,
                                   137,
                                   {TextRange(L"sono", 9), NumberRange(L"spno")},
                                   {{L"sono", 135}, {L"spno", 121, ColumnType::Long}},
                                   {{L"ddat", 165}}};
-    return &spec;
+    return &plan;
 }
 
 void PDBOISalesOrder::ApplyNotification(PDNotification* prmNotificationP)
