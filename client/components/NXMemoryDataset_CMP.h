@@ -2,7 +2,7 @@
 // The memory dataset: a TDataSet over one cursor of an in-memory table, for the data-aware
 // controls and the boards' code. It copies the cursor's current record into the framework's
 // record buffers, posts through the table, uses record ids as bookmarks, and adds the sort
-// specification, the index choice, a read-only switch, filtering through OnFilterRecord, a
+// order, the index choice, a read-only switch, filtering through OnFilterRecord, a
 // single-field Locate and Lookup, a master/detail link and the display and entry texts of
 // duration, float, date and Boolean fields.
 //

@@ -1,5 +1,5 @@
 #pragma once
-// The key comparison and the quicksort that the index sort and the cursor's sort specification
+// The key comparison and the quicksort that the index sort and the cursor's sort order
 // share.
 #include "components/NXRAMTypes.h"
 

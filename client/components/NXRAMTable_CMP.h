@@ -82,7 +82,7 @@ class TNXRAMTable : public TComponent
 
     TNXList& RecordList() { return recordList_; }
     TNXRAMBaseIndex& BaseIndex() { return baseIndex_; }
-    // Field definitions of the last sort specification.
+    // Field definitions of the last sort order.
     std::vector<TNXRAMFieldDef*>& SortFieldList() { return sortFieldList_; }
 
     // Told by the definitions and indexes.

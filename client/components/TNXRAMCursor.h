@@ -1,7 +1,7 @@
 #pragma once
 // A reader of an in-memory table. It walks the table's records, or those of one user index, in
 // ascending or descending order; it can restrict them with an equality filter and a callback and
-// reorder them by a sort specification ("FIELD;OTHER.D"). It changes records through the table and
+// reorder them by a sort order ("FIELD;OTHER.D"). It changes records through the table and
 // is told by the table of every record added or deleted. The table owns its cursors.
 #include "components/NXRAMCursorOwner.h"
 #include "components/TNXList.h"
@@ -31,7 +31,7 @@ class TNXRAMCursor : public TPersistent
 
     // Whether the table has an index definition on the field named exactly prmFieldName.
     virtual bool IndexExists(const String& prmFieldName) const;
-    // Rebuilds the filtered list and applies the sort specification again.
+    // Rebuilds the filtered list and applies the sort order again.
     virtual void FilterChanged();
     // The filtered list when Filtered, otherwise the source list itself.
     virtual TNXList& ActiveList() const;
@@ -76,7 +76,7 @@ class TNXRAMCursor : public TPersistent
     int RecNoOfRecordId(std::int32_t prmRecordId);
     std::int32_t CurrentRecordId() const;
     const String& SortedField() const { return sortedField_; }
-    // Sorts at once by a new, non-empty specification; clearing it keeps the present order.
+    // Sorts at once by a new, non-empty sort order; clearing it keeps the present order.
     void SetSortedField(const String& prmSpec);
     // Installs or removes the callback; the cursor rebuilds and sorts at once.
     void SetFilterCallback(TFilterCallback prmCallback);

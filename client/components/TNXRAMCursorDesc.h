@@ -13,5 +13,5 @@ struct TNXRAMCursorDesc
     TNXRAMCursorOrder Order = nxrcoAscending;
     TNXRAMFieldDef* FilterField = nullptr;
     System::Variant FilterValue = System::Variant::Null();
-    String SortedField; // sort specification
+    String SortedField; // sort order
 };

@@ -21,7 +21,7 @@ class TNXRAMFieldDef : public TCollectionItem
     int ByteSize() const { return byteSize_; }
     // Only text fields take a size of their own, except while the table is being loaded.
     void SetByteSize(int prmByteSize);
-    // Written by every sort specification that names the field.
+    // Written by every sort order that names the field.
     bool SortDescending = false;
 
     // Name, or the collection's default item name when the name is empty.

@@ -178,8 +178,8 @@ body_goal(\+ A, M, GM, G) :- !, body_goal(A, M, GM, G).
 body_goal(Goal, M, GM, G) :-
     callable(Goal),
     (   GM = M, G = Goal
-    ;   predicate_property(M:Goal, meta_predicate(Spec)),
-        arg(I, Spec, S), ( S == 0 ; S == (^) ),
+    ;   predicate_property(M:Goal, meta_predicate(MetaArgs)),
+        arg(I, MetaArgs, S), ( S == 0 ; S == (^) ),
         arg(I, Goal, A0), strip_carets(A0, A),
         body_goal(A, M, GM, G)
     ).

@@ -1,4 +1,4 @@
-// The cursors of the in-memory table: walking, sort specifications, filters, changes through a
+// The cursors of the in-memory table: walking, sort orders, filters, changes through a
 // cursor and the string parser.
 #include "NXRAMFixture.h"
 
@@ -168,7 +168,7 @@ struct SortCase
     bool SeqNoDescending;
 };
 
-TEST(NXRAMCursorSort, SortSpecifications)
+TEST(NXRAMCursorSort, SortOrders)
 {
     // id: KANBANID, SEQNO
     const std::vector<std::pair<Cell, Cell>> rows = {{L"b", 2}, {L"A", 1}, {L"a", Cell::Null()},
@@ -216,7 +216,7 @@ TEST(NXRAMCursorSort, AnUnfilteredSortReordersTheSharedList)
     EXPECT_EQ(Walk(*bySeqNo), (std::vector<std::int32_t>{2, 0, 1}));
     EXPECT_EQ(Walk(*plain), (std::vector<std::int32_t>{2, 0, 1}));
     EXPECT_EQ(Ids(table.RecordList()), (std::vector<std::int32_t>{2, 0, 1}));
-    // Every insert sorts again; clearing the specification keeps the present order.
+    // Every insert sorts again; clearing the sort order keeps the present order.
     Insert(table, {L"d", 0});
     EXPECT_EQ(Walk(*plain), (std::vector<std::int32_t>{3, 2, 0, 1}));
     bySeqNo->SetSortedField(L"");
