@@ -105,25 +105,34 @@ HCDateEx PDBOIClass::ReadExpiryDate(IDispatch* prmRecordP, DISPID prmId)
     return GivesNoDate(date) ? HCDateEx::maximum : date;
 }
 
-HCDateTimeEx PDBOIClass::ReadDateTime(IDispatch* prmRecordP, DISPID prmId) const
+HCString PDBOIClass::ReadDateText(IDispatch* prmRecordP, DISPID prmId, uint16_t prmFlags) const
+{
+    const ComPtr<IDispatch> dateP = PDBOIDispatch::Object(prmRecordP, prmId, {}, prmFlags);
+    const PDBOIDatabase* databaseP = GetBOIDatabaseP();
+    return PDBOIDateConverter::ToText(databaseP != nullptr ? databaseP->GetDateConverterP() : nullptr,
+                                      PDBOIDispatch::Required(dateP));
+}
+
+HCDateTimeEx PDBOIClass::ToDateTime(const HCString& prmText)
 {
     HCDateTimeEx epoch;
     GetEpochDateTime(epoch);
+    HCDateTimeEx dateTime;
+    if (!dateTime.FromString(prmText, L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetUTC()) || dateTime < epoch)
+        return epoch;
+    return dateTime;
+}
+
+HCDateTimeEx PDBOIClass::ReadDateTime(IDispatch* prmRecordP, DISPID prmId) const
+{
     try
     {
-        const ComPtr<IDispatch> dateP = PDBOIDispatch::Object(prmRecordP, prmId);
-        const PDBOIDatabase* databaseP = GetBOIDatabaseP();
-        const HCString text = PDBOIDateConverter::ToText(
-            databaseP != nullptr ? databaseP->GetDateConverterP() : nullptr, PDBOIDispatch::Required(dateP));
-        HCDateTimeEx dateTime;
-        if (!dateTime.FromString(text, L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetUTC()) || dateTime < epoch)
-            return epoch;
-        return dateTime;
+        return ToDateTime(ReadDateText(prmRecordP, prmId));
     }
     catch (const ComError&)
     {
         // The absent date-time: a release or completion the ERP cannot tell is none.
-        return epoch;
+        return ToDateTime(HCString());
     }
 }
 
@@ -178,6 +187,15 @@ PDSalesOrder* PDBOIClass::ReadSalesOrder(IDispatch* prmRecordP, DISPID prmOrderI
     return salesOrderP;
 }
 
+void PDBOIClass::IndexNewKanban(PDKanban* prmKanbanP) const
+{
+    PDDatabase* databaseP = GetDatabaseP();
+    if (databaseP->IndexKanban(prmKanbanP))
+        return;
+    if (PDClass* kanbansP = GetMetaP()->GetClassP(PD_CLASS_KANBAN))
+        databaseP->BuildKanbanIndexes(kanbansP);
+}
+
 void PDBOIClass::GetTimeWindow(HCDateEx& prmStart, HCDateEx& prmEnd) const
 {
     const PDMeta* metaP = GetMetaP();
@@ -193,10 +211,10 @@ void PDBOIClass::GetTimeWindow(HCDateEx& prmStart, HCDateEx& prmEnd) const
 
 // ---- The change list
 
-void PDBOIClass::GetNetList(const HCDateTimeEx&, const HCDateTimeEx&)
+void PDBOIClass::GetNetList(const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo)
 {
-    const NetListPlan* specP = GetNetListPlan();
-    if (specP == nullptr)
+    const NetListPlan* planP = GetNetListPlan();
+    if (planP == nullptr)
         return;
     const PDBOIDatabase* databaseP = GetBOIDatabaseP();
     IDispatch* criteriaP = databaseP != nullptr ? databaseP->GetNetListCriteriaP() : nullptr;
@@ -205,7 +223,7 @@ void PDBOIClass::GetNetList(const HCDateTimeEx&, const HCDateTimeEx&)
     PDBOIDispatch::CreateComponent(theNetListInProgId, inP);
     ComPtr<IDispatch> outP;
     PDBOIDispatch::CreateComponent(theNetListOutProgId, outP);
-    for (const NetRange& range : specP->ranges)
+    for (const NetRange& range : planP->ranges)
     {
         ComPtr<IDispatch> parameterP;
         PDBOIDispatch::CreateComponent(theNetListParameterProgId, parameterP);
@@ -215,52 +233,69 @@ void PDBOIClass::GetNetList(const HCDateTimeEx&, const HCDateTimeEx&)
         PDBOIDispatch::Call(inP.get(), 102, {PDBOIDispatch::ObjectArgument(parameterP.get())});
     }
     PDBOIDispatch::Call(criteriaP, 118, {PDBOIDispatch::ObjectArgument(inP.get())});
-    for (const NetColumn& column : specP->keys)
+    for (const NetColumn& column : planP->keys)
         PDBOIDispatch::Call(outP.get(), 108, {Variant(column.name)});
-    for (const NetColumn& column : specP->values)
+    for (const NetColumn& column : planP->values)
         PDBOIDispatch::Call(outP.get(), 110, {Variant(column.name)});
     PDBOIDispatch::Call(criteriaP, 117, {PDBOIDispatch::ObjectArgument(outP.get())});
-    // No BusComponent call here: it would drop what a write-back on the shared manager has pending.
-    const ComPtr<IDispatch> enumerationP = PDBOIDispatch::Object(
-        managerP_.get(), specP->call, {Variant(specP->table), PDBOIDispatch::ObjectArgument(criteriaP)});
+    const ComPtr<IDispatch> enumerationP = QueryChangeRows(*planP, criteriaP, prmFrom, prmTo);
     ForEachElement(PDBOIDispatch::Required(enumerationP),
-                   [this, specP](IDispatch* prmRowP) { AddChangeRow(*specP, prmRowP); });
+                   [this, planP](IDispatch* prmRowP) { AddChangeRow(*planP, prmRowP); });
     timer.LogElapsed(HCString::Formatted(L"NetList %-18s", GetDisplayName()), 2, false);
 }
 
-namespace
+ComPtr<IDispatch> PDBOIClass::QueryChangeRows(const NetListPlan& prmPlan, IDispatch* prmCriteriaP,
+                                              const HCDateTimeEx&, const HCDateTimeEx&)
 {
-Variant ReadColumn(IDispatch* prmRowP, const PDBOIClass::NetColumn& prmColumn)
+    return PDBOIDispatch::Object(managerP_.get(), prmPlan.call,
+                                 {Variant(prmPlan.table), PDBOIDispatch::ObjectArgument(prmCriteriaP)});
+}
+
+Variant PDBOIClass::ReadColumn(IDispatch* prmRowP, const NetColumn& prmColumn) const
 {
     switch (prmColumn.type)
     {
-    case PDBOIClass::ColumnType::Long:
+    case ColumnType::Long:
         return Variant(PDBOIDispatch::Long(prmRowP, prmColumn.id, prmColumn.flags));
-    case PDBOIClass::ColumnType::Real:
+    case ColumnType::Real:
         return Variant(PDBOIDispatch::Real(prmRowP, prmColumn.id, prmColumn.flags));
-    case PDBOIClass::ColumnType::Text:
+    case ColumnType::DateTime:
+        try
+        {
+            return Variant(ReadDateText(prmRowP, prmColumn.id, prmColumn.flags).str());
+        }
+        catch (const ComError&)
+        {
+            // The apply step reads the empty text as the absent date-time.
+            return Variant(L"");
+        }
+    case ColumnType::Text:
         break;
     }
     return Variant(PDBOIDispatch::Text(prmRowP, prmColumn.id, prmColumn.flags).str());
 }
-} // namespace
 
-void PDBOIClass::AddChangeRow(const NetListPlan& prmSpec, IDispatch* prmRowP) const
+void PDBOIClass::AddChangeRow(const NetListPlan& prmPlan, IDispatch* prmRowP) const
 {
-    const int32_t action = NotificationActionFromCode(PDBOIDispatch::Text(prmRowP, prmSpec.action));
-    if (!prmSpec.values.empty())
+    const int32_t action = NotificationActionFromCode(PDBOIDispatch::Text(prmRowP, prmPlan.action));
+    if (prmPlan.everyRow)
+        PDBOIDispatch::Object(prmRowP, prmPlan.companion);
+    else if (!prmPlan.values.empty())
     {
         // An update the ERP no longer has a record for is passed over; an insert or a delete still
         // counts.
-        const ComPtr<IDispatch> companionP = PDBOIDispatch::Object(prmRowP, prmSpec.companion);
+        const ComPtr<IDispatch> companionP = PDBOIDispatch::Object(prmRowP, prmPlan.companion);
         if (!companionP && action == PD_NOTIFY_UPDATE)
             return;
     }
     auto notificationP = std::make_unique<PDNotification>(GetClsId(), action);
-    for (const NetColumn& column : prmSpec.keys)
+    for (const NetColumn& column : prmPlan.keys)
         notificationP->SetKeyField(column.name, ReadColumn(prmRowP, column));
-    for (const NetColumn& column : prmSpec.values)
-        notificationP->SetValueField(column.name, ReadColumn(prmRowP, column));
+    for (const std::vector<NetColumn>* columnsP : {&prmPlan.values, &prmPlan.unrequested})
+    {
+        for (const NetColumn& column : *columnsP)
+            notificationP->SetValueField(column.name, ReadColumn(prmRowP, column));
+    }
     GetDatabaseP()->AddNotification(notificationP.release());
 }
 
@@ -300,6 +335,11 @@ double PDBOIClass::FieldReal(const PDNotification::FieldMap& prmFields, const wc
 HCDateEx PDBOIClass::FieldDate(const PDNotification::FieldMap& prmFields, const wchar_t* prmName)
 {
     return ToDate(FieldText(prmFields, prmName));
+}
+
+HCDateTimeEx PDBOIClass::FieldDateTime(const PDNotification::FieldMap& prmFields, const wchar_t* prmName)
+{
+    return ToDateTime(FieldText(prmFields, prmName));
 }
 
 HCDateEx PDBOIClass::FieldEffectiveDate(const PDNotification::FieldMap& prmFields, const wchar_t* prmName)

@@ -31,6 +31,7 @@
 class PDBOIDatabase;
 class PDCalendar;
 class PDItem;
+class PDKanban;
 class PDProductionCell;
 class PDSalesOrder;
 
@@ -45,7 +46,10 @@ public:
     {
         Text,
         Long,
-        Real
+        Real,
+        // An ERP date object, carried as the text of the database's date converter; one that cannot
+        // be read or converted is the empty text.
+        DateTime
     };
     // A column of a change list: its name, the row's getter and the type the value is read in.
     struct NetColumn
@@ -73,6 +77,10 @@ public:
         std::vector<NetRange> ranges;
         std::vector<NetColumn> keys;
         std::vector<NetColumn> values;
+        // Read into every notification though not asked for in the output list.
+        std::vector<NetColumn> unrequested = {};
+        // Every row counts, whatever its companion: the companion is read and dropped.
+        bool everyRow = false;
     };
     // The ranges that cover every value: texts up to prmZs letters z, numbers, date-times.
     static NetRange TextRange(const wchar_t* prmField, int prmZs) { return {prmField, L"", Zs(prmZs)}; }
@@ -129,6 +137,11 @@ public:
     // An ERP date object through the database's converter, read in UTC; one before 1970/01/01
     // 00:00:00, and any failure on the way, is that epoch (the absent date-time).
     HCDateTimeEx ReadDateTime(IDispatch* prmRecordP, DISPID prmId) const;
+    // The text the database's converter gives for the record's date object; a COM error otherwise.
+    HCString ReadDateText(IDispatch* prmRecordP, DISPID prmId, uint16_t prmFlags = DISPATCH_METHOD) const;
+    // A text "%Y/%m/%d %H:%M:%S" read in UTC; one that does not read, or lies before the epoch, is
+    // the epoch.
+    static HCDateTimeEx ToDateTime(const HCString& prmText);
     // prmCount letters z: the open upper bound of a code range.
     static std::wstring Zs(int prmCount) { return std::wstring(static_cast<std::size_t>(prmCount), L'z'); }
     // Two reals of a record and of the model differ by the precision or more.
@@ -149,6 +162,8 @@ public:
     static double FieldReal(const PDNotification::FieldMap& prmFields, const wchar_t* prmName);
     // A text "%Y-%m-%d" as ToDate reads it.
     static HCDateEx FieldDate(const PDNotification::FieldMap& prmFields, const wchar_t* prmName);
+    // A date-time text as ToDateTime reads it.
+    static HCDateTimeEx FieldDateTime(const PDNotification::FieldMap& prmFields, const wchar_t* prmName);
     // One that gives no date is the open start, resp. the open end.
     static HCDateEx FieldEffectiveDate(const PDNotification::FieldMap& prmFields, const wchar_t* prmName);
     static HCDateEx FieldExpiryDate(const PDNotification::FieldMap& prmFields, const wchar_t* prmName);
@@ -186,12 +201,29 @@ public:
     {
         return !(prmNew - prmOld).IsZero();
     }
+    // The real the notification carries under the name, stored through the setter; whether it
+    // differs from the old value by the precision or more. Nothing carried: false.
+    static bool UpdateReal(const PDNotification& prmNotification, const wchar_t* prmName, const HCDouble& prmOld,
+                           const std::function<void(const HCDouble&)>& prmSet)
+    {
+        if (!prmNotification.HasValueField(prmName))
+            return false;
+        const HCDouble value(FieldReal(prmNotification.GetValueFields(), prmName));
+        const bool changed = Differs(prmOld, value);
+        prmSet(value);
+        return changed;
+    }
     // A new change stamp of the database, later than every board document taken up to now.
     HCDateTimeEx ChangeStamp() const;
 
 protected:
     // The description of the class's change list; none: the class follows none.
     virtual const NetListPlan* GetNetListPlan() const { return nullptr; }
+    // The change rows of the pass: the manager's change-list call with the table code and the
+    // database's criteria. No BusComponent call here: it would drop what a write-back on the shared
+    // manager has pending.
+    virtual ComPtr<IDispatch> QueryChangeRows(const NetListPlan& prmPlan, IDispatch* prmCriteriaP,
+                                              const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo);
     // The common course of one notification (see the top of this file).
     void ApplyChange(const PDNotification& prmNotification, const ApplySteps& prmSteps);
 
@@ -227,13 +259,18 @@ protected:
     // not read); one the model lacks is 0x800C011E "order:position".
     PDSalesOrder* ReadSalesOrder(IDispatch* prmRecordP, DISPID prmOrderId, DISPID prmPositionId) const;
 
+    // A kanban new to the model into both kanban indexes, in order; indexes never built yet are built
+    // now, over both kanban classes.
+    void IndexNewKanban(PDKanban* prmKanbanP) const;
+
     // The loads' window around the board date, both ends inclusive: BackTimeFence days before and
     // FrontTimeFence days after ([TimeHorizon]; missing or empty is 0).
     void GetTimeWindow(HCDateEx& prmStart, HCDateEx& prmEnd) const;
 
 private:
     // One change row as a notification in the queue; an update row without companion adds none.
-    void AddChangeRow(const NetListPlan& prmSpec, IDispatch* prmRowP) const;
+    void AddChangeRow(const NetListPlan& prmPlan, IDispatch* prmRowP) const;
+    Variant ReadColumn(IDispatch* prmRowP, const NetColumn& prmColumn) const;
 
     const wchar_t* progId_;
     DISPID busComponentId_;

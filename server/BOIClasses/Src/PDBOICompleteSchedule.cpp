@@ -8,6 +8,9 @@
 #include "PDLog.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
+#include "PDTimer.h"
+
+#include <climits>
 
 #define PD_SOURCE L"BOIClasses/Src/PDBOICompleteSchedule"
 
@@ -31,7 +34,8 @@ void PDBOICompleteSchedule::Initialize()
 void PDBOICompleteSchedule::BeginLoad()
 {
     GetCurrentDate(boardDate_);
-    PDBOIDispatch::CreateComponent(PDBOIDateConverter::theProgId, converterP_);
+    converterP_.Reset();
+    OwnConverter();
     const PDBOIDatabase* databaseP = GetBOIDatabaseP();
     const HCString busComponent = databaseP != nullptr ? databaseP->GetBusComponent() : HCString();
     // The kanban history hears the BusComponent first; the schedule history's load follows.
@@ -40,19 +44,32 @@ void PDBOICompleteSchedule::BeginLoad()
 
 std::vector<Variant> PDBOICompleteSchedule::QueryArguments() const
 {
-    const std::wstring today = boardDate_.AsString(L"%Y-%m-%d").str();
+    const HCString today = boardDate_.AsString(L"%Y-%m-%d");
+    return HistoryArguments(today, today);
+}
+
+std::vector<Variant> PDBOICompleteSchedule::HistoryArguments(const HCString& prmFirstDay,
+                                                              const HCString& prmLastDay) const
+{
     const ComPtr<IDispatch> fromP = PDBOIDateConverter::ToDate(converterP_.get(), L"1900/01/01 00:00:00");
     const ComPtr<IDispatch> toP = PDBOIDateConverter::ToDate(converterP_.get(), L"2038/01/01 00:00:00");
     return {Variant(L""),
             Variant(L"ZZZZZZZZZZZZ"),
             Variant(int32_t{0}),
             Variant(int32_t{999}),
-            Variant(today),
-            Variant(today),
+            Variant(prmFirstDay.str()),
+            Variant(prmLastDay.str()),
             Variant(int32_t{0}),
             Variant(int32_t{999}),
             PDBOIDispatch::ObjectArgument(fromP.get()),
             PDBOIDispatch::ObjectArgument(toP.get())};
+}
+
+IPDDateConverter* PDBOICompleteSchedule::OwnConverter()
+{
+    if (!converterP_)
+        PDBOIDispatch::CreateComponent(PDBOIDateConverter::theProgId, converterP_);
+    return converterP_.get();
 }
 
 bool PDBOICompleteSchedule::FindPolicy(const HCString& prmKanbanId, int32_t prmSeqNo, IDispatch* prmDateP,
@@ -95,10 +112,19 @@ void PDBOICompleteSchedule::LoadRecord(IDispatch* prmRecordP)
     if (!FindPolicy(kanbanId, seqNo, dateP.get(), policy))
         return;
     const int32_t flowLine = PDBOIDispatch::Long(prmRecordP, 117);
-    const HCDouble minutes(PDBOIDispatch::Real(prmRecordP, 155) * 60.0);
+    const double hours = PDBOIDispatch::Real(prmRecordP, 155);
+    HCString completedAt;
     try
     {
-        cellP->AddComplDurationInMinutes(boardDate_, minutes, policy, static_cast<unsigned>(flowLine), false);
+        completedAt = ReadDateText(prmRecordP, 135);
+    }
+    catch (const ComError&)
+    {
+        // Booked all the same; only its match with the change list is lost.
+    }
+    try
+    {
+        BookOnce({completedAt.str(), cellCode.str(), kanbanId.str(), seqNo, flowLine}, cellP, hours, policy);
     }
     catch (const PDException& e)
     {
@@ -109,4 +135,84 @@ void PDBOICompleteSchedule::LoadRecord(IDispatch* prmRecordP)
                        kanbanId.c_str(), static_cast<int>(seqNo), cellCode.c_str()),
                    1);
     }
+}
+
+bool PDBOICompleteSchedule::BookOnce(const Completion& prmCompletion, PDProductionCell* prmCellP, double prmHours,
+                                     int32_t prmPolicy)
+{
+    if (booked_.count(prmCompletion) != 0)
+        return false;
+    HCDateEx boardDate;
+    GetCurrentDate(boardDate);
+    const HCDouble minutes(prmHours * 60.0);
+    prmCellP->AddComplDurationInMinutes(boardDate, minutes, prmPolicy,
+                                        static_cast<unsigned>(std::get<4>(prmCompletion)), false);
+    booked_.insert(prmCompletion);
+    return true;
+}
+
+// ---- The change list
+
+void PDBOICompleteSchedule::GetNetList(const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo)
+{
+    const HCString firstDay = prmFrom.GetDate(HCTimeZone::GetLocal()).AsString(L"%Y-%m-%d");
+    const HCString lastDay = prmTo.GetDate(HCTimeZone::GetLocal()).AsString(L"%Y-%m-%d");
+    PDTimer timer;
+    converterP_.Reset();
+    OwnConverter();
+    HandBusComponent();
+    // A completion before the period is never asked for again.
+    const HCString fromText = prmFrom.AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetLocal());
+    booked_.erase(booked_.begin(), booked_.lower_bound(Completion{fromText.str(), L"", L"", INT32_MIN, INT32_MIN}));
+    const ComPtr<IDispatch> enumerationP =
+        PDBOIDispatch::Object(GetManagerP(), 101, HistoryArguments(firstDay, lastDay));
+    ForEachElement(PDBOIDispatch::Required(enumerationP),
+                   [&](IDispatch* prmRecordP)
+                   {
+                       HCString completedAt;
+                       HCDateTimeEx completion = HCDateTimeEx::minimum;
+                       try
+                       {
+                           completedAt = ReadDateText(prmRecordP, 135);
+                           if (!completion.FromString(completedAt, L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetLocal()))
+                               completion = HCDateTimeEx::minimum;
+                       }
+                       catch (const ComError&)
+                       {
+                           completion = HCDateTimeEx::minimum;
+                       }
+                       if (completion < prmFrom || completion >= prmTo)
+                           return;
+                       auto notificationP = std::make_unique<PDNotification>(GetClsId(), PD_NOTIFY_INSERT);
+                       notificationP->SetKeyField(L"cell", Variant(PDBOIDispatch::Text(prmRecordP, 161).str()));
+                       notificationP->SetKeyField(L"kbid", Variant(PDBOIDispatch::Text(prmRecordP, 107).str()));
+                       notificationP->SetKeyField(L"kbsq", Variant(PDBOIDispatch::Long(prmRecordP, 121)));
+                       notificationP->SetValueField(L"flln", Variant(PDBOIDispatch::Long(prmRecordP, 117)));
+                       notificationP->SetValueField(L"dutn", Variant(PDBOIDispatch::Real(prmRecordP, 155)));
+                       notificationP->SetValueField(L"cdat", Variant(completedAt.str()));
+                       GetDatabaseP()->AddNotification(notificationP.release());
+                   });
+    PDBOIDispatch::Call(GetManagerP(), 120);
+    timer.LogElapsed(HCString::Formatted(L"Get %-18s", GetDisplayName()), 2, false);
+}
+
+void PDBOICompleteSchedule::ApplyNotification(PDNotification* prmNotificationP)
+{
+    PDTimer timer;
+    const PDNotification::FieldMap& keys = prmNotificationP->GetKeyFields();
+    const PDNotification::FieldMap& values = prmNotificationP->GetValueFields();
+    const HCString cellCode = FieldText(keys, L"cell");
+    const HCString kanbanId = FieldText(keys, L"kbid");
+    const int32_t seqNo = FieldLong(keys, L"kbsq");
+    const HCString completedAt = FieldText(values, L"cdat");
+    PDProductionCell* cellP = RequireProductionCell(cellCode);
+    const ComPtr<IDispatch> dateP = PDBOIDateConverter::ToDate(OwnConverter(), completedAt);
+    int32_t policy = 0;
+    if (FindPolicy(kanbanId, seqNo, dateP.get(), policy) &&
+        !BookOnce({completedAt.str(), cellCode.str(), kanbanId.str(), seqNo, FieldLong(values, L"flln")}, cellP,
+                  FieldReal(values, L"dutn"), policy))
+        LogMessage(HCString::Formatted(L"Completed schedule %s:%d on cell %s at %s booked before", kanbanId.c_str(),
+                                       static_cast<int>(seqNo), cellCode.c_str(), completedAt.c_str()),
+                   2);
+    timer.LogElapsed(HCString::Formatted(L"NetList Call End %-18s", GetDisplayName()), 2, false);
 }

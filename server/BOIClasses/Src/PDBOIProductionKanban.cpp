@@ -113,25 +113,27 @@ void PDBOIProductionKanban::LoadKanban(PDProductionKanban* prmKanbanP, ComPtr<ID
         if (cellP != nullptr)
             cellP->SortSchedules();
     }
-    if (cellP != nullptr)
-        cellP->RemoveProductionKanban(prmKanbanP, false);
-    // Its schedules leave the database with it, not only its list.
-    const HCPointerVector<PDSchedule> schedules = prmKanbanP->GetSchedulePV();
-    for (PDSchedule* otherP : schedules)
-    {
-        if (otherP != nullptr && otherP->IsActive())
-            databaseP->RemoveObject(otherP);
-    }
-    prmKanbanP->RemoveSchedule(nullptr, true);
-    if (PDSalesOrder* salesOrderP = prmKanbanP->GetSalesOrderP())
-        salesOrderP->RemoveProductionKanban(prmKanbanP);
-    // Out of both indexes first: no finder or board sort meets a removed kanban.
-    databaseP->UnindexKanban(prmKanbanP->GetKanbanId(), prmKanbanP->GetSeqNo());
-    databaseP->RemoveObject(prmKanbanP);
+    RemoveKanban(prmKanbanP);
     databaseP->SortKanbansByKey();
     databaseP->SortKanbansByBoardOrder();
     PDTimer().LogElapsed(L"Unknown Kanban Error from LoadKanban Function in PDBOIProductionKanban", 2, true);
     throw PDException(PD_E_KANBAN_NOT_FOUND, prmKanbanP->GetKeyText());
+}
+
+void PDBOIProductionKanban::RemoveKanban(PDProductionKanban* prmKanbanP)
+{
+    PDDatabase* databaseP = GetDatabaseP();
+    PDProductionCell* cellP = prmKanbanP->GetProductionCellP();
+    if (cellP != nullptr)
+        cellP->RemoveProductionKanban(prmKanbanP, false);
+    if (PDSalesOrder* salesOrderP = prmKanbanP->GetSalesOrderP())
+        salesOrderP->RemoveProductionKanban(prmKanbanP);
+    // Out of both indexes first: no finder or board sort meets a removed kanban.
+    databaseP->UnindexKanban(prmKanbanP->GetKanbanId(), prmKanbanP->GetSeqNo());
+    // Its schedules, the completed ones too, leave the database with it.
+    databaseP->RemoveObject(prmKanbanP);
+    if (cellP != nullptr)
+        cellP->SortSchedules();
 }
 
 bool PDBOIProductionKanban::LoadKanbanTreeIntoMemory(const HCString& prmKanbanId, int32_t prmSeqNo)
@@ -155,12 +157,7 @@ bool PDBOIProductionKanban::LoadKanbanTreeIntoMemory(const HCString& prmKanbanId
     CopyFromTRV(newP.get(), recordP.get());
     PDProductionKanban* kanbanP = newP.get();
     AddRecordObject(std::move(newP));
-    if (!databaseP->IndexKanban(kanbanP))
-    {
-        // Indexes never built yet: built now, over both kanban classes.
-        if (PDClass* kanbansP = GetMetaP()->GetClassP(PD_CLASS_KANBAN))
-            databaseP->BuildKanbanIndexes(kanbansP);
-    }
+    IndexNewKanban(kanbanP);
     const uint32_t parentSeqNo = kanbanP->GetParentSeqNo();
     if (parentSeqNo != 0 && databaseP->FindKanban(kanbanP->GetParentKanbanId(), parentSeqNo) == nullptr)
         LoadKanbanTreeIntoMemory(kanbanP->GetParentKanbanId(), static_cast<int32_t>(parentSeqNo));
@@ -376,4 +373,183 @@ void PDBOIProductionKanban::CommitToTRV()
     {
         throw PDException::FromComError(e, PD_E_KANBAN_COMMIT);
     }
+}
+
+// ---- The change list
+
+const PDBOIClass::NetListPlan* PDBOIProductionKanban::GetNetListPlan() const
+{
+    static const NetListPlan plan{L"kvkan120",
+                                  132,
+                                  165,
+                                  236,
+                                  {TextRange(L"kbid", 12), NumberRange(L"seqn")},
+                                  {{L"kbid", 116}, {L"seqn", 147, ColumnType::Long}},
+                                  {{L"item", 163},
+                                   {L"orno", 111},
+                                   {L"orpo", 146, ColumnType::Long},
+                                   {L"cwar", 201},
+                                   {L"kbqt", 246, ColumnType::Real},
+                                   {L"stdt", 132},
+                                   {L"endt", 107},
+                                   {L"cell", 150},
+                                   {L"rldt", 106, ColumnType::DateTime},
+                                   {L"kbst", 141, ColumnType::Long},
+                                   {L"reco", 193},
+                                   {L"prio", 239},
+                                   {L"pkid", 117},
+                                   {L"pksq", 215, ColumnType::Long},
+                                   {L"type", 198, ColumnType::Long},
+                                   {L"kbct", 217, ColumnType::Long},
+                                   {L"qtcp", 241, ColumnType::Real},
+                                   {L"hold", 181, ColumnType::Long},
+                                   {L"cpdt", 172, ColumnType::DateTime}}};
+    return &plan;
+}
+
+void PDBOIProductionKanban::ApplyNotification(PDNotification* prmNotificationP)
+{
+    const PDNotification& notification = *prmNotificationP;
+    const PDNotification::FieldMap& keys = notification.GetKeyFields();
+    const PDNotification::FieldMap& values = notification.GetValueFields();
+    const HCString kanbanId = FieldText(keys, L"kbid");
+    const int32_t seqNo = FieldLong(keys, L"seqn");
+    PDDatabase* databaseP = GetDatabaseP();
+    auto* kanbanP = dynamic_cast<PDProductionKanban*>(databaseP->FindKanban(kanbanId, static_cast<uint32_t>(seqNo)));
+    const bool insert = notification.GetAction() == PD_NOTIFY_INSERT;
+    const auto carries = [&](const wchar_t* prmName) { return notification.HasValueField(prmName); };
+    bool changed = false;
+    bool created = false;
+    ApplyChange(
+        notification,
+        // An insert of a kanban the model holds is applied as an update that always stamps.
+        {.find = [&]() -> PDObj* { return insert ? nullptr : kanbanP; },
+         .create = [&]() -> PDObj*
+         {
+             changed = true;
+             if (kanbanP != nullptr)
+                 return kanbanP;
+             std::unique_ptr<PDProductionKanban> newP = NewRecordObject<PDProductionKanban>();
+             kanbanP = newP.get();
+             kanbanP->SetKanbanId(kanbanId);
+             kanbanP->SetSeqNo(static_cast<uint32_t>(seqNo));
+             AddRecordObject(std::move(newP));
+             IndexNewKanban(kanbanP);
+             created = true;
+             return kanbanP;
+         },
+         .remove =
+             [&](PDObj&)
+         {
+             // The boards of its cell, or of the cell-less kanbans, see it go.
+             PDProductionCell* cellP = kanbanP->GetProductionCellP();
+             RemoveKanban(kanbanP);
+             StampPlace(cellP, ChangeStamp());
+         },
+         .update =
+             [&](PDObj&)
+         {
+             PDKanban& kanban = *kanbanP;
+             PDProductionCell* formerCellP = kanbanP->GetProductionCellP();
+             if (carries(L"item"))
+                 changed |= kanban.SetItemP(FindOrLoadItem(FieldText(values, L"item")));
+             if (carries(L"cwar"))
+                 changed |= kanban.SetWarehouse(FieldText(values, L"cwar"));
+             changed |= UpdateReal(notification, L"kbqt", kanban.GetQuantity(),
+                                    [&](const HCDouble& prmValue) { kanban.SetQuantity(prmValue); });
+             if (carries(L"stdt"))
+                 changed |= kanban.SetStartDate(FieldDate(values, L"stdt"));
+             if (carries(L"endt"))
+                 changed |= kanban.SetDueDate(FieldDate(values, L"endt"));
+             if (carries(L"kbst"))
+                 changed |= kanban.SetStatus(FieldLong(values, L"kbst"));
+             if (carries(L"reco"))
+                 changed |= kanban.SetReasonCode(FieldText(values, L"reco"));
+             if (carries(L"prio"))
+                 changed |= kanban.SetSalesOrderPriority(FieldText(values, L"prio"));
+             if (carries(L"pkid"))
+                 changed |= kanban.SetParentKanbanId(FieldText(values, L"pkid"));
+             if (carries(L"pksq"))
+                 changed |= kanban.SetParentSeqNo(static_cast<uint32_t>(FieldLong(values, L"pksq")));
+             if (carries(L"type"))
+                 changed |= kanban.SetPolicy(FieldLong(values, L"type"));
+             if (carries(L"kbct"))
+                 changed |= kanban.SetCategory(FieldLong(values, L"kbct"));
+             changed |= UpdateReal(notification, L"qtcp", kanbanP->GetCompletedQuantity(),
+                                    [&](const HCDouble& prmValue) { kanbanP->SetCompletedQuantity(prmValue); });
+             if (carries(L"hold"))
+                 changed |= kanbanP->SetOnHold(FieldLong(values, L"hold") == 10);
+             if (carries(L"rldt"))
+                 changed |= kanban.SetReleaseDate(FieldDateTime(values, L"rldt"));
+             if (carries(L"cpdt"))
+                 changed |= kanbanP->SetCompleteDate(FieldDateTime(values, L"cpdt"));
+             if (carries(L"cell"))
+             {
+                 const HCString cellCode = FieldText(values, L"cell");
+                 PDProductionCell* cellP = databaseP->FindProductionCell(cellCode);
+                 // Only a no-fill kanban may lack its cell.
+                 if (cellP == nullptr && kanban.GetCategory() != PD_CAT_NO_FILL)
+                     throw PDException(PD_E_CELL_NOT_FOUND, cellCode);
+                 changed |= kanbanP->SetProductionCellP(cellP);
+             }
+             if (carries(L"orno") || carries(L"orpo"))
+             {
+                 const HCString orderNumber = FieldText(values, L"orno");
+                 const int32_t position = FieldLong(values, L"orpo");
+                 PDSalesOrder* salesOrderP = nullptr;
+                 if (position != 0)
+                 {
+                     salesOrderP = databaseP->FindSalesOrder(orderNumber, position);
+                     if (salesOrderP == nullptr)
+                         throw PDException(PD_E_SALES_ORDER_NOT_FOUND, KeyText(orderNumber, position));
+                 }
+                 changed |= kanbanP->SetSalesOrderP(salesOrderP);
+             }
+             bool parentMoved = false;
+             if (carries(L"pkid") || carries(L"pksq"))
+                 parentMoved = kanban.SetParentP(FindParent(kanban));
+             if (parentMoved || changed)
+             {
+                 const HCDateTimeEx now = ChangeStamp();
+                 kanban.SetLastUpdate(now);
+                 PDProductionCell* cellP = kanbanP->GetProductionCellP();
+                 StampPlace(cellP, now);
+                 // The boards of the place it left see it go too.
+                 if (!created && formerCellP != cellP)
+                     StampPlace(formerCellP, now);
+             }
+             databaseP->SortKanbansByBoardOrder();
+         },
+         .followUp = nullptr,
+         .source = L"BOIClasses/Src/PDBOIProductionKanban",
+         .missingLine = 744,
+         .defaultLine = 861});
+}
+
+PDProductionKanban* PDBOIProductionKanban::FindParent(const PDKanban& prmKanban)
+{
+    const uint32_t parentSeqNo = prmKanban.GetParentSeqNo();
+    if (parentSeqNo == 0)
+        return nullptr;
+    const HCString& parentId = prmKanban.GetParentKanbanId();
+    PDDatabase* databaseP = GetDatabaseP();
+    PDKanban* parentP = databaseP->FindKanban(parentId, parentSeqNo);
+    if (parentP == nullptr)
+    {
+        LoadKanbanTreeIntoMemory(parentId, static_cast<int32_t>(parentSeqNo));
+        parentP = databaseP->FindKanban(parentId, parentSeqNo);
+    }
+    // Only a production kanban is a parent: a supplier kanban of the key gives none.
+    auto* productionP = dynamic_cast<PDProductionKanban*>(parentP);
+    if (productionP == nullptr)
+        LogAssertion(L"parentP != NULL", L"BOIClasses/Src/PDBOIProductionKanban", __LINE__);
+    return productionP;
+}
+
+void PDBOIProductionKanban::StampPlace(PDProductionCell* prmCellP, const HCDateTimeEx& prmNow) const
+{
+    if (prmCellP != nullptr)
+        prmCellP->SetCellTimeStamp(prmNow);
+    else
+        GetDatabaseP()->SetProductionKanbansTimeStamp(prmNow);
 }

@@ -46,11 +46,28 @@ public:
     // error is 0x800C0121 with its text.
     void CommitToTRV();
 
+    // A change of table "kvkan120". An insert of a kanban the model holds is applied as an update
+    // that always stamps; an item or parent the model lacks is loaded from the ERP; only a production
+    // kanban becomes a parent. A change stamps the kanban and the cell that shows it (the cell-less
+    // kanbans' stamp without one), and the one it left; a delete takes the kanban's schedules along
+    // and stamps its cell.
+    void ApplyNotification(PDNotification* prmNotificationP) override;
+
 protected:
+    const NetListPlan* GetNetListPlan() const override;
     std::vector<Variant> QueryArguments() const override;
     void LoadRecord(IDispatch* prmRecordP) override;
 
 private:
+    // Out of its cell's and sales-order line's lists and both indexes, then out of the database
+    // with all its schedules.
+    void RemoveKanban(PDProductionKanban* prmKanbanP);
+    // The production kanban the kanban's parent fields name, loaded when the model lacks it; none
+    // for sequence number 0, and none (after the logged check) for a kanban of another kind.
+    PDProductionKanban* FindParent(const PDKanban& prmKanban);
+    // The cell's own change time, or the one of the kanbans without a cell.
+    void StampPlace(PDProductionCell* prmCellP, const HCDateTimeEx& prmNow) const;
+
     // The record of the key; none when the ERP has none.
     ComPtr<IDispatch> FetchKanbanRecord(const HCString& prmKanbanId, int32_t prmSeqNo) const;
 };

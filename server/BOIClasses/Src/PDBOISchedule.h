@@ -5,6 +5,10 @@
 // later and refuse with E_NOTIMPL.
 #include "PDBOIClass.h"
 
+#include <map>
+#include <string>
+#include <tuple>
+
 class PDLineBalanceInfo;
 class PDProductionCell;
 class PDProductionKanban;
@@ -47,7 +51,13 @@ public:
     void SetLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
                         PDLineBalanceInfo* prmLineBalanceP, const HCString& prmItemCode);
 
+    // A change of table "kvpcd006". A schedule reported fully completed leaves the model; one with a
+    // completed quantity is not created. The completed minutes of today go through the booking ledger.
+    // A cell the model lacks creates no schedule and moves none (logged).
+    void ApplyNotification(PDNotification* prmNotificationP) override;
+
 protected:
+    const NetListPlan* GetNetListPlan() const override;
     std::vector<Variant> QueryArguments() const override;
     void BeginLoad() override;
     void LoadRecord(IDispatch* prmRecordP) override;
@@ -57,5 +67,27 @@ private:
     PDLineBalanceInfo* FindLineBalance(PDProductionCell* prmCellP, const HCString& prmLineBalanceId,
                                        const PDProductionKanban* prmKanbanP) const;
 
+    // ---- The booking ledger: the completed minutes of today booked per schedule and board date,
+    // so that a repeated report books only its difference and a delete takes back exactly what
+    // was booked.
+    using BookingKey = std::tuple<std::wstring, int32_t, int32_t, int32_t>;
+    struct Booking
+    {
+        HCString cellCode;
+        int32_t policy;
+        int32_t flowLine;
+        double minutes;
+    };
+    static BookingKey KeyOf(const HCString& prmKanbanId, int32_t prmKanbanSeqNo, int32_t prmSeqNo,
+                            const HCDateEx& prmDate);
+    // The schedule's minutes are now prmMinutes on the cell, policy and flow line: the difference
+    // to what the key has booked is booked (all of it taken back first from another cell, policy
+    // or flow line).
+    void Book(const BookingKey& prmKey, PDProductionCell* prmCellP, int32_t prmPolicy, int32_t prmFlowLine,
+              double prmMinutes);
+    // What the key has booked, taken back; nothing booked, nothing happens.
+    void TakeBack(const BookingKey& prmKey);
+
     HCDateEx boardDate_;
+    std::map<BookingKey, Booking> bookings_;
 };

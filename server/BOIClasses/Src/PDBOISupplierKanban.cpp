@@ -1,11 +1,17 @@
 #include "PDBOISupplierKanban.h"
 
+#include "PDBOIDateConverter.h"
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
 #include "PDFunctions.h"
+#include "PDItem.h"
+#include "PDLog.h"
+#include "PDProductionKanban.h"
 #include "PDSalesOrder.h"
 #include "PDSupplierKanban.h"
+
+#define PD_SOURCE L"BOIClasses/Src/PDBOISupplierKanban"
 
 PDBOISupplierKanban::PDBOISupplierKanban(PDMeta* prmMetaP, int32_t prmClsId)
     : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvkanPurchaseKanbans.PurchaseKanbansManager", 114, 101, 121)
@@ -117,4 +123,215 @@ void PDBOISupplierKanban::WriteSuppliersXML(HCString& prmText) const
     for (const auto& [code, description] : suppliersMap_)
         prmText += HCString::Formatted(L"\t<Supplier Code=\"%s\" Description=\"%s\"/>\r\n",
                                        XMLEscape(code).c_str(), XMLEscape(description).c_str());
+}
+
+// ---- The change list
+
+const PDBOIClass::NetListPlan* PDBOISupplierKanban::GetNetListPlan() const
+{
+    static const NetListPlan plan{L"kvkan110",
+                                  133,
+                                  197,
+                                  259,
+                                  {TextRange(L"kbid", 12), {L"seqn", L"", L"9999999999"}},
+                                  {{L"kbid", 123}, {L"seqn", 169, ColumnType::Long}},
+                                  {{L"item", 194},
+                                   {L"cwar", 280},
+                                   {L"kbqt", 297, ColumnType::Real},
+                                   {L"stdt", 139},
+                                   {L"endt", 108},
+                                   {L"akdt", 213},
+                                   {L"esdt", 116},
+                                   {L"bpid", 175},
+                                   {L"rldt", 107, ColumnType::DateTime},
+                                   {L"rcdt", 275, ColumnType::DateTime},
+                                   {L"kbst", 155, ColumnType::Long},
+                                   {L"reco", 227},
+                                   {L"prio", 288},
+                                   {L"pkid", 124},
+                                   {L"pksq", 285, ColumnType::Long},
+                                   {L"type", 230, ColumnType::Long},
+                                   {L"kbct", 252, ColumnType::Long},
+                                   {L"puor", 245},
+                                   {L"puno", 239, ColumnType::Long},
+                                   {L"rcqt", 302, ColumnType::Real, DISPATCH_PROPERTYGET},
+                                   {L"orno", 241},
+                                   {L"pono", 167, ColumnType::Long},
+                                   {L"shqt", 110, ColumnType::Real}},
+                                  {{L"supt", 121}, {L"akqt", 164, ColumnType::Real}},
+                                  true};
+    return &plan;
+}
+
+ComPtr<IDispatch> PDBOISupplierKanban::QueryChangeRows(const NetListPlan& prmPlan, IDispatch*,
+                                                       const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo)
+{
+    ComPtr<IPDDateConverter> converterP;
+    PDBOIDispatch::CreateComponent(PDBOIDateConverter::theProgId, converterP);
+    const ComPtr<IDispatch> fromP = PDBOIDateConverter::ToDate(
+        converterP.get(), prmFrom.AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetLocal()));
+    const ComPtr<IDispatch> toP = PDBOIDateConverter::ToDate(
+        converterP.get(), prmTo.AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetLocal()));
+    // The sequence numbers the load takes: a kanban above 999 changes too.
+    return PDBOIDispatch::Object(GetManagerP(), prmPlan.call,
+                                 {Variant(L""), Variant(Zs(12)), Variant(int32_t{0}), Variant(int32_t{32767}),
+                                  PDBOIDispatch::ObjectArgument(fromP.get()),
+                                  PDBOIDispatch::ObjectArgument(toP.get())});
+}
+
+void PDBOISupplierKanban::StampSupplier(const HCString& prmSupplierCode, const HCDateTimeEx& prmNow) const
+{
+    if (prmSupplierCode.empty())
+        GetDatabaseP()->SetSupplierKanbansTimeStamp(prmNow);
+    else
+        GetDatabaseP()->SetSupplierTimeStamp(prmSupplierCode, prmNow);
+}
+
+bool PDBOISupplierKanban::UpdateFields(PDSupplierKanban& prmKanban, const PDNotification& prmNotification)
+{
+    const PDNotification::FieldMap& values = prmNotification.GetValueFields();
+    const auto carries = [&](const wchar_t* prmName) { return prmNotification.HasValueField(prmName); };
+    const auto text = [&](const wchar_t* prmName, bool (PDSupplierKanban::*prmSet)(const HCString&))
+    { return carries(prmName) && (prmKanban.*prmSet)(FieldText(values, prmName)); };
+    const auto number = [&](const wchar_t* prmName, auto prmSet)
+    { return carries(prmName) && prmSet(FieldLong(values, prmName)); };
+    const auto date = [&](const wchar_t* prmName, bool (PDSupplierKanban::*prmSet)(const HCDateEx&))
+    { return carries(prmName) && (prmKanban.*prmSet)(FieldDate(values, prmName)); };
+    const auto dateTime = [&](const wchar_t* prmName, bool (PDSupplierKanban::*prmSet)(const HCDateTimeEx&))
+    { return carries(prmName) && (prmKanban.*prmSet)(FieldDateTime(values, prmName)); };
+    const auto real = [&](const wchar_t* prmName, const HCDouble& prmOld,
+                          bool (PDSupplierKanban::*prmSet)(const HCDouble&))
+    {
+        return UpdateReal(prmNotification, prmName, prmOld,
+                          [&](const HCDouble& prmValue) { (prmKanban.*prmSet)(prmValue); });
+    };
+    bool changed = false;
+    changed |= text(L"cwar", &PDSupplierKanban::SetWarehouse);
+    changed |= real(L"kbqt", prmKanban.GetQuantity(), &PDSupplierKanban::SetQuantity);
+    changed |= date(L"stdt", &PDSupplierKanban::SetStartDate);
+    changed |= date(L"endt", &PDSupplierKanban::SetDueDate);
+    changed |= date(L"akdt", &PDSupplierKanban::SetAckDate);
+    changed |= date(L"esdt", &PDSupplierKanban::SetShippedDate);
+    changed |= dateTime(L"rldt", &PDSupplierKanban::SetReleaseDate);
+    changed |= dateTime(L"rcdt", &PDSupplierKanban::SetReceiptDate);
+    changed |= text(L"bpid", &PDSupplierKanban::SetSupplierCode);
+    changed |= number(L"kbst", [&](int32_t prmValue) { return prmKanban.SetStatus(prmValue); });
+    changed |= text(L"reco", &PDSupplierKanban::SetReasonCode);
+    changed |= text(L"prio", &PDSupplierKanban::SetSalesOrderPriority);
+    changed |= text(L"pkid", &PDSupplierKanban::SetParentKanbanId);
+    changed |= number(L"pksq",
+                      [&](int32_t prmValue) { return prmKanban.SetParentSeqNo(static_cast<uint32_t>(prmValue)); });
+    changed |= number(L"type", [&](int32_t prmValue) { return prmKanban.SetPolicy(prmValue); });
+    changed |= number(L"kbct", [&](int32_t prmValue) { return prmKanban.SetCategory(prmValue); });
+    changed |= text(L"supt", &PDSupplierKanban::SetSupplierName);
+    changed |= text(L"puor", &PDSupplierKanban::SetPONumber);
+    changed |= real(L"rcqt", prmKanban.GetAvailableQuantity(), &PDSupplierKanban::SetAvailableQuantity);
+    changed |= real(L"akqt", prmKanban.GetAcknowledgedQuantity(), &PDSupplierKanban::SetAcknowledgedQuantity);
+    changed |= real(L"shqt", prmKanban.GetShippedQuantity(), &PDSupplierKanban::SetShippedQuantity);
+    changed |= number(L"puno", [&](int32_t prmValue) { return prmKanban.SetPOPosition(prmValue); });
+    if (carries(L"pono") || carries(L"orno"))
+    {
+        const HCString orderNumber = FieldText(values, L"orno");
+        const int32_t position = FieldLong(values, L"pono");
+        PDSalesOrder* salesOrderP = nullptr;
+        if (position != 0)
+        {
+            salesOrderP = GetDatabaseP()->FindSalesOrder(orderNumber, position);
+            if (salesOrderP == nullptr)
+                throw PDException(PD_E_SALES_ORDER_NOT_FOUND, KeyText(orderNumber, position));
+        }
+        changed |= prmKanban.SetSalesOrderP(salesOrderP);
+    }
+    return changed;
+}
+
+void PDBOISupplierKanban::ApplyNotification(PDNotification* prmNotificationP)
+{
+    const PDNotification& notification = *prmNotificationP;
+    const PDNotification::FieldMap& keys = notification.GetKeyFields();
+    const PDNotification::FieldMap& values = notification.GetValueFields();
+    const HCString kanbanId = FieldText(keys, L"kbid");
+    const int32_t seqNo = FieldLong(keys, L"seqn");
+    PDDatabase* databaseP = GetDatabaseP();
+    auto* kanbanP =
+        dynamic_cast<PDSupplierKanban*>(databaseP->FindKanban(kanbanId, static_cast<uint32_t>(seqNo)));
+    bool changed = false;
+    bool board = false;
+    ApplyChange(
+        notification,
+        {.find = [&]() -> PDObj* { return kanbanP; },
+         .create = [&]() -> PDObj*
+         {
+             std::unique_ptr<PDSupplierKanban> newP = NewRecordObject<PDSupplierKanban>();
+             kanbanP = newP.get();
+             kanbanP->SetKanbanId(kanbanId);
+             kanbanP->SetSeqNo(static_cast<uint32_t>(seqNo));
+             AddRecordObject(std::move(newP));
+             IndexNewKanban(kanbanP);
+             changed = board = true;
+             return kanbanP;
+         },
+         .remove =
+             [&](PDObj&)
+         {
+             const HCString supplierCode = kanbanP->GetSupplierCode();
+             if (PDSalesOrder* salesOrderP = kanbanP->GetSalesOrderP())
+                 salesOrderP->RemoveSupplierKanban(kanbanP);
+             databaseP->UnindexKanban(kanbanId, static_cast<uint32_t>(seqNo));
+             databaseP->RemoveObject(kanbanP);
+             // The boards of its supplier see it go.
+             StampSupplier(supplierCode, ChangeStamp());
+         },
+         .update =
+             [&](PDObj&)
+         {
+             PDSupplierKanban& kanban = *kanbanP;
+             const HCString formerSupplier = kanban.GetSupplierCode();
+             if (notification.HasValueField(L"item"))
+             {
+                 changed |= kanban.SetItemP(FindOrLoadItem(FieldText(values, L"item")));
+                 board = true;
+             }
+             changed |= UpdateFields(kanban, notification);
+             const HCString& supplierCode = kanban.GetSupplierCode();
+             if (changed)
+             {
+                 const HCDateTimeEx now = ChangeStamp();
+                 kanban.SetLastUpdate(now);
+                 StampSupplier(supplierCode, now);
+                 // The boards of the supplier it left see it go too.
+                 if (supplierCode != formerSupplier)
+                     StampSupplier(formerSupplier, now);
+             }
+             if (board)
+                 databaseP->SortKanbansByBoardOrder();
+             const PDItem* itemP = kanban.GetItemP();
+             const HCString nameKey = (itemP != nullptr ? itemP->GetCode() : HCString()) + L"||" + supplierCode;
+             const auto name = supplierNamesMap_.find(nameKey);
+             if (name != supplierNamesMap_.end())
+                 kanban.SetSupplierName(name->second);
+             else
+             {
+                 const HCString supplierName = GetSupplierNameFromTRV(kanbanP);
+                 kanban.SetSupplierName(supplierName);
+                 supplierNamesMap_.emplace(nameKey, supplierName);
+             }
+             if (!supplierCode.empty() && suppliersMap_.find(supplierCode) == suppliersMap_.end())
+                 suppliersMap_.emplace(supplierCode, GetSupplierDescriptionFromTRV(kanbanP));
+         },
+         .followUp =
+             [&](int32_t prmAction)
+         {
+             if (prmAction != PD_NOTIFY_INSERT || kanbanP->GetParentKanbanId().empty())
+                 return;
+             // Only a production kanban is a parent.
+             auto* parentP = dynamic_cast<PDProductionKanban*>(
+                 databaseP->FindKanban(kanbanP->GetParentKanbanId(), kanbanP->GetParentSeqNo()));
+             if (parentP == nullptr)
+                 LogAssertion(L"parentP != NULL", PD_SOURCE, __LINE__);
+             kanbanP->SetParentP(parentP);
+         },
+         .source = PD_SOURCE,
+         .missingLine = __LINE__,
+         .defaultLine = __LINE__});
 }

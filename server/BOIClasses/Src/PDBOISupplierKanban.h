@@ -36,11 +36,26 @@ public:
     const SupplierMap& GetSuppliersMap() const { return suppliersMap_; }
     const SupplierMap& GetSupplierNamesMap() const { return supplierNamesMap_; }
 
+    // A change of a purchase kanban. Only a production kanban becomes the parent of an inserted
+    // kanban; an update never changes the parent. A change stamps the kanban and its supplier (the
+    // supplier-less kanbans' stamp without one), and the supplier it left; a delete stamps its
+    // supplier too.
+    void ApplyNotification(PDNotification* prmNotificationP) override;
+
 protected:
+    const NetListPlan* GetNetListPlan() const override;
+    // The manager's own change-list call: the key ranges the load takes and the period as ERP date
+    // objects, made from its local-time texts by a converter of the class's own.
+    ComPtr<IDispatch> QueryChangeRows(const NetListPlan& prmPlan, IDispatch* prmCriteriaP,
+                                      const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo) override;
     std::vector<Variant> QueryArguments() const override;
     void LoadRecord(IDispatch* prmRecordP) override;
 
 private:
+    // Sets what the notification carries; whether a value or a link changed.
+    bool UpdateFields(PDSupplierKanban& prmKanban, const PDNotification& prmNotification);
+    // The supplier's own change time, or the one of the supplier-less kanbans.
+    void StampSupplier(const HCString& prmSupplierCode, const HCDateTimeEx& prmNow) const;
     ComPtr<IDispatch> FetchKanbanRecord(const PDSupplierKanban* prmKanbanP) const;
 
     SupplierMap supplierNamesMap_;
