@@ -20,7 +20,7 @@ const ManagerCalls theManagers[] = {
     {boi::assignments, 115, 101, 121, 132},    {boi::lineBalances, 115, 101, 121, 132},
     {boi::resources, 115, 101, 121, 132},      {boi::adjustments, 115, 101, 121, 132},
     {boi::salesOrders, 115, 108, 121, 132},    {boi::productionKanbans, 114, 101, 120, 132},
-    {boi::purchaseKanbans, 114, 101, 121, -1}, {boi::schedules, 116, 101, 123, 134},
+    {boi::purchaseKanbans, 114, 101, 121, 133}, {boi::schedules, 116, 101, 123, 134},
     {boi::scheduleHistory, 114, 101, 120, -1}, {boi::kanbanHistory, 115, -1, -1, -1},
     {boi::remarks, 118, 101, 124, 135},
 };

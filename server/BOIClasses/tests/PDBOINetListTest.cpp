@@ -1,10 +1,7 @@
-// The change lists of the reference classes over the fake ERP plant of the load tests (board date
-// 2024/03/04, items I1 and I2, calendar CAL with 8 hours on the board date, multi-model cell C1 with
-// line balance LB1 of I1, mixed-model cell M1 with line balance LB1 without item, each staffed with
-// two flow lines): what a pass asks the ERP, which rows become notifications, and what each
+// The change lists of the reference classes over the fake ERP plant of the change-list tests: what a
+// pass asks the ERP, which rows become notifications, and what each
 // notification does to the model.
-#include "BOITestPlant.h"
-#include "BoardClock.h"
+#include "BOINetListFixture.h"
 #include "PDAdjustments.h"
 #include "PDBOIClass.h"
 #include "PDCalendar.h"
@@ -28,117 +25,6 @@
 
 namespace
 {
-using Fields = std::vector<std::pair<const wchar_t*, Variant>>;
-
-class BOINetList : public ::testing::Test
-{
-protected:
-    BOINetList() : clock_(L"2024/03/04"), plant_({L"2024/03/04 08:00:00", L"2024/03/04 08:05:00"})
-    {
-        plant_.Records(boi::items) = {boi::Item(L"I2"), boi::Item(L"I1")};
-        plant_.Records(boi::calendars) = {boi::Calendar(L"CAL")};
-        plant_.Records(boi::calendarLines) = {boi::CalendarLine(L"CAL", L"2024-03-04", 8.0)};
-        plant_.Records(boi::cells) = {boi::Cell(L"C1", 20), boi::Cell(L"M1", 10)};
-        plant_.Records(boi::resources) = {boi::Resource(L"C1", 1), boi::Resource(L"M1", 1)};
-        plant_.Records(boi::lineBalances) = {boi::LineBalance(L"C1", L"I1", L"LB1"),
-                                             boi::LineBalance(L"M1", L"", L"LB1")};
-        plant_.Records(boi::remarks) = {boi::Remark(L"R1", L"Material", 20)};
-        plant_.Records(boi::salesOrders) = {boi::SalesOrder(L"ORD1", 2)};
-
-        const std::shared_ptr<FakeDispatch::CallLog> logP = plant_.Fakes().Log();
-        criteriaP_ = FakeDispatch::Make(L"criteria", logP);
-        criteriaP_->On(105, Variant()).On(117, Variant()).On(118, Variant());
-        periodP_ = FakeDispatch::Make(L"period", logP);
-        periodP_->On(113, Variant()).On(105, Variant());
-        periodP_->OnObject(103, FakeComponents::Date(L"2024/03/04 08:00:00"));
-        periodP_->OnObject(109, FakeComponents::Date(L"2024/03/04 08:05:00"));
-        plant_.Fakes().Register(PDBOIDatabase::theCriteriaProgId, criteriaP_.get());
-        plant_.Fakes().Register(PDBOIDatabase::thePeriodProgId, periodP_.get());
-        // The single-item fetch knows I3 only.
-        plant_.Manager(boi::items)
-            .On(102,
-                [](const std::vector<Variant>& prmArgs, Variant& prmResult)
-                {
-                    if (BstrToWide(prmArgs.at(0).bstrVal) == L"I3")
-                    {
-                        prmResult.vt = VT_DISPATCH;
-                        prmResult.pdispVal = boi::Item(L"I3").Detach();
-                    }
-                    return S_OK;
-                });
-        plant_.Connect(L"[DatabaseConnection]\nNetListRefreshRate=0\n[TimeHorizon]\nFrontTimeFence=10\n");
-        plant_.Load();
-    }
-
-    PDBOIDatabase& Database() { return plant_.Database(); }
-    PDClass& Loader(int32_t prmId) { return *Database().GetMetaP()->GetClassP(prmId); }
-    PDProductionCell& Cell(const wchar_t* prmCode)
-    {
-        PDProductionCell* cellP = Database().FindProductionCell(prmCode);
-        EXPECT_NE(cellP, nullptr) << prmCode;
-        return *cellP;
-    }
-    // One notification applied by its class, as a pass would.
-    void Apply(int32_t prmClassId, int32_t prmAction, const Fields& prmKeys, const Fields& prmValues = {})
-    {
-        PDNotification notification(prmClassId, prmAction);
-        for (const auto& [name, value] : prmKeys)
-            notification.SetKeyField(name, value);
-        for (const auto& [name, value] : prmValues)
-            notification.SetValueField(name, value);
-        Loader(prmClassId).ApplyNotification(&notification);
-    }
-    // The code the apply fails with; 0 when it does not.
-    HRESULT ApplyFailure(int32_t prmClassId, int32_t prmAction, const Fields& prmKeys,
-                         const Fields& prmValues = {})
-    {
-        try
-        {
-            Apply(prmClassId, prmAction, prmKeys, prmValues);
-            return S_OK;
-        }
-        catch (const PDException& e)
-        {
-            return e.GetCode();
-        }
-    }
-    // A change row: its action letter, the getters and a companion record unless prmCompanion is false.
-    static ComPtr<FakeDispatch> Row(DISPID prmActionId, DISPID prmCompanionId, const wchar_t* prmLetter,
-                                    std::map<DISPID, Variant> prmFields, bool prmCompanion = true)
-    {
-        prmFields[prmActionId] = Variant(prmLetter);
-        ComPtr<FakeDispatch> rowP = FakeDispatch::Record(prmFields);
-        if (prmCompanion)
-            rowP->OnObject(prmCompanionId, FakeDispatch::Record({}));
-        else
-            rowP->On(prmCompanionId, Variant());
-        return rowP;
-    }
-    HRESULT Pass()
-    {
-        try
-        {
-            Database().ApplyNetList();
-            return S_OK;
-        }
-        catch (const PDException& e)
-        {
-            return e.GetCode();
-        }
-    }
-    double Capacity(const wchar_t* prmCell, const wchar_t* prmDate)
-    {
-        PDProductionCell& cell = Cell(prmCell);
-        cell.GenerateDailyBucket(TestDate(prmDate), TestDate(prmDate));
-        const PDDailyBucket* bucketP = cell.FindDailyBucket(TestDate(prmDate));
-        return bucketP != nullptr ? bucketP->GetCapacity().Value() : -1.0;
-    }
-
-    BoardClock clock_;
-    BOITestPlant plant_;
-    ComPtr<FakeDispatch> criteriaP_, periodP_;
-};
-
 const Fields AdjustmentKey(const wchar_t* prmCell, const wchar_t* prmDate)
 {
     return {{L"cell", Variant(prmCell)}, {L"date", Variant(prmDate)}};
@@ -150,7 +36,7 @@ const Fields LineBalanceKey(const wchar_t* prmCell, const wchar_t* prmItem, cons
 }
 } // namespace
 
-TEST_F(BOINetList, EveryReferenceClassAsksItsTableWithItsRangesAndColumns)
+TEST_F(BOINetList, EveryClassAsksItsTableWithItsRangesAndColumns)
 {
     const std::size_t start = plant_.Fakes().Log()->size();
     ASSERT_EQ(Pass(), S_OK);
@@ -162,6 +48,8 @@ TEST_F(BOINetList, EveryReferenceClassAsksItsTableWithItsRangesAndColumns)
     const std::wregex parameter(L"parameter\\.(118|116|105)\\((.*)\\)");
     const std::wregex column(L"out\\.(108|110)\\((.*)\\)");
     const std::wregex call(L".*\\.(\\d+)\\((kv\\w+),<object>\\)");
+    // The supplier kanbans' own call names no table.
+    const std::wregex supplierCall(L".*PurchaseKanbansManager\\.(133)\\(.*\\)");
     std::wsmatch match;
     for (std::size_t i = start; i < plant_.Fakes().Log()->size(); ++i)
     {
@@ -172,16 +60,17 @@ TEST_F(BOINetList, EveryReferenceClassAsksItsTableWithItsRangesAndColumns)
                                             : match[2].str() + L"]";
         else if (std::regex_match(line, match, column))
             (match[1] == L"108" ? keys : values) += L" " + match[2].str();
-        else if (std::regex_match(line, match, call))
+        else if (std::regex_match(line, match, call) || std::regex_match(line, match, supplierCall))
         {
-            requests.push_back(match[2].str() + L"@" + match[1].str() + current + L" |" + keys + L" /" +
-                               values);
+            const std::wstring table = match.size() > 2 && match[2].matched ? match[2].str() : L"kvkan110";
+            requests.push_back(table + L"@" + match[1].str() + current + L" |" + keys + L" /" + values);
             current.clear();
             keys.clear();
             values.clear();
         }
     }
     const std::wstring z9 = L"zzzzzzzzz";
+    const std::wstring z12 = L"zzzzzzzzzzzz";
     const std::wstring z47(47, L'z');
     const std::wstring dates = L"[1900/01/01 00:00:00,2200/01/01 00:00:00]";
     const std::wstring cells = L"kvpcd001@132 cell=[," + z9 + L"] | cell / ctyp dsca ccal addc sflt tunt";
@@ -198,10 +87,17 @@ TEST_F(BOINetList, EveryReferenceClassAsksItsTableWithItsRangesAndColumns)
             L"kvpcd002@132 cell=[," + z9 + L"] seqn=[,9999999999] | cell seqn / efdt exdt nofl noop perc",
             L"kvpcd003@132 cell=[," + z9 + L"] date=" + dates + L" | cell date / adty dutn tunt",
             L"kvkan250@132 sono=[," + z9 + L"] spno=[0,9999999999] | sono spno / ddat",
+            L"kvkan120@132 kbid=[," + z12 + L"] seqn=[0,9999999999] | kbid seqn / item orno orpo cwar kbqt stdt "
+                                           L"endt cell rldt kbst reco prio pkid pksq type kbct qtcp hold cpdt",
+            L"kvkan110@133 kbid=[," + z12 + L"] seqn=[,9999999999] | kbid seqn / item cwar kbqt stdt endt akdt "
+                                           L"esdt bpid rldt rcdt kbst reco prio pkid pksq type kbct puor puno rcqt "
+                                           L"orno pono shqt",
+            L"kvpcd006@134 kbid=[," + z12 + L"] kbsq=[,9999999999] sseq=[,9999999999] | kbid kbsq sseq / sdat "
+                                           L"cell lbid dutn flln pono squa cqua",
             L"kvcom001@135 reco=[,zzz] | reco / dsca"}));
     // Every list goes to the criteria before its call, the BusComponent is not handed again.
-    EXPECT_EQ(criteriaP_->CountOf(118), 11u);
-    EXPECT_EQ(criteriaP_->CountOf(117), 11u);
+    EXPECT_EQ(criteriaP_->CountOf(118), 14u);
+    EXPECT_EQ(criteriaP_->CountOf(117), 14u);
     EXPECT_EQ(plant_.Manager(boi::adjustments).CountOf(115), 1u);
 }
 
