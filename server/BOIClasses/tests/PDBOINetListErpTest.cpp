@@ -5,6 +5,7 @@
 #include "ErpSim.h"
 #include "PDBOIDatabase.h"
 #include "PDMeta.h"
+#include "PDProductionCell.h"
 #include "PDReasonCode.h"
 
 #include "com/Apartment.h"
@@ -29,7 +30,9 @@ namespace fs = std::filesystem;
 class BOINetListErp : public ::testing::Test
 {
 protected:
-    BOINetListErp() : clock_(L"2024/03/05")
+    // prmSample: the ERP's sample plant (kanbans, schedules, a completion) in place of the reference
+    // data of ReferenceRows.
+    explicit BOINetListErp(bool prmSample = false) : clock_(L"2024/03/05")
     {
         std::string pattern = (fs::temp_directory_path() / "plandeck-netlist-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
@@ -39,20 +42,10 @@ protected:
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         RegisterErpComponents();
         erp_ = std::make_unique<ErpFixture>(dir_ + "/erp.db");
-        erp_->Row("calendars", {{"ccal", "C1"}}).Row("calendars", {{"ccal", "C2"}});
-        erp_->Row("calendar-lines", {{"ccal", "C1"}, {"date", "2024-03-05"}, {"whrs", "8"}});
-        erp_->Row("cells", {{"cell", "CELL-1"}, {"dsca", "Assembly"}, {"ctyp", "10"}, {"ccal", "C1"}});
-        erp_->Row("cells", {{"cell", "CELL-2"}, {"dsca", "Machining"}, {"ctyp", "20"}, {"ccal", "C2"}});
-        erp_->Row("items", {{"item", "ITEM-1"}, {"dsca", "Brake"}, {"kitm", "10"}, {"tunt", "10"}});
-        erp_->Row("items", {{"item", "ITEM-2"}, {"dsca", "Pad"}, {"kitm", "20"}, {"tunt", "10"}});
-        erp_->Row("cell-assignments", {{"cell", "CELL-1"}, {"item", "ITEM-1"}, {"seqn", "1"}, {"stme", "5"}});
-        erp_->Row("line-balances", {{"cell", "CELL-1"}, {"item", "ITEM-1"}, {"lbid", "LB1"}, {"takt", "2"}});
-        erp_->Row("resources", {{"cell", "CELL-1"}, {"seqn", "1"}, {"nofl", "2"}, {"noop", "4"}});
-        erp_->Row("adjustments",
-                  {{"cell", "CELL-1"}, {"date", "2024-03-05"}, {"dutn", "30"}, {"tunt", "20"}});
-        erp_->Row("remarks", {{"reco", "R1"}, {"dsca", "Material missing"}});
-        erp_->Row("sales-orders", {{"sono", "SO-1"}, {"spno", "1"}, {"ddat", "2024-03-08"}});
-
+        if (prmSample)
+            erp_->SampleRows();
+        else
+            ReferenceRows();
         databaseP_ = std::make_unique<PDBOIDatabase>();
         auto configP = std::make_shared<HCConfigFile>();
         configP->LoadFromText(L"[DatabaseConnection]\nNetListRefreshRate=0\n[TimeHorizon]\nBackTimeFence=1\n"
@@ -73,6 +66,23 @@ protected:
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
         unsetenv("PLANDECK_HOME");
+    }
+
+    void ReferenceRows()
+    {
+        erp_->Row("calendars", {{"ccal", "C1"}}).Row("calendars", {{"ccal", "C2"}});
+        erp_->Row("calendar-lines", {{"ccal", "C1"}, {"date", "2024-03-05"}, {"whrs", "8"}});
+        erp_->Row("cells", {{"cell", "CELL-1"}, {"dsca", "Assembly"}, {"ctyp", "10"}, {"ccal", "C1"}});
+        erp_->Row("cells", {{"cell", "CELL-2"}, {"dsca", "Machining"}, {"ctyp", "20"}, {"ccal", "C2"}});
+        erp_->Row("items", {{"item", "ITEM-1"}, {"dsca", "Brake"}, {"kitm", "10"}, {"tunt", "10"}});
+        erp_->Row("items", {{"item", "ITEM-2"}, {"dsca", "Pad"}, {"kitm", "20"}, {"tunt", "10"}});
+        erp_->Row("cell-assignments", {{"cell", "CELL-1"}, {"item", "ITEM-1"}, {"seqn", "1"}, {"stme", "5"}});
+        erp_->Row("line-balances", {{"cell", "CELL-1"}, {"item", "ITEM-1"}, {"lbid", "LB1"}, {"takt", "2"}});
+        erp_->Row("resources", {{"cell", "CELL-1"}, {"seqn", "1"}, {"nofl", "2"}, {"noop", "4"}});
+        erp_->Row("adjustments",
+                  {{"cell", "CELL-1"}, {"date", "2024-03-05"}, {"dutn", "30"}, {"tunt", "20"}});
+        erp_->Row("remarks", {{"reco", "R1"}, {"dsca", "Material missing"}});
+        erp_->Row("sales-orders", {{"sono", "SO-1"}, {"spno", "1"}, {"ddat", "2024-03-08"}});
     }
 
     // Every line of the dump as "file: line".
@@ -102,6 +112,12 @@ protected:
     std::string dir_;
     std::unique_ptr<ErpFixture> erp_;
     std::unique_ptr<PDBOIDatabase> databaseP_;
+};
+
+class BOIKanbanNetListErp : public BOINetListErp
+{
+protected:
+    BOIKanbanNetListErp() : BOINetListErp(true) {}
 };
 
 std::vector<std::string> Minus(const std::multiset<std::string>& prmA, const std::multiset<std::string>& prmB)
@@ -175,4 +191,67 @@ TEST_F(BOINetListErp, EachReferenceTableChangedWithTheToolShowsInTheModelAfterOn
     databaseP_->ApplyNetList();
     ASSERT_NE(databaseP_->FindReasonCode(L"R1"), nullptr);
     EXPECT_EQ(databaseP_->FindReasonCode(L"R1")->GetDescription(), L"Parts missing");
+}
+
+TEST_F(BOIKanbanNetListErp, KanbanAndScheduleChangesMadeWithTheToolShowInTheModelAfterOnePass)
+{
+    struct Case
+    {
+        std::vector<std::string> command;
+        std::vector<std::string> gone;
+        std::vector<std::string> come;
+    };
+    const std::vector<Case> cases = {
+        {{"set", "production-kanbans", "K-2", "1", "hold=10", "reco=R1"},
+         {"ProductionKanban.txt: K-2,1,20,\"ITEM-1\",\"FG\",5,0,2024/03/06,2024/03/07,\"CELL-1\",\"\",,0,10,20,\"\",0,20"},
+         {"ProductionKanban.txt: K-2,1,20,\"ITEM-1\",\"FG\",5,0,2024/03/06,2024/03/07,\"CELL-1\",\"R1\",,0,10,10,\"\",0,20"}},
+        {{"set", "schedules", "K-1", "1", "2", "sdat=2024-03-07"},
+         {"Schedule.txt: \"CELL-1\",2,2024/03/06,K-1,1,1.5,10,1,\"LB1\",6,0,2"},
+         {"Schedule.txt: \"CELL-1\",2,2024/03/07,K-1,1,1.5,10,1,\"LB1\",6,0,2"}},
+        {{"set", "purchase-kanbans", "P-1", "1", "kbqt=120"},
+         {"SupplierKanban.txt: P-1,1,\"ITEM-2\",\"RM\",100,2024/03/01,2024/03/07,\"SUP-1\",20,\"\",,1970/01/01 "
+          "00:00:00,2024/03/01 07:30:00,,0,10,,30,,0"},
+         {"SupplierKanban.txt: P-1,1,\"ITEM-2\",\"RM\",120,2024/03/01,2024/03/07,\"SUP-1\",20,\"\",,1970/01/01 "
+          "00:00:00,2024/03/01 07:30:00,,0,10,,30,,0"}},
+        // The kanban takes its open schedule along, in the ERP as in the model.
+        {{"delete", "production-kanbans", "K-1", "1"},
+         {"ProductionKanban.txt: K-1,1,30,\"ITEM-1\",\"FG\",10,4,2024/03/05,2024/03/06,\"CELL-1\",\"\",,0,20,20,"
+          "\"SO-1\",1,10",
+          "Schedule.txt: \"CELL-1\",2,2024/03/07,K-1,1,1.5,10,1,\"LB1\",6,0,2"},
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::string name;
+        for (const std::string& part : c.command)
+            name += part + " ";
+        SCOPED_TRACE(name);
+        const std::multiset<std::string> before = Dump();
+        ASSERT_EQ(Tool(c.command), "");
+        ASSERT_EQ(Tool({"clock", "step", "60"}), "");
+        databaseP_->ApplyNetList();
+        const std::multiset<std::string> after = Dump();
+        EXPECT_EQ(Minus(before, after), c.gone);
+        EXPECT_EQ(Minus(after, before), c.come);
+    }
+}
+
+TEST_F(BOIKanbanNetListErp, ACompletionReportedOnTheShopFloorIsBookedOnceOnItsFlowLine)
+{
+    PDProductionCell* cellP = databaseP_->FindProductionCell(L"CELL-1");
+    ASSERT_NE(cellP, nullptr);
+    const auto booked = [&]
+    {
+        const PDDayBooking* bookingP = cellP->FindDayBooking(TestDate(L"2024/03/05"));
+        return bookingP != nullptr ? bookingP->repERP.at(0).Value() : 0.0;
+    };
+    const double before = booked();
+    // K-2 is a replenishment kanban: 1.5 hours on flow line 1.
+    ASSERT_EQ(Tool({"history", "add", "CELL-1", "K-2", "1", "1", "1", "1.5"}), "");
+    ASSERT_EQ(Tool({"clock", "step", "60"}), "");
+    databaseP_->ApplyNetList();
+    EXPECT_DOUBLE_EQ(booked() - before, 90.0);
+    ASSERT_EQ(Tool({"clock", "step", "60"}), "");
+    databaseP_->ApplyNetList();
+    EXPECT_DOUBLE_EQ(booked() - before, 90.0);
 }
