@@ -8,10 +8,14 @@
 #include "com/Bstr.h"
 #include "com/Utf.h"
 
+#include "halcyn/HCDateTimeEx.h"
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -161,3 +165,58 @@ TEST_F(BusinessObjectTest, BothBackEndsDumpTheSamePlant)
 }
 
 } // namespace
+
+// The board follows what other ERP users do with the tool, and its holds and completions reach the
+// ERP.
+TEST_F(BusinessObjectTest, TheBoardFollowsTheErpToolAndWritesItsCompletionsBack)
+{
+    Register();
+    UseDemoCompany();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    const auto refresh = [&]
+    {
+        Erp({"--company", "100", "clock", "step", "60"});
+        ASSERT_EQ(manager->ForceNetListRefresh(), S_OK) << WideToUtf8(TakeDescription());
+    };
+    const auto board = [&](int prmDay)
+    {
+        const BStr cell(L"ASM-1");
+        BStr xml;
+        EXPECT_EQ(manager->GenerateCLB(cell.get(), DateVariant(2027, 3, prmDay), xml.Out()), S_OK);
+        return xml.ToWide();
+    };
+    const auto erp = [](const std::vector<std::string>& prmArgs)
+    {
+        std::vector<std::string> args = {"--company", "100"};
+        args.insert(args.end(), prmArgs.begin(), prmArgs.end());
+        return RunProgram(ERPSIM_PROGRAM, args).out;
+    };
+
+    // Held by another ERP user.
+    Erp({"--company", "100", "set", "production-kanbans", "L-BRK100", "6", "hold=10", "reco=MAT"});
+    refresh();
+    const std::wstring held = board(19);
+    const std::size_t at = held.find(L"KanbanId=\"L-BRK100\" SeqNo=\"6\"");
+    ASSERT_NE(at, std::wstring::npos) << WideToUtf8(held);
+    EXPECT_NE(held.substr(at, held.find(L"/>", at) - at).find(L"OnHold=\"1\""), std::wstring::npos);
+
+    // Completed from the board: the ERP's status and its open schedule follow; a second time the
+    // ERP refuses with its message.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    Variant stamp = Variant::Date(HCDateTimeEx::Now().ToVariantTime(HCTimeZone::GetUTC()));
+    const BStr kanban(L"L-BRK100");
+    ASSERT_EQ(manager->CompleteKanban(kanban.get(), 4, 40.0, &stamp), S_OK) << WideToUtf8(TakeDescription());
+    EXPECT_NE(erp({"get", "production-kanbans", "L-BRK100", "4"}).find("kbst=40"), std::string::npos);
+    EXPECT_EQ(erp({"list", "schedules"}).find("kbid=L-BRK100 kbsq=4 "), std::string::npos);
+    EXPECT_EQ(manager->CompleteKanban(kanban.get(), 4, 40.0, &stamp), PD_E_ERP_COMPLETION_REFUSED);
+    EXPECT_NE(TakeDescription().find(L"completed already"), std::wstring::npos);
+
+    // A completion reported on the shop floor: 1.5 hours on flow line 1 of today, once.
+    Erp({"--company", "100", "history", "add", "ASM-1", "L-BRK100", "5", "1", "1", "1.5"});
+    refresh();
+    EXPECT_NE(board(17).find(L"<Line No=\"1\" CompCapacity=\"1.5"), std::wstring::npos) << WideToUtf8(board(17));
+    refresh();
+    EXPECT_NE(board(17).find(L"<Line No=\"1\" CompCapacity=\"1.5"), std::wstring::npos);
+}
