@@ -10,6 +10,7 @@
 #include "PDException.h"
 #include "PDFunctions.h"
 #include "PDItem.h"
+#include "PDKanban.h"
 #include "PDLog.h"
 #include "PDMeta.h"
 #include "PDObj.h"
@@ -181,6 +182,51 @@ PDSalesOrder* PDBOIClass::ReadSalesOrder(IDispatch* prmRecordP, DISPID prmOrderI
     if (orderNumber.empty())
         return nullptr;
     const int32_t position = PDBOIDispatch::Long(prmRecordP, prmPositionId);
+    PDSalesOrder* salesOrderP = GetDatabaseP()->FindSalesOrder(orderNumber, position);
+    if (salesOrderP == nullptr)
+        throw PDException(PD_E_SALES_ORDER_NOT_FOUND, KeyText(orderNumber, position));
+    return salesOrderP;
+}
+
+bool PDBOIClass::UpdateKanbanFields(PDKanban& prmKanban, const PDNotification& prmNotification)
+{
+    const PDNotification::FieldMap& values = prmNotification.GetValueFields();
+    const auto carries = [&](const wchar_t* prmName) { return prmNotification.HasValueField(prmName); };
+    bool changed = false;
+    if (carries(L"cwar"))
+        changed |= prmKanban.SetWarehouse(FieldText(values, L"cwar"));
+    changed |= UpdateReal(prmNotification, L"kbqt", prmKanban.GetQuantity(),
+                          [&](const HCDouble& prmValue) { prmKanban.SetQuantity(prmValue); });
+    if (carries(L"stdt"))
+        changed |= prmKanban.SetStartDate(FieldDate(values, L"stdt"));
+    if (carries(L"endt"))
+        changed |= prmKanban.SetDueDate(FieldDate(values, L"endt"));
+    if (carries(L"rldt"))
+        changed |= prmKanban.SetReleaseDate(FieldDateTime(values, L"rldt"));
+    if (carries(L"kbst"))
+        changed |= prmKanban.SetStatus(FieldLong(values, L"kbst"));
+    if (carries(L"reco"))
+        changed |= prmKanban.SetReasonCode(FieldText(values, L"reco"));
+    if (carries(L"prio"))
+        changed |= prmKanban.SetSalesOrderPriority(FieldText(values, L"prio"));
+    if (carries(L"pkid"))
+        changed |= prmKanban.SetParentKanbanId(FieldText(values, L"pkid"));
+    if (carries(L"pksq"))
+        changed |= prmKanban.SetParentSeqNo(static_cast<uint32_t>(FieldLong(values, L"pksq")));
+    if (carries(L"type"))
+        changed |= prmKanban.SetPolicy(FieldLong(values, L"type"));
+    if (carries(L"kbct"))
+        changed |= prmKanban.SetCategory(FieldLong(values, L"kbct"));
+    return changed;
+}
+
+PDSalesOrder* PDBOIClass::FieldSalesOrder(const PDNotification::FieldMap& prmFields, const wchar_t* prmOrderName,
+                                          const wchar_t* prmPositionName) const
+{
+    const int32_t position = FieldLong(prmFields, prmPositionName);
+    if (position == 0)
+        return nullptr;
+    const HCString orderNumber = FieldText(prmFields, prmOrderName);
     PDSalesOrder* salesOrderP = GetDatabaseP()->FindSalesOrder(orderNumber, position);
     if (salesOrderP == nullptr)
         throw PDException(PD_E_SALES_ORDER_NOT_FOUND, KeyText(orderNumber, position));

@@ -263,6 +263,15 @@ protected:
     // now, over both kanban classes.
     void IndexNewKanban(PDKanban* prmKanbanP) const;
 
+    // The fields every kind of kanban has, from what the notification carries (warehouse, quantity,
+    // start and due date, release date-time, status, reason, priority, parent fields, policy,
+    // category); whether one of them changed. The parent link itself is not touched.
+    static bool UpdateKanbanFields(PDKanban& prmKanban, const PDNotification& prmNotification);
+    // The sales-order line of a notification's order number and position: none for position 0;
+    // one the model lacks is 0x800C011E "order:position".
+    PDSalesOrder* FieldSalesOrder(const PDNotification::FieldMap& prmFields, const wchar_t* prmOrderName,
+                                  const wchar_t* prmPositionName) const;
+
     // The loads' window around the board date, both ends inclusive: BackTimeFence days before and
     // FrontTimeFence days after ([TimeHorizon]; missing or empty is 0).
     void GetTimeWindow(HCDateEx& prmStart, HCDateEx& prmEnd) const;

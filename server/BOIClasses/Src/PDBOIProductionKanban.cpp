@@ -453,34 +453,11 @@ void PDBOIProductionKanban::ApplyNotification(PDNotification* prmNotificationP)
              PDProductionCell* formerCellP = kanbanP->GetProductionCellP();
              if (carries(L"item"))
                  changed |= kanban.SetItemP(FindOrLoadItem(FieldText(values, L"item")));
-             if (carries(L"cwar"))
-                 changed |= kanban.SetWarehouse(FieldText(values, L"cwar"));
-             changed |= UpdateReal(notification, L"kbqt", kanban.GetQuantity(),
-                                    [&](const HCDouble& prmValue) { kanban.SetQuantity(prmValue); });
-             if (carries(L"stdt"))
-                 changed |= kanban.SetStartDate(FieldDate(values, L"stdt"));
-             if (carries(L"endt"))
-                 changed |= kanban.SetDueDate(FieldDate(values, L"endt"));
-             if (carries(L"kbst"))
-                 changed |= kanban.SetStatus(FieldLong(values, L"kbst"));
-             if (carries(L"reco"))
-                 changed |= kanban.SetReasonCode(FieldText(values, L"reco"));
-             if (carries(L"prio"))
-                 changed |= kanban.SetSalesOrderPriority(FieldText(values, L"prio"));
-             if (carries(L"pkid"))
-                 changed |= kanban.SetParentKanbanId(FieldText(values, L"pkid"));
-             if (carries(L"pksq"))
-                 changed |= kanban.SetParentSeqNo(static_cast<uint32_t>(FieldLong(values, L"pksq")));
-             if (carries(L"type"))
-                 changed |= kanban.SetPolicy(FieldLong(values, L"type"));
-             if (carries(L"kbct"))
-                 changed |= kanban.SetCategory(FieldLong(values, L"kbct"));
+             changed |= UpdateKanbanFields(kanban, notification);
              changed |= UpdateReal(notification, L"qtcp", kanbanP->GetCompletedQuantity(),
                                     [&](const HCDouble& prmValue) { kanbanP->SetCompletedQuantity(prmValue); });
              if (carries(L"hold"))
                  changed |= kanbanP->SetOnHold(FieldLong(values, L"hold") == 10);
-             if (carries(L"rldt"))
-                 changed |= kanban.SetReleaseDate(FieldDateTime(values, L"rldt"));
              if (carries(L"cpdt"))
                  changed |= kanbanP->SetCompleteDate(FieldDateTime(values, L"cpdt"));
              if (carries(L"cell"))
@@ -493,18 +470,7 @@ void PDBOIProductionKanban::ApplyNotification(PDNotification* prmNotificationP)
                  changed |= kanbanP->SetProductionCellP(cellP);
              }
              if (carries(L"orno") || carries(L"orpo"))
-             {
-                 const HCString orderNumber = FieldText(values, L"orno");
-                 const int32_t position = FieldLong(values, L"orpo");
-                 PDSalesOrder* salesOrderP = nullptr;
-                 if (position != 0)
-                 {
-                     salesOrderP = databaseP->FindSalesOrder(orderNumber, position);
-                     if (salesOrderP == nullptr)
-                         throw PDException(PD_E_SALES_ORDER_NOT_FOUND, KeyText(orderNumber, position));
-                 }
-                 changed |= kanbanP->SetSalesOrderP(salesOrderP);
-             }
+                 changed |= kanbanP->SetSalesOrderP(FieldSalesOrder(values, L"orno", L"orpo"));
              bool parentMoved = false;
              if (carries(L"pkid") || carries(L"pksq"))
                  parentMoved = kanban.SetParentP(FindParent(kanban));

@@ -205,24 +205,11 @@ bool PDBOISupplierKanban::UpdateFields(PDSupplierKanban& prmKanban, const PDNoti
         return UpdateReal(prmNotification, prmName, prmOld,
                           [&](const HCDouble& prmValue) { (prmKanban.*prmSet)(prmValue); });
     };
-    bool changed = false;
-    changed |= text(L"cwar", &PDSupplierKanban::SetWarehouse);
-    changed |= real(L"kbqt", prmKanban.GetQuantity(), &PDSupplierKanban::SetQuantity);
-    changed |= date(L"stdt", &PDSupplierKanban::SetStartDate);
-    changed |= date(L"endt", &PDSupplierKanban::SetDueDate);
+    bool changed = UpdateKanbanFields(prmKanban, prmNotification);
     changed |= date(L"akdt", &PDSupplierKanban::SetAckDate);
     changed |= date(L"esdt", &PDSupplierKanban::SetShippedDate);
-    changed |= dateTime(L"rldt", &PDSupplierKanban::SetReleaseDate);
     changed |= dateTime(L"rcdt", &PDSupplierKanban::SetReceiptDate);
     changed |= text(L"bpid", &PDSupplierKanban::SetSupplierCode);
-    changed |= number(L"kbst", [&](int32_t prmValue) { return prmKanban.SetStatus(prmValue); });
-    changed |= text(L"reco", &PDSupplierKanban::SetReasonCode);
-    changed |= text(L"prio", &PDSupplierKanban::SetSalesOrderPriority);
-    changed |= text(L"pkid", &PDSupplierKanban::SetParentKanbanId);
-    changed |= number(L"pksq",
-                      [&](int32_t prmValue) { return prmKanban.SetParentSeqNo(static_cast<uint32_t>(prmValue)); });
-    changed |= number(L"type", [&](int32_t prmValue) { return prmKanban.SetPolicy(prmValue); });
-    changed |= number(L"kbct", [&](int32_t prmValue) { return prmKanban.SetCategory(prmValue); });
     changed |= text(L"supt", &PDSupplierKanban::SetSupplierName);
     changed |= text(L"puor", &PDSupplierKanban::SetPONumber);
     changed |= real(L"rcqt", prmKanban.GetAvailableQuantity(), &PDSupplierKanban::SetAvailableQuantity);
@@ -230,18 +217,7 @@ bool PDBOISupplierKanban::UpdateFields(PDSupplierKanban& prmKanban, const PDNoti
     changed |= real(L"shqt", prmKanban.GetShippedQuantity(), &PDSupplierKanban::SetShippedQuantity);
     changed |= number(L"puno", [&](int32_t prmValue) { return prmKanban.SetPOPosition(prmValue); });
     if (carries(L"pono") || carries(L"orno"))
-    {
-        const HCString orderNumber = FieldText(values, L"orno");
-        const int32_t position = FieldLong(values, L"pono");
-        PDSalesOrder* salesOrderP = nullptr;
-        if (position != 0)
-        {
-            salesOrderP = GetDatabaseP()->FindSalesOrder(orderNumber, position);
-            if (salesOrderP == nullptr)
-                throw PDException(PD_E_SALES_ORDER_NOT_FOUND, KeyText(orderNumber, position));
-        }
-        changed |= prmKanban.SetSalesOrderP(salesOrderP);
-    }
+        changed |= prmKanban.SetSalesOrderP(FieldSalesOrder(values, L"orno", L"pono"));
     return changed;
 }
 

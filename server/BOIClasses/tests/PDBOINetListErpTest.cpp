@@ -27,6 +27,13 @@ namespace
 {
 namespace fs = std::filesystem;
 
+std::vector<std::string> Minus(const std::multiset<std::string>& prmA, const std::multiset<std::string>& prmB)
+{
+    std::vector<std::string> difference;
+    std::set_difference(prmA.begin(), prmA.end(), prmB.begin(), prmB.end(), std::back_inserter(difference));
+    return difference;
+}
+
 class BOINetListErp : public ::testing::Test
 {
 protected:
@@ -85,6 +92,32 @@ protected:
         erp_->Row("sales-orders", {{"sono", "SO-1"}, {"spno", "1"}, {"ddat", "2024-03-08"}});
     }
 
+    // A command of the tool and the dump lines it takes away and brings, after one pass.
+    struct Change
+    {
+        std::vector<std::string> command;
+        std::vector<std::string> gone;
+        std::vector<std::string> come;
+    };
+    void ExpectEachChange(const std::vector<Change>& prmChanges)
+    {
+        for (const Change& c : prmChanges)
+        {
+            std::string name;
+            for (const std::string& part : c.command)
+                name += part + " ";
+            SCOPED_TRACE(name);
+            const std::multiset<std::string> before = Dump();
+            ASSERT_EQ(Tool(c.command), "");
+            // The change lies within the pass's period.
+            ASSERT_EQ(Tool({"clock", "step", "60"}), "");
+            databaseP_->ApplyNetList();
+            const std::multiset<std::string> after = Dump();
+            EXPECT_EQ(Minus(before, after), c.gone);
+            EXPECT_EQ(Minus(after, before), c.come);
+        }
+    }
+
     // Every line of the dump as "file: line".
     std::multiset<std::string> Dump()
     {
@@ -120,22 +153,11 @@ protected:
     BOIKanbanNetListErp() : BOINetListErp(true) {}
 };
 
-std::vector<std::string> Minus(const std::multiset<std::string>& prmA, const std::multiset<std::string>& prmB)
-{
-    std::vector<std::string> difference;
-    std::set_difference(prmA.begin(), prmA.end(), prmB.begin(), prmB.end(), std::back_inserter(difference));
-    return difference;
-}
 } // namespace
 
 TEST_F(BOINetListErp, EachReferenceTableChangedWithTheToolShowsInTheModelAfterOnePass)
 {
-    struct Case
-    {
-        std::vector<std::string> command;
-        std::vector<std::string> gone;
-        std::vector<std::string> come;
-    };
+    using Case = Change;
     const std::vector<Case> cases = {
         {{"insert", "adjustments", "cell=CELL-1", "date=2024-03-06", "adty=20", "dutn=60", "tunt=20"},
          {},
@@ -173,19 +195,7 @@ TEST_F(BOINetListErp, EachReferenceTableChangedWithTheToolShowsInTheModelAfterOn
          {},
          {"SalesOrderTest.txt: \"SO-2\",1,2024/03/09"}},
     };
-    for (const Case& c : cases)
-    {
-        std::string name;
-        for (const std::string& part : c.command)
-            name += part + " ";
-        SCOPED_TRACE(name);
-        const std::multiset<std::string> before = Dump();
-        ASSERT_EQ(Tool(c.command), "");
-        databaseP_->ApplyNetList();
-        const std::multiset<std::string> after = Dump();
-        EXPECT_EQ(Minus(before, after), c.gone);
-        EXPECT_EQ(Minus(after, before), c.come);
-    }
+    ExpectEachChange(cases);
     // The remarks are not dumped: the model's reason code shows the change.
     ASSERT_EQ(Tool({"set", "remarks", "R1", "dsca=Parts missing"}), "");
     databaseP_->ApplyNetList();
@@ -195,12 +205,7 @@ TEST_F(BOINetListErp, EachReferenceTableChangedWithTheToolShowsInTheModelAfterOn
 
 TEST_F(BOIKanbanNetListErp, KanbanAndScheduleChangesMadeWithTheToolShowInTheModelAfterOnePass)
 {
-    struct Case
-    {
-        std::vector<std::string> command;
-        std::vector<std::string> gone;
-        std::vector<std::string> come;
-    };
+    using Case = Change;
     const std::vector<Case> cases = {
         {{"set", "production-kanbans", "K-2", "1", "hold=10", "reco=R1"},
          {"ProductionKanban.txt: K-2,1,20,\"ITEM-1\",\"FG\",5,0,2024/03/06,2024/03/07,\"CELL-1\",\"\",,0,10,20,\"\",0,20"},
@@ -220,20 +225,7 @@ TEST_F(BOIKanbanNetListErp, KanbanAndScheduleChangesMadeWithTheToolShowInTheMode
           "Schedule.txt: \"CELL-1\",2,2024/03/07,K-1,1,1.5,10,1,\"LB1\",6,0,2"},
          {}},
     };
-    for (const Case& c : cases)
-    {
-        std::string name;
-        for (const std::string& part : c.command)
-            name += part + " ";
-        SCOPED_TRACE(name);
-        const std::multiset<std::string> before = Dump();
-        ASSERT_EQ(Tool(c.command), "");
-        ASSERT_EQ(Tool({"clock", "step", "60"}), "");
-        databaseP_->ApplyNetList();
-        const std::multiset<std::string> after = Dump();
-        EXPECT_EQ(Minus(before, after), c.gone);
-        EXPECT_EQ(Minus(after, before), c.come);
-    }
+    ExpectEachChange(cases);
 }
 
 TEST_F(BOIKanbanNetListErp, ACompletionReportedOnTheShopFloorIsBookedOnceOnItsFlowLine)
