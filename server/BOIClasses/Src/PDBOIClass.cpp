@@ -220,8 +220,8 @@ bool PDBOIClass::UpdateKanbanFields(PDKanban& prmKanban, const PDNotification& p
     return changed;
 }
 
-PDSalesOrder* PDBOIClass::FieldSalesOrder(const PDNotification::FieldMap& prmFields, const wchar_t* prmOrderName,
-                                          const wchar_t* prmPositionName) const
+PDSalesOrder* PDBOIClass::FieldSalesOrder(const PDNotification::FieldMap& prmFields,
+                                          const wchar_t* prmOrderName, const wchar_t* prmPositionName) const
 {
     const int32_t position = FieldLong(prmFields, prmPositionName);
     if (position == 0)

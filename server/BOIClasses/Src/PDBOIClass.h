@@ -203,8 +203,8 @@ public:
     }
     // The real the notification carries under the name, stored through the setter; whether it
     // differs from the old value by the precision or more. Nothing carried: false.
-    static bool UpdateReal(const PDNotification& prmNotification, const wchar_t* prmName, const HCDouble& prmOld,
-                           const std::function<void(const HCDouble&)>& prmSet)
+    static bool UpdateReal(const PDNotification& prmNotification, const wchar_t* prmName,
+                           const HCDouble& prmOld, const std::function<void(const HCDouble&)>& prmSet)
     {
         if (!prmNotification.HasValueField(prmName))
             return false;

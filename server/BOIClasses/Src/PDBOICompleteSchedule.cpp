@@ -49,7 +49,7 @@ std::vector<Variant> PDBOICompleteSchedule::QueryArguments() const
 }
 
 std::vector<Variant> PDBOICompleteSchedule::HistoryArguments(const HCString& prmFirstDay,
-                                                              const HCString& prmLastDay) const
+                                                             const HCString& prmLastDay) const
 {
     const ComPtr<IDispatch> fromP = PDBOIDateConverter::ToDate(converterP_.get(), L"1900/01/01 00:00:00");
     const ComPtr<IDispatch> toP = PDBOIDateConverter::ToDate(converterP_.get(), L"2038/01/01 00:00:00");
@@ -137,8 +137,8 @@ void PDBOICompleteSchedule::LoadRecord(IDispatch* prmRecordP)
     }
 }
 
-bool PDBOICompleteSchedule::BookOnce(const Completion& prmCompletion, PDProductionCell* prmCellP, double prmHours,
-                                     int32_t prmPolicy)
+bool PDBOICompleteSchedule::BookOnce(const Completion& prmCompletion, PDProductionCell* prmCellP,
+                                     double prmHours, int32_t prmPolicy)
 {
     if (booked_.count(prmCompletion) != 0)
         return false;
@@ -163,35 +163,37 @@ void PDBOICompleteSchedule::GetNetList(const HCDateTimeEx& prmFrom, const HCDate
     HandBusComponent();
     // A completion before the period is never asked for again.
     const HCString fromText = prmFrom.AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetLocal());
-    booked_.erase(booked_.begin(), booked_.lower_bound(Completion{fromText.str(), L"", L"", INT32_MIN, INT32_MIN}));
+    booked_.erase(booked_.begin(),
+                  booked_.lower_bound(Completion{fromText.str(), L"", L"", INT32_MIN, INT32_MIN}));
     const ComPtr<IDispatch> enumerationP =
         PDBOIDispatch::Object(GetManagerP(), 101, HistoryArguments(firstDay, lastDay));
-    ForEachElement(PDBOIDispatch::Required(enumerationP),
-                   [&](IDispatch* prmRecordP)
-                   {
-                       HCString completedAt;
-                       HCDateTimeEx completion = HCDateTimeEx::minimum;
-                       try
-                       {
-                           completedAt = ReadDateText(prmRecordP, 135);
-                           if (!completion.FromString(completedAt, L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetLocal()))
-                               completion = HCDateTimeEx::minimum;
-                       }
-                       catch (const ComError&)
-                       {
-                           completion = HCDateTimeEx::minimum;
-                       }
-                       if (completion < prmFrom || completion >= prmTo)
-                           return;
-                       auto notificationP = std::make_unique<PDNotification>(GetClsId(), PD_NOTIFY_INSERT);
-                       notificationP->SetKeyField(L"cell", Variant(PDBOIDispatch::Text(prmRecordP, 161).str()));
-                       notificationP->SetKeyField(L"kbid", Variant(PDBOIDispatch::Text(prmRecordP, 107).str()));
-                       notificationP->SetKeyField(L"kbsq", Variant(PDBOIDispatch::Long(prmRecordP, 121)));
-                       notificationP->SetValueField(L"flln", Variant(PDBOIDispatch::Long(prmRecordP, 117)));
-                       notificationP->SetValueField(L"dutn", Variant(PDBOIDispatch::Real(prmRecordP, 155)));
-                       notificationP->SetValueField(L"cdat", Variant(completedAt.str()));
-                       GetDatabaseP()->AddNotification(notificationP.release());
-                   });
+    ForEachElement(
+        PDBOIDispatch::Required(enumerationP),
+        [&](IDispatch* prmRecordP)
+        {
+            HCString completedAt;
+            HCDateTimeEx completion = HCDateTimeEx::minimum;
+            try
+            {
+                completedAt = ReadDateText(prmRecordP, 135);
+                if (!completion.FromString(completedAt, L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetLocal()))
+                    completion = HCDateTimeEx::minimum;
+            }
+            catch (const ComError&)
+            {
+                completion = HCDateTimeEx::minimum;
+            }
+            if (completion < prmFrom || completion >= prmTo)
+                return;
+            auto notificationP = std::make_unique<PDNotification>(GetClsId(), PD_NOTIFY_INSERT);
+            notificationP->SetKeyField(L"cell", Variant(PDBOIDispatch::Text(prmRecordP, 161).str()));
+            notificationP->SetKeyField(L"kbid", Variant(PDBOIDispatch::Text(prmRecordP, 107).str()));
+            notificationP->SetKeyField(L"kbsq", Variant(PDBOIDispatch::Long(prmRecordP, 121)));
+            notificationP->SetValueField(L"flln", Variant(PDBOIDispatch::Long(prmRecordP, 117)));
+            notificationP->SetValueField(L"dutn", Variant(PDBOIDispatch::Real(prmRecordP, 155)));
+            notificationP->SetValueField(L"cdat", Variant(completedAt.str()));
+            GetDatabaseP()->AddNotification(notificationP.release());
+        });
     PDBOIDispatch::Call(GetManagerP(), 120);
     timer.LogElapsed(HCString::Formatted(L"Get %-18s", GetDisplayName()), 2, false);
 }
@@ -209,10 +211,11 @@ void PDBOICompleteSchedule::ApplyNotification(PDNotification* prmNotificationP)
     const ComPtr<IDispatch> dateP = PDBOIDateConverter::ToDate(OwnConverter(), completedAt);
     int32_t policy = 0;
     if (FindPolicy(kanbanId, seqNo, dateP.get(), policy) &&
-        !BookOnce({completedAt.str(), cellCode.str(), kanbanId.str(), seqNo, FieldLong(values, L"flln")}, cellP,
-                  FieldReal(values, L"dutn"), policy))
-        LogMessage(HCString::Formatted(L"Completed schedule %s:%d on cell %s at %s booked before", kanbanId.c_str(),
-                                       static_cast<int>(seqNo), cellCode.c_str(), completedAt.c_str()),
+        !BookOnce({completedAt.str(), cellCode.str(), kanbanId.str(), seqNo, FieldLong(values, L"flln")},
+                  cellP, FieldReal(values, L"dutn"), policy))
+        LogMessage(HCString::Formatted(L"Completed schedule %s:%d on cell %s at %s booked before",
+                                       kanbanId.c_str(), static_cast<int>(seqNo), cellCode.c_str(),
+                                       completedAt.c_str()),
                    2);
     timer.LogElapsed(HCString::Formatted(L"NetList Call End %-18s", GetDisplayName()), 2, false);
 }

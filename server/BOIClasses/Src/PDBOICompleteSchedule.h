@@ -49,7 +49,8 @@ private:
     // The ten arguments of the schedule-history query for the days, both as "%Y-%m-%d".
     std::vector<Variant> HistoryArguments(const HCString& prmFirstDay, const HCString& prmLastDay) const;
     // Books the minutes on the cell's board date once per completion; false when booked before.
-    bool BookOnce(const Completion& prmCompletion, PDProductionCell* prmCellP, double prmHours, int32_t prmPolicy);
+    bool BookOnce(const Completion& prmCompletion, PDProductionCell* prmCellP, double prmHours,
+                  int32_t prmPolicy);
     IPDDateConverter* OwnConverter();
 
     HCDateEx boardDate_;

@@ -415,81 +415,82 @@ void PDBOIProductionKanban::ApplyNotification(PDNotification* prmNotificationP)
     const HCString kanbanId = FieldText(keys, L"kbid");
     const int32_t seqNo = FieldLong(keys, L"seqn");
     PDDatabase* databaseP = GetDatabaseP();
-    auto* kanbanP = dynamic_cast<PDProductionKanban*>(databaseP->FindKanban(kanbanId, static_cast<uint32_t>(seqNo)));
+    auto* kanbanP =
+        dynamic_cast<PDProductionKanban*>(databaseP->FindKanban(kanbanId, static_cast<uint32_t>(seqNo)));
     const bool insert = notification.GetAction() == PD_NOTIFY_INSERT;
     const auto carries = [&](const wchar_t* prmName) { return notification.HasValueField(prmName); };
     bool changed = false;
     bool created = false;
-    ApplyChange(
-        notification,
-        // An insert of a kanban the model holds is applied as an update that always stamps.
-        {.find = [&]() -> PDObj* { return insert ? nullptr : kanbanP; },
-         .create = [&]() -> PDObj*
-         {
-             changed = true;
-             if (kanbanP != nullptr)
-                 return kanbanP;
-             std::unique_ptr<PDProductionKanban> newP = NewRecordObject<PDProductionKanban>();
-             kanbanP = newP.get();
-             kanbanP->SetKanbanId(kanbanId);
-             kanbanP->SetSeqNo(static_cast<uint32_t>(seqNo));
-             AddRecordObject(std::move(newP));
-             IndexNewKanban(kanbanP);
-             created = true;
-             return kanbanP;
-         },
-         .remove =
-             [&](PDObj&)
-         {
-             // The boards of its cell, or of the cell-less kanbans, see it go.
-             PDProductionCell* cellP = kanbanP->GetProductionCellP();
-             RemoveKanban(kanbanP);
-             StampPlace(cellP, ChangeStamp());
-         },
-         .update =
-             [&](PDObj&)
-         {
-             PDKanban& kanban = *kanbanP;
-             PDProductionCell* formerCellP = kanbanP->GetProductionCellP();
-             if (carries(L"item"))
-                 changed |= kanban.SetItemP(FindOrLoadItem(FieldText(values, L"item")));
-             changed |= UpdateKanbanFields(kanban, notification);
-             changed |= UpdateReal(notification, L"qtcp", kanbanP->GetCompletedQuantity(),
-                                    [&](const HCDouble& prmValue) { kanbanP->SetCompletedQuantity(prmValue); });
-             if (carries(L"hold"))
-                 changed |= kanbanP->SetOnHold(FieldLong(values, L"hold") == 10);
-             if (carries(L"cpdt"))
-                 changed |= kanbanP->SetCompleteDate(FieldDateTime(values, L"cpdt"));
-             if (carries(L"cell"))
-             {
-                 const HCString cellCode = FieldText(values, L"cell");
-                 PDProductionCell* cellP = databaseP->FindProductionCell(cellCode);
-                 // Only a no-fill kanban may lack its cell.
-                 if (cellP == nullptr && kanban.GetCategory() != PD_CAT_NO_FILL)
-                     throw PDException(PD_E_CELL_NOT_FOUND, cellCode);
-                 changed |= kanbanP->SetProductionCellP(cellP);
-             }
-             if (carries(L"orno") || carries(L"orpo"))
-                 changed |= kanbanP->SetSalesOrderP(FieldSalesOrder(values, L"orno", L"orpo"));
-             bool parentMoved = false;
-             if (carries(L"pkid") || carries(L"pksq"))
-                 parentMoved = kanban.SetParentP(FindParent(kanban));
-             if (parentMoved || changed)
-             {
-                 const HCDateTimeEx now = ChangeStamp();
-                 kanban.SetLastUpdate(now);
-                 PDProductionCell* cellP = kanbanP->GetProductionCellP();
-                 StampPlace(cellP, now);
-                 // The boards of the place it left see it go too.
-                 if (!created && formerCellP != cellP)
-                     StampPlace(formerCellP, now);
-             }
-             databaseP->SortKanbansByBoardOrder();
-         },
-         .followUp = nullptr,
-         .source = L"BOIClasses/Src/PDBOIProductionKanban",
-         .missingLine = 744,
-         .defaultLine = 861});
+    ApplyChange(notification,
+                // An insert of a kanban the model holds is applied as an update that always stamps.
+                {.find = [&]() -> PDObj* { return insert ? nullptr : kanbanP; },
+                 .create = [&]() -> PDObj*
+                 {
+                     changed = true;
+                     if (kanbanP != nullptr)
+                         return kanbanP;
+                     std::unique_ptr<PDProductionKanban> newP = NewRecordObject<PDProductionKanban>();
+                     kanbanP = newP.get();
+                     kanbanP->SetKanbanId(kanbanId);
+                     kanbanP->SetSeqNo(static_cast<uint32_t>(seqNo));
+                     AddRecordObject(std::move(newP));
+                     IndexNewKanban(kanbanP);
+                     created = true;
+                     return kanbanP;
+                 },
+                 .remove =
+                     [&](PDObj&)
+                 {
+                     // The boards of its cell, or of the cell-less kanbans, see it go.
+                     PDProductionCell* cellP = kanbanP->GetProductionCellP();
+                     RemoveKanban(kanbanP);
+                     StampPlace(cellP, ChangeStamp());
+                 },
+                 .update =
+                     [&](PDObj&)
+                 {
+                     PDKanban& kanban = *kanbanP;
+                     PDProductionCell* formerCellP = kanbanP->GetProductionCellP();
+                     if (carries(L"item"))
+                         changed |= kanban.SetItemP(FindOrLoadItem(FieldText(values, L"item")));
+                     changed |= UpdateKanbanFields(kanban, notification);
+                     changed |= UpdateReal(notification, L"qtcp", kanbanP->GetCompletedQuantity(),
+                                           [&](const HCDouble& prmValue)
+                                           { kanbanP->SetCompletedQuantity(prmValue); });
+                     if (carries(L"hold"))
+                         changed |= kanbanP->SetOnHold(FieldLong(values, L"hold") == 10);
+                     if (carries(L"cpdt"))
+                         changed |= kanbanP->SetCompleteDate(FieldDateTime(values, L"cpdt"));
+                     if (carries(L"cell"))
+                     {
+                         const HCString cellCode = FieldText(values, L"cell");
+                         PDProductionCell* cellP = databaseP->FindProductionCell(cellCode);
+                         // Only a no-fill kanban may lack its cell.
+                         if (cellP == nullptr && kanban.GetCategory() != PD_CAT_NO_FILL)
+                             throw PDException(PD_E_CELL_NOT_FOUND, cellCode);
+                         changed |= kanbanP->SetProductionCellP(cellP);
+                     }
+                     if (carries(L"orno") || carries(L"orpo"))
+                         changed |= kanbanP->SetSalesOrderP(FieldSalesOrder(values, L"orno", L"orpo"));
+                     bool parentMoved = false;
+                     if (carries(L"pkid") || carries(L"pksq"))
+                         parentMoved = kanban.SetParentP(FindParent(kanban));
+                     if (parentMoved || changed)
+                     {
+                         const HCDateTimeEx now = ChangeStamp();
+                         kanban.SetLastUpdate(now);
+                         PDProductionCell* cellP = kanbanP->GetProductionCellP();
+                         StampPlace(cellP, now);
+                         // The boards of the place it left see it go too.
+                         if (!created && formerCellP != cellP)
+                             StampPlace(formerCellP, now);
+                     }
+                     databaseP->SortKanbansByBoardOrder();
+                 },
+                 .followUp = nullptr,
+                 .source = L"BOIClasses/Src/PDBOIProductionKanban",
+                 .missingLine = 744,
+                 .defaultLine = 861});
 }
 
 PDProductionKanban* PDBOIProductionKanban::FindParent(const PDKanban& prmKanban)

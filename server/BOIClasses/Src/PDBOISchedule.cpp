@@ -356,25 +356,26 @@ void PDBOISchedule::SetLineBalance(PDProductionCell*, const HCDateEx&, PDLineBal
 
 const PDBOIClass::NetListPlan* PDBOISchedule::GetNetListPlan() const
 {
-    static const NetListPlan plan{L"kvpcd006",
-                                  134,
-                                  135,
-                                  146,
-                                  {TextRange(L"kbid", 12), {L"kbsq", L"", L"9999999999"}, {L"sseq", L"", L"9999999999"}},
-                                  {{L"kbid", 107}, {L"kbsq", 122, ColumnType::Long}, {L"sseq", 106, ColumnType::Long}},
-                                  {{L"sdat", 138},
-                                   {L"cell", 162},
-                                   {L"lbid", 112},
-                                   {L"dutn", 157, ColumnType::Real},
-                                   {L"flln", 117, ColumnType::Long},
-                                   {L"pono", 105, ColumnType::Real},
-                                   {L"squa", 158, ColumnType::Real},
-                                   {L"cqua", 164, ColumnType::Real}}};
+    static const NetListPlan plan{
+        L"kvpcd006",
+        134,
+        135,
+        146,
+        {TextRange(L"kbid", 12), {L"kbsq", L"", L"9999999999"}, {L"sseq", L"", L"9999999999"}},
+        {{L"kbid", 107}, {L"kbsq", 122, ColumnType::Long}, {L"sseq", 106, ColumnType::Long}},
+        {{L"sdat", 138},
+         {L"cell", 162},
+         {L"lbid", 112},
+         {L"dutn", 157, ColumnType::Real},
+         {L"flln", 117, ColumnType::Long},
+         {L"pono", 105, ColumnType::Real},
+         {L"squa", 158, ColumnType::Real},
+         {L"cqua", 164, ColumnType::Real}}};
     return &plan;
 }
 
-PDBOISchedule::BookingKey PDBOISchedule::KeyOf(const HCString& prmKanbanId, int32_t prmKanbanSeqNo, int32_t prmSeqNo,
-                                               const HCDateEx& prmDate)
+PDBOISchedule::BookingKey PDBOISchedule::KeyOf(const HCString& prmKanbanId, int32_t prmKanbanSeqNo,
+                                               int32_t prmSeqNo, const HCDateEx& prmDate)
 {
     return {prmKanbanId.str(), prmKanbanSeqNo, prmSeqNo, prmDate.GetDayNumber()};
 }
@@ -392,8 +393,8 @@ void PDBOISchedule::Book(const BookingKey& prmKey, PDProductionCell* prmCellP, i
     const double booked = pos != bookings_.end() ? pos->second.minutes : 0.0;
     const HCDouble difference(prmMinutes - booked);
     if (!difference.IsZero())
-        prmCellP->AddComplDurationInMinutes(HCDateEx::FromDayNumber(std::get<3>(prmKey)), difference, prmPolicy,
-                                            static_cast<unsigned>(prmFlowLine), false);
+        prmCellP->AddComplDurationInMinutes(HCDateEx::FromDayNumber(std::get<3>(prmKey)), difference,
+                                            prmPolicy, static_cast<unsigned>(prmFlowLine), false);
     bookings_[prmKey] = {prmCellP->GetCellId(), prmPolicy, prmFlowLine, prmMinutes};
 }
 
@@ -406,8 +407,9 @@ void PDBOISchedule::TakeBack(const BookingKey& prmKey)
     bookings_.erase(pos);
     PDProductionCell* cellP = GetDatabaseP()->FindProductionCell(booking.cellCode);
     if (cellP != nullptr && !HCDouble(booking.minutes).IsZero())
-        cellP->AddComplDurationInMinutes(HCDateEx::FromDayNumber(std::get<3>(prmKey)), HCDouble(-booking.minutes),
-                                         booking.policy, static_cast<unsigned>(booking.flowLine), false);
+        cellP->AddComplDurationInMinutes(HCDateEx::FromDayNumber(std::get<3>(prmKey)),
+                                         HCDouble(-booking.minutes), booking.policy,
+                                         static_cast<unsigned>(booking.flowLine), false);
 }
 
 void PDBOISchedule::ApplyNotification(PDNotification* prmNotificationP)
@@ -429,8 +431,8 @@ void PDBOISchedule::ApplyNotification(PDNotification* prmNotificationP)
         databaseP->FindKanban(kanbanId, static_cast<uint32_t>(kanbanSeqNo)));
     if (kanbanP == nullptr)
         return;
-    PDSchedule* scheduleP = PDRelation::FindActive(
-        kanbanP->GetSchedulePV(), [seqNo](const PDSchedule* prmP) { return prmP->GetSeqNo() == seqNo; });
+    PDSchedule* scheduleP = PDRelation::FindActive(kanbanP->GetSchedulePV(), [seqNo](const PDSchedule* prmP)
+                                                   { return prmP->GetSeqNo() == seqNo; });
     PDProductionCell* cellP = databaseP->FindProductionCell(cellCode);
     HCDateEx boardDate;
     GetCurrentDate(boardDate);
@@ -490,7 +492,8 @@ void PDBOISchedule::ApplyNotification(PDNotification* prmNotificationP)
         sortedCellP = scheduleP->GetProductionCellP();
         if (carries(L"lbid") && sortedCellP != nullptr)
         {
-            PDLineBalanceInfo* lineBalanceP = FindLineBalance(sortedCellP, FieldText(values, L"lbid"), kanbanP);
+            PDLineBalanceInfo* lineBalanceP =
+                FindLineBalance(sortedCellP, FieldText(values, L"lbid"), kanbanP);
             changed |= lineBalanceP != scheduleP->GetLineBalanceInfoP();
             scheduleP->SetLineBalanceInfoP(lineBalanceP);
         }
@@ -504,8 +507,9 @@ void PDBOISchedule::ApplyNotification(PDNotification* prmNotificationP)
                               [&](const HCDouble& prmValue) { scheduleP->SetDuration(prmValue); });
         if (carries(L"flln"))
             changed |= scheduleP->SetFlowline(FieldLong(values, L"flln"));
-        changed |= UpdateReal(notification, L"pono", scheduleP->GetProductionOrderNumber(),
-                              [&](const HCDouble& prmValue) { scheduleP->SetProductionOrderNumber(prmValue); });
+        changed |=
+            UpdateReal(notification, L"pono", scheduleP->GetProductionOrderNumber(),
+                       [&](const HCDouble& prmValue) { scheduleP->SetProductionOrderNumber(prmValue); });
         changed |= UpdateReal(notification, L"squa", scheduleP->GetScheduledQty(),
                               [&](const HCDouble& prmValue) { scheduleP->SetScheduledQty(prmValue); });
         changed |= UpdateReal(notification, L"cqua", scheduleP->GetCompletedQty(),

@@ -199,8 +199,8 @@ bool PDBOISupplierKanban::UpdateFields(PDSupplierKanban& prmKanban, const PDNoti
     { return carries(prmName) && (prmKanban.*prmSet)(FieldDate(values, prmName)); };
     const auto dateTime = [&](const wchar_t* prmName, bool (PDSupplierKanban::*prmSet)(const HCDateTimeEx&))
     { return carries(prmName) && (prmKanban.*prmSet)(FieldDateTime(values, prmName)); };
-    const auto real = [&](const wchar_t* prmName, const HCDouble& prmOld,
-                          bool (PDSupplierKanban::*prmSet)(const HCDouble&))
+    const auto real =
+        [&](const wchar_t* prmName, const HCDouble& prmOld, bool (PDSupplierKanban::*prmSet)(const HCDouble&))
     {
         return UpdateReal(prmNotification, prmName, prmOld,
                           [&](const HCDouble& prmValue) { (prmKanban.*prmSet)(prmValue); });
@@ -233,81 +233,81 @@ void PDBOISupplierKanban::ApplyNotification(PDNotification* prmNotificationP)
         dynamic_cast<PDSupplierKanban*>(databaseP->FindKanban(kanbanId, static_cast<uint32_t>(seqNo)));
     bool changed = false;
     bool board = false;
-    ApplyChange(
-        notification,
-        {.find = [&]() -> PDObj* { return kanbanP; },
-         .create = [&]() -> PDObj*
-         {
-             std::unique_ptr<PDSupplierKanban> newP = NewRecordObject<PDSupplierKanban>();
-             kanbanP = newP.get();
-             kanbanP->SetKanbanId(kanbanId);
-             kanbanP->SetSeqNo(static_cast<uint32_t>(seqNo));
-             AddRecordObject(std::move(newP));
-             IndexNewKanban(kanbanP);
-             changed = board = true;
-             return kanbanP;
-         },
-         .remove =
-             [&](PDObj&)
-         {
-             const HCString supplierCode = kanbanP->GetSupplierCode();
-             if (PDSalesOrder* salesOrderP = kanbanP->GetSalesOrderP())
-                 salesOrderP->RemoveSupplierKanban(kanbanP);
-             databaseP->UnindexKanban(kanbanId, static_cast<uint32_t>(seqNo));
-             databaseP->RemoveObject(kanbanP);
-             // The boards of its supplier see it go.
-             StampSupplier(supplierCode, ChangeStamp());
-         },
-         .update =
-             [&](PDObj&)
-         {
-             PDSupplierKanban& kanban = *kanbanP;
-             const HCString formerSupplier = kanban.GetSupplierCode();
-             if (notification.HasValueField(L"item"))
-             {
-                 changed |= kanban.SetItemP(FindOrLoadItem(FieldText(values, L"item")));
-                 board = true;
-             }
-             changed |= UpdateFields(kanban, notification);
-             const HCString& supplierCode = kanban.GetSupplierCode();
-             if (changed)
-             {
-                 const HCDateTimeEx now = ChangeStamp();
-                 kanban.SetLastUpdate(now);
-                 StampSupplier(supplierCode, now);
-                 // The boards of the supplier it left see it go too.
-                 if (supplierCode != formerSupplier)
-                     StampSupplier(formerSupplier, now);
-             }
-             if (board)
-                 databaseP->SortKanbansByBoardOrder();
-             const PDItem* itemP = kanban.GetItemP();
-             const HCString nameKey = (itemP != nullptr ? itemP->GetCode() : HCString()) + L"||" + supplierCode;
-             const auto name = supplierNamesMap_.find(nameKey);
-             if (name != supplierNamesMap_.end())
-                 kanban.SetSupplierName(name->second);
-             else
-             {
-                 const HCString supplierName = GetSupplierNameFromTRV(kanbanP);
-                 kanban.SetSupplierName(supplierName);
-                 supplierNamesMap_.emplace(nameKey, supplierName);
-             }
-             if (!supplierCode.empty() && suppliersMap_.find(supplierCode) == suppliersMap_.end())
-                 suppliersMap_.emplace(supplierCode, GetSupplierDescriptionFromTRV(kanbanP));
-         },
-         .followUp =
-             [&](int32_t prmAction)
-         {
-             if (prmAction != PD_NOTIFY_INSERT || kanbanP->GetParentKanbanId().empty())
-                 return;
-             // Only a production kanban is a parent.
-             auto* parentP = dynamic_cast<PDProductionKanban*>(
-                 databaseP->FindKanban(kanbanP->GetParentKanbanId(), kanbanP->GetParentSeqNo()));
-             if (parentP == nullptr)
-                 LogAssertion(L"parentP != NULL", PD_SOURCE, __LINE__);
-             kanbanP->SetParentP(parentP);
-         },
-         .source = PD_SOURCE,
-         .missingLine = __LINE__,
-         .defaultLine = __LINE__});
+    ApplyChange(notification,
+                {.find = [&]() -> PDObj* { return kanbanP; },
+                 .create = [&]() -> PDObj*
+                 {
+                     std::unique_ptr<PDSupplierKanban> newP = NewRecordObject<PDSupplierKanban>();
+                     kanbanP = newP.get();
+                     kanbanP->SetKanbanId(kanbanId);
+                     kanbanP->SetSeqNo(static_cast<uint32_t>(seqNo));
+                     AddRecordObject(std::move(newP));
+                     IndexNewKanban(kanbanP);
+                     changed = board = true;
+                     return kanbanP;
+                 },
+                 .remove =
+                     [&](PDObj&)
+                 {
+                     const HCString supplierCode = kanbanP->GetSupplierCode();
+                     if (PDSalesOrder* salesOrderP = kanbanP->GetSalesOrderP())
+                         salesOrderP->RemoveSupplierKanban(kanbanP);
+                     databaseP->UnindexKanban(kanbanId, static_cast<uint32_t>(seqNo));
+                     databaseP->RemoveObject(kanbanP);
+                     // The boards of its supplier see it go.
+                     StampSupplier(supplierCode, ChangeStamp());
+                 },
+                 .update =
+                     [&](PDObj&)
+                 {
+                     PDSupplierKanban& kanban = *kanbanP;
+                     const HCString formerSupplier = kanban.GetSupplierCode();
+                     if (notification.HasValueField(L"item"))
+                     {
+                         changed |= kanban.SetItemP(FindOrLoadItem(FieldText(values, L"item")));
+                         board = true;
+                     }
+                     changed |= UpdateFields(kanban, notification);
+                     const HCString& supplierCode = kanban.GetSupplierCode();
+                     if (changed)
+                     {
+                         const HCDateTimeEx now = ChangeStamp();
+                         kanban.SetLastUpdate(now);
+                         StampSupplier(supplierCode, now);
+                         // The boards of the supplier it left see it go too.
+                         if (supplierCode != formerSupplier)
+                             StampSupplier(formerSupplier, now);
+                     }
+                     if (board)
+                         databaseP->SortKanbansByBoardOrder();
+                     const PDItem* itemP = kanban.GetItemP();
+                     const HCString nameKey =
+                         (itemP != nullptr ? itemP->GetCode() : HCString()) + L"||" + supplierCode;
+                     const auto name = supplierNamesMap_.find(nameKey);
+                     if (name != supplierNamesMap_.end())
+                         kanban.SetSupplierName(name->second);
+                     else
+                     {
+                         const HCString supplierName = GetSupplierNameFromTRV(kanbanP);
+                         kanban.SetSupplierName(supplierName);
+                         supplierNamesMap_.emplace(nameKey, supplierName);
+                     }
+                     if (!supplierCode.empty() && suppliersMap_.find(supplierCode) == suppliersMap_.end())
+                         suppliersMap_.emplace(supplierCode, GetSupplierDescriptionFromTRV(kanbanP));
+                 },
+                 .followUp =
+                     [&](int32_t prmAction)
+                 {
+                     if (prmAction != PD_NOTIFY_INSERT || kanbanP->GetParentKanbanId().empty())
+                         return;
+                     // Only a production kanban is a parent.
+                     auto* parentP = dynamic_cast<PDProductionKanban*>(
+                         databaseP->FindKanban(kanbanP->GetParentKanbanId(), kanbanP->GetParentSeqNo()));
+                     if (parentP == nullptr)
+                         LogAssertion(L"parentP != NULL", PD_SOURCE, __LINE__);
+                     kanbanP->SetParentP(parentP);
+                 },
+                 .source = PD_SOURCE,
+                 .missingLine = __LINE__,
+                 .defaultLine = __LINE__});
 }

@@ -132,4 +132,3 @@ protected:
     BOITestPlant plant_;
     ComPtr<FakeDispatch> criteriaP_, periodP_;
 };
-

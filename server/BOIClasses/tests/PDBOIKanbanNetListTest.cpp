@@ -54,7 +54,8 @@ protected:
                               const std::wstring id = BstrToWide(prmArgs.at(0).bstrVal);
                               prmResult.vt = VT_DISPATCH;
                               prmResult.pdispVal =
-                                  boi::PurchaseKanban(id.c_str(), 1, L"I1", L"S2", L"Supplier two (ERP)").Detach();
+                                  boi::PurchaseKanban(id.c_str(), 1, L"I1", L"S2", L"Supplier two (ERP)")
+                                      .Detach();
                               return S_OK;
                           });
               })
@@ -69,7 +70,10 @@ protected:
     {
         return dynamic_cast<PDSupplierKanban*>(Database().FindKanban(prmId, 1));
     }
-    static Fields KanbanKey(const wchar_t* prmId) { return {{L"kbid", Variant(prmId)}, {L"seqn", Variant(int32_t{1})}}; }
+    static Fields KanbanKey(const wchar_t* prmId)
+    {
+        return {{L"kbid", Variant(prmId)}, {L"seqn", Variant(int32_t{1})}};
+    }
     static Fields ScheduleKey(const wchar_t* prmKanban, int32_t prmSeqNo)
     {
         return {{L"kbid", Variant(prmKanban)}, {L"kbsq", Variant(int32_t{1})}, {L"sseq", Variant(prmSeqNo)}};
@@ -109,16 +113,16 @@ HCDateTimeEx Time(const wchar_t* prmText)
 Fields ScheduleValues(const wchar_t* prmCell, const wchar_t* prmDate, double prmHours, double prmScheduled,
                       double prmCompleted)
 {
-    return {{L"sdat", Variant(prmDate)},      {L"cell", Variant(prmCell)},
-            {L"lbid", Variant(L"LB1")},       {L"dutn", Variant(prmHours)},
-            {L"flln", Variant(int32_t{1})},   {L"pono", Variant(1.0)},
+    return {{L"sdat", Variant(prmDate)},      {L"cell", Variant(prmCell)},     {L"lbid", Variant(L"LB1")},
+            {L"dutn", Variant(prmHours)},     {L"flln", Variant(int32_t{1})},  {L"pono", Variant(1.0)},
             {L"squa", Variant(prmScheduled)}, {L"cqua", Variant(prmCompleted)}};
 }
 
 std::size_t Count(const std::wstring& prmText, const wchar_t* prmPart)
 {
     std::size_t count = 0;
-    for (std::size_t pos = prmText.find(prmPart); pos != std::wstring::npos; pos = prmText.find(prmPart, pos + 1))
+    for (std::size_t pos = prmText.find(prmPart); pos != std::wstring::npos;
+         pos = prmText.find(prmPart, pos + 1))
         ++count;
     return count;
 }
@@ -178,7 +182,9 @@ TEST_F(BOIKanbanNetList, ProductionKanbanChangesStampWhatChangedAndLinkWhatTheMo
     };
     // An insert of a held kanban: made, indexed, on hold, its cell stamped.
     Apply(PD_CLASS_PRODUCTION_KANBAN, PD_NOTIFY_INSERT, KanbanKey(L"K9"),
-          {{L"item", Variant(L"I1")}, {L"cell", Variant(L"C1")}, {L"hold", Variant(int32_t{10})},
+          {{L"item", Variant(L"I1")},
+           {L"cell", Variant(L"C1")},
+           {L"hold", Variant(int32_t{10})},
            {L"kbct", Variant(int32_t{10})}});
     PDProductionKanban* k9P = Production(L"K9");
     ASSERT_NE(k9P, nullptr);
@@ -191,7 +197,9 @@ TEST_F(BOIKanbanNetList, ProductionKanbanChangesStampWhatChangedAndLinkWhatTheMo
     k1P->SetWarehouse(L"ZZ");
     auto before = stampsOf(L"K1");
     Apply(PD_CLASS_PRODUCTION_KANBAN, PD_NOTIFY_UPDATE, KanbanKey(L"K1"),
-          {{L"item", Variant(L"I1")}, {L"cell", Variant(L"C1")}, {L"kbqt", Variant(10.0 + 1e-9)},
+          {{L"item", Variant(L"I1")},
+           {L"cell", Variant(L"C1")},
+           {L"kbqt", Variant(10.0 + 1e-9)},
            {L"prio", Variant(L"P1")}});
     EXPECT_EQ(stampsOf(L"K1"), before);
     std::vector<std::wstring> order;
@@ -270,13 +278,29 @@ TEST_F(BOIKanbanNetList, AProductionKanbanChangeThatFailsOrMissesEndsWithoutItsE
          {{L"kbct", Variant(int32_t{10})}, {L"cell", Variant(L"X9")}},
          PD_E_CELL_NOT_FOUND,
          nullptr},
-        {"unknown sales-order line", PD_NOTIFY_UPDATE, L"K1",
-         {{L"orno", Variant(L"ORD9")}, {L"orpo", Variant(int32_t{1})}}, PD_E_SALES_ORDER_NOT_FOUND, nullptr},
-        {"item the ERP lacks too", PD_NOTIFY_UPDATE, L"K1", {{L"item", Variant(L"I9")}}, PD_E_ITEM_NOT_FOUND,
+        {"unknown sales-order line",
+         PD_NOTIFY_UPDATE,
+         L"K1",
+         {{L"orno", Variant(L"ORD9")}, {L"orpo", Variant(int32_t{1})}},
+         PD_E_SALES_ORDER_NOT_FOUND,
          nullptr},
-        {"parent the ERP lacks too", PD_NOTIFY_UPDATE, L"K1",
-         {{L"pkid", Variant(L"K7")}, {L"pksq", Variant(int32_t{1})}}, PD_E_KANBAN_NOT_FOUND, nullptr},
-        {"update of an unknown kanban", PD_NOTIFY_UPDATE, L"K5", {{L"prio", Variant(L"P2")}}, S_OK,
+        {"item the ERP lacks too",
+         PD_NOTIFY_UPDATE,
+         L"K1",
+         {{L"item", Variant(L"I9")}},
+         PD_E_ITEM_NOT_FOUND,
+         nullptr},
+        {"parent the ERP lacks too",
+         PD_NOTIFY_UPDATE,
+         L"K1",
+         {{L"pkid", Variant(L"K7")}, {L"pksq", Variant(int32_t{1})}},
+         PD_E_KANBAN_NOT_FOUND,
+         nullptr},
+        {"update of an unknown kanban",
+         PD_NOTIFY_UPDATE,
+         L"K5",
+         {{L"prio", Variant(L"P2")}},
+         S_OK,
          L"LINE: 744"},
         {"delete of an unknown kanban", PD_NOTIFY_DELETE, L"K5", {}, S_OK, nullptr},
     };
@@ -286,10 +310,8 @@ TEST_F(BOIKanbanNetList, AProductionKanbanChangeThatFailsOrMissesEndsWithoutItsE
         LogCapture log(2);
         const HCDateTimeEx stamp = Cell(L"C1").GetCellTimeStamp();
         EXPECT_EQ(ApplyFailure(PD_CLASS_PRODUCTION_KANBAN, c.action, KanbanKey(c.kanban), c.values), c.code);
-        EXPECT_EQ(Count(log.Text(), L"NetList Call End"), c.code == S_OK && c.logged == nullptr &&
-                                                              c.action == PD_NOTIFY_UPDATE
-                                                          ? 1u
-                                                          : 0u)
+        EXPECT_EQ(Count(log.Text(), L"NetList Call End"),
+                  c.code == S_OK && c.logged == nullptr && c.action == PD_NOTIFY_UPDATE ? 1u : 0u)
             << log.Text();
         if (c.logged != nullptr)
         {
@@ -310,7 +332,8 @@ TEST_F(BOIKanbanNetList, ADeletedProductionKanbanTakesItsSchedulesAlongAndStamps
     ASSERT_EQ(k1P->GetSchedulePV().size(), 1u);
     PDSchedule* scheduleP = k1P->GetSchedulePV()[0];
     const HCDateTimeEx stamp = Cell(L"C1").GetCellTimeStamp();
-    plant_.Changes(boi::productionKanbans) = {AsRow(boi::ProductionKanban(L"K1", 1, L"I1", L"C1"), 165, 236, L"D")};
+    plant_.Changes(boi::productionKanbans) = {
+        AsRow(boi::ProductionKanban(L"K1", 1, L"I1", L"C1"), 165, 236, L"D")};
     ASSERT_EQ(Pass(), S_OK);
     EXPECT_EQ(Database().FindKanban(L"K1", 1), nullptr);
     EXPECT_TRUE(k1P->IsRemoved());
@@ -378,7 +401,9 @@ TEST_F(BOIKanbanNetList, SupplierKanbanChangesKeepTheFirstDescriptionAndStampEve
         SCOPED_TRACE(::testing::PrintToString(std::wstring(c.kanban)));
         LogCapture log(1);
         Apply(PD_CLASS_SUPPLIER_KANBAN, c.action, KanbanKey(c.kanban),
-              {{L"item", Variant(L"I1")}, {L"bpid", Variant(L"S1")}, {L"pkid", Variant(c.parent)},
+              {{L"item", Variant(L"I1")},
+               {L"bpid", Variant(L"S1")},
+               {L"pkid", Variant(c.parent)},
                {L"pksq", Variant(int32_t{1})}});
         EXPECT_EQ(Supplier(c.kanban)->GetParentP() != nullptr, c.linked);
         EXPECT_EQ(log.Text().find(L"parentP != NULL") != std::wstring::npos, c.logged) << log.Text();
@@ -534,7 +559,8 @@ protected:
               {
                   prmPlant.Records(boi::productionKanbans) = {boi::ProductionKanban(L"K1", 1, L"I1", L"M1")};
                   // Seen at load and again by the first pass.
-                  prmPlant.Records(boi::scheduleHistory) = {Completion(L"M1", L"K1", 1.5, L"2024/03/04 08:02:00")};
+                  prmPlant.Records(boi::scheduleHistory) = {
+                      Completion(L"M1", L"K1", 1.5, L"2024/03/04 08:02:00")};
                   // The kanban history: K30 was a replenishment kanban, K40 a one-time one.
                   prmPlant.Manager(boi::kanbanHistory)
                       .On(102,
@@ -572,27 +598,27 @@ TEST_F(BOICompletedNetList, ACompletionIsBookedOnceByItsKanbansPolicyAndOnlyWith
         double oneTime;
     };
     const Case cases[] = {
-        {L"K30", L"10:00", 60.0, 0.0},
-        {L"K40", L"11:00", 0.0, 60.0},
-        {L"K99", L"12:00", 0.0, 0.0},
-        {L"K1", L"10:00", 60.0, 0.0},
-        {L"K1", L"10:00", 0.0, 0.0}, // the same completion again
-        {L"K1", L"15:00", 0.0, 0.0}, // at the period's end: the next period's
-        {L"K1", L"09:59", 0.0, 0.0}, // before its start
+        {L"K30", L"10:00", 60.0, 0.0}, {L"K40", L"11:00", 0.0, 60.0}, {L"K99", L"12:00", 0.0, 0.0},
+        {L"K1", L"10:00", 60.0, 0.0},  {L"K1", L"10:00", 0.0, 0.0}, // the same completion again
+        {L"K1", L"15:00", 0.0, 0.0},                                // at the period's end: the next period's
+        {L"K1", L"09:59", 0.0, 0.0},                                // before its start
     };
     // Both the period and the ERP's completion texts are in the local zone.
     const std::string saved = std::getenv("TZ") != nullptr ? std::getenv("TZ") : "";
-    for (const auto& [zone, hour] : {std::pair{"UTC", L"2024/03/04 08:"}, std::pair{"America/New_York", L"2024/03/04 09:"}})
+    for (const auto& [zone, hour] :
+         {std::pair{"UTC", L"2024/03/04 08:"}, std::pair{"America/New_York", L"2024/03/04 09:"}})
     {
         setenv("TZ", zone, 1);
         tzset();
         const std::wstring prefix = hour;
         for (const Case& c : cases)
         {
-            SCOPED_TRACE(std::string(zone) + " " + ::testing::PrintToString(std::wstring(c.kanban) + L" " + c.at));
+            SCOPED_TRACE(std::string(zone) + " " +
+                         ::testing::PrintToString(std::wstring(c.kanban) + L" " + c.at));
             const double replenishment = Booking().repERP[0].Value();
             const double oneTime = Booking().oneTimeERP[0].Value();
-            plant_.Records(boi::scheduleHistory) = {Completion(L"M1", c.kanban, 1.0, (prefix + c.at).c_str())};
+            plant_.Records(boi::scheduleHistory) = {
+                Completion(L"M1", c.kanban, 1.0, (prefix + c.at).c_str())};
             LogCapture log(2);
             Loader(PD_CLASS_COMPLETE_SCHEDULE)
                 .GetNetList(Time((prefix + L"10:00").c_str()), Time((prefix + L"15:00").c_str()));
@@ -614,8 +640,9 @@ TEST_F(BOICompletedNetList, ACompletionIsBookedOnceByItsKanbansPolicyAndOnlyWith
         setenv("TZ", saved.c_str(), 1);
     tzset();
     // A cell the model lacks.
-    EXPECT_EQ(ApplyFailure(PD_CLASS_COMPLETE_SCHEDULE, PD_NOTIFY_INSERT,
-                           {{L"cell", Variant(L"X9")}, {L"kbid", Variant(L"K1")}, {L"kbsq", Variant(int32_t{1})}},
-                           {{L"dutn", Variant(1.0)}, {L"cdat", Variant(L"2024/03/04 08:20:00")}}),
-              PD_E_CELL_NOT_FOUND);
+    EXPECT_EQ(
+        ApplyFailure(PD_CLASS_COMPLETE_SCHEDULE, PD_NOTIFY_INSERT,
+                     {{L"cell", Variant(L"X9")}, {L"kbid", Variant(L"K1")}, {L"kbsq", Variant(int32_t{1})}},
+                     {{L"dutn", Variant(1.0)}, {L"cdat", Variant(L"2024/03/04 08:20:00")}}),
+        PD_E_CELL_NOT_FOUND);
 }

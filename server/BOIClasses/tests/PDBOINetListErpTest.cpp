@@ -208,19 +208,24 @@ TEST_F(BOIKanbanNetListErp, KanbanAndScheduleChangesMadeWithTheToolShowInTheMode
     using Case = Change;
     const std::vector<Case> cases = {
         {{"set", "production-kanbans", "K-2", "1", "hold=10", "reco=R1"},
-         {"ProductionKanban.txt: K-2,1,20,\"ITEM-1\",\"FG\",5,0,2024/03/06,2024/03/07,\"CELL-1\",\"\",,0,10,20,\"\",0,20"},
-         {"ProductionKanban.txt: K-2,1,20,\"ITEM-1\",\"FG\",5,0,2024/03/06,2024/03/07,\"CELL-1\",\"R1\",,0,10,10,\"\",0,20"}},
+         {"ProductionKanban.txt: "
+          "K-2,1,20,\"ITEM-1\",\"FG\",5,0,2024/03/06,2024/03/07,\"CELL-1\",\"\",,0,10,20,\"\",0,20"},
+         {"ProductionKanban.txt: "
+          "K-2,1,20,\"ITEM-1\",\"FG\",5,0,2024/03/06,2024/03/07,\"CELL-1\",\"R1\",,0,10,10,\"\",0,20"}},
         {{"set", "schedules", "K-1", "1", "2", "sdat=2024-03-07"},
          {"Schedule.txt: \"CELL-1\",2,2024/03/06,K-1,1,1.5,10,1,\"LB1\",6,0,2"},
          {"Schedule.txt: \"CELL-1\",2,2024/03/07,K-1,1,1.5,10,1,\"LB1\",6,0,2"}},
         {{"set", "purchase-kanbans", "P-1", "1", "kbqt=120"},
-         {"SupplierKanban.txt: P-1,1,\"ITEM-2\",\"RM\",100,2024/03/01,2024/03/07,\"SUP-1\",20,\"\",,1970/01/01 "
+         {"SupplierKanban.txt: "
+          "P-1,1,\"ITEM-2\",\"RM\",100,2024/03/01,2024/03/07,\"SUP-1\",20,\"\",,1970/01/01 "
           "00:00:00,2024/03/01 07:30:00,,0,10,,30,,0"},
-         {"SupplierKanban.txt: P-1,1,\"ITEM-2\",\"RM\",120,2024/03/01,2024/03/07,\"SUP-1\",20,\"\",,1970/01/01 "
+         {"SupplierKanban.txt: "
+          "P-1,1,\"ITEM-2\",\"RM\",120,2024/03/01,2024/03/07,\"SUP-1\",20,\"\",,1970/01/01 "
           "00:00:00,2024/03/01 07:30:00,,0,10,,30,,0"}},
         // The kanban takes its open schedule along, in the ERP as in the model.
         {{"delete", "production-kanbans", "K-1", "1"},
-         {"ProductionKanban.txt: K-1,1,30,\"ITEM-1\",\"FG\",10,4,2024/03/05,2024/03/06,\"CELL-1\",\"\",,0,20,20,"
+         {"ProductionKanban.txt: "
+          "K-1,1,30,\"ITEM-1\",\"FG\",10,4,2024/03/05,2024/03/06,\"CELL-1\",\"\",,0,20,20,"
           "\"SO-1\",1,10",
           "Schedule.txt: \"CELL-1\",2,2024/03/07,K-1,1,1.5,10,1,\"LB1\",6,0,2"},
          {}},

@@ -87,13 +87,16 @@ TEST_F(BOINetList, EveryClassAsksItsTableWithItsRangesAndColumns)
             L"kvpcd002@132 cell=[," + z9 + L"] seqn=[,9999999999] | cell seqn / efdt exdt nofl noop perc",
             L"kvpcd003@132 cell=[," + z9 + L"] date=" + dates + L" | cell date / adty dutn tunt",
             L"kvkan250@132 sono=[," + z9 + L"] spno=[0,9999999999] | sono spno / ddat",
-            L"kvkan120@132 kbid=[," + z12 + L"] seqn=[0,9999999999] | kbid seqn / item orno orpo cwar kbqt stdt "
-                                           L"endt cell rldt kbst reco prio pkid pksq type kbct qtcp hold cpdt",
-            L"kvkan110@133 kbid=[," + z12 + L"] seqn=[,9999999999] | kbid seqn / item cwar kbqt stdt endt akdt "
-                                           L"esdt bpid rldt rcdt kbst reco prio pkid pksq type kbct puor puno rcqt "
-                                           L"orno pono shqt",
-            L"kvpcd006@134 kbid=[," + z12 + L"] kbsq=[,9999999999] sseq=[,9999999999] | kbid kbsq sseq / sdat "
-                                           L"cell lbid dutn flln pono squa cqua",
+            L"kvkan120@132 kbid=[," + z12 +
+                L"] seqn=[0,9999999999] | kbid seqn / item orno orpo cwar kbqt stdt "
+                L"endt cell rldt kbst reco prio pkid pksq type kbct qtcp hold cpdt",
+            L"kvkan110@133 kbid=[," + z12 +
+                L"] seqn=[,9999999999] | kbid seqn / item cwar kbqt stdt endt akdt "
+                L"esdt bpid rldt rcdt kbst reco prio pkid pksq type kbct puor puno rcqt "
+                L"orno pono shqt",
+            L"kvpcd006@134 kbid=[," + z12 +
+                L"] kbsq=[,9999999999] sseq=[,9999999999] | kbid kbsq sseq / sdat "
+                L"cell lbid dutn flln pono squa cqua",
             L"kvcom001@135 reco=[,zzz] | reco / dsca"}));
     // Every list goes to the criteria before its call, the BusComponent is not handed again.
     EXPECT_EQ(criteriaP_->CountOf(118), 14u);

@@ -216,7 +216,8 @@ TEST_F(BusinessObjectTest, TheBoardFollowsTheErpToolAndWritesItsCompletionsBack)
     // A completion reported on the shop floor: 1.5 hours on flow line 1 of today, once.
     Erp({"--company", "100", "history", "add", "ASM-1", "L-BRK100", "5", "1", "1", "1.5"});
     refresh();
-    EXPECT_NE(board(17).find(L"<Line No=\"1\" CompCapacity=\"1.5"), std::wstring::npos) << WideToUtf8(board(17));
+    EXPECT_NE(board(17).find(L"<Line No=\"1\" CompCapacity=\"1.5"), std::wstring::npos)
+        << WideToUtf8(board(17));
     refresh();
     EXPECT_NE(board(17).find(L"<Line No=\"1\" CompCapacity=\"1.5"), std::wstring::npos);
 }
