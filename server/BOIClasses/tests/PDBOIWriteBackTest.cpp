@@ -5,6 +5,7 @@
 #include "BOITestPlant.h"
 #include "BoardClock.h"
 #include "LogCapture.h"
+#include "PDBOIDispatch.h"
 #include "PDBOIProductionKanban.h"
 #include "PDBOISchedule.h"
 #include "PDErrorCode.h"
@@ -19,7 +20,9 @@
 
 #include <cwchar>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -55,12 +58,32 @@ ComPtr<FakeDispatch> Object(const std::wstring& prmLabel)
     return FakeDispatch::Make(prmLabel);
 }
 
+// An ERP answer object: its error flag under prmFlagId and its message list.
+ComPtr<FakeDispatch> ErpAnswer(DISPID prmFlagId, int32_t prmFlag, std::vector<std::wstring> prmTexts)
+{
+    ComPtr<FakeDispatch> messagesP = Object(L"messages");
+    messagesP->On(112, Variant(static_cast<int32_t>(prmTexts.size())));
+    messagesP->On(106,
+                  [prmTexts](const std::vector<Variant>& prmArgs, Variant& prmResult)
+                  {
+                      ComPtr<FakeDispatch> messageP = Object(L"message");
+                      messageP->On(129, Variant(prmTexts.at(static_cast<std::size_t>(prmArgs.at(0).lVal))));
+                      prmResult.vt = VT_DISPATCH;
+                      prmResult.pdispVal = messageP.Detach();
+                      return S_OK;
+                  });
+    ComPtr<FakeDispatch> answerP = Object(L"answer");
+    answerP->On(prmFlagId, Variant(prmFlag)).OnObject(101, messagesP);
+    return answerP;
+}
+
 // The plant loaded, and the ERP answering the fetches of K1:3 and of its schedule with the records
 // the test changes; the call log starts empty after the load.
 class WritePlant
 {
 public:
-    WritePlant()
+    // prmMore adds the test's own records before the load.
+    explicit WritePlant(const std::function<void(BOITestPlant&)>& prmMore = {})
     {
         plant_.Records(boi::items) = {boi::Item(L"I1"), boi::Item(L"I2")};
         plant_.Records(boi::calendars) = {boi::Calendar(L"CAL")};
@@ -74,25 +97,36 @@ public:
         scheduleP_ = boi::Schedule(L"K1", 3, 1, L"C1", L"LB1", L"2024-03-05", 0.0);
         plant_.Records(boi::productionKanbans) = {kanbanP_};
         plant_.Records(boi::schedules) = {scheduleP_};
+        if (prmMore)
+            prmMore(plant_);
         plant_.Connect();
         plant_.Load();
 
         const auto logP = plant_.Fakes().Log();
-        for (const DISPID setter : {125, 112})
+        LogSetters(*kanbanP_, {125, 112});
+        LogSetters(*scheduleP_, {153, 121, 167, 141});
+        Kanbans().OnObject(102, kanbanP_).On(111, Status(0)).On(120, Variant());
+        Schedules().OnObject(138, scheduleP_).On(112, Status(0)).On(123, Variant());
+        logP->clear();
+    }
+
+    // The record's setters write "record.dispid(value)" into the call log and answer the status 0.
+    void LogSetters(FakeDispatch& prmRecord, std::initializer_list<DISPID> prmSetters)
+    {
+        const auto logP = plant_.Fakes().Log();
+        for (const DISPID setter : prmSetters)
         {
-            kanbanP_->On(setter,
-                         [logP, setter](const std::vector<Variant>& prmArgs, Variant&)
+            prmRecord.On(setter,
+                         [logP, setter](const std::vector<Variant>& prmArgs, Variant& prmResult)
                          {
                              Variant value = prmArgs.at(0);
                              value.ChangeType(VT_BSTR);
                              logP->push_back(L"record." + std::to_wstring(setter) + L"(" +
                                              BstrToWide(value.bstrVal) + L")");
+                             prmResult = Variant(int32_t{0});
                              return S_OK;
                          });
         }
-        Kanbans().OnObject(102, kanbanP_).On(111, Status(0)).On(120, Variant());
-        Schedules().OnObject(138, scheduleP_);
-        logP->clear();
     }
 
     // The check's answer: the status as its code and as its result.
@@ -105,6 +139,21 @@ public:
         };
     }
 
+    // The ERP's answer to each registration.
+    void AnswerRegistered(std::function<std::vector<ComPtr<FakeDispatch>>()> prmRecords)
+    {
+        Schedules().On(124,
+                       [prmRecords](const std::vector<Variant>&, Variant& prmResult)
+                       {
+                           ComPtr<FakeDispatch> enumP = FakeDispatch::Enumeration(prmRecords());
+                           prmResult.vt = VT_DISPATCH;
+                           prmResult.pdispVal = enumP.Detach();
+                           return S_OK;
+                       });
+    }
+
+    BOITestPlant& Plant() { return plant_; }
+    FakeComponents& Fakes() { return plant_.Fakes(); }
     FakeDispatch& Kanbans() { return plant_.Manager(boi::productionKanbans); }
     FakeDispatch& Schedules() { return plant_.Manager(boi::schedules); }
     // The ERP's current records of K1:3 and of its schedule.
@@ -622,23 +671,7 @@ TEST_F(BOIWriteBack, AHoldIsLoggedWithItsKanbanAndReason)
 TEST_F(BOIWriteBack, ACompletionIsTheErpsToAcceptAndItsRefusalCarriesTheFirstMessage)
 {
     const auto answer = [](int32_t prmFlag, std::vector<std::wstring> prmTexts)
-    {
-        ComPtr<FakeDispatch> messagesP = Object(L"messages");
-        messagesP->On(112, Variant(static_cast<int32_t>(prmTexts.size())));
-        messagesP->On(106,
-                      [prmTexts](const std::vector<Variant>& prmArgs, Variant& prmResult)
-                      {
-                          ComPtr<FakeDispatch> messageP = Object(L"message");
-                          messageP->On(129,
-                                       Variant(prmTexts.at(static_cast<std::size_t>(prmArgs.at(0).lVal))));
-                          prmResult.vt = VT_DISPATCH;
-                          prmResult.pdispVal = messageP.Detach();
-                          return S_OK;
-                      });
-        ComPtr<FakeDispatch> answerP = Object(L"answer");
-        answerP->On(108, Variant(prmFlag)).OnObject(101, messagesP);
-        return answerP;
-    };
+    { return ErpAnswer(108, prmFlag, std::move(prmTexts)); };
     struct Case
     {
         const char* name;
@@ -679,4 +712,247 @@ TEST_F(BOIWriteBack, ACompletionIsTheErpsToAcceptAndItsRefusalCarriesTheFirstMes
         EXPECT_EQ(plant.Calls(), (std::vector<std::wstring>{L"kanbans.114(ACME)", L"kanbans.102(K1,3)",
                                                             L"kanbans.131(K1,3,4.5,40)"}));
     }
+}
+
+// ---- Schedule write-backs
+
+namespace
+{
+const std::vector<std::wstring> theScheduleFetch = {L"schedules.116(ACME)", L"schedules.138(K1,3)"};
+const std::vector<std::wstring> theCommit = {L"schedules.112()", L"schedules.123()"};
+
+std::vector<std::wstring> Joined(std::initializer_list<std::vector<std::wstring>> prmParts)
+{
+    std::vector<std::wstring> calls;
+    for (const std::vector<std::wstring>& part : prmParts)
+        calls.insert(calls.end(), part.begin(), part.end());
+    return calls;
+}
+
+bool Logged(const LogCapture& prmLog, const std::wstring& prmLine)
+{
+    return prmLog.Text().find(prmLine) != std::wstring::npos;
+}
+} // namespace
+
+TEST_F(BOIWriteBack, APlacementIsWrittenAfterTheChecksAndSavedOnlyAfterACheckThatAnswersZero)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(WritePlant&)> change;
+        const wchar_t* date;
+        Expected outcome;
+        std::vector<std::wstring> calls;
+        const wchar_t* logged;
+    };
+    const Case cases[] = {
+        {"same date", [](WritePlant&) {}, L"2024/03/05", {},
+         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)"}, theCommit}),
+         L"Update of Prod Sequence: KanbanId:K1, seqNo:3, schSeqNo:1, FlowLine:2, ProdSeqNo:2.500000, Date:\n"},
+        {"new date", [](WritePlant&) {}, L"2024/03/06", {},
+         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)", L"record.167(2024-03-06)"}, theCommit}),
+         L"ProdSeqNo:2.500000, Date:2024-03-06\n"},
+        {"check refuses", [](WritePlant& p) { p.Schedules().On(112, WritePlant::Status(1)); }, L"2024/03/05",
+         {PD_E_SCHEDULE_COMMIT, L"1||The ERP refused to save the changes.||"},
+         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)", L"schedules.112()"}}), nullptr},
+        {"check fails", [](WritePlant& p) { p.Schedules().Fail(112, E_FAIL, L"locked"); }, L"2024/03/05",
+         {PD_E_SCHEDULE_COMMIT, L"-2147467259||locked||"},
+         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)", L"schedules.112()"}}), nullptr},
+        // Another ERP user moved it: the model follows and nothing is written.
+        {"differs in the ERP", [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(2.5)); }, L"2024/03/05",
+         {PD_E_TRV_DIFFERS, L""}, theScheduleFetch, nullptr},
+        {"no cell", [](WritePlant& p) { p.Schedule()->SetProductionCellP(nullptr); }, L"2024/03/05",
+         {PD_E_NO_EFFECTIVE_SCHEDULE, L"K1:3:1"}, {}, L"prmScheduleP->GetProductionCellP()"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePlant plant;
+        c.change(plant);
+        LogCapture log(2);
+        const Outcome outcome = Attempt(
+            [&] { plant.Database().WriteKanbanSchedule(plant.Schedule(), 2.5, TestDate(c.date), 2); });
+        EXPECT_EQ(outcome.code, c.outcome.code);
+        EXPECT_EQ(outcome.text.substr(0, std::wcslen(c.outcome.text)), c.outcome.text);
+        EXPECT_EQ(plant.Calls(), c.calls);
+        if (c.logged != nullptr)
+        {
+            EXPECT_TRUE(Logged(log, c.logged)) << log.Text();
+        }
+        // The model is the caller's to change.
+        EXPECT_EQ(plant.Schedule()->GetFlowline(), 1);
+    }
+}
+
+namespace
+{
+// Kanbans KA:1, KB:1 and KC:1 of items A1, B1 and C1 on the mixed-model cell M1, each with one open
+// schedule on 2024/03/05, flow line 1, production order numbers 2, 2 and 1.
+class FlowLinePlant : public WritePlant
+{
+public:
+    FlowLinePlant()
+        : WritePlant(
+              [](BOITestPlant& prmPlant)
+              {
+                  for (const auto& [kanban, item, number] :
+                       {std::tuple{L"KA", L"A1", 2.0}, std::tuple{L"KB", L"B1", 2.0}, std::tuple{L"KC", L"C1", 1.0}})
+                  {
+                      prmPlant.Records(boi::items).push_back(boi::Item(item));
+                      prmPlant.Records(boi::productionKanbans).push_back(boi::ProductionKanban(kanban, 1, item, L"M1"));
+                      ComPtr<FakeDispatch> recordP = boi::Schedule(kanban, 1, 1, L"M1", L"LB1", L"2024-03-05", 0.0);
+                      recordP->On(105, Variant(number));
+                      prmPlant.Records(boi::schedules).push_back(recordP);
+                  }
+              })
+    {
+        for (const ComPtr<FakeDispatch>& recordP : Plant().Records(boi::schedules))
+        {
+            records_[PDBOIDispatch::Text(recordP.get(), 107).str()] = recordP;
+            LogSetters(*recordP, {153});
+        }
+        Schedules().On(110, Status(0));
+    }
+
+    FakeDispatch& Record(const std::wstring& prmKanban) { return *records_.at(prmKanban).get(); }
+    // The ERP answers the registrations with the records of these kanbans, in this order.
+    void Answer(std::vector<std::wstring> prmKanbans)
+    {
+        AnswerRegistered(
+            [this, prmKanbans]
+            {
+                std::vector<ComPtr<FakeDispatch>> records;
+                for (const std::wstring& kanban : prmKanbans)
+                    records.push_back(records_.at(kanban));
+                return records;
+            });
+    }
+    PDSchedule& ScheduleOf(const wchar_t* prmKanban)
+    {
+        return *dynamic_cast<PDProductionKanban*>(Database().FindKanban(prmKanban, 1))->GetSchedulePV().at(0);
+    }
+    // "flow line/number" of KA, KB and KC.
+    std::vector<std::wstring> Places()
+    {
+        std::vector<std::wstring> places;
+        for (const wchar_t* kanban : {L"KA", L"KB", L"KC"})
+        {
+            const PDSchedule& schedule = ScheduleOf(kanban);
+            places.push_back(std::to_wstring(schedule.GetFlowline()) + L"/" +
+                             std::to_wstring(static_cast<int>(schedule.GetProductionOrderNumber().Value())));
+        }
+        return places;
+    }
+
+private:
+    std::map<std::wstring, ComPtr<FakeDispatch>> records_;
+};
+} // namespace
+
+TEST_F(BOIWriteBack, ARenumberingNumbersWhatTheErpHoldsUnchangedAndMovesTheModelAfterTheCommit)
+{
+    const std::vector<std::wstring> registrations = {L"schedules.116(ACME)", L"schedules.110(KC,1,1)",
+                                                     L"schedules.110(KA,1,1)", L"schedules.110(KB,1,1)"};
+    const std::vector<std::wstring> unchanged = {L"1/2", L"1/2", L"1/1"};
+    struct Case
+    {
+        const char* name;
+        std::function<void(FlowLinePlant&)> change;
+        Expected outcome;
+        std::vector<std::wstring> calls;
+        std::vector<std::wstring> places;
+    };
+    const Case cases[] = {
+        // In flow-line order C, A, B; the ERP returns C and B only: A leaves the flow line.
+        {"C A B", [](FlowLinePlant& p) { p.Answer({L"KC", L"KB"}); }, {},
+         Joined({registrations, {L"schedules.124()", L"record.153(1)", L"record.153(2)"}, theCommit}),
+         {L"0/0", L"1/2", L"1/1"}},
+        {"a changed record keeps its number",
+         [](FlowLinePlant& p)
+         {
+             p.Record(L"KC").On(164, Variant(1.0));
+             p.Answer({L"KC", L"KA", L"KB"});
+         },
+         {}, Joined({registrations, {L"schedules.124()", L"record.153(1)", L"record.153(2)"}, theCommit}),
+         {L"1/1", L"1/2", L"1/1"}},
+        {"a registration refused",
+         [](FlowLinePlant& p) { p.Schedules().On(110, WritePlant::Status(1)); },
+         {PD_E_SCHEDULE_COMMIT, L"1||The ERP refused the renumbering.||"},
+         {L"schedules.116(ACME)", L"schedules.110(KC,1,1)"}, unchanged},
+        {"a number refused",
+         [](FlowLinePlant& p)
+         {
+             p.Record(L"KA").On(153, WritePlant::Status(3));
+             p.Answer({L"KC", L"KA", L"KB"});
+         },
+         {PD_E_SCHEDULE_COMMIT, L"3||The ERP refused the renumbering.||"},
+         Joined({registrations, {L"schedules.124()", L"record.153(1)"}}), unchanged},
+        {"the check refuses",
+         [](FlowLinePlant& p)
+         {
+             p.Schedules().On(112, WritePlant::Status(1));
+             p.Answer({L"KC", L"KB"});
+         },
+         {PD_E_SCHEDULE_COMMIT, L"1||The ERP refused to save the changes.||"},
+         Joined({registrations, {L"schedules.124()", L"record.153(1)", L"record.153(2)", L"schedules.112()"}}),
+         unchanged},
+        // Numbers left pending by an earlier call are dropped: A and B, never matched, keep theirs.
+        {"numbers pending from before",
+         [](FlowLinePlant& p)
+         {
+             p.ScheduleOf(L"KA").SetPendingProductionOrderNumber(7.0);
+             p.ScheduleOf(L"KB").SetPendingProductionOrderNumber(7.0);
+             p.Answer({L"KC"});
+         },
+         {}, Joined({registrations, {L"schedules.124()", L"record.153(1)"}, theCommit}), {L"1/2", L"1/2", L"1/1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FlowLinePlant plant;
+        c.change(plant);
+        LogCapture log(2);
+        HRESULT result = E_FAIL;
+        const Outcome outcome = Attempt(
+            [&] { result = plant.Database().RescheduleFlowLine(&plant.Cell(L"M1"), TestDate(L"2024/03/05"), 1); });
+        EXPECT_EQ(outcome.code, c.outcome.code);
+        EXPECT_EQ(outcome.text, c.outcome.text);
+        if (c.outcome.code == S_OK)
+        {
+            EXPECT_EQ(result, S_OK);
+        }
+        EXPECT_EQ(plant.Calls(), c.calls);
+        EXPECT_EQ(plant.Places(), c.places);
+    }
+
+    FlowLinePlant plant;
+    plant.Answer({L"KC"});
+    LogCapture log(2);
+    EXPECT_EQ(plant.Database().RescheduleFlowLine(&plant.Cell(L"M1"), TestDate(L"2024/03/05"), 1), S_OK);
+    EXPECT_TRUE(Logged(log, L"Reschedule of Prod Sequence: KanbanId:KC, seqNo:1, schSeqNo:1, FlowLine:1, "
+                            L"ProdSeqNo:1.000000"))
+        << log.Text();
+    // A day without schedules has no bucket: nothing is asked.
+    plant.Fakes().Log()->clear();
+    EXPECT_EQ(plant.Database().RescheduleFlowLine(&plant.Cell(L"M1"), TestDate(L"2024/03/20"), 1), S_OK);
+    EXPECT_TRUE(plant.Calls().empty());
+}
+
+TEST_F(BOIWriteBack, TheFlowLineOrderIsByNumberWithinThePrecisionByItemCode)
+{
+    FlowLinePlant plant;
+    const PDScheduleFlowLineLess less;
+    PDSchedule& a = plant.ScheduleOf(L"KA");
+    PDSchedule& b = plant.ScheduleOf(L"KB");
+    PDSchedule& c = plant.ScheduleOf(L"KC");
+    EXPECT_TRUE(less(&c, &a));
+    EXPECT_FALSE(less(&a, &c));
+    EXPECT_TRUE(less(&a, &b));
+    EXPECT_FALSE(less(&b, &a));
+    EXPECT_FALSE(less(&a, &a));
+    // Closer than the precision counts as equal.
+    c.SetProductionOrderNumber(HCDouble(2.0 + HCDouble::thePrecision / 2));
+    EXPECT_TRUE(less(&a, &c));
+    EXPECT_FALSE(less(&c, &a));
 }
