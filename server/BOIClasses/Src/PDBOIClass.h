@@ -116,6 +116,12 @@ public:
     IDispatch* GetManagerP() const { return managerP_.get(); }
     const wchar_t* GetProgId() const { return progId_; }
 
+    // The status an ERP call answers: its result, or the call's own success code when it gives
+    // none. A failed call is thrown as its COM error.
+    static int32_t CallStatus(IDispatch* prmObjectP, DISPID prmId, const std::vector<Variant>& prmArgs = {});
+    // The first message text of an ERP answer object (its list 101, count 112, message 106, text
+    // 129); empty when the list holds none.
+    static HCString FirstMessage(IDispatch* prmAnswerP);
     // Every element of an enumeration in turn; an element that is not an object is E_POINTER.
     static void ForEachElement(IDispatch* prmEnumerationP, const std::function<void(IDispatch*)>& prmElement);
 
@@ -232,12 +238,6 @@ protected:
     void GetTimeWindow(HCDateEx& prmStart, HCDateEx& prmEnd) const;
 
     // ---- Write-backs
-    // The status an ERP call answers: its result, or the call's own success code when it gives
-    // none. A failed call is thrown as its COM error.
-    static int32_t CallStatus(IDispatch* prmObjectP, DISPID prmId, const std::vector<Variant>& prmArgs = {});
-    // The first message text of an ERP answer object (its list 101, count 112, message 106, text
-    // 129); empty when the list holds none.
-    static HCString FirstMessage(IDispatch* prmAnswerP);
     // Checks the manager's pending edits (prmCheckId) and saves them (prmSaveId) only when the check
     // answered 0. Any other status requests a refresh and is prmCode "status||The ERP refused to save
     // the changes.||"; a COM error in either call is prmCode with its text.

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <functional>
 #include <map>
@@ -103,8 +104,8 @@ public:
         plant_.Load();
 
         const auto logP = plant_.Fakes().Log();
-        LogSetters(*kanbanP_, {125, 112});
-        LogSetters(*scheduleP_, {153, 121, 167, 141});
+        LogSetters(*kanbanP_.get(), {125, 112});
+        LogSetters(*scheduleP_.get(), {153, 121, 167, 141});
         Kanbans().OnObject(102, kanbanP_).On(111, Status(0)).On(120, Variant());
         Schedules().OnObject(138, scheduleP_).On(112, Status(0)).On(123, Variant());
         logP->clear();
@@ -749,10 +750,10 @@ TEST_F(BOIWriteBack, APlacementIsWrittenAfterTheChecksAndSavedOnlyAfterACheckTha
     const Case cases[] = {
         {"same date", [](WritePlant&) {}, L"2024/03/05", {},
          Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)"}, theCommit}),
-         L"Update of Prod Sequence: KanbanId:K1, seqNo:3, schSeqNo:1, FlowLine:2, ProdSeqNo:2.500000, Date:\n"},
+         L"Update of Prod Sequence: KanbanId:K1, seqNo:3, schSeqNo:1, FlowLine:2, ProdSeqNo:2.500000, Date:  \n"},
         {"new date", [](WritePlant&) {}, L"2024/03/06", {},
          Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)", L"record.167(2024-03-06)"}, theCommit}),
-         L"ProdSeqNo:2.500000, Date:2024-03-06\n"},
+         L"ProdSeqNo:2.500000, Date:2024-03-06  \n"},
         {"check refuses", [](WritePlant& p) { p.Schedules().On(112, WritePlant::Status(1)); }, L"2024/03/05",
          {PD_E_SCHEDULE_COMMIT, L"1||The ERP refused to save the changes.||"},
          Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)", L"schedules.112()"}}), nullptr},
@@ -810,7 +811,7 @@ public:
         for (const ComPtr<FakeDispatch>& recordP : Plant().Records(boi::schedules))
         {
             records_[PDBOIDispatch::Text(recordP.get(), 107).str()] = recordP;
-            LogSetters(*recordP, {153});
+            LogSetters(*recordP.get(), {153});
         }
         Schedules().On(110, Status(0));
     }
@@ -955,4 +956,318 @@ TEST_F(BOIWriteBack, TheFlowLineOrderIsByNumberWithinThePrecisionByItemCode)
     c.SetProductionOrderNumber(HCDouble(2.0 + HCDouble::thePrecision / 2));
     EXPECT_TRUE(less(&a, &c));
     EXPECT_FALSE(less(&c, &a));
+}
+
+TEST_F(BOIWriteBack, ALineBalanceChoiceIsTheErpsToApplyAndItsRefusalCarriesTheFirstMessage)
+{
+    struct Case
+    {
+        const char* name;
+        ComPtr<FakeDispatch> answer;
+        Expected outcome;
+    };
+    const Case cases[] = {
+        {"accepted", ErpAnswer(109, 0, {}), {}},
+        {"refused with messages", ErpAnswer(109, 1, {L"LB2 is not in force", L"second"}),
+         {PD_E_COM_ERROR, L"LB2 is not in force"}},
+        {"refused without message", ErpAnswer(109, 1, {}), {PD_E_COM_ERROR, L""}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePlant plant;
+        plant.Schedules().OnObject(104, c.answer);
+        PDLineBalanceInfo* lineBalanceP = plant.Cell(L"C1").FindLineBalanceInfo(L"LB2", L"I1");
+        ASSERT_NE(lineBalanceP, nullptr);
+        LogCapture log(2);
+        const Outcome outcome = Attempt(
+            [&] { plant.Database().SetLineBalance(&plant.Cell(L"C1"), TestDate(L"2024/03/05"), lineBalanceP, L"I1"); });
+        EXPECT_EQ(outcome.code, c.outcome.code);
+        EXPECT_EQ(outcome.text, c.outcome.text);
+        // No commit follows.
+        EXPECT_EQ(plant.Calls(), (std::vector<std::wstring>{L"schedules.116(ACME)",
+                                                            L"schedules.104(C1,2024-03-05,LB2,I1)"}));
+        EXPECT_TRUE(Logged(log, L"Update of lineBalance: Cell:C1, Date:2024-03-05, LineBalance:LB2, Item:I1"))
+            << log.Text();
+    }
+
+    WritePlant plant;
+    LogCapture log(2);
+    const Outcome outcome = Attempt(
+        [&] { plant.Database().SetLineBalance(&plant.Cell(L"C1"), TestDate(L"2024/03/05"), nullptr, L"I1"); });
+    EXPECT_EQ(outcome.code, PD_E_NO_LINE_BALANCE);
+    EXPECT_TRUE(Logged(log, L"prmLineBalanceInfoP != NULL"));
+    EXPECT_TRUE(plant.Calls().empty());
+}
+
+TEST_F(BOIWriteBack, ACompletedQuantityIsBookedInTheErpAndOnTheBoardDateOnTheCell)
+{
+    struct Case
+    {
+        const char* name;
+        bool sameFlowLine;
+        bool boardDate;
+        bool recordLeft;
+    };
+    std::vector<Case> cases;
+    for (const bool same : {true, false})
+        for (const bool boardDate : {true, false})
+            for (const bool left : {true, false})
+                cases.push_back({"", same, boardDate, left});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.sameFlowLine ? "same flow line" : "other flow line") +
+                     (c.boardDate ? ", board date" : ", tomorrow") + (c.recordLeft ? ", record left" : ", none"));
+        WritePlant plant;
+        // The schedule stands on 2024/03/05: the board date, or the day after it.
+        SetCurrentDate(TestDate(c.boardDate ? L"2024/03/05" : L"2024/03/04"));
+        plant.ScheduleRecord().On(156, Variant(int32_t{c.sameFlowLine ? 2 : 1}));
+        // Once the quantity is saved the ERP holds the open rest, or nothing.
+        ComPtr<FakeDispatch> restP = boi::Schedule(L"K1", 3, 2, L"C1", L"LB1", L"2024-03-05", 0.0);
+        restP->On(158, Variant(6.0)).On(117, Variant(int32_t{2}));
+        FakeDispatch* recordP = &plant.ScheduleRecord();
+        const ComPtr<FakeDispatch> original = plant.ScheduleRecordP();
+        plant.Schedules().On(138,
+                             [&](const std::vector<Variant>&, Variant& prmResult)
+                             {
+                                 prmResult.Clear();
+                                 IDispatch* answerP = recordP->CountOf(141) == 0 ? original.get()
+                                                      : c.recordLeft            ? restP.get()
+                                                                                : nullptr;
+                                 if (answerP != nullptr)
+                                 {
+                                     answerP->AddRef();
+                                     prmResult.vt = VT_DISPATCH;
+                                     prmResult.pdispVal = answerP;
+                                 }
+                                 return S_OK;
+                             });
+        PDSchedule* scheduleP = plant.Schedule();
+        PDProductionKanban& kanban = plant.Kanban();
+        PDProductionCell& cell = plant.Cell(L"C1");
+        const HCDouble minutes = PDSchedule::ComputeDurationInMinutes(HCDouble(4.0), kanban.GetItemP(), &cell,
+                                                                      TestDate(L"2024/03/05"), nullptr);
+        ASSERT_GT(minutes.Value(), 0.0);
+        double hours = -1;
+        LogCapture log(2);
+        EXPECT_EQ(plant.ScheduleLoader().CompletedQuantity(scheduleP, 4.0, 2, hours), 0);
+
+        const std::vector<std::wstring> quantity = {L"record.141(4)", L"schedules.112()", L"schedules.123()"};
+        const std::vector<std::wstring> move = {L"record.121(2)", L"schedules.112()", L"schedules.123()"};
+        EXPECT_EQ(plant.Calls(), c.sameFlowLine ? Joined({theScheduleFetch, quantity, theScheduleFetch})
+                                                : Joined({theScheduleFetch, move, theScheduleFetch, quantity,
+                                                          theScheduleFetch}));
+        EXPECT_TRUE(Logged(log, L"Completing Quantity: KanbanId:K1, seqNo:3, scheduleSeqNo:1, Quantity:4.000000, "
+                                L"FlowLine:2"))
+            << log.Text();
+        const PDDayBooking* bookingP = cell.FindDayBooking(TestDate(L"2024/03/05"));
+        if (c.boardDate)
+        {
+            EXPECT_DOUBLE_EQ(hours, minutes.Value() / 60);
+            ASSERT_NE(bookingP, nullptr);
+            ASSERT_GE(bookingP->entryCount, 2u);
+            EXPECT_DOUBLE_EQ((bookingP->oneTimePlanner[1] + bookingP->repPlanner[1]).Value(), minutes.Value());
+            EXPECT_EQ((bookingP->oneTimeERP[1] + bookingP->repERP[1]).Value(), 0.0);
+        }
+        else
+        {
+            EXPECT_EQ(hours, -1);
+            EXPECT_EQ(bookingP, nullptr);
+        }
+        EXPECT_EQ(kanban.GetStatus(), PD_KANBAN_IN_PROCESS);
+        if (c.recordLeft)
+        {
+            EXPECT_EQ(scheduleP->GetSeqNo(), 2);
+            EXPECT_EQ(scheduleP->GetFlowline(), 2);
+            EXPECT_EQ(kanban.GetCompletedQuantity().Value(), 4.0);
+            EXPECT_TRUE(kanban.IsCompletionBooked());
+            EXPECT_EQ(kanban.GetEffectivePDSchedule(false), scheduleP);
+        }
+        else
+        {
+            EXPECT_EQ(kanban.GetCompletedQuantity().Value(), 10.0);
+            EXPECT_EQ(kanban.GetEffectivePDSchedule(false), nullptr);
+        }
+        SetCurrentDate(TestDate(L"2024/03/04"));
+    }
+}
+
+TEST_F(BOIWriteBack, ACompletedQuantityAfterAFlowLineMoveNeedsTheSameScheduleInTheErp)
+{
+    WritePlant plant;
+    plant.ScheduleRecord().On(156, Variant(int32_t{1}));
+    ComPtr<FakeDispatch> otherP = boi::Schedule(L"K1", 3, 5, L"C1", L"LB1", L"2024-03-05", 0.0);
+    const ComPtr<FakeDispatch> original = plant.ScheduleRecordP();
+    plant.Schedules().On(138,
+                         [&](const std::vector<Variant>&, Variant& prmResult)
+                         {
+                             IDispatch* answerP = original->CountOf(121) == 0 ? original.get() : otherP.get();
+                             answerP->AddRef();
+                             prmResult.vt = VT_DISPATCH;
+                             prmResult.pdispVal = answerP;
+                             return S_OK;
+                         });
+    double hours = -1;
+    const Outcome outcome =
+        Attempt([&] { plant.ScheduleLoader().CompletedQuantity(plant.Schedule(), 4.0, 2, hours); });
+    EXPECT_EQ(outcome.code, PD_E_TRV_DIFFERS);
+    EXPECT_EQ(outcome.text, L"");
+    EXPECT_EQ(original->CountOf(141) + otherP->CountOf(141), 0u);
+    EXPECT_EQ(plant.Kanban().GetCompletedQuantity().Value(), 0.0);
+}
+
+namespace
+{
+// K1:3 reserved by request 7 and moved by the assistant from 2024/03/05 to prmDate; the ERP returns
+// its record for every registration.
+void Reserve(WritePlant& prmPlant, const HCDateEx& prmDate)
+{
+    HCPointerVector<PDKanban> kanbans;
+    kanbans.push_back(&prmPlant.Kanban());
+    EXPECT_EQ(prmPlant.Database().SetBeingScheduled(kanbans, true, 7), L"");
+    prmPlant.Schedule()->CopyValues();
+    prmPlant.Schedule()->ChangeDate(prmDate);
+    prmPlant.Schedules().On(110, WritePlant::Status(0));
+    const ComPtr<FakeDispatch> recordP = prmPlant.ScheduleRecordP();
+    prmPlant.AnswerRegistered([recordP] { return std::vector<ComPtr<FakeDispatch>>{recordP}; });
+}
+
+HCPointerVector<PDKanban> Only(PDKanban& prmKanban)
+{
+    HCPointerVector<PDKanban> kanbans;
+    kanbans.push_back(&prmKanban);
+    return kanbans;
+}
+} // namespace
+
+TEST_F(BOIWriteBack, TheAssistantsDatesAreWrittenOnlyForSchedulesTheErpReturnsAndThenReadBack)
+{
+    const std::vector<std::wstring> registration = {L"schedules.110(K1,3,1)", L"schedules.124()"};
+    struct Case
+    {
+        const char* name;
+        std::function<void(WritePlant&)> change;
+        Expected outcome;
+        std::vector<std::wstring> calls;
+    };
+    const Case cases[] = {
+        // Read back without a save of its own.
+        {"written", [](WritePlant&) {}, {},
+         Joined({{L"schedules.116(ACME)"}, registration, {L"record.167(2024-03-06)"}, theCommit, registration})},
+        {"no record returned",
+         [](WritePlant& p) { p.AnswerRegistered([] { return std::vector<ComPtr<FakeDispatch>>{}; }); },
+         {PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K1:3"}, Joined({{L"schedules.116(ACME)"}, registration})},
+        {"another record returned",
+         [](WritePlant& p)
+         {
+             ComPtr<FakeDispatch> otherP = boi::Schedule(L"K1", 3, 4, L"C1", L"LB1", L"2024-03-05", 0.0);
+             p.AnswerRegistered([otherP] { return std::vector<ComPtr<FakeDispatch>>{otherP}; });
+         },
+         {PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K1:3"}, Joined({{L"schedules.116(ACME)"}, registration})},
+        {"registration refused", [](WritePlant& p) { p.Schedules().On(110, WritePlant::Status(2)); },
+         {PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K1:3"}, {L"schedules.116(ACME)", L"schedules.110(K1,3,1)"}},
+        {"check refuses", [](WritePlant& p) { p.Schedules().On(112, WritePlant::Status(1)); },
+         {PD_E_SCHEDULE_COMMIT, L"1||The ERP refused to save the changes.||"},
+         Joined({{L"schedules.116(ACME)"}, registration, {L"record.167(2024-03-06)", L"schedules.112()"}})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePlant plant;
+        Reserve(plant, TestDate(L"2024/03/06"));
+        c.change(plant);
+        plant.Fakes().Log()->clear();
+        LogCapture log(2);
+        const Outcome outcome = Attempt([&] { plant.Database().UpdateTRV(Only(plant.Kanban())); });
+        EXPECT_EQ(outcome.code, c.outcome.code);
+        EXPECT_EQ(outcome.text, c.outcome.text);
+        EXPECT_EQ(plant.Calls(), c.calls);
+        EXPECT_EQ(Logged(log, L"Scheduler Assistant Update: KanbanId:K1, seqNo:3, scheduleSeqNo:1, "
+                              L"scheduleDate:2024-03-06"),
+                  c.calls.size() > 3)
+            << log.Text();
+        // A refused update leaves the reservation to the assistant's reset, which restores the day.
+        if (c.outcome.code != S_OK)
+        {
+            plant.Database().ResetBeingScheduled(7);
+            EXPECT_EQ(plant.Schedule()->GetDate(), TestDate(L"2024/03/05"));
+        }
+    }
+}
+
+TEST_F(BOIWriteBack, AnOpenDateTheErpRefusesLeavesTheMoveToTheReset)
+{
+    WritePlant plant;
+    Reserve(plant, HCDateEx::minimum);
+    const auto logP = plant.Fakes().Log();
+    plant.ScheduleRecord().On(167,
+                              [logP](const std::vector<Variant>& prmArgs, Variant&)
+                              {
+                                  logP->push_back(L"record.167(" + BstrToWide(prmArgs.at(0).bstrVal) + L")");
+                                  return E_INVALIDARG;
+                              });
+    logP->clear();
+    const Outcome outcome = Attempt([&] { plant.Database().UpdateTRV(Only(plant.Kanban())); });
+    EXPECT_EQ(outcome.code, PD_E_COM_ERROR);
+    EXPECT_EQ(plant.Calls(), (std::vector<std::wstring>{L"schedules.116(ACME)", L"schedules.110(K1,3,1)",
+                                                        L"schedules.124()", L"record.167()"}));
+    plant.Database().ResetBeingScheduled(7);
+    EXPECT_EQ(plant.Schedule()->GetDate(), TestDate(L"2024/03/05"));
+    EXPECT_FALSE(plant.Kanban().IsBeingScheduled());
+}
+
+TEST_F(BOIWriteBack, TheReadBackReportsWhatTheErpHoldsOtherwise)
+{
+    const wchar_t* banner = L"*************************** ERROR **********************";
+    struct Case
+    {
+        const char* name;
+        // What the ERP holds once saved.
+        std::function<void(WritePlant&)> saved;
+        std::wstring report;
+    };
+    const Case cases[] = {
+        {"line balance", [](WritePlant& p) { p.ScheduleRecord().On(112, Variant(L"LB2")); },
+         L"LB different in TRV and PD: kanban:K1:3, TRV LB:LB2, PD LB:LB1, OldDate: 2024-03-05, NewDate:2024-03-06"},
+        {"duration", [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(2.5)); },
+         L"Duration different in TRV and PD: kanban:K1:3, TRV Duration:2.500000, PD Duration:1.500000, "
+         L"OldDate: 2024-03-05, NewDate:2024-03-06"},
+        {"another schedule",
+         [](WritePlant& p)
+         {
+             ComPtr<FakeDispatch> otherP = boi::Schedule(L"K1", 3, 4, L"C1", L"LB1", L"2024-03-05", 0.0);
+             p.AnswerRegistered([otherP] { return std::vector<ComPtr<FakeDispatch>>{otherP}; });
+         },
+         L"Different schedule found..."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePlant plant;
+        Reserve(plant, TestDate(L"2024/03/06"));
+        plant.Schedules().On(123,
+                             [&plant, &c](const std::vector<Variant>&, Variant&)
+                             {
+                                 c.saved(plant);
+                                 return S_OK;
+                             });
+        LogCapture log(2);
+        EXPECT_EQ(plant.Database().UpdateTRV(Only(plant.Kanban())), L"");
+        // The banner line comes right before the report of a difference.
+        const std::wstring text = log.Text();
+        const std::size_t report = text.find(c.report);
+        ASSERT_NE(report, std::wstring::npos) << text;
+        const std::size_t bannerAt = text.find(banner);
+        if (c.report.rfind(L"Different", 0) == 0)
+        {
+            EXPECT_EQ(bannerAt, std::wstring::npos) << text;
+        }
+        else
+        {
+            ASSERT_NE(bannerAt, std::wstring::npos) << text;
+            EXPECT_EQ(text.find(L'\n', bannerAt), text.rfind(L'\n', report)) << text;
+        }
+        const std::vector<std::wstring> calls = plant.Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), L"schedules.123()"), 1);
+    }
 }
