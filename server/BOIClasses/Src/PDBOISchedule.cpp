@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #define PD_SOURCE L"BOIClasses/Src/PDBOISchedule"
@@ -406,9 +407,17 @@ bool PDScheduleFlowLineLess::operator()(const PDSchedule* prmAP, const PDSchedul
     return itemCode(prmAP) < itemCode(prmBP);
 }
 
-ComPtr<IDispatch> PDBOISchedule::RegisteredRecords()
+void PDBOISchedule::ForEachRegistered(const std::function<bool(IDispatch*)>& prmRecord)
 {
-    return PDBOIDispatch::Object(GetManagerP(), 124, {}, DISPATCH_PROPERTYGET);
+    const ComPtr<IDispatch> recordsP = PDBOIDispatch::Object(GetManagerP(), 124, {}, DISPATCH_PROPERTYGET);
+    PDBOIIterator records;
+    records.Attach(PDBOIDispatch::Required(recordsP));
+    while (records.HasMoreElements())
+    {
+        const ComPtr<IDispatch> recordP = records.NextElement();
+        if (!prmRecord(PDBOIDispatch::Required(recordP)))
+            return;
+    }
 }
 
 void PDBOISchedule::Commit()
@@ -489,14 +498,9 @@ int PDBOISchedule::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx
     // The model moves only once the ERP has saved the numbers.
     std::vector<PDSchedule*> leaving;
     int counter = 0;
-    const ComPtr<IDispatch> recordsP = RegisteredRecords();
-    PDBOIIterator records;
-    records.Attach(PDBOIDispatch::Required(recordsP));
     auto cursor = work.begin();
-    while (cursor != work.end() && records.HasMoreElements())
+    ForEachRegistered([&](IDispatch* record)
     {
-        const ComPtr<IDispatch> elementP = records.NextElement();
-        IDispatch* record = PDBOIDispatch::Required(elementP);
         for (; cursor != work.end(); ++cursor)
         {
             PDSchedule* scheduleP = *cursor;
@@ -524,7 +528,8 @@ int PDBOISchedule::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx
             ++cursor;
             break;
         }
-    }
+        return cursor != work.end();
+    });
     Commit();
     for (PDSchedule* scheduleP : leaving)
     {
@@ -656,15 +661,10 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
         if (Register(GetManagerP(), *scheduleP) != 0)
             refuse(*scheduleP);
     }
-    {
-        const ComPtr<IDispatch> recordsP = RegisteredRecords();
-        PDBOIIterator records;
-        records.Attach(PDBOIDispatch::Required(recordsP));
-        auto cursor = work.begin();
-        while (cursor != work.end() && records.HasMoreElements())
+    auto cursor = work.begin();
+    if (!work.empty())
+        ForEachRegistered([&](IDispatch* record)
         {
-            const ComPtr<IDispatch> elementP = records.NextElement();
-            IDispatch* record = PDBOIDispatch::Required(elementP);
             PDSchedule* scheduleP = *cursor;
             if (!IsSameSchedule(scheduleP, record))
                 refuse(*scheduleP);
@@ -677,11 +677,10 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
                                            KanbanSeqNo(*scheduleP), static_cast<int>(scheduleP->GetSeqNo()),
                                            dateText.c_str()),
                        2);
-            ++cursor;
-        }
-        if (cursor != work.end())
-            refuse(**cursor);
-    }
+            return ++cursor != work.end();
+        });
+    if (cursor != work.end())
+        refuse(**cursor);
     Commit();
 
     // Verification: the ERP's line balance and duration of every schedule written, logged where they
@@ -695,19 +694,16 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
             Register(GetManagerP(), *scheduleP);
         }
     }
-    const ComPtr<IDispatch> recordsP = RegisteredRecords();
-    PDBOIIterator records;
-    records.Attach(PDBOIDispatch::Required(recordsP));
-    auto cursor = work.begin();
-    while (cursor != work.end() && records.HasMoreElements())
+    if (work.empty())
+        return;
+    cursor = work.begin();
+    ForEachRegistered([&](IDispatch* record)
     {
-        const ComPtr<IDispatch> elementP = records.NextElement();
-        IDispatch* record = PDBOIDispatch::Required(elementP);
         PDSchedule* scheduleP = *cursor;
         if (!IsSameSchedule(scheduleP, record))
         {
             LogMessage(L"Different schedule found...", 2);
-            return;
+            return false;
         }
         const HCString keyText = scheduleP->GetProductionKanbanP()->GetKeyText();
         const HCString erpLineBalance = PDBOIDispatch::Text(record, 112);
@@ -735,6 +731,6 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
                                            DateText(scheduleP->GetDate()).c_str()),
                        2);
         }
-        ++cursor;
-    }
+        return ++cursor != work.end();
+    });
 }

@@ -100,8 +100,8 @@ public:
     bool HasChanged(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
 
 private:
-    // The registered records of the manager, in the ERP's order.
-    ComPtr<IDispatch> RegisteredRecords();
+    // The records registered with the manager, in the ERP's order, until prmRecord answers false.
+    void ForEachRegistered(const std::function<bool(IDispatch*)>& prmRecord);
 };
 
 // The order of a flow line's schedules: by production order number, numbers closer than the

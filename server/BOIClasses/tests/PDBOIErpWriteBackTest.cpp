@@ -294,7 +294,12 @@ TEST_F(BOIErpWriteBack, ScheduleWriteBacksReachTheErpAndTheirEchoChangesNothing)
     ASSERT_EQ(database_->SetBeingScheduled(kanbans, true, 7), L"");
     OpenSchedule().CopyValues();
     OpenSchedule().ChangeDate(TestDate(L"2024/03/06"));
+    const auto* schedulesP = dynamic_cast<PDBOISchedule*>(database_->GetMetaP()->GetClassP(PD_CLASS_SCHEDULE));
+    ASSERT_NE(schedulesP, nullptr);
+    IDispatch* managerP = schedulesP->GetManagerP();
     ASSERT_EQ(Attempt([&] { database_->UpdateTRV(kanbans); }), S_OK);
+    // The refresh thread shares the manager: it is never made anew.
+    EXPECT_EQ(schedulesP->GetManagerP(), managerP);
     database_->SetBeingScheduled(kanbans, false, 7);
     OpenSchedule().ClearOldValues();
     EXPECT_EQ(ErpSchedule(3, "sdat"), "2024-03-06");
