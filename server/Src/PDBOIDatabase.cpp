@@ -391,8 +391,7 @@ void PDBOIDatabase::CompleteKanban(PDProductionKanban* prmKanbanP, double prmQua
 void PDBOIDatabase::CompletedQuantity(PDSchedule* prmScheduleP, double prmQuantity, int32_t prmFlowLine,
                                       double& prmCompleteDuration)
 {
-    const int flowLine = prmFlowLine;
-    ScheduleLoader(GetMetaP()).CompletedQuantity(prmScheduleP, prmQuantity, flowLine, prmCompleteDuration);
+    ScheduleLoader(GetMetaP()).CompletedQuantity(prmScheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
 }
 
 void PDBOIDatabase::SetLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
@@ -410,8 +409,7 @@ void PDBOIDatabase::WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx&
 void PDBOIDatabase::WriteKanbanSchedule(PDSchedule* prmScheduleP, double prmProductionOrder,
                                         const HCDateEx& prmDate, int32_t prmFlowLine)
 {
-    const int flowLine = prmFlowLine;
-    ScheduleLoader(GetMetaP()).ScheduleKanban(prmScheduleP, HCDouble(prmProductionOrder), prmDate, flowLine);
+    ScheduleLoader(GetMetaP()).ScheduleKanban(prmScheduleP, HCDouble(prmProductionOrder), prmDate, prmFlowLine);
 }
 
 void PDBOIDatabase::WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV)
@@ -422,6 +420,5 @@ void PDBOIDatabase::WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban
 
 HRESULT PDBOIDatabase::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate, int32_t prmFlowLine)
 {
-    const int flowLine = prmFlowLine;
-    return ScheduleLoader(GetMetaP()).RescheduleFlowLine(prmCellP, prmDate, flowLine);
+    return ScheduleLoader(GetMetaP()).RescheduleFlowLine(prmCellP, prmDate, prmFlowLine);
 }

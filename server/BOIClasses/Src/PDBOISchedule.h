@@ -7,6 +7,8 @@
 
 #include "halcyn/HCPointerVector.h"
 
+#include <functional>
+
 class PDKanban;
 class PDLineBalanceInfo;
 class PDProductionCell;
@@ -58,7 +60,8 @@ private:
     HCDateEx boardDate_;
 
 public:
-    // ---- Write-backs. Each hands the BusComponent first and writes one level-2 log line; a
+    // ---- Write-backs. Each hands the BusComponent before its first ERP call and writes its level-2
+    // log lines; a
     // schedule without kanban or cell is refused after its logged check with 0x800C010F and its key
     // text, before the ERP is asked.
     //
