@@ -940,6 +940,41 @@ TEST_F(BOIWriteBack, ARenumberingNumbersWhatTheErpHoldsUnchangedAndMovesTheModel
     EXPECT_TRUE(plant.Calls().empty());
 }
 
+TEST_F(BOIWriteBack, ARecordIsMatchedByItsKeysAndChangedByQuantityDateOrFlowLine)
+{
+    struct Case
+    {
+        const char* name;
+        DISPID field;
+        Variant value;
+        bool same;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"as loaded", 0, Variant(), true, false},
+        {"kanban id", 107, Variant(L"K2"), false, false},
+        {"kanban sequence", 122, Variant(int32_t{4}), false, false},
+        {"schedule sequence", 106, Variant(int32_t{2}), false, false},
+        {"completed", 164, Variant(1.0), true, true},
+        {"completed within the precision", 164, Variant(HCDouble::thePrecision / 2), true, false},
+        {"date", 138, Variant(L"2024-03-06"), true, true},
+        {"flow line", 117, Variant(int32_t{2}), true, true},
+    };
+    WritePlant plant;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ComPtr<FakeDispatch> recordP = boi::Schedule(L"K1", 3, 1, L"C1", L"LB1", L"2024-03-05", 0.0);
+        if (c.field != 0)
+            recordP->On(c.field, c.value);
+        EXPECT_EQ(plant.ScheduleLoader().IsSameSchedule(plant.Schedule(), recordP.get()), c.same);
+        if (c.same)
+        {
+            EXPECT_EQ(plant.ScheduleLoader().HasChanged(plant.Schedule(), recordP.get()), c.changed);
+        }
+    }
+}
+
 TEST_F(BOIWriteBack, TheFlowLineOrderIsByNumberWithinThePrecisionByItemCode)
 {
     FlowLinePlant plant;
