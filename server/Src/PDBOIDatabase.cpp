@@ -362,6 +362,14 @@ namespace
 {
     throw PDException(E_POINTER, L"The business-object loader of the write-back is missing");
 }
+
+PDBOISchedule& ScheduleLoader(const PDMeta* prmMetaP)
+{
+    auto* classP = ClassOf<PDBOISchedule>(prmMetaP, PD_CLASS_SCHEDULE);
+    if (classP == nullptr)
+        NoLoader();
+    return *classP;
+}
 } // namespace
 
 long PDBOIDatabase::HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold)
@@ -383,19 +391,13 @@ void PDBOIDatabase::CompleteKanban(PDProductionKanban* prmKanbanP, double prmQua
 void PDBOIDatabase::CompletedQuantity(PDSchedule* prmScheduleP, double prmQuantity, int32_t prmFlowLine,
                                       double& prmCompleteDuration)
 {
-    auto* classP = ClassOf<PDBOISchedule>(GetMetaP(), PD_CLASS_SCHEDULE);
-    if (classP == nullptr)
-        NoLoader();
-    classP->CompletedQuantity(prmScheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
+    ScheduleLoader(GetMetaP()).CompletedQuantity(prmScheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
 }
 
 void PDBOIDatabase::SetLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
                                    PDLineBalanceInfo* prmLineBalanceP, const HCString& prmItemCode)
 {
-    auto* classP = ClassOf<PDBOISchedule>(GetMetaP(), PD_CLASS_SCHEDULE);
-    if (classP == nullptr)
-        NoLoader();
-    classP->SetLineBalance(prmCellP, prmDate, prmLineBalanceP, prmItemCode);
+    ScheduleLoader(GetMetaP()).SetLineBalance(prmCellP->GetCellId(), prmDate, prmLineBalanceP, prmItemCode);
 }
 
 void PDBOIDatabase::WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
@@ -404,12 +406,19 @@ void PDBOIDatabase::WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx&
     SetLineBalance(prmCellP, prmDate, prmLineBalanceP, prmItemCode);
 }
 
-void PDBOIDatabase::WriteKanbanSchedule(PDSchedule*, double, const HCDateEx&, int32_t)
+void PDBOIDatabase::WriteKanbanSchedule(PDSchedule* prmScheduleP, double prmProductionOrder,
+                                        const HCDateEx& prmDate, int32_t prmFlowLine)
 {
-    throw PDException(E_NOTIMPL, theNotBuiltText);
+    ScheduleLoader(GetMetaP()).ScheduleKanban(prmScheduleP, HCDouble(prmProductionOrder), prmDate, prmFlowLine);
 }
 
-void PDBOIDatabase::WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>&)
+void PDBOIDatabase::WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV)
 {
-    throw PDException(E_NOTIMPL, theNotBuiltText);
+    // The loader's manager lives from CreateClasses on: the refresh thread may be using it.
+    ScheduleLoader(GetMetaP()).SchedulerAssistantUpdate(prmKanbanPV);
+}
+
+HRESULT PDBOIDatabase::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate, int32_t prmFlowLine)
+{
+    return ScheduleLoader(GetMetaP()).RescheduleFlowLine(prmCellP, prmDate, prmFlowLine);
 }

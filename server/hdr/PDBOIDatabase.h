@@ -23,7 +23,6 @@ public:
     static constexpr const wchar_t* theCriteriaProgId = L"NetListSelectionCriteria.NetListSelectionCriteria";
     static constexpr const wchar_t* thePeriodProgId = L"NetListSelectionCriteria.NetListPeriod";
     static constexpr const wchar_t* theRemarksProgId = L"Q77bkvcomRemarks.RemarksManager";
-    static constexpr const wchar_t* theNotBuiltText = L"This business-object write-back is not available yet";
 
     PDBOIDatabase();
     ~PDBOIDatabase() override;
@@ -57,7 +56,8 @@ public:
     void WriteKanbanSchedule(PDSchedule* prmScheduleP, double prmProductionOrder, const HCDateEx& prmDate,
                              int32_t prmFlowLine) override;
     void WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV) override;
-    HRESULT RescheduleFlowLine(PDProductionCell*, const HCDateEx&, int32_t) override { return E_NOTIMPL; }
+    // The renumbering is the schedule loader's; its refusals are raised, so the answer is 0.
+    HRESULT RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate, int32_t prmFlowLine) override;
 
     // The change lists of every class, in class-id order, into the queue.
     virtual void GetAllNetLists(const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo);

@@ -443,3 +443,49 @@ void PDBOIClass::ApplyChange(const PDNotification& prmNotification, const ApplyS
         prmSteps.followUp(action);
     timer.LogElapsed(HCString::Formatted(L"NetList Call End %-18s", GetDisplayName()), 2, false);
 }
+
+// ---- Write-backs
+
+int32_t PDBOIClass::CallStatus(IDispatch* prmObjectP, DISPID prmId, const std::vector<Variant>& prmArgs)
+{
+    Variant result;
+    ComError error(S_OK);
+    const HRESULT hr = PDBOIDispatch::TryInvoke(prmObjectP, prmId, DISPATCH_METHOD, prmArgs, result, &error);
+    if (FAILED(hr))
+        throw error;
+    if (result.Type() == VT_EMPTY)
+        return static_cast<int32_t>(hr);
+    if (FAILED(result.ChangeType(VT_I4)))
+        ThrowComError(DISP_E_TYPEMISMATCH);
+    return result.lVal;
+}
+
+HCString PDBOIClass::FirstMessage(IDispatch* prmAnswerP)
+{
+    const ComPtr<IDispatch> messagesP = PDBOIDispatch::Object(prmAnswerP, 101, {}, DISPATCH_PROPERTYGET);
+    IDispatch* messages = PDBOIDispatch::Required(messagesP);
+    if (PDBOIDispatch::Long(messages, 112) == 0)
+        return HCString();
+    const ComPtr<IDispatch> messageP = PDBOIDispatch::Object(messages, 106, {Variant(int32_t{0})});
+    return PDBOIDispatch::Text(PDBOIDispatch::Required(messageP), 129, DISPATCH_PROPERTYGET);
+}
+
+void PDBOIClass::CommitEdits(DISPID prmCheckId, DISPID prmSaveId, HRESULT prmCode)
+{
+    try
+    {
+        const int32_t status = CallStatus(GetManagerP(), prmCheckId);
+        if (status != 0)
+        {
+            // The ERP dropped the edits: nothing of the change is kept, and the model follows the ERP.
+            GetDatabaseP()->RequestRefresh();
+            throw PDException(prmCode, HCString::Formatted(L"%d||The ERP refused to save the changes.||",
+                                                           static_cast<int>(status)));
+        }
+        PDBOIDispatch::Call(GetManagerP(), prmSaveId);
+    }
+    catch (const ComError& e)
+    {
+        throw PDException::FromComError(e, prmCode);
+    }
+}

@@ -124,6 +124,12 @@ public:
     IDispatch* GetManagerP() const { return managerP_.get(); }
     const wchar_t* GetProgId() const { return progId_; }
 
+    // The status an ERP call answers: its result, or the call's own success code when it gives
+    // none. A failed call is thrown as its COM error.
+    static int32_t CallStatus(IDispatch* prmObjectP, DISPID prmId, const std::vector<Variant>& prmArgs = {});
+    // The first message text of an ERP answer object (its list 101, count 112, message 106, text
+    // 129); empty when the list holds none.
+    static HCString FirstMessage(IDispatch* prmAnswerP);
     // Every element of an enumeration in turn; an element that is not an object is E_POINTER.
     static void ForEachElement(IDispatch* prmEnumerationP, const std::function<void(IDispatch*)>& prmElement);
 
@@ -275,6 +281,12 @@ protected:
     // The loads' window around the board date, both ends inclusive: BackTimeFence days before and
     // FrontTimeFence days after ([TimeHorizon]; missing or empty is 0).
     void GetTimeWindow(HCDateEx& prmStart, HCDateEx& prmEnd) const;
+
+    // ---- Write-backs
+    // Checks the manager's pending edits (prmCheckId) and saves them (prmSaveId) only when the check
+    // answered 0. Any other status requests a refresh and is prmCode "status||The ERP refused to save
+    // the changes.||"; a COM error in either call is prmCode with its text.
+    void CommitEdits(DISPID prmCheckId, DISPID prmSaveId, HRESULT prmCode);
 
 private:
     // One change row as a notification in the queue; an update row without companion adds none.

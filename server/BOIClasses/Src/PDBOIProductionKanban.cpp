@@ -326,15 +326,7 @@ void PDBOIProductionKanban::CompleteKanban(PDProductionKanban* prmKanbanP, doubl
             prmKanbanP->SetStatus(PD_KANBAN_COMPLETED);
             return;
         }
-        HCString text;
-        const ComPtr<IDispatch> messagesP = PDBOIDispatch::Object(answer, 101, {}, DISPATCH_PROPERTYGET);
-        IDispatch* messages = PDBOIDispatch::Required(messagesP);
-        if (PDBOIDispatch::Long(messages, 112) != 0)
-        {
-            const ComPtr<IDispatch> messageP = PDBOIDispatch::Object(messages, 106, {Variant(int32_t{0})});
-            text = PDBOIDispatch::Text(PDBOIDispatch::Required(messageP), 129, DISPATCH_PROPERTYGET);
-        }
-        throw PDException(PD_E_ERP_COMPLETION_REFUSED, text);
+        throw PDException(PD_E_ERP_COMPLETION_REFUSED, FirstMessage(answer));
     }
     catch (const ComError& e)
     {
@@ -344,35 +336,7 @@ void PDBOIProductionKanban::CompleteKanban(PDProductionKanban* prmKanbanP, doubl
 
 void PDBOIProductionKanban::CommitToTRV()
 {
-    try
-    {
-        Variant result;
-        ComError error(S_OK);
-        const HRESULT hr = PDBOIDispatch::TryInvoke(GetManagerP(), 111, DISPATCH_METHOD, {}, result, &error);
-        if (FAILED(hr))
-            throw error;
-        // The status is the call's result; a call that gives none answers by its code alone.
-        int32_t status = static_cast<int32_t>(hr);
-        if (result.Type() != VT_EMPTY)
-        {
-            if (FAILED(result.ChangeType(VT_I4)))
-                ThrowComError(DISP_E_TYPEMISMATCH);
-            status = result.lVal;
-        }
-        if (status != 0)
-        {
-            // The ERP dropped the edits: nothing of the change is kept, and the model follows the ERP.
-            GetDatabaseP()->RequestRefresh();
-            throw PDException(
-                PD_E_KANBAN_COMMIT,
-                HCString::Formatted(L"%d||The ERP refused to save the changes.||", static_cast<int>(status)));
-        }
-        PDBOIDispatch::Call(GetManagerP(), 120);
-    }
-    catch (const ComError& e)
-    {
-        throw PDException::FromComError(e, PD_E_KANBAN_COMMIT);
-    }
+    CommitEdits(111, 120, PD_E_KANBAN_COMMIT);
 }
 
 // ---- The change list

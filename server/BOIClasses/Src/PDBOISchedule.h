@@ -1,14 +1,18 @@
 #pragma once
 // Loads the schedules with nothing completed; a schedule of the board date with a completed
 // quantity only books its minutes on its cell's day. Fetches the open schedule record of a kanban
-// and re-checks a model schedule against it before a write-back; the schedule write-backs come
-// later and refuse with E_NOTIMPL.
+// and re-checks a model schedule against it before a write-back, and writes the planner's schedule
+// changes back to the ERP.
 #include "PDBOIClass.h"
 
+#include "halcyn/HCPointerVector.h"
+
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
 
+class PDKanban;
 class PDLineBalanceInfo;
 class PDProductionCell;
 class PDProductionKanban;
@@ -45,11 +49,6 @@ public:
     // 0x800C010E follows; a cell or line balance the model lacks, or a copy that fails, requests a
     // refresh and raises 0x800C011A (with the copy's text).
     int CheckSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
-
-    void CompletedQuantity(PDSchedule* prmScheduleP, double prmQuantity, int32_t prmFlowLine,
-                           double& prmCompleteDuration);
-    void SetLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
-                        PDLineBalanceInfo* prmLineBalanceP, const HCString& prmItemCode);
 
     // A change of table "kvpcd006". A schedule reported fully completed leaves the model; one with a
     // completed quantity is not created. The completed minutes of today go through the booking ledger.
@@ -90,4 +89,58 @@ private:
 
     HCDateEx boardDate_;
     std::map<BookingKey, Booking> bookings_;
+
+public:
+    // ---- Write-backs. Each hands the BusComponent before its first ERP call and writes its level-2
+    // log lines; a
+    // schedule without kanban or cell is refused after its logged check with 0x800C010F and its key
+    // text, before the ERP is asked.
+    //
+    // Checks and saves the schedule edits made through the manager. The save follows only a check
+    // that answered 0: any other status requests a refresh and is 0x800C0120 "status||The ERP
+    // refused to save the changes.||"; a COM error is 0x800C0120 with its text.
+    void Commit();
+    // Writes the schedule's production order number, flow line and (when the ERP has another) date
+    // after the re-checks, and commits. The model is the caller's to change afterwards.
+    void ScheduleKanban(PDSchedule* prmScheduleP, const HCDouble& prmProductionOrderNumber,
+                        const HCDateEx& prmDate, const int& prmFlowLine);
+    // Numbers the open schedules of the cell's day on the flow line 1, 2, 3, ... in the ERP, in
+    // flow-line order, each only when the ERP holds it unchanged; a schedule the ERP does not
+    // return leaves the flow line. The model takes the numbers and moves only after the commit. No
+    // bucket for the day: 0 with nothing asked. A registration or number the ERP refuses is
+    // 0x800C0120 "status||The ERP refused the renumbering.||" with nothing committed.
+    int RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate, const int& prmFlowLine);
+    // The ERP applies the line balance to the cell's day itself: 0, no commit. Refused: 0x800C011F
+    // with the ERP's first message (or empty). No line balance: 0x800C0108 with the cell code.
+    int SetLineBalance(HCString prmCellCode, const HCDateEx& prmDate, PDLineBalanceInfo* prmLineBalanceInfoP,
+                       const HCString& prmItemCode);
+    // Books the quantity completed on the flow line: the flow line first when the ERP has another
+    // (committed, then the record fetched again: another schedule sequence is 0x800C010E with a
+    // refresh requested), then the quantity on the record, committed. On the board date the cell
+    // books the planner's minutes of the quantity, and prmCompletedHours gets them in hours;
+    // otherwise it is left alone. The schedule then takes the ERP's open rest, or leaves the model
+    // with the kanban's whole quantity completed when the ERP has none. Answers 0.
+    int CompletedQuantity(PDSchedule* prmScheduleP, const double& prmQuantity, const int& prmFlowLine,
+                          double& prmCompletedHours);
+    // The dates the scheduler assistant chose for the production kanbans of the list, written after
+    // the re-checks and committed; then read back, and a line balance or duration the ERP holds
+    // otherwise is logged. A kanban without effective schedule is 0x800C010F with its key text; a
+    // registration the ERP refuses, or a schedule the ERP returns no record for, is 0x800C011A with
+    // the kanban's key text before anything is committed.
+    void SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV);
+    // The record is the schedule's: same kanban id, kanban and schedule sequence numbers.
+    bool IsSameSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
+    // The record's completed quantity, date or flow line is not the schedule's.
+    bool HasChanged(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
+
+private:
+    // The records registered with the manager, in the ERP's order, until prmRecord answers false.
+    void ForEachRegistered(const std::function<bool(IDispatch*)>& prmRecord);
+};
+
+// The order of a flow line's schedules: by production order number, numbers closer than the
+// precision by the item code of their kanbans.
+struct PDScheduleFlowLineLess
+{
+    bool operator()(const PDSchedule* prmAP, const PDSchedule* prmBP) const;
 };

@@ -108,7 +108,7 @@ TEST(PDBOIDatabaseTest, TheReasonCodeDocumentKeepsTheHoldReasonsEscapedAndTrimme
     EXPECT_NE(database.FindReasonCode(L"R1"), nullptr);
 }
 
-TEST(PDBOIDatabaseTest, TheWriteBacksRefuseUntilTheyAreBuiltAndTheSuppliersComeFromTheSupplierLoader)
+TEST(PDBOIDatabaseTest, TheSuppliersComeFromTheSupplierLoader)
 {
     BOITestPlant plant;
     plant.Records(boi::items) = {boi::Item(L"I1")};
@@ -126,20 +126,4 @@ TEST(PDBOIDatabaseTest, TheWriteBacksRefuseUntilTheyAreBuiltAndTheSuppliersComeF
         dynamic_cast<const PDBOISupplierKanban*>(database.GetMetaP()->GetClassP(PD_CLASS_SUPPLIER_KANBAN));
     ASSERT_NE(loaderP, nullptr);
     EXPECT_EQ(loaderP->GetSupplierNamesMap().count(L"I1||A1"), 1u);
-
-    double duration = 0;
-    const auto refuses = [](auto prmCall)
-    {
-        try
-        {
-            prmCall();
-            return false;
-        }
-        catch (const PDException& e)
-        {
-            return e.GetCode() == E_NOTIMPL;
-        }
-    };
-    EXPECT_TRUE(refuses([&] { database.CompletedQuantity(nullptr, 1.0, 1, duration); }));
-    EXPECT_TRUE(refuses([&] { database.SetLineBalance(nullptr, HCDateEx(), nullptr, L""); }));
 }

@@ -1,12 +1,17 @@
-// The production-kanban write-backs against the ERP stand-in, in the test's own process: the
-// business-object database loads the stand-in's sample plant (company 100, board date 2024/03/05),
-// puts kanban K-1:1 on hold, releases it, meets a refused check, a change by another ERP user and a
-// completion refused by the ERP.
+// The write-backs against the ERP stand-in, in the test's own process: the business-object database
+// loads the stand-in's sample plant (company 100, board date 2024/03/05), puts kanban K-1:1 on hold,
+// releases it, meets a refused check, a change by another ERP user and a completion refused by the
+// ERP; and places, renumbers, re-balances and partly completes K-1's open schedule and moves it as
+// the scheduler assistant would, after which a refresh pass finds nothing to change.
 #include "BoardClock.h"
 #include "PDBOIDatabase.h"
 #include "PDErrorCode.h"
+#include "PDBOISchedule.h"
+#include "PDDayBooking.h"
 #include "PDException.h"
+#include "PDLineBalanceInfo.h"
 #include "PDMeta.h"
+#include "PDProductionCell.h"
 #include "PDProductionKanban.h"
 #include "PDSchedule.h"
 
@@ -23,8 +28,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 
 namespace
 {
@@ -72,6 +80,60 @@ protected:
         const ErpEntity& kanbans = *FindErpEntity("kvkan120");
         const ErpRow row = *ErpTableWriter::Get(erp_->Db(), kanbans, {"K-1", "1"});
         return ErpValueText(row[kanbans.IndexOf(prmColumn)]);
+    }
+    // A column of K-1's schedule of the sequence number.
+    std::string ErpSchedule(int prmSeqNo, const char* prmColumn)
+    {
+        const ErpEntity& schedules = *FindErpEntity("kvpcd006");
+        const std::optional<ErpRow> row =
+            ErpTableWriter::Get(erp_->Db(), schedules, {"K-1", "1", std::to_string(prmSeqNo)});
+        return row ? ErpValueText((*row)[schedules.IndexOf(prmColumn)]) : std::string("none");
+    }
+    PDSchedule& OpenSchedule() { return *Kanban().GetEffectivePDSchedule(false); }
+    PDProductionCell& Cell() { return *database_->FindProductionCell(L"CELL-1"); }
+    // What the board shows of K-1, its open schedule and the booked minutes of 2024/03/05.
+    std::wstring Board()
+    {
+        const PDSchedule& schedule = OpenSchedule();
+        std::wostringstream text;
+        text << schedule.GetSeqNo() << L" " << schedule.GetDate().AsString(L"%Y-%m-%d") << L" "
+             << schedule.GetFlowline() << L" " << schedule.GetProductionOrderNumber().Value() << L" "
+             << schedule.GetDurationInUnit().Value() << L" " << schedule.GetScheduledQty().Value() << L" "
+             << schedule.GetLineBalanceInfoP()->GetLineBalanceId() << L" | " << Kanban().GetStatus() << L" "
+             << Kanban().GetCompletedQuantity().Value() << L" |";
+        if (const PDDayBooking* bookingP = Cell().FindDayBooking(TestDate(L"2024/03/05")))
+        {
+            for (uint32_t line = 0; line < bookingP->entryCount; ++line)
+                text << L" " << bookingP->oneTimeERP[line].Value() + bookingP->repERP[line].Value() << L"/"
+                     << bookingP->oneTimePlanner[line].Value() + bookingP->repPlanner[line].Value();
+        }
+        return text.str();
+    }
+    HRESULT Attempt(const std::function<void()>& prmCall, std::wstring* prmTextP = nullptr)
+    {
+        try
+        {
+            prmCall();
+            return S_OK;
+        }
+        catch (const PDException& e)
+        {
+            if (prmTextP != nullptr)
+                *prmTextP = e.GetText().str();
+            return e.GetCode();
+        }
+    }
+    // The placement as the server interface makes it: the model follows a successful write.
+    HRESULT Place(double prmNumber, const wchar_t* prmDate, int32_t prmFlowLine)
+    {
+        return Attempt(
+            [&]
+            {
+                database_->WriteKanbanSchedule(&OpenSchedule(), prmNumber, TestDate(prmDate), prmFlowLine);
+                OpenSchedule().SetProductionOrderNumber(prmNumber);
+                OpenSchedule().SetFlowline(prmFlowLine);
+                OpenSchedule().ChangeDate(TestDate(prmDate));
+            });
     }
     int64_t ErpOpenSchedules()
     {
@@ -172,4 +234,84 @@ TEST_F(BOIErpWriteBack, HoldReleaseAndCompletionReachTheErpAndItsRefusalsTheMode
     EXPECT_EQ(ErpOpenSchedules(), 0);
     EXPECT_EQ(Complete(10, text), PD_E_ERP_COMPLETION_REFUSED);
     EXPECT_EQ(text, L"the production kanban K-1:1 is completed already");
+}
+
+TEST_F(BOIErpWriteBack, ScheduleWriteBacksReachTheErpAndTheirEchoChangesNothing)
+{
+    ASSERT_EQ(OpenSchedule().GetSeqNo(), 2);
+
+    // Placed on flow line 2 of the board date.
+    ASSERT_EQ(Place(3, L"2024/03/05", 2), S_OK);
+    EXPECT_EQ(ErpSchedule(2, "flln"), "2");
+    EXPECT_EQ(ErpSchedule(2, "pono"), "3");
+    EXPECT_EQ(ErpSchedule(2, "sdat"), "2024-03-05");
+
+    // A check the ERP refuses: neither the ERP nor the board changes.
+    ErpFaults::AddCallFault(erp_->Db(), "Q77bkvpcdSchedules.SchedulesManager", 112, ErpCallFault{0, "", 1}, 1);
+    std::wstring text;
+    EXPECT_EQ(Attempt([&] { database_->WriteKanbanSchedule(&OpenSchedule(), 5, TestDate(L"2024/03/05"), 1); },
+                      &text),
+              PD_E_SCHEDULE_COMMIT);
+    EXPECT_EQ(text, L"1||The ERP refused to save the changes.||");
+    EXPECT_EQ(ErpSchedule(2, "flln"), "2");
+    EXPECT_EQ(ErpSchedule(2, "pono"), "3");
+    EXPECT_EQ(OpenSchedule().GetFlowline(), 2);
+
+    // Renumbered: the only open schedule of flow line 2 is first.
+    ASSERT_EQ(database_->RescheduleFlowLine(&Cell(), TestDate(L"2024/03/05"), 2), S_OK);
+    EXPECT_EQ(ErpSchedule(2, "pono"), "1");
+    EXPECT_EQ(OpenSchedule().GetProductionOrderNumber().Value(), 1.0);
+
+    // The line balance chosen again: the ERP's duration is the board's.
+    Cell().GenerateDailyBucket(TestDate(L"2024/03/05"), TestDate(L"2024/03/05"));
+    PDLineBalanceInfo* lineBalanceP = OpenSchedule().GetLineBalanceInfoP();
+    ASSERT_TRUE(Cell().ApplyLineBalance(TestDate(L"2024/03/05"), lineBalanceP, L""));
+    EXPECT_NEAR(std::stod(ErpSchedule(2, "dutn")), OpenSchedule().GetDurationInUnit().Value(), 1e-9);
+    EXPECT_NE(OpenSchedule().GetDurationInUnit().Value(), 1.5);
+    // One the ERP does not have is refused with its message.
+    PDLineBalanceInfo unknown;
+    unknown.SetLineBalanceId(L"LB9");
+    EXPECT_EQ(Attempt([&] { database_->SetLineBalance(&Cell(), TestDate(L"2024/03/05"), &unknown, L""); }, &text),
+              PD_E_COM_ERROR);
+    EXPECT_NE(text, L"");
+
+    // 2 of the 6 completed on flow line 2: the ERP splits the schedule, the board books the minutes.
+    const HCDouble minutes = PDSchedule::ComputeDurationInMinutes(HCDouble(2.0), Kanban().GetItemP(), &Cell(),
+                                                                  TestDate(L"2024/03/05"), nullptr);
+    double hours = 0;
+    ASSERT_EQ(Attempt([&] { database_->CompletedQuantity(&OpenSchedule(), 2, 2, hours); }), S_OK);
+    EXPECT_DOUBLE_EQ(hours, minutes.Value() / 60);
+    EXPECT_EQ(ErpSchedule(2, "cqua"), "2");
+    EXPECT_EQ(ErpSchedule(3, "squa"), "4");
+    EXPECT_EQ(ErpSchedule(3, "flln"), "2");
+    EXPECT_EQ(Erp("qtcp"), "6");
+    EXPECT_EQ(OpenSchedule().GetSeqNo(), 3);
+    EXPECT_EQ(Kanban().GetCompletedQuantity().Value(), 6.0);
+
+    // The assistant moves the rest to the next day.
+    HCPointerVector<PDKanban> kanbans;
+    kanbans.push_back(&Kanban());
+    ASSERT_EQ(database_->SetBeingScheduled(kanbans, true, 7), L"");
+    OpenSchedule().CopyValues();
+    OpenSchedule().ChangeDate(TestDate(L"2024/03/06"));
+    const auto* schedulesP = dynamic_cast<PDBOISchedule*>(database_->GetMetaP()->GetClassP(PD_CLASS_SCHEDULE));
+    ASSERT_NE(schedulesP, nullptr);
+    IDispatch* managerP = schedulesP->GetManagerP();
+    ASSERT_EQ(Attempt([&] { database_->UpdateTRV(kanbans); }), S_OK);
+    // The refresh thread shares the manager: it is never made anew.
+    EXPECT_EQ(schedulesP->GetManagerP(), managerP);
+    database_->SetBeingScheduled(kanbans, false, 7);
+    OpenSchedule().ClearOldValues();
+    EXPECT_EQ(ErpSchedule(3, "sdat"), "2024-03-06");
+
+    // The completion is booked once, as the planner's, on flow line 2.
+    const PDDayBooking* bookingP = Cell().FindDayBooking(TestDate(L"2024/03/05"));
+    ASSERT_NE(bookingP, nullptr);
+    ASSERT_GE(bookingP->entryCount, 2u);
+    EXPECT_DOUBLE_EQ((bookingP->oneTimePlanner[1] + bookingP->repPlanner[1]).Value(), minutes.Value());
+
+    // The ERP's change list echoes every write: one pass finds the board as it is.
+    const std::wstring board = Board();
+    database_->ApplyNetList();
+    EXPECT_EQ(Board(), board);
 }

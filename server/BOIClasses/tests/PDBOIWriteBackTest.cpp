@@ -5,6 +5,7 @@
 #include "BOITestPlant.h"
 #include "BoardClock.h"
 #include "LogCapture.h"
+#include "PDBOIDispatch.h"
 #include "PDBOIProductionKanban.h"
 #include "PDBOISchedule.h"
 #include "PDErrorCode.h"
@@ -17,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -55,12 +59,32 @@ ComPtr<FakeDispatch> Object(const std::wstring& prmLabel)
     return FakeDispatch::Make(prmLabel);
 }
 
+// An ERP answer object: its error flag under prmFlagId and its message list.
+ComPtr<FakeDispatch> ErpAnswer(DISPID prmFlagId, int32_t prmFlag, std::vector<std::wstring> prmTexts)
+{
+    ComPtr<FakeDispatch> messagesP = Object(L"messages");
+    messagesP->On(112, Variant(static_cast<int32_t>(prmTexts.size())));
+    messagesP->On(106,
+                  [prmTexts](const std::vector<Variant>& prmArgs, Variant& prmResult)
+                  {
+                      ComPtr<FakeDispatch> messageP = Object(L"message");
+                      messageP->On(129, Variant(prmTexts.at(static_cast<std::size_t>(prmArgs.at(0).lVal))));
+                      prmResult.vt = VT_DISPATCH;
+                      prmResult.pdispVal = messageP.Detach();
+                      return S_OK;
+                  });
+    ComPtr<FakeDispatch> answerP = Object(L"answer");
+    answerP->On(prmFlagId, Variant(prmFlag)).OnObject(101, messagesP);
+    return answerP;
+}
+
 // The plant loaded, and the ERP answering the fetches of K1:3 and of its schedule with the records
 // the test changes; the call log starts empty after the load.
 class WritePlant
 {
 public:
-    WritePlant()
+    // prmMore adds the test's own records before the load.
+    explicit WritePlant(const std::function<void(BOITestPlant&)>& prmMore = {})
     {
         plant_.Records(boi::items) = {boi::Item(L"I1"), boi::Item(L"I2")};
         plant_.Records(boi::calendars) = {boi::Calendar(L"CAL")};
@@ -74,25 +98,36 @@ public:
         scheduleP_ = boi::Schedule(L"K1", 3, 1, L"C1", L"LB1", L"2024-03-05", 0.0);
         plant_.Records(boi::productionKanbans) = {kanbanP_};
         plant_.Records(boi::schedules) = {scheduleP_};
+        if (prmMore)
+            prmMore(plant_);
         plant_.Connect();
         plant_.Load();
 
         const auto logP = plant_.Fakes().Log();
-        for (const DISPID setter : {125, 112})
+        LogSetters(*kanbanP_.get(), {125, 112});
+        LogSetters(*scheduleP_.get(), {153, 121, 167, 141});
+        Kanbans().OnObject(102, kanbanP_).On(111, Status(0)).On(120, Variant());
+        Schedules().OnObject(138, scheduleP_).On(112, Status(0)).On(123, Variant());
+        logP->clear();
+    }
+
+    // The record's setters write "record.dispid(value)" into the call log and answer the status 0.
+    void LogSetters(FakeDispatch& prmRecord, std::initializer_list<DISPID> prmSetters)
+    {
+        const auto logP = plant_.Fakes().Log();
+        for (const DISPID setter : prmSetters)
         {
-            kanbanP_->On(setter,
-                         [logP, setter](const std::vector<Variant>& prmArgs, Variant&)
+            prmRecord.On(setter,
+                         [logP, setter](const std::vector<Variant>& prmArgs, Variant& prmResult)
                          {
                              Variant value = prmArgs.at(0);
                              value.ChangeType(VT_BSTR);
                              logP->push_back(L"record." + std::to_wstring(setter) + L"(" +
                                              BstrToWide(value.bstrVal) + L")");
+                             prmResult = Variant(int32_t{0});
                              return S_OK;
                          });
         }
-        Kanbans().OnObject(102, kanbanP_).On(111, Status(0)).On(120, Variant());
-        Schedules().OnObject(138, scheduleP_);
-        logP->clear();
     }
 
     // The check's answer: the status as its code and as its result.
@@ -105,6 +140,21 @@ public:
         };
     }
 
+    // The ERP's answer to each registration.
+    void AnswerRegistered(std::function<std::vector<ComPtr<FakeDispatch>>()> prmRecords)
+    {
+        Schedules().On(124,
+                       [prmRecords](const std::vector<Variant>&, Variant& prmResult)
+                       {
+                           ComPtr<FakeDispatch> enumP = FakeDispatch::Enumeration(prmRecords());
+                           prmResult.vt = VT_DISPATCH;
+                           prmResult.pdispVal = enumP.Detach();
+                           return S_OK;
+                       });
+    }
+
+    BOITestPlant& Plant() { return plant_; }
+    FakeComponents& Fakes() { return plant_.Fakes(); }
     FakeDispatch& Kanbans() { return plant_.Manager(boi::productionKanbans); }
     FakeDispatch& Schedules() { return plant_.Manager(boi::schedules); }
     // The ERP's current records of K1:3 and of its schedule.
@@ -622,23 +672,7 @@ TEST_F(BOIWriteBack, AHoldIsLoggedWithItsKanbanAndReason)
 TEST_F(BOIWriteBack, ACompletionIsTheErpsToAcceptAndItsRefusalCarriesTheFirstMessage)
 {
     const auto answer = [](int32_t prmFlag, std::vector<std::wstring> prmTexts)
-    {
-        ComPtr<FakeDispatch> messagesP = Object(L"messages");
-        messagesP->On(112, Variant(static_cast<int32_t>(prmTexts.size())));
-        messagesP->On(106,
-                      [prmTexts](const std::vector<Variant>& prmArgs, Variant& prmResult)
-                      {
-                          ComPtr<FakeDispatch> messageP = Object(L"message");
-                          messageP->On(129,
-                                       Variant(prmTexts.at(static_cast<std::size_t>(prmArgs.at(0).lVal))));
-                          prmResult.vt = VT_DISPATCH;
-                          prmResult.pdispVal = messageP.Detach();
-                          return S_OK;
-                      });
-        ComPtr<FakeDispatch> answerP = Object(L"answer");
-        answerP->On(108, Variant(prmFlag)).OnObject(101, messagesP);
-        return answerP;
-    };
+    { return ErpAnswer(108, prmFlag, std::move(prmTexts)); };
     struct Case
     {
         const char* name;
@@ -678,5 +712,597 @@ TEST_F(BOIWriteBack, ACompletionIsTheErpsToAcceptAndItsRefusalCarriesTheFirstMes
         EXPECT_EQ(plant.Kanban().GetStatus(), c.status);
         EXPECT_EQ(plant.Calls(), (std::vector<std::wstring>{L"kanbans.114(ACME)", L"kanbans.102(K1,3)",
                                                             L"kanbans.131(K1,3,4.5,40)"}));
+    }
+}
+
+// ---- Schedule write-backs
+
+namespace
+{
+const std::vector<std::wstring> theScheduleFetch = {L"schedules.116(ACME)", L"schedules.138(K1,3)"};
+const std::vector<std::wstring> theCommit = {L"schedules.112()", L"schedules.123()"};
+
+std::vector<std::wstring> Joined(std::initializer_list<std::vector<std::wstring>> prmParts)
+{
+    std::vector<std::wstring> calls;
+    for (const std::vector<std::wstring>& part : prmParts)
+        calls.insert(calls.end(), part.begin(), part.end());
+    return calls;
+}
+
+bool Logged(const LogCapture& prmLog, const std::wstring& prmLine)
+{
+    return prmLog.Text().find(prmLine) != std::wstring::npos;
+}
+} // namespace
+
+TEST_F(BOIWriteBack, APlacementIsWrittenAfterTheChecksAndSavedOnlyAfterACheckThatAnswersZero)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(WritePlant&)> change;
+        const wchar_t* date;
+        Expected outcome;
+        std::vector<std::wstring> calls;
+        const wchar_t* logged;
+    };
+    const Case cases[] = {
+        {"same date", [](WritePlant&) {}, L"2024/03/05", {},
+         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)"}, theCommit}),
+         L"Update of Prod Sequence: KanbanId:K1, seqNo:3, schSeqNo:1, FlowLine:2, ProdSeqNo:2.500000, Date:  \n"},
+        {"new date", [](WritePlant&) {}, L"2024/03/06", {},
+         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)", L"record.167(2024-03-06)"}, theCommit}),
+         L"ProdSeqNo:2.500000, Date:2024-03-06  \n"},
+        {"check refuses", [](WritePlant& p) { p.Schedules().On(112, WritePlant::Status(1)); }, L"2024/03/05",
+         {PD_E_SCHEDULE_COMMIT, L"1||The ERP refused to save the changes.||"},
+         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)", L"schedules.112()"}}), nullptr},
+        {"check fails", [](WritePlant& p) { p.Schedules().Fail(112, E_FAIL, L"locked"); }, L"2024/03/05",
+         {PD_E_SCHEDULE_COMMIT, L"-2147467259||locked||"},
+         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)", L"schedules.112()"}}), nullptr},
+        // Another ERP user moved it: the model follows and nothing is written.
+        {"differs in the ERP", [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(2.5)); }, L"2024/03/05",
+         {PD_E_TRV_DIFFERS, L""}, theScheduleFetch, nullptr},
+        {"no cell", [](WritePlant& p) { p.Schedule()->SetProductionCellP(nullptr); }, L"2024/03/05",
+         {PD_E_NO_EFFECTIVE_SCHEDULE, L"K1:3:1"}, {}, L"prmScheduleP->GetProductionCellP()"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePlant plant;
+        c.change(plant);
+        LogCapture log(2);
+        const Outcome outcome = Attempt(
+            [&] { plant.Database().WriteKanbanSchedule(plant.Schedule(), 2.5, TestDate(c.date), 2); });
+        EXPECT_EQ(outcome.code, c.outcome.code);
+        EXPECT_EQ(outcome.text.substr(0, std::wcslen(c.outcome.text)), c.outcome.text);
+        EXPECT_EQ(plant.Calls(), c.calls);
+        if (c.logged != nullptr)
+        {
+            EXPECT_TRUE(Logged(log, c.logged)) << log.Text();
+        }
+        // The model is the caller's to change.
+        EXPECT_EQ(plant.Schedule()->GetFlowline(), 1);
+    }
+}
+
+namespace
+{
+// Kanbans KA:1, KB:1 and KC:1 of items A1, B1 and C1 on the mixed-model cell M1, each with one open
+// schedule on 2024/03/05, flow line 1, production order numbers 2, 2 and 1.
+class FlowLinePlant : public WritePlant
+{
+public:
+    FlowLinePlant()
+        : WritePlant(
+              [](BOITestPlant& prmPlant)
+              {
+                  for (const auto& [kanban, item, number] :
+                       {std::tuple{L"KA", L"A1", 2.0}, std::tuple{L"KB", L"B1", 2.0}, std::tuple{L"KC", L"C1", 1.0}})
+                  {
+                      prmPlant.Records(boi::items).push_back(boi::Item(item));
+                      prmPlant.Records(boi::productionKanbans).push_back(boi::ProductionKanban(kanban, 1, item, L"M1"));
+                      ComPtr<FakeDispatch> recordP = boi::Schedule(kanban, 1, 1, L"M1", L"LB1", L"2024-03-05", 0.0);
+                      recordP->On(105, Variant(number));
+                      prmPlant.Records(boi::schedules).push_back(recordP);
+                  }
+              })
+    {
+        for (const ComPtr<FakeDispatch>& recordP : Plant().Records(boi::schedules))
+        {
+            records_[PDBOIDispatch::Text(recordP.get(), 107).str()] = recordP;
+            LogSetters(*recordP.get(), {153});
+        }
+        Schedules().On(110, Status(0));
+    }
+
+    FakeDispatch& Record(const std::wstring& prmKanban) { return *records_.at(prmKanban).get(); }
+    // The ERP answers the registrations with the records of these kanbans, in this order.
+    void Answer(std::vector<std::wstring> prmKanbans)
+    {
+        AnswerRegistered(
+            [this, prmKanbans]
+            {
+                std::vector<ComPtr<FakeDispatch>> records;
+                for (const std::wstring& kanban : prmKanbans)
+                    records.push_back(records_.at(kanban));
+                return records;
+            });
+    }
+    PDSchedule& ScheduleOf(const wchar_t* prmKanban)
+    {
+        return *dynamic_cast<PDProductionKanban*>(Database().FindKanban(prmKanban, 1))->GetSchedulePV().at(0);
+    }
+    // "flow line/number" of KA, KB and KC.
+    std::vector<std::wstring> Places()
+    {
+        std::vector<std::wstring> places;
+        for (const wchar_t* kanban : {L"KA", L"KB", L"KC"})
+        {
+            const PDSchedule& schedule = ScheduleOf(kanban);
+            places.push_back(std::to_wstring(schedule.GetFlowline()) + L"/" +
+                             std::to_wstring(static_cast<int>(schedule.GetProductionOrderNumber().Value())));
+        }
+        return places;
+    }
+
+private:
+    std::map<std::wstring, ComPtr<FakeDispatch>> records_;
+};
+} // namespace
+
+TEST_F(BOIWriteBack, ARenumberingNumbersWhatTheErpHoldsUnchangedAndMovesTheModelAfterTheCommit)
+{
+    const std::vector<std::wstring> registrations = {L"schedules.116(ACME)", L"schedules.110(KC,1,1)",
+                                                     L"schedules.110(KA,1,1)", L"schedules.110(KB,1,1)"};
+    const std::vector<std::wstring> unchanged = {L"1/2", L"1/2", L"1/1"};
+    struct Case
+    {
+        const char* name;
+        std::function<void(FlowLinePlant&)> change;
+        Expected outcome;
+        std::vector<std::wstring> calls;
+        std::vector<std::wstring> places;
+    };
+    const Case cases[] = {
+        // In flow-line order C, A, B; the ERP returns C and B only: A leaves the flow line.
+        {"C A B", [](FlowLinePlant& p) { p.Answer({L"KC", L"KB"}); }, {},
+         Joined({registrations, {L"schedules.124()", L"record.153(1)", L"record.153(2)"}, theCommit}),
+         {L"0/0", L"1/2", L"1/1"}},
+        {"a changed record keeps its number",
+         [](FlowLinePlant& p)
+         {
+             p.Record(L"KC").On(164, Variant(1.0));
+             p.Answer({L"KC", L"KA", L"KB"});
+         },
+         {}, Joined({registrations, {L"schedules.124()", L"record.153(1)", L"record.153(2)"}, theCommit}),
+         {L"1/1", L"1/2", L"1/1"}},
+        {"a registration refused",
+         [](FlowLinePlant& p) { p.Schedules().On(110, WritePlant::Status(1)); },
+         {PD_E_SCHEDULE_COMMIT, L"1||The ERP refused the renumbering.||"},
+         {L"schedules.116(ACME)", L"schedules.110(KC,1,1)"}, unchanged},
+        {"a number refused",
+         [](FlowLinePlant& p)
+         {
+             p.Record(L"KA").On(153, WritePlant::Status(3));
+             p.Answer({L"KC", L"KA", L"KB"});
+         },
+         {PD_E_SCHEDULE_COMMIT, L"3||The ERP refused the renumbering.||"},
+         Joined({registrations, {L"schedules.124()", L"record.153(1)"}}), unchanged},
+        {"the check refuses",
+         [](FlowLinePlant& p)
+         {
+             p.Schedules().On(112, WritePlant::Status(1));
+             p.Answer({L"KC", L"KB"});
+         },
+         {PD_E_SCHEDULE_COMMIT, L"1||The ERP refused to save the changes.||"},
+         Joined({registrations, {L"schedules.124()", L"record.153(1)", L"record.153(2)", L"schedules.112()"}}),
+         unchanged},
+        // Numbers left pending by an earlier call are dropped: A and B, never matched, keep theirs.
+        {"numbers pending from before",
+         [](FlowLinePlant& p)
+         {
+             p.ScheduleOf(L"KA").SetPendingProductionOrderNumber(7.0);
+             p.ScheduleOf(L"KB").SetPendingProductionOrderNumber(7.0);
+             p.Answer({L"KC"});
+         },
+         {}, Joined({registrations, {L"schedules.124()", L"record.153(1)"}, theCommit}), {L"1/2", L"1/2", L"1/1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FlowLinePlant plant;
+        c.change(plant);
+        LogCapture log(2);
+        HRESULT result = E_FAIL;
+        const Outcome outcome = Attempt(
+            [&] { result = plant.Database().RescheduleFlowLine(&plant.Cell(L"M1"), TestDate(L"2024/03/05"), 1); });
+        EXPECT_EQ(outcome.code, c.outcome.code);
+        EXPECT_EQ(outcome.text, c.outcome.text);
+        if (c.outcome.code == S_OK)
+        {
+            EXPECT_EQ(result, S_OK);
+        }
+        EXPECT_EQ(plant.Calls(), c.calls);
+        EXPECT_EQ(plant.Places(), c.places);
+    }
+
+    FlowLinePlant plant;
+    plant.Answer({L"KC"});
+    LogCapture log(2);
+    EXPECT_EQ(plant.Database().RescheduleFlowLine(&plant.Cell(L"M1"), TestDate(L"2024/03/05"), 1), S_OK);
+    EXPECT_TRUE(Logged(log, L"Reschedule of Prod Sequence: KanbanId:KC, seqNo:1, schSeqNo:1, FlowLine:1, "
+                            L"ProdSeqNo:1.000000"))
+        << log.Text();
+    // A day without schedules has no bucket: nothing is asked.
+    plant.Fakes().Log()->clear();
+    EXPECT_EQ(plant.Database().RescheduleFlowLine(&plant.Cell(L"M1"), TestDate(L"2024/03/20"), 1), S_OK);
+    EXPECT_TRUE(plant.Calls().empty());
+}
+
+TEST_F(BOIWriteBack, ARecordIsMatchedByItsKeysAndChangedByQuantityDateOrFlowLine)
+{
+    struct Case
+    {
+        const char* name;
+        DISPID field;
+        Variant value;
+        bool same;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"as loaded", 0, Variant(), true, false},
+        {"kanban id", 107, Variant(L"K2"), false, false},
+        {"kanban sequence", 122, Variant(int32_t{4}), false, false},
+        {"schedule sequence", 106, Variant(int32_t{2}), false, false},
+        {"completed", 164, Variant(1.0), true, true},
+        {"completed within the precision", 164, Variant(HCDouble::thePrecision / 2), true, false},
+        {"date", 138, Variant(L"2024-03-06"), true, true},
+        {"flow line", 117, Variant(int32_t{2}), true, true},
+    };
+    WritePlant plant;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ComPtr<FakeDispatch> recordP = boi::Schedule(L"K1", 3, 1, L"C1", L"LB1", L"2024-03-05", 0.0);
+        if (c.field != 0)
+            recordP->On(c.field, c.value);
+        EXPECT_EQ(plant.ScheduleLoader().IsSameSchedule(plant.Schedule(), recordP.get()), c.same);
+        if (c.same)
+        {
+            EXPECT_EQ(plant.ScheduleLoader().HasChanged(plant.Schedule(), recordP.get()), c.changed);
+        }
+    }
+}
+
+TEST_F(BOIWriteBack, TheFlowLineOrderIsByNumberWithinThePrecisionByItemCode)
+{
+    FlowLinePlant plant;
+    const PDScheduleFlowLineLess less;
+    PDSchedule& a = plant.ScheduleOf(L"KA");
+    PDSchedule& b = plant.ScheduleOf(L"KB");
+    PDSchedule& c = plant.ScheduleOf(L"KC");
+    EXPECT_TRUE(less(&c, &a));
+    EXPECT_FALSE(less(&a, &c));
+    EXPECT_TRUE(less(&a, &b));
+    EXPECT_FALSE(less(&b, &a));
+    EXPECT_FALSE(less(&a, &a));
+    // Closer than the precision counts as equal.
+    c.SetProductionOrderNumber(HCDouble(2.0 + HCDouble::thePrecision / 2));
+    EXPECT_TRUE(less(&a, &c));
+    EXPECT_FALSE(less(&c, &a));
+}
+
+TEST_F(BOIWriteBack, ALineBalanceChoiceIsTheErpsToApplyAndItsRefusalCarriesTheFirstMessage)
+{
+    struct Case
+    {
+        const char* name;
+        ComPtr<FakeDispatch> answer;
+        Expected outcome;
+    };
+    const Case cases[] = {
+        {"accepted", ErpAnswer(109, 0, {}), {}},
+        {"refused with messages", ErpAnswer(109, 1, {L"LB2 is not in force", L"second"}),
+         {PD_E_COM_ERROR, L"LB2 is not in force"}},
+        {"refused without message", ErpAnswer(109, 1, {}), {PD_E_COM_ERROR, L""}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePlant plant;
+        plant.Schedules().OnObject(104, c.answer);
+        PDLineBalanceInfo* lineBalanceP = plant.Cell(L"C1").FindLineBalanceInfo(L"LB2", L"I1");
+        ASSERT_NE(lineBalanceP, nullptr);
+        LogCapture log(2);
+        const Outcome outcome = Attempt(
+            [&] { plant.Database().SetLineBalance(&plant.Cell(L"C1"), TestDate(L"2024/03/05"), lineBalanceP, L"I1"); });
+        EXPECT_EQ(outcome.code, c.outcome.code);
+        EXPECT_EQ(outcome.text, c.outcome.text);
+        // No commit follows.
+        EXPECT_EQ(plant.Calls(), (std::vector<std::wstring>{L"schedules.116(ACME)",
+                                                            L"schedules.104(C1,2024-03-05,LB2,I1)"}));
+        EXPECT_TRUE(Logged(log, L"Update of lineBalance: Cell:C1, Date:2024-03-05, LineBalance:LB2, Item:I1"))
+            << log.Text();
+    }
+
+    WritePlant plant;
+    LogCapture log(2);
+    const Outcome outcome = Attempt(
+        [&] { plant.Database().SetLineBalance(&plant.Cell(L"C1"), TestDate(L"2024/03/05"), nullptr, L"I1"); });
+    EXPECT_EQ(outcome.code, PD_E_NO_LINE_BALANCE);
+    EXPECT_TRUE(Logged(log, L"prmLineBalanceInfoP != NULL"));
+    EXPECT_TRUE(plant.Calls().empty());
+}
+
+TEST_F(BOIWriteBack, ACompletedQuantityIsBookedInTheErpAndOnTheBoardDateOnTheCell)
+{
+    struct Case
+    {
+        const char* name;
+        bool sameFlowLine;
+        bool boardDate;
+        bool recordLeft;
+    };
+    std::vector<Case> cases;
+    for (const bool same : {true, false})
+        for (const bool boardDate : {true, false})
+            for (const bool left : {true, false})
+                cases.push_back({"", same, boardDate, left});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.sameFlowLine ? "same flow line" : "other flow line") +
+                     (c.boardDate ? ", board date" : ", tomorrow") + (c.recordLeft ? ", record left" : ", none"));
+        WritePlant plant;
+        // The schedule stands on 2024/03/05: the board date, or the day after it.
+        SetCurrentDate(TestDate(c.boardDate ? L"2024/03/05" : L"2024/03/04"));
+        plant.ScheduleRecord().On(156, Variant(int32_t{c.sameFlowLine ? 2 : 1}));
+        // Once the quantity is saved the ERP holds the open rest, or nothing.
+        ComPtr<FakeDispatch> restP = boi::Schedule(L"K1", 3, 2, L"C1", L"LB1", L"2024-03-05", 0.0);
+        restP->On(158, Variant(6.0)).On(117, Variant(int32_t{2}));
+        FakeDispatch* recordP = &plant.ScheduleRecord();
+        const ComPtr<FakeDispatch> original = plant.ScheduleRecordP();
+        plant.Schedules().On(138,
+                             [&](const std::vector<Variant>&, Variant& prmResult)
+                             {
+                                 prmResult.Clear();
+                                 IDispatch* answerP = recordP->CountOf(141) == 0 ? original.get()
+                                                      : c.recordLeft            ? restP.get()
+                                                                                : nullptr;
+                                 if (answerP != nullptr)
+                                 {
+                                     answerP->AddRef();
+                                     prmResult.vt = VT_DISPATCH;
+                                     prmResult.pdispVal = answerP;
+                                 }
+                                 return S_OK;
+                             });
+        PDSchedule* scheduleP = plant.Schedule();
+        PDProductionKanban& kanban = plant.Kanban();
+        PDProductionCell& cell = plant.Cell(L"C1");
+        const HCDouble minutes = PDSchedule::ComputeDurationInMinutes(HCDouble(4.0), kanban.GetItemP(), &cell,
+                                                                      TestDate(L"2024/03/05"), nullptr);
+        ASSERT_GT(minutes.Value(), 0.0);
+        double hours = -1;
+        LogCapture log(2);
+        EXPECT_EQ(plant.ScheduleLoader().CompletedQuantity(scheduleP, 4.0, 2, hours), 0);
+
+        const std::vector<std::wstring> quantity = {L"record.141(4)", L"schedules.112()", L"schedules.123()"};
+        const std::vector<std::wstring> move = {L"record.121(2)", L"schedules.112()", L"schedules.123()"};
+        EXPECT_EQ(plant.Calls(), c.sameFlowLine ? Joined({theScheduleFetch, quantity, theScheduleFetch})
+                                                : Joined({theScheduleFetch, move, theScheduleFetch, quantity,
+                                                          theScheduleFetch}));
+        EXPECT_TRUE(Logged(log, L"Completing Quantity: KanbanId:K1, seqNo:3, scheduleSeqNo:1, Quantity:4.000000, "
+                                L"FlowLine:2"))
+            << log.Text();
+        const PDDayBooking* bookingP = cell.FindDayBooking(TestDate(L"2024/03/05"));
+        if (c.boardDate)
+        {
+            EXPECT_DOUBLE_EQ(hours, minutes.Value() / 60);
+            ASSERT_NE(bookingP, nullptr);
+            ASSERT_GE(bookingP->entryCount, 2u);
+            EXPECT_DOUBLE_EQ((bookingP->oneTimePlanner[1] + bookingP->repPlanner[1]).Value(), minutes.Value());
+            EXPECT_EQ((bookingP->oneTimeERP[1] + bookingP->repERP[1]).Value(), 0.0);
+        }
+        else
+        {
+            EXPECT_EQ(hours, -1);
+            EXPECT_EQ(bookingP, nullptr);
+        }
+        EXPECT_EQ(kanban.GetStatus(), PD_KANBAN_IN_PROCESS);
+        if (c.recordLeft)
+        {
+            EXPECT_EQ(scheduleP->GetSeqNo(), 2);
+            EXPECT_EQ(scheduleP->GetFlowline(), 2);
+            EXPECT_EQ(kanban.GetCompletedQuantity().Value(), 4.0);
+            EXPECT_TRUE(kanban.IsCompletionBooked());
+            EXPECT_EQ(kanban.GetEffectivePDSchedule(false), scheduleP);
+        }
+        else
+        {
+            EXPECT_EQ(kanban.GetCompletedQuantity().Value(), 10.0);
+            EXPECT_EQ(kanban.GetEffectivePDSchedule(false), nullptr);
+        }
+        SetCurrentDate(TestDate(L"2024/03/04"));
+    }
+}
+
+TEST_F(BOIWriteBack, ACompletedQuantityAfterAFlowLineMoveNeedsTheSameScheduleInTheErp)
+{
+    WritePlant plant;
+    plant.ScheduleRecord().On(156, Variant(int32_t{1}));
+    ComPtr<FakeDispatch> otherP = boi::Schedule(L"K1", 3, 5, L"C1", L"LB1", L"2024-03-05", 0.0);
+    const ComPtr<FakeDispatch> original = plant.ScheduleRecordP();
+    plant.Schedules().On(138,
+                         [&](const std::vector<Variant>&, Variant& prmResult)
+                         {
+                             IDispatch* answerP = original->CountOf(121) == 0 ? original.get() : otherP.get();
+                             answerP->AddRef();
+                             prmResult.vt = VT_DISPATCH;
+                             prmResult.pdispVal = answerP;
+                             return S_OK;
+                         });
+    double hours = -1;
+    const Outcome outcome =
+        Attempt([&] { plant.ScheduleLoader().CompletedQuantity(plant.Schedule(), 4.0, 2, hours); });
+    EXPECT_EQ(outcome.code, PD_E_TRV_DIFFERS);
+    EXPECT_EQ(outcome.text, L"");
+    EXPECT_EQ(original->CountOf(141) + otherP->CountOf(141), 0u);
+    EXPECT_EQ(plant.Kanban().GetCompletedQuantity().Value(), 0.0);
+}
+
+namespace
+{
+// K1:3 reserved by request 7 and moved by the assistant from 2024/03/05 to prmDate; the ERP returns
+// its record for every registration.
+void Reserve(WritePlant& prmPlant, const HCDateEx& prmDate)
+{
+    HCPointerVector<PDKanban> kanbans;
+    kanbans.push_back(&prmPlant.Kanban());
+    EXPECT_EQ(prmPlant.Database().SetBeingScheduled(kanbans, true, 7), L"");
+    prmPlant.Schedule()->CopyValues();
+    prmPlant.Schedule()->ChangeDate(prmDate);
+    prmPlant.Schedules().On(110, WritePlant::Status(0));
+    const ComPtr<FakeDispatch> recordP = prmPlant.ScheduleRecordP();
+    prmPlant.AnswerRegistered([recordP] { return std::vector<ComPtr<FakeDispatch>>{recordP}; });
+}
+
+HCPointerVector<PDKanban> Only(PDKanban& prmKanban)
+{
+    HCPointerVector<PDKanban> kanbans;
+    kanbans.push_back(&prmKanban);
+    return kanbans;
+}
+} // namespace
+
+TEST_F(BOIWriteBack, TheAssistantsDatesAreWrittenOnlyForSchedulesTheErpReturnsAndThenReadBack)
+{
+    const std::vector<std::wstring> registration = {L"schedules.110(K1,3,1)", L"schedules.124()"};
+    struct Case
+    {
+        const char* name;
+        std::function<void(WritePlant&)> change;
+        Expected outcome;
+        std::vector<std::wstring> calls;
+    };
+    const Case cases[] = {
+        // Read back without a save of its own.
+        {"written", [](WritePlant&) {}, {},
+         Joined({{L"schedules.116(ACME)"}, registration, {L"record.167(2024-03-06)"}, theCommit, registration})},
+        {"no record returned",
+         [](WritePlant& p) { p.AnswerRegistered([] { return std::vector<ComPtr<FakeDispatch>>{}; }); },
+         {PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K1:3"}, Joined({{L"schedules.116(ACME)"}, registration})},
+        {"another record returned",
+         [](WritePlant& p)
+         {
+             ComPtr<FakeDispatch> otherP = boi::Schedule(L"K1", 3, 4, L"C1", L"LB1", L"2024-03-05", 0.0);
+             p.AnswerRegistered([otherP] { return std::vector<ComPtr<FakeDispatch>>{otherP}; });
+         },
+         {PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K1:3"}, Joined({{L"schedules.116(ACME)"}, registration})},
+        {"registration refused", [](WritePlant& p) { p.Schedules().On(110, WritePlant::Status(2)); },
+         {PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K1:3"}, {L"schedules.116(ACME)", L"schedules.110(K1,3,1)"}},
+        {"check refuses", [](WritePlant& p) { p.Schedules().On(112, WritePlant::Status(1)); },
+         {PD_E_SCHEDULE_COMMIT, L"1||The ERP refused to save the changes.||"},
+         Joined({{L"schedules.116(ACME)"}, registration, {L"record.167(2024-03-06)", L"schedules.112()"}})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePlant plant;
+        Reserve(plant, TestDate(L"2024/03/06"));
+        c.change(plant);
+        plant.Fakes().Log()->clear();
+        LogCapture log(2);
+        const Outcome outcome = Attempt([&] { plant.Database().UpdateTRV(Only(plant.Kanban())); });
+        EXPECT_EQ(outcome.code, c.outcome.code);
+        EXPECT_EQ(outcome.text, c.outcome.text);
+        EXPECT_EQ(plant.Calls(), c.calls);
+        EXPECT_EQ(Logged(log, L"Scheduler Assistant Update: KanbanId:K1, seqNo:3, scheduleSeqNo:1, "
+                              L"scheduleDate:2024-03-06"),
+                  c.calls.size() > 3)
+            << log.Text();
+        // A refused update leaves the reservation to the assistant's reset, which restores the day.
+        if (c.outcome.code != S_OK)
+        {
+            plant.Database().ResetBeingScheduled(7);
+            EXPECT_EQ(plant.Schedule()->GetDate(), TestDate(L"2024/03/05"));
+        }
+    }
+}
+
+TEST_F(BOIWriteBack, AnOpenDateTheErpRefusesLeavesTheMoveToTheReset)
+{
+    WritePlant plant;
+    Reserve(plant, HCDateEx::minimum);
+    const auto logP = plant.Fakes().Log();
+    plant.ScheduleRecord().On(167,
+                              [logP](const std::vector<Variant>& prmArgs, Variant&)
+                              {
+                                  logP->push_back(L"record.167(" + BstrToWide(prmArgs.at(0).bstrVal) + L")");
+                                  return E_INVALIDARG;
+                              });
+    logP->clear();
+    const Outcome outcome = Attempt([&] { plant.Database().UpdateTRV(Only(plant.Kanban())); });
+    EXPECT_EQ(outcome.code, PD_E_COM_ERROR);
+    EXPECT_EQ(plant.Calls(), (std::vector<std::wstring>{L"schedules.116(ACME)", L"schedules.110(K1,3,1)",
+                                                        L"schedules.124()", L"record.167()"}));
+    plant.Database().ResetBeingScheduled(7);
+    EXPECT_EQ(plant.Schedule()->GetDate(), TestDate(L"2024/03/05"));
+    EXPECT_FALSE(plant.Kanban().IsBeingScheduled());
+}
+
+TEST_F(BOIWriteBack, TheReadBackReportsWhatTheErpHoldsOtherwise)
+{
+    const wchar_t* banner = L"*************************** ERROR **********************";
+    struct Case
+    {
+        const char* name;
+        // What the ERP holds once saved.
+        std::function<void(WritePlant&)> saved;
+        std::wstring report;
+    };
+    const Case cases[] = {
+        {"line balance", [](WritePlant& p) { p.ScheduleRecord().On(112, Variant(L"LB2")); },
+         L"LB different in TRV and PD: kanban:K1:3, TRV LB:LB2, PD LB:LB1, OldDate: 2024-03-05, NewDate:2024-03-06"},
+        {"duration", [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(2.5)); },
+         L"Duration different in TRV and PD: kanban:K1:3, TRV Duration:2.500000, PD Duration:1.500000, "
+         L"OldDate: 2024-03-05, NewDate:2024-03-06"},
+        {"another schedule",
+         [](WritePlant& p)
+         {
+             ComPtr<FakeDispatch> otherP = boi::Schedule(L"K1", 3, 4, L"C1", L"LB1", L"2024-03-05", 0.0);
+             p.AnswerRegistered([otherP] { return std::vector<ComPtr<FakeDispatch>>{otherP}; });
+         },
+         L"Different schedule found..."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePlant plant;
+        Reserve(plant, TestDate(L"2024/03/06"));
+        plant.Schedules().On(123,
+                             [&plant, &c](const std::vector<Variant>&, Variant&)
+                             {
+                                 c.saved(plant);
+                                 return S_OK;
+                             });
+        LogCapture log(2);
+        EXPECT_EQ(plant.Database().UpdateTRV(Only(plant.Kanban())), L"");
+        // The banner line comes right before the report of a difference.
+        const std::wstring text = log.Text();
+        const std::size_t report = text.find(c.report);
+        ASSERT_NE(report, std::wstring::npos) << text;
+        const std::size_t bannerAt = text.find(banner);
+        if (c.report.rfind(L"Different", 0) == 0)
+        {
+            EXPECT_EQ(bannerAt, std::wstring::npos) << text;
+        }
+        else
+        {
+            ASSERT_NE(bannerAt, std::wstring::npos) << text;
+            EXPECT_EQ(text.find(L'\n', bannerAt), text.rfind(L'\n', report)) << text;
+        }
+        const std::vector<std::wstring> calls = plant.Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), L"schedules.123()"), 1);
     }
 }
