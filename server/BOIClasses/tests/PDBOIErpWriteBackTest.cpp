@@ -310,8 +310,20 @@ TEST_F(BOIErpWriteBack, ScheduleWriteBacksReachTheErpAndTheirEchoChangesNothing)
     ASSERT_GE(bookingP->entryCount, 2u);
     EXPECT_DOUBLE_EQ((bookingP->oneTimePlanner[1] + bookingP->repPlanner[1]).Value(), minutes.Value());
 
-    // The ERP's change list echoes every write: one pass finds the board as it is.
+    // The ERP's change list echoes every write: one pass leaves the schedule and the kanban as
+    // they are. The ERP's completed part confirms the planner's minutes on flow line 2: its own
+    // duration replaces them, so the completion stays booked once.
     const std::wstring board = Board();
+    const std::wstring kept = board.substr(0, board.rfind(L'|'));
+    const double erpMinutes = std::stod(ErpSchedule(2, "dutn")) * 60.0;
     database_->ApplyNetList();
-    EXPECT_EQ(Board(), board);
+    EXPECT_EQ(Board().substr(0, board.rfind(L'|')), kept);
+    bookingP = Cell().FindDayBooking(TestDate(L"2024/03/05"));
+    ASSERT_NE(bookingP, nullptr);
+    EXPECT_DOUBLE_EQ((bookingP->oneTimePlanner[1] + bookingP->repPlanner[1]).Value(), 0.0);
+    EXPECT_NEAR((bookingP->oneTimeERP[1] + bookingP->repERP[1]).Value(), erpMinutes, 1e-6);
+    // A second pass books nothing more.
+    const std::wstring confirmed = Board();
+    database_->ApplyNetList();
+    EXPECT_EQ(Board(), confirmed);
 }
