@@ -1,0 +1,160 @@
+#include "OstrelSchedulerAssistant.h"
+
+#include "OstrelCallFrame.h"
+
+#include "PDDatabase.h"
+#include "PDLog.h"
+#include "PDRequestStatus.h"
+
+#include "com/CallContext.h"
+
+#include <new>
+
+#define PD_SOURCE L"OstrelSchedulerAssistant"
+
+namespace
+{
+HCString CallerUser()
+{
+    const std::optional<std::wstring> user = CallerUserName();
+    return user ? HCString(*user) : HCString();
+}
+
+HRESULT NoRequest()
+{
+    return OstrelCallFrame::Refuse(E_INVALIDARG, OstrelSchedulerAssistant::theNoRequestText);
+}
+} // namespace
+
+OstrelSchedulerAssistant::~OstrelSchedulerAssistant()
+{
+    JoinAll();
+}
+
+PDRequestStatus* OstrelSchedulerAssistant::FindOwn(PDDatabase& prmDatabase, int32_t prmHandle)
+{
+    PDRequestStatus* objP = prmDatabase.GetRequestStatus(prmHandle);
+    // Inside the process every request is the caller's own; over the network only those its user made.
+    const std::optional<std::wstring> user = CallerUserName();
+    if (objP != nullptr && user && objP->GetOwner() != HCString(*user))
+        objP = nullptr;
+    if (!PD_ASSERT(objP != NULL))
+        return nullptr;
+    return objP;
+}
+
+HRESULT OstrelSchedulerAssistant::Start(PDDatabase& prmDatabase, const HCString& prmKanbanIds,
+                                        const HCString& prmSeqNos, const HCDateEx& prmNewScheduledDate,
+                                        int32_t& prmHandle)
+{
+    Reap();
+    int32_t handle = 0;
+    prmDatabase.CreateRequestStatus(handle);
+    {
+        HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());
+        prmDatabase.GetRequestStatus(handle)->SetOwner(CallerUser());
+    }
+    std::unique_ptr<PDSchedulerAssistantThread> runP(new (std::nothrow) PDSchedulerAssistantThread(
+        &prmDatabase, handle, prmKanbanIds, prmSeqNos, prmNewScheduledDate));
+    // A record no run will ever finish would only wait for a result that never comes.
+    if (runP == nullptr || !runP->Start())
+    {
+        prmDatabase.ReleaseRequestStatus(handle);
+        return OstrelCallFrame::Refuse(E_FAIL, theNotStartedText);
+    }
+    {
+        HCCriticalSection::Lock lock(section_);
+        runPV_.push_back(std::move(runP));
+    }
+    prmHandle = handle;
+    return S_OK;
+}
+
+HRESULT OstrelSchedulerAssistant::Status(PDDatabase& prmDatabase, int32_t prmHandle, int32_t& prmStatus)
+{
+    HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());
+    const PDRequestStatus* objP = FindOwn(prmDatabase, prmHandle);
+    if (objP == nullptr)
+        return NoRequest();
+    int32_t* prmResP = &prmStatus;
+    *prmResP = -1;
+    if (objP->IsRunning())
+        *prmResP = 1;
+    if (objP->IsQuestionPending())
+        *prmResP = 0;
+    if (objP->IsFinished())
+        *prmResP = 2;
+    PD_ASSERT(*prmResP != -1);
+    return S_OK;
+}
+
+HRESULT OstrelSchedulerAssistant::Request(PDDatabase& prmDatabase, int32_t prmHandle, HCString& prmRequest)
+{
+    HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());
+    const PDRequestStatus* objP = FindOwn(prmDatabase, prmHandle);
+    if (objP == nullptr)
+        return NoRequest();
+    prmRequest = objP->GetRequest();
+    return S_OK;
+}
+
+HRESULT OstrelSchedulerAssistant::Result(PDDatabase& prmDatabase, int32_t prmHandle, HCString& prmResult)
+{
+    HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());
+    const PDRequestStatus* objP = FindOwn(prmDatabase, prmHandle);
+    if (objP == nullptr)
+        return NoRequest();
+    // The run still writes the record; its result is not final yet.
+    if (!objP->IsFinished())
+        return OstrelCallFrame::Refuse(E_FAIL, theUnfinishedText);
+    prmResult = objP->GetResult();
+    prmDatabase.ReleaseRequestStatus(prmHandle);
+    return S_OK;
+}
+
+HRESULT OstrelSchedulerAssistant::Respond(PDDatabase& prmDatabase, int32_t prmHandle, int32_t prmResponse)
+{
+    HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());
+    PDRequestStatus* objP = FindOwn(prmDatabase, prmHandle);
+    if (objP == nullptr)
+        return NoRequest();
+    objP->SetAnswer(HCString::Formatted(L"%d", static_cast<int>(prmResponse)));
+    objP->SetQuestionPending(false);
+    return S_OK;
+}
+
+void OstrelSchedulerAssistant::Reap()
+{
+    std::vector<std::unique_ptr<PDSchedulerAssistantThread>> ended;
+    {
+        HCCriticalSection::Lock lock(section_);
+        for (auto pos = runPV_.begin(); pos != runPV_.end();)
+        {
+            if ((*pos)->IsRunning())
+                ++pos;
+            else
+            {
+                ended.push_back(std::move(*pos));
+                pos = runPV_.erase(pos);
+            }
+        }
+    }
+    // Their destructors join outside the section.
+}
+
+std::size_t OstrelSchedulerAssistant::GetNbRuns()
+{
+    Reap();
+    HCCriticalSection::Lock lock(section_);
+    return runPV_.size();
+}
+
+void OstrelSchedulerAssistant::JoinAll()
+{
+    std::vector<std::unique_ptr<PDSchedulerAssistantThread>> runs;
+    {
+        HCCriticalSection::Lock lock(section_);
+        runs.swap(runPV_);
+    }
+    runs.clear();
+}
