@@ -265,7 +265,8 @@ kanban_key(K, Key) :-
 
 decide(Db, H, Key, Date, Last, Display, check(Blocking, Warnings, Navs, _), Answer) :-
     (   Blocking \== []
-    ->  'AddAssistantMessage'(['ERROR'], Blocking),
+    ->  atomic_list_concat(Blocking, BlockingText),
+        'AddAssistantMessage'(['ERROR'], BlockingText),
         ( Last == true -> Offered = [3] ; Offered = [3, 4] ),
         ask(Db, H, Key, Date, 12138, Offered, Navs, Answer)
     ;   Warnings \== [], Display == true

@@ -142,7 +142,9 @@ std::wstring ReadQuestion(const std::wstring& prmXml)
             }
         }
         if (name == L"ResponseMsg")
+        {
             EXPECT_TRUE(std::regex_match(Attribute(prmNode, L"Value"), std::wregex(L"-?[0-9]+")));
+        }
         for (long i = 0; i < children.length(); ++i)
             walk(children.item(i));
     };
