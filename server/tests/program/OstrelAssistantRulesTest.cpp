@@ -305,3 +305,30 @@ TEST_F(RulesTest, ARefusedWriteBackPutsTheOldValuesBack)
     EXPECT_EQ(Where(L"KW"), L"2024/03/05");
     EXPECT_FALSE(K(L"KW")->IsBeingScheduled());
 }
+
+TEST_F(RulesTest, TwoRequestsOnOneKanbanTheSecondRefusedWhileTheFirstAsks)
+{
+    const int32_t first = Start(L"B1", L"1", DateVariant(2024, 3, 6));
+    // The first request holds the kanban while its question waits.
+    for (int i = 0; i < 5000 && Text(&COstrelManager::GetDXRequest, first).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(K(L"B1")->IsBeingScheduled());
+    PDPred_InvokeWindow::SetPolling(5, 2000);
+
+    std::thread second(
+        [this]
+        {
+            const Dialogue dialogue = Converse(Start(L"B1", L"1", DateVariant(2024, 3, 8)), {3});
+            ASSERT_EQ(dialogue.questions.size(), 1u);
+            EXPECT_EQ(ReadQuestion(dialogue.questions[0]), L"12138:12159");
+            EXPECT_EQ(dialogue.result.substr(0, 7), L"12159||");
+        });
+    second.join();
+    const Dialogue dialogue = Converse(first, {1});
+    ASSERT_EQ(dialogue.questions.size(), 1u);
+    EXPECT_EQ(ReadQuestion(dialogue.questions[0]), L"12121:12119");
+    EXPECT_EQ(dialogue.result, L"");
+    manager_->GetAssistant().JoinAll();
+    EXPECT_EQ(Where(L"B1"), L"2024/03/06");
+    EXPECT_FALSE(K(L"B1")->IsBeingScheduled());
+}
