@@ -48,6 +48,18 @@ namespace
 
 using I = IOstrelManager;
 
+// The text a work gives, as the out value of the call when the work succeeds.
+HRESULT TextOut(BSTR* prmOutP, const std::function<HRESULT(HCString&)>& prmWork)
+{
+    HCString text;
+    const HRESULT hr = prmWork(text);
+    if (SUCCEEDED(hr))
+    {
+        OstrelCallFrame::SetOutText(prmOutP, text);
+    }
+    return hr;
+}
+
 std::function<void()>& ProcessEnd()
 {
     static std::function<void()> end = [] { _exit(0); };
@@ -890,31 +902,15 @@ HRESULT COstrelManager::GetDXStatus(int32_t prmHandle, int32_t* prmDXStatus)
 HRESULT COstrelManager::GetDXRequest(int32_t prmHandle, BSTR* prmRequestP)
 {
     return Frame<&I::GetDXRequest>(
-        [&]
-        {
-            HCString request;
-            const HRESULT hr = OstrelSchedulerAssistant::Request(*databaseP_, prmHandle, request);
-            if (SUCCEEDED(hr))
-            {
-                OstrelCallFrame::SetOutText(prmRequestP, request);
-            }
-            return hr;
-        });
+        [&] { return TextOut(prmRequestP, [&](HCString& prmText)
+                             { return OstrelSchedulerAssistant::Request(*databaseP_, prmHandle, prmText); }); });
 }
 
 HRESULT COstrelManager::GetDXResult(int32_t prmHandle, BSTR* prmResultP)
 {
     return Frame<&I::GetDXResult>(
-        [&]
-        {
-            HCString result;
-            const HRESULT hr = OstrelSchedulerAssistant::Result(*databaseP_, prmHandle, result);
-            if (SUCCEEDED(hr))
-            {
-                OstrelCallFrame::SetOutText(prmResultP, result);
-            }
-            return hr;
-        });
+        [&] { return TextOut(prmResultP, [&](HCString& prmText)
+                             { return OstrelSchedulerAssistant::Result(*databaseP_, prmHandle, prmText); }); });
 }
 
 HRESULT COstrelManager::SetDXResponse(int32_t prmHandle, int32_t prmResponse)

@@ -70,57 +70,64 @@ HRESULT OstrelSchedulerAssistant::Start(PDDatabase& prmDatabase, const HCString&
     return S_OK;
 }
 
-HRESULT OstrelSchedulerAssistant::Status(PDDatabase& prmDatabase, int32_t prmHandle, int32_t& prmStatus)
+template <class Work> HRESULT OstrelSchedulerAssistant::WithOwn(PDDatabase& prmDatabase, int32_t prmHandle, Work prmWork)
 {
     HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());
-    const PDRequestStatus* objP = FindOwn(prmDatabase, prmHandle);
-    if (objP == nullptr)
-        return NoRequest();
-    int32_t* prmResP = &prmStatus;
-    *prmResP = -1;
-    if (objP->IsRunning())
-        *prmResP = 1;
-    if (objP->IsQuestionPending())
-        *prmResP = 0;
-    if (objP->IsFinished())
-        *prmResP = 2;
-    PD_ASSERT(*prmResP != -1);
-    return S_OK;
+    PDRequestStatus* objP = FindOwn(prmDatabase, prmHandle);
+    return objP != nullptr ? prmWork(*objP) : NoRequest();
+}
+
+HRESULT OstrelSchedulerAssistant::Status(PDDatabase& prmDatabase, int32_t prmHandle, int32_t& prmStatus)
+{
+    return WithOwn(prmDatabase, prmHandle,
+                   [&](const PDRequestStatus& prmRecord)
+                   {
+                       int32_t* prmResP = &prmStatus;
+                       *prmResP = -1;
+                       if (prmRecord.IsRunning())
+                           *prmResP = 1;
+                       if (prmRecord.IsQuestionPending())
+                           *prmResP = 0;
+                       if (prmRecord.IsFinished())
+                           *prmResP = 2;
+                       PD_ASSERT(*prmResP != -1);
+                       return S_OK;
+                   });
 }
 
 HRESULT OstrelSchedulerAssistant::Request(PDDatabase& prmDatabase, int32_t prmHandle, HCString& prmRequest)
 {
-    HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());
-    const PDRequestStatus* objP = FindOwn(prmDatabase, prmHandle);
-    if (objP == nullptr)
-        return NoRequest();
-    prmRequest = objP->GetRequest();
-    return S_OK;
+    return WithOwn(prmDatabase, prmHandle,
+                   [&](const PDRequestStatus& prmRecord)
+                   {
+                       prmRequest = prmRecord.GetRequest();
+                       return S_OK;
+                   });
 }
 
 HRESULT OstrelSchedulerAssistant::Result(PDDatabase& prmDatabase, int32_t prmHandle, HCString& prmResult)
 {
-    HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());
-    const PDRequestStatus* objP = FindOwn(prmDatabase, prmHandle);
-    if (objP == nullptr)
-        return NoRequest();
-    // The run still writes the record; its result is not final yet.
-    if (!objP->IsFinished())
-        return OstrelCallFrame::Refuse(E_FAIL, theUnfinishedText);
-    prmResult = objP->GetResult();
-    prmDatabase.ReleaseRequestStatus(prmHandle);
-    return S_OK;
+    return WithOwn(prmDatabase, prmHandle,
+                   [&](const PDRequestStatus& prmRecord)
+                   {
+                       // The run still writes the record; its result is not final yet.
+                       if (!prmRecord.IsFinished())
+                           return OstrelCallFrame::Refuse(E_FAIL, theUnfinishedText);
+                       prmResult = prmRecord.GetResult();
+                       prmDatabase.ReleaseRequestStatus(prmHandle);
+                       return S_OK;
+                   });
 }
 
 HRESULT OstrelSchedulerAssistant::Respond(PDDatabase& prmDatabase, int32_t prmHandle, int32_t prmResponse)
 {
-    HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());
-    PDRequestStatus* objP = FindOwn(prmDatabase, prmHandle);
-    if (objP == nullptr)
-        return NoRequest();
-    objP->SetAnswer(HCString::Formatted(L"%d", static_cast<int>(prmResponse)));
-    objP->SetQuestionPending(false);
-    return S_OK;
+    return WithOwn(prmDatabase, prmHandle,
+                   [&](PDRequestStatus& prmRecord)
+                   {
+                       prmRecord.SetAnswer(HCString::Formatted(L"%d", static_cast<int>(prmResponse)));
+                       prmRecord.SetQuestionPending(false);
+                       return S_OK;
+                   });
 }
 
 void OstrelSchedulerAssistant::Reap()

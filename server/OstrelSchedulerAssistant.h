@@ -50,6 +50,8 @@ private:
     // The caller's record; none (logged) without one or for another user's handle. The caller
     // holds the request-status section.
     static PDRequestStatus* FindOwn(PDDatabase& prmDatabase, int32_t prmHandle);
+    // The work on the caller's record, under the section; E_INVALIDARG without one.
+    template <class Work> static HRESULT WithOwn(PDDatabase& prmDatabase, int32_t prmHandle, Work prmWork);
     // Frees the runs whose thread has ended.
     void Reap();
 

@@ -88,18 +88,7 @@ void PDSchedulerAssistantThread::Run()
     const HRESULT hRes = CoInitialize(nullptr);
     if (!SUCCEEDED(hRes))
         LogAssertion(L"SUCCEEDED(hRes)", PD_SOURCE, __LINE__);
-    {
-        HCCriticalSection::Lock ownLock(section_);
-        HCCriticalSection::Lock lock(databaseP_->GetRequestStatusSection());
-        PDRequestStatus* statusP = databaseP_->GetRequestStatus(statusHandle_);
-        if (PD_ASSERT(statusP != NULL))
-        {
-            statusP->SetQuestionPending(true);
-            statusP->SetRunning(true);
-            statusP->SetResult(HCString());
-            statusP->SetFinished(false);
-        }
-    }
+    SetRecord(true, HCString());
     std::vector<HCString> idList;
     std::vector<uint32_t> seqNoList;
     HCString result;
@@ -213,14 +202,20 @@ void PDSchedulerAssistantThread::Finish(const HCString& prmResult)
             break;
         }
     }
+    SetRecord(false, prmResult);
+}
+
+void PDSchedulerAssistantThread::SetRecord(bool prmRunning, const HCString& prmResult)
+{
     HCCriticalSection::Lock ownLock(section_);
     HCCriticalSection::Lock lock(databaseP_->GetRequestStatusSection());
     PDRequestStatus* statusP = databaseP_->GetRequestStatus(statusHandle_);
     if (PD_ASSERT(statusP != NULL))
     {
-        statusP->SetQuestionPending(false);
-        statusP->SetRunning(false);
+        // Running, the question counts as pending until the first answer.
+        statusP->SetQuestionPending(prmRunning);
+        statusP->SetRunning(prmRunning);
         statusP->SetResult(prmResult);
-        statusP->SetFinished(true);
+        statusP->SetFinished(!prmRunning);
     }
 }

@@ -49,6 +49,8 @@ private:
     HCString ResolveGoals(const std::vector<HCString>& prmIdList, const std::vector<uint32_t>& prmSeqNoList);
     // The last step of every run: the request's reservations given back and the record finished.
     void Finish(const HCString& prmResult);
+    // The record at the run's start (running) and end (finished with the result).
+    void SetRecord(bool prmRunning, const HCString& prmResult);
 
     PDDatabase* databaseP_;
     int32_t statusHandle_;
