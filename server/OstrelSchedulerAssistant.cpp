@@ -8,7 +8,6 @@
 
 #include "com/CallContext.h"
 
-#include <new>
 
 #define PD_SOURCE L"OstrelSchedulerAssistant"
 
@@ -54,10 +53,20 @@ HRESULT OstrelSchedulerAssistant::Start(PDDatabase& prmDatabase, const HCString&
         HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());
         prmDatabase.GetRequestStatus(handle)->SetOwner(CallerUser());
     }
-    std::unique_ptr<PDSchedulerAssistantThread> runP(new (std::nothrow) PDSchedulerAssistantThread(
-        &prmDatabase, handle, prmKanbanIds, prmSeqNos, prmNewScheduledDate));
+    std::unique_ptr<PDSchedulerAssistantThread> runP;
+    bool started = false;
+    try
+    {
+        runP = std::make_unique<PDSchedulerAssistantThread>(&prmDatabase, handle, prmKanbanIds, prmSeqNos,
+                                                            prmNewScheduledDate);
+        started = runP->Start();
+    }
+    catch (...)
+    {
+        started = false;
+    }
     // A record no run will ever finish would only wait for a result that never comes.
-    if (runP == nullptr || !runP->Start())
+    if (!started)
     {
         prmDatabase.ReleaseRequestStatus(handle);
         return OstrelCallFrame::Refuse(E_FAIL, theNotStartedText);
