@@ -36,6 +36,11 @@ TestPlant RulesPlant()
     plant.lineBalances.back().isDefault = true;
     plant.MixedCell(L"C2", L"CAL"); // no staffing
     plant.CellAssignment(L"C2", 1, L"A");
+    plant.MixedCell(L"C3", L"CAL").Staffing(L"C3", 1, 2, L"2024/03/01", nullptr, 0); // no line balance
+    plant.CellAssignment(L"C3", 1, L"A");
+    plant.Item(L"B"); // assigned to no cell
+    plant.SalesOrder(L"SO1", 1);
+    plant.salesOrders.back().deliveryDate = TestDate(L"2024/03/06");
 
     auto kanban = [&](const HCString& prmId, const wchar_t* prmDay, double prmQuantity, const HCString& prmCell = L"C1")
     {
@@ -70,6 +75,12 @@ TestPlant RulesPlant()
     empty->status = PD_KANBAN_EMPTY;
     empty->dueDate = TestDate(L"2024/03/06");
     kanban(L"KS", L"2024/03/05", 1, L"C2");
+    kanban(L"KL", L"2024/03/05", 1, L"C3");
+    kanban(L"KO", L"2024/03/05", 1);
+    plant.Order(L"SO1", 1);
+    plant.ProductionKanban(L"KA", 1, L"B", L"C1").OneTime();
+    plant.Schedule(L"KA", 1, L"2024/03/05", 1, L"LB");
+    plant.schedules.back().duration = 60;
     // KG's production child is made after the day KG moves to.
     kanban(L"KG", L"2024/03/05", 1);
     kanban(L"KGC", L"2024/03/09", 1);
@@ -234,6 +245,10 @@ TEST_F(RulesTest, EachMoveAsksWhatItMustAndMovesOnlyWhatThePlannerLetsThrough)
              Row{L"empty, after its due date", L"KE", L"1", 8, {3}, {L"12138:12189"}, refused + L"KE:1",
                  {{L"KE", L"2024/03/05"}}},
              Row{L"no staffing", L"KS", L"1", 7, {3}, {L"12138:12145"}, refused + L"KS:1", {{L"KS", L"2024/03/05"}}},
+             Row{L"no line balance", L"KL", L"1", 7, {3}, {L"12138:12149"}, refused + L"KL:1", {{L"KL", L"2024/03/05"}}},
+             Row{L"delivered before the day", L"KO", L"1", 7, {1}, {L"12121:12130"}, L"", {{L"KO", L"2024/03/07"}}},
+             Row{L"no cell assignment", L"KA", L"1", 7, {3}, {L"12121:12147"}, refused + L"KA:1",
+                 {{L"KA", L"2024/03/05"}}},
              Row{L"a child made later", L"KG", L"1", 7, {1}, {L"12121:12132"}, L"", {{L"KG", L"2024/03/07"}}},
              Row{L"unknown", L"NOPE", L"1", 7, {}, {}, L"-2146696955||NOPE:1", {}},
              Row{L"supplier", L"S1", L"1", 7, {}, {}, L"-2146696949||S1:1", {}},
