@@ -28,23 +28,23 @@
 
 namespace
 {
-// The pieces of one list, as ParseKanbanLists reads them.
+// The items of one list, as ParseKanbanLists reads them.
 std::vector<HCString> SplitList(const HCString& prmText)
 {
-    std::vector<HCString> pieces;
+    std::vector<HCString> items;
     std::size_t start = 0;
     while (start <= prmText.size())
     {
         const std::size_t comma = prmText.Find(L',', start);
-        const HCString piece = prmText.SubStr(start, comma == HCString::npos ? HCString::npos : comma - start);
-        if (piece.empty())
-            break; // an empty piece ends the list; at the very end it is only the last comma's
-        pieces.push_back(piece);
+        const HCString item = prmText.SubStr(start, comma == HCString::npos ? HCString::npos : comma - start);
+        if (item.empty())
+            break; // an empty item ends the list; at the very end it is only the last comma's
+        items.push_back(item);
         if (comma == HCString::npos)
             break;
         start = comma + 1;
     }
-    return pieces;
+    return items;
 }
 
 HCString ConfigurationPath(PDDatabase* prmDatabaseP)
@@ -78,8 +78,8 @@ bool PDSchedulerAssistantThread::ParseKanbanLists(const HCString& prmKanbanIds, 
     if (prmKanbanIds.empty() || prmSeqNos.empty())
         return false;
     prmIdList = SplitList(prmKanbanIds);
-    for (const HCString& piece : SplitList(prmSeqNos))
-        prmSeqNoList.push_back(static_cast<uint32_t>(std::wcstoul(piece.c_str(), nullptr, 10)));
+    for (const HCString& item : SplitList(prmSeqNos))
+        prmSeqNoList.push_back(static_cast<uint32_t>(std::wcstoul(item.c_str(), nullptr, 10)));
     return prmIdList.size() == prmSeqNoList.size();
 }
 

@@ -24,8 +24,8 @@ public:
                                const HCString& prmSeqNos, const HCDateEx& prmNewScheduledDate);
     ~PDSchedulerAssistantThread() override;
 
-    // Splits the two comma-separated lists: pieces are kept as they are, an empty piece at the end
-    // is dropped and an empty piece before a comma ends the list. False when either text is empty
+    // Splits the two comma-separated lists: items are kept as they are, an empty item at the end
+    // is dropped and an empty item before a comma ends the list. False when either text is empty
     // or the two give different counts.
     static bool ParseKanbanLists(const HCString& prmKanbanIds, const HCString& prmSeqNos,
                                  std::vector<HCString>& prmIdList, std::vector<uint32_t>& prmSeqNoList);

@@ -23,8 +23,8 @@
 namespace
 {
 // Board date 2024/03/04; C1 works 8 hours a day on one flow line, every kanban is one-time and the
-// line balance takes 60 minutes a piece. Kanbans of 7 pieces (420 minutes) overfill a day that
-// holds one of the 2-piece fillers F…; every other kanban is of 1 piece.
+// line balance takes 60 minutes a unit. Kanbans of 7 units (420 minutes) overfill a day that
+// holds one of the 2-unit fillers F…; every other kanban is of 1 unit.
 TestPlant RulesPlant()
 {
     TestPlant plant;

@@ -133,7 +133,7 @@ TEST_F(RequestTest, ADateThatIsNoDateMakesNoRequest)
     EXPECT_EQ(handle, -7);
 }
 
-TEST(ParseKanbanLists, PiecesAreKeptAsTheyAreAndTheListsMustPair)
+TEST(ParseKanbanLists, ItemsAreKeptAsTheyAreAndTheListsMustPair)
 {
     struct Row
     {
