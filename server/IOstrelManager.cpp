@@ -77,7 +77,7 @@ const std::vector<Row>& Rows()
         Entry<&I::ChangeKanbanScheduledDate>(
             0xa, L"ChangeKanbanScheduledDate",
             {L"prmKanbanID", L"prmSeqNo", L"prmNewScheduledDate", L"prmHandle", L"prmTimeStamp"}, None,
-            NoHandlers, Db),
+            WithCore, Db),
         Entry<&I::SetLineBalance>(
             0xb, L"SetLineBalance",
             {L"prmCellID", L"prmDate", L"prmLineBalanceID", L"prmReturn", L"prmTimeStamp", L"prmItemID"},
@@ -100,10 +100,10 @@ const std::vector<Row>& Rows()
                                      Shared, Family, Db),
         Entry<&I::GetAllReasonCodes>(0x12, L"GetAllReasonCodes", {L"prmXmlStreamP"}, Shared, WithCore, Db),
         Entry<&I::CheckIntegrity>(0x13, L"CheckIntegrity", {L"prmResP"}, Update, Family, Db),
-        Entry<&I::GetDXStatus>(0x14, L"GetDXStatus", {L"prmHandle", L"prmDXStatus"}, None, NoHandlers, Db),
-        Entry<&I::GetDXRequest>(0x15, L"GetDXRequest", {L"prmHandle", L"prmRequestP"}, None, NoHandlers, Db),
-        Entry<&I::GetDXResult>(0x16, L"GetDXResult", {L"prmHandle", L"prmResultP"}, None, NoHandlers, Db),
-        Entry<&I::SetDXResponse>(0x17, L"SetDXResponse", {L"prmHandle", L"prmResponse"}, None, NoHandlers,
+        Entry<&I::GetDXStatus>(0x14, L"GetDXStatus", {L"prmHandle", L"prmDXStatus"}, None, WithCore, Db),
+        Entry<&I::GetDXRequest>(0x15, L"GetDXRequest", {L"prmHandle", L"prmRequestP"}, None, WithCore, Db),
+        Entry<&I::GetDXResult>(0x16, L"GetDXResult", {L"prmHandle", L"prmResultP"}, None, WithCore, Db),
+        Entry<&I::SetDXResponse>(0x17, L"SetDXResponse", {L"prmHandle", L"prmResponse"}, None, WithCore,
                                  Db),
         Entry<&I::CompletedQuantity>(0x18, L"CompletedQuantity",
                                      {L"prmKanbanID",

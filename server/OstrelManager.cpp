@@ -25,6 +25,7 @@
 #include "PDLog.h"
 #include "PDMeta.h"
 #include "PDOLEDBDatabase.h"
+#include "PDRuleBinding.h"
 #include "PDSupplierKanban.h"
 #include "PDTimer.h"
 
@@ -47,10 +48,16 @@ namespace
 
 using I = IOstrelManager;
 
-// The work of a method that is not part of this build yet.
-HRESULT NotBuilt()
+// The text a work gives, as the out value of the call when the work succeeds.
+HRESULT TextOut(BSTR* prmOutP, const std::function<HRESULT(HCString&)>& prmWork)
 {
-    return E_NOTIMPL;
+    HCString text;
+    const HRESULT hr = prmWork(text);
+    if (SUCCEEDED(hr))
+    {
+        OstrelCallFrame::SetOutText(prmOutP, text);
+    }
+    return hr;
 }
 
 std::function<void()>& ProcessEnd()
@@ -121,6 +128,8 @@ COstrelManager::COstrelManager()
     : firstWorker_(std::make_unique<OstrelIdleWorker>([this] { Reload(); })),
       secondWorker_(std::make_unique<OstrelIdleWorker>([this] { Reload(); }))
 {
+    // Before any request can start a goal.
+    RegisterCppMeta();
 }
 
 COstrelManager::~COstrelManager()
@@ -868,35 +877,44 @@ HRESULT COstrelManager::KanbanNeedRefresh(BSTR prmKanbanIDList, BSTR prmSeqNoLis
         [&] { return OstrelRefreshChecks::Kanban(*databaseP_, kanbanIds, seqNos, stamp, *prmResP); });
 }
 
-// ---- Scheduler assistant: its arguments are checked here already, its work is not part of this
-// build.
+// ---- Scheduler assistant
 
-HRESULT COstrelManager::ChangeKanbanScheduledDate(BSTR, BSTR, VARIANT prmNewScheduledDate, int32_t*, VARIANT)
+HRESULT COstrelManager::ChangeKanbanScheduledDate(BSTR prmKanbanID, BSTR prmSeqNo, VARIANT prmNewScheduledDate,
+                                                  int32_t* prmHandle, VARIANT)
 {
     HCDateEx date;
     if (!OstrelArguments::Date(prmNewScheduledDate, date))
     {
         return E_INVALIDARG;
     }
-    return Frame<&I::ChangeKanbanScheduledDate>(NotBuilt);
+    const HCString kanbanIds = OstrelArguments::Text(prmKanbanID);
+    const HCString seqNos = OstrelArguments::Text(prmSeqNo);
+    return Frame<&I::ChangeKanbanScheduledDate>(
+        [&] { return assistant_.Start(*databaseP_, kanbanIds, seqNos, date, *prmHandle); });
 }
 
-HRESULT COstrelManager::GetDXStatus(int32_t, int32_t*)
+HRESULT COstrelManager::GetDXStatus(int32_t prmHandle, int32_t* prmDXStatus)
 {
-    return Frame<&I::GetDXStatus>(NotBuilt);
+    return Frame<&I::GetDXStatus>(
+        [&] { return OstrelSchedulerAssistant::Status(*databaseP_, prmHandle, *prmDXStatus); });
 }
 
-HRESULT COstrelManager::GetDXRequest(int32_t, BSTR*)
+HRESULT COstrelManager::GetDXRequest(int32_t prmHandle, BSTR* prmRequestP)
 {
-    return Frame<&I::GetDXRequest>(NotBuilt);
+    return Frame<&I::GetDXRequest>(
+        [&] { return TextOut(prmRequestP, [&](HCString& prmText)
+                             { return OstrelSchedulerAssistant::Request(*databaseP_, prmHandle, prmText); }); });
 }
 
-HRESULT COstrelManager::GetDXResult(int32_t, BSTR*)
+HRESULT COstrelManager::GetDXResult(int32_t prmHandle, BSTR* prmResultP)
 {
-    return Frame<&I::GetDXResult>(NotBuilt);
+    return Frame<&I::GetDXResult>(
+        [&] { return TextOut(prmResultP, [&](HCString& prmText)
+                             { return OstrelSchedulerAssistant::Result(*databaseP_, prmHandle, prmText); }); });
 }
 
-HRESULT COstrelManager::SetDXResponse(int32_t, int32_t)
+HRESULT COstrelManager::SetDXResponse(int32_t prmHandle, int32_t prmResponse)
 {
-    return Frame<&I::SetDXResponse>(NotBuilt);
+    return Frame<&I::SetDXResponse>(
+        [&] { return OstrelSchedulerAssistant::Respond(*databaseP_, prmHandle, prmResponse); });
 }

@@ -4,13 +4,12 @@
 // connected users and the two idle workers.
 //
 // Every method runs in the call frame (OstrelCallFrame): its arguments converted first, then the
-// lock and handlers of its row in the interface table. Methods whose work arrives with the board
-// documents, the kanban and line-balance changes and the scheduler assistant answer E_NOTIMPL
-// after their argument checks.
+// lock and handlers of its row in the interface table.
 
 #include "IOstrelManager.h"
 #include "OstrelCallFrame.h"
 #include "OstrelIdleWorker.h"
+#include "OstrelSchedulerAssistant.h"
 
 #include "PDDatabase.h"
 
@@ -51,6 +50,7 @@ public:
     // Tests hand in a database of their own.
     void SetDatabaseFactory(DatabaseFactory prmFactory) { databaseFactory_ = std::move(prmFactory); }
     PDDatabase* GetDatabaseP() const { return databaseP_.get(); }
+    OstrelSchedulerAssistant& GetAssistant() { return assistant_; }
     const OstrelIdleWorker& GetWorker(int prmIndex) const
     {
         return prmIndex == 0 ? *firstWorker_ : *secondWorker_;
@@ -133,6 +133,8 @@ private:
 
     ModuleLockHolder moduleLock_;
     std::unique_ptr<PDDatabase> databaseP_;
+    // After the database: its runs are joined before the database goes.
+    OstrelSchedulerAssistant assistant_;
     HCCriticalSection managerLock_;
     std::vector<userDetails> userPV_;
     DatabaseFactory databaseFactory_ = &COstrelManager::CreateDatabase;

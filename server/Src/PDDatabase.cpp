@@ -646,14 +646,17 @@ void PDDatabase::ResetBeingScheduled(int32_t prmHandle)
     if (kanbanKeyIndexP_ == nullptr)
         return;
     // A kanban left reserved with no request behind it could never be moved again: every kanban
-    // of the handle is released, and the first failure waits until the walk is done.
+    // the handle still holds is released, and the first failure waits until the walk is done. A
+    // kanban the request released already keeps its request number but is no longer the
+    // request's: its move may be written, so it is left as it is.
     std::exception_ptr firstError;
     for (PDKanban* kanbanP : *kanbanKeyIndexP_)
     {
-        if (kanbanP->GetRequestNumber() != prmHandle)
+        if (kanbanP->GetRequestNumber() != prmHandle || !kanbanP->IsBeingScheduled())
             continue;
-        if (!kanbanP->IsBeingScheduled())
-            LogAssertion(L"(*kanbanItr)->IsBeingScheduled()", PD_SOURCE, __LINE__);
+        LogMessage(HCString::Formatted(L"Request %d gives back its reservation of the kanban %s.",
+                                       static_cast<int>(prmHandle), kanbanP->GetKeyText().c_str()),
+                   1);
         try
         {
             if (auto* productionKanbanP = dynamic_cast<PDProductionKanban*>(kanbanP))

@@ -244,9 +244,10 @@ public:
     // nothing and answers "Kanban is being scheduled by another user, ..."; otherwise an empty text.
     // Takes the update lock itself.
     HCString SetBeingScheduled(const HCPointerVector<PDKanban>& prmKanbanPV, bool prmFlag, int32_t prmHandle);
-    // Ends the reservations of a request that made no update: the moved schedules get their old
-    // values back and every kanban of the handle is released, even when one of them fails; the
-    // first failure is thrown once all are released. The caller holds the update lock.
+    // Ends the reservations a request still holds (each logged): the moved schedules get their old
+    // values back and every kanban still reserved by the handle is released, even when one of them
+    // fails; the first failure is thrown once all are released. A kanban the request released
+    // already is not touched. The caller holds the update lock.
     void ResetBeingScheduled(int32_t prmHandle);
     // Stamps the kanbans with the current time, and with them the days of their schedule (where
     // it is and where it came from) on their cell, or their supplier. Never throws for a kanban it

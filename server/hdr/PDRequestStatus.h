@@ -27,6 +27,10 @@ public:
     // Empty when the request succeeded, else the code, "||" and the message.
     const HCString& GetResult() const { return result_; }
     void SetResult(const HCString& prmResult) { result_ = prmResult; }
+    // The user the remoting layer named for the call that made the request; empty when it came from
+    // inside the process.
+    const HCString& GetOwner() const { return owner_; }
+    void SetOwner(const HCString& prmOwner) { owner_ = prmOwner; }
 
 private:
     int32_t handle_;
@@ -36,4 +40,5 @@ private:
     HCString request_;
     HCString answer_;
     HCString result_;
+    HCString owner_;
 };

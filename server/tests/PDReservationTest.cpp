@@ -211,3 +211,22 @@ TEST_F(ReservationTest, GivingUpARequestReleasesEveryKanbanOfItAndReportsTheFirs
     // The kanban the request never moved has nothing to give back, and that is no fault.
     EXPECT_EQ(log.Text().find(L"ERROR: oldValuesKept_"), std::wstring::npos);
 }
+
+TEST_F(ReservationTest, GivingUpARequestLeavesTheKanbansItReleasedAlready)
+{
+    ASSERT_EQ(db_->SetBeingScheduled({K(L"K1"), K(L"K2")}, true, 9), L"");
+    Move(L"K1", L"2024/03/07");
+    Move(L"K2", L"2024/03/07");
+    // K1's move was written and the request let it go; K2 is still the request's.
+    ASSERT_EQ(db_->SetBeingScheduled({K(L"K1")}, false, 9), L"");
+    ASSERT_EQ(K(L"K1")->GetRequestNumber(), 9);
+
+    LogCapture log(1);
+    db_->ResetBeingScheduled(9);
+    EXPECT_EQ(Day(ScheduleOf(L"K1")->GetDate()), L"2024/03/07") << "a written move stays";
+    EXPECT_EQ(Day(ScheduleOf(L"K2")->GetDate()), L"2024/03/05");
+    EXPECT_FALSE(K(L"K2")->IsBeingScheduled());
+    EXPECT_EQ(log.Text().find(L"K1:1"), std::wstring::npos);
+    EXPECT_NE(log.Text().find(L"Request 9 gives back its reservation of the kanban K2:1."), std::wstring::npos)
+        << log.Text();
+}

@@ -155,6 +155,7 @@ std::string DemoConfiguration(const std::string& prmDatabase, int prmLogLevel, c
     replace("ConnectionString", "ConnectionString=Provider=SQLite;Data Source=" + prmDatabase);
     replace("PDDefaultDate", "PDDefaultDate=2027/03/17");
     replace("Level", "Level=" + std::to_string(prmLogLevel));
+    replace("RAVO", std::string("RAVO=") + PLANDECK_RAVO_KB);
     return text + "\n" + prmMore + "\n";
 }
 

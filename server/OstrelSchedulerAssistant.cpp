@@ -1,0 +1,176 @@
+#include "OstrelSchedulerAssistant.h"
+
+#include "OstrelCallFrame.h"
+
+#include "PDDatabase.h"
+#include "PDLog.h"
+#include "PDRequestStatus.h"
+
+#include "com/CallContext.h"
+
+
+#define PD_SOURCE L"OstrelSchedulerAssistant"
+
+namespace
+{
+HCString CallerUser()
+{
+    const std::optional<std::wstring> user = CallerUserName();
+    return user ? HCString(*user) : HCString();
+}
+
+HRESULT NoRequest()
+{
+    return OstrelCallFrame::Refuse(E_INVALIDARG, OstrelSchedulerAssistant::theNoRequestText);
+}
+} // namespace
+
+OstrelSchedulerAssistant::~OstrelSchedulerAssistant()
+{
+    JoinAll();
+}
+
+PDRequestStatus* OstrelSchedulerAssistant::FindOwn(PDDatabase& prmDatabase, int32_t prmHandle)
+{
+    PDRequestStatus* objP = prmDatabase.GetRequestStatus(prmHandle);
+    // Inside the process every request is the caller's own; over the network only those its user made.
+    const std::optional<std::wstring> user = CallerUserName();
+    if (objP != nullptr && user && objP->GetOwner() != HCString(*user))
+        objP = nullptr;
+    if (!PD_ASSERT(objP != NULL))
+        return nullptr;
+    return objP;
+}
+
+HRESULT OstrelSchedulerAssistant::Start(PDDatabase& prmDatabase, const HCString& prmKanbanIds,
+                                        const HCString& prmSeqNos, const HCDateEx& prmNewScheduledDate,
+                                        int32_t& prmHandle)
+{
+    Reap();
+    int32_t handle = 0;
+    prmDatabase.CreateRequestStatus(handle);
+    {
+        HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());
+        prmDatabase.GetRequestStatus(handle)->SetOwner(CallerUser());
+    }
+    std::unique_ptr<PDSchedulerAssistantThread> runP;
+    bool started = false;
+    try
+    {
+        runP = std::make_unique<PDSchedulerAssistantThread>(&prmDatabase, handle, prmKanbanIds, prmSeqNos,
+                                                            prmNewScheduledDate);
+        started = runP->Start();
+    }
+    catch (...)
+    {
+        started = false;
+    }
+    // A record no run will ever finish would only wait for a result that never comes.
+    if (!started)
+    {
+        prmDatabase.ReleaseRequestStatus(handle);
+        return OstrelCallFrame::Refuse(E_FAIL, theNotStartedText);
+    }
+    {
+        HCCriticalSection::Lock lock(section_);
+        runPV_.push_back(std::move(runP));
+    }
+    prmHandle = handle;
+    return S_OK;
+}
+
+template <class Work> HRESULT OstrelSchedulerAssistant::WithOwn(PDDatabase& prmDatabase, int32_t prmHandle, Work prmWork)
+{
+    HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());
+    PDRequestStatus* objP = FindOwn(prmDatabase, prmHandle);
+    return objP != nullptr ? prmWork(*objP) : NoRequest();
+}
+
+HRESULT OstrelSchedulerAssistant::Status(PDDatabase& prmDatabase, int32_t prmHandle, int32_t& prmStatus)
+{
+    return WithOwn(prmDatabase, prmHandle,
+                   [&](const PDRequestStatus& prmRecord)
+                   {
+                       int32_t* prmResP = &prmStatus;
+                       *prmResP = -1;
+                       if (prmRecord.IsRunning())
+                           *prmResP = 1;
+                       if (prmRecord.IsQuestionPending())
+                           *prmResP = 0;
+                       if (prmRecord.IsFinished())
+                           *prmResP = 2;
+                       PD_ASSERT(*prmResP != -1);
+                       return S_OK;
+                   });
+}
+
+HRESULT OstrelSchedulerAssistant::Request(PDDatabase& prmDatabase, int32_t prmHandle, HCString& prmRequest)
+{
+    return WithOwn(prmDatabase, prmHandle,
+                   [&](const PDRequestStatus& prmRecord)
+                   {
+                       prmRequest = prmRecord.GetRequest();
+                       return S_OK;
+                   });
+}
+
+HRESULT OstrelSchedulerAssistant::Result(PDDatabase& prmDatabase, int32_t prmHandle, HCString& prmResult)
+{
+    return WithOwn(prmDatabase, prmHandle,
+                   [&](const PDRequestStatus& prmRecord)
+                   {
+                       // The run still writes the record; its result is not final yet.
+                       if (!prmRecord.IsFinished())
+                           return OstrelCallFrame::Refuse(E_FAIL, theUnfinishedText);
+                       prmResult = prmRecord.GetResult();
+                       prmDatabase.ReleaseRequestStatus(prmHandle);
+                       return S_OK;
+                   });
+}
+
+HRESULT OstrelSchedulerAssistant::Respond(PDDatabase& prmDatabase, int32_t prmHandle, int32_t prmResponse)
+{
+    return WithOwn(prmDatabase, prmHandle,
+                   [&](PDRequestStatus& prmRecord)
+                   {
+                       prmRecord.SetAnswer(HCString::Formatted(L"%d", static_cast<int>(prmResponse)));
+                       prmRecord.SetQuestionPending(false);
+                       return S_OK;
+                   });
+}
+
+void OstrelSchedulerAssistant::Reap()
+{
+    std::vector<std::unique_ptr<PDSchedulerAssistantThread>> ended;
+    {
+        HCCriticalSection::Lock lock(section_);
+        for (auto pos = runPV_.begin(); pos != runPV_.end();)
+        {
+            if ((*pos)->IsRunning())
+                ++pos;
+            else
+            {
+                ended.push_back(std::move(*pos));
+                pos = runPV_.erase(pos);
+            }
+        }
+    }
+    // Their destructors join outside the section.
+}
+
+std::size_t OstrelSchedulerAssistant::GetNbRuns()
+{
+    Reap();
+    HCCriticalSection::Lock lock(section_);
+    return runPV_.size();
+}
+
+void OstrelSchedulerAssistant::JoinAll()
+{
+    std::vector<std::unique_ptr<PDSchedulerAssistantThread>> runs;
+    {
+        HCCriticalSection::Lock lock(section_);
+        runs.swap(runPV_);
+    }
+    runs.clear();
+}
