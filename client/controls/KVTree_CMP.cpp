@@ -82,14 +82,8 @@ TKVTree::~TKVTree()
 {
     FreeHint();
     // The scroll bars belong to the form and may outlive the control.
-    if (horizScrollBar_ != nullptr)
-    {
-        horizScrollBar_->OnScroll = nullptr;
-    }
-    if (vertiScrollBar_ != nullptr)
-    {
-        vertiScrollBar_->OnScroll = nullptr;
-    }
+    SetHorizScrollBar(nullptr);
+    SetVertiScrollBar(nullptr);
 }
 
 void TKVTree::SetHorizon(int prmHorizon)
@@ -122,22 +116,41 @@ void TKVTree::SetHeightScrollIncrement(int prmValue)
 
 void TKVTree::SetHorizScrollBar(TScrollBar* prmBar)
 {
-    horizScrollBar_ = prmBar;
-    if (prmBar != nullptr)
-    {
-        prmBar->OnScroll = Handler(this, &TKVTree::ScrollBarScroll);
-    }
-    UpdateScrollBars();
+    ReplaceScrollBar(horizScrollBar_, prmBar);
 }
 
 void TKVTree::SetVertiScrollBar(TScrollBar* prmBar)
 {
-    vertiScrollBar_ = prmBar;
+    ReplaceScrollBar(vertiScrollBar_, prmBar);
+}
+
+void TKVTree::ReplaceScrollBar(TScrollBar*& prmField, TScrollBar* prmBar)
+{
+    if (prmField != nullptr && prmField != prmBar)
+    {
+        prmField->OnScroll = nullptr;
+        prmField->RemoveFreeNotification(this);
+    }
+    prmField = prmBar;
     if (prmBar != nullptr)
     {
         prmBar->OnScroll = Handler(this, &TKVTree::ScrollBarScroll);
+        prmBar->FreeNotification(this);
+        UpdateScrollBars();
     }
-    UpdateScrollBars();
+}
+
+void TKVTree::Notification(TComponent* prmComponent, TOperation prmOperation)
+{
+    TTree::Notification(prmComponent, prmOperation);
+    if (prmOperation == opRemove && prmComponent == horizScrollBar_)
+    {
+        horizScrollBar_ = nullptr;
+    }
+    if (prmOperation == opRemove && prmComponent == vertiScrollBar_)
+    {
+        vertiScrollBar_ = nullptr;
+    }
 }
 
 void TKVTree::SetShowHint(bool prmShowHint)

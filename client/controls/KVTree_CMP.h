@@ -144,11 +144,14 @@ protected:
     void MouseMove(TShiftState prmShift, int prmX, int prmY) override;
     void Resized() override;
     void ShapeRemoved(TTreeNodeShape* prmShape) override;
+    // A scroll bar freed before the control is forgotten.
+    void Notification(TComponent* prmComponent, TOperation prmOperation) override;
     // Organized in the drawing now in progress (the descendants repaint their axes then).
     bool organizedInDraw_ = false;
 
 private:
     void PaintAxisPanel(TObject* Sender);
+    void ReplaceScrollBar(TScrollBar*& prmField, TScrollBar* prmBar);
 
     TTimer* hintTimer_ = nullptr;
     TKVHintWindow* hintWindow_ = nullptr;
