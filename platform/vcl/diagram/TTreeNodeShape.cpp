@@ -162,6 +162,10 @@ void TTreeNodeShape::Draw(TCanvas& prmCanvas)
     }
     DrawImage(prmCanvas);
     prmCanvas.Font.Assign(Font);
+    if (Selected())
+    {
+        prmCanvas.Font.Color = clHighlightText;
+    }
     prmCanvas.Brush.Style = bsClear;
     int height = 0;
     for (int i = 0; i < Text.Count(); ++i)
