@@ -89,6 +89,17 @@ bool TKVKanbanNode::PointInShape(int prmX, int prmY) const
     return prmX >= left && prmX < left + MarkWidth && prmY >= Y0 - MarkHeight && prmY < Y0;
 }
 
+TLabel* CreateControlHeader(TWinControl& prmControl)
+{
+    auto* label = new TLabel(&prmControl);
+    label->SetParent(&prmControl);
+    label->SetAutoSize(false);
+    label->SetAlignment(taCenter);
+    label->SetLayout(tlCenter);
+    label->SetTransparent(false);
+    return label;
+}
+
 void SetControlHeader(TLabel& prmLabel, const TControl& prmControl, const String& prmHeader)
 {
     prmLabel.SetCaption(prmHeader);
@@ -124,13 +135,8 @@ TKVKanbanNodeDragObject* SelectedKanbansDragObject(const TTree& prmTree)
     return object;
 }
 
-TKVKanbanExplorer::TKVKanbanExplorer(TComponent* prmOwner) : TKVTree(prmOwner), header_(new TLabel(this))
+TKVKanbanExplorer::TKVKanbanExplorer(TComponent* prmOwner) : TKVTree(prmOwner), header_(CreateControlHeader(*this))
 {
-    header_->SetParent(this);
-    header_->SetAutoSize(false);
-    header_->SetAlignment(taCenter);
-    header_->SetLayout(tlCenter);
-    header_->SetTransparent(false);
     LeftPanel()->SetVisible(false);
     BottomPanel()->SetVisible(false);
     SetHeightScrollIncrement(ScrollRowHeight);
@@ -152,7 +158,7 @@ String TKVKanbanExplorer::KanbanList() const
     String list;
     for (int i = 0; i < KanbanCount(); ++i)
     {
-        list += Kanbans(i)->KanbanId + L"/" + std::to_wstring(Kanbans(i)->SequenceNumber) + L";";
+        list += Kanbans(i)->ListEntry();
     }
     return list;
 }

@@ -53,6 +53,9 @@ class TKVKanbanNode : public TTreeNodeShape, public TKVKanbanCardData
     void Draw(TCanvas& prmCanvas) override;
     bool PointInShape(int prmX, int prmY) const override;
 
+    // The card in the kanban lists of the test agent: id "/" sequence number ";".
+    String ListEntry() const { return KanbanId + L"/" + std::to_wstring(SequenceNumber) + L";"; }
+
     int CenterX() const { return (X0 + X1) / 2; }
     int CenterY() const { return (Y0 + Y1) / 2; }
 };
@@ -114,6 +117,8 @@ private:
     int cardWidth_ = 60;
 };
 
+// The header label of a board control, centred both ways, placed by the control after each drawing.
+TLabel* CreateControlHeader(TWinControl& prmControl);
 // The header label of a board control: the text on silver in the control's font at 11 points, bold.
 void SetControlHeader(TLabel& prmLabel, const TControl& prmControl, const String& prmHeader);
 // The dragged cards when a drag carries any; nullptr otherwise.

@@ -45,13 +45,8 @@ int TKVFlowLine::IndexOf(const TKVKanbanNode* prmCard) const
     return it == Kanbans.end() ? -1 : static_cast<int>(it - Kanbans.begin());
 }
 
-TKVSequencing::TKVSequencing(TComponent* prmOwner) : TKVTree(prmOwner), header_(new TLabel(this))
+TKVSequencing::TKVSequencing(TComponent* prmOwner) : TKVTree(prmOwner), header_(CreateControlHeader(*this))
 {
-    header_->SetParent(this);
-    header_->SetAutoSize(false);
-    header_->SetAlignment(taCenter);
-    header_->SetLayout(tlCenter);
-    header_->SetTransparent(false);
     LeftPanel()->SetWidth(SequencingLeftPanelWidth);
     LeftPanel()->SetVisible(true);
     BottomPanel()->SetHeight(SequencingBottomPanelHeight);
@@ -90,7 +85,7 @@ String TKVSequencing::CurrentLineKanbanList() const
     String list;
     for (const TKVKanbanNode* card : FlowLines(CurrentLine)->Kanbans)
     {
-        list += card->KanbanId + L"/" + std::to_wstring(card->SequenceNumber) + L";";
+        list += card->ListEntry();
     }
     return list;
 }
@@ -509,8 +504,9 @@ void TKVSequencing::DragDrop(TObject* Source, int X, int Y)
             }
             delete card;
         }
-        else if (sourceTree == this)
+        else if (dynamic_cast<TKVSequencing*>(sourceTree) != nullptr)
         {
+            // A card of another sequencing control is in no line of this one: refused.
             ChangeLineOrder(card, column, sequence);
         }
         else

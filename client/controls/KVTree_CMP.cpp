@@ -425,9 +425,7 @@ void TKVTree::DrawTree(TCanvas& prmCanvas)
         UpdateScrollBars();
         organizedInDraw_ = true;
     }
-    prmCanvas.Brush.Color = Color();
-    prmCanvas.Brush.Style = bsSolid;
-    prmCanvas.FillRect(ClientRect());
+    DrawBackground(prmCanvas);
     DrawGrid(prmCanvas);
     DrawShapes(prmCanvas);
     if (OnPaint)

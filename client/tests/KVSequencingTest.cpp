@@ -1,6 +1,7 @@
 // The sequencing control: the sequence a drop gives, moving cards within and between lines, the
 // refused operations, the meters, and a refused drop whose handler frees every card.
 #include "BoardControlsFixture.h"
+#include "vcl/controls/QtControls.h"
 #include "vcl/graphics/TBitmap.h"
 #include "vcl/rtl/SysExceptions.h"
 
@@ -125,6 +126,28 @@ TEST_F(Sequencing, DropsTakeTheTruncatedMidpoint)
             delete *it;
         }
     }
+}
+
+TEST_F(Sequencing, ADropWithinTheControlMovesTheCard)
+{
+    Fill(0, {{L"A", 1}, {L"B", 2}});
+    Fill(1, {{L"E", 1}});
+    bool accept = false;
+    const auto object = Dragging({control_.FlowLines(0)->Kanbans[0]});
+    TControlEvents::DragOver(control_, object.get(), 0, 0, dsDragMove, accept);
+    EXPECT_TRUE(accept);
+    control_.DragDrop(object.get(), ColumnX(1), RowY(4));
+    ASSERT_EQ(drops_.size(), 1u);
+    EXPECT_EQ(drops_[0].Line, 2);
+    EXPECT_DOUBLE_EQ(drops_[0].Sequence, 2.0);
+    EXPECT_EQ(LineIds(control_, 0), L"B");
+    EXPECT_EQ(LineIds(control_, 1), L"E A");
+    EXPECT_TRUE(control_.OrganizePending);
+
+    // Without flow lines nothing is accepted.
+    TKVSequencing empty(nullptr);
+    TControlEvents::DragOver(empty, object.get(), 0, 0, dsDragMove, accept);
+    EXPECT_FALSE(accept);
 }
 
 TEST_F(Sequencing, ChangeLineOrderInsertsBySequence)

@@ -170,6 +170,12 @@ void TTree::PaintTo(TCanvas& prmCanvas)
 
 void TTree::DrawTree(TCanvas& prmCanvas)
 {
+    DrawBackground(prmCanvas);
+    DrawShapes(prmCanvas);
+}
+
+void TTree::DrawBackground(TCanvas& prmCanvas)
+{
     prmCanvas.Brush.Color = Color();
     prmCanvas.Brush.Style = bsSolid;
     prmCanvas.FillRect(ClientRect());
@@ -183,7 +189,6 @@ void TTree::DrawTree(TCanvas& prmCanvas)
             }
         }
     }
-    DrawShapes(prmCanvas);
 }
 
 void TTree::DrawShapes(TCanvas& prmCanvas)

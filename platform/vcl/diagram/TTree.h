@@ -75,6 +75,8 @@ class TTree : public TWinControl
 protected:
     // The whole-tree paint: the background, then DrawShapes.
     virtual void DrawTree(TCanvas& prmCanvas);
+    // The control's colour with the background picture tiled over it.
+    void DrawBackground(TCanvas& prmCanvas);
     // The connections, then the visible nodes in list order.
     void DrawShapes(TCanvas& prmCanvas);
     // A node is leaving the tree (freed or moved to another); descendants drop what refers to it.
