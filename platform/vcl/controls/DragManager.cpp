@@ -191,9 +191,16 @@ public:
         {
         case QEvent::MouseMove:
         {
-            const QPoint global = static_cast<QMouseEvent*>(prmEvent)->globalPosition().toPoint();
+            auto* mouse = static_cast<QMouseEvent*>(prmEvent);
+            const QPoint global = mouse->globalPosition().toPoint();
             if (!s.Started)
             {
+                // The button went up where the filter did not see it: nothing is armed any more.
+                if (!mouse->buttons().testFlag(Qt::LeftButton))
+                {
+                    Reset();
+                    return false;
+                }
                 const QPoint moved = global - s.Start;
                 if (std::abs(moved.x()) < s.Threshold && std::abs(moved.y()) < s.Threshold)
                 {
