@@ -228,3 +228,23 @@ TEST(KVTree, ScrollIntoViewEndsWhenTheBarsStopMoving)
     TestTree tree;
     tree.ScrollIntoView(nullptr);
 }
+
+TEST(KVHintWindow, HoldsItsControlAtTwoTwo)
+{
+    TKVHintWindow window(nullptr);
+    const TRect plain = window.CalcHintRect(2000, L"Line 1\nLine 2", nullptr);
+    EXPECT_GT(plain.Width(), 0);
+    TPanel panel(nullptr);
+    panel.SetBounds(30, 30, 300, 40);
+    window.SetControl(&panel);
+    const TRect r = window.CalcHintRect(2000, L"x", nullptr);
+    EXPECT_EQ(r.Width(), 305);
+    EXPECT_EQ(r.Height(), 45);
+    window.ActivateHint(Rect(100, 100, 405, 145), L"x");
+    EXPECT_EQ(panel.Parent(), &window);
+    EXPECT_EQ(panel.BoundsRect(), Rect(2, 2, 302, 42));
+    EXPECT_TRUE(window.Visible());
+    window.ReleaseHandle();
+    EXPECT_FALSE(window.Visible());
+    panel.SetParent(nullptr);
+}
