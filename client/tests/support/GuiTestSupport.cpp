@@ -125,6 +125,30 @@ void PressAt(TControl& prmControl, int prmX, int prmY)
     SendMouse(prmControl, QEvent::MouseButtonPress, prmX, prmY);
 }
 
+namespace
+{
+void SendHeld(TControl& prmGrabber, TControl& prmOver, QEvent::Type prmType, int prmX, int prmY)
+{
+    QWidget* grabber = ControlWidget(prmGrabber);
+    const QPoint global = ControlWidget(prmOver)->mapToGlobal(QPoint(prmX, prmY));
+    const QPointF local = grabber->mapFromGlobal(global);
+    const Qt::MouseButton button = prmType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = prmType == QEvent::MouseMove ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(prmType, local, local, QPointF(global), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(grabber, &event);
+}
+} // namespace
+
+void MoveHeldTo(TControl& prmGrabber, TControl& prmOver, int prmX, int prmY)
+{
+    SendHeld(prmGrabber, prmOver, QEvent::MouseMove, prmX, prmY);
+}
+
+void ReleaseHeldAt(TControl& prmGrabber, TControl& prmOver, int prmX, int prmY)
+{
+    SendHeld(prmGrabber, prmOver, QEvent::MouseButtonRelease, prmX, prmY);
+}
+
 std::string GrabToArtifactPng(TControl& prmControl, const std::string& prmFileName)
 {
     const std::filesystem::path folder(PLANDECK_ARTIFACTS_DIR);

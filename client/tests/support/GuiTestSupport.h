@@ -59,6 +59,10 @@ void SendKey(TControl& prmControl, WORD prmKey, TShiftState prmShift = {});
 void ClickAt(TControl& prmControl, int prmX, int prmY);
 // A left-button press alone.
 void PressAt(TControl& prmControl, int prmX, int prmY);
+// With the left button held since a press on prmGrabber, which keeps the mouse as the toolkit's
+// grab does: a move to, or the release at, a point of prmOver's client area.
+void MoveHeldTo(TControl& prmGrabber, TControl& prmOver, int prmX, int prmY);
+void ReleaseHeldAt(TControl& prmGrabber, TControl& prmOver, int prmX, int prmY);
 
 // The control's window as it is drawn now, saved under the build's artifacts folder; the path.
 std::string GrabToArtifactPng(TControl& prmControl, const std::string& prmFileName);

@@ -1,5 +1,6 @@
 #include "vcl/controls/QtControls.h"
 
+#include "vcl/controls/DragManager.h"
 #include "vcl/controls/TPopupMenu.h"
 #include "vcl/controls/TWinControl.h"
 #include "vcl/forms/TApplication.h"
@@ -84,6 +85,7 @@ private:
         switch (prmEvent->type())
         {
         case QEvent::MouseButtonPress:
+            NoteMousePress(prmEvent->globalPosition().toPoint());
             impl.LeftPressed = prmEvent->button() == Qt::LeftButton;
             VclDispatch([&] { TControlEvents::MouseDown(prmControl, button, shift, p.x(), p.y()); });
             break;

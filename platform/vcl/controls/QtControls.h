@@ -52,4 +52,7 @@ struct TControlEvents
     static void KeyUp(TControl& c, WORD& k, TShiftState s) { c.KeyUp(k, s); }
     static void KeyPress(TControl& c, wchar_t& k) { c.KeyPress(k); }
     static void BoundsFromWidget(TControl& c, int l, int t, int w, int h) { c.BoundsFromWidget(l, t, w, h); }
+    static void DoStartDrag(TControl& c, TDragObject*& o) { c.DoStartDrag(o); }
+    static void DragOver(TControl& c, TObject* s, int x, int y, TDragState d, bool& a) { c.DragOver(s, x, y, d, a); }
+    static void DoEndDrag(TControl& c, TObject* t, int x, int y) { c.DoEndDrag(t, x, y); }
 };

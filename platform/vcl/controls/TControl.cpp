@@ -1,5 +1,6 @@
 #include "vcl/controls/TControl.h"
 
+#include "vcl/controls/DragManager.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/TPopupMenu.h"
 #include "vcl/controls/TWinControl.h"
@@ -18,6 +19,7 @@ TControl::TControl(TComponent* prmOwner, std::unique_ptr<TControlImpl> prmImpl)
 
 TControl::~TControl()
 {
+    DragForget(*this);
     if (popupMenu_ != nullptr)
     {
         popupMenu_->RemoveFreeNotification(this);
@@ -372,5 +374,48 @@ void TControl::KeyPress(wchar_t& prmKey)
     if (OnKeyPress)
     {
         OnKeyPress(this, prmKey);
+    }
+}
+
+void TControl::BeginDrag(bool prmImmediate, int prmThreshold)
+{
+    DragBegin(*this, prmImmediate, prmThreshold);
+}
+
+bool TControl::Dragging() const
+{
+    return DragIsSource(*this);
+}
+
+void TControl::DoStartDrag(TDragObject*& prmDragObject)
+{
+    if (OnStartDrag)
+    {
+        OnStartDrag(this, prmDragObject);
+    }
+}
+
+void TControl::DragOver(TObject* prmSource, int prmX, int prmY, TDragState prmState, bool& prmAccept)
+{
+    prmAccept = static_cast<bool>(OnDragOver);
+    if (OnDragOver)
+    {
+        OnDragOver(this, prmSource, prmX, prmY, prmState, prmAccept);
+    }
+}
+
+void TControl::DragDrop(TObject* prmSource, int prmX, int prmY)
+{
+    if (OnDragDrop)
+    {
+        OnDragDrop(this, prmSource, prmX, prmY);
+    }
+}
+
+void TControl::DoEndDrag(TObject* prmTarget, int prmX, int prmY)
+{
+    if (OnEndDrag)
+    {
+        OnEndDrag(this, prmTarget, prmX, prmY);
     }
 }

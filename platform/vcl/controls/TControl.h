@@ -4,6 +4,7 @@
 // events. Each control owns one widget of the toolkit; the toolkit's events reach the handlers
 // below through the application's exception boundary.
 #include "vcl/controls/ControlTypes.h"
+#include "vcl/controls/DragTypes.h"
 #include "vcl/graphics/TColor.h"
 #include "vcl/graphics/TFont.h"
 #include "vcl/rtl/TComponent.h"
@@ -88,6 +89,18 @@ class TControl : public TComponent
     // Fires OnClick, as a click of the user does.
     virtual void Click();
 
+    // In-process drag and drop: arms a drag from this control that starts once the mouse has moved
+    // prmThreshold pixels from the press (at once when prmImmediate; a negative threshold is the
+    // default of 3 pixels).
+    void BeginDrag(bool prmImmediate, int prmThreshold = -1);
+    bool Dragging() const;
+    // A drop on this control: fires OnDragDrop.
+    virtual void DragDrop(TObject* Source, int X, int Y);
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+
     // The widget under the control; for the layer's own sources and the tests' support.
     TControlImpl& Impl() const { return *impl_; }
 
@@ -116,6 +129,13 @@ protected:
     virtual void KeyPress(wchar_t& prmKey);
 
     void Notification(TComponent* prmComponent, TOperation prmOperation) override;
+
+    // A drag from this control starts: fires OnStartDrag, which may give the drag object.
+    virtual void DoStartDrag(TDragObject*& DragObject);
+    // A drag is over this control: Accept starts as whether OnDragOver is set, which decides.
+    virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    // The drag from this control has ended, on Target or (nullptr) nowhere: fires OnEndDrag.
+    virtual void DoEndDrag(TObject* Target, int X, int Y);
 
     // Bounds set by the parent's alignment: no new alignment is started.
     void SetAlignedBounds(const TRect& prmBounds);

@@ -1,6 +1,7 @@
 #include "vcl/controls/TPanel.h"
 
 #include "vcl/controls/QtControls.h"
+#include "vcl/forms/TApplication.h"
 #include "vcl/graphics/QtGraphics.h"
 
 #include <QPainter>
@@ -17,7 +18,24 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
+        if (width() <= 0 || height() <= 0)
+        {
+            return;
+        }
+        QImage buffer(size(), QImage::Format_RGB32);
+        PaintPanel(buffer);
+        {
+            TCanvas canvas;
+            BindCanvas(canvas, &buffer);
+            VclDispatch([&] { panel_->PaintOver(canvas); });
+        }
+        QPainter(this).drawImage(0, 0, buffer);
+    }
+
+private:
+    void PaintPanel(QImage& prmBuffer)
+    {
+        QPainter painter(&prmBuffer);
         QRect r = rect();
         painter.fillRect(r, ToQColor(panel_->Color()));
         Bevel(painter, r, panel_->BevelOuter());
@@ -38,7 +56,6 @@ protected:
         }
     }
 
-private:
     void Bevel(QPainter& prmPainter, QRect& prmRect, TPanelBevel prmBevel) const
     {
         if (prmBevel == bvNone)
@@ -130,5 +147,15 @@ void TPanel::CaptionChanged()
 void TPanel::ColorChanged()
 {
     TWinControl::ColorChanged();
+    Impl().Widget->update();
+}
+
+void TPanel::Repaint()
+{
+    Impl().Widget->repaint();
+}
+
+void TPanel::Invalidate()
+{
     Impl().Widget->update();
 }

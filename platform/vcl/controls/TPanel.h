@@ -2,6 +2,8 @@
 // A panel: a windowed container with bevels, a border, a colour and a centred caption.
 #include "vcl/controls/TWinControl.h"
 
+class TCanvas;
+
 enum TPanelBevel
 {
     bvNone,
@@ -27,7 +29,14 @@ class TPanel : public TWinControl
     void SetBorderWidth(int prmWidth);
     void SetAlignment(TAlignment prmAlignment);
 
+    // What a descendant draws over the panel's own painting; the panel's widget calls it.
+    void PaintOver(TCanvas& prmCanvas) { Paint(prmCanvas); }
+    // Paints again at the next paint of the window; Repaint paints at once.
+    void Invalidate();
+    void Repaint();
+
 protected:
+    virtual void Paint(TCanvas& /*prmCanvas*/) {}
     TRect AlignRect() const override;
     void CaptionChanged() override;
     void ColorChanged() override;

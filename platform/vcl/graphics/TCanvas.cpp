@@ -7,6 +7,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -397,4 +398,33 @@ void TCanvas::FloodFill(int prmX, int prmY, TColor prmColor, TFillStyle prmFillS
             pending.emplace_back(p.x(), p.y() + 1);
         }
     }
+}
+
+void TCanvas::Arrow(bool prmFilled, const TPoint& prmFrom, const TPoint& prmTo, int prmHeadWidth, int prmHeadLength,
+                    int)
+{
+    const double dx = prmTo.X - prmFrom.X;
+    const double dy = prmTo.Y - prmFrom.Y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length == 0)
+    {
+        return;
+    }
+    const double ux = dx / length;
+    const double uy = dy / length;
+    const double baseX = prmTo.X - ux * prmHeadLength;
+    const double baseY = prmTo.Y - uy * prmHeadLength;
+    const TPoint left = Point(static_cast<int>(std::lround(baseX - uy * prmHeadWidth)),
+                              static_cast<int>(std::lround(baseY + ux * prmHeadWidth)));
+    const TPoint right = Point(static_cast<int>(std::lround(baseX + uy * prmHeadWidth)),
+                               static_cast<int>(std::lround(baseY - ux * prmHeadWidth)));
+    MoveTo(prmFrom.X, prmFrom.Y);
+    LineTo(static_cast<int>(std::lround(baseX)), static_cast<int>(std::lround(baseY)));
+    const TBrushStyle saved = Brush.Style;
+    if (!prmFilled)
+    {
+        Brush.Style = bsClear;
+    }
+    Polygon({prmTo, left, right});
+    Brush.Style = saved;
 }

@@ -43,6 +43,11 @@ class TCanvas : public TPersistent
     // A one-pixel frame in the brush colour.
     void FrameRect(const TRect& prmRect);
     void Ellipse(int prmX1, int prmY1, int prmX2, int prmY2);
+    // A line from prmFrom to prmTo in the pen with an arrow head at prmTo: prmHeadLength long
+    // along the line and prmHeadWidth to either side of it, filled with the brush when prmFilled.
+    // prmZ is the depth of a three-dimensional view; the canvas is flat, so it is not used.
+    void Arrow(bool prmFilled, const TPoint& prmFrom, const TPoint& prmTo, int prmHeadWidth, int prmHeadLength,
+               int prmZ = 0);
 
     void TextOut(int prmX, int prmY, const String& prmText);
     // Clipped to the rectangle, which is filled with the brush first.

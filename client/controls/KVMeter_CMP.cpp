@@ -1,0 +1,38 @@
+#include "KVMeter_CMP.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr TColor WithinCapacityBar = 0x00FF00;
+constexpr TColor OverCapacityBar = 0x0000FF;
+} // namespace
+
+void TKVMeter::SetValue(int prmValue)
+{
+    if (prmValue == value_)
+    {
+        return;
+    }
+    value_ = std::max(prmValue, Min());
+    SetMeterValue(prmValue);
+    Refresh();
+}
+
+int TKVMeter::Percent()
+{
+    const int percent = Max() > Min() ? (value_ - Min()) * 100 / (Max() - Min()) : 0;
+    const bool over = percent > 100;
+    const TColor bar = over ? OverCapacityBar : WithinCapacityBar;
+    const TColor text = over ? clWhite : clBlack;
+    // Set only on a change: setting repaints.
+    if (BarColor() != bar)
+    {
+        SetBarColor(bar);
+    }
+    if (Font().Color != text)
+    {
+        SetFontColor(text);
+    }
+    return percent;
+}

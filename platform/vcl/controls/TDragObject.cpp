@@ -1,0 +1,6 @@
+#include "vcl/controls/TDragObject.h"
+
+TCursor TDragObject::GetDragCursor(bool prmAccepted, int, int) const
+{
+    return prmAccepted ? crDrag : crNoDrop;
+}
