@@ -57,9 +57,10 @@ HRESULT OstrelSchedulerAssistant::Start(PDDatabase& prmDatabase, const HCString&
     bool started = false;
     try
     {
-        runP = std::make_unique<PDSchedulerAssistantThread>(&prmDatabase, handle, prmKanbanIds, prmSeqNos,
-                                                            prmNewScheduledDate);
-        started = runP->Start();
+        runP = runMaker_ ? runMaker_(&prmDatabase, handle, prmKanbanIds, prmSeqNos, prmNewScheduledDate)
+                         : std::make_unique<PDSchedulerAssistantThread>(&prmDatabase, handle, prmKanbanIds,
+                                                                        prmSeqNos, prmNewScheduledDate);
+        started = runP != nullptr && runP->Start();
     }
     catch (...)
     {

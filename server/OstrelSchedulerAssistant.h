@@ -13,6 +13,7 @@
 #include "halcyn/HCString.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,12 @@ public:
     static HRESULT Result(PDDatabase& prmDatabase, int32_t prmHandle, HCString& prmResult);
     static HRESULT Respond(PDDatabase& prmDatabase, int32_t prmHandle, int32_t prmResponse);
 
+    // Makes the run of a request (by default a new assistant thread); a maker that throws or makes
+    // none stands for a run that cannot be made.
+    using RunMaker = std::function<std::unique_ptr<PDSchedulerAssistantThread>(
+        PDDatabase*, int32_t, const HCString&, const HCString&, const HCDateEx&)>;
+    void SetRunMaker(RunMaker prmMaker) { runMaker_ = std::move(prmMaker); }
+
     // The runs not yet joined.
     std::size_t GetNbRuns();
     // Waits for every run (tests, and the manager's end).
@@ -55,6 +62,7 @@ private:
     // Frees the runs whose thread has ended.
     void Reap();
 
+    RunMaker runMaker_;
     HCCriticalSection section_;
     std::vector<std::unique_ptr<PDSchedulerAssistantThread>> runPV_;
 };

@@ -119,6 +119,34 @@ TEST_F(RequestTest, AHandleEndsWithItsResultAndOnlyItsUserMayUseIt)
     }
 }
 
+TEST_F(RequestTest, ARunThatCannotBeMadeReleasesItsRecordAndFails)
+{
+    for (bool throws : {true, false})
+    {
+        manager_->GetAssistant().SetRunMaker(
+            [throws](PDDatabase*, int32_t, const HCString&, const HCString&,
+                     const HCDateEx&) -> std::unique_ptr<PDSchedulerAssistantThread>
+            {
+                if (throws)
+                    throw std::bad_alloc();
+                return nullptr;
+            });
+        int32_t before = 0;
+        database_->CreateRequestStatus(before);
+        int32_t handle = -7;
+        const BStr ids(L"K1");
+        const BStr seqNos(L"1");
+        VARIANT day = DateVariant(2024, 3, 5);
+        VARIANT stamp{};
+        EXPECT_EQ(manager_->ChangeKanbanScheduledDate(ids.get(), seqNos.get(), day, &handle, stamp), E_FAIL);
+        EXPECT_EQ(handle, -7);
+        EXPECT_EQ(database_->GetRequestStatus(before + 1), nullptr) << "no record waits for a run";
+        EXPECT_EQ(manager_->GetAssistant().GetNbRuns(), 0u);
+    }
+    manager_->GetAssistant().SetRunMaker(nullptr);
+    EXPECT_EQ(Converse(Start(L"K1", L"1", DateVariant(2024, 3, 5))).result, L"");
+}
+
 TEST_F(RequestTest, ADateThatIsNoDateMakesNoRequest)
 {
     VARIANT text{};
