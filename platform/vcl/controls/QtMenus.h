@@ -12,3 +12,6 @@ struct TMenuItemImpl
     QPointer<QAction> Action;    // owned; none for a menu's root item
     QPointer<QWidget> Container; // owned: the QMenu of a submenu, or a menu's bar or popup
 };
+
+// Puts the item on a widget that its OnAdvancedDrawItem paints, before it joins an owner-drawn menu.
+void MakeOwnerDrawn(TMenuItem& prmItem);

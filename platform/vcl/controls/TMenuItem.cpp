@@ -2,6 +2,7 @@
 
 #include "vcl/controls/QtMenus.h"
 #include "vcl/controls/TAction.h"
+#include "vcl/controls/TMenu.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/rtl/TList.h"
 
@@ -170,6 +171,16 @@ TMenuItem* TMenuItem::Items(int prmIndex) const
     return items_[static_cast<std::size_t>(prmIndex)];
 }
 
+TMenu* TMenuItem::GetParentMenu() const
+{
+    const TMenuItem* root = this;
+    while (root->parent_ != nullptr)
+    {
+        root = root->parent_;
+    }
+    return dynamic_cast<TMenu*>(root->Owner());
+}
+
 int TMenuItem::MenuIndex() const
 {
     if (parent_ == nullptr)
@@ -217,6 +228,11 @@ void TMenuItem::Insert(int prmIndex, TMenuItem* prmItem)
         RaiseListIndexError(prmIndex);
     }
     EnsureSubmenu();
+    const TMenu* menu = GetParentMenu();
+    if (menu != nullptr && menu->OwnerDraw())
+    {
+        MakeOwnerDrawn(*prmItem);
+    }
     QAction* before =
         prmIndex < Count() ? items_[static_cast<std::size_t>(prmIndex)]->impl_->Action.data() : nullptr;
     impl_->Container->insertAction(before, prmItem->impl_->Action);
