@@ -2,6 +2,7 @@
 
 #include "framework/KVAbout_FRM.h"
 #include "framework/KVClient_CO.h"
+#include "framework/KVData_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/KVHelpLauncher_UNT.h"
 #include "framework/KVLogon_FRM.h"
@@ -789,6 +790,12 @@ void TKVClientForm::ApplicationMessage(TMsg& Msg, bool& Handled)
 
 void TKVClientForm::ApplicationDeactivate(TObject* /*Sender*/)
 {
-    // The board windows' own hint handling joins with the board base.
     Application->CancelHint();
+    for (int i = 0; i < Screen->FormCount(); ++i)
+    {
+        if (auto* board = dynamic_cast<TKVDataForm*>(Screen->Forms(i)))
+        {
+            board->CancelHint();
+        }
+    }
 }

@@ -1,6 +1,6 @@
-#include "KVDataModal_FRM.h"
+#include "framework/KVDataModal_FRM.h"
 
-#include "KVClient_FRM.h"
+#include "framework/KVClient_FRM.h"
 #include "framework/KVDataModule_DM.h"
 
 TKVDataModalForm::TKVDataModalForm(TComponent* AOwner) : TKVModalForm(AOwner) {}

@@ -11,7 +11,7 @@
 #include "vcl/rtl/SysExceptions.h"
 #include "vcl/rtl/TStringList.h"
 
-#include "KVClient_FRM.h"
+#include "framework/KVClient_FRM.h"
 
 #include <memory>
 

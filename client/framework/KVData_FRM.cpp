@@ -1,7 +1,7 @@
-#include "KVData_FRM.h"
+#include "framework/KVData_FRM.h"
 
-#include "KVAbout_FRM.h"
-#include "KVClient_FRM.h"
+#include "framework/KVAbout_FRM.h"
+#include "framework/KVClient_FRM.h"
 #include "framework/KVDataModule_DM.h"
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/KVMessages_UNT.h"

@@ -19,6 +19,7 @@
 #include "vcl/forms/TScreen.h"
 #include "vcl/graphics/QtGraphics.h"
 #include "vcl/grids/TDBGrid.h"
+#include "vcl/rtl/DateTimeText.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <gtest/gtest.h>
