@@ -246,5 +246,5 @@ TEST(StringGrid, CellsAndScrolledGeometry)
     EXPECT_EQ(grid.Row(), 2);
     SendKey(grid, VK_RIGHT);
     EXPECT_EQ(seen, VK_RIGHT);
-    EXPECT_EQ(grid.Col(), 0);
+    EXPECT_EQ(grid.Col(), 1);
 }

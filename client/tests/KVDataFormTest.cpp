@@ -320,7 +320,7 @@ TEST_F(DataFormTest, HiddenItemsNeedAServerAndTheIntegrityCheckADiagnosticsStart
     TTestBoardForm& board = Board();
     TKVDataModule module(&board);
     board.Module = &module;
-    fake->Answer(L"test", {{L"prmResult", ::Variant(L"pong")}});
+    fake->Answer(L"test", {{L"prmResultP", ::Variant(L"pong")}});
 
     // Without "/Diagnostics" the integrity check calls nothing, even by its shortcut.
     EXPECT_FALSE(board.CheckIntegrityMenu->Enabled());
@@ -358,7 +358,7 @@ TEST_F(DataFormTest, HiddenItemsNeedAServerAndTheIntegrityCheckADiagnosticsStart
 TEST_F(DiagnosticsDataFormTest, IntegrityCheckWritesItsLog)
 {
     TTestBoardForm& board = Board();
-    fake->Answer(L"CheckIntegrity", {{L"prmResult", ::Variant(L"line 1\r\nline 2")}});
+    fake->Answer(L"CheckIntegrity", {{L"prmResP", ::Variant(L"line 1\r\nline 2")}});
     EXPECT_TRUE(board.CheckIntegrityMenu->Enabled());
     // Also on a board without a data module.
     board.CheckIntegrityMenuClick(nullptr);
