@@ -331,6 +331,9 @@ TEST_F(DataFormTest, HiddenItemsNeedAServerAndTheIntegrityCheckADiagnosticsStart
     EXPECT_EQ(fake->CountOf(L"DumpDatabase"), 1);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].Text, L"Dump database done");
+    board.est1Click(nullptr);
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(dialogs.Messages()[1].Text, L"pong");
 
     // A server error of the dump reaches the exception handler with the client's text.
     ErrorDetails info;

@@ -10,19 +10,6 @@
 
 namespace
 {
-String WithoutAccelerator(const String& prmCaption)
-{
-    String text;
-    for (wchar_t c : prmCaption)
-    {
-        if (c != L'&')
-        {
-            text += c;
-        }
-    }
-    return text;
-}
-
 class OwnerDrawnItemWidget : public QtPaintedWidget
 {
 public:
@@ -37,7 +24,7 @@ public:
         auto* self = const_cast<OwnerDrawnItemWidget*>(this);
         self->PrepareBuffer();
         TCanvas& canvas = self->Canvas();
-        const String text = WithoutAccelerator(item_->Caption());
+        const String text = StripAccelerator(item_->Caption());
         int width = canvas.TextWidth(text) + 30;
         int height = std::max(canvas.TextHeight(L"Hg") + 6, 19);
         if (item_->OnMeasureItem)
@@ -103,7 +90,7 @@ private:
         prmCanvas.Brush.Color = (state & odSelected) != 0 ? clHighlight : clMenu;
         prmCanvas.Font.Color = (state & odSelected) != 0 ? clHighlightText : clMenuText;
         prmCanvas.FillRect(r);
-        prmCanvas.TextOut(5, (r.Height() - prmCanvas.TextHeight(L"Hg")) / 2, WithoutAccelerator(item_->Caption()));
+        prmCanvas.TextOut(5, (r.Height() - prmCanvas.TextHeight(L"Hg")) / 2, StripAccelerator(item_->Caption()));
     }
 
     TMenuItem* item_;

@@ -15,3 +15,6 @@ struct TMenuItemImpl
 
 // Puts the item on a widget that its OnAdvancedDrawItem paints, before it joins an owner-drawn menu.
 void MakeOwnerDrawn(TMenuItem& prmItem);
+
+// A caption without its accelerator marks.
+String StripAccelerator(const String& prmCaption);

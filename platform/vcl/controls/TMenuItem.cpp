@@ -11,8 +11,6 @@
 
 #include <algorithm>
 
-namespace
-{
 String StripAccelerator(const String& prmCaption)
 {
     String text;
@@ -25,7 +23,6 @@ String StripAccelerator(const String& prmCaption)
     }
     return text;
 }
-} // namespace
 
 TMenuItem::TMenuItem(TComponent* prmOwner) : TComponent(prmOwner), impl_(std::make_unique<TMenuItemImpl>())
 {

@@ -37,6 +37,50 @@ private:
 };
 } // namespace
 
+namespace
+{
+// Along one axis (columns or rows): sizes, the fixed ones first, then the scrolled ones from the
+// first in view. A size below 0 takes no room. The start of an item in view, or -1.
+int AxisStart(const std::vector<int>& prmSizes, int prmFixed, int prmFirst, int prmIndex, int prmLine, int prmRoom)
+{
+    const int count = static_cast<int>(prmSizes.size());
+    if (prmIndex < 0 || prmIndex >= count || (prmIndex >= prmFixed && prmIndex < prmFirst))
+    {
+        return -1;
+    }
+    const auto room = [&](int i) { return prmSizes[static_cast<std::size_t>(i)] >= 0 ? prmSizes[static_cast<std::size_t>(i)] + prmLine : 0; };
+    int start = 0;
+    for (int i = 0; i < prmFixed && i < prmIndex; ++i)
+    {
+        start += room(i);
+    }
+    for (int i = prmFirst; i < prmIndex; ++i)
+    {
+        start += room(i);
+    }
+    return start < prmRoom ? start : -1;
+}
+
+// The last first scrolled item that still fills the room from the end.
+int LastFirst(const std::vector<int>& prmSizes, int prmFixed, int prmLine, int prmRoom)
+{
+    const int count = static_cast<int>(prmSizes.size());
+    const auto room = [&](int i) { return std::max(0, prmSizes[static_cast<std::size_t>(i)] + prmLine); };
+    int left = prmRoom;
+    for (int i = 0; i < prmFixed; ++i)
+    {
+        left -= room(i);
+    }
+    int first = count;
+    while (first > prmFixed && left - room(first - 1) >= 0)
+    {
+        left -= room(first - 1);
+        --first;
+    }
+    return std::clamp(first == count ? count - 1 : first, prmFixed, std::max(prmFixed, count - 1));
+}
+} // namespace
+
 struct TCustomGridImpl
 {
     GridWidget* Widget = nullptr;
@@ -209,40 +253,12 @@ int TCustomGrid::ClientHeight() const
 
 int TCustomGrid::ColLeft(int prmCol) const
 {
-    if (prmCol < 0 || prmCol >= ColCount() || (prmCol >= fixedCols_ && prmCol < leftCol_))
-    {
-        return -1;
-    }
-    const int line = GridLineWidth();
-    int x = 0;
-    for (int c = 0; c < fixedCols_ && c < prmCol; ++c)
-    {
-        x += ColWidths(c) >= 0 ? ColWidths(c) + line : 0;
-    }
-    for (int c = leftCol_; c < prmCol; ++c)
-    {
-        x += ColWidths(c) >= 0 ? ColWidths(c) + line : 0;
-    }
-    return x < ClientWidth() ? x : -1;
+    return AxisStart(colWidths_, fixedCols_, leftCol_, prmCol, GridLineWidth(), ClientWidth());
 }
 
 int TCustomGrid::RowTop(int prmRow) const
 {
-    if (prmRow < 0 || prmRow >= RowCount() || (prmRow >= fixedRows_ && prmRow < topRow_))
-    {
-        return -1;
-    }
-    const int line = GridLineWidth();
-    int y = 0;
-    for (int r = 0; r < fixedRows_ && r < prmRow; ++r)
-    {
-        y += RowHeights(r) + line;
-    }
-    for (int r = topRow_; r < prmRow; ++r)
-    {
-        y += RowHeights(r) + line;
-    }
-    return y < ClientHeight() ? y : -1;
+    return AxisStart(rowHeights_, fixedRows_, topRow_, prmRow, GridLineWidth(), ClientHeight());
 }
 
 TRect TCustomGrid::CellRect(int prmCol, int prmRow) const
@@ -348,37 +364,12 @@ int TCustomGrid::VisibleRowCount() const
 
 int TCustomGrid::MaxTopRow() const
 {
-    // The last rows fill the client area from the bottom up.
-    const int line = GridLineWidth();
-    int room = ClientHeight();
-    for (int r = 0; r < fixedRows_; ++r)
-    {
-        room -= RowHeights(r) + line;
-    }
-    int top = RowCount();
-    while (top > fixedRows_ && room - (RowHeights(top - 1) + line) >= 0)
-    {
-        room -= RowHeights(top - 1) + line;
-        --top;
-    }
-    return std::clamp(top == RowCount() ? RowCount() - 1 : top, fixedRows_, std::max(fixedRows_, RowCount() - 1));
+    return LastFirst(rowHeights_, fixedRows_, GridLineWidth(), ClientHeight());
 }
 
 int TCustomGrid::MaxLeftCol() const
 {
-    const int line = GridLineWidth();
-    int room = ClientWidth();
-    for (int c = 0; c < fixedCols_; ++c)
-    {
-        room -= std::max(0, ColWidths(c) + line);
-    }
-    int left = ColCount();
-    while (left > fixedCols_ && room - std::max(0, ColWidths(left - 1) + line) >= 0)
-    {
-        room -= std::max(0, ColWidths(left - 1) + line);
-        --left;
-    }
-    return std::clamp(left == ColCount() ? ColCount() - 1 : left, fixedCols_, std::max(fixedCols_, ColCount() - 1));
+    return LastFirst(colWidths_, fixedCols_, GridLineWidth(), ClientWidth());
 }
 
 void TCustomGrid::SetTopRow(int prmRow)
