@@ -112,6 +112,7 @@ struct HandlerRows
     {
         table.FieldDefs()->Add(L"VALUE", nxrftFloat);
         table.FieldDefs()->Add(L"TIMEUNIT", nxrftInteger);
+        table.FieldDefs()->Add(L"DUE", nxrftDateTime);
         dataset.SetRAMTable(&table);
         dataset.Open();
     }
@@ -126,6 +127,16 @@ struct HandlerRows
         dataset.FieldByName(L"TIMEUNIT")->SetAsInteger(prmUnit);
         dataset.Post();
         return dataset.FieldByName(L"VALUE");
+    }
+    TField* DateRow(std::optional<double> prmDate)
+    {
+        dataset.Append();
+        if (prmDate)
+        {
+            dataset.FieldByName(L"DUE")->SetAsDateTime(*prmDate);
+        }
+        dataset.Post();
+        return dataset.FieldByName(L"DUE");
     }
     TNXRAMTable table{nullptr};
     TNXMemoryDataset dataset{nullptr};
@@ -210,7 +221,7 @@ TEST_F(DataFormTest, FloatAndDateHandlers)
     }
     for (std::optional<double> date : {std::optional<double>(), std::optional<double>(0), std::optional<double>(-1)})
     {
-        TField* field = rows.Row(date, 1);
+        TField* field = rows.DateRow(date);
         String text = L"old";
         module.DateFieldGetText(field, text, true);
         EXPECT_EQ(text, L"");
@@ -218,7 +229,7 @@ TEST_F(DataFormTest, FloatAndDateHandlers)
         dialog->DateFieldGetText(field, text, true);
         EXPECT_EQ(text, L"");
     }
-    TField* field = rows.Row(45000.75, 1);
+    TField* field = rows.DateRow(45000.75);
     String text;
     module.DateFieldGetText(field, text, true);
     EXPECT_EQ(text, DateToStr(45000));

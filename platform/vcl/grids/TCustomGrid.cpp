@@ -160,18 +160,29 @@ void TCustomGrid::SetRowCount(int prmCount)
 
 void TCustomGrid::SetFixedCols(int prmCount)
 {
-    fixedCols_ = std::clamp(prmCount, 0, ColCount() - 1);
-    leftCol_ = std::max(leftCol_, fixedCols_);
-    col_ = std::max(col_, fixedCols_);
+    const int count = std::clamp(prmCount, 0, ColCount() - 1);
+    if (count == fixedCols_)
+    {
+        return;
+    }
+    // The view and the current cell start again after the fixed cells.
+    fixedCols_ = count;
+    leftCol_ = fixedCols_;
+    col_ = fixedCols_;
     UpdateScrollBars();
     Invalidate();
 }
 
 void TCustomGrid::SetFixedRows(int prmCount)
 {
-    fixedRows_ = std::clamp(prmCount, 0, RowCount() - 1);
-    topRow_ = std::max(topRow_, fixedRows_);
-    row_ = std::max(row_, fixedRows_);
+    const int count = std::clamp(prmCount, 0, RowCount() - 1);
+    if (count == fixedRows_)
+    {
+        return;
+    }
+    fixedRows_ = count;
+    topRow_ = fixedRows_;
+    row_ = fixedRows_;
     UpdateScrollBars();
     Invalidate();
 }

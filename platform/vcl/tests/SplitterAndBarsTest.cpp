@@ -45,10 +45,10 @@ TEST(Splitter, KeepsItsPercentageAcrossAResizeAndNeverGoesBelowItsMinimum)
     splitter.SetHiddenPane(hpNone);
     EXPECT_EQ(splitter.UpperLeft()->Width(), 700);
 
-    // Stacked panes split the height.
+    // Stacked panes split the height; 70 % of 296 pixels is 207.2, so the least is 208.
     splitter.SetOrientation(orVertical);
-    EXPECT_EQ(splitter.UpperLeft()->BoundsRect(), Rect(0, 0, 1004, 207));
-    EXPECT_EQ(splitter.LowerRight()->Top(), 211);
+    EXPECT_EQ(splitter.UpperLeft()->BoundsRect(), Rect(0, 0, 1004, 208));
+    EXPECT_EQ(splitter.LowerRight()->Top(), 212);
 }
 
 TEST(ScrollBar, ThePositionOnScrollLeavesWins)
