@@ -410,6 +410,8 @@ TEST_F(DataFormTest, PictureOfABoardWithLegendAndDataGrid)
         dataset.Post();
     }
     dataset.First();
+    TKVDataModule module(nullptr);
+    dataset.FieldByName(L"QUANTITY")->OnGetText = Handler(&module, &TKVDataModule::FloatFieldGetText);
     TDataSource source(nullptr);
     source.SetDataSet(&dataset);
     auto* grid = new TDBGrid(&board);
