@@ -1,8 +1,10 @@
-// The splitter's percentage and limits, the scroll bar's OnScroll, and the checked state of check
-// boxes, radio buttons and spin edits.
+// The splitter's percentage and limits, the scroll bar's OnScroll, the tool bar's order, the date
+// picker's day, and the checked state of check boxes, radio buttons and spin edits.
 #include "support/GuiTestSupport.h"
 
 #include "vcl/controls/TCheckBox.h"
+#include "vcl/controls/TDateTimePicker.h"
+#include "vcl/controls/TToolBar.h"
 #include "vcl/controls/TRadioButton.h"
 #include "vcl/controls/TRzSpinEdit.h"
 #include "vcl/controls/TRzSplitter.h"
@@ -133,4 +135,42 @@ TEST(SpinEdit, ValueStaysWithinItsLimits)
     spin.SetValue(0);
     EXPECT_EQ(spin.Value(), 1);
     EXPECT_EQ(changes, 3);
+}
+
+TEST(ToolBar, ChildrenStandLeftToRightWithSeparatorsBetween)
+{
+    TToolBar bar(nullptr);
+    bar.Indent = 2;
+    TPanel* first = new TPanel(&bar);
+    first->SetBounds(0, 0, 23, 22);
+    first->SetParent(&bar);
+    bar.AddSeparator();
+    TPanel* hidden = new TPanel(&bar);
+    hidden->SetParent(&bar);
+    hidden->Hide();
+    TPanel* second = new TPanel(&bar);
+    second->SetBounds(0, 0, 30, 22);
+    second->SetParent(&bar);
+    bar.Arrange();
+    EXPECT_EQ(first->Left(), 2);
+    ASSERT_EQ(bar.SeparatorPositions().size(), 1u);
+    EXPECT_EQ(bar.SeparatorPositions()[0], 25);
+    EXPECT_EQ(second->Left(), 25 + TToolBar::SeparatorWidth);
+}
+
+TEST(DateTimePicker, KeepsTheWholeDayAndTellsEachChangeOnce)
+{
+    TDateTimePicker picker(nullptr);
+    int changes = 0;
+    picker.OnChange = [&](TObject*) { ++changes; };
+    picker.SetDate(45000.75);
+    EXPECT_EQ(picker.Date(), 45000);
+    picker.SetDate(45000.25);
+    EXPECT_EQ(changes, 1);
+    int closeUps = 0;
+    picker.OnCloseUp = [&](TObject*) { ++closeUps; };
+    picker.CloseUp(45001);
+    EXPECT_EQ(picker.Date(), 45001);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(closeUps, 1);
 }
