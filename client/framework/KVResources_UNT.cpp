@@ -3,6 +3,9 @@
 #include "vcl/graphics/PictureResources.h"
 #include "vcl/graphics/TBitmap.h"
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 constexpr int kTemplateWidth = 21;
@@ -115,6 +118,45 @@ void DrawTemporaryMark(TBitmap& prmBitmap)
     Fill(canvas, clBlack, Rect(6, 5, 14, 7));
     Fill(canvas, clBlack, Rect(9, 7, 11, 15));
 }
+// A refresh glyph strip: a circular arrow, its head a quarter turn further on each step, in black
+// for the normal glyph and in grey for the disabled one beside it.
+void DrawRefresh(TBitmap& prmBitmap, int prmStep)
+{
+    constexpr int kGlyph = 24;
+    Clear(prmBitmap, 2 * kGlyph, kGlyph);
+    TCanvas& canvas = prmBitmap.Canvas();
+    Fill(canvas, clSilver, Rect(0, 0, 2 * kGlyph, kGlyph));
+    const double pi = 3.14159265358979323846;
+    for (int glyph = 0; glyph < 2; ++glyph)
+    {
+        const TColor colour = glyph == 0 ? clGreen : clGray;
+        const int cx = glyph * kGlyph + kGlyph / 2;
+        const int cy = kGlyph / 2;
+        const double start = prmStep * pi / 2;
+        std::vector<TPoint> arc;
+        for (int i = 0; i <= 20; ++i)
+        {
+            const double a = start + i * (1.5 * pi / 20);
+            arc.push_back(Point(cx + static_cast<int>(std::lround(7 * std::cos(a))),
+                                cy - static_cast<int>(std::lround(7 * std::sin(a)))));
+        }
+        canvas.Pen.Color = colour;
+        canvas.Pen.Width = 2;
+        canvas.Polyline(arc);
+        canvas.Pen.Width = 1;
+        // The head at the arc's end, pointing along it.
+        const double end = start + 1.5 * pi;
+        const TPoint tip = arc.back();
+        const double back = end - pi / 2;
+        const int bx = static_cast<int>(std::lround(4 * std::cos(back)));
+        const int by = -static_cast<int>(std::lround(4 * std::sin(back)));
+        const int nx = static_cast<int>(std::lround(4 * std::cos(end)));
+        const int ny = -static_cast<int>(std::lround(4 * std::sin(end)));
+        canvas.Brush.Color = colour;
+        canvas.Polygon({Point(tip.X - bx + nx, tip.Y - by + ny), Point(tip.X - bx - nx, tip.Y - by - ny),
+                        Point(tip.X + bx, tip.Y + by)});
+    }
+}
 } // namespace
 
 void RegisterKVResources()
@@ -136,4 +178,8 @@ void RegisterKVResources()
     RegisterPictureResource(L"CKVBMP_EXCLAMATION_MARK", DrawExclamationMark);
     RegisterPictureResource(L"CKVBMP_NOFILL_MARK", DrawNoFillMark);
     RegisterPictureResource(L"CKVBMP_TEMPORARY_MARK", DrawTemporaryMark);
+    for (int step = 0; step < 4; ++step)
+    {
+        RegisterPictureResource(L"REFRESH_" + std::to_wstring(step + 1), [step](TBitmap& b) { DrawRefresh(b, step); });
+    }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The client's pictures, drawn in code and registered under their resource names:
 // the eight kanban status templates (21 x 20, silver where the status colour goes) and the three
-// card marks (20 x 20).
+// card marks (20 x 20), and the refresh button's four flashing steps "REFRESH_1" to "REFRESH_4"
+// (48 x 24: the normal and the disabled glyph side by side).
 #include "vcl/rtl/Types.h"
 
 #include <array>

@@ -65,7 +65,7 @@ TEST_P(ScrollPositions, MoveTheViewByWholeStepsUpToTheLastPage)
     {
         tree.SetVertiScrollBar(&bar);
     }
-    bar.UserScroll(scTrack, c.Position);
+    bar.Scroll(scTrack, c.Position);
     EXPECT_EQ(bar.Position(), c.ExpectedPosition);
     EXPECT_EQ(c.Kind == sbHorizontal ? tree.HorzOffset() : tree.VertOffset(), c.ExpectedOffset);
     EXPECT_EQ(c.Kind == sbHorizontal ? tree.VertOffset() : tree.HorzOffset(), 0);

@@ -89,13 +89,13 @@ Qt::KeyboardModifiers Modifiers(TShiftState prmShift)
     return modifiers;
 }
 
-void SendMouse(TControl& prmControl, QEvent::Type prmType, int prmX, int prmY)
+void SendMouse(TControl& prmControl, QEvent::Type prmType, int prmX, int prmY, TShiftState prmShift = {})
 {
     QWidget* widget = ControlWidget(prmControl);
     const QPointF local(prmX, prmY);
     const QPointF global = widget->mapToGlobal(local.toPoint());
     const Qt::MouseButtons buttons = prmType == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-    QMouseEvent event(prmType, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent event(prmType, local, local, global, Qt::LeftButton, buttons, Modifiers(prmShift));
     QApplication::sendEvent(widget, &event);
 }
 } // namespace
@@ -114,10 +114,10 @@ void SendKey(TControl& prmControl, WORD prmKey, TShiftState prmShift)
     QApplication::sendEvent(target, &release);
 }
 
-void ClickAt(TControl& prmControl, int prmX, int prmY)
+void ClickAt(TControl& prmControl, int prmX, int prmY, TShiftState prmShift)
 {
-    SendMouse(prmControl, QEvent::MouseButtonPress, prmX, prmY);
-    SendMouse(prmControl, QEvent::MouseButtonRelease, prmX, prmY);
+    SendMouse(prmControl, QEvent::MouseButtonPress, prmX, prmY, prmShift);
+    SendMouse(prmControl, QEvent::MouseButtonRelease, prmX, prmY, prmShift);
 }
 
 void PressAt(TControl& prmControl, int prmX, int prmY)

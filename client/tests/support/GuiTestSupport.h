@@ -55,8 +55,8 @@ bool WaitUntil(const std::function<bool()>& prmCondition,
 // A key press and release as the user types it, at the focused widget of the control's window
 // (the window itself when nothing there has the focus).
 void SendKey(TControl& prmControl, WORD prmKey, TShiftState prmShift = {});
-// A left click (press and release) at a point of the control's client area.
-void ClickAt(TControl& prmControl, int prmX, int prmY);
+// A left click (press and release) at a point of the control's client area, with the keys held.
+void ClickAt(TControl& prmControl, int prmX, int prmY, TShiftState prmShift = {});
 // A left-button press alone.
 void PressAt(TControl& prmControl, int prmX, int prmY);
 // With the left button held since a press on prmGrabber, which keeps the mouse as the toolkit's

@@ -1,6 +1,7 @@
 #pragma once
 // The shapes the controls share: alignments, shift states, mouse buttons, cursors, key codes and
 // shortcuts, and the event types with the sender first and "var" parameters by reference.
+#include "vcl/rtl/TAlignment.h"
 #include "vcl/rtl/TObject.h"
 #include "vcl/rtl/Types.h"
 
@@ -159,9 +160,3 @@ constexpr TModalResult mrAll = 8;
 constexpr TModalResult mrNoToAll = 9;
 constexpr TModalResult mrYesToAll = 10;
 
-enum TAlignment
-{
-    taLeftJustify,
-    taRightJustify,
-    taCenter
-};

@@ -11,6 +11,9 @@ class TMenu : public TComponent
     TMenuItem* Items() const { return items_; }
     // Clicks the enabled item with the shortcut, visible or not; false when there is none.
     bool IsShortCut(TShortCut prmShortCut);
+    // Owner-drawn menus draw each item inserted afterwards through its OnAdvancedDrawItem.
+    bool OwnerDraw() const { return ownerDraw_; }
+    void SetOwnerDraw(bool prmOwnerDraw) { ownerDraw_ = prmOwnerDraw; }
 
 protected:
     // A popup menu's items drop down from a point; a main menu's stand in a bar.
@@ -18,4 +21,5 @@ protected:
 
 private:
     TMenuItem* items_;
+    bool ownerDraw_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "vcl/controls/QtMenus.h"
 #include "vcl/controls/TAction.h"
+#include "vcl/controls/TMenu.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/rtl/TList.h"
 
@@ -10,8 +11,6 @@
 
 #include <algorithm>
 
-namespace
-{
 String StripAccelerator(const String& prmCaption)
 {
     String text;
@@ -24,7 +23,6 @@ String StripAccelerator(const String& prmCaption)
     }
     return text;
 }
-} // namespace
 
 TMenuItem::TMenuItem(TComponent* prmOwner) : TComponent(prmOwner), impl_(std::make_unique<TMenuItemImpl>())
 {
@@ -170,6 +168,16 @@ TMenuItem* TMenuItem::Items(int prmIndex) const
     return items_[static_cast<std::size_t>(prmIndex)];
 }
 
+TMenu* TMenuItem::GetParentMenu() const
+{
+    const TMenuItem* root = this;
+    while (root->parent_ != nullptr)
+    {
+        root = root->parent_;
+    }
+    return dynamic_cast<TMenu*>(root->Owner());
+}
+
 int TMenuItem::MenuIndex() const
 {
     if (parent_ == nullptr)
@@ -217,6 +225,11 @@ void TMenuItem::Insert(int prmIndex, TMenuItem* prmItem)
         RaiseListIndexError(prmIndex);
     }
     EnsureSubmenu();
+    const TMenu* menu = GetParentMenu();
+    if (menu != nullptr && menu->OwnerDraw())
+    {
+        MakeOwnerDrawn(*prmItem);
+    }
     QAction* before =
         prmIndex < Count() ? items_[static_cast<std::size_t>(prmIndex)]->impl_->Action.data() : nullptr;
     impl_->Container->insertAction(before, prmItem->impl_->Action);

@@ -10,7 +10,20 @@
 #include <vector>
 
 class TAction;
+class TCanvas;
 class TMenu;
+
+enum TOwnerDrawStateFlag : unsigned
+{
+    odSelected = 1u << 0,
+    odDisabled = 1u << 1,
+    odChecked = 1u << 2
+};
+using TOwnerDrawState = unsigned;
+
+using TAdvancedMenuDrawItemEvent =
+    std::function<void(TObject* Sender, TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State)>;
+using TMenuMeasureItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)>;
 struct TMenuItemImpl;
 
 class TMenuItem : public TComponent
@@ -33,6 +46,11 @@ class TMenuItem : public TComponent
     bool IsLine() const { return caption_ == L"-"; }
 
     TNotifyEvent OnClick;
+    // In an owner-drawn menu: draws the item (the platform's look without it), and sizes it.
+    TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;
+    TMenuMeasureItemEvent OnMeasureItem;
+    // The menu this item belongs to, through its parents; nullptr while it is in none.
+    TMenu* GetParentMenu() const;
     // Runs the action when there is one, else OnClick.
     virtual void Click();
 

@@ -1,7 +1,7 @@
 #pragma once
-// A scroll bar: a position between Min and Max - PageSize + 1 that the user moves by lines, pages
-// or the thumb. OnScroll hears each move with its code and may change the position before it
-// applies; positions set by program fire nothing.
+// A scroll bar. Max is the last position the page can cover, so the thumb's position runs from Min
+// to Max - PageSize + 1. Every move by the user first reaches OnScroll with its scroll code and the
+// new position, which the handler may change; the position it leaves is the one that applies.
 #include "vcl/controls/TWinControl.h"
 
 enum TScrollBarKind
@@ -40,15 +40,21 @@ class TScrollBar : public TWinControl
     void SetMin(int prmMin);
     void SetMax(int prmMax);
     void SetPageSize(int prmPageSize);
-    void SetPosition(int prmPosition);
     void SetParams(int prmPosition, int prmMin, int prmMax);
+    // Kept between Min and the last position; fires OnChange when it changes.
+    void SetPosition(int prmPosition);
+    int SmallChange = 1;
+    int LargeChange = 1;
 
     TScrollEvent OnScroll;
+    TNotifyEvent OnChange;
 
-    // A move of the user: OnScroll, then the (possibly changed) position. The toolkit calls it.
-    void UserScroll(TScrollCode prmCode, int prmPosition);
+    // A move of the user: OnScroll sees the code and the proposed position, then the position
+    // applies. The toolkit's actions come here too.
+    void Scroll(TScrollCode prmScrollCode, int prmScrollPos);
 
 private:
+    int LastPosition() const;
     void Apply();
 
     TScrollBarKind kind_ = sbHorizontal;
@@ -56,4 +62,5 @@ private:
     int max_ = 100;
     int pageSize_ = 0;
     int position_ = 0;
+    bool applying_ = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The types of the dataset framework: states, field types and kinds, record buffers, bookmarks,
 // the get modes of GetRecord and the events.
+#include "vcl/rtl/TAlignment.h"
 #include "vcl/rtl/VclString.h"
 
 #include <cstdint>
@@ -49,12 +50,6 @@ enum TFieldKind
     fkInternalCalc
 };
 
-enum TAlignment
-{
-    taLeftJustify,
-    taRightJustify,
-    taCenter
-};
 
 // How GetRecord moves: stay on the current record, or step to the next or prior one.
 enum TGetMode

@@ -51,6 +51,20 @@ int TDataLink::ActiveRecord() const
     return active_ && dataSet != nullptr ? dataSet->activeRecord_ : 0;
 }
 
+void TDataLink::SetActiveRecord(int prmIndex)
+{
+    TDataSet* dataSet = DataSet();
+    if (active_ && dataSet != nullptr && prmIndex >= 0 && prmIndex < dataSet->recordCount_)
+    {
+        dataSet->activeRecord_ = prmIndex;
+    }
+}
+
+int TDataLink::MoveBy(int prmDistance)
+{
+    return active_ ? DataSet()->MoveBy(prmDistance) : 0;
+}
+
 int TDataLink::RecordCount() const
 {
     const TDataSet* dataSet = DataSet();

@@ -27,8 +27,13 @@ class TDataLink : public TObject
     void SetBufferCount(int prmBufferCount);
     // The dataset's current row among the rows in its ring.
     int ActiveRecord() const;
+    // Makes another row of the ring the dataset's current one, so that its fields can be read (a
+    // grid draws its rows so); the cursor stays where it is. Set it back afterwards.
+    void SetActiveRecord(int prmIndex);
     // Rows in the dataset's ring.
     int RecordCount() const;
+    // Moves the dataset; the number of rows actually moved.
+    int MoveBy(int prmDistance);
     // A read-only link never puts the dataset into edit state.
     bool ReadOnly = false;
     // Puts the dataset into edit state unless the link is read-only; whether it is editing.

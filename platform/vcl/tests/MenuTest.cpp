@@ -9,12 +9,15 @@
 #include "vcl/controls/TPopupMenu.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
+#include "vcl/graphics/TCanvas.h"
 
 #include <QMenu>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -174,4 +177,44 @@ TEST(Menu, ItemsFollowTheirActions)
 
     delete action;
     EXPECT_EQ(item->Action(), nullptr);
+}
+
+TEST(OwnerDrawnMenu, ItemsArePaintedByTheirHandlerAndClickAsBefore)
+{
+    TPopupMenu menu(nullptr);
+    menu.SetOwnerDraw(true);
+    auto* item = new TMenuItem(&menu);
+    item->SetCaption(L"&Go");
+    std::vector<TOwnerDrawState> states;
+    item->OnAdvancedDrawItem = [&](TObject*, TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State)
+    {
+        states.push_back(State);
+        ACanvas->Brush.Color = clNavy;
+        ACanvas->FillRect(ARect);
+    };
+    int clicks = 0;
+    item->OnClick = [&](TObject*) { ++clicks; };
+    menu.Items()->Add(item);
+    auto* separator = new TMenuItem(&menu);
+    separator->SetCaption(L"-");
+    menu.Items()->Add(separator);
+
+    auto* action = qobject_cast<QWidgetAction*>(item->Impl().Action.data());
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(qobject_cast<QWidgetAction*>(separator->Impl().Action.data()), nullptr);
+    QWidget* widget = action->defaultWidget();
+    ASSERT_NE(widget, nullptr);
+    widget->resize(widget->sizeHint());
+    const QImage picture = widget->grab().toImage();
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), 0u);
+    EXPECT_EQ(picture.pixelColor(2, 2), QColor(0, 0, 128));
+
+    // A disabled item is drawn as such.
+    item->SetEnabled(false);
+    widget->grab();
+    EXPECT_EQ(states.back(), static_cast<TOwnerDrawState>(odDisabled));
+    item->SetEnabled(true);
+    action->trigger();
+    EXPECT_EQ(clicks, 1);
 }

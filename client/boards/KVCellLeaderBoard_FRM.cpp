@@ -1,0 +1,12 @@
+#include "boards/KVCellLeaderBoard_FRM.h"
+
+TKVCellLeaderBoardForm::TKVCellLeaderBoardForm(TComponent* AOwner) : TKVBaseForm(AOwner)
+{
+    SetCaption(L"Cell Leader Board");
+}
+
+void TKVCellLeaderBoardForm::SetNavigationContext(const String& AProductionCellID, int AMode, TDateTime ADate)
+{
+    Navigations.push_back(TKVBoardNavigation{AProductionCellID, AMode, ADate, 0, 0});
+}
+

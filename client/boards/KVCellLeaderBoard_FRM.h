@@ -1,0 +1,15 @@
+#pragma once
+// Placeholder of the board window: it keeps what it was asked to show.
+#include "boards/KVBoardNavigation.h"
+#include "framework/KVBase_FRM.h"
+
+class TKVCellLeaderBoardForm : public TKVBaseForm
+{
+    VCL_CLASS(TKVCellLeaderBoardForm, TKVBaseForm)
+
+    explicit TKVCellLeaderBoardForm(TComponent* AOwner);
+
+    void SetNavigationContext(const String& AProductionCellID, int AMode, TDateTime ADate);
+
+    TKVBoardNavigationList Navigations;
+};

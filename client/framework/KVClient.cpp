@@ -1,0 +1,46 @@
+// The board client program.
+#include "framework/KVClient_FRM.h"
+#include "framework/KVObjectManager_UNT.h"
+
+#include "com/Apartment.h"
+#include "vcl/forms/TApplication.h"
+#include "vcl/rtl/FormatSettings.h"
+#include "vcl/rtl/Program.h"
+
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    // An unattended run without a display (a service, a test machine) draws its windows off
+    // screen instead of failing to start.
+    const char* unattended = std::getenv("PLANDECK_UNATTENDED");
+    if (unattended != nullptr && std::string(unattended) == "1" && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") == nullptr)
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    }
+    SetCommandLine(argc, argv);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    int code = 0;
+    {
+        TApplication application(argc, argv);
+        // The display formats are read once, here; later changes of the system's settings are not
+        // followed.
+        FormatSettings();
+        Application->Title = L"Plandeck";
+        try
+        {
+            Application->CreateForm(KVClientForm);
+            Application->Run();
+        }
+        catch (const Exception& error)
+        {
+            Application->ShowException(error);
+            code = 1;
+        }
+    }
+    FreeComObjects();
+    CoUninitialize();
+    return code;
+}

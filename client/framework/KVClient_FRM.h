@@ -1,0 +1,133 @@
+#pragma once
+// The client's main window: a strip along the top of the screen with the board buttons and the main
+// menu. It connects to the board server, keeps the one server interface and the application object,
+// opens boards, keeps the table of open boards, launches context help and closes the connection at
+// the end. Every board reaches the server, the user and the connection flags through it.
+#include "framework/KVBase_FRM.h"
+#include "framework/KVClient_TLB.h"
+#include "framework/Ostrel_TLB.h"
+
+#include "vcl/controls/TAction.h"
+#include "vcl/controls/TActionList.h"
+#include "vcl/controls/TMainMenu.h"
+#include "vcl/controls/TMenuItem.h"
+#include "vcl/controls/TSpeedButton.h"
+#include "vcl/controls/TTimer.h"
+#include "vcl/forms/TApplication.h"
+
+#include <functional>
+#include <vector>
+
+class TKVClientForm : public TKVBaseForm
+{
+    VCL_CLASS(TKVClientForm, TKVBaseForm)
+
+    explicit TKVClientForm(TComponent* AOwner);
+    ~TKVClientForm() override;
+
+    // The slots of the open-board table before it grows.
+    static constexpr int InitialBoardSlots = 201;
+
+    Ostrel_TLB::IOstrelManager Server;
+    ComPtr<IKVPlandeck> ApplicationObject;
+    String UserName;
+    String HostName;
+    String Password;
+    String DatabaseName;
+    int CompanyNumber = 0;
+    String HelpServer;
+    String UserLanguage;
+    String HelpVersion;
+    bool NeedRefresh = true;
+    bool WhatsThisMode = false;
+    std::vector<ComPtr<IKVBase>> OpenBoards;
+    int OpenBoardCount = 0;
+
+    // A switch "-Name:value" or "/Name:value" of the command line (name in any case, the last one
+    // wins); false when absent.
+    static bool GetSwitchValue(const String& Name, String& Value);
+
+    void ConnectToServer();
+    void ProcessStartSwitches();
+    void AddOpenBoard(const ComPtr<IKVBase>& Board);
+    void RemoveOpenBoard(const ComPtr<IKVBase>& Board);
+    int FindOpenBoard(const ComPtr<IKVBase>& Board) const;
+    int FindFreeBoardSlot() const;
+    String GetCurrentLanguage() const;
+    static String GetLocalComputerName();
+    void Save() override;
+    bool CloseQuery() override;
+    bool CloseBoardSlot(int Slot);
+
+    // The controls and items other windows and tests reach.
+    TSpeedButton* CellLeaderBtn;
+    TSpeedButton* KanbanStatusBtn;
+    TSpeedButton* ProductionLevelingBtn;
+    TSpeedButton* KanbanDependenciesBtn;
+    TMainMenu* MainMenu;
+    TMenuItem* File1;
+    TMenuItem* CellLeaderBoard1;
+    TMenuItem* KanbanStatusBoard1;
+    TMenuItem* ProductionLevelingBoard1;
+    TMenuItem* KanbanDependenciesBoard1;
+    TMenuItem* KanbanDetailBoard1;
+    TMenuItem* Settings1;
+    TMenuItem* Exit1;
+    TMenuItem* DumpDatabase1;
+    TMenuItem* CheckIntegrity1;
+    TMenuItem* Test1;
+    TMenuItem* Window1;
+    TMenuItem* WindowSeparator;
+    TMenuItem* Cascade1;
+    TMenuItem* MinimizeAll1;
+    TMenuItem* Languages1;
+    TMenuItem* Help1;
+    TMenuItem* Contents1;
+    TMenuItem* Whatsthat1;
+    TMenuItem* About1;
+    TActionList* ActionList;
+    TAction* CascadeAction;
+    TAction* MinimizeAllAction;
+    TAction* ExitAction;
+    TTimer* FreeFormTimer;
+
+    // Handlers.
+    void CellLeaderBtnClick(TObject* Sender);
+    void KanbanStatusBtnClick(TObject* Sender);
+    void ProductionLevelingBtnClick(TObject* Sender);
+    void KanbanDependenciesBtnClick(TObject* Sender);
+    void KanbanDetailBoard1Click(TObject* Sender);
+    void File1Click(TObject* Sender);
+    void DumpDatabase1Click(TObject* Sender);
+    void CheckIntegrity1Click(TObject* Sender);
+    void Test1Click(TObject* Sender);
+    void WindowMenuClick(TObject* Sender);
+    void WindowClick(TObject* Sender);
+    void CascadeActionExecute(TObject* Sender);
+    void MinimizeAllActionExecute(TObject* Sender);
+    void ExitActionExecute(TObject* Sender);
+    void Whatsthat1Click(TObject* Sender);
+    void About1Click(TObject* Sender);
+    void FreeFormTimerTimer(TObject* Sender);
+    void CloseDBConnection(TObject* Sender, TCloseAction& Action);
+    void ApplicationException(TObject* Sender, Exception* E);
+    void ApplicationMessage(TMsg& Msg, bool& Handled);
+    void ApplicationDeactivate(TObject* Sender);
+
+    // How the server object is made; tests put a fake server behind it.
+    using TServerCreator = std::function<Ostrel_TLB::IOstrelManager(const String& Host)>;
+    static TServerCreator& ServerCreatorForTesting();
+    // Whether the client was started with "/Diagnostics" (the hidden integrity check).
+    static bool DiagnosticsEnabled();
+
+protected:
+    void Created() override;
+
+private:
+    // Opens a board through the application object and enters it in the table.
+    ComPtr<IKVBase> OpenBoard(HRESULT (IKVPlandeck::*Create)(VARIANT*));
+    void UpdateWindowActions();
+    void BoardButtonsFromAccess(const String& Access);
+};
+
+extern TKVClientForm* KVClientForm;

@@ -1,0 +1,116 @@
+#include "framework/KVDataModule_DM.h"
+
+#include "framework/KVFctUtils_UNT.h"
+#include "vcl/db/TDataSet.h"
+#include "vcl/db/TField.h"
+#include "vcl/forms/Dialogs.h"
+#include "vcl/forms/TCursorScope.h"
+#include "vcl/rtl/DateTimeText.h"
+#include "vcl/rtl/FormatSettings.h"
+#include "vcl/rtl/NumberText.h"
+#include "vcl/rtl/SysExceptions.h"
+#include "vcl/rtl/TStringList.h"
+
+#include "framework/KVClient_FRM.h"
+
+#include <memory>
+
+TKVDataModule::TKVDataModule(TComponent* AOwner) : TDataModule(AOwner) {}
+
+Ostrel_TLB::IOstrelManager TKVDataModule::GetServer() const
+{
+    return KVClientForm != nullptr ? KVClientForm->Server : Ostrel_TLB::IOstrelManager();
+}
+
+TDateTime TKVDataModule::GetPDDate()
+{
+    // The server's own format, whatever the display settings are.
+    TFormatSettings settings = FormatSettings();
+    settings.DateSeparator = L'/';
+    settings.ShortDateFormat = L"yyyy/mm/dd";
+    return StrToDate(GetServer().GetPDDate(), settings);
+}
+
+int TKVDataModule::GetClientRefreshRate()
+{
+    return GetServer().GetClientRefreshRate() * 1000;
+}
+
+void TKVDataModule::ForceNetListRefresh()
+{
+    WriteTrace(L"Begin - TKVDatamodule.ForceNetListRefresh");
+    {
+        TCursorScope cursor(crHourGlass);
+        try
+        {
+            GetServer().ForceNetListRefresh();
+        }
+        catch (const EOleException& error)
+        {
+            String text;
+            GetServerErrorMessage(error.ErrorCode, error.Message(), text);
+            MessageDlg(text, mtError, {mbOK});
+        }
+    }
+    WriteTrace(L"End   - TKVDatamodule.ForceNetListRefresh");
+}
+
+void TKVDataModule::CheckIntegrity()
+{
+    auto lines = std::make_unique<TStringList>();
+    lines->SetText(GetServer().CheckIntegrity());
+    lines->SaveToFile(L"CheckIntegrity.log");
+}
+
+void TKVDataModule::FloatFieldGetText(TField* Sender, String& Text, bool DisplayText)
+{
+    if (Sender->IsNull())
+    {
+        Text.clear();
+        return;
+    }
+    Text = FloatToStrF(Sender->AsFloat(), DisplayText ? ffNumber : ffFixed, 15, 2);
+}
+
+void TKVDataModule::DateFieldGetText(TField* Sender, String& Text, bool /*DisplayText*/)
+{
+    DateDisplayText(Sender, Text);
+}
+
+void TKVDataModule::DurationFieldGetText(TField* Sender, String& Text, bool /*DisplayText*/)
+{
+    DurationDisplayText(Sender, Text, 1, 2);
+}
+
+void DateDisplayText(TField* Sender, String& Text)
+{
+    if (Sender->IsNull() || Sender->AsDateTime() <= 0)
+    {
+        Text.clear();
+        return;
+    }
+    Text = DateToStr(Sender->AsDateTime());
+}
+
+void DurationDisplayText(TField* Sender, String& Text, int MinutesUnit, int HoursUnit)
+{
+    if (Sender->IsNull())
+    {
+        Text.clear();
+        return;
+    }
+    const int unit = Sender->DataSet()->FieldByName(L"TIMEUNIT")->AsInteger();
+    const double value = Sender->AsFloat();
+    if (unit == MinutesUnit)
+    {
+        FormatDuration(1, Text, value / 1440);
+    }
+    else if (unit == HoursUnit)
+    {
+        FormatDuration(2, Text, value / 24);
+    }
+    else
+    {
+        throw Exception(L"Invalid time unit");
+    }
+}

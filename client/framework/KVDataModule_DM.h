@@ -1,0 +1,42 @@
+#pragma once
+// The base of every board data module: the server of the main window, the small server queries all
+// boards use, the board time stamp of the document last loaded, and display-text handlers that the
+// boards bind to their dataset fields.
+#include "framework/Ostrel_TLB.h"
+#include "vcl/forms/TDataModule.h"
+
+class TField;
+
+class TKVDataModule : public TDataModule
+{
+    VCL_CLASS(TKVDataModule, TDataModule)
+
+    explicit TKVDataModule(TComponent* AOwner);
+
+    // The stamp of the document last loaded, replaced by the stamp of each accepted change.
+    TDateTime TimeStamp = 0;
+
+    Ostrel_TLB::IOstrelManager GetServer() const;
+    // The server's date ("yyyy/mm/dd").
+    TDateTime GetPDDate();
+    // The server's refresh rate in milliseconds.
+    int GetClientRefreshRate();
+    // Asks the server to apply the ERP's changes now. A server error is shown and goes no further;
+    // other errors propagate. The cursor is restored in every case.
+    void ForceNetListRefresh();
+    // The server's integrity report, saved as "CheckIntegrity.log" in the current folder.
+    void CheckIntegrity();
+
+    // Field display texts: a float with thousands separators and two decimals (two decimals alone
+    // for editing), a date in the short date format (empty when not after 0), a duration in the
+    // client's coding of the record's "TIMEUNIT" (1 minutes, 2 hours). Null gives "".
+    void FloatFieldGetText(TField* Sender, String& Text, bool DisplayText);
+    void DateFieldGetText(TField* Sender, String& Text, bool DisplayText);
+    void DurationFieldGetText(TField* Sender, String& Text, bool DisplayText);
+};
+
+// The display texts the data module's and the data dialog's handlers share.
+void DateDisplayText(TField* Sender, String& Text);
+// A duration by the record's "TIMEUNIT" field in the given coding; "Invalid time unit" for another
+// unit.
+void DurationDisplayText(TField* Sender, String& Text, int MinutesUnit, int HoursUnit);

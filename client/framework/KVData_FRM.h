@@ -1,0 +1,86 @@
+#pragma once
+// The base of the board windows: the status bar with the user, group, language, company and date
+// panes and a progress bar; the legend splitter whose second pane holds the kanban legend; the
+// File and Help menus with the hidden diagnostic items; and the refresh button that flashes while
+// the board's data are stale.
+#include "KVStyle_FRM.h"
+#include "framework/KVClient_TLB.h"
+
+#include "vcl/controls/TMainMenu.h"
+#include "vcl/controls/TMenuItem.h"
+#include "vcl/controls/TProgressBar.h"
+#include "vcl/controls/TRzClockStatus.h"
+#include "vcl/controls/TRzGlyphStatus.h"
+#include "vcl/controls/TRzSplitter.h"
+#include "vcl/controls/TRzStatusBar.h"
+#include "vcl/controls/TRzStatusPane.h"
+#include "vcl/controls/TTimer.h"
+
+class TKVDataModule;
+class TSpeedButton;
+
+class TKVDataForm : public TKVStyleForm
+{
+    VCL_CLASS(TKVDataForm, TKVStyleForm)
+
+    explicit TKVDataForm(TComponent* AOwner);
+
+    // The board's data module; none in the base.
+    virtual TKVDataModule* GetDataModule();
+    // The board's refresh button; none in the base.
+    virtual TSpeedButton* GetRefreshButton();
+    // Hides the board's pending hint; nothing in the base.
+    virtual void CancelHint();
+
+    void UpdateStatusPanes();
+    // The client's application object, through which boards open other boards.
+    ComPtr<IKVPlandeck> GetApplication();
+    void StartProgress(int Parts);
+    void StopProgress();
+    void SetRefreshFlashing(bool On);
+    bool IsRefreshFlashing() const;
+    // The flashing timer's tick.
+    void FlashRefreshButton(TObject* Sender);
+
+    void CloseMenuClick(TObject* Sender);
+    void Showtoolbar1Click(TObject* Sender);
+    void AboutDataMenuClick(TObject* Sender);
+    void KanbanLegendDataMenuClick(TObject* Sender);
+    void Whatsthat1Click(TObject* Sender);
+    void DebugDatasetMenuItemClick(TObject* Sender);
+    void CheckIntegrityMenuClick(TObject* Sender);
+    void est1Click(TObject* Sender);
+
+    TRzStatusBar* StatusBar;
+    TRzGlyphStatus* UserStatusPane;
+    TRzStatusPane* GroupStatusPane;
+    TRzStatusPane* LanguageStatusPane;
+    TRzStatusPane* CompanyStatusPane;
+    TRzClockStatus* ClockStatus;
+    TRzStatusPane* DummyStatusPane;
+    TProgressBar* ProgressBar;
+    TRzSplitter* LegendSplitter;
+    TMainMenu* MainMenu;
+    TMenuItem* File1;
+    TMenuItem* CloseMenu;
+    TMenuItem* FileSeparator;
+    TMenuItem* Showtoolbar1;
+    TMenuItem* DebugDatasetMenuItem;
+    TMenuItem* CheckIntegrityMenu;
+    TMenuItem* est1;
+    TMenuItem* Help1;
+    TMenuItem* KanbanLegendDataMenu;
+    TMenuItem* Whatsthat1;
+    TMenuItem* HelpSeparator;
+    TMenuItem* AboutDataMenu;
+
+protected:
+    void Created() override;
+
+private:
+    // Loads a glyph strip of two images into the refresh button.
+    void ShowRefreshGlyph(int Step);
+
+    TTimer* flashTimer_;
+    int flashStep_ = 0;
+};

@@ -1,0 +1,379 @@
+#include "framework/Ostrel_TLB.h"
+
+#include "IOstrelManager.h"
+#include "OstrelManagerProxy.h"
+
+#include "com/Activation.h"
+#include "com/Bstr.h"
+#include "com/ErrorInfo.h"
+#include "com/HResult.h"
+#include "com/Variant.h"
+#include "vcl/rtl/SysExceptions.h"
+
+#include <optional>
+#include <vector>
+
+namespace Ostrel_TLB
+{
+
+void RaiseOleError(std::int32_t Code)
+{
+    const std::optional<ErrorDetails> error = TakeErrorDetails();
+    if (error)
+    {
+        throw EOleException(error->description.empty() ? HResultMessage(Code) : error->description, Code,
+                            error->source, error->helpFile, static_cast<int>(error->helpContext));
+    }
+    throw EOleSysError(HResultMessage(Code), Code);
+}
+
+namespace
+{
+
+using Values = std::vector<::Variant>;
+
+template <auto M> const MethodInfo& MethodOf()
+{
+    static const MethodInfo* const method = ::IOstrelManager::Table().FindByTag(&dispatch_detail::Tag<M>::value);
+    return *method;
+}
+
+// One call of `method` with one value per parameter in declaration order: In values as given, Out
+// and InOut holders that receive the answer.
+void Call(IDispatch* prmObject, const MethodInfo& prmMethod, Values& prmValues)
+{
+    if (prmObject == nullptr)
+    {
+        throw EOleSysError(HResultMessage(E_POINTER), E_POINTER);
+    }
+    std::vector<VARIANTARG> arguments(prmValues.size());
+    for (std::size_t i = 0; i < prmValues.size(); ++i)
+    {
+        VARIANTARG& argument = arguments[prmValues.size() - 1 - i]; // DISPPARAMS holds them last first
+        if (prmMethod.params[i].direction == ParamDirection::In)
+        {
+            argument = prmValues[i]; // borrowed: the holder keeps ownership
+        }
+        else
+        {
+            argument.vt = VT_BYREF | VT_VARIANT;
+            argument.pvarVal = &prmValues[i];
+        }
+    }
+    DISPPARAMS params{arguments.data(), nullptr, static_cast<uint32_t>(arguments.size()), 0};
+    SetErrorInfo(0, nullptr); // an error left by an earlier call must not be taken for this one's
+    const HRESULT hr = prmObject->Invoke(prmMethod.id, GUID_NULL, 0, DispatchFlagsFor(prmMethod.kind), &params,
+                                         nullptr, nullptr, nullptr);
+    if (FAILED(hr))
+    {
+        RaiseOleError(hr);
+    }
+}
+
+template <auto M> Values Call(IDispatch* prmObject, Values prmValues)
+{
+    Call(prmObject, MethodOf<M>(), prmValues);
+    return prmValues;
+}
+
+::Variant Converted(const ::Variant& prmValue, VARTYPE prmType)
+{
+    ::Variant value(prmValue);
+    if (FAILED(value.ChangeType(prmType)))
+    {
+        throw EOleSysError(HResultMessage(DISP_E_TYPEMISMATCH), DISP_E_TYPEMISMATCH);
+    }
+    return value;
+}
+
+String TextOf(const ::Variant& prmValue)
+{
+    return BstrToWide(Converted(prmValue, VT_BSTR).bstrVal);
+}
+
+int IntegerOf(const ::Variant& prmValue)
+{
+    return Converted(prmValue, VT_I4).lVal;
+}
+
+double RealOf(const ::Variant& prmValue)
+{
+    return Converted(prmValue, VT_R8).dblVal;
+}
+
+TDateTime DateOf(const ::Variant& prmValue)
+{
+    return Converted(prmValue, VT_DATE).date;
+}
+
+::Variant Text(const String& prmText)
+{
+    return ::Variant(prmText);
+}
+
+::Variant DateArg(TDateTime prmDate)
+{
+    return ::Variant::Date(prmDate);
+}
+
+::Variant Integer(int prmValue)
+{
+    return ::Variant(static_cast<int32_t>(prmValue));
+}
+
+::Variant Out()
+{
+    return ::Variant();
+}
+
+using I = ::IOstrelManager;
+
+} // namespace
+
+void IOstrelManager::InitDbConnection(const String& User, const String& Pwd, const String& Host,
+                                      const String& DbName) const
+{
+    Call<&I::InitDbConnection>(Object(), {Text(User), Text(Pwd), Text(Host), Text(DbName)});
+}
+
+String IOstrelManager::GenerateKSB(int Mode, int Category, const String& SourceList, int Type) const
+{
+    return TextOf(Call<&I::GenerateKSB>(Object(),
+                                        {Integer(Mode), Integer(Category), Text(SourceList), Integer(Type), Out()})[4]);
+}
+
+String IOstrelManager::GenerateKDB(const String& KanbanID, int SeqNo) const
+{
+    return TextOf(Call<&I::GenerateKDB>(Object(), {Text(KanbanID), Integer(SeqNo), Out()})[2]);
+}
+
+String IOstrelManager::GenerateCLB(const String& CellID, TDateTime Date) const
+{
+    return TextOf(Call<&I::GenerateCLB>(Object(), {Text(CellID), DateArg(Date), Out()})[2]);
+}
+
+String IOstrelManager::GeneratePLB(const String& CellID, TDateTime StartDate, int Horizon) const
+{
+    return TextOf(Call<&I::GeneratePLB>(Object(), {Text(CellID), DateArg(StartDate), Integer(Horizon), Out()})[3]);
+}
+
+String IOstrelManager::GetAllCells() const
+{
+    return TextOf(Call<&I::GetAllCells>(Object(), {Out()})[0]);
+}
+
+int IOstrelManager::ScheduleKanban(const String& CellID, TDateTime SelectedDate, const String& KanbanID, int SeqNo,
+                                   int FlowLine, double ProdSeq, TDateTime& TimeStamp) const
+{
+    const Values out = Call<&I::ScheduleKanban>(Object(), {Text(CellID), DateArg(SelectedDate), Text(KanbanID),
+                                                           Integer(SeqNo), Integer(FlowLine), ::Variant(ProdSeq),
+                                                           DateArg(TimeStamp), Out()});
+    const int status = IntegerOf(out[7]);
+    TimeStamp = DateOf(out[6]);
+    return status;
+}
+
+void IOstrelManager::HoldKanban(const String& KanbanID, int SeqNo, const String& ReasonCode, int OnHold,
+                                TDateTime& TimeStamp, double& Duration, int& TimeUnit, int& KanbanStatus) const
+{
+    const Values out = Call<&I::HoldKanban>(Object(), {Text(KanbanID), Integer(SeqNo), Text(ReasonCode),
+                                                       Integer(OnHold), DateArg(TimeStamp), Out(), Out(), Out()});
+    Duration = RealOf(out[5]);
+    TimeUnit = IntegerOf(out[6]);
+    KanbanStatus = IntegerOf(out[7]);
+    TimeStamp = DateOf(out[4]);
+}
+
+String IOstrelManager::test() const
+{
+    return TextOf(Call<&I::test>(Object(), {Out()})[0]);
+}
+
+int IOstrelManager::ChangeKanbanScheduledDate(const String& KanbanID, const String& SeqNo, TDateTime NewScheduledDate,
+                                              TDateTime TimeStamp) const
+{
+    return IntegerOf(Call<&I::ChangeKanbanScheduledDate>(
+        Object(), {Text(KanbanID), Text(SeqNo), DateArg(NewScheduledDate), Out(), DateArg(TimeStamp)})[3]);
+}
+
+int IOstrelManager::SetLineBalance(const String& CellID, TDateTime Date, const String& LineBalanceID,
+                                   TDateTime TimeStamp, const String& ItemID) const
+{
+    return IntegerOf(Call<&I::SetLineBalance>(
+        Object(), {Text(CellID), DateArg(Date), Text(LineBalanceID), Out(), DateArg(TimeStamp), Text(ItemID)})[3]);
+}
+
+String IOstrelManager::GetLineBalances(const String& CellID, const String& KanbanID, int SeqNo, TDateTime Date) const
+{
+    return TextOf(
+        Call<&I::GetLineBalances>(Object(), {Text(CellID), Text(KanbanID), Integer(SeqNo), DateArg(Date), Out()})[4]);
+}
+
+String IOstrelManager::GetKanbanDetail(const String& KanbanID, int SeqNo) const
+{
+    return TextOf(Call<&I::GetKanbanDetail>(Object(), {Text(KanbanID), Integer(SeqNo), Out()})[2]);
+}
+
+void IOstrelManager::DumpDatabase() const
+{
+    Call<&I::DumpDatabase>(Object(), {});
+}
+
+int IOstrelManager::CellNeedRefresh(const String& CellID, TDateTime StartDate, int Horizon, TDateTime TimeStamp) const
+{
+    return IntegerOf(Call<&I::CellNeedRefresh>(
+        Object(), {Text(CellID), DateArg(StartDate), Integer(Horizon), DateArg(TimeStamp), Out()})[4]);
+}
+
+int IOstrelManager::KSBNeedRefresh(const String& CellList, const String& SupplierList, TDateTime TimeStamp, int Type,
+                                   int Category) const
+{
+    return IntegerOf(Call<&I::KSBNeedRefresh>(
+        Object(), {Text(CellList), Text(SupplierList), DateArg(TimeStamp), Integer(Type), Integer(Category), Out()})[5]);
+}
+
+int IOstrelManager::KanbanNeedRefresh(const String& KanbanIDList, const String& SeqNoList, TDateTime TimeStamp) const
+{
+    return IntegerOf(
+        Call<&I::KanbanNeedRefresh>(Object(), {Text(KanbanIDList), Text(SeqNoList), DateArg(TimeStamp), Out()})[3]);
+}
+
+String IOstrelManager::GetAllReasonCodes() const
+{
+    return TextOf(Call<&I::GetAllReasonCodes>(Object(), {Out()})[0]);
+}
+
+String IOstrelManager::CheckIntegrity() const
+{
+    return TextOf(Call<&I::CheckIntegrity>(Object(), {Out()})[0]);
+}
+
+int IOstrelManager::GetDXStatus(int Handle) const
+{
+    return IntegerOf(Call<&I::GetDXStatus>(Object(), {Integer(Handle), Out()})[1]);
+}
+
+String IOstrelManager::GetDXRequest(int Handle) const
+{
+    return TextOf(Call<&I::GetDXRequest>(Object(), {Integer(Handle), Out()})[1]);
+}
+
+String IOstrelManager::GetDXResult(int Handle) const
+{
+    return TextOf(Call<&I::GetDXResult>(Object(), {Integer(Handle), Out()})[1]);
+}
+
+void IOstrelManager::SetDXResponse(int Handle, int Response) const
+{
+    Call<&I::SetDXResponse>(Object(), {Integer(Handle), Integer(Response)});
+}
+
+void IOstrelManager::CompletedQuantity(const String& KanbanID, int SeqNo, double Quantity, int FlowLine,
+                                       TDateTime& TimeStamp, double& Duration, double& CompleteDuration) const
+{
+    const Values out = Call<&I::CompletedQuantity>(Object(), {Text(KanbanID), Integer(SeqNo), ::Variant(Quantity),
+                                                              Integer(FlowLine), DateArg(TimeStamp), Out(), Out()});
+    Duration = RealOf(out[5]);
+    CompleteDuration = RealOf(out[6]);
+    TimeStamp = DateOf(out[4]);
+}
+
+String IOstrelManager::GetPDDate() const
+{
+    return TextOf(Call<&I::GetPDDate>(Object(), {Out()})[0]);
+}
+
+void IOstrelManager::RescheduleFlowLine(const String& CellID, TDateTime SelectedDate, int FlowLine) const
+{
+    Call<&I::RescheduleFlowLine>(Object(), {Text(CellID), DateArg(SelectedDate), Integer(FlowLine)});
+}
+
+int IOstrelManager::GetClientRefreshRate() const
+{
+    return IntegerOf(Call<&I::GetClientRefreshRate>(Object(), {Out()})[0]);
+}
+
+void IOstrelManager::KillServer() const
+{
+    Call<&I::KillServer>(Object(), {});
+}
+
+void IOstrelManager::ForceNetListRefresh() const
+{
+    Call<&I::ForceNetListRefresh>(Object(), {});
+}
+
+String IOstrelManager::GetAllSuppliers() const
+{
+    return TextOf(Call<&I::GetAllSuppliers>(Object(), {Out()})[0]);
+}
+
+int IOstrelManager::GetNbFlowLine(const String& KanbanID, int SeqNo) const
+{
+    return IntegerOf(Call<&I::GetNbFlowLine>(Object(), {Text(KanbanID), Integer(SeqNo), Out()})[2]);
+}
+
+String IOstrelManager::GetAllSalesOrders() const
+{
+    return TextOf(Call<&I::GetAllSalesOrders>(Object(), {Out()})[0]);
+}
+
+String IOstrelManager::GenerateSODB(const String& SalesOrder, int Position) const
+{
+    return TextOf(Call<&I::GenerateSODB>(Object(), {Text(SalesOrder), Integer(Position), Out()})[2]);
+}
+
+int IOstrelManager::GetCompanyNumber() const
+{
+    return IntegerOf(Call<&I::GetCompanyNumber>(Object(), {Out()})[0]);
+}
+
+void IOstrelManager::GetHelpInfo(const String& UserID, String& HelpServer, String& UserLang, String& PVRC) const
+{
+    const Values out = Call<&I::GetHelpInfo>(Object(), {Text(UserID), Out(), Out(), Out()});
+    HelpServer = TextOf(out[1]);
+    UserLang = TextOf(out[2]);
+    PVRC = TextOf(out[3]);
+}
+
+void IOstrelManager::CompleteKanban(const String& KanbanID, int SeqNo, double Quantity, TDateTime& TimeStamp) const
+{
+    const Values out = Call<&I::CompleteKanban>(Object(),
+                                                {Text(KanbanID), Integer(SeqNo), ::Variant(Quantity), DateArg(TimeStamp)});
+    TimeStamp = DateOf(out[3]);
+}
+
+void IOstrelManager::CloseDbConnection(const String& User, const String& Location) const
+{
+    Call<&I::CloseDbConnection>(Object(), {Text(User), Text(Location)});
+}
+
+String IOstrelManager::GetUserList() const
+{
+    return TextOf(Call<&I::GetUserList>(Object(), {Out()})[0]);
+}
+
+String IOstrelManager::GetLastUpdatedTime() const
+{
+    return TextOf(Call<&I::GetLastUpdatedTime>(Object(), {Out()})[0]);
+}
+
+IOstrelManager CoOstrelManager::Create()
+{
+    return CreateRemote(String());
+}
+
+IOstrelManager CoOstrelManager::CreateRemote(const String& MachineName)
+{
+    ComPtr<::IOstrelManager> manager;
+    SetErrorInfo(0, nullptr);
+    const HRESULT hr =
+        ::CreateRemote<::IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, MachineName, &manager);
+    if (FAILED(hr))
+    {
+        RaiseOleError(hr);
+    }
+    return IOstrelManager(ComPtr<IDispatch>(manager.get()));
+}
+
+} // namespace Ostrel_TLB

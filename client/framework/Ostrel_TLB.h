@@ -1,0 +1,104 @@
+#pragma once
+// The board server's interface as the client calls it. Each method sends one call through the
+// server's own method table (dispatch ids and types are not restated here) and raises on failure:
+// EOleException when the server left error information (its description, source, help file and
+// help context), EOleSysError with the system's text of the code otherwise. A single out value is
+// the result; several come back through references. Time stamps that a change replaces are in-out.
+//
+// An IOstrelManager is a counted reference to the server object: copies share it, and it is empty
+// until one is created. Calling a method on an empty one raises EOleSysError (E_POINTER) instead of
+// reaching nowhere.
+//
+// Delphi-style unit qualification: the names live in namespace Ostrel_TLB, because the server's own
+// C++ interface of the same name is what the calls go through.
+
+#include "com/ComPtr.h"
+#include "com/Unknown.h"
+#include "vcl/rtl/DateTime.h"
+#include "vcl/rtl/VclString.h"
+
+#include <cstdint>
+
+namespace Ostrel_TLB
+{
+
+class IOstrelManager
+{
+public:
+    IOstrelManager() = default;
+    // The object's automation interface: the server's proxy, or any object that answers the
+    // server's table (the tests' fake).
+    explicit IOstrelManager(ComPtr<IDispatch> prmObject) : object_(std::move(prmObject)) {}
+
+    explicit operator bool() const { return static_cast<bool>(object_); }
+    bool IsEmpty() const { return !object_; }
+    // Drops this reference (Server := nil).
+    void Release() { object_.Reset(); }
+    IDispatch* Object() const { return object_.get(); }
+
+    void InitDbConnection(const String& User, const String& Pwd, const String& Host, const String& DbName) const;
+    String GenerateKSB(int Mode, int Category, const String& SourceList, int Type) const;
+    String GenerateKDB(const String& KanbanID, int SeqNo) const;
+    String GenerateCLB(const String& CellID, TDateTime Date) const;
+    String GeneratePLB(const String& CellID, TDateTime StartDate, int Horizon) const;
+    String GetAllCells() const;
+    // Returns the kanban's status; TimeStamp becomes the stamp of the change.
+    int ScheduleKanban(const String& CellID, TDateTime SelectedDate, const String& KanbanID, int SeqNo,
+                       int FlowLine, double ProdSeq, TDateTime& TimeStamp) const;
+    void HoldKanban(const String& KanbanID, int SeqNo, const String& ReasonCode, int OnHold, TDateTime& TimeStamp,
+                    double& Duration, int& TimeUnit, int& KanbanStatus) const;
+    String test() const;
+    // Returns the scheduler assistant's request handle.
+    int ChangeKanbanScheduledDate(const String& KanbanID, const String& SeqNo, TDateTime NewScheduledDate,
+                                  TDateTime TimeStamp) const;
+    int SetLineBalance(const String& CellID, TDateTime Date, const String& LineBalanceID, TDateTime TimeStamp,
+                       const String& ItemID) const;
+    String GetLineBalances(const String& CellID, const String& KanbanID, int SeqNo, TDateTime Date) const;
+    String GetKanbanDetail(const String& KanbanID, int SeqNo) const;
+    void DumpDatabase() const;
+    int CellNeedRefresh(const String& CellID, TDateTime StartDate, int Horizon, TDateTime TimeStamp) const;
+    int KSBNeedRefresh(const String& CellList, const String& SupplierList, TDateTime TimeStamp, int Type,
+                       int Category) const;
+    int KanbanNeedRefresh(const String& KanbanIDList, const String& SeqNoList, TDateTime TimeStamp) const;
+    String GetAllReasonCodes() const;
+    String CheckIntegrity() const;
+    int GetDXStatus(int Handle) const;
+    String GetDXRequest(int Handle) const;
+    String GetDXResult(int Handle) const;
+    void SetDXResponse(int Handle, int Response) const;
+    void CompletedQuantity(const String& KanbanID, int SeqNo, double Quantity, int FlowLine, TDateTime& TimeStamp,
+                           double& Duration, double& CompleteDuration) const;
+    String GetPDDate() const;
+    void RescheduleFlowLine(const String& CellID, TDateTime SelectedDate, int FlowLine) const;
+    int GetClientRefreshRate() const;
+    void KillServer() const;
+    void ForceNetListRefresh() const;
+    String GetAllSuppliers() const;
+    int GetNbFlowLine(const String& KanbanID, int SeqNo) const;
+    String GetAllSalesOrders() const;
+    String GenerateSODB(const String& SalesOrder, int Position) const;
+    int GetCompanyNumber() const;
+    void GetHelpInfo(const String& UserID, String& HelpServer, String& UserLang, String& PVRC) const;
+    void CompleteKanban(const String& KanbanID, int SeqNo, double Quantity, TDateTime& TimeStamp) const;
+    void CloseDbConnection(const String& User, const String& Location) const;
+    String GetUserList() const;
+    String GetLastUpdatedTime() const;
+
+private:
+    ComPtr<IDispatch> object_;
+};
+
+// Creation of the server object; failures raise as the methods' do.
+class CoOstrelManager
+{
+public:
+    // On this host.
+    static IOstrelManager Create();
+    // On MachineName ("" or "127.0.0.1": this host, where the server is started when none runs).
+    static IOstrelManager CreateRemote(const String& MachineName);
+};
+
+// Raises the exception a failed call with this code means, taking the thread's error information.
+[[noreturn]] void RaiseOleError(std::int32_t Code);
+
+} // namespace Ostrel_TLB

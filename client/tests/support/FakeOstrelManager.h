@@ -1,0 +1,66 @@
+#pragma once
+// A stand-in for the board server in client tests: an automation object that answers every method
+// of the server's table, records each call (method name and its in and in-out values in declaration
+// order) and gives back what the test scripted: out values by parameter name, or a failure code
+// with or without error information. Unscripted out values are zero of their type (empty texts).
+
+#include "framework/Ostrel_TLB.h"
+
+#include "com/ComObject.h"
+#include "com/ErrorInfo.h"
+#include "com/Variant.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct FakeOstrelCall
+{
+    std::wstring Method;
+    // In and in-out values, in declaration order.
+    std::vector<::Variant> Arguments;
+};
+
+class FakeOstrelManager : public ComObject<IDispatch>
+{
+public:
+    // A new fake; the caller holds its one reference.
+    static ComPtr<FakeOstrelManager> Create();
+
+    // The client's interface on this object (a new reference).
+    Ostrel_TLB::IOstrelManager Interface();
+
+    // Out values of a method by parameter name ("prmCompanyNumber"); replaces what was scripted.
+    void Answer(const std::wstring& prmMethod, std::map<std::wstring, ::Variant> prmOuts);
+    // The method fails with this code, leaving this error information when given.
+    void Fail(const std::wstring& prmMethod, HRESULT prmCode, std::optional<ErrorDetails> prmInfo = std::nullopt);
+    // Undoes Fail for the method.
+    void Succeed(const std::wstring& prmMethod);
+
+    const std::vector<FakeOstrelCall>& Calls() const { return calls_; }
+    std::vector<std::wstring> CallNames() const;
+    int CountOf(const std::wstring& prmMethod) const;
+    // The last call of the method; std::out_of_range when there was none.
+    const FakeOstrelCall& LastCall(const std::wstring& prmMethod) const;
+    void ClearCalls() { calls_.clear(); }
+
+    HRESULT GetTypeInfoCount(uint32_t* count) override;
+    HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override;
+    HRESULT GetIDsOfNames(const IID& riid, const OLECHAR** names, uint32_t count, LCID, DISPID* ids) override;
+    HRESULT Invoke(DISPID id, const IID& riid, LCID, uint16_t flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* exception, uint32_t* argErr) override;
+
+private:
+    FakeOstrelManager() = default;
+
+    struct Failure
+    {
+        HRESULT code;
+        std::optional<ErrorDetails> info;
+    };
+
+    std::vector<FakeOstrelCall> calls_;
+    std::map<std::wstring, std::map<std::wstring, ::Variant>> answers_;
+    std::map<std::wstring, Failure> failures_;
+};

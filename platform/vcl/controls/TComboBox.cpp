@@ -1,0 +1,86 @@
+#include "vcl/controls/TComboBox.h"
+
+#include "vcl/controls/QtControls.h"
+#include "vcl/forms/TApplication.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace
+{
+QComboBox* ComboWidget(const TComboBox& prmCombo)
+{
+    return static_cast<QComboBox*>(prmCombo.Impl().Widget.data());
+}
+} // namespace
+
+TComboBox::TComboBox(TComponent* prmOwner)
+    : TWinControl(prmOwner, MakeControlImpl(new QComboBox)), items_(std::make_unique<TStringList>())
+{
+    QComboBox* combo = ComboWidget(*this);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    QObject::connect(combo, &QComboBox::currentTextChanged, combo, [this] {
+        if (filling_)
+        {
+            return;
+        }
+        VclDispatch([this] {
+            if (OnChange)
+            {
+                OnChange(this);
+            }
+        });
+    });
+    SetBounds(0, 0, 145, 21);
+}
+
+TComboBox::~TComboBox() = default;
+
+void TComboBox::ItemsChanged()
+{
+    QComboBox* combo = ComboWidget(*this);
+    const QString text = combo->currentText();
+    filling_ = true;
+    combo->clear();
+    for (int i = 0; i < items_->Count(); ++i)
+    {
+        combo->addItem(QString::fromStdWString(items_->Get(i)));
+    }
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
+    filling_ = false;
+}
+
+void TComboBox::SetSorted(bool prmSorted)
+{
+    items_->SetSorted(prmSorted);
+    ItemsChanged();
+}
+
+int TComboBox::ItemIndex() const
+{
+    QComboBox* combo = ComboWidget(*this);
+    const int index = combo->currentIndex();
+    return index >= 0 && combo->itemText(index) == combo->currentText() ? index : -1;
+}
+
+void TComboBox::SetItemIndex(int prmIndex)
+{
+    QComboBox* combo = ComboWidget(*this);
+    combo->setCurrentIndex(prmIndex >= 0 && prmIndex < combo->count() ? prmIndex : -1);
+    if (prmIndex < 0)
+    {
+        combo->setEditText(QString());
+    }
+}
+
+String TComboBox::Text() const
+{
+    return ComboWidget(*this)->currentText().toStdWString();
+}
+
+void TComboBox::SetText(const String& prmText)
+{
+    ComboWidget(*this)->setEditText(QString::fromStdWString(prmText));
+}

@@ -1,0 +1,117 @@
+#include "vcl/controls/TDateTimePicker.h"
+
+#include "vcl/controls/QtControls.h"
+#include "vcl/forms/TApplication.h"
+#include "vcl/rtl/Clock.h"
+#include "vcl/rtl/FormatSettings.h"
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+
+#include <cmath>
+
+namespace
+{
+const QDate DayZero(1899, 12, 30);
+
+QDate ToQDate(TDateTime prmDate)
+{
+    return DayZero.addDays(static_cast<qint64>(std::floor(prmDate)));
+}
+
+TDateTime FromQDate(const QDate& prmDate)
+{
+    return static_cast<TDateTime>(DayZero.daysTo(prmDate));
+}
+
+// The platform's short date format in the toolkit's letters: months are upper case there.
+QString QtDateFormat(const String& prmFormat)
+{
+    QString format = QString::fromStdWString(prmFormat);
+    format.replace(QLatin1Char('m'), QLatin1Char('M'));
+    format.replace(QLatin1Char('/'), QString(QChar(FormatSettings().DateSeparator)));
+    return format;
+}
+
+class PickerWidget : public QDateEdit
+{
+public:
+    explicit PickerWidget(TDateTimePicker* prmPicker) : picker_(prmPicker) {}
+
+protected:
+    void focusOutEvent(QFocusEvent* prmEvent) override
+    {
+        QDateEdit::focusOutEvent(prmEvent);
+        VclDispatch([this] { picker_->DoExit(); });
+    }
+
+private:
+    TDateTimePicker* picker_;
+};
+
+QDateEdit* Edit(const TDateTimePicker& prmPicker)
+{
+    return static_cast<QDateEdit*>(prmPicker.Impl().Widget.data());
+}
+} // namespace
+
+TDateTimePicker::TDateTimePicker(TComponent* prmOwner)
+    : TWinControl(prmOwner, MakeControlImpl(new PickerWidget(this)))
+{
+    Impl().ClicksFromWidget = true;
+    QDateEdit* edit = Edit(*this);
+    edit->setCalendarPopup(true);
+    edit->setMinimumDate(QDate(1752, 9, 14));
+    edit->setDisplayFormat(QtDateFormat(FormatSettings().ShortDateFormat));
+    QObject::connect(edit, &QDateEdit::dateChanged, edit,
+                     [this]
+                     {
+                         if (!applying_)
+                         {
+                             VclDispatch([this] { DateFromWidget(); });
+                         }
+                     });
+    QObject::connect(edit->calendarWidget(), &QCalendarWidget::clicked, edit,
+                     [this](const QDate& prmDate) { VclDispatch([&] { CloseUp(FromQDate(prmDate)); }); });
+    SetBounds(0, 0, 186, 21);
+    SetDate(std::floor(Now()));
+}
+
+void TDateTimePicker::SetDate(TDateTime prmDate)
+{
+    const TDateTime day = std::floor(prmDate);
+    if (day == date_)
+    {
+        return;
+    }
+    date_ = day;
+    applying_ = true;
+    Edit(*this)->setDate(ToQDate(day));
+    applying_ = false;
+    if (OnChange)
+    {
+        OnChange(this);
+    }
+}
+
+void TDateTimePicker::DateFromWidget()
+{
+    SetDate(FromQDate(Edit(*this)->date()));
+}
+
+void TDateTimePicker::CloseUp(TDateTime prmDate)
+{
+    SetDate(prmDate);
+    if (OnCloseUp)
+    {
+        OnCloseUp(this);
+    }
+}
+
+void TDateTimePicker::DoExit()
+{
+    if (OnExit)
+    {
+        OnExit(this);
+    }
+}

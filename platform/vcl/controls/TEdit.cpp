@@ -1,0 +1,56 @@
+#include "vcl/controls/TEdit.h"
+
+#include "vcl/controls/QtControls.h"
+#include "vcl/forms/TApplication.h"
+
+#include <QLineEdit>
+
+namespace
+{
+QLineEdit* EditWidget(const TEdit& prmEdit)
+{
+    return static_cast<QLineEdit*>(prmEdit.Impl().Widget.data());
+}
+} // namespace
+
+TEdit::TEdit(TComponent* prmOwner) : TWinControl(prmOwner, MakeControlImpl(new QLineEdit))
+{
+    QLineEdit* edit = EditWidget(*this);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [this] {
+        VclDispatch([this] {
+            if (OnChange)
+            {
+                OnChange(this);
+            }
+        });
+    });
+    SetBounds(0, 0, 121, 21);
+}
+
+String TEdit::Text() const
+{
+    return EditWidget(*this)->text().toStdWString();
+}
+
+void TEdit::SetText(const String& prmText)
+{
+    EditWidget(*this)->setText(QString::fromStdWString(prmText));
+}
+
+void TEdit::SetReadOnly(bool prmReadOnly)
+{
+    readOnly_ = prmReadOnly;
+    EditWidget(*this)->setReadOnly(prmReadOnly);
+}
+
+void TEdit::SetPasswordChar(wchar_t prmChar)
+{
+    passwordChar_ = prmChar;
+    EditWidget(*this)->setEchoMode(prmChar == L'\0' ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TEdit::SetMaxLength(int prmLength)
+{
+    maxLength_ = prmLength < 0 ? 0 : prmLength;
+    EditWidget(*this)->setMaxLength(maxLength_ == 0 ? 32767 : maxLength_);
+}

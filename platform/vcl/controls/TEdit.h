@@ -1,0 +1,27 @@
+#pragma once
+// A one-line text entry. PasswordChar masks what is typed; MaxLength 0 means no limit.
+#include "vcl/controls/TWinControl.h"
+
+class TEdit : public TWinControl
+{
+    VCL_CLASS(TEdit, TWinControl)
+
+    explicit TEdit(TComponent* prmOwner);
+
+    String Text() const;
+    void SetText(const String& prmText);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool prmReadOnly);
+    wchar_t PasswordChar() const { return passwordChar_; }
+    void SetPasswordChar(wchar_t prmChar);
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int prmLength);
+    void Clear() { SetText(String()); }
+
+    TNotifyEvent OnChange;
+
+private:
+    bool readOnly_ = false;
+    wchar_t passwordChar_ = L'\0';
+    int maxLength_ = 0;
+};

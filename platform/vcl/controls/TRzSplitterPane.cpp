@@ -1,0 +1,3 @@
+#include "vcl/controls/TRzSplitterPane.h"
+
+TRzSplitterPane::TRzSplitterPane(TComponent* prmOwner) : TWinControl(prmOwner) {}
