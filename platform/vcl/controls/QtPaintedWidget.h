@@ -16,6 +16,12 @@ public:
     using PaintFunction = std::function<void(TCanvas& prmCanvas)>;
 
     explicit QtPaintedWidget(QWidget* prmParent = nullptr) : QWidget(prmParent) {}
+    // For a control whose whole picture is drawn by one function (also a top-level window, with its flags).
+    explicit QtPaintedWidget(PaintFunction prmPaint, QWidget* prmParent = nullptr, Qt::WindowFlags prmFlags = {})
+        : QWidget(prmParent, prmFlags), Paint(std::move(prmPaint))
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
     // Set once by the control that owns the widget.
     PaintFunction Paint;

@@ -1,6 +1,6 @@
 #include "vcl/controls/THintWindow.h"
 
-#include "vcl/controls/PaintedWidget.h"
+#include "vcl/controls/QtPaintedWidget.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/graphics/QtGraphics.h"
 #include "vcl/rtl/TStringList.h"
@@ -22,7 +22,7 @@ TStringList Lines(const String& prmText)
 } // namespace
 
 THintWindow::THintWindow(TComponent* prmOwner)
-    : TWinControl(prmOwner, MakeControlImpl(new PaintedWidget([this](TCanvas& prmCanvas) { PaintTo(prmCanvas); },
+    : TWinControl(prmOwner, MakeControlImpl(new QtPaintedWidget([this](TCanvas& prmCanvas) { PaintTo(prmCanvas); },
                                                               nullptr,
                                                               Qt::ToolTip | Qt::FramelessWindowHint)))
 {

@@ -1,6 +1,6 @@
 #include "vcl/controls/TRzMeter.h"
 
-#include "vcl/controls/PaintedWidget.h"
+#include "vcl/controls/QtPaintedWidget.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/graphics/TCanvas.h"
 
@@ -8,7 +8,7 @@
 
 TRzMeter::TRzMeter(TComponent* prmOwner)
     : TGraphicControl(prmOwner,
-                      MakeControlImpl(new PaintedWidget([this](TCanvas& prmCanvas) { PaintTo(prmCanvas); })))
+                      MakeControlImpl(new QtPaintedWidget([this](TCanvas& prmCanvas) { PaintTo(prmCanvas); })))
 {
     SetBounds(0, 0, 200, 17);
 }

@@ -1,6 +1,6 @@
 #include "vcl/diagram/TTree.h"
 
-#include "vcl/controls/PaintedWidget.h"
+#include "vcl/controls/QtPaintedWidget.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/graphics/TCanvas.h"
 
@@ -8,7 +8,7 @@
 
 TTree::TTree(TComponent* prmOwner)
     : TWinControl(prmOwner,
-                  MakeControlImpl(new PaintedWidget([this](TCanvas& prmCanvas) { PaintTo(prmCanvas); })))
+                  MakeControlImpl(new QtPaintedWidget([this](TCanvas& prmCanvas) { PaintTo(prmCanvas); })))
 {
     SetColor(clWindow);
     Impl().Widget->setMouseTracking(true);
