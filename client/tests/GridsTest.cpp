@@ -4,13 +4,17 @@
 
 #include "components/NXMemoryDataset_CMP.h"
 #include "components/NXRAMTable_CMP.h"
+#include "vcl/controls/TPanel.h"
 #include "vcl/db/TDataSource.h"
 #include "vcl/db/TField.h"
 #include "vcl/grids/TDBGrid.h"
+#include "vcl/forms/Forms.h"
+#include "vcl/forms/TApplication.h"
 #include "vcl/grids/TStringGrid.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 namespace
@@ -254,4 +258,35 @@ TEST(StringGrid, CellsAndScrolledGeometry)
     SendKey(grid, VK_RIGHT);
     EXPECT_EQ(seen, VK_RIGHT);
     EXPECT_EQ(grid.Col(), 0);
+}
+
+// A board drags rows out of its grid: the drag starts only past the threshold the board asked for,
+// and the press still moves the current row.
+TEST_F(DataGridTest, ADragBegunOnPressStartsPastItsThreshold)
+{
+    std::unique_ptr<TForm> form(Forms::Create<TForm>(nullptr));
+    form->SetBounds(0, 0, 600, 400);
+    grid.SetParent(form.get());
+    auto* target = new TPanel(form.get());
+    target->SetParent(form.get());
+    target->SetBounds(350, 10, 200, 200);
+    bool dropped = false;
+    target->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& prmAccept) { prmAccept = true; };
+    target->OnDragDrop = [&](TObject*, TObject* prmSource, int, int) { dropped = prmSource == &grid; };
+    grid.OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { grid.BeginDrag(false, 6); };
+    form->Show();
+    Application->ProcessMessages();
+
+    const TPoint start = RowPoint(4);
+    PressAt(grid, start.X, start.Y);
+    EXPECT_EQ(CurrentSeqNo(), 4);
+    MoveHeldTo(grid, grid, start.X + 5, start.Y);
+    EXPECT_FALSE(grid.Dragging());
+    MoveHeldTo(grid, grid, start.X + 7, start.Y);
+    EXPECT_TRUE(grid.Dragging());
+    MoveHeldTo(grid, *target, 20, 20);
+    ReleaseHeldAt(grid, *target, 20, 20);
+    EXPECT_TRUE(dropped);
+    EXPECT_FALSE(grid.Dragging());
+    grid.SetParent(nullptr);
 }
