@@ -10,3 +10,9 @@ void TKVCellLeaderBoardForm::SetNavigationContext(const String& AProductionCellI
     Navigations.push_back(TKVBoardNavigation{AProductionCellID, AMode, ADate, 0, 0});
 }
 
+
+void TKVCellLeaderBoardForm::Save()
+{
+    ++SaveCalls;
+    TKVBaseForm::Save();
+}

@@ -11,5 +11,8 @@ class TKVCellLeaderBoardForm : public TKVBaseForm
 
     void SetNavigationContext(const String& AProductionCellID, int AMode, TDateTime ADate);
 
+    void Save() override;
+
     TKVBoardNavigationList Navigations;
+    int SaveCalls = 0;
 };

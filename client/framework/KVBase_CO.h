@@ -16,6 +16,7 @@
 #include "com/ErrorInfo.h"
 
 #include <functional>
+#include <type_traits>
 
 // What the object list and the application object see of every object.
 class TKVAutoObject
@@ -46,6 +47,19 @@ public:
 
     TKVBaseForm* GetForm() const override { return form_; }
     IKVBase* BaseInterface() override { return this; }
+
+    // Also the interfaces I derives from.
+    HRESULT QueryInterface(const IID& iid, void** ppv) override
+    {
+        const bool inherited = (iid == IKVBase::Iid) || (iid == IKVData::Iid && std::is_base_of_v<IKVData, I>);
+        if (inherited && ppv != nullptr)
+        {
+            *ppv = static_cast<IKVBase*>(this);
+            this->AddRef();
+            return S_OK;
+        }
+        return ComObject<DispatchImpl<I>, ISupportErrorInfo>::QueryInterface(iid, ppv);
+    }
 
     HRESULT Save() override
     {

@@ -219,6 +219,24 @@ TKVClientForm::TServerCreator& TKVClientForm::ServerCreatorForTesting()
     return creator;
 }
 
+std::function<void()>& TKVClientForm::QuitForTesting()
+{
+    static std::function<void()> quit;
+    return quit;
+}
+
+void TKVClientForm::PostQuit()
+{
+    if (QuitForTesting())
+    {
+        QuitForTesting()();
+    }
+    else
+    {
+        Application->Terminate();
+    }
+}
+
 bool TKVClientForm::DiagnosticsEnabled()
 {
     for (int i = 1; i <= ParamCount(); ++i)
@@ -279,7 +297,7 @@ void TKVClientForm::Created()
     if (!GetSwitchValue(L"Hostname", host))
     {
         ShowMessage(L"The Plandeck must be started from TRV");
-        Application->Terminate();
+        PostQuit();
         return;
     }
     std::unique_ptr<TKVLogonForm> splash(Forms::Create<TKVLogonForm>(this));
@@ -336,13 +354,13 @@ void TKVClientForm::ConnectToServer()
         if (!Server)
         {
             ShowMessage(L"Unable to connect to Ostrel on " + HostName + CRLF + L"Application will close");
-            Application->Terminate();
+            PostQuit();
         }
         else if (IsOleException(error))
         {
             ShowMessage(L"Error while initializing Ostrel" + CRLF + L"Application will close" + CRLF +
                         ServerText(static_cast<const EOleSysError&>(error)));
-            Application->Terminate();
+            PostQuit();
         }
         return;
     }
@@ -572,6 +590,11 @@ bool TKVClientForm::CloseQuery()
 
 void TKVClientForm::CloseDBConnection(TObject* /*Sender*/, TCloseAction& /*Action*/)
 {
+    // Without a server its one message was shown at start-up already.
+    if (!Server)
+    {
+        return;
+    }
     try
     {
         Server.CloseDbConnection(UserName, GetLocalComputerName());
@@ -579,19 +602,7 @@ void TKVClientForm::CloseDBConnection(TObject* /*Sender*/, TCloseAction& /*Actio
     catch (const EOleException& error)
     {
         ShowMessage(L"Error Can not close Ostrel" + CRLF + L"Application will close" + CRLF + ServerText(error));
-        Application->Terminate();
-    }
-    catch (const Exception&)
-    {
-        if (!Server)
-        {
-            ShowMessage(L"Unable to connect to Ostrel on " + HostName + CRLF + L"Application will close");
-            Application->Terminate();
-        }
-        else
-        {
-            throw;
-        }
+        PostQuit();
     }
 }
 
@@ -723,12 +734,16 @@ void TKVClientForm::File1Click(TObject* /*Sender*/)
 
 void TKVClientForm::DumpDatabase1Click(TObject* /*Sender*/)
 {
+    if (!Server)
+    {
+        return;
+    }
     Server.DumpDatabase();
 }
 
 void TKVClientForm::CheckIntegrity1Click(TObject* /*Sender*/)
 {
-    if (!DiagnosticsEnabled())
+    if (!DiagnosticsEnabled() || !Server)
     {
         return;
     }
@@ -739,6 +754,10 @@ void TKVClientForm::CheckIntegrity1Click(TObject* /*Sender*/)
 
 void TKVClientForm::Test1Click(TObject* /*Sender*/)
 {
+    if (!Server)
+    {
+        return;
+    }
     ShowMessage(Server.test());
 }
 

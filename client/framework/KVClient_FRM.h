@@ -117,6 +117,8 @@ class TKVClientForm : public TKVBaseForm
     // How the server object is made; tests put a fake server behind it.
     using TServerCreator = std::function<Ostrel_TLB::IOstrelManager(const String& Host)>;
     static TServerCreator& ServerCreatorForTesting();
+    // How the quit is posted; tests count it instead of ending their application.
+    static std::function<void()>& QuitForTesting();
     // Whether the client was started with "/Diagnostics" (the hidden integrity check).
     static bool DiagnosticsEnabled();
 
@@ -127,6 +129,7 @@ private:
     // Opens a board through the application object and enters it in the table.
     ComPtr<IKVBase> OpenBoard(HRESULT (IKVPlandeck::*Create)(VARIANT*));
     void UpdateWindowActions();
+    void PostQuit();
     void BoardButtonsFromAccess(const String& Access);
 };
 
