@@ -1,5 +1,7 @@
 #include "boards/KVCellLeaderBoard_FRM.h"
 
+int TKVCellLeaderBoardForm::SavesSoFar = 0;
+
 TKVCellLeaderBoardForm::TKVCellLeaderBoardForm(TComponent* AOwner) : TKVBaseForm(AOwner)
 {
     SetCaption(L"Cell Leader Board");
@@ -14,5 +16,6 @@ void TKVCellLeaderBoardForm::SetNavigationContext(const String& AProductionCellI
 void TKVCellLeaderBoardForm::Save()
 {
     ++SaveCalls;
+    SaveSequence = ++SavesSoFar;
     TKVBaseForm::Save();
 }

@@ -15,4 +15,7 @@ class TKVCellLeaderBoardForm : public TKVBaseForm
 
     TKVBoardNavigationList Navigations;
     int SaveCalls = 0;
+    // The place of the last save among all saves of these boards.
+    int SaveSequence = 0;
+    static int SavesSoFar;
 };
