@@ -83,7 +83,10 @@ void TSpeedButton::ShowGlyph()
     QImage image = strip.copy(index * width, 0, width, strip.height());
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(image), QIcon::Disabled);
+    if (numGlyphs_ > 1)
+    {
+        icon.addPixmap(QPixmap::fromImage(image), QIcon::Disabled); // the strip's own disabled image
+    }
     button->setIcon(icon);
     button->setIconSize(QSize(width, strip.height()));
 }
