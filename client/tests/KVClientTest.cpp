@@ -4,7 +4,10 @@
 #include "boards/KVProductionLevelingBoard_FRM.h"
 #include "framework/KVBase_CO.h"
 #include "framework/KVClient_FRM.h"
+#include "framework/KVAbout_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
+#include "framework/KVLogon_FRM.h"
+#include "framework/KVMessages_UNT.h"
 #include "framework/KVHelpLauncher_UNT.h"
 #include "framework/KVObjectManager_UNT.h"
 #include "support/ClientTestSupport.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -523,6 +527,87 @@ TEST_F(MainWindow, AHelpClickIsSwallowedAndClearsTheModeEvenWhenNothingStarts)
     main.ApplicationMessage(message, handled);
     EXPECT_FALSE(handled) << "outside the mode a click is the window's";
     SetHelpLauncherForTesting(nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+// ---- Hidden commands ----
+
+TEST_F(MainWindow, TheIntegrityCheckNeedsTheDiagnosticsStart)
+{
+    fake->Answer(L"CheckIntegrity", {{L"prmResP", ::Variant(L"line 1\r\nline 2")}});
+    for (const bool diagnostics : {false, true})
+    {
+        std::vector<String> parameters = {L"-Hostname:h"};
+        if (diagnostics)
+        {
+            parameters.push_back(L"/Diagnostics");
+        }
+        TKVClientForm& main = Start(parameters);
+        fake->ClearCalls();
+        const TShortCut keys = ShortCut(L'I', {ssShift, ssCtrl, ssAlt});
+        EXPECT_EQ(main.CheckIntegrity1->ShortCut(), diagnostics ? keys : 0);
+        EXPECT_EQ(main.CheckIntegrity1->Enabled(), diagnostics);
+        main.CheckIntegrity1Click(nullptr);
+        EXPECT_EQ(fake->CountOf(L"CheckIntegrity"), diagnostics ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(folder.Path() / "CheckIntegrity.log"), diagnostics);
+    }
+    Start({L"-Hostname:h", L"/diagnostics"});
+    EXPECT_FALSE(form->CheckIntegrity1->Enabled()) << "the parameter matches exactly";
+}
+
+// ---- Start-up windows ----
+
+TEST_F(MainWindow, TheAboutLinesWithAndWithoutHostAndUser)
+{
+    const String version = L" Plandeck Client  : 2.0.1.0";
+    const String notice = L" " + LoadMessage(12198);
+    struct Case
+    {
+        std::vector<String> parameters;
+        std::vector<String> lines;
+    };
+    const Case cases[] = {
+        {{L"-Hostname:plant7", L"-User:demo"},
+         {L"", version, L"", L" Hostname\t: plant7", L" Username\t: demo", L"", L"", notice}},
+        {{L"-Hostname:plant7"}, {L"", version, L"", L" Hostname\t: plant7", L"", L"", notice}},
+        {{L"-User:demo"}, {L"", version, L"", L" Username\t: demo", L"", L"", notice}},
+    };
+    for (const Case& c : cases)
+    {
+        ScopedCommandLine line(c.parameters);
+        std::unique_ptr<TKVAboutForm> about(Forms::Create<TKVAboutForm>(nullptr));
+        std::vector<String> lines;
+        for (int i = 0; i < about->InfosListBox->Lines().Count(); ++i)
+        {
+            lines.push_back(about->InfosListBox->Lines()[i]);
+        }
+        EXPECT_EQ(lines, c.lines) << c.parameters[0];
+        EXPECT_EQ(about->Caption(), L"About Plandeck");
+    }
+}
+
+TEST_F(MainWindow, LogonClearEmptiesFourFields)
+{
+    std::unique_ptr<TKVLogonForm> logon(Forms::Create<TKVLogonForm>(nullptr));
+    for (TEdit* edit : {logon->HostNameEdit, logon->ServerNameEdit, logon->UserNameEdit, logon->PasswordEdit,
+                        logon->DatabaseEdit})
+    {
+        edit->SetText(L"x");
+    }
+    logon->ClearBtn->Click();
+    EXPECT_EQ(logon->HostNameEdit->Text(), L"");
+    EXPECT_EQ(logon->DatabaseEdit->Text(), L"");
+    EXPECT_EQ(logon->UserNameEdit->Text(), L"");
+    EXPECT_EQ(logon->PasswordEdit->Text(), L"");
+    EXPECT_EQ(logon->ServerNameEdit->Text(), L"x") << "the server name is not among them";
+    EXPECT_EQ(logon->Caption(), L"Loading...");
+    EXPECT_EQ(logon->PasswordEdit->PasswordChar(), L'*');
+    EXPECT_FALSE(logon->ServerNameEdit->Visible());
+    EXPECT_FALSE(logon->ConnectionStringBtn->Visible());
 }
 
 } // namespace
