@@ -1,12 +1,14 @@
 // The board client program.
 #include "framework/KVClient_FRM.h"
 #include "framework/KVObjectManager_UNT.h"
+#include "framework/KVRegistration_UNT.h"
 
 #include "com/Apartment.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/rtl/FormatSettings.h"
 #include "vcl/rtl/Program.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -21,6 +23,25 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
     SetCommandLine(argc, argv);
+    try
+    {
+        switch (RegistrationSwitch())
+        {
+        case rsRegister: RegisterClientClasses(ProgramFile()); return 0;
+        case rsUnregister: UnregisterClientClasses(); return 0;
+        case rsNone: break;
+        }
+        // Kept up to date at every start, so that a moved program is still found.
+        RegisterClientClasses(ProgramFile());
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "KVClient: the registration failed: %s\n", error.what());
+        if (RegistrationSwitch() != rsNone)
+        {
+            return 1;
+        }
+    }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     int code = 0;
     {
