@@ -6,10 +6,9 @@
 #include "framework/KVClient_FRM.h"
 #include "framework/KVObjectManager_UNT.h"
 #include "support/ClientTestSupport.h"
-#include "support/DemoServer.h"
+#include "support/DemoClient.h"
 #include "support/GuiTestSupport.h"
 
-#include "com/Apartment.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
 
@@ -29,39 +28,29 @@ std::string Snapshot(TControl& prmWindow)
 
 TEST(BoardSnapshots, EveryWindowOnTheDemoPlant)
 {
-    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
+    TKVClientForm& main = client.Main();
+    ASSERT_TRUE(main.Server);
+    main.Show();
+    Snapshot(main);
     {
-        DemoServer demo;
-        ScopedScriptedDialogs dialogs;
-        ScopedCommandLine line({L"-Hostname:", L"-User:demo", L"-Access:111"});
-        std::unique_ptr<TKVClientForm> main(Forms::Create<TKVClientForm>(nullptr));
-        ASSERT_TRUE(main->Server);
-        main->Show();
-        Snapshot(*main);
-        {
-            std::unique_ptr<TKVAboutForm> about(Forms::Create<TKVAboutForm>(main.get()));
-            about->Show();
-            Snapshot(*about);
-        }
-        main->CellLeaderBtnClick(nullptr);
-        main->KanbanStatusBtnClick(nullptr);
-        main->ProductionLevelingBtnClick(nullptr);
-        main->KanbanDependenciesBtnClick(nullptr);
-        main->KanbanDetailBoard1Click(nullptr);
-        for (TKVAutoObject* object : *GComObjects)
-        {
-            TKVBaseForm* window = object->GetForm();
-            if (window != nullptr && window != main.get())
-            {
-                Snapshot(*window);
-            }
-        }
-        const Ostrel_TLB::IOstrelManager server = main->Server;
-        main->Close();
-        main.reset();
-        DemoServer::Stop(server);
+        std::unique_ptr<TKVAboutForm> about(Forms::Create<TKVAboutForm>(&main));
+        about->Show();
+        Snapshot(*about);
     }
-    CoUninitialize();
+    main.CellLeaderBtnClick(nullptr);
+    main.KanbanStatusBtnClick(nullptr);
+    main.ProductionLevelingBtnClick(nullptr);
+    main.KanbanDependenciesBtnClick(nullptr);
+    main.KanbanDetailBoard1Click(nullptr);
+    for (TKVAutoObject* object : *GComObjects)
+    {
+        TKVBaseForm* window = object->GetForm();
+        if (window != nullptr && window != &main)
+        {
+            Snapshot(*window);
+        }
+    }
 }
 
 } // namespace
