@@ -9,6 +9,7 @@
 
 #include "framework/KVBase_FRM.h"
 #include "framework/KVClient_TLB.h"
+#include "framework/KVFormLink.h"
 #include "framework/KVObjectManager_UNT.h"
 
 #include "com/ComObject.h"
@@ -36,8 +37,9 @@ HRESULT SafeCall(const std::function<void()>& prmWork) noexcept;
 TKVBaseForm& RequireForm(TKVBaseForm* prmForm);
 void SetWindowState(TKVBaseForm& prmForm, int32_t prmState);
 int32_t GetWindowState(const TKVBaseForm& prmForm);
-// Unregisters and frees the window; never throws (a failure goes to the application's handler).
-void Destroy(TKVAutoObject* prmObject, TKVBaseForm* prmOwnedForm) noexcept;
+// Unregisters and frees the window when it is still there; never throws (a failure goes to the
+// application's handler).
+void Destroy(TKVAutoObject* prmObject, TKVFormLink& prmOwnedForm) noexcept;
 } // namespace kvbase_detail
 
 template <class I> class TKVBaseImpl : public ComObject<DispatchImpl<I>, ISupportErrorInfo>, public TKVAutoObject
@@ -45,7 +47,7 @@ template <class I> class TKVBaseImpl : public ComObject<DispatchImpl<I>, ISuppor
 public:
     TKVBaseImpl() { RegisterComObject(this); }
 
-    TKVBaseForm* GetForm() const override { return form_; }
+    TKVBaseForm* GetForm() const override { return form_.Form(); }
     IKVBase* BaseInterface() override { return this; }
 
     // Also the interfaces I derives from.
@@ -144,14 +146,14 @@ protected:
 
     TKVBaseForm& Form() const { return kvbase_detail::RequireForm(GetForm()); }
     // Takes ownership of the board window.
-    void SetOwnedForm(TKVBaseForm* prmForm) { form_ = prmForm; }
+    void SetOwnedForm(TKVBaseForm* prmForm) { form_.SetForm(prmForm); }
     virtual bool FormIsClosed() const { return Form().IsClosed(); }
     virtual void StoreApplication(ComPtr<IKVPlandeck> prmApplication) { application_ = std::move(prmApplication); }
 
     ComPtr<IKVPlandeck> application_;
 
 private:
-    TKVBaseForm* form_ = nullptr;
+    TKVFormLink form_;
 };
 
 // The object of class KVBase: created from outside it has no window.

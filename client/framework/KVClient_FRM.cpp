@@ -7,6 +7,7 @@
 #include "framework/KVLogon_FRM.h"
 #include "framework/KVMessages_UNT.h"
 #include "framework/KVPictures_UNT.h"
+#include "framework/KVSettings_DLG.h"
 
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Dialogs.h"
@@ -139,6 +140,7 @@ TKVClientForm::TKVClientForm(TComponent* AOwner) : TKVBaseForm(AOwner)
     KanbanDetailBoard1->SetVisible(false);
     KanbanDetailBoard1->SetEnabled(false);
     Settings1 = NewItem(this, File1, L"Settings...");
+    Settings1->OnClick = Handler(this, &TKVClientForm::Settings1Click);
     Settings1->SetVisible(false);
     Settings1->SetEnabled(false);
     Exit1 = NewItem(this, File1, L"E&xit");
@@ -723,6 +725,12 @@ void TKVClientForm::KanbanDependenciesBtnClick(TObject* /*Sender*/)
 void TKVClientForm::KanbanDetailBoard1Click(TObject* /*Sender*/)
 {
     OpenBoard(&IKVPlandeck::CreateKanbanDetailBoard);
+}
+
+void TKVClientForm::Settings1Click(TObject* /*Sender*/)
+{
+    std::unique_ptr<TKVSettingsDLG> dialog(Forms::Create<TKVSettingsDLG>(this));
+    dialog->Execute();
 }
 
 void TKVClientForm::File1Click(TObject* /*Sender*/)

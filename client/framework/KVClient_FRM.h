@@ -97,6 +97,7 @@ class TKVClientForm : public TKVBaseForm
     void ProductionLevelingBtnClick(TObject* Sender);
     void KanbanDependenciesBtnClick(TObject* Sender);
     void KanbanDetailBoard1Click(TObject* Sender);
+    void Settings1Click(TObject* Sender);
     void File1Click(TObject* Sender);
     void DumpDatabase1Click(TObject* Sender);
     void CheckIntegrity1Click(TObject* Sender);

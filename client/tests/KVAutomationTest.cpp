@@ -95,6 +95,16 @@ TEST_F(Automation, ABoardObjectOpensItsWindowAndTheLastReleaseFreesIt)
     EXPECT_EQ(GComObjects->size(), before);
 }
 
+TEST_F(Automation, AWindowFreedFirstIsNeitherReachedNorFreedAgain)
+{
+    ComPtr<IKVCellLeader> board = Create<IKVCellLeader>(CLSID_KVCellLeader);
+    delete WindowOf(board.get()); // as the application frees its forms at the end
+    EXPECT_EQ(WindowOf(board.get()), nullptr);
+    int32_t top = 0;
+    EXPECT_EQ(board->get_Top(&top), E_FAIL);
+    board.Reset(); // frees nothing a second time
+}
+
 TEST_F(Automation, WindowStateWrites)
 {
     ComPtr<IKVKanbanStatus> board = Create<IKVKanbanStatus>(CLSID_KVKanbanStatus);

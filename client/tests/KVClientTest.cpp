@@ -8,6 +8,7 @@
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/KVLogon_FRM.h"
 #include "framework/KVMessages_UNT.h"
+#include "framework/KVSettings_DLG.h"
 #include "framework/KVHelpLauncher_UNT.h"
 #include "framework/KVObjectManager_UNT.h"
 #include "support/ClientTestSupport.h"
@@ -15,6 +16,7 @@
 #include "support/GuiTestSupport.h"
 
 #include "com/Bstr.h"
+#include "com/Registry.h"
 #include "com/HResult.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Forms.h"
@@ -26,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -608,6 +612,68 @@ TEST_F(MainWindow, LogonClearEmptiesFourFields)
     EXPECT_EQ(logon->PasswordEdit->PasswordChar(), L'*');
     EXPECT_FALSE(logon->ServerNameEdit->Visible());
     EXPECT_FALSE(logon->ConnectionStringBtn->Visible());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MainWindow, SettingsOkStoresUnderTheMainWindowCancelWritesNothing)
+{
+    TKVClientForm& main = Start({L"-Hostname:h"});
+    const String key = main.GetSettingsKey();
+    ModalHooks hooks;
+    std::vector<String> shown;
+    hooks.On(L"TKVSettingsDLG", [&](TForm& prmForm) {
+        auto& dialog = static_cast<TKVSettingsDLG&>(prmForm);
+        shown = {dialog.WarningTimeFenceEdit->Text(), dialog.DetailProgIDEdit->Text(),
+                 dialog.HelpServerNameEdit->Text(),   dialog.HelpUserIDEdit->Text(),
+                 dialog.HelpLanguageEdit->Text(),     dialog.HelpVersionEdit->Text()};
+        EXPECT_FALSE(dialog.SchedulerAssistantSheet->TabVisible());
+        EXPECT_FALSE(dialog.KanbanDetailSheet->TabVisible());
+        EXPECT_EQ(dialog.PageControl->ActivePage(), dialog.HelpSheet);
+        dialog.WarningTimeFenceEdit->SetText(L"2.7");
+        dialog.HelpServerNameEdit->SetText(L"help:8080");
+        dialog.SetModalResult(mrCancel);
+    });
+    main.Settings1Click(nullptr);
+    EXPECT_EQ(shown, (std::vector<String>{L"4", L"KanbanDetail.Class_KanbanDetail", L"", L"", L"english", L"kvversion"}));
+    EXPECT_FALSE(Registry::GetValue(HKEY_CURRENT_USER, key, L"User_WarningTimeFence").has_value())
+        << "Cancel writes nothing";
+
+    hooks.On(L"TKVSettingsDLG", [&](TForm& prmForm) {
+        auto& dialog = static_cast<TKVSettingsDLG&>(prmForm);
+        dialog.WarningTimeFenceEdit->SetText(L"2.7");
+        dialog.HelpServerNameEdit->SetText(L"help:8080");
+        dialog.SetModalResult(mrOk);
+    });
+    main.Settings1Click(nullptr);
+    EXPECT_EQ(Registry::GetValue(HKEY_CURRENT_USER, key, L"User_WarningTimeFence"), L"i_2");
+    EXPECT_EQ(Registry::GetValue(HKEY_CURRENT_USER, key, L"User_HelpServerName"), L"s_help:8080");
+    EXPECT_TRUE(hooks.Unexpected.empty());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MainWindow, UnhandledExceptionsAreTracedAndShown)
+{
+    TKVClientForm& main = Start({L"-Hostname:h", L"/Trace"});
+    dialogs.Service().Messages.clear();
+    EOleException ole(L"refused", static_cast<int32_t>(0x800C010Du), L"Ostrel", L"", 0);
+    main.ApplicationException(nullptr, &ole);
+    Exception plain(L"broken");
+    main.ApplicationException(nullptr, &plain);
+    std::ifstream trace(folder.Path() / "PDClient.log");
+    const std::string text((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(":***** OLE EXCEPTION (EOleException) -2146696947, refused Source=Ostrel, *******\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(":***** EXCEPTION (Exception) broken *******\n"), std::string::npos) << text;
+    EXPECT_EQ(MessageTexts(), (std::vector<String>{L"refused.", L"broken."}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// Buttons with glyphs, entry controls and the image: states, values and what they report.
+// Buttons with glyphs, entry controls, the image and the page control: states, values and what
+// they report.
 #include "support/GuiTestSupport.h"
 
 #include "vcl/controls/TBitBtn.h"
@@ -6,9 +7,11 @@
 #include "vcl/controls/TEdit.h"
 #include "vcl/controls/TImage.h"
 #include "vcl/controls/TMemo.h"
+#include "vcl/controls/TPageControl.h"
 #include "vcl/controls/TPanel.h"
 #include "vcl/controls/TRzNumericEdit.h"
 #include "vcl/controls/TSpeedButton.h"
+#include "vcl/controls/TTabSheet.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TForm.h"
 
@@ -131,6 +134,33 @@ TEST(Image, StretchProportionalAndCentre)
         EXPECT_EQ(r.Right, c.expected.Right);
         EXPECT_EQ(r.Bottom, c.expected.Bottom);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PageControl, TabsPagesAndTheActivePage)
+{
+    std::unique_ptr<TForm> form(Forms::Create<TForm>(nullptr));
+    auto* pages = new TPageControl(form.get());
+    pages->SetParent(form.get());
+    auto* first = new TTabSheet(form.get());
+    first->SetCaption(L"First");
+    first->SetPageControl(pages);
+    auto* second = new TTabSheet(form.get());
+    second->SetCaption(L"Second");
+    second->SetPageControl(pages);
+    ASSERT_EQ(pages->PageCount(), 2);
+    EXPECT_EQ(second->PageIndex(), 1);
+    EXPECT_EQ(pages->ActivePage(), first);
+    pages->SetActivePage(second);
+    EXPECT_EQ(pages->ActivePage(), second);
+    first->SetTabVisible(false);
+    EXPECT_FALSE(first->TabVisible());
+    delete second;
+    EXPECT_EQ(pages->PageCount(), 1);
 }
 
 } // namespace
