@@ -5,6 +5,7 @@
 
 #include "com/Apartment.h"
 #include "vcl/forms/TApplication.h"
+#include "vcl/forms/TComCallPump.h"
 #include "vcl/rtl/FormatSettings.h"
 #include "vcl/rtl/Program.h"
 
@@ -50,6 +51,9 @@ int main(int argc, char** argv)
         // followed.
         FormatSettings();
         Application->Title = L"Plandeck";
+        // Outside programs reach the client's objects; their calls come in on this thread.
+        TComCallPump pump;
+        ServeClientClasses();
         try
         {
             Application->CreateForm(KVClientForm);
@@ -60,6 +64,7 @@ int main(int argc, char** argv)
             Application->ShowException(error);
             code = 1;
         }
+        StopServingClientClasses();
     }
     FreeComObjects();
     CoUninitialize();

@@ -3,11 +3,17 @@
 #include "framework/KVClassFactories_UNT.h"
 #include "framework/KVClient_TLB.h"
 
+#include "com/ClassFactory.h"
+#include "com/ClassObjects.h"
 #include "com/LocalServerRegistration.h"
 #include "com/Registry.h"
 #include "com/TypeLibRegistration.h"
 #include "vcl/rtl/Program.h"
 #include "vcl/rtl/SysExceptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -52,6 +58,21 @@ void Check(HRESULT prmResult)
 }
 } // namespace
 
+std::uint16_t ClientComPort()
+{
+    const char* text = std::getenv("KVCLIENT_PORT");
+    if (text != nullptr && *text != '\0')
+    {
+        char* end = nullptr;
+        const long port = std::strtol(text, &end, 10);
+        if (*end == '\0' && port > 0 && port < 65536)
+        {
+            return static_cast<std::uint16_t>(port);
+        }
+    }
+    return KVClientComPort;
+}
+
 TKVRegistrationSwitch RegistrationSwitch()
 {
     if (HasSwitch(L"UNREGSERVER"))
@@ -80,7 +101,7 @@ void RegisterClientClasses(const String& Program)
             classes.SetValue(key + L"\\ThreadingModel", L"", L"Apartment");
             classes.SetValue(ProgId(entry), L"", entry.Name);
             classes.SetValue(ProgId(entry) + L"\\CLSID", L"", StringFromGUID(*entry.Class));
-            WriteLocalServer(classes, *entry.Class, Program, KVClientComPort);
+            WriteLocalServer(classes, *entry.Class, Program, ClientComPort());
         }
     });
     Check(RegisterTypeLib({LIBID_KVClient,
@@ -106,4 +127,43 @@ void UnregisterClientClasses()
         }
     });
     Check(UnRegisterTypeLib(LIBID_KVClient, L"1.0"));
+}
+
+namespace
+{
+std::vector<uint32_t>& ServedCookies()
+{
+    static std::vector<uint32_t> cookies;
+    return cookies;
+}
+} // namespace
+
+bool ServeClientClasses()
+{
+    bool all = true;
+    for (const TKVClassEntry& entry : ClientClasses())
+    {
+        uint32_t cookie = 0;
+        const HRESULT hr =
+            CoRegisterClassObject(*entry.Class, entry.Factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+        if (FAILED(hr))
+        {
+            // One cause stops them all (no installation key, the port taken): said once.
+            std::fprintf(stderr, "KVClient: the automation classes are not served (0x%08X at %s)\n",
+                         static_cast<unsigned>(hr), StringToUtf8(entry.Name).c_str());
+            all = false;
+            break;
+        }
+        ServedCookies().push_back(cookie);
+    }
+    return all;
+}
+
+void StopServingClientClasses()
+{
+    for (const uint32_t cookie : ServedCookies())
+    {
+        CoRevokeClassObject(cookie);
+    }
+    ServedCookies().clear();
 }

@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-// The port the client's classes are registered with.
+// The port the client's classes are registered with: KVCLIENT_PORT, else 47114.
 constexpr std::uint16_t KVClientComPort = 47114;
+std::uint16_t ClientComPort();
 
 enum TKVRegistrationSwitch
 {
@@ -24,3 +25,8 @@ bool IsAutomationStart();
 
 void RegisterClientClasses(const String& Program);
 void UnregisterClientClasses();
+
+// Serves the eight classes from this process (their calls run on the calling thread, which must
+// pump its queue); false, with one line on standard error, when they could not all be served.
+bool ServeClientClasses();
+void StopServingClientClasses();

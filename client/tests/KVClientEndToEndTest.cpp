@@ -9,6 +9,7 @@
 
 #include "ServerFixture.h"
 #include "com/Apartment.h"
+#include "com/tests/FreePort.h"
 #include "com/Registry.h"
 #include "com/Utf.h"
 #include "vcl/forms/Forms.h"
@@ -79,9 +80,11 @@ TEST(ClientRegistration, RegServerWritesTheEightClassesAndUnregServerRemovesThem
 TEST(ClientProgram, WithoutHostnameItOnlySaysSoAndEnds)
 {
     DemoServer installation;
+    setenv("KVCLIENT_PORT", std::to_string(FreePort()).c_str(), 1);
     setenv("PLANDECK_UNATTENDED", "1", 1);
     const ProcessResult run = RunProgram(KVCLIENT_PROGRAM, {"-User:demo"});
     unsetenv("PLANDECK_UNATTENDED");
+    unsetenv("KVCLIENT_PORT");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.err.find("The Plandeck must be started from TRV"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(installation.Home() + "/Ostrel.stderr.log")) << "no server was started";
