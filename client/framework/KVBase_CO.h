@@ -45,7 +45,13 @@ void Destroy(TKVAutoObject* prmObject, TKVFormLink& prmOwnedForm) noexcept;
 template <class I> class TKVBaseImpl : public ComObject<DispatchImpl<I>, ISupportErrorInfo>, public TKVAutoObject
 {
 public:
-    TKVBaseImpl() { RegisterComObject(this); }
+    TKVBaseImpl()
+    {
+        // Callers over the network may ask for the base interfaces too.
+        RegisterDispatchTable(IKVBase::Table());
+        RegisterDispatchTable(IKVData::Table());
+        RegisterComObject(this);
+    }
 
     TKVBaseForm* GetForm() const override { return form_.Form(); }
     IKVBase* BaseInterface() override { return this; }
