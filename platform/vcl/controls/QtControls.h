@@ -53,3 +53,12 @@ struct TControlEvents
     static void KeyPress(TControl& c, wchar_t& k) { c.KeyPress(k); }
     static void BoundsFromWidget(TControl& c, int l, int t, int w, int h) { c.BoundsFromWidget(l, t, w, h); }
 };
+
+// Fires a control's notify event (OnChange and the like) whenever the widget's signal comes,
+// through the application's exception boundary.
+void DispatchNotify(TControl* prmControl, TNotifyEvent& prmEvent);
+template <class Widget, class Signal>
+void ConnectNotify(Widget* prmWidget, Signal prmSignal, TControl* prmControl, TNotifyEvent& prmEvent)
+{
+    QObject::connect(prmWidget, prmSignal, prmWidget, [prmControl, &prmEvent] { DispatchNotify(prmControl, prmEvent); });
+}

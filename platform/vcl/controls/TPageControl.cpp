@@ -2,7 +2,6 @@
 
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/TTabSheet.h"
-#include "vcl/forms/TApplication.h"
 
 #include <QTabWidget>
 
@@ -18,15 +17,7 @@ QTabWidget* TabWidget(const TPageControl& prmControl)
 
 TPageControl::TPageControl(TComponent* prmOwner) : TWinControl(prmOwner, MakeControlImpl(new QTabWidget))
 {
-    QTabWidget* tabs = TabWidget(*this);
-    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this] {
-        VclDispatch([this] {
-            if (OnChange)
-            {
-                OnChange(this);
-            }
-        });
-    });
+    ConnectNotify(TabWidget(*this), &QTabWidget::currentChanged, this, OnChange);
     SetBounds(0, 0, 289, 193);
 }
 
