@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 BACKEND ?= OLEDB
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test bench demo clean
+.PHONY: all deps configure build test bench demo snapshots clean
 
 all: build
 
@@ -25,6 +25,10 @@ test: build
 # the boards, board date, end (scripts/demo); BACKEND=BOI on the business-object back end.
 demo: build
 	BACKEND=$(BACKEND) bash scripts/demo $(BUILD_DIR)
+
+# Every window of the client as a picture, against the demo server: build/snapshots/<ClassName>.png.
+snapshots: build
+	ctest --test-dir $(BUILD_DIR) -R '^board_snapshots\.' --output-on-failure
 
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

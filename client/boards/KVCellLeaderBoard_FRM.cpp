@@ -1,5 +1,7 @@
 #include "boards/KVCellLeaderBoard_FRM.h"
 
+int TKVCellLeaderBoardForm::SavesSoFar = 0;
+
 TKVCellLeaderBoardForm::TKVCellLeaderBoardForm(TComponent* AOwner) : TKVBaseForm(AOwner)
 {
     SetCaption(L"Cell Leader Board");
@@ -10,3 +12,10 @@ void TKVCellLeaderBoardForm::SetNavigationContext(const String& AProductionCellI
     Navigations.push_back(TKVBoardNavigation{AProductionCellID, AMode, ADate, 0, 0});
 }
 
+
+void TKVCellLeaderBoardForm::Save()
+{
+    ++SaveCalls;
+    SaveSequence = ++SavesSoFar;
+    TKVBaseForm::Save();
+}

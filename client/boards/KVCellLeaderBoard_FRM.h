@@ -11,5 +11,11 @@ class TKVCellLeaderBoardForm : public TKVBaseForm
 
     void SetNavigationContext(const String& AProductionCellID, int AMode, TDateTime ADate);
 
+    void Save() override;
+
     TKVBoardNavigationList Navigations;
+    int SaveCalls = 0;
+    // The place of the last save among all saves of these boards.
+    int SaveSequence = 0;
+    static int SavesSoFar;
 };

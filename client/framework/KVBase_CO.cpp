@@ -67,7 +67,7 @@ int32_t GetWindowState(const TKVBaseForm& prmForm)
     }
 }
 
-void Destroy(TKVAutoObject* prmObject, TKVBaseForm* prmOwnedForm) noexcept
+void Destroy(TKVAutoObject* prmObject, TKVFormLink& prmOwnedForm) noexcept
 {
     try
     {
@@ -80,7 +80,7 @@ void Destroy(TKVAutoObject* prmObject, TKVBaseForm* prmOwnedForm) noexcept
             Application->HandleException(error);
         }
     }
-    delete prmOwnedForm;
+    prmOwnedForm.FreeForm();
 }
 
 } // namespace kvbase_detail

@@ -9,6 +9,7 @@
 
 #include "framework/KVBase_FRM.h"
 #include "framework/KVClient_TLB.h"
+#include "framework/KVFormLink.h"
 #include "framework/KVObjectManager_UNT.h"
 
 #include "com/ComObject.h"
@@ -16,6 +17,7 @@
 #include "com/ErrorInfo.h"
 
 #include <functional>
+#include <type_traits>
 
 // What the object list and the application object see of every object.
 class TKVAutoObject
@@ -35,17 +37,37 @@ HRESULT SafeCall(const std::function<void()>& prmWork) noexcept;
 TKVBaseForm& RequireForm(TKVBaseForm* prmForm);
 void SetWindowState(TKVBaseForm& prmForm, int32_t prmState);
 int32_t GetWindowState(const TKVBaseForm& prmForm);
-// Unregisters and frees the window; never throws (a failure goes to the application's handler).
-void Destroy(TKVAutoObject* prmObject, TKVBaseForm* prmOwnedForm) noexcept;
+// Unregisters and frees the window when it is still there; never throws (a failure goes to the
+// application's handler).
+void Destroy(TKVAutoObject* prmObject, TKVFormLink& prmOwnedForm) noexcept;
 } // namespace kvbase_detail
 
 template <class I> class TKVBaseImpl : public ComObject<DispatchImpl<I>, ISupportErrorInfo>, public TKVAutoObject
 {
 public:
-    TKVBaseImpl() { RegisterComObject(this); }
+    TKVBaseImpl()
+    {
+        // Callers over the network may ask for the base interfaces too.
+        RegisterDispatchTable(IKVBase::Table());
+        RegisterDispatchTable(IKVData::Table());
+        RegisterComObject(this);
+    }
 
-    TKVBaseForm* GetForm() const override { return form_; }
+    TKVBaseForm* GetForm() const override { return form_.Form(); }
     IKVBase* BaseInterface() override { return this; }
+
+    // Also the interfaces I derives from.
+    HRESULT QueryInterface(const IID& iid, void** ppv) override
+    {
+        const bool inherited = (iid == IKVBase::Iid) || (iid == IKVData::Iid && std::is_base_of_v<IKVData, I>);
+        if (inherited && ppv != nullptr)
+        {
+            *ppv = static_cast<IKVBase*>(this);
+            this->AddRef();
+            return S_OK;
+        }
+        return ComObject<DispatchImpl<I>, ISupportErrorInfo>::QueryInterface(iid, ppv);
+    }
 
     HRESULT Save() override
     {
@@ -130,14 +152,14 @@ protected:
 
     TKVBaseForm& Form() const { return kvbase_detail::RequireForm(GetForm()); }
     // Takes ownership of the board window.
-    void SetOwnedForm(TKVBaseForm* prmForm) { form_ = prmForm; }
+    void SetOwnedForm(TKVBaseForm* prmForm) { form_.SetForm(prmForm); }
     virtual bool FormIsClosed() const { return Form().IsClosed(); }
     virtual void StoreApplication(ComPtr<IKVPlandeck> prmApplication) { application_ = std::move(prmApplication); }
 
     ComPtr<IKVPlandeck> application_;
 
 private:
-    TKVBaseForm* form_ = nullptr;
+    TKVFormLink form_;
 };
 
 // The object of class KVBase: created from outside it has no window.

@@ -1,12 +1,15 @@
 // The board client program.
 #include "framework/KVClient_FRM.h"
 #include "framework/KVObjectManager_UNT.h"
+#include "framework/KVRegistration_UNT.h"
 
 #include "com/Apartment.h"
 #include "vcl/forms/TApplication.h"
+#include "vcl/forms/TComCallPump.h"
 #include "vcl/rtl/FormatSettings.h"
 #include "vcl/rtl/Program.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -21,6 +24,25 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
     SetCommandLine(argc, argv);
+    try
+    {
+        switch (RegistrationSwitch())
+        {
+        case rsRegister: RegisterClientClasses(ProgramFile()); return 0;
+        case rsUnregister: UnregisterClientClasses(); return 0;
+        case rsNone: break;
+        }
+        // Kept up to date at every start, so that a moved program is still found.
+        RegisterClientClasses(ProgramFile());
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "KVClient: the registration failed: %s\n", error.what());
+        if (RegistrationSwitch() != rsNone)
+        {
+            return 1;
+        }
+    }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     int code = 0;
     {
@@ -29,6 +51,9 @@ int main(int argc, char** argv)
         // followed.
         FormatSettings();
         Application->Title = L"Plandeck";
+        // Outside programs reach the client's objects; their calls come in on this thread.
+        TComCallPump pump;
+        ServeClientClasses();
         try
         {
             Application->CreateForm(KVClientForm);
@@ -39,6 +64,7 @@ int main(int argc, char** argv)
             Application->ShowException(error);
             code = 1;
         }
+        StopServingClientClasses();
     }
     FreeComObjects();
     CoUninitialize();

@@ -8,6 +8,7 @@
 #include "framework/KVLogon_FRM.h"
 #include "framework/KVMessages_UNT.h"
 #include "framework/KVPictures_UNT.h"
+#include "framework/KVSettings_DLG.h"
 
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Dialogs.h"
@@ -140,6 +141,7 @@ TKVClientForm::TKVClientForm(TComponent* AOwner) : TKVBaseForm(AOwner)
     KanbanDetailBoard1->SetVisible(false);
     KanbanDetailBoard1->SetEnabled(false);
     Settings1 = NewItem(this, File1, L"Settings...");
+    Settings1->OnClick = Handler(this, &TKVClientForm::Settings1Click);
     Settings1->SetVisible(false);
     Settings1->SetEnabled(false);
     Exit1 = NewItem(this, File1, L"E&xit");
@@ -220,6 +222,24 @@ TKVClientForm::TServerCreator& TKVClientForm::ServerCreatorForTesting()
     return creator;
 }
 
+std::function<void()>& TKVClientForm::QuitForTesting()
+{
+    static std::function<void()> quit;
+    return quit;
+}
+
+void TKVClientForm::PostQuit()
+{
+    if (QuitForTesting())
+    {
+        QuitForTesting()();
+    }
+    else
+    {
+        Application->Terminate();
+    }
+}
+
 bool TKVClientForm::DiagnosticsEnabled()
 {
     for (int i = 1; i <= ParamCount(); ++i)
@@ -280,7 +300,7 @@ void TKVClientForm::Created()
     if (!GetSwitchValue(L"Hostname", host))
     {
         ShowMessage(L"The Plandeck must be started from TRV");
-        Application->Terminate();
+        PostQuit();
         return;
     }
     std::unique_ptr<TKVLogonForm> splash(Forms::Create<TKVLogonForm>(this));
@@ -337,13 +357,13 @@ void TKVClientForm::ConnectToServer()
         if (!Server)
         {
             ShowMessage(L"Unable to connect to Ostrel on " + HostName + CRLF + L"Application will close");
-            Application->Terminate();
+            PostQuit();
         }
         else if (IsOleException(error))
         {
             ShowMessage(L"Error while initializing Ostrel" + CRLF + L"Application will close" + CRLF +
                         ServerText(static_cast<const EOleSysError&>(error)));
-            Application->Terminate();
+            PostQuit();
         }
         return;
     }
@@ -573,6 +593,11 @@ bool TKVClientForm::CloseQuery()
 
 void TKVClientForm::CloseDBConnection(TObject* /*Sender*/, TCloseAction& /*Action*/)
 {
+    // Without a server its one message was shown at start-up already.
+    if (!Server)
+    {
+        return;
+    }
     try
     {
         Server.CloseDbConnection(UserName, GetLocalComputerName());
@@ -580,19 +605,7 @@ void TKVClientForm::CloseDBConnection(TObject* /*Sender*/, TCloseAction& /*Actio
     catch (const EOleException& error)
     {
         ShowMessage(L"Error Can not close Ostrel" + CRLF + L"Application will close" + CRLF + ServerText(error));
-        Application->Terminate();
-    }
-    catch (const Exception&)
-    {
-        if (!Server)
-        {
-            ShowMessage(L"Unable to connect to Ostrel on " + HostName + CRLF + L"Application will close");
-            Application->Terminate();
-        }
-        else
-        {
-            throw;
-        }
+        PostQuit();
     }
 }
 
@@ -715,6 +728,12 @@ void TKVClientForm::KanbanDetailBoard1Click(TObject* /*Sender*/)
     OpenBoard(&IKVPlandeck::CreateKanbanDetailBoard);
 }
 
+void TKVClientForm::Settings1Click(TObject* /*Sender*/)
+{
+    std::unique_ptr<TKVSettingsDLG> dialog(Forms::Create<TKVSettingsDLG>(this));
+    dialog->Execute();
+}
+
 void TKVClientForm::File1Click(TObject* /*Sender*/)
 {
     CellLeaderBoard1->SetEnabled(CellLeaderBtn->Enabled());
@@ -724,12 +743,16 @@ void TKVClientForm::File1Click(TObject* /*Sender*/)
 
 void TKVClientForm::DumpDatabase1Click(TObject* /*Sender*/)
 {
+    if (!Server)
+    {
+        return;
+    }
     Server.DumpDatabase();
 }
 
 void TKVClientForm::CheckIntegrity1Click(TObject* /*Sender*/)
 {
-    if (!DiagnosticsEnabled())
+    if (!DiagnosticsEnabled() || !Server)
     {
         return;
     }
@@ -740,6 +763,10 @@ void TKVClientForm::CheckIntegrity1Click(TObject* /*Sender*/)
 
 void TKVClientForm::Test1Click(TObject* /*Sender*/)
 {
+    if (!Server)
+    {
+        return;
+    }
     ShowMessage(Server.test());
 }
 

@@ -97,6 +97,7 @@ class TKVClientForm : public TKVBaseForm
     void ProductionLevelingBtnClick(TObject* Sender);
     void KanbanDependenciesBtnClick(TObject* Sender);
     void KanbanDetailBoard1Click(TObject* Sender);
+    void Settings1Click(TObject* Sender);
     void File1Click(TObject* Sender);
     void DumpDatabase1Click(TObject* Sender);
     void CheckIntegrity1Click(TObject* Sender);
@@ -117,6 +118,8 @@ class TKVClientForm : public TKVBaseForm
     // How the server object is made; tests put a fake server behind it.
     using TServerCreator = std::function<Ostrel_TLB::IOstrelManager(const String& Host)>;
     static TServerCreator& ServerCreatorForTesting();
+    // How the quit is posted; tests count it instead of ending their application.
+    static std::function<void()>& QuitForTesting();
     // Whether the client was started with "/Diagnostics" (the hidden integrity check).
     static bool DiagnosticsEnabled();
 
@@ -127,6 +130,7 @@ private:
     // Opens a board through the application object and enters it in the table.
     ComPtr<IKVBase> OpenBoard(HRESULT (IKVPlandeck::*Create)(VARIANT*));
     void UpdateWindowActions();
+    void PostQuit();
     void BoardButtonsFromAccess(const String& Access);
 };
 

@@ -151,15 +151,18 @@ void ReleaseHeldAt(TControl& prmGrabber, TControl& prmOver, int prmX, int prmY)
 
 std::string GrabToArtifactPng(TControl& prmControl, const std::string& prmFileName)
 {
-    const std::filesystem::path folder(PLANDECK_ARTIFACTS_DIR);
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / prmFileName).string();
+    return GrabToPng(prmControl, (std::filesystem::path(PLANDECK_ARTIFACTS_DIR) / prmFileName).string());
+}
+
+std::string GrabToPng(TControl& prmControl, const std::string& prmPath)
+{
+    std::filesystem::create_directories(std::filesystem::path(prmPath).parent_path());
     QWidget* widget = ControlWidget(prmControl);
-    if (!widget->grab().save(QString::fromStdString(path), "PNG"))
+    if (!widget->grab().save(QString::fromStdString(prmPath), "PNG"))
     {
-        throw std::runtime_error("cannot write " + path);
+        throw std::runtime_error("cannot write " + prmPath);
     }
-    return path;
+    return prmPath;
 }
 
 TemporaryPlandeckHome::TemporaryPlandeckHome()

@@ -66,6 +66,8 @@ void ReleaseHeldAt(TControl& prmGrabber, TControl& prmOver, int prmX, int prmY);
 
 // The control's window as it is drawn now, saved under the build's artifacts folder; the path.
 std::string GrabToArtifactPng(TControl& prmControl, const std::string& prmFileName);
+// The same at a path of the caller's; its folder is made when missing.
+std::string GrabToPng(TControl& prmControl, const std::string& prmPath);
 
 // A fresh PLANDECK_HOME for the scope; the previous one is restored and the folder removed.
 class TemporaryPlandeckHome

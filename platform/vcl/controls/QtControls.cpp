@@ -356,3 +356,13 @@ Qt::CursorShape QtCursorShape(TCursor prmCursor)
         return Qt::ArrowCursor;
     }
 }
+
+void DispatchNotify(TControl* prmControl, TNotifyEvent& prmEvent)
+{
+    VclDispatch([prmControl, &prmEvent] {
+        if (prmEvent)
+        {
+            prmEvent(prmControl);
+        }
+    });
+}

@@ -56,3 +56,12 @@ struct TControlEvents
     static void DragOver(TControl& c, TObject* s, int x, int y, TDragState d, bool& a) { c.DragOver(s, x, y, d, a); }
     static void DoEndDrag(TControl& c, TObject* t, int x, int y) { c.DoEndDrag(t, x, y); }
 };
+
+// Fires a control's notify event (OnChange and the like) whenever the widget's signal comes,
+// through the application's exception boundary.
+void DispatchNotify(TControl* prmControl, TNotifyEvent& prmEvent);
+template <class Widget, class Signal>
+void ConnectNotify(Widget* prmWidget, Signal prmSignal, TControl* prmControl, TNotifyEvent& prmEvent)
+{
+    QObject::connect(prmWidget, prmSignal, prmWidget, [prmControl, &prmEvent] { DispatchNotify(prmControl, prmEvent); });
+}

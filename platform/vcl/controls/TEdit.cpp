@@ -1,7 +1,6 @@
 #include "vcl/controls/TEdit.h"
 
 #include "vcl/controls/QtControls.h"
-#include "vcl/forms/TApplication.h"
 
 #include <QLineEdit>
 
@@ -15,15 +14,7 @@ QLineEdit* EditWidget(const TEdit& prmEdit)
 
 TEdit::TEdit(TComponent* prmOwner) : TWinControl(prmOwner, MakeControlImpl(new QLineEdit))
 {
-    QLineEdit* edit = EditWidget(*this);
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [this] {
-        VclDispatch([this] {
-            if (OnChange)
-            {
-                OnChange(this);
-            }
-        });
-    });
+    ConnectNotify(EditWidget(*this), &QLineEdit::textChanged, this, OnChange);
     SetBounds(0, 0, 121, 21);
 }
 

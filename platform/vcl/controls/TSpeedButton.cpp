@@ -1,10 +1,9 @@
 #include "vcl/controls/TSpeedButton.h"
 
+#include "vcl/controls/GlyphIcon.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/forms/TApplication.h"
-#include "vcl/graphics/QtGraphics.h"
 
-#include <QPixmap>
 #include <QToolButton>
 
 namespace
@@ -62,28 +61,13 @@ void TSpeedButton::Click()
     TGraphicControl::Click();
 }
 
-void TSpeedButton::SetEnabled(bool prmEnabled)
-{
-    TGraphicControl::SetEnabled(prmEnabled);
-    ShowGlyph();
-}
-
 void TSpeedButton::ShowGlyph()
 {
+    QSize size;
     QToolButton* button = ButtonWidget(*this);
-    if (glyph_->Empty())
+    button->setIcon(GlyphIcon(*glyph_, numGlyphs_, &size));
+    if (size.isValid())
     {
-        button->setIcon(QIcon());
-        return;
+        button->setIconSize(size);
     }
-    // The strip holds NumGlyphs images side by side: the first for up, the second for disabled.
-    const QImage& strip = BitmapImage(*glyph_);
-    const int width = strip.width() / numGlyphs_;
-    const int index = !Enabled() && numGlyphs_ > 1 ? 1 : 0;
-    QImage image = strip.copy(index * width, 0, width, strip.height());
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(image), QIcon::Disabled);
-    button->setIcon(icon);
-    button->setIconSize(QSize(width, strip.height()));
 }

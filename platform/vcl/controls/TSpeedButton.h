@@ -1,6 +1,6 @@
 #pragma once
 // A flat tool button without a window handle. Its glyph is a strip of NumGlyphs equal images
-// (up, disabled, down, ...); the first is shown, the second when disabled. With a GroupIndex the
+// (up, disabled, ...); the first is shown, the second when disabled. With a GroupIndex the
 // button stays down when clicked; AllowAllUp lets a click raise it again.
 #include "vcl/controls/TGraphicControl.h"
 #include "vcl/graphics/TBitmap.h"
@@ -27,7 +27,6 @@ class TSpeedButton : public TGraphicControl
     void SetDown(bool prmDown);
 
     void Click() override;
-    void SetEnabled(bool prmEnabled) override;
 
 private:
     void ShowGlyph();

@@ -2,12 +2,15 @@
 // message boxes behind their services, task windows, cursors and the keyboard override.
 #include "support/GuiTestSupport.h"
 
+#include "com/MessageQueue.h"
+
 #include "vcl/controls/Keyboard.h"
 #include "vcl/controls/TButton.h"
 #include "vcl/controls/TPanel.h"
 #include "vcl/controls/TTimer.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
+#include "vcl/forms/TComCallPump.h"
 #include "vcl/forms/TCursorScope.h"
 #include "vcl/forms/TScreen.h"
 #include "vcl/forms/UnattendedDialogService.h"
@@ -16,6 +19,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -210,4 +214,19 @@ TEST(Application, TaskWindowsCursorAndKeyboard)
     EXPECT_TRUE(IsShiftDown());
     SetKeyboardStateForTesting(std::nullopt);
     EXPECT_FALSE(IsShiftDown());
+}
+
+TEST(ComCallPump, QueuedCallsRunOnThisThreadAndTheirExceptionsReachTheHandler)
+{
+    TComCallPump pump;
+    std::vector<int> ran;
+    ASSERT_TRUE(PostThreadTask(GetCurrentThreadId(), [&] { ran.push_back(1); }));
+    ASSERT_TRUE(PostThreadTask(GetCurrentThreadId(), [] { throw Exception(L"inside a call"); }));
+    ASSERT_TRUE(PostThreadTask(GetCurrentThreadId(), [&] { ran.push_back(3); }));
+    std::vector<String> caught;
+    Application->OnException = [&](TObject*, Exception* prmError) { caught.push_back(prmError->Message()); };
+    EXPECT_TRUE(WaitUntil([&] { return ran.size() == 2; }));
+    Application->OnException = nullptr;
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    EXPECT_EQ(caught, std::vector<String>{L"inside a call"});
 }

@@ -1,0 +1,74 @@
+#include "DemoServer.h"
+
+#include "ServerFixture.h"
+#include "com/tests/FreePort.h"
+
+#include "vcl/rtl/SysExceptions.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+DemoServer::DemoServer() : root_(std::make_unique<TempFolder>())
+{
+    previousFolder_ = std::filesystem::current_path().string();
+    if (const char* home = std::getenv("PLANDECK_HOME"))
+    {
+        previousHome_ = home;
+    }
+    std::filesystem::create_directories(Home());
+    std::filesystem::create_directories(Work());
+    setenv("PLANDECK_HOME", Home().c_str(), 1);
+    setenv("OSTREL_PORT", std::to_string(FreePort()).c_str(), 1);
+    setenv("OSTREL_IDLE_MS", "300", 1);
+    setenv("OSTREL_PAUSE_MS", "50", 1);
+    std::filesystem::current_path(Work());
+    CreateDemoDatabase(Work() + "/demo.db");
+    WriteFile(Work() + "/Ostrel.ini", DemoConfiguration("demo.db"));
+    const ProcessResult registered = RunProgram(OSTREL_PROGRAM, {"/RegServer"});
+    if (registered.exitCode != 0)
+    {
+        throw std::runtime_error("the server did not register: " + registered.err);
+    }
+}
+
+DemoServer::~DemoServer()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(previousFolder_, ignored);
+    if (previousHome_.empty())
+    {
+        unsetenv("PLANDECK_HOME");
+    }
+    else
+    {
+        setenv("PLANDECK_HOME", previousHome_.c_str(), 1);
+    }
+}
+
+std::string DemoServer::Home() const
+{
+    return root_->Path() + "/home";
+}
+
+std::string DemoServer::Work() const
+{
+    return root_->Path() + "/work";
+}
+
+void DemoServer::Stop(const Ostrel_TLB::IOstrelManager& prmServer)
+{
+    if (!prmServer)
+    {
+        return;
+    }
+    try
+    {
+        prmServer.KillServer();
+    }
+    catch (const EOleSysError&)
+    {
+        // The connection ends with the server: that is the answer KillServer gives.
+    }
+}

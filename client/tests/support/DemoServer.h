@@ -1,0 +1,30 @@
+#pragma once
+// The real board server on the demo plant for client tests: a temporary installation folder
+// (PLANDECK_HOME) and working folder, the demo plant as an SQLite file with its configuration (the
+// board date fixed), the server registered there on a free port, so that the client's activation
+// starts it. Stop ends the server through the given connection; the folders go with the object.
+#include "framework/Ostrel_TLB.h"
+
+#include <memory>
+#include <string>
+
+class TempFolder;
+
+class DemoServer
+{
+public:
+    DemoServer();
+    DemoServer(const DemoServer&) = delete;
+    DemoServer& operator=(const DemoServer&) = delete;
+    ~DemoServer();
+
+    std::string Home() const;
+    std::string Work() const;
+    // Ends the server the connection reaches, unless it ended already.
+    static void Stop(const Ostrel_TLB::IOstrelManager& prmServer);
+
+private:
+    std::unique_ptr<TempFolder> root_;
+    std::string previousFolder_;
+    std::string previousHome_;
+};

@@ -1,0 +1,166 @@
+// Buttons with glyphs, entry controls, the image and the page control: states, values and what
+// they report.
+#include "support/GuiTestSupport.h"
+
+#include "vcl/controls/TBitBtn.h"
+#include "vcl/controls/TComboBox.h"
+#include "vcl/controls/TEdit.h"
+#include "vcl/controls/TImage.h"
+#include "vcl/controls/TMemo.h"
+#include "vcl/controls/TPageControl.h"
+#include "vcl/controls/TPanel.h"
+#include "vcl/controls/TRzNumericEdit.h"
+#include "vcl/controls/TSpeedButton.h"
+#include "vcl/controls/TTabSheet.h"
+#include "vcl/forms/Forms.h"
+#include "vcl/forms/TForm.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+TEST(SpeedButton, GroupedButtonsStayDownUnlessAllUpIsAllowed)
+{
+    TPanel host(nullptr);
+    auto* button = new TSpeedButton(&host);
+    button->SetParent(&host);
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    button->Click();
+    EXPECT_FALSE(button->Down()) << "without a group a button springs back";
+    button->GroupIndex = 1;
+    button->Click();
+    button->Click();
+    EXPECT_TRUE(button->Down());
+    button->AllowAllUp = true;
+    button->Click();
+    EXPECT_FALSE(button->Down());
+    EXPECT_EQ(clicks, 4);
+}
+
+TEST(BitBtn, AClickGivesTheFormItsModalResult)
+{
+    std::unique_ptr<TForm> form(Forms::Create<TForm>(nullptr));
+    auto* button = new TBitBtn(form.get());
+    button->SetParent(form.get());
+    button->Glyph().SetSize(32, 16);
+    button->SetNumGlyphs(2);
+    button->ModalResult = mrOk;
+    button->Click();
+    EXPECT_EQ(form->ModalResult(), mrOk);
+}
+
+TEST(NumericEdit, ReadsTheTextAndShowsTheValueThroughItsFormat)
+{
+    TPanel host(nullptr);
+    auto* edit = new TRzNumericEdit(&host);
+    edit->SetParent(&host);
+    const struct
+    {
+        const wchar_t* text;
+        double value;
+    } entered[] = {{L"2.7", 2.7}, {L"1,234", 1234}, {L"(1,234)", -1234}, {L"-5", -5}, {L"", 0}};
+    for (const auto& c : entered)
+    {
+        edit->SetText(c.text);
+        EXPECT_DOUBLE_EQ(edit->Value(), c.value) << c.text;
+    }
+    edit->SetValue(-1234.4);
+    EXPECT_EQ(edit->Text(), L"(1,234)");
+    edit->SetDisplayFormat(L"0.00");
+    EXPECT_EQ(edit->Text(), L"-1234.00");
+}
+
+TEST(EntryControls, EditComboAndMemoKeepTheirTexts)
+{
+    TPanel host(nullptr);
+    auto* edit = new TEdit(&host);
+    edit->SetParent(&host);
+    int changes = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
+    edit->SetText(L"abc");
+    EXPECT_EQ(edit->Text(), L"abc");
+    EXPECT_EQ(changes, 1);
+    edit->SetMaxLength(2);
+    edit->SetText(L"xyz");
+    EXPECT_EQ(edit->Text(), L"xy");
+
+    auto* combo = new TComboBox(&host);
+    combo->SetParent(&host);
+    combo->Items().Add(L"b");
+    combo->Items().Add(L"a");
+    combo->SetSorted(true);
+    EXPECT_EQ(combo->Items()[0], L"a");
+    combo->SetItemIndex(1);
+    EXPECT_EQ(combo->Text(), L"b");
+    combo->SetText(L"typed");
+    EXPECT_EQ(combo->ItemIndex(), -1);
+
+    auto* memo = new TMemo(&host);
+    memo->SetParent(&host);
+    memo->Lines().Add(L"one");
+    memo->Lines().Add(L"two");
+    memo->LinesChanged();
+    EXPECT_EQ(memo->Text(), L"one\r\ntwo");
+    EXPECT_EQ(memo->DisplayLineCount(), 2);
+}
+
+TEST(Image, StretchProportionalAndCentre)
+{
+    TPanel host(nullptr);
+    auto* image = new TImage(&host);
+    image->SetParent(&host);
+    image->SetBounds(0, 0, 200, 100);
+    image->Picture().SetSize(50, 50);
+    const struct
+    {
+        bool stretch, proportional, center;
+        TRect expected;
+    } cases[] = {
+        {false, false, false, Rect(0, 0, 50, 50)},  {false, false, true, Rect(75, 25, 125, 75)},
+        {true, false, false, Rect(0, 0, 200, 100)}, {true, true, false, Rect(50, 0, 150, 100)},
+    };
+    for (const auto& c : cases)
+    {
+        image->Stretch = c.stretch;
+        image->Proportional = c.proportional;
+        image->Center = c.center;
+        const TRect r = image->DestRect();
+        EXPECT_EQ(r.Left, c.expected.Left);
+        EXPECT_EQ(r.Top, c.expected.Top);
+        EXPECT_EQ(r.Right, c.expected.Right);
+        EXPECT_EQ(r.Bottom, c.expected.Bottom);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PageControl, TabsPagesAndTheActivePage)
+{
+    std::unique_ptr<TForm> form(Forms::Create<TForm>(nullptr));
+    auto* pages = new TPageControl(form.get());
+    pages->SetParent(form.get());
+    auto* first = new TTabSheet(form.get());
+    first->SetCaption(L"First");
+    first->SetPageControl(pages);
+    auto* second = new TTabSheet(form.get());
+    second->SetCaption(L"Second");
+    second->SetPageControl(pages);
+    ASSERT_EQ(pages->PageCount(), 2);
+    EXPECT_EQ(second->PageIndex(), 1);
+    EXPECT_EQ(pages->ActivePage(), first);
+    pages->SetActivePage(second);
+    EXPECT_EQ(pages->ActivePage(), second);
+    first->SetTabVisible(false);
+    EXPECT_FALSE(first->TabVisible());
+    delete second;
+    EXPECT_EQ(pages->PageCount(), 1);
+}
+
+} // namespace
