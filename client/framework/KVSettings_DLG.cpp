@@ -37,7 +37,7 @@ TKVClientForm& MainWindow()
 }
 } // namespace
 
-TKVSettingsDLG::TKVSettingsDLG(TComponent* AOwner) : TKVModalForm(AOwner)
+TKVSettingsDLG::TKVSettingsDLG(TComponent* AOwner) : TKVDataModalForm(AOwner)
 {
     SetName(L"KVSettingsDLG");
     SetCaption(L"Settings");
@@ -73,7 +73,7 @@ TModalResult TKVSettingsDLG::Execute()
     HelpUserIDEdit->SetText(main.ReadPersistent(L"HelpUserID", String()).AsString());
     HelpLanguageEdit->SetText(main.ReadPersistent(L"HelpLanguage", String(L"english")).AsString());
     HelpVersionEdit->SetText(main.ReadPersistent(L"HelpVersion", String(L"kvversion")).AsString());
-    const TModalResult result = TKVModalForm::Execute();
+    const TModalResult result = TKVDataModalForm::Execute();
     if (result == mrOk)
     {
         main.WritePersistent(L"WarningTimeFence", static_cast<int>(std::trunc(WarningTimeFenceEdit->Value())));

@@ -1,7 +1,7 @@
 #pragma once
 // The settings dialog: per-user settings kept under the main window's class (TKVClientForm). Only
 // the help page is shown; the scheduler-assistant and kanban-detail pages are hidden.
-#include "framework/KVModal_FRM.h"
+#include "framework/KVDataModal_FRM.h"
 
 #include "vcl/controls/TEdit.h"
 #include "vcl/controls/TLabel.h"
@@ -9,9 +9,9 @@
 #include "vcl/controls/TRzNumericEdit.h"
 #include "vcl/controls/TTabSheet.h"
 
-class TKVSettingsDLG : public TKVModalForm
+class TKVSettingsDLG : public TKVDataModalForm
 {
-    VCL_CLASS(TKVSettingsDLG, TKVModalForm)
+    VCL_CLASS(TKVSettingsDLG, TKVDataModalForm)
 
     explicit TKVSettingsDLG(TComponent* AOwner);
 
