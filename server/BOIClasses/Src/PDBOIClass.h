@@ -268,6 +268,17 @@ protected:
     // A kanban new to the model into both kanban indexes, in order; indexes never built yet are built
     // now, over both kanban classes.
     void IndexNewKanban(PDKanban* prmKanbanP) const;
+    // A kanban of this loader's class new to the model with the key, added and indexed.
+    template <class Kanban> Kanban* AddNewKanban(const HCString& prmKanbanId, int32_t prmSeqNo)
+    {
+        std::unique_ptr<Kanban> newP = NewRecordObject<Kanban>();
+        Kanban* kanbanP = newP.get();
+        kanbanP->SetKanbanId(prmKanbanId);
+        kanbanP->SetSeqNo(static_cast<uint32_t>(prmSeqNo));
+        AddRecordObject(std::move(newP));
+        IndexNewKanban(kanbanP);
+        return kanbanP;
+    }
 
     // The fields every kind of kanban has, from what the notification carries (warehouse, quantity,
     // start and due date, release date-time, status, reason, priority, parent fields, policy,

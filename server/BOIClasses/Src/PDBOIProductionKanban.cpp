@@ -393,12 +393,7 @@ void PDBOIProductionKanban::ApplyNotification(PDNotification* prmNotificationP)
                      changed = true;
                      if (kanbanP != nullptr)
                          return kanbanP;
-                     std::unique_ptr<PDProductionKanban> newP = NewRecordObject<PDProductionKanban>();
-                     kanbanP = newP.get();
-                     kanbanP->SetKanbanId(kanbanId);
-                     kanbanP->SetSeqNo(static_cast<uint32_t>(seqNo));
-                     AddRecordObject(std::move(newP));
-                     IndexNewKanban(kanbanP);
+                     kanbanP = AddNewKanban<PDProductionKanban>(kanbanId, seqNo);
                      created = true;
                      return kanbanP;
                  },

@@ -237,12 +237,7 @@ void PDBOISupplierKanban::ApplyNotification(PDNotification* prmNotificationP)
                 {.find = [&]() -> PDObj* { return kanbanP; },
                  .create = [&]() -> PDObj*
                  {
-                     std::unique_ptr<PDSupplierKanban> newP = NewRecordObject<PDSupplierKanban>();
-                     kanbanP = newP.get();
-                     kanbanP->SetKanbanId(kanbanId);
-                     kanbanP->SetSeqNo(static_cast<uint32_t>(seqNo));
-                     AddRecordObject(std::move(newP));
-                     IndexNewKanban(kanbanP);
+                     kanbanP = AddNewKanban<PDSupplierKanban>(kanbanId, seqNo);
                      changed = board = true;
                      return kanbanP;
                  },
