@@ -362,10 +362,20 @@ TEST_F(RulesTest, ARefusedWriteBackPutsTheOldValuesBack)
 {
     database_->SetWriteSchedulerAssistantUpdate(
         [](const HCPointerVector<PDKanban>&) { throw PDException(PD_E_KANBAN_CHANGED, L"KW:1"); });
-    const Dialogue dialogue = Converse(Start(L"KW", L"1", DateVariant(2024, 3, 7)));
-    EXPECT_EQ(dialogue.result, HCString::Formatted(L"%ld||KW:1", static_cast<long>(PD_E_KANBAN_CHANGED)).str());
-    EXPECT_EQ(Where(L"KW"), L"2024/03/05");
-    EXPECT_FALSE(K(L"KW")->IsBeingScheduled());
+    // KE is empty: its move carries its start date along, which must come back too.
+    for (const wchar_t* id : {L"KW", L"KE"})
+    {
+        SCOPED_TRACE(HCString(id).ToUtf8());
+        const HCDateEx start = K(id)->GetStartDate();
+        const HCDateEx due = K(id)->GetDueDate();
+        const Dialogue dialogue = Converse(Start(id, L"1", DateVariant(2024, 3, 6)));
+        EXPECT_EQ(dialogue.result, HCString::Formatted(L"%ld||KW:1", static_cast<long>(PD_E_KANBAN_CHANGED)).str());
+        manager_->GetAssistant().JoinAll();
+        EXPECT_EQ(Where(id), L"2024/03/05");
+        EXPECT_EQ(Day(K(id)->GetStartDate()), Day(start));
+        EXPECT_EQ(Day(K(id)->GetDueDate()), Day(due));
+        EXPECT_FALSE(K(id)->IsBeingScheduled());
+    }
 }
 
 TEST_F(RulesTest, TwoRequestsOnOneKanbanTheSecondRefusedWhileTheFirstAsks)
