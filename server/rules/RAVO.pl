@@ -272,7 +272,7 @@ decide(Db, H, Key, Date, Last, Display, check(Blocking, Warnings, Navs, _), Answ
     ;   Warnings \== [], Display == true
     ->  atomic_list_concat(Warnings, WarningText),
         atomic_list_concat(Navs, NavText),
-        'AddAssistantMessage'([warning], WarningText, NavText),
+        'AddAssistantMessage'(['WARNING'], WarningText, NavText),
         ( Last == true -> Offered = [1, 3] ; Offered = [1, 2, 3, 4] ),
         ask(Db, H, Key, Date, 12121, Offered, [], Answer)
     ;   Answer = none
@@ -295,21 +295,23 @@ settle(Db, LM, H, Id, Seq, Key, V, Date, check(Blocking, _, _, already(Already))
     ->  release(Db, H, V), Moved = true
     ;   memberchk(Answer, ["3", "4"])
     ->  release(Db, H, V), Moved = false
-    ;   move(Db, LM, H, Id, Seq, Key, V, Date),
+    ;   move(Db, LM, H, Id, Seq, Key, V, Date, Start, Due),
         'PDTRVDatabase.UpdateTRV'(Db, V, Msg, _, Written),
         (   Written == true
         ->  release(Db, H, V), Moved = true
-        ;   give_back(Db, LM, Id, Seq, Key),
+        ;   give_back(Db, LM, Id, Seq, Key, Start, Due),
             release(Db, H, V),
             throw(dx_goal_error(Msg))
         )
     ).
 
-move(Db, LM, H, Id, Seq, Key, V, Date) :-
+% Start and Due are the kanban's dates before the move, for putting it back.
+move(Db, LM, H, Id, Seq, Key, V, Date, Start, Due) :-
     kanban(Db, LM, Id, Seq, Key, K),
     'PDProductionKanban.GetEffectivePDSchedule'(K, false, S),
     'PDProductionKanban.GetProductionCellP'(K, Cell),
     'PDKanban.GetItemP'(K, Item),
+    'PDKanban.GetStartDate'(K, Start),
     'PDKanban.GetDueDate'(K, Due),
     'PDProductionKanban.SetOldDueDate'(K, Due, _),
     'PDSchedule.CopyValues'(S),
@@ -323,11 +325,12 @@ move(Db, LM, H, Id, Seq, Key, V, Date) :-
         throw(dx_goal_error(Text))
     ).
 
-% A refused write-back leaves the board as the ERP has it: the old values come back.
-give_back(Db, LM, Id, Seq, Key) :-
+% A refused write-back leaves the board as the ERP has it: the old values come back, the dates
+% an empty kanban's move carried along included.
+give_back(Db, LM, Id, Seq, Key, Start, Due) :-
     kanban(Db, LM, Id, Seq, Key, K),
     'PDProductionKanban.GetEffectivePDSchedule'(K, false, S),
-    (   S \== null -> 'PDSchedule.CopyOldValues'(S) ; true ),
+    (   S \== null -> put_back(K, S, Start, Due) ; true ),
     unlock(LM).
 
 release(Db, H, V) :-

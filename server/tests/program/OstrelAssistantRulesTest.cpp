@@ -86,6 +86,42 @@ TestPlant RulesPlant()
     kanban(L"KGC", L"2024/03/09", 1);
     plant.Parent(L"KG", 1);
     plant.SupplierKanban(L"S1", 1, L"A", L"SUP");
+    // KM's and KMM's schedules stand on cells whose line balance ends on 03/06, so the model refuses
+    // to move them although their own cells could take them.
+    plant.MixedCell(L"C4", L"CAL").LineBalance(L"C4", L"LB4", 2, 60, 60);
+    plant.lineBalances.back().expiryDate = TestDate(L"2024/03/06");
+    kanban(L"KM", L"2024/03/05", 1);
+    plant.schedules.back().cell = L"C4";
+    plant.schedules.back().lineBalance = L"LB4";
+    plant.MultiCell(L"C5", L"CAL").Staffing(L"C5", 1, 2, L"2024/03/01", nullptr, 0).CellAssignment(L"C5", 1, L"A");
+    plant.LineBalance(L"C5", L"LB5", 2, 60, 60, L"A");
+    plant.MultiCell(L"C6", L"CAL").LineBalance(L"C6", L"LB6", 2, 60, 60, L"A");
+    plant.lineBalances.back().expiryDate = TestDate(L"2024/03/06");
+    plant.ProductionKanban(L"KMM", 1, L"A", L"C5").OneTime();
+    plant.Schedule(L"KMM", 1, L"2024/03/05", 1, L"LB6");
+    plant.schedules.back().cell = L"C6";
+    plant.schedules.back().duration = 60;
+    // D is made on C1 from 03/01 to 03/06 only; KU already stands outside that period.
+    plant.Item(L"D").CellAssignment(L"C1", 2, L"D");
+    plant.cellAssignments.back().effectiveDate = TestDate(L"2024/03/01");
+    plant.cellAssignments.back().expiryDate = TestDate(L"2024/03/06");
+    for (const auto& [id, day] : {std::pair{L"KT", L"2024/03/05"}, std::pair{L"KU", L"2024/03/10"}})
+    {
+        plant.ProductionKanban(id, 1, L"D", L"C1").OneTime();
+        plant.Schedule(id, 1, day, 1, L"LB");
+        plant.schedules.back().duration = 60;
+    }
+    // KV's purchase children are due on 03/18 and 03/16.
+    kanban(L"KV", L"2024/03/05", 1);
+    for (const auto& [id, day] : {std::pair{L"S2", L"2024/03/18"}, std::pair{L"S3", L"2024/03/16"}})
+    {
+        plant.SupplierKanban(id, 1, L"A", L"SUP").Parent(L"KV", 1);
+        plant.supplierKanbans.back().dueDate = TestDate(day);
+    }
+    plant.SalesOrder(L"SO2", 1);
+    plant.salesOrders.back().deliveryDate = TestDate(L"2024/03/19");
+    kanban(L"KQ", L"2024/03/05", 1);
+    plant.Order(L"SO2", 1);
     return plant;
 }
 
@@ -250,6 +286,17 @@ TEST_F(RulesTest, EachMoveAsksWhatItMustAndMovesOnlyWhatThePlannerLetsThrough)
              Row{L"no cell assignment", L"KA", L"1", 7, {3}, {L"12121:12147"}, refused + L"KA:1",
                  {{L"KA", L"2024/03/05"}}},
              Row{L"a child made later", L"KG", L"1", 7, {1}, {L"12121:12132"}, L"", {{L"KG", L"2024/03/07"}}},
+             Row{L"schedule refused on a mixed-model cell", L"KM", L"1", 16, {3}, {L"12138:12155"}, refused + L"KM:1",
+                 {{L"KM", L"2024/03/05"}}},
+             Row{L"schedule refused on a multi-model cell", L"KMM", L"1", 16, {3}, {L"12138:12155"},
+                 refused + L"KMM:1", {{L"KMM", L"2024/03/05"}}},
+             Row{L"outside the cell assignment's period", L"KT", L"1", 17, {1}, {L"12121:12157"}, L"",
+                 {{L"KT", L"2024/03/17"}}},
+             Row{L"cell assignment on neither day", L"KU", L"1", 17, {3}, {L"12121:12147"}, refused + L"KU:1",
+                 {{L"KU", L"2024/03/10"}}},
+             Row{L"purchase children due after and on the day", L"KV", L"1", 16, {1}, {L"12121:12153:12151"}, L"",
+                 {{L"KV", L"2024/03/16"}}},
+             Row{L"delivered on the day", L"KQ", L"1", 19, {1}, {L"12121:12174"}, L"", {{L"KQ", L"2024/03/19"}}},
              Row{L"unknown", L"NOPE", L"1", 7, {}, {}, L"-2146696955||NOPE:1", {}},
              Row{L"supplier", L"S1", L"1", 7, {}, {}, L"-2146696949||S1:1", {}},
              Row{L"an error after a move", L"K2,NOPE", L"1,1", 7, {}, {}, L"-2146696955||NOPE:1",
@@ -315,10 +362,20 @@ TEST_F(RulesTest, ARefusedWriteBackPutsTheOldValuesBack)
 {
     database_->SetWriteSchedulerAssistantUpdate(
         [](const HCPointerVector<PDKanban>&) { throw PDException(PD_E_KANBAN_CHANGED, L"KW:1"); });
-    const Dialogue dialogue = Converse(Start(L"KW", L"1", DateVariant(2024, 3, 7)));
-    EXPECT_EQ(dialogue.result, HCString::Formatted(L"%ld||KW:1", static_cast<long>(PD_E_KANBAN_CHANGED)).str());
-    EXPECT_EQ(Where(L"KW"), L"2024/03/05");
-    EXPECT_FALSE(K(L"KW")->IsBeingScheduled());
+    // KE is empty: its move carries its start date along, which must come back too.
+    for (const wchar_t* id : {L"KW", L"KE"})
+    {
+        SCOPED_TRACE(HCString(id).ToUtf8());
+        const HCDateEx start = K(id)->GetStartDate();
+        const HCDateEx due = K(id)->GetDueDate();
+        const Dialogue dialogue = Converse(Start(id, L"1", DateVariant(2024, 3, 6)));
+        EXPECT_EQ(dialogue.result, HCString::Formatted(L"%ld||KW:1", static_cast<long>(PD_E_KANBAN_CHANGED)).str());
+        manager_->GetAssistant().JoinAll();
+        EXPECT_EQ(Where(id), L"2024/03/05");
+        EXPECT_EQ(Day(K(id)->GetStartDate()), Day(start));
+        EXPECT_EQ(Day(K(id)->GetDueDate()), Day(due));
+        EXPECT_FALSE(K(id)->IsBeingScheduled());
+    }
 }
 
 TEST_F(RulesTest, TwoRequestsOnOneKanbanTheSecondRefusedWhileTheFirstAsks)
