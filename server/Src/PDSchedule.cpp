@@ -86,6 +86,8 @@ void PDSchedule::CopyValues()
     oldDate_ = date_;
     oldDuration_ = duration_;
     oldLineBalanceInfoP_ = lineBalanceInfoP_;
+    oldFlowLine_ = flowLine_;
+    oldProductionOrderNumber_ = productionOrderNumber_;
     oldValuesKept_ = true;
 }
 
@@ -101,6 +103,9 @@ void PDSchedule::CopyOldValues()
     PD_ASSERT(oldLineBalanceInfoP_ != NULL);
     ChangeDate(oldDate_);
     ChangeLineBalanceInfo(oldLineBalanceInfoP_);
+    // A move given up leaves the schedule in its place on its flow line.
+    flowLine_ = oldFlowLine_;
+    productionOrderNumber_ = oldProductionOrderNumber_;
     FollowWithEmptyKanban(true);
     oldValuesKept_ = false;
 }

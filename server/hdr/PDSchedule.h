@@ -88,7 +88,8 @@ public:
     // answer is whether the line balance changed.
     bool ChangeLineBalanceInfo(PDLineBalanceInfo* prmLineBalanceInfoP);
 
-    // Keeps date, duration and line balance for the move that is starting.
+    // Keeps date, duration, line balance, flow line and production order number for the move that is
+    // starting (a move to another day takes the schedule off its flow line).
     void CopyValues();
     // Gives a move up: puts back the values CopyValues kept for it (and the kanban's dates when it
     // is empty). Without kept values it changes nothing.
@@ -142,6 +143,8 @@ private:
     PDProductionKanban* productionKanbanP_ = nullptr;
     PDLineBalanceInfo* lineBalanceInfoP_ = nullptr;
     PDLineBalanceInfo* oldLineBalanceInfoP_ = nullptr;
+    int32_t oldFlowLine_ = 0;
+    HCDouble oldProductionOrderNumber_;
     HCDouble scheduledQty_;
     HCDouble completedQty_;
     bool oldValuesKept_ = false;

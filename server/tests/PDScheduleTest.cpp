@@ -267,10 +267,15 @@ TEST(PDSchedule, GivingUpAMovePutsBackOnlyWhatThatMoveKept)
     EXPECT_EQ(Day(scheduleP->GetDate()), L"2024/03/04");
     EXPECT_NE(log.Text().find(L"ERROR: oldValuesKept_"), std::wstring::npos);
 
+    scheduleP->SetFlowline(1);
+    scheduleP->SetProductionOrderNumber(HCDouble(2.0));
     scheduleP->CopyValues();
     ASSERT_TRUE(scheduleP->SetDateMixed(TestDate(L"2024/03/06")));
+    EXPECT_EQ(scheduleP->GetFlowline(), 0);
     scheduleP->CopyOldValues();
     EXPECT_EQ(Day(scheduleP->GetDate()), L"2024/03/04");
+    EXPECT_EQ(scheduleP->GetFlowline(), 1);
+    EXPECT_DOUBLE_EQ(scheduleP->GetProductionOrderNumber().Value(), 2.0);
     EXPECT_EQ(scheduleP->GetLineBalanceInfoP()->GetLineBalanceId(), L"MIN");
     EXPECT_DOUBLE_EQ(scheduleP->GetDurationInUnit().Value(), 9);
     EXPECT_EQ(Day(kanbanP->GetStartDate()), L"2024/03/04");
