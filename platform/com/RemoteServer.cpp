@@ -401,7 +401,11 @@ void Connection::RunCreate(const CLSID& clsid, const IID& iid)
             const std::lock_guard<std::mutex> lock(server->mutex);
             for (const auto& [served, object] : server->classes)
             {
-                classObject = served == clsid ? object : classObject;
+                if (served == clsid)
+                {
+                    classObject = object;
+                    break;
+                }
             }
         }
         hr = server->stopped        ? CO_E_SERVER_STOPPING
@@ -612,8 +616,9 @@ struct Listening
 
 Listening& TheListening()
 {
-    static Listening listening;
-    return listening;
+    // Never destroyed: servers still registered at exit stop after the statics have gone.
+    static Listening* listening = new Listening;
+    return *listening;
 }
 
 std::unique_ptr<FileLock> TakeServingLock(const CLSID& clsid)

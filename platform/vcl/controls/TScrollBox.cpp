@@ -126,29 +126,6 @@ void TScrollBox::UpdateScrollArea()
     area->verticalScrollBar()->setRange(0, std::max(0, extent.Y - viewHeight));
 }
 
-void TScrollBox::ScrollInView(TControl* prmControl)
-{
-    if (prmControl == nullptr || prmControl->Parent() != this)
-    {
-        return;
-    }
-    UpdateScrollArea();
-    const QWidget* viewport = Area(*this)->viewport();
-    const auto bringIn = [](TControlScrollBar& bar, int start, int size, int view) {
-        const int pos = bar.Position();
-        if (start < pos || size > view)
-        {
-            bar.SetPosition(start);
-        }
-        else if (start + size > pos + view)
-        {
-            bar.SetPosition(start + size - view);
-        }
-    };
-    bringIn(horz_, prmControl->Left(), prmControl->Width(), viewport->width());
-    bringIn(vert_, prmControl->Top(), prmControl->Height(), viewport->height());
-}
-
 void TScrollBox::ColorChanged()
 {
     TWinControl::ColorChanged();

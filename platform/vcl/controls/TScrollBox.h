@@ -16,8 +16,6 @@ class TScrollBox : public TWinControl
 
     TControlScrollBar& HorzScrollBar() { return horz_; }
     TControlScrollBar& VertScrollBar() { return vert_; }
-    // Scrolls just enough that the child is in view (its top-left corner when it is larger).
-    void ScrollInView(TControl* prmControl);
 
     // The extent of the visible children; the scrolled area covers at least the view.
     TPoint ChildrenExtent() const;

@@ -195,13 +195,11 @@ TEST(ScrollBox, ScrollsOverTheChildrenAddedAtRunTime)
     EXPECT_FALSE(box->HorzScrollBar().IsScrollBarVisible());
     EXPECT_EQ(box->VertScrollBar().Position(), 0);
 
-    box->ScrollInView(rows.back());
-    EXPECT_EQ(box->VertScrollBar().Position(), 140); // the last row's bottom at the view's bottom
-    EXPECT_EQ(rows.back()->Top(), 210);               // children keep their place in the area
-    box->ScrollInView(rows.front());
-    EXPECT_EQ(box->VertScrollBar().Position(), 0);
+    box->VertScrollBar().SetPosition(60);
+    EXPECT_EQ(box->VertScrollBar().Position(), 60);
+    EXPECT_EQ(rows.back()->Top(), 210); // children keep their place in the area
     box->VertScrollBar().SetPosition(1000);
-    EXPECT_EQ(box->VertScrollBar().Position(), 140); // clamped to the range
+    EXPECT_EQ(box->VertScrollBar().Position(), 140); // clamped: the last row's bottom at the view's
 
     // A wide child brings the other bar, which takes room from the view.
     rows[0]->SetWidth(400);
