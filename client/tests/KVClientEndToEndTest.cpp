@@ -6,9 +6,12 @@
 #include "support/DemoClient.h"
 #include "support/DemoServer.h"
 #include "support/GuiTestSupport.h"
+#include "support/KVClientProxies.h"
 
 #include "ServerFixture.h"
+#include "com/Activation.h"
 #include "com/Apartment.h"
+#include "com/Bstr.h"
 #include "com/tests/FreePort.h"
 #include "com/Registry.h"
 #include "com/Utf.h"
@@ -17,9 +20,21 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -88,6 +103,125 @@ TEST(ClientProgram, WithoutHostnameItOnlySaysSoAndEnds)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.err.find("The Plandeck must be started from TRV"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(installation.Home() + "/Ostrel.stderr.log")) << "no server was started";
+}
+
+// Whether something listens on the port of this host.
+bool Listening(uint16_t prmPort)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(prmPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
+
+// Kills the process when the test has not finished in time, so that a call waiting for it fails
+// instead of hanging the run.
+class Watchdog
+{
+public:
+    Watchdog(int prmPid, std::chrono::seconds prmLimit)
+        : thread_([this, prmPid, prmLimit] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!done_.wait_for(lock, prmLimit, [this] { return finished_; }))
+              {
+                  kill(prmPid, SIGKILL);
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread thread_;
+};
+
+struct AtExit
+{
+    std::function<void()> run;
+    ~AtExit() { run(); }
+};
+
+std::wstring TakeBstr(BSTR prmText)
+{
+    std::wstring text = BstrToWide(prmText);
+    SysFreeString(prmText);
+    return text;
+}
+
+TEST(ClientAutomation, AnotherProcessReachesTheRunningClientsObjects)
+{
+    DemoServer installation;
+    const uint16_t port = FreePort();
+    setenv("KVCLIENT_PORT", std::to_string(port).c_str(), 1);
+    setenv("PLANDECK_UNATTENDED", "1", 1);
+    const int log = open((installation.Home() + "/KVClient.test.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int pid = StartProgram(KVCLIENT_PROGRAM, {"-Hostname:", "-User:demo", "-Access:110"}, log);
+    close(log);
+    unsetenv("PLANDECK_UNATTENDED");
+    unsetenv("KVCLIENT_PORT");
+    ASSERT_GT(pid, 0);
+    // Ends the client, then the board server it started, however the test ends.
+    const AtExit ended{[pid] {
+        WaitProgram(pid, std::chrono::milliseconds(0));
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        try
+        {
+            DemoServer::Stop(Ostrel_TLB::CoOstrelManager::Create());
+        }
+        catch (const Exception&)
+        {
+            // It ended with the client.
+        }
+        CoUninitialize();
+    }};
+    {
+        Watchdog watchdog(pid, std::chrono::seconds(20));
+        // Activating before the client serves would start a second client for the class.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!Listening(port) && std::chrono::steady_clock::now() < until)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(Listening(port)) << ReadFile(installation.Home() + "/KVClient.test.log");
+
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const AtExit apartment{[] { CoUninitialize(); }};
+        {
+            ComPtr<IKVPlandeck> application;
+            const HRESULT created = CreateRemote<IKVPlandeck, KVPlandeckProxy>(CLSID_KVPlandeck, L"", &application);
+            ASSERT_EQ(created, S_OK) << StringToUtf8(HResultMessage(created));
+            BSTR user = nullptr;
+            ASSERT_EQ(application->get_UserName(&user), S_OK);
+            EXPECT_EQ(TakeBstr(user), L"demo");
+            BSTR name = nullptr;
+            ASSERT_EQ(application->get_Name(&name), S_OK);
+            EXPECT_FALSE(TakeBstr(name).empty());
+
+            // A board created by its class: the call that waited forever before.
+            ComPtr<IKVCellLeader> board;
+            const HRESULT opened = CreateRemote<IKVCellLeader, KVCellLeaderProxy>(CLSID_KVCellLeader, L"", &board);
+            ASSERT_EQ(opened, S_OK) << StringToUtf8(HResultMessage(opened)) << "\n"
+                                    << ReadFile(installation.Home() + "/KVClient.test.log");
+            BSTR boardName = nullptr;
+            ASSERT_EQ(board->get_Name(&boardName), S_OK);
+            EXPECT_FALSE(TakeBstr(boardName).empty());
+        }
+    }
 }
 
 } // namespace

@@ -32,10 +32,11 @@ struct Connection;
 
 struct RemoteServer::State
 {
-    CLSID clsid{};
-    // The registration holds the reference (a reference of our own would count as an outside user and
-    // keep the server alive); valid while not stopped, and stopping happens before it is released.
-    IUnknown* classObject = nullptr;
+    // The classes served on the port, each with its class object. The registrations hold the
+    // references (a reference of our own would count as an outside user and keep the server alive);
+    // a class leaves the list before its registration releases it. Guarded by `mutex`.
+    std::vector<std::pair<CLSID, IUnknown*>> classes;
+    uint16_t port = 0;
     uint32_t mainThread = 0;
     InstallationKey key{};
     Socket listener;
@@ -395,9 +396,21 @@ void Connection::RunCreate(const CLSID& clsid, const IID& iid)
     {
         const CallContextScope scope(&caller);
         ComPtr<IClassFactory> factory;
-        hr = server->stopped ? CO_E_SERVER_STOPPING
-                             : (clsid == server->clsid ? server->classObject->QueryInterface(IClassFactory::Iid, factory.PutVoid())
-                                                         : REGDB_E_CLASSNOTREG);
+        IUnknown* classObject = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(server->mutex);
+            for (const auto& [served, object] : server->classes)
+            {
+                if (served == clsid)
+                {
+                    classObject = object;
+                    break;
+                }
+            }
+        }
+        hr = server->stopped        ? CO_E_SERVER_STOPPING
+             : classObject != nullptr ? classObject->QueryInterface(IClassFactory::Iid, factory.PutVoid())
+                                      : REGDB_E_CLASSNOTREG;
         void* itf = nullptr;
         if (SUCCEEDED(hr))
         {
@@ -591,24 +604,91 @@ void AcceptLoop(const std::shared_ptr<RemoteServer::State>& state)
 
 } // namespace
 
+namespace
+{
+// The ports this process listens on. A program registers all its classes on one port, so a class
+// whose port is served already joins that server instead of failing on the taken port.
+struct Listening
+{
+    std::mutex mutex;
+    std::vector<std::weak_ptr<RemoteServer::State>> servers;
+};
+
+Listening& TheListening()
+{
+    // Never destroyed: servers still registered at exit stop after the statics have gone.
+    static Listening* listening = new Listening;
+    return *listening;
+}
+
+std::unique_ptr<FileLock> TakeServingLock(const CLSID& clsid)
+{
+    try
+    {
+        // A predecessor that is still ending lets go of it a moment later.
+        EnsurePlandeckHome();
+        return std::make_unique<FileLock>(ServingLockFile(clsid), std::chrono::seconds(2));
+    }
+    catch (const std::exception& e)
+    {
+        ComLog(e.what()); // clients then cannot tell that we run; we serve all the same
+        return nullptr;
+    }
+}
+} // namespace
+
 HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t mainThread,
                             std::unique_ptr<RemoteServer>* started)
 {
+    LocalServerEntry entry;
+    const HRESULT found = FindLocalServer(clsid, &entry);
+    if (FAILED(found) && found != REGDB_E_CLASSNOTREG)
+    {
+        return found;
+    }
+    Listening& listening = TheListening();
+    const std::lock_guard<std::mutex> listeningLock(listening.mutex);
+    std::erase_if(listening.servers, [](const std::weak_ptr<State>& s) { return s.expired(); });
+    for (const std::weak_ptr<State>& weak : listening.servers)
+    {
+        const std::shared_ptr<State> running = weak.lock();
+        if (!running || running->stopped || running->port != entry.port)
+        {
+            continue;
+        }
+        // Calls for every class of a port run on one thread, one at a time.
+        if (running->mainThread != mainThread)
+        {
+            ComLog("port " + std::to_string(entry.port) + " is served from another thread");
+            return RPC_S_DUPLICATE_ENDPOINT_HR;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(running->mutex);
+            for (const auto& served : running->classes)
+            {
+                if (served.first == clsid)
+                {
+                    return RPC_S_DUPLICATE_ENDPOINT_HR;
+                }
+            }
+            running->classes.emplace_back(clsid, classObject);
+        }
+        started->reset(new RemoteServer());
+        (*started)->state_ = running;
+        (*started)->clsid_ = clsid;
+        (*started)->serving_ = TakeServingLock(clsid);
+        return S_OK;
+    }
+
     auto state = std::make_shared<State>();
-    state->clsid = clsid;
-    state->classObject = classObject;
+    state->classes.emplace_back(clsid, classObject);
+    state->port = entry.port;
     state->mainThread = mainThread;
     std::string error;
     if (!LoadInstallationKey(&state->key, &error))
     {
         ComLog(error);
         return E_ACCESSDENIED;
-    }
-    LocalServerEntry entry;
-    const HRESULT hr = FindLocalServer(clsid, &entry);
-    if (FAILED(hr) && hr != REGDB_E_CLASSNOTREG)
-    {
-        return hr;
     }
     bool inUse = false;
     // A server started while its predecessor is still ending gets the port a moment later.
@@ -623,27 +703,30 @@ HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t 
         ComLog(error);
         return inUse ? RPC_S_DUPLICATE_ENDPOINT_HR : E_FAIL;
     }
-    std::unique_ptr<FileLock> serving;
-    try
-    {
-        // A predecessor that is still ending lets go of it a moment later.
-        EnsurePlandeckHome();
-        serving = std::make_unique<FileLock>(ServingLockFile(clsid), std::chrono::seconds(2));
-    }
-    catch (const std::exception& e)
-    {
-        ComLog(e.what()); // clients then cannot tell that we run; we serve all the same
-    }
+    std::unique_ptr<FileLock> serving = TakeServingLock(clsid);
     state->acceptor = std::thread([state] { AcceptLoop(state); });
+    listening.servers.push_back(state);
     started->reset(new RemoteServer());
     (*started)->state_ = std::move(state);
+    (*started)->clsid_ = clsid;
     (*started)->serving_ = std::move(serving);
     return S_OK;
 }
 
 RemoteServer::~RemoteServer()
 {
-    state_->stopped = true;
+    {
+        // Under the list's lock, so that no class joins a server that is about to stop.
+        const std::lock_guard<std::mutex> listeningLock(TheListening().mutex);
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        std::erase_if(state_->classes, [this](const auto& served) { return served.first == clsid_; });
+        if (!state_->classes.empty())
+        {
+            serving_.reset(); // the other classes are still served
+            return;
+        }
+        state_->stopped = true;
+    }
     state_->listener.Shutdown();
     if (state_->acceptor.joinable())
     {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The server end of remoting for one registered class object: it listens on the class's port,
+// The server end of remoting for one registered class object: it listens on the class's port (classes
+// of this process registered on the same port, from the same thread, share one listener),
 // authenticates every connection before reading anything else from it, checks every frame in full on
 // the connection's own thread, and hands each creation, call and release to the main thread's queue,
 // where they run one at a time in arrival order. A connection whose frame does not parse, is too large,
@@ -38,6 +39,8 @@ public:
 private:
     RemoteServer() = default;
 
+    // Shared by the classes served on one port; the last one to go stops listening.
     std::shared_ptr<State> state_;
+    CLSID clsid_{};
     std::unique_ptr<FileLock> serving_;
 };

@@ -2,8 +2,12 @@
 // connections the server must refuse.
 
 #include "RemotingFixture.h"
+#include "TestBoardObject.h"
 
+#include "com/ClassFactory.h"
+#include "com/FileLock.h"
 #include "com/LocalServerRegistration.h"
+#include "com/MessageQueue.h"
 #include "com/ProgId.h"
 #include "com/Registry.h"
 #include "com/TypeLibRegistration.h"
@@ -490,6 +494,78 @@ TEST(ServerRegistration, RegServerWritesTheClassAndAnOwnerOnlyKey)
     struct stat info{};
     ASSERT_EQ(stat(InstallationKeyFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// What the server answers a creation of the class, asked on a connection of its own while this
+// thread (the serving one) runs the queued calls.
+HRESULT CreateOverTheWire(uint16_t port, const CLSID& clsid)
+{
+    HRESULT answer = E_UNEXPECTED;
+    std::atomic<bool> done{false};
+    std::thread peer([&] {
+        RawClient client(port);
+        if (client.Authenticate(true) == FrameType::AuthAccepted)
+        {
+            WireWriter create;
+            create.Guid(clsid);
+            create.Guid(ITestBoard::Iid);
+            FrameType type{};
+            std::string body;
+            if (client.Send(create.Finish(FrameType::Create)) && client.Read(&type, &body) == FrameStatus::Ok &&
+                type == FrameType::Created)
+            {
+                WireReader in(body);
+                answer = in.I32();
+            }
+        }
+        done = true;
+    });
+    for (const Deadline end = After(5s); !done && std::chrono::steady_clock::now() < end;)
+    {
+        MSG message{};
+        while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
+        {
+            DispatchMessage(&message);
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    peer.join();
+    return answer;
+}
+
+TEST_F(RemotingTest, ClassesRegisteredOnOnePortShareItsListener)
+{
+    constexpr CLSID kSecondBoard = {0x3E0A5C11, 0x1B7D, 0x4F20, {0x9A, 0x61, 0x52, 0x0C, 0x7E, 0x33, 0xD4, 0x08}};
+    Registry::Edit(HKEY_CLASSES_ROOT, [&](RegistryTree& classes) {
+        WriteLocalServer(classes, kSecondBoard, L"/nonexistent/program", port_);
+    });
+    ClassFactory* factory = ClassFactory::For<TestBoardObject>();
+    uint32_t first = 0;
+    uint32_t second = 0;
+    ASSERT_EQ(CoRegisterClassObject(CLSID_TestBoard, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &first), S_OK);
+    ASSERT_EQ(CoRegisterClassObject(kSecondBoard, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &second), S_OK);
+    uint32_t again = 0;
+    EXPECT_EQ(CoRegisterClassObject(kSecondBoard, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &again),
+              RPC_S_DUPLICATE_ENDPOINT_HR)
+        << "one class is served once";
+    factory->Release();
+    EXPECT_TRUE(FileLock::IsHeld(ServingLockFile(kSecondBoard)));
+
+    EXPECT_EQ(CreateOverTheWire(port_, CLSID_TestBoard), S_OK);
+    EXPECT_EQ(CreateOverTheWire(port_, kSecondBoard), S_OK);
+
+    // Revoking one class leaves the other served on the same listener.
+    ASSERT_EQ(CoRevokeClassObject(first), S_OK);
+    EXPECT_FALSE(FileLock::IsHeld(ServingLockFile(CLSID_TestBoard)));
+    EXPECT_EQ(CreateOverTheWire(port_, CLSID_TestBoard), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CreateOverTheWire(port_, kSecondBoard), S_OK);
+
+    // The last one stops listening.
+    ASSERT_EQ(CoRevokeClassObject(second), S_OK);
+    EXPECT_FALSE(FileLock::IsHeld(ServingLockFile(kSecondBoard)));
+    Socket socket;
+    std::string error;
+    EXPECT_NE(ConnectTcp("127.0.0.1", port_, 1s, &socket, &error), ConnectResult::Connected);
 }
 
 } // namespace

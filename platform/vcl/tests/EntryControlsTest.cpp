@@ -6,10 +6,12 @@
 #include "vcl/controls/TComboBox.h"
 #include "vcl/controls/TEdit.h"
 #include "vcl/controls/TImage.h"
+#include "vcl/controls/TLabel.h"
 #include "vcl/controls/TMemo.h"
 #include "vcl/controls/TPageControl.h"
 #include "vcl/controls/TPanel.h"
 #include "vcl/controls/TRzNumericEdit.h"
+#include "vcl/controls/TScrollBox.h"
 #include "vcl/controls/TSpeedButton.h"
 #include "vcl/controls/TTabSheet.h"
 #include "vcl/forms/Forms.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -161,6 +164,57 @@ TEST(PageControl, TabsPagesAndTheActivePage)
     EXPECT_FALSE(first->TabVisible());
     delete second;
     EXPECT_EQ(pages->PageCount(), 1);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(ScrollBox, ScrollsOverTheChildrenAddedAtRunTime)
+{
+    std::unique_ptr<TForm> form(Forms::Create<TForm>(nullptr));
+    auto* box = new TScrollBox(form.get());
+    box->SetParent(form.get());
+    box->SetBounds(10, 10, 200, 100);
+    form->Show();
+    EXPECT_FALSE(box->VertScrollBar().IsScrollBarVisible());
+
+    // Rows of labels, 30 apart, as the answer list of a question adds them.
+    std::vector<TLabel*> rows;
+    for (int i = 0; i < 8; ++i)
+    {
+        auto* row = new TLabel(box);
+        row->SetParent(box);
+        row->SetBounds(16, i * 30, 150, 30);
+        rows.push_back(row);
+    }
+    EXPECT_EQ(box->ControlCount(), 8);
+    EXPECT_EQ(box->VertScrollBar().Range(), 240);
+    EXPECT_TRUE(box->VertScrollBar().IsScrollBarVisible());
+    EXPECT_FALSE(box->HorzScrollBar().IsScrollBarVisible());
+    EXPECT_EQ(box->VertScrollBar().Position(), 0);
+
+    box->VertScrollBar().SetPosition(60);
+    EXPECT_EQ(box->VertScrollBar().Position(), 60);
+    EXPECT_EQ(rows.back()->Top(), 210); // children keep their place in the area
+    box->VertScrollBar().SetPosition(1000);
+    EXPECT_EQ(box->VertScrollBar().Position(), 140); // clamped: the last row's bottom at the view's
+
+    // A wide child brings the other bar, which takes room from the view.
+    rows[0]->SetWidth(400);
+    EXPECT_TRUE(box->HorzScrollBar().IsScrollBarVisible());
+    EXPECT_EQ(box->HorzScrollBar().Range(), 416);
+
+    // Freeing the children (clearing a question) leaves nothing to scroll.
+    for (TLabel* row : rows)
+    {
+        delete row;
+    }
+    EXPECT_EQ(box->ControlCount(), 0);
+    EXPECT_FALSE(box->VertScrollBar().IsScrollBarVisible());
+    EXPECT_FALSE(box->HorzScrollBar().IsScrollBarVisible());
+    EXPECT_EQ(box->VertScrollBar().Position(), 0);
 }
 
 } // namespace
