@@ -20,6 +20,9 @@ ErpDatabase::ErpDatabase(const std::string& path, Open open) : path_(path)
     sqlite3_extended_result_codes(db_, 1);
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA foreign_keys=OFF");
+    // A load walks whole tables in key order, each row a seek into the table: read through the
+    // operating system's page cache rather than a read call for every page its small cache misses.
+    Exec("PRAGMA mmap_size=1073741824");
 }
 
 ErpDatabase::~ErpDatabase()

@@ -290,11 +290,12 @@ bool ErpEntity::IsKey(std::string_view column) const
     return false;
 }
 
-std::string ErpEntity::KeyExpression(const char* prefix) const
+std::string ErpEntity::KeyExpression(const char* prefix, size_t prmParts) const
 {
     std::string text;
-    for (const std::string& key : keys)
+    for (size_t i = 0; i < keys.size() && i < prmParts; ++i)
     {
+        const std::string& key = keys[i];
         if (!text.empty())
         {
             text += ", ";

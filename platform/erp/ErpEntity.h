@@ -7,6 +7,7 @@
 
 #include "com/Unknown.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,8 +79,9 @@ struct ErpEntity
     const ErpColumn& Column(std::string_view column) const; // throws std::logic_error when absent
     size_t IndexOf(std::string_view column) const;
     bool IsKey(std::string_view column) const;
-    // "cell, date": the key columns as the SQL of an ORDER BY or of a row value, NULL read as zero.
-    std::string KeyExpression(const char* prefix = "") const;
+    // "cell, date": the key columns as the SQL of an ORDER BY or of a row value, NULL read as zero;
+    // only the first prmParts of them where that is given.
+    std::string KeyExpression(const char* prefix = "", size_t prmParts = SIZE_MAX) const;
     std::string ColumnList(const char* prefix = "") const;
 };
 

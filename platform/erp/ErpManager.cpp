@@ -167,9 +167,10 @@ ErpMembers ErpManager::Build(const ErpManagerProfile& profile)
 {
     const auto self = [](ErpDispatch& d) -> ErpManager& { return static_cast<ErpManager&>(d); };
     ErpMembers members;
-    members.push_back({profile.busComponent, L"BusComponent", {VT_BSTR}, [self](ErpDispatch& d, ErpCall& call) {
-                           self(d).BindCompany(call.Utf8(0));
-                       }});
+    members.push_back(
+        {profile.busComponent, L"BusComponent", {VT_BSTR}, [self](ErpDispatch& d, ErpCall& call) {
+             self(d).BindCompany(call.Utf8(0));
+         }});
     if (profile.load != 0)
     {
         members.push_back({profile.load, L"query", ArgTypes(profile.loadArgs),
@@ -265,7 +266,9 @@ std::vector<ComPtr<IDispatch>> ErpManager::Page(const std::string& select, const
         {
             marks += i == 0 ? "?" : ", ?";
         }
-        sql += " AND (" + keys + ") > (" + marks + ")";
+        // The row value alone makes SQLite scan the key index from its start on every page; the
+        // bound on the first key lets it seek there, and keeps the same rows.
+        sql += " AND " + entity_.KeyExpression("t.", 1) + " >= ? AND (" + keys + ") > (" + marks + ")";
     }
     sql += " ORDER BY " + keys + " LIMIT ?";
     ErpStatement statement = Database().Prepare(sql);
@@ -276,7 +279,7 @@ std::vector<ComPtr<IDispatch>> ErpManager::Page(const std::string& select, const
     }
     if (after != nullptr)
     {
-        for (const std::string& key : entity_.keys)
+        const auto bindKey = [&](const std::string& key)
         {
             const size_t column = entity_.IndexOf(key);
             const ErpValue& value = (*after)[column];
@@ -288,6 +291,11 @@ std::vector<ComPtr<IDispatch>> ErpManager::Page(const std::string& select, const
             {
                 statement.Bind(index++, ErpValueText(value));
             }
+        };
+        bindKey(entity_.keys.front());
+        for (const std::string& key : entity_.keys)
+        {
+            bindKey(key);
         }
     }
     statement.Bind(index, static_cast<int64_t>(count));
@@ -544,10 +552,10 @@ void ErpManager::BuildWrites(const ErpManagerProfile& profile, ErpMembers* membe
     }
     if (profile.registration != 0)
     {
-        members->push_back(
-            {profile.registration, L"register", {VT_BSTR, VT_I4, VT_I4}, [self](ErpDispatch& d, ErpCall& call) {
-                 self(d).Register(call);
-             }});
+        members->push_back({profile.registration,
+                            L"register",
+                            {VT_BSTR, VT_I4, VT_I4},
+                            [self](ErpDispatch& d, ErpCall& call) { self(d).Register(call); }});
     }
     if (profile.registered != 0)
     {
