@@ -29,26 +29,13 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 constexpr int cells = 100;
 constexpr int kanbans = 200000;
 constexpr int changes = 1000;
 constexpr int boardDays = 7;
 constexpr char company[] = "100";
-
-double Seconds(Clock::time_point prmFrom)
-{
-    return std::chrono::duration<double>(Clock::now() - prmFrom).count();
-}
-
-long ObjectCount(const PDDatabase& prmDatabase)
-{
-    long objects = 0;
-    for (int32_t clsId = 0; clsId < PD_CLASS_COUNT; ++clsId)
-        objects += prmDatabase.GetObjectCount(clsId);
-    return objects;
-}
 
 // 1,000 schedules from the board date on, spread over the table, each a step further in its
 // production sequence; the triggers of the ERP database record each as a change.
@@ -73,7 +60,7 @@ int main()
         const std::unique_ptr<PDOLEDBDatabase> oledbP = generated.Load();
         oledbObjects = ObjectCount(*oledbP);
     }
-    const double oledbLoad = Seconds(start);
+    const double oledbLoad = SecondsSince(start);
 
     // The ERP stand-in finds the company's database through its registration under PLANDECK_HOME.
     const std::string home = generated.GetDatabaseFile().parent_path().string() + "/home";
@@ -83,7 +70,7 @@ int main()
     ErpDatabase erp(database, ErpDatabase::Open::Existing);
     start = Clock::now();
     ErpSchema::Init(erp);
-    const double init = Seconds(start);
+    const double init = SecondsSince(start);
     ErpCompany::Register(company, database);
     std::string slashed = generated.GetBoardDate();
     std::replace(slashed.begin(), slashed.end(), '-', '/');
@@ -106,7 +93,7 @@ int main()
         boiP->Connect(HCString(), HCString(), HCString(), HCString(), HCString());
         boiP->CreateClasses();
         boiP->Load();
-        boiLoad = Seconds(start);
+        boiLoad = SecondsSince(start);
         boiObjects = ObjectCount(*boiP);
 
         std::printf("OLE DB load:  %.3f s, %ld objects\n", oledbLoad, oledbObjects);
@@ -124,7 +111,7 @@ int main()
 
         start = Clock::now();
         boiP->ApplyNetList();
-        const double pass = Seconds(start);
+        const double pass = SecondsSince(start);
         int stale = 0;
         for (const plantgen::Cell& cell : generated.GetPlant().cells)
         {
@@ -137,7 +124,7 @@ int main()
             }
             stale += result;
         }
-        const double total = Seconds(start);
+        const double total = SecondsSince(start);
         std::printf("change list:  %d schedule changes, pass %.3f s, with the polls of %zu cells %.3f s, "
                     "%d boards stale (measured and reported)\n",
                     changes, pass, generated.GetPlant().cells.size(), total, stale);

@@ -17,7 +17,7 @@
 namespace
 {
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 constexpr int cells = 100;
 constexpr int kanbans = 200000;
@@ -26,11 +26,6 @@ constexpr int kanbans = 200000;
 const wchar_t* const entityKeys[] = {
     L"Item",     L"Calendar",   L"CalendarLine", L"ProductionCell",   L"CellAssignment", L"lineBalanceInfo",
     L"Resource", L"Adjustment", L"SalesOrder",   L"ProductionKanban", L"SupplierKanban", L"Schedule"};
-
-double Seconds(Clock::time_point prmFrom)
-{
-    return std::chrono::duration<double>(Clock::now() - prmFrom).count();
-}
 
 // Every row of every loaded table, every column read as the type SQLite holds it in.
 double BareRead(const fs::path& prmDatabase, const HCConfigFile& prmSettings, long& prmRows)
@@ -77,7 +72,7 @@ double BareRead(const fs::path& prmDatabase, const HCConfigFile& prmSettings, lo
         sqlite3_finalize(statement);
     }
     sqlite3_close(db);
-    const double seconds = Seconds(start);
+    const double seconds = SecondsSince(start);
     if (bytes == 0)
         std::printf("(no data read)\n");
     return seconds;
@@ -95,10 +90,8 @@ int main()
 
     const Clock::time_point loadStart = Clock::now();
     std::unique_ptr<PDOLEDBDatabase> databaseP = generated.Load();
-    const double load = Seconds(loadStart);
-    long objects = 0;
-    for (int32_t clsId = 0; clsId < PD_CLASS_COUNT; ++clsId)
-        objects += databaseP->GetObjectCount(clsId);
+    const double load = SecondsSince(loadStart);
+    const long objects = ObjectCount(*databaseP);
 
     const double bareWarm = BareRead(database, settings, rows);
     const double bare = std::min(bareCold, bareWarm);

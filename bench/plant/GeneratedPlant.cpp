@@ -78,3 +78,11 @@ std::unique_ptr<PDOLEDBDatabase> GeneratedPlant::Load() const
     databaseP->Load();
     return databaseP;
 }
+
+long ObjectCount(const PDDatabase& prmDatabase)
+{
+    long objects = 0;
+    for (int32_t clsId = 0; clsId < PD_CLASS_COUNT; ++clsId)
+        objects += prmDatabase.GetObjectCount(clsId);
+    return objects;
+}

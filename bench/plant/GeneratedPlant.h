@@ -8,6 +8,7 @@
 
 #include "halcyn/HCConfigFile.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,3 +40,14 @@ private:
     std::string boardDate_;
     std::shared_ptr<HCConfigFile> settingsP_;
 };
+
+using BenchClock = std::chrono::steady_clock;
+
+// The seconds since the time point.
+inline double SecondsSince(BenchClock::time_point prmFrom)
+{
+    return std::chrono::duration<double>(BenchClock::now() - prmFrom).count();
+}
+
+// The objects of every class the database holds.
+long ObjectCount(const PDDatabase& prmDatabase);
