@@ -1,6 +1,19 @@
 #include "com/RemoteObject.h"
 
 #include "com/ErrorInfo.h"
+#include "com/RemoteDispatch.h"
+
+namespace
+{
+
+// Frames are built and read in buffers the thread keeps, so long texts cost no new memory each call.
+std::string& RequestBuffer()
+{
+    thread_local std::string request;
+    return request;
+}
+
+} // namespace
 
 uint16_t DispatchFlagsFor(MemberKind kind)
 {
@@ -58,10 +71,7 @@ HRESULT RemoteObject::Call(const MethodInfo& method, uint16_t flags, VARIANTARG*
         return DISP_E_BADPARAMCOUNT;
     }
     const bool wantsResult = result != nullptr && method.HasRetval();
-    // Frames are built and read in buffers the thread keeps, so long texts cost no new memory each call.
-    thread_local std::string request;
-    thread_local std::string body;
-    WireWriter out(std::move(request));
+    WireWriter out(std::move(RequestBuffer()));
     out.U32(id_);
     out.I32(method.id);
     out.U16(flags);
@@ -99,11 +109,62 @@ HRESULT RemoteObject::Call(const MethodInfo& method, uint16_t flags, VARIANTARG*
             return DISP_E_BADVARTYPE;
         }
     }
+    uint16_t expected = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        expected += method.params[i].direction != ParamDirection::In ? 1 : 0;
+    }
+    std::vector<Variant> values;
+    const HRESULT hr = Exchange(out, expected, &values, wantsResult ? result : nullptr, ran);
+    size_t next = 0;
+    for (uint32_t i = 0; i < count && !values.empty(); ++i)
+    {
+        const ParamDirection direction = method.params[i].direction;
+        if (direction != ParamDirection::In)
+        {
+            StoreThroughReference(args[i], values[next++], direction == ParamDirection::InOut);
+        }
+    }
+    return hr;
+}
+
+HRESULT RemoteObject::Invoke(DISPID id, uint16_t flags, const VARIANTARG* args, uint32_t count, VARIANT* result,
+                             bool* ran)
+{
+    *ran = false;
+    if (count > kMaxArguments)
+    {
+        return DISP_E_BADPARAMCOUNT;
+    }
+    WireWriter out(std::move(RequestBuffer()));
+    out.U32(id_);
+    out.I32(id);
+    out.U16(flags);
+    out.U8(result != nullptr ? 1 : 0);
+    out.U16(static_cast<uint16_t>(count));
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Variant value;
+        HRESULT hr = VariantCopyInd(&value, &args[i]);
+        out.U8(static_cast<uint8_t>(WireDirection::In));
+        if (FAILED(hr) || FAILED(out.Value(value)))
+        {
+            return DISP_E_BADVARTYPE;
+        }
+    }
+    std::vector<Variant> values;
+    return Exchange(out, 0, &values, result, ran);
+}
+
+HRESULT RemoteObject::Exchange(WireWriter& out, uint16_t expected, std::vector<Variant>* values, VARIANT* result,
+                               bool* ran)
+{
     if (out.BodySize() > kMaxFrameBody)
     {
         return E_OUTOFMEMORY;
     }
-
+    thread_local std::string body;
+    std::string& request = RequestBuffer();
     request = out.Finish(FrameType::Call);
     HRESULT hr = channel_->Exchange(request, FrameType::Reply, &body);
     if (FAILED(hr))
@@ -111,12 +172,19 @@ HRESULT RemoteObject::Call(const MethodInfo& method, uint16_t flags, VARIANTARG*
         SetErrorInfo(0, nullptr);
         return hr;
     }
+    const std::shared_ptr<ClientChannel> channel = channel_;
+    const WireImporter importer = [&channel](uint32_t object, VARIANT* value)
+    {
+        value->pdispVal = RemoteDispatch::Make(std::make_shared<RemoteObject>(channel, object, false));
+        return true;
+    };
     WireReader in(body);
+    in.SetImporter(&importer);
     hr = in.I32();
     *ran = in.U8() != 0;
     const uint16_t outs = in.U16();
-    std::vector<Variant> values(outs);
-    for (Variant& value : values)
+    values->resize(outs);
+    for (Variant& value : *values)
     {
         in.Value(&value);
     }
@@ -136,26 +204,13 @@ HRESULT RemoteObject::Call(const MethodInfo& method, uint16_t flags, VARIANTARG*
         error->helpFile = in.Text();
         error->helpContext = in.U32();
     }
-    uint16_t expected = 0;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        expected += method.params[i].direction != ParamDirection::In ? 1 : 0;
-    }
     if (!in.Complete() || (outs != 0 && outs != expected))
     {
+        values->clear();
         SetErrorInfo(0, nullptr);
         return RPC_E_DISCONNECTED; // the server does not speak this protocol; its answer is not used
     }
-    size_t next = 0;
-    for (uint32_t i = 0; i < count && outs != 0; ++i)
-    {
-        const ParamDirection direction = method.params[i].direction;
-        if (direction != ParamDirection::In)
-        {
-            StoreThroughReference(args[i], values[next++], direction == ParamDirection::InOut);
-        }
-    }
-    if (wantsResult && hasResult)
+    if (result != nullptr && hasResult)
     {
         VariantClear(result);
         *result = returned.Detach();

@@ -84,6 +84,7 @@ struct Exported
 {
     ComPtr<IUnknown> object; // the reference the connection holds
     void* itf;               // the interface the client asked for
+    // Null for an object a call returned: its calls go through its IDispatch (`itf`).
     const DispatchTable* table;
 };
 
@@ -137,6 +138,8 @@ struct Connection : std::enable_shared_from_this<Connection>
     // Main-thread work.
     void RunCreate(const CLSID& clsid, const IID& iid);
     void RunCall(ParsedCall& call);
+    // Keeps an object an answer carries, under a new id.
+    uint32_t Export(IDispatch* object);
 };
 
 void Connection::Close(const std::string& why)
@@ -452,6 +455,31 @@ void Connection::RunCreate(const CLSID& clsid, const IID& iid)
     Send(out.Finish(FrameType::Created));
 }
 
+// The member a call names, for the log.
+std::string MemberName(const MethodInfo* method, const ParsedCall& call)
+{
+    return method != nullptr ? WideToUtf8(method->name) : "with dispatch id " + std::to_string(call.id);
+}
+
+// Runs a call on an object whose table this side does not know (one a call returned), through its own
+// IDispatch. `args` are in declaration order. Error information stays on the thread as the method left it.
+HRESULT InvokeByDispatch(IDispatch* object, const ParsedCall& call, std::vector<VARIANTARG>& args, Variant* result,
+                         bool* ran)
+{
+    std::vector<VARIANTARG> reversed(args.rbegin(), args.rend());
+    DISPID put = DISPID_PROPERTYPUT;
+    const bool isPut = (call.flags & DISPATCH_PROPERTYPUT) != 0;
+    DISPPARAMS params{reversed.data(), isPut ? &put : nullptr, static_cast<uint32_t>(reversed.size()),
+                      isPut ? 1u : 0u};
+    const HRESULT hr = object->Invoke(call.id, GUID_NULL, LOCALE_USER_DEFAULT, call.flags, &params, result,
+                                      nullptr, nullptr);
+    // These say the call was not made; anything else came from the method.
+    *ran = hr != DISP_E_MEMBERNOTFOUND && hr != DISP_E_BADPARAMCOUNT && hr != DISP_E_TYPEMISMATCH &&
+           hr != DISP_E_NONAMEDARGS && hr != DISP_E_UNKNOWNINTERFACE && hr != DISP_E_OVERFLOW &&
+           hr != DISP_E_BADVARTYPE;
+    return hr;
+}
+
 void Connection::RunCall(ParsedCall& call)
 {
     HRESULT hr = S_OK;
@@ -460,13 +488,13 @@ void Connection::RunCall(ParsedCall& call)
     Variant result;
     std::optional<ErrorDetails> error;
     const auto found = objects.find(call.object);
-    const MethodInfo* method =
-        found == objects.end() ? nullptr : found->second.table->Find(call.id, call.flags);
+    const DispatchTable* table = found == objects.end() ? nullptr : found->second.table;
+    const MethodInfo* method = table == nullptr ? nullptr : table->Find(call.id, call.flags);
     if (found == objects.end())
     {
         hr = RPC_E_DISCONNECTED; // released, or never made on this connection
     }
-    else if (method == nullptr)
+    else if (table != nullptr && method == nullptr)
     {
         hr = DISP_E_MEMBERNOTFOUND;
     }
@@ -498,19 +526,27 @@ void Connection::RunCall(ParsedCall& call)
             try
             {
                 const CallContextScope scope(&caller);
-                uint32_t argErr = 0;
-                hr = CallMethod(*method, found->second.itf, args.data(), static_cast<uint32_t>(args.size()),
-                                call.wantsResult ? &result : nullptr, &argErr, &ran);
+                Variant* wanted = call.wantsResult ? &result : nullptr;
+                if (method != nullptr)
+                {
+                    uint32_t argErr = 0;
+                    hr = CallMethod(*method, found->second.itf, args.data(), static_cast<uint32_t>(args.size()),
+                                    wanted, &argErr, &ran);
+                }
+                else
+                {
+                    hr = InvokeByDispatch(static_cast<IDispatch*>(found->second.itf), call, args, wanted, &ran);
+                }
                 error = TakeErrorDetails();
             }
             catch (const std::exception& e)
             {
-                ComLog("method " + WideToUtf8(method->name) + " threw: " + e.what());
+                ComLog("method " + MemberName(method, call) + " threw: " + e.what());
                 hr = RPC_E_SERVERFAULT;
             }
             catch (...)
             {
-                ComLog("method " + WideToUtf8(method->name) + " threw");
+                ComLog("method " + MemberName(method, call) + " threw");
                 hr = RPC_E_SERVERFAULT;
             }
             if (hr == RPC_E_SERVERFAULT)
@@ -523,6 +559,13 @@ void Connection::RunCall(ParsedCall& call)
 
     thread_local std::string reply; // reused: the main thread answers one call at a time
     WireWriter out(std::move(reply));
+    std::vector<uint32_t> exported;
+    const WireExporter exporter = [this, &exported](IDispatch* object)
+    {
+        exported.push_back(Export(object));
+        return exported.back();
+    };
+    out.SetExporter(&exporter);
     out.I32(hr);
     out.U8(ran ? 1 : 0);
     uint16_t outs = 0;
@@ -539,7 +582,7 @@ void Connection::RunCall(ParsedCall& call)
             encoded = encoded && SUCCEEDED(out.Value(holders[i]));
         }
     }
-    const bool withResult = ran && call.wantsResult && method->HasRetval();
+    const bool withResult = ran && call.wantsResult && (method == nullptr || method->HasRetval());
     out.U8(withResult ? 1 : 0);
     if (withResult)
     {
@@ -556,8 +599,12 @@ void Connection::RunCall(ParsedCall& call)
     }
     if (!encoded || out.BodySize() > kMaxFrameBody)
     {
-        // An out value that cannot travel (an object, an array) or an answer beyond the bound.
-        ComLog("the answer of " + WideToUtf8(method->name) + " cannot be sent to " + peer);
+        // An out value that cannot travel (an array, say) or an answer beyond the bound.
+        ComLog("the answer of " + MemberName(method, call) + " cannot be sent to " + peer);
+        for (const uint32_t id : exported)
+        {
+            objects.erase(id); // the client never learns these ids
+        }
         WireWriter failed;
         failed.I32(encoded ? E_OUTOFMEMORY : DISP_E_BADVARTYPE);
         failed.U8(0);
@@ -569,6 +616,13 @@ void Connection::RunCall(ParsedCall& call)
     }
     reply = out.Finish(FrameType::Reply);
     Send(reply);
+}
+
+uint32_t Connection::Export(IDispatch* object)
+{
+    const uint32_t id = ++nextObject;
+    objects[id] = Exported{ComPtr<IUnknown>(object), object, nullptr};
+    return id;
 }
 
 void AcceptLoop(const std::shared_ptr<RemoteServer::State>& state)

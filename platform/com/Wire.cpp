@@ -98,6 +98,17 @@ void WireWriter::Text(std::wstring_view text)
 
 HRESULT WireWriter::Value(const VARIANT& value)
 {
+    if (value.vt == VT_DISPATCH && exporter_ != nullptr)
+    {
+        const uint32_t id = value.pdispVal == nullptr ? 0 : (*exporter_)(value.pdispVal);
+        if (value.pdispVal != nullptr && id == 0)
+        {
+            return DISP_E_BADVARTYPE;
+        }
+        U16(VT_DISPATCH);
+        U32(id);
+        return S_OK;
+    }
     if (!IsWireType(value.vt))
     {
         return DISP_E_BADVARTYPE;
@@ -261,6 +272,19 @@ bool WireReader::Value(Variant* value)
 {
     value->Clear();
     const VARTYPE type = U16();
+    if (ok_ && type == VT_DISPATCH && importer_ != nullptr)
+    {
+        const uint32_t id = U32();
+        VARIANT object{};
+        object.vt = VT_DISPATCH;
+        if (!ok_ || (id != 0 && !(*importer_)(id, &object)))
+        {
+            ok_ = false;
+            return false;
+        }
+        *static_cast<VARIANT*>(value) = object;
+        return true;
+    }
     if (!ok_ || !IsWireType(type))
     {
         ok_ = false;

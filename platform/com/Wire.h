@@ -21,7 +21,13 @@
 //
 // A value is a u16 VARTYPE and its data: nothing for VT_EMPTY and VT_NULL, i16 for VT_I2 and VT_BOOL,
 // i32 for VT_I4, IEEE bits for VT_R4 (32) and VT_R8 and VT_DATE (64), u32 length in UTF-16 units and
-// the units for VT_BSTR (0xFFFFFFFF for a null BSTR). A text of error information is coded as a BSTR.
+// the units for VT_BSTR (0xFFFFFFFF for a null BSTR), u32 object id for VT_DISPATCH (0 for a null
+// one). A text of error information is coded as a BSTR.
+//
+// An object travels only in a Reply (as an out value or the result): the server keeps it in the
+// connection's table under the id it sends, the client calls it with that id (a Call whose arguments
+// are all In, run through the object's IDispatch) and sends a Release when its proxy goes; whatever is
+// still exported goes when the connection ends.
 // A GUID is its four fields, little-endian.
 
 #include "com/Guid.h"
@@ -29,6 +35,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +74,11 @@ enum class WireDirection : uint8_t
 bool IsWireType(VARTYPE type);
 bool IsWireReferenceType(VARTYPE type);
 
+// Gives an object its id on the connection (0 when it cannot be exported).
+using WireExporter = std::function<uint32_t(IDispatch*)>;
+// Makes the caller's object for an exported id; false when there is none.
+using WireImporter = std::function<bool(uint32_t, VARIANT*)>;
+
 class WireWriter
 {
 public:
@@ -84,8 +96,10 @@ public:
     void Guid(const GUID& guid);
     void Utf8(std::string_view text); // u16 length
     void Text(std::wstring_view text); // as a BSTR
-    // DISP_E_BADVARTYPE for a value that does not travel (a reference among them: dereference first).
+    // DISP_E_BADVARTYPE for a value that does not travel (a reference among them: dereference first);
+    // an object travels only while an exporter is set.
     HRESULT Value(const VARIANT& value);
+    void SetExporter(const WireExporter* exporter) { exporter_ = exporter; }
 
     // The frame: header and body.
     std::string Finish(FrameType type);
@@ -93,6 +107,7 @@ public:
 
 private:
     std::string bytes_;
+    const WireExporter* exporter_ = nullptr;
 };
 
 // Reads a body; any read past its end makes the reader fail, and every later read gives zeros.
@@ -110,8 +125,10 @@ public:
     GUID Guid();
     std::string Utf8();
     std::wstring Text();
-    // False (and the reader failed) for an unknown type or a short body.
+    // False (and the reader failed) for an unknown type or a short body, and for an object when no
+    // importer is set or the importer refuses its id.
     bool Value(Variant* value);
+    void SetImporter(const WireImporter* importer) { importer_ = importer; }
 
     bool Ok() const { return ok_; }
     // The whole body was read, and nothing more was asked for.
@@ -124,4 +141,5 @@ private:
     std::string_view body_;
     size_t position_ = 0;
     bool ok_ = true;
+    const WireImporter* importer_ = nullptr;
 };

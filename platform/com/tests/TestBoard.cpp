@@ -20,6 +20,7 @@ const DispatchTable& ITestBoard::Table()
             Method<&ITestBoard::LiveObjects>(9, L"LiveObjects", {L"count"}),
             PropertyGet<&ITestBoard::get_Name>(10, L"Name", {{L"name", Retval}}),
             PropertyPut<&ITestBoard::put_Name>(10, L"Name", {L"name"}),
+            Method<&ITestBoard::Spawn>(11, L"Spawn", {L"name", L"board"}),
         });
     return table;
 }

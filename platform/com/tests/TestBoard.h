@@ -36,6 +36,8 @@ struct ITestBoard : IDispatch
     // 10: a property.
     virtual HRESULT get_Name(BSTR* name) = 0;
     virtual HRESULT put_Name(BSTR name) = 0;
+    // 11: a new board of that name, as VT_DISPATCH.
+    virtual HRESULT Spawn(BSTR name, VARIANT* board) = 0;
 };
 
 inline constexpr CLSID CLSID_TestBoard = {

@@ -121,6 +121,15 @@ HRESULT TestBoardObject::put_Name(BSTR name)
     return S_OK;
 }
 
+HRESULT TestBoardObject::Spawn(BSTR name, VARIANT* board)
+{
+    auto* spawned = new TestBoardObject();
+    spawned->name_ = BstrToWide(name);
+    board->vt = VT_DISPATCH;
+    board->pdispVal = spawned; // takes the reference it was made with
+    return S_OK;
+}
+
 HRESULT TestBoardObject::InterfaceSupportsErrorInfo(const IID& iid)
 {
     return iid == ITestBoard::Iid ? S_OK : S_FALSE;

@@ -31,6 +31,7 @@ public:
     HRESULT LiveObjects(int32_t* count) override;
     HRESULT get_Name(BSTR* name) override;
     HRESULT put_Name(BSTR name) override;
+    HRESULT Spawn(BSTR name, VARIANT* board) override;
 
     HRESULT InterfaceSupportsErrorInfo(const IID& iid) override;
 

@@ -31,4 +31,5 @@ public:
     HRESULT LiveObjects(int32_t* count) override { return Forward<&ITestBoard::LiveObjects>(count); }
     HRESULT get_Name(BSTR* name) override { return Forward<&ITestBoard::get_Name>(name); }
     HRESULT put_Name(BSTR name) override { return Forward<&ITestBoard::put_Name>(name); }
+    HRESULT Spawn(BSTR name, VARIANT* board) override { return Forward<&ITestBoard::Spawn>(name, board); }
 };
