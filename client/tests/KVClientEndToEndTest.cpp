@@ -219,7 +219,21 @@ TEST(ClientAutomation, AnotherProcessReachesTheRunningClientsObjects)
                                     << ReadFile(installation.Home() + "/KVClient.test.log");
             BSTR boardName = nullptr;
             ASSERT_EQ(board->get_Name(&boardName), S_OK);
-            EXPECT_FALSE(TakeBstr(boardName).empty());
+            const std::wstring byClass = TakeBstr(boardName);
+            EXPECT_FALSE(byClass.empty());
+
+            // A board the application object opens comes back as a reference to the board in the client.
+            Variant handedBack;
+            ASSERT_EQ(application->CreateCellLeaderBoard(&handedBack), S_OK);
+            ASSERT_EQ(handedBack.vt, VT_DISPATCH);
+            ASSERT_NE(handedBack.pdispVal, nullptr);
+            Variant createdName;
+            DISPPARAMS none{nullptr, nullptr, 0, 0};
+            ASSERT_EQ(handedBack.pdispVal->Invoke(1002, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &createdName, nullptr,
+                                               nullptr),
+                      S_OK);
+            ASSERT_EQ(createdName.vt, VT_BSTR);
+            EXPECT_EQ(BstrToWide(createdName.bstrVal), byClass);
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include "com/Activation.h"
 #include "com/Apartment.h"
+#include "com/Bstr.h"
 #include "com/FrameIo.h"
 #include "com/InstallationKey.h"
 #include "com/RemotingSettings.h"
@@ -31,6 +32,23 @@ inline std::string ReadText(const std::string& path)
 inline bool ProcessGone(int32_t pid)
 {
     return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// A late-bound call of Fail on `target` comes back as DISP_E_EXCEPTION with the method's error.
+inline void ExpectLateBoundFailureCarriesItsError(IDispatch* target)
+{
+    Variant code(static_cast<int32_t>(E_INVALIDARG));
+    Variant text(L"bad date");
+    VARIANT failArgs[2] = {text, code};
+    DISPPARAMS failParams{failArgs, nullptr, 2, 0};
+    EXCEPINFO exception{};
+    EXPECT_EQ(target->Invoke(3, GUID_NULL, 0, DISPATCH_METHOD, &failParams, nullptr, &exception, nullptr),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(exception.scode, E_INVALIDARG);
+    EXPECT_EQ(BstrToWide(exception.bstrDescription), L"bad date");
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrHelpFile);
 }
 
 // A connection that speaks the protocol by hand.

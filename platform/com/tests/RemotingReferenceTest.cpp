@@ -122,18 +122,7 @@ TEST_F(ReferenceTest, AReturnedObjectIsCalledWhereItLives)
     EXPECT_EQ(first.ToWide(), L"board") << "the spawned board is an object of its own";
 
     // A failure of the method comes back with its error information; a call it cannot make does not.
-    Variant code(static_cast<int32_t>(E_INVALIDARG));
-    Variant text(L"bad date");
-    VARIANT failArgs[2] = {text, code};
-    DISPPARAMS failParams{failArgs, nullptr, 2, 0};
-    EXCEPINFO exception{};
-    EXPECT_EQ(remote->Invoke(3, GUID_NULL, 0, DISPATCH_METHOD, &failParams, nullptr, &exception, nullptr),
-              DISP_E_EXCEPTION);
-    EXPECT_EQ(exception.scode, E_INVALIDARG);
-    EXPECT_EQ(BstrToWide(exception.bstrDescription), L"bad date");
-    SysFreeString(exception.bstrDescription);
-    SysFreeString(exception.bstrSource);
-    SysFreeString(exception.bstrHelpFile);
+    ExpectLateBoundFailureCarriesItsError(remote);
     EXPECT_EQ(remote->Invoke(77, GUID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
               DISP_E_MEMBERNOTFOUND);
     DISPID id = 0;

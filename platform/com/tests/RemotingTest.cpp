@@ -249,18 +249,7 @@ TEST_F(RemotingTest, LateBoundCallsUseTheSameTable)
     ASSERT_EQ(board->get_Name(read.Out()), S_OK);
     EXPECT_EQ(read.ToWide(), L"Line 2");
 
-    Variant code(static_cast<int32_t>(E_INVALIDARG));
-    Variant text(L"bad date");
-    VARIANT failArgs[2] = {text, code};
-    DISPPARAMS failParams{failArgs, nullptr, 2, 0};
-    EXCEPINFO exception{};
-    EXPECT_EQ(board->Invoke(3, GUID_NULL, 0, DISPATCH_METHOD, &failParams, nullptr, &exception, nullptr),
-              DISP_E_EXCEPTION);
-    EXPECT_EQ(exception.scode, E_INVALIDARG);
-    EXPECT_EQ(BstrToWide(exception.bstrDescription), L"bad date");
-    SysFreeString(exception.bstrDescription);
-    SysFreeString(exception.bstrSource);
-    SysFreeString(exception.bstrHelpFile);
+    ExpectLateBoundFailureCarriesItsError(board.get());
 }
 
 TEST_F(RemotingTest, TheServerReadsTheCallersUserName)
