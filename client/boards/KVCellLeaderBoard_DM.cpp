@@ -1,0 +1,249 @@
+#include "boards/KVCellLeaderBoard_DM.h"
+
+#include "framework/KVClient_FRM.h"
+#include "framework/KVFctUtils_UNT.h"
+#include "vcl/rtl/TStringList.h"
+
+namespace
+{
+const String kTraceName = L"TKVCellLeaderBoardDataModule.";
+
+// The entry and exit lines of one operation, the exit line also when it raises.
+class TraceScope
+{
+public:
+    explicit TraceScope(const wchar_t* Operation) : name_(kTraceName + Operation)
+    {
+        WriteTrace(L"Begin - " + name_);
+    }
+    ~TraceScope() { WriteTrace(L"End   - " + name_); }
+
+private:
+    String name_;
+};
+} // namespace
+
+double DurationInHours(double Duration, int TimeUnit)
+{
+    switch (TimeUnit)
+    {
+    case 10:
+        return Duration;
+    case 20:
+        return Duration / 60;
+    default:
+        return 0;
+    }
+}
+
+TKVCellLeaderBoardDataModule::TKVCellLeaderBoardDataModule(TComponent* AOwner) : TKVDataModule(AOwner)
+{
+    SetName(L"KVCellLeaderBoardDataModule");
+    NeedRefreshCheckTimer = new TTimer(this);
+    NeedRefreshCheckTimer->SetName(L"NeedRefreshCheckTimer");
+    NeedRefreshCheckTimer->SetEnabled(false);
+    NeedRefreshCheckTimer->SetInterval(2000);
+    NeedRefreshCheckTimer->OnTimer = Handler(this, &TKVCellLeaderBoardDataModule::NeedRefreshCheckTimerTimer);
+    OnCreate = Handler(this, &TKVCellLeaderBoardDataModule::DataModuleCreate);
+    staleCheck_.Check = [this] { return GetServer().CellNeedRefresh(CellId, BoardDate, 1, TimeStamp); };
+}
+
+TKVCellLeaderBoardDataModule::~TKVCellLeaderBoardDataModule()
+{
+    DataModuleDestroy(this);
+}
+
+void TKVCellLeaderBoardDataModule::DataModuleCreate(TObject* /*Sender*/)
+{
+    NeedRefreshCheckTimer->SetInterval(static_cast<unsigned>(GetClientRefreshRate()));
+}
+
+void TKVCellLeaderBoardDataModule::DataModuleDestroy(TObject* /*Sender*/)
+{
+    Clean();
+}
+
+void TKVCellLeaderBoardDataModule::Clean()
+{
+    NeedRefreshCheckTimer->SetEnabled(false);
+    CloseTables();
+    cacheFile_.Delete();
+}
+
+void TKVCellLeaderBoardDataModule::GetGraphData(const String& ACellId, int ACellType, TDateTime ADate,
+                                                int ACapacityMode)
+{
+    TraceScope trace(L"GetGraphData");
+    Clean();
+    CellId = ACellId;
+    CellType = ACellType;
+    BoardDate = ADate;
+    CapacityMode = ACapacityMode;
+    StartService();
+    OpenTables();
+}
+
+void TKVCellLeaderBoardDataModule::StartService()
+{
+    WriteTrace(kTraceName + L"StartService.GenerateCLB");
+    String text;
+    try
+    {
+        text = GetServer().GenerateCLB(CellId, BoardDate);
+    }
+    catch (const EOleException& error)
+    {
+        RaiseServerError(error);
+    }
+    TimeStamp = DocumentTimeStamp(text);
+    staleCheck_.OnNeedRefresh = OnNeedRefresh;
+    staleCheck_.Loaded();
+    cacheFile_.Save(text);
+    LoadDocumentText(document_, text);
+    NeedRefreshCheckTimer->SetEnabled(KVClientForm != nullptr && KVClientForm->NeedRefresh);
+}
+
+void TKVCellLeaderBoardDataModule::OpenTables()
+{
+    TraceScope trace(L"OpenTables");
+}
+
+void TKVCellLeaderBoardDataModule::CloseTables()
+{
+    layoutWalk_.Reset();
+    kanbanWalk_.Reset();
+    LayoutInfo.Node = MSXML::DOMNode();
+    Kanban.Node = MSXML::DOMNode();
+}
+
+bool TKVCellLeaderBoardDataModule::ReadNextLayoutLine()
+{
+    if (!layoutWalk_.Next(document_))
+    {
+        LayoutInfo.Node = MSXML::DOMNode();
+        return false;
+    }
+    const TKVAttributeReader line(layoutWalk_.Current());
+    line.Read(L"No", LayoutInfo.No);
+    line.Read(L"CompCapacity", LayoutInfo.CompCapacity);
+    line.Read(L"CellCapacity", LayoutInfo.CellCapacity);
+    line.Read(L"NbFlowLine", LayoutInfo.NbFlowLine);
+    LayoutInfo.Node = layoutWalk_.Current();
+    return true;
+}
+
+void TKVCellLeaderBoardDataModule::ResetLayout()
+{
+    layoutWalk_.Reset();
+}
+
+bool TKVCellLeaderBoardDataModule::ReadNextKanban()
+{
+    if (!kanbanWalk_.Next(document_))
+    {
+        Kanban.Node = MSXML::DOMNode();
+        return false;
+    }
+    const TKVAttributeReader kanban(kanbanWalk_.Current());
+    int statusCode = -1;
+    int late = Kanban.Late ? 1 : 0;
+    kanban.Read(L"RemainingQuantity", Kanban.RemainingQuantity);
+    kanban.Read(L"Status", statusCode);
+    kanban.ReadDate(L"DueDate", Kanban.DueDate);
+    kanban.Read(L"KanbanId", Kanban.KanbanId);
+    kanban.Read(L"SeqNo", Kanban.SeqNo);
+    kanban.Read(L"Quantity", Kanban.Quantity);
+    kanban.Read(L"Item", Kanban.Item);
+    kanban.ReadDate(L"ScheduledDate", Kanban.ScheduledDate);
+    kanban.Read(L"FlowLine", Kanban.FlowLine);
+    kanban.Read(L"ProductionSequence", Kanban.ProductionSequence);
+    kanban.Read(L"Duration", Kanban.Duration);
+    kanban.Read(L"TimeUnit", Kanban.TimeUnit);
+    kanban.ReadCode(L"Type", Kanban.Kind, KanbanKindFromType);
+    kanban.Read(L"ReasonCode", Kanban.ReasonCode);
+    kanban.Read(L"ReasonDescription", Kanban.ReasonDescription);
+    kanban.Read(L"OnHold", Kanban.OnHold);
+    kanban.ReadCode(L"Category", Kanban.Category, ReplenishmentTypeFromCategory);
+    kanban.Read(L"Late", late);
+    Kanban.Late = late != 0;
+    String name;
+    Kanban.Status = KanbanStatusFromCode(statusCode, Kanban.Kind, name);
+    if (!Kanban.ReasonDescription.empty())
+    {
+        Kanban.ReasonCode = Kanban.ReasonDescription;
+    }
+    Kanban.Node = kanbanWalk_.Current();
+    return true;
+}
+
+bool TKVCellLeaderBoardDataModule::Change(const wchar_t* Operation, const std::function<void()>& Call)
+{
+    TraceScope trace(Operation);
+    return RunServerChange(Call);
+}
+
+bool TKVCellLeaderBoardDataModule::ScheduleKanban(const String& KanbanId, int SeqNo, int FlowLine, double ProdSeq,
+                                                  int& Status)
+{
+    return Change(L"ScheduleKanban", [&] {
+        TDateTime stamp = TimeStamp;
+        Status = GetServer().ScheduleKanban(CellId, BoardDate, KanbanId, SeqNo, FlowLine, ProdSeq, stamp);
+        TimeStamp = stamp;
+    });
+}
+
+bool TKVCellLeaderBoardDataModule::HoldKanban(const String& KanbanId, int SeqNo, int OnHold, const String& ReasonCode,
+                                              TKVKanbanStatus& Status, double& Duration, int& TimeUnit)
+{
+    return Change(L"HoldKanban", [&] {
+        TDateTime stamp = TimeStamp;
+        int code = 0;
+        GetServer().HoldKanban(KanbanId, SeqNo, ReasonCode, OnHold, stamp, Duration, TimeUnit, code);
+        TimeStamp = stamp;
+        String name;
+        Status = KanbanStatusFromCode(code, kvkkProductionOneTime, name);
+    });
+}
+
+bool TKVCellLeaderBoardDataModule::CompleteQuantity(const String& KanbanId, int SeqNo, double Quantity, int FlowLine,
+                                                    double& Duration, double& CompleteDuration)
+{
+    return Change(L"CompleteQuantity", [&] {
+        TDateTime stamp = TimeStamp;
+        GetServer().CompletedQuantity(KanbanId, SeqNo, Quantity, FlowLine, stamp, Duration, CompleteDuration);
+        TimeStamp = stamp;
+    });
+}
+
+bool TKVCellLeaderBoardDataModule::CompleteKanban(const String& KanbanId, int SeqNo, double Quantity)
+{
+    return Change(L"CompleteKanban", [&] {
+        TDateTime stamp = TimeStamp;
+        GetServer().CompleteKanban(KanbanId, SeqNo, Quantity, stamp);
+        TimeStamp = stamp;
+    });
+}
+
+int TKVCellLeaderBoardDataModule::GetNbFlowLine(const String& KanbanId, int SeqNo)
+{
+    TraceScope trace(L"GetNbFlowLine");
+    try
+    {
+        return GetServer().GetNbFlowLine(KanbanId, SeqNo);
+    }
+    catch (const EOleException& error)
+    {
+        RaiseServerError(error);
+    }
+}
+
+bool TKVCellLeaderBoardDataModule::RescheduleFlowLine(int FlowLine)
+{
+    return Change(L"RescheduleFlowLine", [&] { GetServer().RescheduleFlowLine(CellId, BoardDate, FlowLine); });
+}
+
+void TKVCellLeaderBoardDataModule::NeedRefreshCheckTimerTimer(TObject* /*Sender*/)
+{
+    staleCheck_.OnNeedRefresh = OnNeedRefresh;
+    staleCheck_.Tick();
+}

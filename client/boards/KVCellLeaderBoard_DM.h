@@ -1,0 +1,102 @@
+#pragma once
+// The Cell Leader Board's link to the server: the board document of one cell and day, read one
+// flow line and one kanban at a time; the board's changes with the board time stamp; and the stale
+// check that makes the window's refresh button flash.
+#include "framework/KVDataModule_DM.h"
+#include "framework/KVDocReader.h"
+#include "framework/KVKanbans_UNT.h"
+#include "vcl/controls/TTimer.h"
+
+#include <memory>
+
+struct TKVCellLeaderLayoutInfo
+{
+    int No = 0; // 1-based flow line
+    double CompCapacity = 0;
+    double CellCapacity = 0;
+    int NbFlowLine = 0;
+    MSXML::DOMNode Node;
+};
+
+// Not cleared between elements: an attribute missing from one element keeps the previous value.
+struct TKVCellLeaderKanban
+{
+    double RemainingQuantity = 0;
+    TKVKanbanStatus Status = kvksUnknown;
+    TDateTime DueDate = 0;
+    String KanbanId;
+    int SeqNo = 0;
+    double Quantity = 0;
+    String Item;
+    TDateTime ScheduledDate = 0;
+    int FlowLine = 0; // 0 = not scheduled
+    double ProductionSequence = 0;
+    double Duration = 0;
+    int TimeUnit = 0; // 10 hours, 20 minutes
+    TKVKanbanKind Kind = kvkkProductionOneTime;
+    String ReasonCode; // the description when there is one
+    String ReasonDescription;
+    int OnHold = 0;
+    bool Late = false;
+    TKVReplenishmentType Category = kvrtNotApplicable;
+    MSXML::DOMNode Node;
+};
+
+class TKVCellLeaderBoardDataModule : public TKVDataModule
+{
+    VCL_CLASS(TKVCellLeaderBoardDataModule, TKVDataModule)
+
+    explicit TKVCellLeaderBoardDataModule(TComponent* AOwner);
+    ~TKVCellLeaderBoardDataModule() override;
+
+    TTimer* NeedRefreshCheckTimer;
+    TKVNeedRefreshEvent OnNeedRefresh;
+
+    String CellId;
+    int CellType = 0;
+    TDateTime BoardDate = 0;
+    int CapacityMode = 0;
+    bool Stale() const { return staleCheck_.Stale(); }
+
+    TKVCellLeaderLayoutInfo LayoutInfo;
+    TKVCellLeaderKanban Kanban;
+
+    void GetGraphData(const String& ACellId, int ACellType, TDateTime ADate, int ACapacityMode);
+    bool ReadNextLayoutLine();
+    void ResetLayout();
+    bool ReadNextKanban();
+
+    // Status: the server's status code of the kanban (its meaning depends on the card's kind).
+    bool ScheduleKanban(const String& KanbanId, int SeqNo, int FlowLine, double ProdSeq, int& Status);
+    bool HoldKanban(const String& KanbanId, int SeqNo, int OnHold, const String& ReasonCode, TKVKanbanStatus& Status,
+                    double& Duration, int& TimeUnit);
+    bool CompleteQuantity(const String& KanbanId, int SeqNo, double Quantity, int FlowLine, double& Duration,
+                          double& CompleteDuration);
+    bool CompleteKanban(const String& KanbanId, int SeqNo, double Quantity);
+    int GetNbFlowLine(const String& KanbanId, int SeqNo);
+    bool RescheduleFlowLine(int FlowLine);
+
+    // The copy of the document last loaded; empty when there is none.
+    const String& CacheFileName() const { return cacheFile_.FileName(); }
+
+    void DataModuleCreate(TObject* Sender);
+    void DataModuleDestroy(TObject* Sender);
+    void NeedRefreshCheckTimerTimer(TObject* Sender);
+
+private:
+    void Clean();
+    void StartService();
+    void OpenTables();
+    void CloseTables();
+    // One change: its trace lines, the server error shown and false when refused.
+    bool Change(const wchar_t* Operation, const std::function<void()>& Call);
+
+    MSXML::DOMDocument document_;
+    TKVCacheFile cacheFile_{L"CellLeaderData"};
+    TKVElementWalker layoutWalk_{L"/CLBData/Layout/Line"};
+    TKVElementWalker kanbanWalk_{L"/CLBData/Kanbans/Kanban"};
+    TKVStaleCheck staleCheck_{this};
+};
+
+// A kanban's duration in hours from the server's coding: 10 hours, 20 minutes, anything else 0.
+double DurationInHours(double Duration, int TimeUnit);
