@@ -1,0 +1,49 @@
+#pragma once
+// Picks a production cell from the server's cell list.
+#include "components/NXMemoryDataset_CMP.h"
+#include "components/NXRAMTable_CMP.h"
+#include "framework/KVDataModal_FRM.h"
+#include "framework/KVDocReader.h"
+#include "vcl/db/TDataSource.h"
+#include "vcl/grids/TDBGrid.h"
+
+struct TKVSelCell
+{
+    String CellId;
+    String Description;
+    int Type = 0;
+    MSXML::DOMNode Node;
+};
+
+class TKVSelectionDLG : public TKVDataModalForm
+{
+    VCL_CLASS(TKVSelectionDLG, TKVDataModalForm)
+
+    // Loads the cell list; a server or parse error ends the creation.
+    TKVSelectionDLG(TComponent* AOwner, const String& ACaption);
+
+    // Of the current record; empty (-1) when the dataset is closed.
+    String SelectedCellId() const;
+    int SelectedCellType() const;
+
+    void SelectionDSDataChange(TObject* Sender, TField* Field);
+    void SelectionDBGridDblClick(TObject* Sender);
+    String GetHelpSessionID() override;
+    String GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint) override;
+
+    const String& CacheFileName() const { return cacheFile_.FileName(); }
+
+    TDBGrid* SelectionDBGrid;
+    TDataSource* SelectionDS;
+    TNXRAMTable* NXRAMTable;
+    TNXMemoryDataset* CellsDataset;
+
+protected:
+    void Created() override;
+
+private:
+    String caption_;
+    MSXML::DOMDocument document_;
+    TKVCacheFile cacheFile_{L"CellsData"};
+    TKVSelCell cell_;
+};

@@ -1,0 +1,76 @@
+#include "boards/KVFindKanban_FRM.h"
+
+#include "boards/KVListDialogs_UNT.h"
+#include "vcl/rtl/NumberText.h"
+
+TKVFindKanbanForm::TKVFindKanbanForm(TComponent* AOwner) : TKVModalForm(AOwner)
+{
+    SetName(L"KVFindKanbanForm");
+    SetCaption(L"Find Kanban");
+    SetBorderStyle(bsDialog);
+    SetClientWidth(287);
+    SetClientHeight(114);
+    SetConstraints({222, 140, 0, 141});
+    HelpKeyword = L"^kanban";
+    KanbanLabel = new TLabel(this);
+    KanbanLabel->SetName(L"KanbanLabel");
+    KanbanLabel->SetParent(this);
+    KanbanLabel->SetBounds(8, 16, 60, 13);
+    KanbanLabel->SetCaption(L"Kanban");
+    KanbanComboBox = new TComboBox(this);
+    KanbanComboBox->SetName(L"KanbanComboBox");
+    KanbanComboBox->SetParent(this);
+    KanbanComboBox->SetBounds(8, 34, 273, 21);
+    KanbanComboBox->HelpKeyword = L"^kanban";
+    Buttons = {mbOK, mbCancel, mbHelp};
+    ButtonOf(mbOK)->SetEnabled(true);
+    ButtonOf(mbOK)->HelpKeyword = L"^ok";
+    ButtonOf(mbCancel)->HelpKeyword = L"^cancel";
+    BindWhatsThisHelp(ButtonOf(mbHelp));
+}
+
+void TKVFindKanbanForm::AddKanban(const String& KanbanId, int SequenceNumber)
+{
+    KanbanComboBox->Items().Add(KanbanId + L"/" + std::to_wstring(SequenceNumber));
+    KanbanComboBox->ItemsChanged();
+}
+
+TModalResult TKVFindKanbanForm::Execute()
+{
+    KanbanComboBox->SetSorted(true);
+    if (KanbanComboBox->Items().Count() > 0)
+    {
+        KanbanComboBox->SetItemIndex(0);
+    }
+    return TKVModalForm::Execute();
+}
+
+String TKVFindKanbanForm::SelectedKanbanId() const
+{
+    const String text = KanbanComboBox->Text();
+    const std::size_t slash = text.find(L'/');
+    return slash == String::npos ? String() : text.substr(0, slash);
+}
+
+int TKVFindKanbanForm::SelectedSequenceNumber() const
+{
+    const String text = KanbanComboBox->Text();
+    const std::size_t slash = text.find(L'/');
+    int number = -1;
+    if (slash == String::npos || !TryStrToInt(text.substr(slash + 1), number))
+    {
+        return -1;
+    }
+    return number;
+}
+
+TObject* TKVFindKanbanForm::SelectedObject() const
+{
+    const int index = KanbanComboBox->ItemIndex();
+    return index < 0 ? nullptr : KanbanComboBox->Items().GetObject(index);
+}
+
+String TKVFindKanbanForm::GetHelpSessionID()
+{
+    return L"/tovanierp/kv/planboard/findkanban";
+}

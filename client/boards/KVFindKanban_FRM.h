@@ -1,0 +1,28 @@
+#pragma once
+// Picks one kanban from the entries a board fills in ("<kanban id>/<sequence number>").
+#include "framework/KVModal_FRM.h"
+#include "vcl/controls/TComboBox.h"
+#include "vcl/controls/TLabel.h"
+
+class TKVFindKanbanForm : public TKVModalForm
+{
+    VCL_CLASS(TKVFindKanbanForm, TKVModalForm)
+
+    explicit TKVFindKanbanForm(TComponent* AOwner);
+
+    void AddKanban(const String& KanbanId, int SequenceNumber);
+    // Sorts the entries and selects the first, then runs the dialog.
+    TModalResult Execute() override;
+
+    // The text before the first "/"; empty when there is none.
+    String SelectedKanbanId() const;
+    // The text after the first "/" as a number; -1 when it is none.
+    int SelectedSequenceNumber() const;
+    // The object of the selected entry; none when nothing is selected.
+    TObject* SelectedObject() const;
+
+    String GetHelpSessionID() override;
+
+    TLabel* KanbanLabel;
+    TComboBox* KanbanComboBox;
+};
