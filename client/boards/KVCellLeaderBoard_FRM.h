@@ -1,21 +1,170 @@
 #pragma once
-// Placeholder of the board window: it keeps what it was asked to show.
+// The Cell Leader Board: for one production cell and day, the kanbans scheduled on each flow line,
+// those available for work and those on hold. The cell leader schedules, holds, releases, reports
+// and completes kanbans by dragging cards and through the pop-up menus; every change goes to the
+// server through the data module, and a refused change reloads the whole board.
 #include "boards/KVBoardNavigation.h"
-#include "framework/KVBase_FRM.h"
+#include "boards/KVCellLeaderBoard_DM.h"
+#include "controls/KVKanbanExplorer_CMP.h"
+#include "controls/KVMeter_CMP.h"
+#include "controls/KVSequencing_CMP.h"
+#include "framework/KVData_FRM.h"
+#include "vcl/controls/TButton.h"
+#include "vcl/controls/TComboBox.h"
+#include "vcl/controls/TDateTimePicker.h"
+#include "vcl/controls/TEdit.h"
+#include "vcl/controls/TImage.h"
+#include "vcl/controls/TLabel.h"
+#include "vcl/controls/TPanel.h"
+#include "vcl/controls/TPopupMenu.h"
+#include "vcl/controls/TScrollBar.h"
+#include "vcl/controls/TSpeedButton.h"
 
-class TKVCellLeaderBoardForm : public TKVBaseForm
+#include <memory>
+
+class TKVCompletedQtyDlg;
+
+// Where a kanban of the board document is shown (a late kanban on hold is in both explorers).
+enum TKVCellLeaderPane : unsigned
 {
-    VCL_CLASS(TKVCellLeaderBoardForm, TKVBaseForm)
+    clpScheduled = 1u << 0,
+    clpAvailable = 1u << 1,
+    clpOnHold = 1u << 2,
+};
+unsigned CellLeaderPanes(int FlowLine, bool Late, int OnHold);
+
+// A flow line's meter value: the per cent of the line's share of the cell capacity that is used,
+// 0 without capacity, and 0 for a used figure that is not plausible.
+int FlowLineMeterValue(double Used, double CellCapacity, int FlowLineCount);
+
+class TKVCellLeaderBoardForm : public TKVDataForm
+{
+    VCL_CLASS(TKVCellLeaderBoardForm, TKVDataForm)
 
     explicit TKVCellLeaderBoardForm(TComponent* AOwner);
 
     void SetNavigationContext(const String& AProductionCellID, int AMode, TDateTime ADate);
+    void RefreshGraph();
+    void LocateKanban(const String& KanbanId, int SequenceNumber);
 
+    String GetHelpSessionID() override;
+    String GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint) override;
+    int GetDefaultHeight() override;
+    TKVDataModule* GetDataModule() override;
+    TSpeedButton* GetRefreshButton() override;
+    void CancelHint() override;
     void Save() override;
 
+    // Event handlers.
+    void FormCreate(TObject* Sender);
+    void ToolBarPanelResize(TObject* Sender);
+    void RefreshBtnClick(TObject* Sender);
+    void FindBtnClick(TObject* Sender);
+    void ProductionCellBtnClick(TObject* Sender);
+    void DatePickerCloseUp(TObject* Sender);
+    void DatePickerExit(TObject* Sender);
+    void DatePickerKeyPress(TObject* Sender, wchar_t& Key);
+    void CapacityComboBoxChange(TObject* Sender);
+    void HelpBtnClick(TObject* Sender);
+    void DataModuleNeedRefresh(TObject* Sender, bool Stale);
+    void KVSequencingDropNode(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, double AProdSeq,
+                              TKVKanbanStatus AStatus, bool ARescheduleNeeded, bool& AAccept, bool& AErase);
+    void KVSequencingReschedule(TObject* Sender, int LineNumber);
+    void KVAvailableExplorerDropNode(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, int AProdSeq,
+                                     TKVKanbanStatus AStatus, bool& AAccept, bool& AErase, String& AHoldReason);
+    void KVOnHoldExplorerDropNode(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, int AProdSeq,
+                                  TKVKanbanStatus AStatus, bool& AAccept, bool& AErase, String& AHoldReason);
+    void KVAvailableExplorerOrganize(TObject* Sender);
+    void TreeGetHint(TObject* Sender, TTreeNodeShape* ANode, TStringList* AHintString);
+    void OnMeterGetHint(TObject* Sender, TKVFlowLine* AFlowLine, TStringList* AHintString, int& AValue);
+    void TreeDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    void TreeEndDrag(TObject* Sender, TObject* Target, int X, int Y);
+    void TreeMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void PopupMenuPopup(TObject* Sender);
+    void AvailableReportQtyMenuClick(TObject* Sender);
+    void ScheduleReportQtyMenuClick(TObject* Sender);
+    void OnHoldChangeReasonMenuClick(TObject* Sender);
+
+    TKVCellLeaderBoardDataModule* DataModule = nullptr;
+
+    TPanel* ToolBarPanel;
+    TSpeedButton* RefreshBtn;
+    TSpeedButton* FindBtn;
+    TSpeedButton* PropertyBtn;
+    TLabel* ProductionCellLabel;
+    TEdit* ProductionCellEdit;
+    TButton* ProductionCellBtn;
+    TDateTimePicker* DatePicker;
+    TLabel* CapacityLabel;
+    TComboBox* CapacityComboBox;
+    TSpeedButton* HelpBtn;
+    TRzSplitter* RzSplitter1;
+    TKVSequencing* KVSequencing;
+    TScrollBar* ScheduledHScrollBar;
+    TScrollBar* ScheduledVScrollBar;
+    TRzSplitter* NotScheduledSplitter;
+    TKVKanbanExplorer* KVAvailableExplorer;
+    TScrollBar* AvailableHScrollBar;
+    TScrollBar* AvailableVScrollBar;
+    TKVMeter* CapacityMeter;
+    TKVKanbanExplorer* KVOnHoldExplorer;
+    TScrollBar* HoldHScrollBar;
+    TScrollBar* HoldVScrollBar;
+    TPopupMenu* ScheduledPopupMenu;
+    TPopupMenu* AvailablePopupMenu;
+    TPopupMenu* OnHoldPopupMenu;
+    TMenuItem* ScheduledRemarkMenu;
+    TMenuItem* ScheduleReportQtyMenu;
+    TMenuItem* AvailableRemarkMenu;
+    TMenuItem* AvailableReportQtyMenu;
+    TMenuItem* OnHoldChangeReasonMenu;
+    TImage* LateMarkImage;
+    TImage* NoFillMarkImage;
+    TImage* TemporaryMarkImage;
+    std::vector<TImage*> StatusImages; // production one-time, then purchase one-time, then replenishment
+
+    // Calls through the application object, recorded for the main window's tests.
     TKVBoardNavigationList Navigations;
     int SaveCalls = 0;
-    // The place of the last save among all saves of these boards.
     int SaveSequence = 0;
     static int SavesSoFar;
+
+    // A refused or erased drop asked for a reload; it runs once the drop has returned.
+    bool ReloadPending() const { return reloadPending_; }
+
+protected:
+    void Created() override;
+
+private:
+    struct PopupItems
+    {
+        TMenuItem* Dependencies;
+        TMenuItem* Details;
+    };
+    void BuildToolBar();
+    void BuildPanes();
+    void BuildLegend();
+    void BuildPopupMenus();
+    PopupItems AddViewItems(TPopupMenu* Menu);
+    void LoadLegendBitmaps();
+    void SetControlsState(bool Enabled);
+    void ClearGraphData();
+    void SetTreeHints(bool On);
+    void ScheduleReload();
+    TDateTime ServerDate();
+
+    // The completed-quantity dialog prepared for the card. Returns mrYes, mrOk or mrCancel; Quantity
+    // is the entered quantity rounded to Decimals, FlowLine the chosen line.
+    TModalResult AskCompletedQuantity(TKVKanbanNode& Card, int PresetLine, bool AllowDrag, int Decimals,
+                                      double& Quantity, int& FlowLine);
+    // The partial-or-complete question, then the server call. True when the server accepted.
+    bool ReportCompletion(TKVKanbanNode& Card, double Quantity, int FlowLine, bool AskPartial);
+    // The card after an accepted report.
+    void UpdateReportedCard(TKVKanbanNode& Card, double Quantity, int FlowLine, double Duration,
+                            double CompleteDuration, bool AddConsumed);
+    bool ReleaseCard(TKVKanbanNode& Card);
+
+    bool reloadPending_ = false;
+    // Lets a posted reload see that the window has gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -52,6 +52,14 @@ inline const String kCellLeaderDocument =
     L"\t</Kanbans>\r\n"
     L"</CLBData>\r\n";
 
+// What a Cell Leader Board needs of the server to open: the server's day and its document.
+inline void AnswerCellLeaderBoard(FakeOstrelManager& prmFake)
+{
+    RegisterKVResources();
+    prmFake.Answer(L"GetPDDate", {{L"prmCurrentDateP", ::Variant(L"2006/03/01")}});
+    prmFake.Answer(L"GenerateCLB", {{L"prmXmlStreamP", ::Variant(kCellLeaderDocument)}});
+}
+
 // The folder of this process's cache files under the test's PLANDECK_HOME.
 inline std::filesystem::path CacheFolderOf(const TemporaryPlandeckHome& prmHome)
 {
@@ -73,11 +81,9 @@ class CellLeaderFixture : public ::testing::Test
 protected:
     CellLeaderFixture()
     {
-        RegisterKVResources();
+        AnswerCellLeaderBoard(*fake.get());
         fake->Answer(L"GetCompanyNumber", {{L"prmCompanyNumber", ::Variant(int32_t(42))}});
         fake->Answer(L"GetClientRefreshRate", {{L"prmRefreshRate", ::Variant(int32_t(3))}});
-        fake->Answer(L"GetPDDate", {{L"prmCurrentDateP", ::Variant(L"2006/03/01")}});
-        fake->Answer(L"GenerateCLB", {{L"prmXmlStreamP", ::Variant(kCellLeaderDocument)}});
         fake->Answer(L"GetNbFlowLine", {{L"prmNbFlowLine", ::Variant(int32_t(2))}});
         TKVClientForm::ServerCreatorForTesting() = [this](const String&) { return fake->Interface(); };
         mainWindow.reset(Forms::Create<TKVClientForm>(nullptr));

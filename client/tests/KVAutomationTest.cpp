@@ -1,6 +1,7 @@
 // The client's automation objects: board objects and their windows, the IKVBase members, the
 // application object, the object list and the failures members report.
 #include "boards/KVCellLeaderBoard_FRM.h"
+#include "CellLeaderFixture.h"
 #include "framework/KVBase_CO.h"
 #include "framework/KVClassFactories_UNT.h"
 #include "framework/KVClient_FRM.h"
@@ -56,6 +57,7 @@ protected:
     {
         TKVClientForm::ServerCreatorForTesting() = [this](const String&) { return fake->Interface(); };
         TKVClientForm::QuitForTesting() = [] {};
+        AnswerCellLeaderBoard(*fake.get());
         commandLine = std::make_unique<ScopedCommandLine>(std::vector<String>{L"-Hostname:h", L"-User:demo"});
         main.reset(Forms::Create<TKVClientForm>(nullptr));
     }

@@ -1,6 +1,7 @@
 // The main window over a fake server: command-line switches, the connection's branches, the start
 // board, the open-board table, the close sequence and context help.
 #include "boards/KVCellLeaderBoard_FRM.h"
+#include "CellLeaderFixture.h"
 #include "boards/KVProductionLevelingBoard_FRM.h"
 #include "framework/KVBase_CO.h"
 #include "framework/KVClient_FRM.h"
@@ -77,6 +78,7 @@ protected:
         };
         TKVClientForm::QuitForTesting() = [this] { ++quits; };
         fake->Answer(L"GetCompanyNumber", {{L"prmCompanyNumber", ::Variant(int32_t{7})}});
+        AnswerCellLeaderBoard(*fake.get());
     }
 
     ~MainWindow() override
@@ -443,7 +445,7 @@ TEST_F(MainWindow, CascadeStartsOverBelowTheStripOnASmallScreen)
     }
     EXPECT_TRUE(main.CascadeAction->Enabled());
     EXPECT_TRUE(main.MinimizeAllAction->Enabled());
-    Screen->SetSizeForTesting(800, 95 + 20 + 500 + 30);
+    Screen->SetSizeForTesting(800, 95 + 20 + 600 + 30); // the Cell Leader Board is 600 high
     main.CascadeActionExecute(nullptr);
     Screen->SetSizeForTesting(0, 0);
     const auto windows = BoardWindows<TKVCellLeaderBoardForm>();
