@@ -1,0 +1,255 @@
+#include "CellLeaderFixture.h"
+
+#include "boards/KVCompletedQty_DLG.h"
+#include "boards/KVCellLeaderBoard_FRM.h"
+#include "boards/KVFindKanban_FRM.h"
+#include "boards/KVSelectOnHoldReason_FRM.h"
+#include "framework/KVMessages_UNT.h"
+#include "com/Bstr.h"
+#include "vcl/forms/TApplication.h"
+
+#include <algorithm>
+
+namespace
+{
+
+class CellLeaderBoardTest : public CellLeaderFixture
+{
+protected:
+    CellLeaderBoardTest()
+    {
+        board.reset(Forms::Create<TKVCellLeaderBoardForm>(nullptr));
+        board->SetBounds(0, 0, 1000, 600);
+        board->SetNavigationContext(L"C1", 0, kBoardDay);
+        fake->ClearCalls();
+    }
+
+    TKVKanbanNode* Card(TKVTree& prmTree, const String& prmId)
+    {
+        for (int i = 0; i < prmTree.ShapeCount(); ++i)
+        {
+            auto* card = dynamic_cast<TKVKanbanNode*>(prmTree.Shapes(i));
+            if (card != nullptr && card->KanbanId == prmId)
+            {
+                return card;
+            }
+        }
+        return nullptr;
+    }
+    static std::vector<String> Ids(TKVTree& prmTree)
+    {
+        std::vector<String> ids;
+        for (int i = 0; i < prmTree.ShapeCount(); ++i)
+        {
+            ids.push_back(static_cast<TKVKanbanNode*>(prmTree.Shapes(i))->KanbanId);
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    // The completed-quantity dialog answers with this result and quantity.
+    void AnswerQuantity(TModalResult prmResult, double prmQuantity = 0)
+    {
+        hooks.On(L"TKVCompletedQtyDlg", [prmResult, prmQuantity](TForm& form) {
+            auto& dialog = static_cast<TKVCompletedQtyDlg&>(form);
+            dialog.QuantityEdit->SetValue(prmQuantity);
+            dialog.SetModalResult(prmResult);
+        });
+    }
+    // Runs the posted calls, the reload among them.
+    static void RunPosted() { Application->ProcessMessages(); }
+
+    ModalHooks hooks;
+    std::unique_ptr<TKVCellLeaderBoardForm> board;
+};
+
+} // namespace
+
+TEST(CellLeaderBoardDecisions, PanesOfAKanban)
+{
+    struct Case
+    {
+        int flowLine;
+        bool late;
+        int onHold;
+        unsigned panes;
+    };
+    const Case cases[] = {
+        {1, false, 0, clpScheduled},
+        {0, false, 0, clpAvailable},
+        {2, true, 0, clpAvailable}, // late with a flow line: available, not in its line
+        {0, false, 1, clpOnHold},
+        {0, true, 1, clpAvailable | clpOnHold},
+        {3, false, 1, clpScheduled | clpOnHold},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CellLeaderPanes(c.flowLine, c.late, c.onHold), c.panes)
+            << c.flowLine << " " << c.late << " " << c.onHold;
+    }
+}
+
+TEST(CellLeaderBoardDecisions, FlowLineMeterValues)
+{
+    struct Case
+    {
+        double used;
+        double capacity;
+        int lines;
+        int value;
+    };
+    const Case cases[] = {
+        {4, 16, 2, 50}, {4, 0, 2, 0},  {0.00001, 16, 2, 0}, {1e11, 16, 2, 0},
+        {12, 16, 2, 150}, {-3, 16, 2, 0}, {2.99, 16, 1, 18},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(FlowLineMeterValue(c.used, c.capacity, c.lines), c.value) << c.used << " of " << c.capacity;
+    }
+}
+
+TEST_F(CellLeaderBoardTest, LoadPlacesTheCardsByLineLateAndHold)
+{
+    EXPECT_EQ(board->KVSequencing->FlowLineCount(), 2);
+    EXPECT_EQ(Ids(*board->KVSequencing), std::vector<String>{L"K1"});
+    EXPECT_EQ(Ids(*board->KVAvailableExplorer), (std::vector<String>{L"K2", L"K3"}));
+    EXPECT_EQ(Ids(*board->KVOnHoldExplorer), (std::vector<String>{L"K4", L"K5"}));
+    EXPECT_DOUBLE_EQ(board->KVSequencing->GetFlowLineConsumedCapacity(1), 0.25);
+    EXPECT_DOUBLE_EQ(Card(*board->KVAvailableExplorer, L"K2")->Duration, 1.5) << "90 minutes";
+    EXPECT_EQ(Card(*board->KVAvailableExplorer, L"K3")->Reason, L"R1");
+    EXPECT_DOUBLE_EQ(Card(*board->KVOnHoldExplorer, L"K4")->ScheduledDate, 0);
+    EXPECT_TRUE(board->FindBtn->Enabled());
+}
+
+TEST_F(CellLeaderBoardTest, CancelRefusesTheDropAndReloadsOnceAfterIt)
+{
+    AnswerQuantity(mrCancel);
+    TKVKanbanNode* card = Card(*board->KVSequencing, L"K1");
+    bool accept = true;
+    bool erase = false;
+    board->KVSequencingDropNode(board->KVSequencing, card, 2, 1.5, card->Status, false, accept, erase);
+    EXPECT_FALSE(accept);
+    EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 0) << "no reload while the drop is running";
+    EXPECT_TRUE(board->ReloadPending());
+    RunPosted();
+    RunPosted();
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
+}
+
+TEST_F(CellLeaderBoardTest, RefusedServerCallReloadsOnce)
+{
+    ErrorDetails info;
+    info.description = L"C1";
+    fake->Fail(L"ScheduleKanban", static_cast<HRESULT>(0x800C0101u), info);
+    TKVKanbanNode* card = Card(*board->KVAvailableExplorer, L"K3");
+    bool accept = true;
+    bool erase = false;
+    board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
+    EXPECT_FALSE(accept);
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_TRUE(hooks.Unexpected.empty()) << "an available card that is not late runs no dialog";
+    RunPosted();
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
+}
+
+TEST_F(CellLeaderBoardTest, CompletingTheWholeRemainingQuantityErasesTheCard)
+{
+    AnswerQuantity(mrYes, 10);
+    fake->Answer(L"CompletedQuantity", {{L"prmDuration", ::Variant(0.0)}, {L"prmCompleteDurationP", ::Variant(2.0)}});
+    TKVKanbanNode* card = Card(*board->KVSequencing, L"K1");
+    bool accept = true;
+    bool erase = false;
+    board->KVSequencingDropNode(board->KVSequencing, card, 1, 3, card->Status, false, accept, erase);
+    EXPECT_TRUE(accept);
+    EXPECT_TRUE(erase);
+    EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
+    EXPECT_DOUBLE_EQ(board->KVSequencing->GetFlowLineConsumedCapacity(0), 1.5 + 2.0);
+    const FakeOstrelCall& report = fake->LastCall(L"CompletedQuantity");
+    EXPECT_DOUBLE_EQ(report.Arguments.at(2).dblVal, 10);
+    EXPECT_FALSE(board->ReloadPending());
+}
+
+TEST_F(CellLeaderBoardTest, ReleaseIntoTheAvailablePoolOfAnotherDayErasesTheCard)
+{
+    fake->Answer(L"GetPDDate", {{L"prmCurrentDateP", ::Variant(L"2006/03/02")}});
+    fake->Answer(L"HoldKanban", {{L"prmDuration", ::Variant(30.0)}, {L"prmTimeUnit", ::Variant(int32_t(20))},
+                                 {L"prmKanbanStatus", ::Variant(int32_t(20))}});
+    TKVKanbanNode* card = Card(*board->KVOnHoldExplorer, L"K4");
+    bool accept = true;
+    bool erase = false;
+    String reason;
+    board->KVAvailableExplorerDropNode(board->KVAvailableExplorer, card, -1, -1, card->Status, accept, erase,
+                                       reason);
+    EXPECT_TRUE(accept);
+    EXPECT_TRUE(erase);
+    EXPECT_DOUBLE_EQ(card->Duration, 0.5) << "the answer's minutes in hours";
+    const FakeOstrelCall& release = fake->LastCall(L"HoldKanban");
+    EXPECT_EQ(release.Arguments.at(3).lVal, 0);
+}
+
+TEST_F(CellLeaderBoardTest, HoldingAsksForARemarkAndCancelReloads)
+{
+    fake->Answer(L"GetAllReasonCodes",
+                 {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllReasonCodesData>\r\n"
+                                               L"\t<ReasonCode Code=\"R7\" Description=\"Tooling\"/>\r\n"
+                                               L"</GetAllReasonCodesData>\r\n")}});
+    TModalResult answer = mrOk;
+    hooks.On(L"TKVSelectOnHoldReasonForm", [&](TForm& form) {
+        EXPECT_FALSE(static_cast<TKVSelectOnHoldReasonForm&>(form).UnassignedReasonCheckBox->Enabled());
+        form.SetModalResult(answer);
+    });
+    TKVKanbanNode* card = Card(*board->KVAvailableExplorer, L"K3");
+    bool accept = true;
+    bool erase = false;
+    String reason;
+    board->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase, reason);
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(reason, L"R7");
+    EXPECT_EQ(BstrToWide(fake->LastCall(L"HoldKanban").Arguments.at(2).bstrVal), L"R7");
+
+    answer = mrCancel;
+    board->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase, reason);
+    EXPECT_FALSE(accept);
+    RunPosted();
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
+    EXPECT_EQ(FilesIn(CacheFolderOf(home)), 1u) << "only the board's own copy is left";
+}
+
+TEST_F(CellLeaderBoardTest, FindListsTheThreePanesAndAnUnknownKanbanIsReported)
+{
+    std::vector<String> entries;
+    hooks.On(L"TKVFindKanbanForm", [&](TForm& form) {
+        auto& find = static_cast<TKVFindKanbanForm&>(form);
+        for (int i = 0; i < find.KanbanComboBox->Items().Count(); ++i)
+        {
+            entries.push_back(find.KanbanComboBox->Items()[i]);
+        }
+        find.KanbanComboBox->SetText(L"K4/4");
+        find.SetModalResult(mrOk);
+    });
+    board->FindBtnClick(nullptr);
+    EXPECT_EQ(entries, (std::vector<String>{L"K1/1", L"K2/2", L"K3/1", L"K4/4", L"K5/5"}));
+    EXPECT_TRUE(Card(*board->KVOnHoldExplorer, L"K4")->Selected());
+    EXPECT_FALSE(Card(*board->KVSequencing, L"K1")->Selected());
+    EXPECT_TRUE(dialogs.Messages().empty());
+
+    board->LocateKanban(L"K9", 1);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Text, LoadMessage(12006));
+    EXPECT_EQ(dialogs.Messages()[0].Text, L"Kanban not present.");
+}
+
+TEST_F(CellLeaderBoardTest, HelpKeywordsByRegion)
+{
+    board->Show();
+    ASSERT_TRUE(WaitUntil([&] { return board->KVOnHoldExplorer->Showing(); }));
+    auto at = [&](TControl& prmControl, int prmX, int prmY) {
+        return board->GetHelpContextAtPos(board.get(), prmControl.ClientToScreen(TPoint{prmX, prmY}));
+    };
+    EXPECT_EQ(at(*board->KVSequencing, 150, 5), L"^scheduled");
+    EXPECT_EQ(at(*board->KVAvailableExplorer, 200, 100), L"^availableforwork");
+    EXPECT_EQ(at(*board->KVOnHoldExplorer, 200, 60), L"^onhold");
+    board->KanbanLegendDataMenuClick(nullptr);
+    EXPECT_EQ(at(*board->LegendSplitter->LowerRight(), 10, 10), L"^legend");
+    EXPECT_EQ(board->GetHelpSessionID(), L"/tovanierp/kv/planboard/cellleaderboard");
+}
