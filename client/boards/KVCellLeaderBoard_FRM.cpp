@@ -7,6 +7,7 @@
 #include "framework/KVClient_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/KVMessages_UNT.h"
+#include "framework/KVResources_UNT.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Dialogs.h"
 #include "vcl/forms/Forms.h"
@@ -105,6 +106,8 @@ int FlowLineMeterValue(double Used, double CellCapacity, int FlowLineCount)
 
 TKVCellLeaderBoardForm::TKVCellLeaderBoardForm(TComponent* AOwner) : TKVDataForm(AOwner)
 {
+    // The refresh glyphs and the legend pictures are drawn by the resource unit.
+    RegisterKVResources();
     SetCaption(L"Cell Leader Board");
     SetConstraints({0, 540, 0, 0});
     BuildToolBar();
@@ -384,14 +387,16 @@ void TKVCellLeaderBoardForm::LoadLegendBitmaps()
         TBitmap& picture = StatusImages[i]->Picture();
         picture.LoadFromResourceName(L"CKVBMP_ONETIME_ONTIME");
         picture.Canvas().Brush.Color = fills[i];
-        picture.Canvas().FloodFill(10, 10, static_cast<TColor>(0xC0C0C0), fsSurface);
-        picture.Canvas().FloodFill(11, 18, static_cast<TColor>(0xC0C0C0), fsSurface);
+        for (const TPoint point : KanbanOneTimeFillPoints)
+        {
+            picture.Canvas().FloodFill(point.X, point.Y, static_cast<TColor>(0xC0C0C0), fsSurface);
+        }
     }
     StatusImages[9]->Picture().LoadFromResourceName(L"CKVBMP_ONETIME_ONTIME");
     TBitmap& replenishment = StatusImages[10]->Picture();
     replenishment.LoadFromResourceName(L"CKVBMP_REP_ONTIME_NORMAL");
     replenishment.Canvas().Brush.Color = clLime;
-    for (const TPoint point : {TPoint{3, 9}, TPoint{9, 9}, TPoint{12, 12}, TPoint{15, 12}})
+    for (const TPoint point : KanbanReplenishmentFillPoints)
     {
         replenishment.Canvas().FloodFill(point.X, point.Y, static_cast<TColor>(0xC0C0C0), fsSurface);
     }

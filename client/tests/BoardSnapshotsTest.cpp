@@ -1,7 +1,13 @@
 // Pictures of every window of the client for people, against the demo server: the main window,
 // the about box and each board, saved as <ClassName>.png in the build's snapshots folder. Nothing is
 // compared; the test fails only when a window cannot be opened or saved.
+#include "boards/KVCellLeaderBoard_FRM.h"
+#include "boards/KVCellSelection_DLG.h"
+#include "boards/KVCompletedQty_DLG.h"
+#include "boards/KVFindKanban_FRM.h"
+#include "boards/KVSelectOnHoldReason_FRM.h"
 #include "framework/KVAbout_FRM.h"
+#include "framework/KVMessages_UNT.h"
 #include "framework/KVBase_CO.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVObjectManager_UNT.h"
@@ -24,6 +30,42 @@ std::string Snapshot(TControl& prmWindow)
 {
     Application->ProcessMessages();
     return GrabToPng(prmWindow, std::string(PLANDECK_SNAPSHOTS_DIR) + "/" + StringToUtf8(prmWindow.ClassName()) + ".png");
+}
+
+// The Cell Leader Board on the demo plant's first cell and day, and its four dialogs.
+void CellLeaderSnapshots()
+{
+    for (TKVAutoObject* object : *GComObjects)
+    {
+        if (auto* board = dynamic_cast<TKVCellLeaderBoardForm*>(object->GetForm()))
+        {
+            board->SetBounds(0, 0, 1100, 700);
+            board->SetNavigationContext(L"ASM-1", 0, EncodeDate(2027, 3, 17));
+            board->KanbanLegendDataMenuClick(nullptr);
+            Snapshot(*board);
+            break;
+        }
+    }
+    std::unique_ptr<TKVSelectionDLG> cells(Forms::Create<TKVSelectionDLG>(nullptr, LoadMessage(12004)));
+    std::unique_ptr<TKVSelectOnHoldReasonForm> reasons(Forms::Create<TKVSelectOnHoldReasonForm>(nullptr));
+    std::unique_ptr<TKVFindKanbanForm> find(Forms::Create<TKVFindKanbanForm>(nullptr));
+    find->AddKanban(L"OT-5101A", 1);
+    find->KanbanComboBox->SetItemIndex(0);
+    std::unique_ptr<TKVCompletedQtyDlg> quantity(Forms::Create<TKVCompletedQtyDlg>(nullptr));
+    quantity->KanbanEdit->SetText(L"OT-5101A/1");
+    quantity->SetToComplete(24);
+    quantity->SetFlowLineLimit(2);
+    // Shown as the user sees them: run modally, pictured, cancelled.
+    ModalHooks hooks;
+    for (TKVModalForm* dialog : std::initializer_list<TKVModalForm*>{cells.get(), reasons.get(), find.get(),
+                                                                       quantity.get()})
+    {
+        hooks.On(dialog->ClassName(), [](TForm& prmForm) {
+            Snapshot(prmForm);
+            prmForm.SetModalResult(mrCancel);
+        });
+        dialog->Execute();
+    }
 }
 
 TEST(BoardSnapshots, EveryWindowOnTheDemoPlant)
@@ -51,6 +93,7 @@ TEST(BoardSnapshots, EveryWindowOnTheDemoPlant)
             Snapshot(*window);
         }
     }
+    CellLeaderSnapshots();
 }
 
 } // namespace
