@@ -1,0 +1,167 @@
+// The Cell Leader Board against the real server on the demo plant (cell ASM-1, 2027/03/17).
+#include "boards/KVCellLeaderBoard_FRM.h"
+#include "boards/KVCompletedQty_DLG.h"
+#include "boards/KVSelectOnHoldReason_FRM.h"
+#include "vcl/db/TField.h"
+#include "vcl/forms/Forms.h"
+#include "framework/KVBase_CO.h"
+#include "framework/KVObjectManager_UNT.h"
+#include "support/DemoClient.h"
+#include "support/GuiTestSupport.h"
+
+#include "ServerFixture.h"
+#include "vcl/forms/TApplication.h"
+#include "vcl/rtl/DateTime.h"
+#include "vcl/rtl/DateTimeText.h"
+#include "vcl/rtl/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const TDateTime kDemoDay = EncodeDate(2027, 3, 17);
+
+class CellLeaderEndToEnd : public ::testing::Test
+{
+protected:
+    CellLeaderEndToEnd()
+        : client({L"-Hostname:", L"-User:demo", L"-Access:111", L"-Start:1", L"-Cell:ASM-1", L"-Date:17032027"})
+    {
+        for (TKVAutoObject* object : *GComObjects)
+        {
+            if (auto* found = dynamic_cast<TKVCellLeaderBoardForm*>(object->GetForm()))
+            {
+                board = found;
+            }
+        }
+    }
+
+    // Each line's cards, then the available and the on-hold explorer: "id/seq;" each.
+    std::vector<String> Panes() const
+    {
+        std::vector<String> panes;
+        for (int i = 0; i < board->KVSequencing->FlowLineCount(); ++i)
+        {
+            String line;
+            for (const TKVKanbanNode* card : board->KVSequencing->FlowLines(i)->Kanbans)
+            {
+                line += card->ListEntry();
+            }
+            panes.push_back(line);
+        }
+        panes.push_back(board->KVAvailableExplorer->KanbanList());
+        panes.push_back(board->KVOnHoldExplorer->KanbanList());
+        return panes;
+    }
+
+    // The board's Kanban element of the server's document now.
+    String KanbanElement(const String& prmIdAndSeq)
+    {
+        const String document = client.Main().Server.GenerateCLB(L"ASM-1", kDemoDay);
+        const std::size_t at = document.find(prmIdAndSeq);
+        if (at == String::npos)
+        {
+            return String();
+        }
+        const std::size_t start = document.rfind(L"<Kanban ", at);
+        return document.substr(start, document.find(L"/>", at) - start);
+    }
+
+    DemoClient client;
+    TKVCellLeaderBoardForm* board = nullptr;
+};
+
+} // namespace
+
+TEST_F(CellLeaderEndToEnd, OpensOnTheDemoCellAndDayWithItsKanbans)
+{
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->ProductionCellEdit->Text(), L"ASM-1");
+    EXPECT_DOUBLE_EQ(board->DatePicker->Date(), kDemoDay);
+    EXPECT_EQ(Panes(), (std::vector<String>{L"L-BRK100/3;", L"L-BRK100/4;OT-5101A/1;", L"L-BRK100/5;",
+                                            L"L-BRK110/6;"}))
+        << "the late L-BRK100/5 of line 2 waits among the available kanbans";
+    EXPECT_TRUE(client.Messages().empty());
+}
+
+TEST_F(CellLeaderEndToEnd, ADraggedCardIsOnItsNewLineAfterTheReload)
+{
+    ASSERT_NE(board, nullptr);
+    ModalHooks hooks;
+    hooks.On(L"TKVCompletedQtyDlg", [](TForm& form) { form.SetModalResult(mrOk); }); // Drag
+    TKVKanbanNode* card = nullptr;
+    for (int i = 0; i < board->KVAvailableExplorer->KanbanCount(); ++i)
+    {
+        card = board->KVAvailableExplorer->Kanbans(i);
+    }
+    ASSERT_NE(card, nullptr);
+    board->KVAvailableExplorer->Select(card, false);
+    std::unique_ptr<TKVKanbanNodeDragObject> drag(SelectedKanbansDragObject(*board->KVAvailableExplorer));
+    const TKVKanbanNode* first = board->KVSequencing->FlowLines(0)->Kanbans.front();
+    board->KVSequencing->DragDrop(drag.get(), first->CenterX(), first->Y1 + 40);
+    EXPECT_TRUE(hooks.Unexpected.empty());
+    ASSERT_TRUE(WaitUntil([&] { return !board->ReloadPending(); }));
+    board->RefreshGraph();
+
+    const std::vector<String> panes = Panes();
+    EXPECT_NE(panes.at(0).find(L"L-BRK100/5;"), String::npos) << panes.at(0);
+    EXPECT_EQ(panes.at(2), L"");
+    const String element = KanbanElement(L"KanbanId=\"L-BRK100\" SeqNo=\"5\"");
+    EXPECT_NE(element.find(L"FlowLine=\"1\""), String::npos) << element;
+    for (const TKVKanbanNode* moved : board->KVSequencing->FlowLines(0)->Kanbans)
+    {
+        if (moved->ListEntry() == L"L-BRK100/5;")
+        {
+            EXPECT_NE(element.find(L"ProductionSequence=\"" + FormatFloat(L"0.000000", moved->ProdSeq) + L"\""),
+                      String::npos)
+                << element << " against " << moved->ProdSeq;
+        }
+    }
+}
+
+TEST_F(CellLeaderEndToEnd, AChangeFromAnotherConnectionFlashesRefreshAndTheReloadShowsIt)
+{
+    ASSERT_NE(board, nullptr);
+    ASSERT_FALSE(board->IsRefreshFlashing());
+    // A second connection holds L-BRK100/4 with the remark MNT.
+    const String stamp = FormatDateTime(L"yyyy/mm/dd hh:nn:ss", board->DataModule->TimeStamp);
+    const ProcessResult hold =
+        RunProgram(OSTRELCALL_PROGRAM, {"HoldKanban", "L-BRK100", "4", "MNT", "1", StringToUtf8(stamp)});
+    ASSERT_EQ(hold.exitCode, 0) << hold.out << hold.err;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return board->IsRefreshFlashing(); }, std::chrono::milliseconds(5000)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+    board->RefreshBtnClick(nullptr);
+    EXPECT_FALSE(board->IsRefreshFlashing());
+    TKVKanbanNode* held = nullptr;
+    for (int i = 0; i < board->KVOnHoldExplorer->KanbanCount(); ++i)
+    {
+        if (board->KVOnHoldExplorer->Kanbans(i)->ListEntry() == L"L-BRK100/4;")
+        {
+            held = board->KVOnHoldExplorer->Kanbans(i);
+        }
+    }
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->Reason, L"MNT") << "the demo plant's kanbans carry no reason description";
+}
+
+TEST_F(CellLeaderEndToEnd, RemarksWithAmpersandAndQuoteFromTheServerStillParse)
+{
+    std::unique_ptr<TKVSelectOnHoldReasonForm> dialog(Forms::Create<TKVSelectOnHoldReasonForm>(nullptr));
+    std::vector<String> descriptions;
+    for (dialog->ReasonDataset->First(); !dialog->ReasonDataset->Eof(); dialog->ReasonDataset->Next())
+    {
+        descriptions.push_back(dialog->ReasonDataset->FieldByName(L"DESCRIPTION")->AsString());
+    }
+    EXPECT_EQ(descriptions.size(), 7u);
+    EXPECT_NE(std::find(descriptions.begin(), descriptions.end(), L"Maintenance & repair"), descriptions.end());
+    EXPECT_NE(std::find(descriptions.begin(), descriptions.end(), L"Held at customer's request"),
+              descriptions.end());
+}
