@@ -5,6 +5,8 @@
 #include "boards/KVFindKanban_FRM.h"
 #include "boards/KVSelectOnHoldReason_FRM.h"
 #include "framework/KVClient_FRM.h"
+#include "com/Bstr.h"
+#include "com/Variant.h"
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/KVMessages_UNT.h"
 #include "framework/KVResources_UNT.h"
@@ -273,6 +275,7 @@ void TKVCellLeaderBoardForm::BuildPanes()
         tree->OnDragOver = Handler(this, &TKVCellLeaderBoardForm::TreeDragOver);
         tree->OnEndDrag = Handler(this, &TKVCellLeaderBoardForm::TreeEndDrag);
         tree->OnMouseUp = Handler(this, &TKVCellLeaderBoardForm::TreeMouseUp);
+        tree->OnSelectShape = Handler(this, &TKVCellLeaderBoardForm::TreeSelectShape);
         tree->ScrollBarsVisible = false;
         tree->ShowCrossBoxes = false;
         tree->AllowDelete = false;
@@ -319,10 +322,11 @@ void TKVCellLeaderBoardForm::BuildLegend()
     TemporaryMarkImage = image(L"Temporary");
 }
 
-TKVCellLeaderBoardForm::PopupItems TKVCellLeaderBoardForm::AddViewItems(TPopupMenu* Menu)
+TKVCellLeaderBoardForm::PopupItems TKVCellLeaderBoardForm::AddViewItems(TPopupMenu* Menu, TKVTree* Pane)
 {
     Menu->OnPopup = Handler(this, &TKVCellLeaderBoardForm::PopupMenuPopup);
-    PopupItems items{NewItem(Menu, L"View Kanban Dependencies..."), NewItem(Menu, L"View Kanban Details...")};
+    PopupItems items{NewItem(Menu, L"View Kanban Dependencies...", [this, Pane](TObject*) { ViewDependencies(Pane); }),
+                     NewItem(Menu, L"View Kanban Details...", [this, Pane](TObject*) { ViewDetails(Pane); })};
     NewItem(Menu, L"-");
     return items;
 }
@@ -331,7 +335,7 @@ void TKVCellLeaderBoardForm::BuildPopupMenus()
 {
     ScheduledPopupMenu = new TPopupMenu(this);
     ScheduledPopupMenu->SetName(L"ScheduledPopupMenu");
-    AddViewItems(ScheduledPopupMenu);
+    AddViewItems(ScheduledPopupMenu, KVSequencing);
     ScheduledRemarkMenu = NewItem(ScheduledPopupMenu, L"Assign/Unassign remark...");
     ScheduledRemarkMenu->SetVisible(false);
     ScheduleReportQtyMenu = NewItem(ScheduledPopupMenu, L"Complete Kanban",
@@ -340,7 +344,7 @@ void TKVCellLeaderBoardForm::BuildPopupMenus()
 
     AvailablePopupMenu = new TPopupMenu(this);
     AvailablePopupMenu->SetName(L"AvailablePopupMenu");
-    AddViewItems(AvailablePopupMenu);
+    AddViewItems(AvailablePopupMenu, KVAvailableExplorer);
     AvailableRemarkMenu = NewItem(AvailablePopupMenu, L"Assign/Unassigned remark...");
     AvailableRemarkMenu->SetVisible(false);
     AvailableReportQtyMenu = NewItem(AvailablePopupMenu, L"Report completed quantity...",
@@ -349,7 +353,7 @@ void TKVCellLeaderBoardForm::BuildPopupMenus()
 
     OnHoldPopupMenu = new TPopupMenu(this);
     OnHoldPopupMenu->SetName(L"OnHoldPopupMenu");
-    AddViewItems(OnHoldPopupMenu);
+    AddViewItems(OnHoldPopupMenu, KVOnHoldExplorer);
     OnHoldChangeReasonMenu = NewItem(OnHoldPopupMenu, L"Assign remark...",
                                      Handler(this, &TKVCellLeaderBoardForm::OnHoldChangeReasonMenuClick));
     KVOnHoldExplorer->SetPopupMenu(OnHoldPopupMenu);
@@ -1074,6 +1078,67 @@ void TKVCellLeaderBoardForm::OnHoldChangeReasonMenuClick(TObject* /*Sender*/)
     else
     {
         ScheduleReload();
+    }
+}
+
+namespace
+{
+// Opens a board through the application object the first time and keeps it; false when it could
+// not be opened.
+template <class Board>
+bool OpenKeptBoard(TKVDataForm& Form, ComPtr<Board>& Kept, HRESULT (IKVPlandeck::*Create)(VARIANT*))
+{
+    if (!Kept)
+    {
+        const ComPtr<IKVPlandeck> application = Form.GetApplication();
+        ::Variant board;
+        if (!application || FAILED((application.get()->*Create)(board.Out())))
+        {
+            return false;
+        }
+        Kept = InterfaceFromVariant<Board>(board);
+        if (!Kept)
+        {
+            return false;
+        }
+        application->RegisterForm(board);
+    }
+    Kept->put_Visible(-1);
+    return true;
+}
+
+template <class Board> void NavigateKeptBoard(Board& Kept, const TKVTree& Pane)
+{
+    if (auto* card = dynamic_cast<TKVKanbanNode*>(Pane.SelectedLast()))
+    {
+        const BStr id(card->KanbanId);
+        Kept.SetNavigationContext(id.get(), card->SequenceNumber);
+    }
+}
+} // namespace
+
+void TKVCellLeaderBoardForm::ViewDependencies(TKVTree* Pane)
+{
+    if (OpenKeptBoard(*this, dependenciesBoard_, &IKVPlandeck::CreateKanbanDependenciesBoard))
+    {
+        NavigateKeptBoard(*dependenciesBoard_.get(), *Pane);
+    }
+}
+
+void TKVCellLeaderBoardForm::ViewDetails(TKVTree* Pane)
+{
+    if (OpenKeptBoard(*this, detailBoard_, &IKVPlandeck::CreateKanbanDetailBoard))
+    {
+        NavigateKeptBoard(*detailBoard_.get(), *Pane);
+    }
+}
+
+void TKVCellLeaderBoardForm::TreeSelectShape(TObject* Sender, TTreeNodeShape* /*Shape*/)
+{
+    int16_t visible = 0;
+    if (detailBoard_ && SUCCEEDED(detailBoard_->get_Visible(&visible)) && visible != 0)
+    {
+        NavigateKeptBoard(*detailBoard_.get(), *static_cast<TKVTree*>(Sender));
     }
 }
 

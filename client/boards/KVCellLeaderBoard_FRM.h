@@ -84,6 +84,12 @@ class TKVCellLeaderBoardForm : public TKVDataForm
     void AvailableReportQtyMenuClick(TObject* Sender);
     void ScheduleReportQtyMenuClick(TObject* Sender);
     void OnHoldChangeReasonMenuClick(TObject* Sender);
+    // The Kanban Dependencies or Kanban Detail board, opened once and kept, on the pane's last
+    // selected card.
+    void ViewDependencies(TKVTree* Pane);
+    void ViewDetails(TKVTree* Pane);
+    // A kept Kanban Detail board that is visible follows the selection.
+    void TreeSelectShape(TObject* Sender, TTreeNodeShape* Shape);
 
     TKVCellLeaderBoardDataModule* DataModule = nullptr;
 
@@ -145,7 +151,7 @@ private:
     void BuildPanes();
     void BuildLegend();
     void BuildPopupMenus();
-    PopupItems AddViewItems(TPopupMenu* Menu);
+    PopupItems AddViewItems(TPopupMenu* Menu, TKVTree* Pane);
     void LoadLegendBitmaps();
     void SetControlsState(bool Enabled);
     void ClearGraphData();
@@ -165,6 +171,8 @@ private:
     bool ReleaseCard(TKVKanbanNode& Card);
 
     bool reloadPending_ = false;
+    ComPtr<IKVKanbanDependencies> dependenciesBoard_;
+    ComPtr<IKVKanbanDetail> detailBoard_;
     // Lets a posted reload see that the window has gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -3,6 +3,9 @@
 #include "boards/KVCompletedQty_DLG.h"
 #include "boards/KVCellLeaderBoard_FRM.h"
 #include "boards/KVFindKanban_FRM.h"
+#include "boards/KVKanbanDetailBoard_FRM.h"
+#include "framework/KVBase_CO.h"
+#include "framework/KVObjectManager_UNT.h"
 #include "boards/KVSelectOnHoldReason_FRM.h"
 #include "framework/KVMessages_UNT.h"
 #include "com/Bstr.h"
@@ -252,4 +255,30 @@ TEST_F(CellLeaderBoardTest, HelpKeywordsByRegion)
     board->KanbanLegendDataMenuClick(nullptr);
     EXPECT_EQ(at(*board->LegendSplitter->LowerRight(), 10, 10), L"^legend");
     EXPECT_EQ(board->GetHelpSessionID(), L"/tovanierp/kv/planboard/cellleaderboard");
+}
+
+TEST_F(CellLeaderBoardTest, DetailBoardIsOpenedOnceAndFollowsTheSelection)
+{
+    auto detailBoards = [] {
+        std::vector<TKVKanbanDetailBoardForm*> boards;
+        for (TKVAutoObject* object : *GComObjects)
+        {
+            if (auto* found = dynamic_cast<TKVKanbanDetailBoardForm*>(object->GetForm()))
+            {
+                boards.push_back(found);
+            }
+        }
+        return boards;
+    };
+    board->KVSequencing->Select(Card(*board->KVSequencing, L"K1"), false);
+    board->ViewDetails(board->KVSequencing);
+    board->ViewDetails(board->KVSequencing);
+    ASSERT_EQ(detailBoards().size(), 1u);
+    TKVKanbanDetailBoardForm* detail = detailBoards()[0];
+    EXPECT_TRUE(detail->Visible());
+    board->KVOnHoldExplorer->Select(Card(*board->KVOnHoldExplorer, L"K4"), false);
+    ASSERT_EQ(detail->Navigations.size(), 3u);
+    EXPECT_EQ(detail->Navigations[0].Id, L"K1");
+    EXPECT_EQ(detail->Navigations[2].Id, L"K4");
+    EXPECT_EQ(detail->Navigations[2].SequenceNumber, 4);
 }
