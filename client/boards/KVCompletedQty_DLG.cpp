@@ -4,6 +4,8 @@
 #include "vcl/rtl/FormatSettings.h"
 #include "vcl/rtl/NumberText.h"
 
+#include <algorithm>
+
 namespace
 {
 TLabel* NewLabel(TKVCompletedQtyDlg* Owner, const wchar_t* Name, const wchar_t* Caption, int Top,
@@ -86,7 +88,8 @@ double TKVCompletedQtyDlg::Quantity() const
 
 void TKVCompletedQtyDlg::SetFlowLineLimit(int Count)
 {
-    FlowLineEdit->SetMax(Count);
+    // A cell of no or one flow line still reports on line 1.
+    FlowLineEdit->SetMax(std::max(Count, 1));
     FlowLineEdit->SetEnabled(FlowLineEdit->Min() != FlowLineEdit->Max());
 }
 

@@ -126,9 +126,12 @@ TEST_F(CellLeaderDialogsTest, CompletedQuantityDialogLimitsTheFlowLine)
     EXPECT_DOUBLE_EQ(dialog->ToCompleteEdit->Value(), 12.5);
     EXPECT_DOUBLE_EQ(dialog->Quantity(), 0);
 
-    dialog->SetFlowLineLimit(1);
-    EXPECT_FALSE(dialog->FlowLineEdit->Enabled());
-    EXPECT_EQ(dialog->FlowLine(), 1);
+    for (int count : {1, 0})
+    {
+        dialog->SetFlowLineLimit(count);
+        EXPECT_FALSE(dialog->FlowLineEdit->Enabled()) << count;
+        EXPECT_EQ(dialog->FlowLine(), 1) << count;
+    }
     dialog->SetFlowLineLimit(3);
     EXPECT_TRUE(dialog->FlowLineEdit->Enabled());
     dialog->FlowLineEdit->SetValue(3);
