@@ -784,6 +784,43 @@ bool TKVCellLeaderBoardForm::ReportCompletion(TKVKanbanNode& Card, double Quanti
     return true;
 }
 
+int TKVCellLeaderBoardForm::CardLine(const TKVKanbanNode& Card) const
+{
+    int line = -1;
+    double sequence = -1;
+    KVSequencing->FindKanbanLine(&Card, line, sequence);
+    return line;
+}
+
+bool TKVCellLeaderBoardForm::AskRemark(String& Code)
+{
+    std::unique_ptr<TKVSelectOnHoldReasonForm> dialog(Forms::Create<TKVSelectOnHoldReasonForm>(nullptr));
+    dialog->UnassignedForbidden = true;
+    return dialog->SelectReason(Code) == mrOk;
+}
+
+void TKVCellLeaderBoardForm::ReportBeforeExplorerDrop(TKVKanbanNode& Card, bool Ask, bool& AAccept, bool& AErase)
+{
+    if (Ask)
+    {
+        double quantity = 0;
+        int line = 0;
+        const TModalResult result = AskCompletedQuantity(Card, CardLine(Card), true, 2, quantity, line);
+        if (result == mrCancel)
+        {
+            AAccept = false;
+        }
+        else if (result == mrYes && ReportCompletion(Card, quantity, line, true))
+        {
+            AErase = Card.RemainingQuantity == 0;
+        }
+    }
+    if (AAccept && Card.Status == kvksCompleted)
+    {
+        AErase = true;
+    }
+}
+
 bool TKVCellLeaderBoardForm::ReleaseCard(TKVKanbanNode& Card)
 {
     TKVKanbanStatus status = kvksUnknown;
@@ -811,10 +848,7 @@ void TKVCellLeaderBoardForm::KVSequencingDropNode(TObject* /*Sender*/, TKVKanban
     {
         double quantity = 0;
         int line = 0;
-        int ownLine = -1;
-        double ownSeq = -1;
-        KVSequencing->FindKanbanLine(&card, ownLine, ownSeq);
-        switch (AskCompletedQuantity(card, ownLine, true, 2, quantity, line))
+        switch (AskCompletedQuantity(card, CardLine(card), true, 2, quantity, line))
         {
         case mrCancel:
             AAccept = false;
@@ -877,27 +911,7 @@ void TKVCellLeaderBoardForm::KVAvailableExplorerDropNode(TObject* /*Sender*/, TK
     TKVKanbanNode& card = *ANode;
     const bool fromSequencing = card.Tree() == KVSequencing;
     const bool fromOnHold = card.Tree() == KVOnHoldExplorer;
-    if (fromSequencing && ServerDate() == DataModule->BoardDate)
-    {
-        int ownLine = -1;
-        double ownSeq = -1;
-        KVSequencing->FindKanbanLine(&card, ownLine, ownSeq);
-        double quantity = 0;
-        int line = 0;
-        const TModalResult result = AskCompletedQuantity(card, ownLine, true, 2, quantity, line);
-        if (result == mrCancel)
-        {
-            AAccept = false;
-        }
-        else if (result == mrYes && ReportCompletion(card, quantity, line, true))
-        {
-            AErase = card.RemainingQuantity == 0;
-        }
-    }
-    if (AAccept && card.Status == kvksCompleted)
-    {
-        AErase = true;
-    }
+    ReportBeforeExplorerDrop(card, fromSequencing && ServerDate() == DataModule->BoardDate, AAccept, AErase);
     if (AAccept && !AErase && fromSequencing)
     {
         int code = 0;
@@ -930,33 +944,12 @@ void TKVCellLeaderBoardForm::KVOnHoldExplorerDropNode(TObject* /*Sender*/, TKVKa
     TKVKanbanNode& card = *ANode;
     const bool fromSequencing = card.Tree() == KVSequencing;
     const bool lateAvailable = card.Tree() == KVAvailableExplorer && card.Late;
-    if ((fromSequencing || lateAvailable) && ServerDate() == DataModule->BoardDate)
-    {
-        int ownLine = -1;
-        double ownSeq = -1;
-        KVSequencing->FindKanbanLine(&card, ownLine, ownSeq);
-        double quantity = 0;
-        int line = 0;
-        const TModalResult result = AskCompletedQuantity(card, ownLine, true, 2, quantity, line);
-        if (result == mrCancel)
-        {
-            AAccept = false;
-        }
-        else if (result == mrYes && ReportCompletion(card, quantity, line, true))
-        {
-            AErase = card.RemainingQuantity == 0;
-        }
-    }
-    if (AAccept && card.Status == kvksCompleted)
-    {
-        AErase = true;
-    }
+    ReportBeforeExplorerDrop(card, (fromSequencing || lateAvailable) && ServerDate() == DataModule->BoardDate,
+                             AAccept, AErase);
     if (AAccept && !AErase)
     {
-        std::unique_ptr<TKVSelectOnHoldReasonForm> dialog(Forms::Create<TKVSelectOnHoldReasonForm>(nullptr));
-        dialog->UnassignedForbidden = true;
         String code;
-        if (dialog->SelectReason(code) != mrOk)
+        if (!AskRemark(code))
         {
             AAccept = false;
         }
@@ -1010,12 +1003,9 @@ void TKVCellLeaderBoardForm::ScheduleReportQtyMenuClick(TObject* /*Sender*/)
     {
         return;
     }
-    int ownLine = -1;
-    double ownSeq = -1;
-    KVSequencing->FindKanbanLine(card, ownLine, ownSeq);
     double quantity = 0;
     int line = 0;
-    if (AskCompletedQuantity(*card, ownLine, false, 4, quantity, line) != mrYes)
+    if (AskCompletedQuantity(*card, CardLine(*card), false, 4, quantity, line) != mrYes)
     {
         return;
     }
@@ -1059,10 +1049,8 @@ void TKVCellLeaderBoardForm::OnHoldChangeReasonMenuClick(TObject* /*Sender*/)
     {
         return;
     }
-    std::unique_ptr<TKVSelectOnHoldReasonForm> dialog(Forms::Create<TKVSelectOnHoldReasonForm>(nullptr));
-    dialog->UnassignedForbidden = true;
     String code;
-    if (dialog->SelectReason(code) != mrOk)
+    if (!AskRemark(code))
     {
         return;
     }

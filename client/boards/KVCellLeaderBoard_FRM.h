@@ -169,6 +169,13 @@ private:
     void UpdateReportedCard(TKVKanbanNode& Card, double Quantity, int FlowLine, double Duration,
                             double CompleteDuration, bool AddConsumed);
     bool ReleaseCard(TKVKanbanNode& Card);
+    // The card's 1-based flow line; -1 for a card in no line.
+    int CardLine(const TKVKanbanNode& Card) const;
+    // The remark dialog without "Unassigned remark"; true with the chosen code on OK.
+    bool AskRemark(String& Code);
+    // Before a drop on an explorer: when Ask, the completed-quantity dialog (Cancel refuses,
+    // Complete reports); a completed card is erased.
+    void ReportBeforeExplorerDrop(TKVKanbanNode& Card, bool Ask, bool& AAccept, bool& AErase);
 
     bool reloadPending_ = false;
     ComPtr<IKVKanbanDependencies> dependenciesBoard_;
