@@ -985,12 +985,18 @@ void TKVCellLeaderBoardForm::AvailableReportQtyMenuClick(TObject* /*Sender*/)
     }
     double quantity = 0;
     int line = 0;
-    if (AskCompletedQuantity(*card, 0, false, 4, quantity, line) == mrYes && ReportCompletion(*card, quantity, line, true))
+    if (AskCompletedQuantity(*card, 0, false, 4, quantity, line) != mrYes)
     {
-        if (card->RemainingQuantity == 0 || card->Status == kvksCompleted)
-        {
-            delete card;
-        }
+        return;
+    }
+    if (!ReportCompletion(*card, quantity, line, true))
+    {
+        ScheduleReload();
+        return;
+    }
+    if (card->RemainingQuantity == 0 || card->Status == kvksCompleted)
+    {
+        delete card;
     }
     KVAvailableExplorer->OrganizePending = true;
     KVAvailableExplorer->Invalidate();
@@ -1027,6 +1033,7 @@ void TKVCellLeaderBoardForm::ScheduleReportQtyMenuClick(TObject* /*Sender*/)
     }
     if (!accepted)
     {
+        ScheduleReload();
         return;
     }
     UpdateReportedCard(*card, quantity, line, duration, completed, ServerDate() == card->ScheduledDate);

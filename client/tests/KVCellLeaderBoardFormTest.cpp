@@ -282,3 +282,29 @@ TEST_F(CellLeaderBoardTest, DetailBoardIsOpenedOnceAndFollowsTheSelection)
     EXPECT_EQ(detail->Navigations[2].Id, L"K4");
     EXPECT_EQ(detail->Navigations[2].SequenceNumber, 4);
 }
+
+TEST_F(CellLeaderBoardTest, CompleteKanbanMenuMovesAPartlyReportedCardToTheAvailablePool)
+{
+    AnswerQuantity(mrYes, 4);
+    dialogs.Service().Answers.push_back(mrYes); // complete partially
+    fake->Answer(L"CompletedQuantity", {{L"prmDuration", ::Variant(1.0)}, {L"prmCompleteDurationP", ::Variant(0.5)}});
+    board->KVSequencing->Select(Card(*board->KVSequencing, L"K1"), false);
+    board->ScheduleReportQtyMenuClick(nullptr);
+    EXPECT_EQ(Card(*board->KVSequencing, L"K1"), nullptr);
+    TKVKanbanNode* moved = Card(*board->KVAvailableExplorer, L"K1");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_DOUBLE_EQ(moved->RemainingQuantity, 6);
+    EXPECT_EQ(moved->Status, kvksInProcess);
+    EXPECT_DOUBLE_EQ(board->KVSequencing->GetFlowLineConsumedCapacity(0), 1.5 + 0.5) << "scheduled today";
+    EXPECT_EQ(fake->LastCall(L"CompletedQuantity").Arguments.at(3).lVal, 1) << "the card's own line";
+
+    // Completing the whole kanban, refused: the card stays in process and the board reloads.
+    board->RefreshGraph();
+    dialogs.Service().Answers.push_back(mrNo);
+    fake->Fail(L"CompleteKanban", static_cast<HRESULT>(0x800C0101u), ErrorDetails{});
+    TKVKanbanNode* card = Card(*board->KVSequencing, L"K1");
+    board->KVSequencing->Select(card, false);
+    board->ScheduleReportQtyMenuClick(nullptr);
+    EXPECT_EQ(card->Status, kvksInProcess);
+    EXPECT_TRUE(board->ReloadPending());
+}
