@@ -1,5 +1,6 @@
 #include "boards/KVSchedAssis_FRM.h"
 
+#include "boards/KVSchedAssisPictures.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVClient_TLB.h"
 #include "framework/KVDocReader.h"
@@ -414,12 +415,10 @@ TKVSchedulerAssistantForm::TKVSchedulerAssistantForm(TComponent* AOwner)
     HiddenBtn->SetName(L"HiddenBtn");
     HiddenBtn->SetParent(this);
     HiddenBtn->SetVisible(false);
-    if (PictureResourceExists(L"ASSISTANT_ANSWER"))
-    {
-        HiddenBtn->Glyph().LoadFromResourceName(L"ASSISTANT_ANSWER");
-        HiddenBtn->SetNumGlyphs(3);
-        HiddenBtn->GlyphChanged();
-    }
+    RegisterAssistantPictures();
+    HiddenBtn->Glyph().LoadFromResourceName(L"ASSISTANT_ANSWER");
+    HiddenBtn->SetNumGlyphs(3);
+    HiddenBtn->GlyphChanged();
 
     NavigationBtn = new TRzMenuButton(this);
     NavigationBtn->SetName(L"NavigationBtn");
