@@ -7,8 +7,8 @@ namespace
 {
 constexpr int kGlyph = 16;
 constexpr int kIcon = 24;
-// The colour of the icons' corners, which their transparent drawing leaves out.
-constexpr TColor kBackground = clFuchsia;
+// The balloon's own colour behind the pictures, so that their corners never show.
+constexpr TColor kBackground = clInfoBk;
 
 void Start(TBitmap& prmBitmap, int prmWidth, int prmHeight)
 {

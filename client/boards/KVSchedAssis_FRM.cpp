@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <sstream>
 
 namespace
 {
@@ -127,7 +128,8 @@ bool LoadIcon(const String& Stem, TBitmap& Picture)
     }
 }
 
-// The fonts of the screen.
+// The fonts of the screen. The lines are counted by wrapping the words at the memo's width, as
+// the memo will once it is laid out: a hidden window has no text layout yet.
 class TScreenMetrics : public TKVAssistantMetrics
 {
 public:
@@ -137,7 +139,36 @@ public:
         measure.Canvas().Font.Assign(Memo.Font());
         return measure.Canvas().TextHeight(L"W");
     }
-    int LineCount(const TMemo& Memo) const override { return Memo.DisplayLineCount(); }
+    int LineCount(const TMemo& Memo) const override
+    {
+        TBitmap measure(1, 1);
+        TCanvas& canvas = measure.Canvas();
+        canvas.Font.Assign(Memo.Font());
+        const int width = std::max(1, Memo.Width() - 8);
+        const TStringList& lines = const_cast<TMemo&>(Memo).Lines();
+        int count = 0;
+        for (int i = 0; i < lines.Count(); ++i)
+        {
+            int used = 0;
+            int rows = 1;
+            std::wistringstream words(lines[i]);
+            for (String word; words >> word;)
+            {
+                const int w = canvas.TextWidth(used == 0 ? word : L" " + word);
+                if (used > 0 && used + w > width)
+                {
+                    ++rows;
+                    used = canvas.TextWidth(word);
+                }
+                else
+                {
+                    used += w;
+                }
+            }
+            count += rows;
+        }
+        return std::max(count, 1);
+    }
 };
 
 // The balloon's face: the info-tip colour inside a 2-pixel outline with the pointer at the bottom.
