@@ -35,17 +35,6 @@ namespace
 const String ClassPrefix = L"TKVSchedulerAssistantForm.";
 const String SelectedMarker = L"selectedbtn";
 
-// The server's date and time texts, whatever the display settings are.
-TFormatSettings ServerSettings()
-{
-    TFormatSettings settings = FormatSettings();
-    settings.DateSeparator = L'/';
-    settings.ShortDateFormat = L"yyyy/mm/dd";
-    settings.TimeSeparator = L':';
-    settings.LongTimeFormat = L"hh:nn:ss";
-    return settings;
-}
-
 std::optional<int> IntegerAttribute(const MSXML::DOMNode& Node, const String& Name)
 {
     const std::optional<String> text = Node.getAttribute(Name);
@@ -99,7 +88,7 @@ int GetLevel(const MSXML::DOMNode& Node)
 TDateTime GetWarningDate(const MSXML::DOMNode& Node)
 {
     const std::optional<String> date = Node.getAttribute(L"Date");
-    return date ? StrToDate(*date, ServerSettings()) : Date();
+    return date ? StrToServerDate(*date) : Date();
 }
 
 String GetIconStem(const MSXML::DOMNode& Node)
@@ -863,7 +852,7 @@ void TKVSchedulerAssistantForm::HandleNavigationClick(TObject* Sender)
     {
         needs(4);
         // The server's texts are read with explicit settings; the display settings stay as they are.
-        const TDateTime start = DateOf(StrToDateTime(link.Params[2], ServerSettings()));
+        const TDateTime start = DateOf(StrToServerDateTime(link.Params[2]));
         check(application->CreateProductionLevelingBoard(board.Out()));
         const ComPtr<IKVProductionLeveling> leveling = InterfaceFromVariant<IKVProductionLeveling>(board);
         check(leveling->SetNavigationContext(BStr(link.Params[0]).get(), StrToInt(link.Params[1]), start,

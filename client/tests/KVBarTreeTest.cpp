@@ -57,6 +57,12 @@ void Fill(TKVBarTree& prmChart, const std::vector<DayValues>& prmDays, int prmPl
     prmChart.Organize();
 }
 
+// The cases of a table are named by their Name.
+template <class Case> std::string CaseName(const ::testing::TestParamInfo<Case>& prmInfo)
+{
+    return prmInfo.param.Name;
+}
+
 TRect BoundsOf(const TKVBarNode* prmBar)
 {
     return Rect(prmBar->X0, prmBar->Y0, prmBar->X1, prmBar->Y1);
@@ -100,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{"exactly40", {0, 40, 0, 0}, 337, 50, 10},
                       ScaleCase{"fortyAndAHalf", {10, 30.5, 0, 0}, 337, 50.5, 10},
                       ScaleCase{"lowPlot", {0, 0, 37.5, 0}, 60, 80, 40}),
-    [](const ::testing::TestParamInfo<ScaleCase>& prmInfo) { return std::string(prmInfo.param.Name); });
+    CaseName<ScaleCase>);
 
 TEST(BarChartLayout, StacksTheOneTimeBarAndGivesItsTopToTheMoveBar)
 {
@@ -238,8 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BarChartDrop,
                                            DropCase{"refused", 1, false, false, true, 20, 10},
                                            DropCase{"accepted", 1, true, false, true, 12, 18},
                                            DropCase{"ontoAnEmptyDay", 2, true, false, true, 12, 8}),
-                         [](const ::testing::TestParamInfo<DropCase>& prmInfo)
-                         { return std::string(prmInfo.param.Name); });
+                         CaseName<DropCase>);
 
 TEST(BarChartDrag, PressOnTheMoveBarDragsItUnlessReadOnlyAndTheReleaseDrops)
 {

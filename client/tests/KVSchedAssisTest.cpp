@@ -254,6 +254,12 @@ TEST_F(SchedulerAssistant, StacksItsPartsAndCutsTheWarningBoxAtHalfTheScreen)
     ASSERT_TRUE(form->NavigationBtn->Visible());
     EXPECT_EQ(form->NavigationBtn->Top(), form->ResponseScrollBox->Top() + form->ResponseScrollBox->Height() + 10);
     EXPECT_EQ(form->Height(), form->NavigationBtn->Top() + form->NavigationBtn->Height() + 50);
+
+    // The menu button drops the links as soon as it is pressed.
+    form->NavigationBtn->Click();
+    EXPECT_TRUE(form->NavigationPopupMenu->IsShowing());
+    EXPECT_EQ(form->NavigationPopupMenu->PopupComponent, form->NavigationBtn);
+    form->NavigationPopupMenu->CloseMenu();
 }
 
 TEST_F(SchedulerAssistant, LinksCheckTheirWindowAndParametersAndLeaveTheDisplaySettingsAlone)
