@@ -1,0 +1,262 @@
+// The Kanban Status Board's data: the server arguments of each filter, the walk over loops and
+// kanbans with values carried between elements, the stale check, and the filter dialog's lists
+// with their cache files.
+#include "support/ClientTestSupport.h"
+#include "support/FakeOstrelManager.h"
+#include "support/GuiTestSupport.h"
+
+#include "boards/KVKanbanStatusBoard_DM.h"
+#include "boards/KVSupplierCellSelection_DM.h"
+#include "framework/KVClient_FRM.h"
+#include "framework/KVResources_UNT.h"
+#include "vcl/forms/Forms.h"
+#include "vcl/rtl/SysExceptions.h"
+#include "com/Bstr.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+String TextOf(const ::Variant& prmValue)
+{
+    return prmValue.vt == VT_BSTR ? BstrToWide(prmValue.bstrVal) : L"<not a text>";
+}
+
+int IntOf(const ::Variant& prmValue)
+{
+    return prmValue.vt == VT_I4 ? prmValue.lVal : -999;
+}
+
+// CR LF line ends and tab indentation, as the server writes them.
+const wchar_t* const StatusDocument =
+    L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+    L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
+    L"\t<KanbanLoop PointOfOriginCode=\"S1\" Type=\"1\">\r\n"
+    L"\t\t<Item code=\"I1\" description=\"Bolt\" partnumber=\"P-1\"/>\r\n"
+    L"\t\t<Warehouse code=\"W1\"/>\r\n"
+    L"\t\t<KanbanList>\r\n"
+    L"\t\t\t<Kanban Type=\"10\" Status=\"50\" KanbanId=\"K1\" SeqNo=\"1\" Quantity=\"1234.5\" "
+    L"AvailableQuantity=\"3\" AcknowledgedQuantity=\"4\" ReasonCode=\"R1\" ReasonDescription=\"\" "
+    L"ReleaseDate=\"2026/12/01 07:30:00\" DueDate=\"2026/12/20\" Category=\"20\" PONumber=\"PO1\" "
+    L"POPosition=\"2\"/>\r\n"
+    L"\t\t\t<Kanban Type=\"99\" Status=\"10\" KanbanId=\"K2\" SeqNo=\"2\" ReasonCode=\"R2\" "
+    L"ReasonDescription=\"Waiting\"/>\r\n"
+    L"\t\t</KanbanList>\r\n"
+    L"\t</KanbanLoop>\r\n"
+    L"\t<KanbanLoop PointOfOriginCode=\"C1\" Type=\"0\">\r\n"
+    L"\t\t<Item code=\"I2\" description=\"Nut\" partnumber=\"\"/>\r\n"
+    L"\t\t<Warehouse code=\"W2\"/>\r\n"
+    L"\t\t<KanbanList>\r\n"
+    L"\t\t\t<Kanban Type=\"30\" Status=\"20\" KanbanId=\"K3\" SeqNo=\"1\" OnHold=\"1\"/>\r\n"
+    L"\t\t</KanbanList>\r\n"
+    L"\t</KanbanLoop>\r\n"
+    L"</KSBData>\r\n";
+
+// The main window on the fake server, which answers the status document.
+class StatusDataTest : public ::testing::Test
+{
+protected:
+    StatusDataTest()
+    {
+        RegisterKVResources();
+        fake->Answer(L"GetCompanyNumber", {{L"prmCompanyNumber", ::Variant(int32_t(42))}});
+        fake->Answer(L"GetClientRefreshRate", {{L"prmRefreshRate", ::Variant(int32_t(5))}});
+        fake->Answer(L"GenerateKSB", {{L"prmXmlStreamP", ::Variant(StatusDocument)}});
+        TKVClientForm::ServerCreatorForTesting() = [this](const String&) { return fake->Interface(); };
+        mainWindow.reset(Forms::Create<TKVClientForm>(nullptr));
+    }
+    ~StatusDataTest() override
+    {
+        mainWindow.reset();
+        TKVClientForm::ServerCreatorForTesting() = nullptr;
+    }
+
+    std::unique_ptr<TKVKanbanStatusDataModule> Module()
+    {
+        return std::unique_ptr<TKVKanbanStatusDataModule>(Forms::Create<TKVKanbanStatusDataModule>(nullptr));
+    }
+
+    TemporaryPlandeckHome home_;
+    ScopedCommandLine commandLine_{std::vector<String>{L"-Hostname:", L"-User:ann"}};
+    ScopedScriptedDialogs dialogs;
+    ComPtr<FakeOstrelManager> fake = FakeOstrelManager::Create();
+    std::unique_ptr<TKVClientForm> mainWindow;
+};
+
+struct FilterCase
+{
+    const wchar_t* Prod;
+    const wchar_t* ProdPD;
+    const wchar_t* Supp;
+    const wchar_t* SuppPD;
+    const wchar_t* SourceList;
+    int SourceType;
+    const wchar_t* CheckCells;
+    const wchar_t* CheckSuppliers;
+    int CheckType;
+};
+} // namespace
+
+TEST_F(StatusDataTest, EachFilterAsksTheServerForItsSources)
+{
+    for (const FilterCase& c : {FilterCase{L"", L"", L"", L"", L"", 0, L"", L"", 3},
+                                FilterCase{L"", L"", L"'S1','S2'", L"S1,S2", L"S1,S2", 20, L"", L"S1,S2", 2},
+                                FilterCase{L"'C1'", L"C1", L"", L"", L"C1", 10, L"C1", L"", 1}})
+    {
+        auto module = Module();
+        module->Mode = 0;
+        module->Categories = 9;
+        module->SetFilterProd(c.Prod);
+        module->SetFilterProdPD(c.ProdPD);
+        module->SetFilterSupp(c.Supp);
+        module->SetFilterSuppPD(c.SuppPD);
+        module->SetOnNeedRefresh([](TObject*, bool) {});
+        module->StartService();
+        const FakeOstrelCall& generate = fake->LastCall(L"GenerateKSB");
+        EXPECT_EQ(IntOf(generate.Arguments.at(0)), 0);
+        EXPECT_EQ(IntOf(generate.Arguments.at(1)), 9);
+        EXPECT_EQ(TextOf(generate.Arguments.at(2)), c.SourceList);
+        EXPECT_EQ(IntOf(generate.Arguments.at(3)), c.SourceType);
+        EXPECT_TRUE(module->NeedRefreshCheckTimer->Enabled());
+        EXPECT_EQ(module->NeedRefreshCheckTimer->Interval(), 5000u);
+
+        module->NeedRefreshCheckTimerTimer(nullptr);
+        const FakeOstrelCall& check = fake->LastCall(L"KSBNeedRefresh");
+        EXPECT_EQ(TextOf(check.Arguments.at(0)), c.CheckCells);
+        EXPECT_EQ(TextOf(check.Arguments.at(1)), c.CheckSuppliers);
+        EXPECT_EQ(IntOf(check.Arguments.at(3)), c.CheckType);
+        EXPECT_EQ(IntOf(check.Arguments.at(4)), 9);
+    }
+}
+
+TEST_F(StatusDataTest, WalksLoopsAndKanbansCarryingMissingValues)
+{
+    auto module = Module();
+    module->StartService();
+    EXPECT_DOUBLE_EQ(module->TimeStamp, EncodeDate(2026, 12, 15) + EncodeTime(8, 0, 0, 0));
+
+    ASSERT_TRUE(module->NextKanbanLoop());
+    EXPECT_EQ(module->KanbanLoop.PointOfOriginCode, L"S1");
+    EXPECT_EQ(module->KanbanLoop.Type, 1);
+    EXPECT_EQ(module->KanbanLoop.ItemCode, L"I1");
+    EXPECT_EQ(module->KanbanLoop.ItemDescription, L"Bolt");
+    EXPECT_EQ(module->KanbanLoop.PartNumber, L"P-1");
+    EXPECT_EQ(module->KanbanLoop.WarehouseCode, L"W1");
+
+    ASSERT_TRUE(module->NextKanban());
+    const TKVKanbanStatusKanban& k = module->Kanban;
+    EXPECT_EQ(k.Kind, kvkkPurchaseReplenishment);
+    EXPECT_EQ(k.Status, kvksCompleted);
+    EXPECT_EQ(k.KanbanId, L"K1");
+    EXPECT_DOUBLE_EQ(k.Quantity, 1234.5);
+    EXPECT_EQ(k.Reason, L"R1") << "an empty description keeps the code";
+    EXPECT_DOUBLE_EQ(k.ReleaseDate, EncodeDate(2026, 12, 1) + EncodeTime(7, 30, 0, 0));
+    EXPECT_DOUBLE_EQ(k.DueDate, EncodeDate(2026, 12, 20));
+    EXPECT_EQ(k.Category, kvrtTemporary);
+    EXPECT_EQ(k.POPosition, 2);
+
+    ASSERT_TRUE(module->NextKanban());
+    EXPECT_EQ(k.KanbanId, L"K2");
+    EXPECT_EQ(k.Reason, L"Waiting");
+    EXPECT_EQ(k.Kind, kvkkPurchaseReplenishment) << "an unknown type keeps the kind";
+    EXPECT_DOUBLE_EQ(k.AvailableQuantity, 3) << "missing attributes keep the previous values";
+    EXPECT_DOUBLE_EQ(k.DueDate, EncodeDate(2026, 12, 20));
+    EXPECT_EQ(k.PONumber, L"PO1");
+    EXPECT_FALSE(module->NextKanban());
+
+    ASSERT_TRUE(module->NextKanbanLoop());
+    EXPECT_EQ(module->KanbanLoop.ItemCode, L"I2");
+    ASSERT_TRUE(module->NextKanban()) << "the second loop starts at its first kanban";
+    EXPECT_EQ(k.KanbanId, L"K3");
+    EXPECT_EQ(k.Kind, kvkkProductionReplenishment);
+    EXPECT_EQ(k.OnHold, 1);
+    EXPECT_DOUBLE_EQ(k.AcknowledgedQuantity, 4);
+    EXPECT_FALSE(module->NextKanban());
+    EXPECT_FALSE(module->NextKanbanLoop());
+}
+
+TEST_F(StatusDataTest, OnceStaleItStopsAskingUntilTheNextLoad)
+{
+    auto module = Module();
+    std::vector<bool> reported;
+    module->SetOnNeedRefresh([&](TObject*, bool prmStale) { reported.push_back(prmStale); });
+    module->StartService();
+    fake->Answer(L"KSBNeedRefresh", {{L"prmResP", ::Variant(int32_t(1))}});
+    module->NeedRefreshCheckTimerTimer(nullptr);
+    module->NeedRefreshCheckTimerTimer(nullptr);
+    EXPECT_EQ(fake->CountOf(L"KSBNeedRefresh"), 1);
+    EXPECT_TRUE(module->Stale());
+    module->StartService();
+    EXPECT_FALSE(module->Stale());
+    module->NeedRefreshCheckTimerTimer(nullptr);
+    EXPECT_EQ(fake->CountOf(L"KSBNeedRefresh"), 2);
+    EXPECT_EQ(reported, (std::vector<bool>{false, true, false, true}));
+
+    // Without the main window's refresh switch no check runs.
+    mainWindow->NeedRefresh = false;
+    module->StartService();
+    EXPECT_FALSE(module->NeedRefreshCheckTimer->Enabled());
+}
+
+TEST_F(StatusDataTest, TheCacheFileLivesUntilTheNextLoadOrTheEnd)
+{
+    auto module = Module();
+    module->StartService();
+    const String first = module->CacheFileName();
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(first)));
+    module.reset();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(first)));
+}
+
+TEST_F(StatusDataTest, AServerErrorOrABadDocumentFailsTheLoad)
+{
+    auto module = Module();
+    fake->Answer(L"GenerateKSB", {{L"prmXmlStreamP", ::Variant(L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">")}});
+    EXPECT_THROW(module->StartService(), Exception);
+    ErrorDetails info;
+    info.description = L"C9";
+    info.source = L"Ostrel";
+    fake->Fail(L"GenerateKSB", static_cast<HRESULT>(0x800C0101u), info);
+    try
+    {
+        module->StartService();
+        FAIL() << "no error";
+    }
+    catch (const EOleException& error)
+    {
+        EXPECT_EQ(error.ErrorCode, static_cast<std::int32_t>(0x800C0101));
+        EXPECT_NE(error.Message(), L"C9") << "the client's text replaces the server's";
+    }
+}
+
+TEST_F(StatusDataTest, TheFilterListsKeepTheServerOrderAndTheirCopies)
+{
+    fake->Answer(L"GetAllCells",
+                 {{L"prmXmlStreamP",
+                   ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllCellsData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
+                             L"\t<ProductionCell CellId=\"C1\" Description=\"Press\"/>\r\n"
+                             L"\t<ProductionCell CellId=\"C2\" Description=\"Lathe\"/>\r\n</GetAllCellsData>\r\n")}});
+    fake->Answer(L"GetAllSuppliers",
+                 {{L"prmXmlStreamP",
+                   ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllSuppliersData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
+                             L"\t<Supplier Code=\"S1\" Description=\"Acme\"/>\r\n</GetAllSuppliersData>\r\n")}});
+    auto module = std::unique_ptr<TKVSupplierCellSelectionDataModule>(
+        Forms::Create<TKVSupplierCellSelectionDataModule>(nullptr));
+    EXPECT_EQ(module->ProductionCellDataset->RecordCount(), 2);
+    EXPECT_EQ(module->ProductionCellDatasetCELLID->AsString(), L"C1");
+    EXPECT_EQ(module->ProductionCellDatasetCELLID->DisplayName(), L"Cell ID");
+    EXPECT_EQ(module->SupplierDatasetCELLID->AsString(), L"S1");
+    EXPECT_EQ(module->SupplierDatasetDESCRIPTION->AsString(), L"Acme");
+    const std::filesystem::path cells(module->CellsCacheFileName());
+    const std::filesystem::path suppliers(module->SuppliersCacheFileName());
+    EXPECT_TRUE(std::filesystem::exists(cells));
+    EXPECT_TRUE(std::filesystem::exists(suppliers));
+    module.reset();
+    EXPECT_FALSE(std::filesystem::exists(cells));
+    EXPECT_FALSE(std::filesystem::exists(suppliers));
+
+    fake->Answer(L"GetAllSuppliers", {{L"prmXmlStreamP", ::Variant(L"<GetAllSuppliersData>")}});
+    EXPECT_THROW(Forms::Create<TKVSupplierCellSelectionDataModule>(nullptr), Exception);
+}
