@@ -1,0 +1,367 @@
+#include "boards/KVSupplierCellSelection_DLG.h"
+
+#include "boards/KVWhatsThis.h"
+#include "vcl/controls/Keyboard.h"
+#include "vcl/db/TField.h"
+#include "vcl/forms/Forms.h"
+#include "vcl/rtl/VclString.h"
+
+namespace
+{
+const wchar_t* const SearchField = L"CELLID";
+
+// Disables a dataset's controls for a scope.
+struct ControlsDisabled
+{
+    explicit ControlsDisabled(TDataSet& prmDataset) : Dataset(prmDataset) { Dataset.DisableControls(); }
+    ~ControlsDisabled() { Dataset.EnableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+    TDataSet& Dataset;
+};
+
+TKVDBGrid* ListGrid(TKVSelectSupplierCellForm* prmForm, const wchar_t* prmName, TDataSource* prmSource)
+{
+    auto* grid = new TKVDBGrid(prmForm);
+    grid->SetName(prmName);
+    grid->SetParent(prmForm);
+    grid->SetAlign(alClient);
+    grid->ReadOnly = true;
+    grid->SetOptions(dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect | dgMultiSelect |
+                     dgAlwaysShowSelection);
+    grid->SetDataSource(prmSource);
+    return grid;
+}
+
+// The grid's selected codes in the order of its selection list, quoted and plain.
+void SelectedCodes(TKVDBGrid& prmGrid, String& prmQuoted, String& prmPlain)
+{
+    prmQuoted.clear();
+    prmPlain.clear();
+    TDataSet& dataset = *prmGrid.DataSource()->DataSet();
+    for (int i = 0; i < prmGrid.SelectedRows().Count(); ++i)
+    {
+        dataset.GotoBookmark(prmGrid.SelectedRows().Items(i));
+        const String code = dataset.FieldByName(SearchField)->AsString();
+        prmQuoted += (prmQuoted.empty() ? L"'" : L",'") + code + L"'";
+        prmPlain += (prmPlain.empty() ? L"" : L",") + code;
+    }
+}
+} // namespace
+
+bool PrefixSearch(TDataSet& Dataset, const String& FieldName, const String& Text)
+{
+    const String wanted = UpperCase(Text);
+    ControlsDisabled disabled(Dataset);
+    auto value = [&] { return UpperCase(Dataset.FieldByName(FieldName)->AsString()); };
+    auto begins = [&](const String& prmValue) { return prmValue.compare(0, wanted.size(), wanted) == 0; };
+    auto after = [&](const String& prmValue) { return AnsiCompareText(prmValue, wanted) > 0; };
+    int lo = 1;
+    int hi = Dataset.Active() ? Dataset.RecordCount() : 0;
+    bool found = false;
+    while (Dataset.Active() && hi >= lo)
+    {
+        Dataset.SetRecNo(lo);
+        if (begins(value()))
+        {
+            found = true;
+            break;
+        }
+        if (after(value()))
+        {
+            break;
+        }
+        const int mid = (lo + hi) / 2;
+        Dataset.SetRecNo(mid);
+        if (begins(value()))
+        {
+            found = true;
+            break;
+        }
+        if (after(value()))
+        {
+            lo = lo + 1;
+            hi = mid - 1;
+            continue;
+        }
+        Dataset.SetRecNo(hi);
+        if (begins(value()))
+        {
+            found = true;
+            break;
+        }
+        if (!after(value()))
+        {
+            break;
+        }
+        lo = mid + 1;
+        hi = hi - 1;
+    }
+    if (found)
+    {
+        while (Dataset.RecNo() > 1 && begins(value()))
+        {
+            Dataset.Prior();
+        }
+        if (!begins(value()))
+        {
+            Dataset.Next();
+        }
+    }
+    return found;
+}
+
+TKVSelectSupplierCellForm::TKVSelectSupplierCellForm(TComponent* AOwner) : TKVDataModalForm(AOwner)
+{
+    SetName(L"KVSelectSupplierCellForm");
+    SetCaption(L"Filter by supplying source");
+    SetConstraints(TSizeConstraints{400, 300, 0, 0});
+    SetWidth(400);
+    SetHeight(362);
+    Buttons = {mbOK, mbCancel, mbHelp};
+    if (TButton* help = ButtonOf(mbHelp))
+    {
+        // Help opens What's this? and leaves the dialog open.
+        help->ModalResult = mrNone;
+        help->OnClick = Handler(this, &TKVSelectSupplierCellForm::HelpButtonClick);
+    }
+
+    FilterOptionsPanel = new TPanel(this);
+    FilterOptionsPanel->SetName(L"FilterOptionsPanel");
+    FilterOptionsPanel->SetParent(this);
+    FilterOptionsPanel->SetAlign(alTop);
+    FilterOptionsPanel->SetHeight(122);
+    FilterOptionsPanel->SetBevelOuter(bvNone);
+    FilterOptionsPanel->HelpKeyword = L"^search";
+    FilterByCheckBox = new TCheckBox(this);
+    FilterByCheckBox->SetName(L"FilterByCheckBox");
+    FilterByCheckBox->SetParent(FilterOptionsPanel);
+    FilterByCheckBox->SetCaption(L"Filter By:");
+    FilterByCheckBox->HelpKeyword = L"^filterby";
+    FilterByCheckBox->SetBounds(8, 8, 120, 17);
+    ProductionCellRadioButton = new TRadioButton(this);
+    ProductionCellRadioButton->SetName(L"ProductionCellRadioButton");
+    ProductionCellRadioButton->SetParent(FilterOptionsPanel);
+    ProductionCellRadioButton->SetCaption(L"Production Cell");
+    ProductionCellRadioButton->HelpKeyword = L"^productioncell";
+    ProductionCellRadioButton->SetBounds(24, 32, 140, 17);
+    ProductionCellRadioButton->SetChecked(true);
+    SupplierRadioButton = new TRadioButton(this);
+    SupplierRadioButton->SetName(L"SupplierRadioButton");
+    SupplierRadioButton->SetParent(FilterOptionsPanel);
+    SupplierRadioButton->SetCaption(L"Supplier");
+    SupplierRadioButton->HelpKeyword = L"^supplier";
+    SupplierRadioButton->SetBounds(24, 54, 140, 17);
+    SearchLabel = new TLabel(this);
+    SearchLabel->SetParent(FilterOptionsPanel);
+    SearchLabel->SetCaption(L"Search:");
+    SearchLabel->SetBounds(8, 84, 50, 13);
+    SearchEdit = new TEdit(this);
+    SearchEdit->SetName(L"SearchEdit");
+    SearchEdit->SetParent(FilterOptionsPanel);
+    SearchEdit->HelpKeyword = L"^search";
+    SearchEdit->SetBounds(60, 80, 180, 21);
+    ToggleCheckButton = new TCheckBox(this);
+    ToggleCheckButton->SetName(L"ToggleCheckButton");
+    ToggleCheckButton->SetParent(FilterOptionsPanel);
+    ToggleCheckButton->SetCaption(L"Select All ");
+    ToggleCheckButton->SetHint(L"Check/Uncheck All");
+    ToggleCheckButton->SetShowHint(true);
+    ToggleCheckButton->HelpKeyword = L"^selectall";
+    ToggleCheckButton->SetBounds(260, 82, 100, 17);
+    ToggleCheckButton->SetEnabled(false);
+
+    SearchTimer = new TTimer(this);
+    SearchTimer->SetName(L"SearchTimer");
+    SearchTimer->SetInterval(300);
+    SearchTimer->SetEnabled(false);
+    SearchTimer->OnTimer = Handler(this, &TKVSelectSupplierCellForm::SearchTimerTimer);
+
+    dataModule_ = Forms::Create<TKVSupplierCellSelectionDataModule>(this);
+    SupplierDataSource = new TDataSource(this);
+    SupplierDataSource->SetDataSet(dataModule_->SupplierDataset);
+    ProductionCellDataSource = new TDataSource(this);
+    ProductionCellDataSource->SetDataSet(dataModule_->ProductionCellDataset);
+    SupplierDBGrid = ListGrid(this, L"SupplierDBGrid", SupplierDataSource);
+    ProductionCellDBGrid = ListGrid(this, L"ProductionCellDBGrid", ProductionCellDataSource);
+    dataModule_->SupplierDataset->AfterScroll = [this](TDataSet*) { DatasetAfterScroll(SupplierDBGrid); };
+    dataModule_->ProductionCellDataset->AfterScroll = [this](TDataSet*) { DatasetAfterScroll(ProductionCellDBGrid); };
+
+    FilterByCheckBox->OnClick = Handler(this, &TKVSelectSupplierCellForm::FilterByCheckBoxClick);
+    ProductionCellRadioButton->OnClick = Handler(this, &TKVSelectSupplierCellForm::UpdateFilterByClick);
+    SupplierRadioButton->OnClick = Handler(this, &TKVSelectSupplierCellForm::UpdateFilterByClick);
+    SearchEdit->OnChange = Handler(this, &TKVSelectSupplierCellForm::SearchEditChange);
+    ToggleCheckButton->OnClick = Handler(this, &TKVSelectSupplierCellForm::ToggleCheckButtonClick);
+    UpdateFilterEnabled();
+    UpdateFilterBy();
+}
+
+TKVSelectSupplierCellForm::~TKVSelectSupplierCellForm()
+{
+    // The datasets' handlers point at this dialog's grids.
+    dataModule_->SupplierDataset->AfterScroll = nullptr;
+    dataModule_->ProductionCellDataset->AfterScroll = nullptr;
+}
+
+void TKVSelectSupplierCellForm::LoadClassContext()
+{
+    TKVDataModalForm::LoadClassContext();
+    FilterByCheckBox->SetChecked(ReadPersistent(L"FilterByChecked", 0).AsInteger() == 1);
+    const bool cells = ReadPersistent(L"FilterBy", 1).AsInteger() == 1;
+    ProductionCellRadioButton->SetChecked(cells);
+    SupplierRadioButton->SetChecked(!cells);
+    UpdateFilterEnabled();
+    UpdateFilterBy();
+}
+
+void TKVSelectSupplierCellForm::SaveClassContext()
+{
+    TKVDataModalForm::SaveClassContext();
+    WritePersistent(L"FilterByChecked", FilterByCheckBox->Checked() ? 1 : 0);
+    WritePersistent(L"FilterBy", ProductionCellRadioButton->Checked() ? 1 : 0);
+}
+
+TModalResult TKVSelectSupplierCellForm::Execute()
+{
+    const TModalResult result = TKVDataModalForm::Execute();
+    if (result == mrOk)
+    {
+        ReadChoice();
+    }
+    return result;
+}
+
+void TKVSelectSupplierCellForm::ReadChoice()
+{
+    ProductionCellList.clear();
+    ProductionCellListPD.clear();
+    SupplierList.clear();
+    SupplierListPD.clear();
+    if (!FilterByCheckBox->Checked())
+    {
+        return;
+    }
+    if (ProductionCellRadioButton->Checked())
+    {
+        SelectedCodes(*ProductionCellDBGrid, ProductionCellList, ProductionCellListPD);
+    }
+    else
+    {
+        SelectedCodes(*SupplierDBGrid, SupplierList, SupplierListPD);
+    }
+}
+
+void TKVSelectSupplierCellForm::UpdateFilterEnabled()
+{
+    const bool on = FilterByCheckBox->Checked();
+    for (TControl* control : std::initializer_list<TControl*>{ProductionCellRadioButton, SupplierRadioButton,
+                                                              SearchEdit, ToggleCheckButton, SupplierDBGrid,
+                                                              ProductionCellDBGrid})
+    {
+        control->SetEnabled(on);
+    }
+    SupplierDBGrid->Invalidate();
+    ProductionCellDBGrid->Invalidate();
+}
+
+void TKVSelectSupplierCellForm::UpdateFilterBy()
+{
+    const bool cells = ProductionCellRadioButton->Checked();
+    ProductionCellDBGrid->SetVisible(cells);
+    SupplierDBGrid->SetVisible(!cells);
+    for (TKVDBGrid* grid : {ProductionCellDBGrid, SupplierDBGrid})
+    {
+        if (grid->DataSource()->DataSet()->Active())
+        {
+            grid->SelectedRows().SetCurrentRowSelected(true);
+        }
+    }
+    SearchTimerTimer(nullptr);
+}
+
+void TKVSelectSupplierCellForm::FilterByCheckBoxClick(TObject*)
+{
+    UpdateFilterEnabled();
+    UpdateFilterBy();
+}
+
+void TKVSelectSupplierCellForm::UpdateFilterByClick(TObject*)
+{
+    UpdateFilterBy();
+}
+
+TKVDBGrid* TKVSelectSupplierCellForm::VisibleGrid() const
+{
+    return ProductionCellRadioButton->Checked() ? ProductionCellDBGrid : SupplierDBGrid;
+}
+
+void TKVSelectSupplierCellForm::SearchEditChange(TObject*)
+{
+    SearchTimer->SetEnabled(false);
+    SearchTimer->SetEnabled(true);
+}
+
+void TKVSelectSupplierCellForm::SearchTimerTimer(TObject*)
+{
+    SearchTimer->SetEnabled(false);
+    if (!SearchEdit->Text().empty())
+    {
+        PrefixSearch(*VisibleGrid()->DataSource()->DataSet(), SearchField, SearchEdit->Text());
+    }
+}
+
+void TKVSelectSupplierCellForm::DatasetAfterScroll(TKVDBGrid* Grid)
+{
+    if (!Visible() || IsShiftDown() || IsCtrlDown() || busy_)
+    {
+        return;
+    }
+    Grid->SelectedRows().Clear();
+    Grid->SelectedRows().SetCurrentRowSelected(true);
+    Grid->Invalidate();
+}
+
+void TKVSelectSupplierCellForm::ToggleCheckButtonClick(TObject*)
+{
+    if (!FilterByCheckBox->Checked())
+    {
+        return;
+    }
+    busy_ = true;
+    struct Reset
+    {
+        bool& Busy;
+        ~Reset() { Busy = false; }
+    } reset{busy_};
+    TKVDBGrid* grid = VisibleGrid();
+    TDataSet& dataset = *grid->DataSource()->DataSet();
+    ControlsDisabled disabled(dataset);
+    for (dataset.First(); !dataset.Eof(); dataset.Next())
+    {
+        grid->SelectedRows().SetCurrentRowSelected(true);
+    }
+}
+
+String TKVSelectSupplierCellForm::GetHelpSessionID()
+{
+    return L"/tovanierp/kv/planboard/filterbysupplyingsource";
+}
+
+String TKVSelectSupplierCellForm::GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint)
+{
+    TKVDBGrid* grid = VisibleGrid();
+    const TPoint p = grid->ScreenToClient(ScreenPoint);
+    if (p.X < 0 || p.Y < 0 || p.X >= grid->Width() || p.Y >= grid->Height())
+    {
+        return TKVDataModalForm::GetHelpContextAtPos(Control, ScreenPoint);
+    }
+    int col = -1;
+    int row = -1;
+    grid->MouseToCell(p.X, p.Y, col, row);
+    return col == 1 ? L"^supplyingsource" : col == 2 ? L"^description" : grid->HelpKeyword;
+}
+
+void TKVSelectSupplierCellForm::HelpButtonClick(TObject*)
+{
+    EnterWhatsThisMode();
+}
