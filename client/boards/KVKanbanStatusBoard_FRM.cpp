@@ -136,7 +136,6 @@ TKVKanbanStatusBoardForm::TKVKanbanStatusBoardForm(TComponent* AOwner) : TKVData
     // First, so that the class context can put the persisted filters into it.
     dataModule_ = Forms::Create<TKVKanbanStatusDataModule>(nullptr);
 
-    SetName(L"KVKanbanStatusBoardForm");
     SetCaption(L"Kanban Status Board");
     SetConstraints(TSizeConstraints{0, 540, 0, 0});
     SetShowHint(true);
