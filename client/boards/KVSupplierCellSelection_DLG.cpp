@@ -33,15 +33,21 @@ TKVDBGrid* ListGrid(TKVSelectSupplierCellForm* prmForm, const wchar_t* prmName, 
     return grid;
 }
 
-// The grid's selected codes in the order of its selection list, quoted and plain.
+// The grid's selected codes in the order of the rows (the server's, ascending by code), quoted and
+// plain. The selection list itself runs in bookmark order, which for the memory dataset is the
+// reverse of the rows.
 void SelectedCodes(TKVDBGrid& prmGrid, String& prmQuoted, String& prmPlain)
 {
     prmQuoted.clear();
     prmPlain.clear();
     TDataSet& dataset = *prmGrid.DataSource()->DataSet();
-    for (int i = 0; i < prmGrid.SelectedRows().Count(); ++i)
+    ControlsDisabled disabled(dataset);
+    for (dataset.First(); !dataset.Eof(); dataset.Next())
     {
-        dataset.GotoBookmark(prmGrid.SelectedRows().Items(i));
+        if (!prmGrid.SelectedRows().CurrentRowSelected())
+        {
+            continue;
+        }
         const String code = dataset.FieldByName(SearchField)->AsString();
         prmQuoted += (prmQuoted.empty() ? L"'" : L",'") + code + L"'";
         prmPlain += (prmPlain.empty() ? L"" : L",") + code;
@@ -241,6 +247,13 @@ void TKVSelectSupplierCellForm::ReadChoice()
     {
         return;
     }
+    // Walking the rows must not collapse the selection it reads.
+    busy_ = true;
+    struct Reset
+    {
+        bool& Busy;
+        ~Reset() { Busy = false; }
+    } reset{busy_};
     if (ProductionCellRadioButton->Checked())
     {
         SelectedCodes(*ProductionCellDBGrid, ProductionCellList, ProductionCellListPD);

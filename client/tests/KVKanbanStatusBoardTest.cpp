@@ -1,14 +1,18 @@
-// The Kanban Status Board's data: the server arguments of each filter, the walk over loops and
-// kanbans with values carried between elements, the stale check, and the filter dialog's lists
-// with their cache files.
+// The Kanban Status Board: the server arguments of each filter, the walk over loops and kanbans
+// with values carried between elements, the stale check, the filter dialog's lists and search,
+// and the window's lines, grid, views, filters and commands.
 #include "support/ClientTestSupport.h"
 #include "support/FakeOstrelManager.h"
 #include "support/GuiTestSupport.h"
 
+#include "boards/KVCategories_DLG.h"
 #include "boards/KVKanbanStatusBoard_DM.h"
+#include "boards/KVKanbanStatusBoard_FRM.h"
+#include "boards/KVSupplierCellSelection_DLG.h"
 #include "boards/KVSupplierCellSelection_DM.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVResources_UNT.h"
+#include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/rtl/SysExceptions.h"
 #include "com/Bstr.h"
@@ -259,4 +263,253 @@ TEST_F(StatusDataTest, TheFilterListsKeepTheServerOrderAndTheirCopies)
 
     fake->Answer(L"GetAllSuppliers", {{L"prmXmlStreamP", ::Variant(L"<GetAllSuppliersData>")}});
     EXPECT_THROW(Forms::Create<TKVSupplierCellSelectionDataModule>(nullptr), Exception);
+}
+
+namespace
+{
+// The board on the fake server: the status document above, a server date before every due date.
+class StatusBoardTest : public StatusDataTest
+{
+protected:
+    StatusBoardTest() { fake->Answer(L"GetPDDate", {{L"prmCurrentDateP", ::Variant(L"2026/12/15")}}); }
+    ~StatusBoardTest() override { board_.reset(); }
+
+    TKVKanbanStatusBoardForm& Board()
+    {
+        board_.reset(Forms::Create<TKVKanbanStatusBoardForm>(nullptr));
+        return *board_;
+    }
+
+    ModalHooks hooks_;
+    std::unique_ptr<TKVKanbanStatusBoardForm> board_;
+};
+
+String GridRow(TStringGrid& prmGrid, int prmRow)
+{
+    String row;
+    for (int c = 0; c < prmGrid.ColCount(); ++c)
+    {
+        row += (c == 0 ? L"" : L"|") + prmGrid.Cells(c, prmRow);
+    }
+    return row;
+}
+} // namespace
+
+TEST_F(StatusBoardTest, OpensInTheReplenishmentViewWithALinePerLoop)
+{
+    TKVKanbanStatusBoardForm& board = Board();
+    EXPECT_EQ(board.ViewMode(), 1);
+    EXPECT_TRUE(board.ReplenishmentModeSpeedButton->Down());
+    EXPECT_EQ(IntOf(fake->LastCall(L"GenerateKSB").Arguments.at(0)), 1);
+    EXPECT_EQ(IntOf(fake->LastCall(L"GenerateKSB").Arguments.at(1)), 15) << "the mask nobody chose";
+    ASSERT_EQ(board.StringGrid->RowCount(), 3);
+    EXPECT_EQ(GridRow(*board.StringGrid, 0), L"Supplying Source|Destination|Item|Description|Supplier Part Number");
+    EXPECT_EQ(GridRow(*board.StringGrid, 1), L"S1|W1|I1|Bolt|P-1");
+    EXPECT_EQ(GridRow(*board.StringGrid, 2), L"C1|W2|I2|Nut|");
+    board.KVBitmapLines->CurrentLine = 0;
+    EXPECT_EQ(board.KVBitmapLines->CurrentLineKanbanList(), L"K2/2;K1/1;") << "empty before completed";
+    EXPECT_TRUE(board.FindSpeedButton->Enabled());
+    const auto* onHold = static_cast<TKVStatusLineNode*>(board.KVBitmapLines->Lines(1)->Kanbans.at(0));
+    EXPECT_TRUE(onHold->OnHold);
+    EXPECT_FALSE(onHold->Late);
+    EXPECT_FALSE(board.DataModule()->CacheFileName().empty());
+}
+
+TEST_F(StatusBoardTest, TheOneTimeViewHidesLoopsOfReplenishmentKanbans)
+{
+    TKVKanbanStatusBoardForm& board = Board();
+    board.SetViewMode(0);
+    EXPECT_EQ(IntOf(fake->LastCall(L"GenerateKSB").Arguments.at(0)), 0);
+    EXPECT_EQ(IntOf(fake->LastCall(L"GenerateKSB").Arguments.at(1)), 15) << "the mask goes in both views";
+    EXPECT_FALSE(board.CategorySpeedButton->Enabled());
+    EXPECT_EQ(board.KVBitmapLines->ShapeCount(), 0);
+    EXPECT_EQ(board.StringGrid->RowCount(), 2);
+    EXPECT_EQ(GridRow(*board.StringGrid, 1), L"||||");
+    EXPECT_FALSE(board.FindSpeedButton->Enabled());
+}
+
+TEST_F(StatusBoardTest, LateIsAfterTheDueDateAndNeverCompleted)
+{
+    fake->Answer(L"GetPDDate", {{L"prmCurrentDateP", ::Variant(L"2026/12/25")}});
+    TKVKanbanStatusBoardForm& board = Board();
+    const std::vector<TKVStatusLineNode*>& purchase = board.KVBitmapLines->Lines(0)->Kanbans;
+    ASSERT_EQ(purchase.size(), 2u);
+    EXPECT_EQ(purchase[0]->Code(), L"K2");
+    EXPECT_TRUE(purchase[0]->Late) << "due 2026/12/20, carried over from K1";
+    EXPECT_FALSE(purchase[1]->Late) << "completed";
+}
+
+TEST_F(StatusBoardTest, TheFilterRenamesTheSourceColumn)
+{
+    struct Case
+    {
+        const wchar_t* Prod;
+        const wchar_t* Supp;
+        const wchar_t* Title;
+        int PartNumberWidth;
+    };
+    TKVKanbanStatusBoardForm& board = Board();
+    for (const Case c : {Case{L"", L"", L"Supplying Source", 64}, Case{L"", L"'S1'", L"Supplier", 64},
+                         Case{L"'C1'", L"", L"Production Cell", 0}})
+    {
+        board.DataModule()->SetFilterProd(c.Prod);
+        board.DataModule()->SetFilterSupp(c.Supp);
+        board.RefreshGridHeader();
+        EXPECT_EQ(board.StringGrid->Cells(0, 0), c.Title) << c.Title;
+        EXPECT_EQ(board.StringGrid->ColWidths(4), c.PartNumberWidth) << c.Title;
+        board.RefreshGraph();
+        EXPECT_EQ(board.StringGrid->Cells(0, 1), L"S1") << "the renamed column still gets the sources";
+    }
+}
+
+TEST_F(StatusBoardTest, TheCategoryDialogStoresTheMaskOnOkOnly)
+{
+    TKVKanbanStatusBoardForm& board = Board();
+    hooks_.On(L"TKVCategoriesDLG", [](TForm& prmForm) {
+        auto& dialog = static_cast<TKVCategoriesDLG&>(prmForm);
+        EXPECT_TRUE(dialog.NormalCheckBox->Checked());
+        EXPECT_TRUE(dialog.NoFillCheckBox->Checked());
+        dialog.TemporaryCheckBox->SetChecked(false);
+        dialog.NoFillCheckBox->SetChecked(false);
+        dialog.SetModalResult(mrOk);
+    });
+    board.CategorySpeedButtonClick(nullptr);
+    EXPECT_EQ(board.GetCategories(), 9);
+    EXPECT_EQ(IntOf(fake->LastCall(L"GenerateKSB").Arguments.at(1)), 9);
+
+    hooks_.On(L"TKVCategoriesDLG", [](TForm& prmForm) {
+        auto& dialog = static_cast<TKVCategoriesDLG&>(prmForm);
+        EXPECT_FALSE(dialog.TemporaryCheckBox->Checked());
+        dialog.TemporaryCheckBox->SetChecked(true);
+        dialog.SetModalResult(mrCancel);
+    });
+    const int loads = fake->CountOf(L"GenerateKSB");
+    board.CategorySpeedButtonClick(nullptr);
+    EXPECT_EQ(board.GetCategories(), 9);
+    EXPECT_EQ(fake->CountOf(L"GenerateKSB"), loads);
+}
+
+TEST_F(StatusBoardTest, LocateKanbanIgnoresCase)
+{
+    TKVKanbanStatusBoardForm& board = Board();
+    EXPECT_TRUE(board.LocateKanban(L"k3", 1));
+    EXPECT_EQ(board.KVBitmapLines->SelectedKanbanCode(), L"K3");
+    EXPECT_FALSE(board.LocateKanban(L"K3", 2));
+    EXPECT_EQ(board.KVBitmapLines->SelectedCount(), 0);
+    const std::vector<std::pair<String, int>> expected{{L"K2", 2}, {L"K1", 1}, {L"K3", 1}};
+    EXPECT_EQ(board.KanbansInDisplayOrder(), expected);
+}
+
+TEST_F(StatusBoardTest, TheViewCommandsFollowTheSelection)
+{
+    TKVKanbanStatusBoardForm& board = Board();
+    board.ViewKanbanDetailsActionUpdate(nullptr);
+    EXPECT_FALSE(board.ViewKanbanDetailsAction->Enabled());
+    board.LocateKanban(L"K3", 1);
+    board.ViewKanbanDetailsActionUpdate(nullptr);
+    board.ViewKanbanDependenciesActionUpdate(nullptr);
+    EXPECT_TRUE(board.ViewKanbanDetailsAction->Enabled());
+    EXPECT_FALSE(board.ViewKanbanDependenciesAction->Enabled()) << "a replenishment kanban has no dependencies";
+}
+
+TEST_F(StatusBoardTest, TheFilterDialogGivesBothListsOfTheChosenRows)
+{
+    fake->Answer(L"GetAllCells",
+                 {{L"prmXmlStreamP",
+                   ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllCellsData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
+                             L"\t<ProductionCell CellId=\"C1\" Description=\"Press\"/>\r\n"
+                             L"\t<ProductionCell CellId=\"C2\" Description=\"Lathe\"/>\r\n"
+                             L"\t<ProductionCell CellId=\"C3\" Description=\"Mill\"/>\r\n</GetAllCellsData>\r\n")}});
+    fake->Answer(L"GetAllSuppliers",
+                 {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllSuppliersData>\r\n"
+                                               L"\t<Supplier Code=\"S1\" Description=\"Acme\"/>\r\n"
+                                               L"</GetAllSuppliersData>\r\n")}});
+    TKVKanbanStatusBoardForm& board = Board();
+    hooks_.On(L"TKVSelectSupplierCellForm", [](TForm& prmForm) {
+        auto& dialog = static_cast<TKVSelectSupplierCellForm&>(prmForm);
+        dialog.FilterByCheckBox->SetChecked(true);
+        dialog.ProductionCellRadioButton->SetChecked(true);
+        TDataSet& cells = *dialog.DataModule()->ProductionCellDataset;
+        TBookmarkList& rows = dialog.ProductionCellDBGrid->SelectedRows();
+        rows.Clear();
+        cells.SetRecNo(1);
+        EXPECT_EQ(rows.Count(), 1) << "moving selects the row alone";
+        // Ctrl held extends the selection.
+        SetKeyboardStateForTesting(TShiftState{ssCtrl});
+        cells.SetRecNo(2);
+        rows.SetCurrentRowSelected(true);
+        SetKeyboardStateForTesting(std::nullopt);
+        dialog.SetModalResult(mrOk);
+    });
+    board.FilterSpeedButtonClick(nullptr);
+    EXPECT_EQ(board.DataModule()->FilterProd, L"'C1','C2'");
+    EXPECT_EQ(board.DataModule()->FilterProdPD, L"C1,C2");
+    EXPECT_EQ(board.DataModule()->FilterSupp, L"");
+    EXPECT_EQ(TextOf(fake->LastCall(L"GenerateKSB").Arguments.at(2)), L"C1,C2");
+    EXPECT_EQ(IntOf(fake->LastCall(L"GenerateKSB").Arguments.at(3)), 10);
+    EXPECT_EQ(board.StringGrid->Cells(0, 0), L"Production Cell");
+
+    hooks_.On(L"TKVSelectSupplierCellForm", [](TForm& prmForm) {
+        auto& dialog = static_cast<TKVSelectSupplierCellForm&>(prmForm);
+        EXPECT_TRUE(dialog.FilterByCheckBox->Checked()) << "kept from the last time";
+        dialog.FilterByCheckBox->SetChecked(false);
+        dialog.SetModalResult(mrOk);
+    });
+    board.FilterSpeedButtonClick(nullptr);
+    for (const String* filter : {&board.DataModule()->FilterProd, &board.DataModule()->FilterProdPD,
+                                 &board.DataModule()->FilterSupp, &board.DataModule()->FilterSuppPD})
+    {
+        EXPECT_EQ(*filter, L"");
+    }
+    EXPECT_EQ(IntOf(fake->LastCall(L"GenerateKSB").Arguments.at(3)), 0);
+}
+
+TEST_F(StatusBoardTest, ThePersistedFiltersComeBackWithTheNextBoard)
+{
+    TKVKanbanStatusBoardForm& first = Board();
+    first.DataModule()->SetFilterSupp(L"'S1'");
+    first.DataModule()->SetFilterSuppPD(L"S1");
+    ASSERT_TRUE(first.CloseQuery());
+    TKVKanbanStatusBoardForm& second = Board();
+    EXPECT_EQ(second.DataModule()->FilterSupp, L"'S1'");
+    EXPECT_EQ(TextOf(fake->LastCall(L"GenerateKSB").Arguments.at(2)), L"S1");
+    EXPECT_EQ(IntOf(fake->LastCall(L"GenerateKSB").Arguments.at(3)), 20);
+    EXPECT_EQ(second.StringGrid->Cells(0, 0), L"Supplier");
+}
+
+namespace
+{
+struct SearchCase
+{
+    const wchar_t* Text;
+    bool Found;
+    int RecNo;
+};
+} // namespace
+
+TEST_F(StatusDataTest, ThePrefixSearchFindsTheFirstCodeBeginningWithTheText)
+{
+    String cells;
+    for (const wchar_t* id : {L"C1", L"C10", L"C2", L"D1", L"D2", L"E5"})
+    {
+        cells += String(L"\t<ProductionCell CellId=\"") + id + L"\" Description=\"\"/>\r\n";
+    }
+    fake->Answer(L"GetAllCells", {{L"prmXmlStreamP", ::Variant((L"<?xml version=\"1.0\"?>\r\n<GetAllCellsData>\r\n" +
+                                                                cells + L"</GetAllCellsData>\r\n")
+                                                                   .c_str())}});
+    fake->Answer(L"GetAllSuppliers", {{L"prmXmlStreamP", ::Variant(L"<GetAllSuppliersData/>")}});
+    auto module = std::unique_ptr<TKVSupplierCellSelectionDataModule>(
+        Forms::Create<TKVSupplierCellSelectionDataModule>(nullptr));
+    TDataSet& dataset = *module->ProductionCellDataset;
+    for (const SearchCase c : {SearchCase{L"C", true, 1}, SearchCase{L"D", true, 4}, SearchCase{L"E5", true, 6},
+                               SearchCase{L"C1", true, 1}, SearchCase{L"d2", true, 5}, SearchCase{L"X", false, 0},
+                               SearchCase{L"B", false, 0}, SearchCase{L"C3", false, 0}})
+    {
+        dataset.SetRecNo(3);
+        EXPECT_EQ(PrefixSearch(dataset, L"CELLID", c.Text), c.Found) << c.Text;
+        if (c.Found)
+        {
+            EXPECT_EQ(dataset.RecNo(), c.RecNo) << c.Text;
+        }
+    }
 }
