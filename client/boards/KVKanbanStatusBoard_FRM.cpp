@@ -6,6 +6,7 @@
 #include "com/Bstr.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVMessages_UNT.h"
+#include "framework/KVResources_UNT.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Dialogs.h"
 #include "vcl/forms/Forms.h"
@@ -133,6 +134,8 @@ bool RunFindKanbanDialog(TKVKanbanStatusBoardForm* prmBoard, const std::vector<s
 
 TKVKanbanStatusBoardForm::TKVKanbanStatusBoardForm(TComponent* AOwner) : TKVDataForm(AOwner)
 {
+    // The refresh glyphs, the status bitmaps and the legend are drawn from the client's pictures.
+    RegisterKVResources();
     // First, so that the class context can put the persisted filters into it.
     dataModule_ = Forms::Create<TKVKanbanStatusDataModule>(nullptr);
 
