@@ -79,6 +79,68 @@ constexpr LegendEntry PurchaseEntries[] = {{kvksEmpty, L"Empty"},
                                            {kvksInProcess, L"In process"},
                                            {kvksShipped, L"Shipped"},
                                            {kvksCompleted, L"Available"}};
+// The toolbar glyphs, drawn on the silver of the buttons.
+enum class ToolGlyph
+{
+    Find,
+    Filter,
+    Category,
+    OneTime,
+    Replenishment,
+    Help
+};
+
+void DrawToolGlyph(TSpeedButton* prmButton, ToolGlyph prmGlyph)
+{
+    TBitmap& bitmap = prmButton->Glyph();
+    bitmap.SetSize(20, 20);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Brush.Color = clSilver;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(Rect(0, 0, 20, 20));
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Width = 2;
+    switch (prmGlyph)
+    {
+    case ToolGlyph::Find:
+        canvas.Brush.Color = clWhite;
+        canvas.Ellipse(2, 2, 13, 13);
+        canvas.MoveTo(12, 12);
+        canvas.LineTo(18, 18);
+        break;
+    case ToolGlyph::Filter:
+        canvas.Brush.Color = clNavy;
+        canvas.Polygon({Point(2, 3), Point(18, 3), Point(11, 11), Point(11, 17), Point(9, 17), Point(9, 11)});
+        break;
+    case ToolGlyph::Category:
+        canvas.Pen.Width = 1;
+        for (int i = 0; i < 3; ++i)
+        {
+            const TColor colors[] = {clLime, clYellow, clRed};
+            canvas.Brush.Color = colors[i];
+            canvas.Rectangle(2 + i * 6, 4 + i * 4, 8 + i * 6, 10 + i * 4);
+        }
+        break;
+    case ToolGlyph::OneTime:
+        canvas.StretchDraw(Rect(0, 0, 20, 20), *GetKanbanBitmap(kvksReleased, kvkkProductionOneTime, false, kvrtNormal));
+        break;
+    case ToolGlyph::Replenishment:
+        canvas.StretchDraw(Rect(0, 0, 20, 20),
+                           *GetKanbanBitmap(kvksReleased, kvkkProductionReplenishment, false, kvrtNormal));
+        break;
+    case ToolGlyph::Help:
+        canvas.Font.Color = clNavy;
+        canvas.Font.Size = 11;
+        canvas.Font.Style = {fsBold};
+        canvas.Brush.Style = bsClear;
+        canvas.TextOut(6, 1, L"?");
+        break;
+    }
+    prmButton->SetNumGlyphs(1);
+    prmButton->GlyphChanged();
+}
+
 // The graph's tile: white with a faint dot, so the bands between the dotted lines read as paper.
 void DrawBackground(TBitmap& prmBitmap)
 {
@@ -151,19 +213,19 @@ TKVKanbanStatusBoardForm::TKVKanbanStatusBoardForm(TComponent* AOwner) : TKVData
     ToolbarPanel->SetBevelOuter(bvNone);
     ToolbarPanel->OnResize = Handler(this, &TKVKanbanStatusBoardForm::ToolbarPanelResize);
     RefreshBtn = ToolButton(this, ToolbarPanel, L"RefreshBtn", L"", L"Refresh", L"^refresh", 4);
-    FindSpeedButton = ToolButton(this, ToolbarPanel, L"FindSpeedButton", L"F", L"Find kanban", L"^find", 36);
-    FilterSpeedButton = ToolButton(this, ToolbarPanel, L"FilterSpeedButton", L"S",
+    FindSpeedButton = ToolButton(this, ToolbarPanel, L"FindSpeedButton", L"", L"Find kanban", L"^find", 36);
+    FilterSpeedButton = ToolButton(this, ToolbarPanel, L"FilterSpeedButton", L"",
                                    L"Filter by production cell/supplier", L"^filtersupplyingsource", 68);
-    CategorySpeedButton = ToolButton(this, ToolbarPanel, L"CategorySpeedButton", L"T",
+    CategorySpeedButton = ToolButton(this, ToolbarPanel, L"CategorySpeedButton", L"",
                                      L"Filter by replenishment type", L"^filtercategory", 100);
-    OneTimeModeSpeedButton = ToolButton(this, ToolbarPanel, L"OneTimeModeSpeedButton", L"1",
+    OneTimeModeSpeedButton = ToolButton(this, ToolbarPanel, L"OneTimeModeSpeedButton", L"",
                                         L"View one time kanbans", L"^viewonetime", 140);
-    ReplenishmentModeSpeedButton = ToolButton(this, ToolbarPanel, L"ReplenishmentModeSpeedButton", L"R",
+    ReplenishmentModeSpeedButton = ToolButton(this, ToolbarPanel, L"ReplenishmentModeSpeedButton", L"",
                                               L"View replenishment kanbans", L"^viewreplenishment", 172);
     OneTimeModeSpeedButton->GroupIndex = 1;
     ReplenishmentModeSpeedButton->GroupIndex = 1;
     ReplenishmentModeSpeedButton->SetDown(true);
-    HelpBtn = ToolButton(this, ToolbarPanel, L"HelpBtn", L"?", L"What's this?", L"", 660);
+    HelpBtn = ToolButton(this, ToolbarPanel, L"HelpBtn", L"", L"What's this?", L"", 660);
     RefreshBtn->OnClick = Handler(this, &TKVKanbanStatusBoardForm::RefreshBtnClick);
     FindSpeedButton->OnClick = Handler(this, &TKVKanbanStatusBoardForm::FindSpeedButtonClick);
     FilterSpeedButton->OnClick = Handler(this, &TKVKanbanStatusBoardForm::FilterSpeedButtonClick);
@@ -172,6 +234,12 @@ TKVKanbanStatusBoardForm::TKVKanbanStatusBoardForm(TComponent* AOwner) : TKVData
     ReplenishmentModeSpeedButton->OnClick =
         Handler(this, &TKVKanbanStatusBoardForm::ReplenishmentModeSpeedButtonClick);
     HelpBtn->OnClick = Handler(static_cast<TKVDataForm*>(this), &TKVDataForm::Whatsthat1Click);
+    DrawToolGlyph(FindSpeedButton, ToolGlyph::Find);
+    DrawToolGlyph(FilterSpeedButton, ToolGlyph::Filter);
+    DrawToolGlyph(CategorySpeedButton, ToolGlyph::Category);
+    DrawToolGlyph(OneTimeModeSpeedButton, ToolGlyph::OneTime);
+    DrawToolGlyph(ReplenishmentModeSpeedButton, ToolGlyph::Replenishment);
+    DrawToolGlyph(HelpBtn, ToolGlyph::Help);
 
     LegendSplitter->HelpKeyword = L"^legend";
     MainSplitter = new TRzSplitter(this);

@@ -15,8 +15,14 @@
 
 namespace
 {
-void SaveSnapshot(TForm& prmWindow)
+// The dialog as Execute shows it: only the panels of its own buttons.
+void SaveSnapshot(TKVModalForm& prmWindow)
 {
+    for (int i = 0; i < MsgDlgBtnCount; ++i)
+    {
+        const auto button = static_cast<TMsgDlgBtn>(i);
+        prmWindow.ButtonPanels(button)->SetVisible(prmWindow.Buttons.Contains(button));
+    }
     prmWindow.Show();
     Application->ProcessMessages();
     GrabToPng(prmWindow, std::string(PLANDECK_SNAPSHOTS_DIR) + "/" + StringToUtf8(prmWindow.ClassName()) + ".png");
