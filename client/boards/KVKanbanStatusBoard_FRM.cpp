@@ -398,24 +398,21 @@ void TKVKanbanStatusBoardForm::BuildLegend()
     label(L"One-time", 4, 4, 60);
     label(L"Replenishment", 34, 4, 90);
     int top = 26;
-    label(L"Production", 4, top, 100);
-    top += 18;
-    for (const LegendEntry& entry : ProductionEntries)
+    auto section = [&](const wchar_t* prmCaption, const auto& prmEntries, std::vector<TImage*>& prmOneTime,
+                       std::vector<TImage*>& prmReplenishment)
     {
-        OTP_Images.push_back(image(4, top));
-        RPLNP_Images.push_back(image(34, top));
-        label(entry.Caption, 64, top + 3, 100);
-        top += 24;
-    }
-    label(L"Purchase", 4, top, 100);
-    top += 18;
-    for (const LegendEntry& entry : PurchaseEntries)
-    {
-        OTS_Images.push_back(image(4, top));
-        RPLNS_Images.push_back(image(34, top));
-        label(entry.Caption, 64, top + 3, 100);
-        top += 24;
-    }
+        label(prmCaption, 4, top, 100);
+        top += 18;
+        for (const LegendEntry& entry : prmEntries)
+        {
+            prmOneTime.push_back(image(4, top));
+            prmReplenishment.push_back(image(34, top));
+            label(entry.Caption, 64, top + 3, 100);
+            top += 24;
+        }
+    };
+    section(L"Production", ProductionEntries, OTP_Images, RPLNP_Images);
+    section(L"Purchase", PurchaseEntries, OTS_Images, RPLNS_Images);
     top += 6;
     LateMarkImage = image(4, top);
     label(L"Indicates a late or an on hold kanban.", 34, top + 3, 200);

@@ -10,6 +10,16 @@ namespace
 {
 const wchar_t* const SearchField = L"CELLID";
 
+// Marks the dialog busy for a scope: the after-scroll handlers leave the selection alone.
+struct BusyScope
+{
+    explicit BusyScope(bool& prmBusy) : Busy(prmBusy) { Busy = true; }
+    ~BusyScope() { Busy = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    bool& Busy;
+};
+
 // Disables a dataset's controls for a scope.
 struct ControlsDisabled
 {
@@ -248,12 +258,7 @@ void TKVSelectSupplierCellForm::ReadChoice()
         return;
     }
     // Walking the rows must not collapse the selection it reads.
-    busy_ = true;
-    struct Reset
-    {
-        bool& Busy;
-        ~Reset() { Busy = false; }
-    } reset{busy_};
+    const BusyScope busy(busy_);
     if (ProductionCellRadioButton->Checked())
     {
         SelectedCodes(*ProductionCellDBGrid, ProductionCellList, ProductionCellListPD);
@@ -340,12 +345,7 @@ void TKVSelectSupplierCellForm::ToggleCheckButtonClick(TObject*)
     {
         return;
     }
-    busy_ = true;
-    struct Reset
-    {
-        bool& Busy;
-        ~Reset() { Busy = false; }
-    } reset{busy_};
+    const BusyScope busy(busy_);
     TKVDBGrid* grid = VisibleGrid();
     TDataSet& dataset = *grid->DataSource()->DataSet();
     ControlsDisabled disabled(dataset);

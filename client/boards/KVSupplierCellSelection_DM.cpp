@@ -47,31 +47,12 @@ TKVSupplierCellSelectionDataModule::TKVSupplierCellSelectionDataModule(TComponen
     SupplierDatasetDESCRIPTION =
         Field(this, SupplierDataset, L"SupplierDatasetDESCRIPTION", L"DESCRIPTION", L"Description", 50);
 
-    LoadList([this] { return GetServer().GetAllCells(); }, cellsCache_);
-    ProductionCellDataset->Open();
-    TKVElementWalker cells(L"/GetAllCellsData/ProductionCell");
-    while (cells.Next(document_))
-    {
-        ProductionCellInfo.Node = cells.Current();
-        const TKVAttributeReader reader(cells.Current());
-        reader.Read(L"CellId", ProductionCellInfo.CellId);
-        reader.Read(L"Description", ProductionCellInfo.Description);
-        AddRow(*ProductionCellDataset, ProductionCellInfo.CellId, ProductionCellInfo.Description);
-    }
-    ProductionCellDataset->First();
-
-    LoadList([this] { return GetServer().GetAllSuppliers(); }, suppliersCache_);
-    SupplierDataset->Open();
-    TKVElementWalker suppliers(L"/GetAllSuppliersData/Supplier");
-    while (suppliers.Next(document_))
-    {
-        SupplierInfo.Node = suppliers.Current();
-        const TKVAttributeReader reader(suppliers.Current());
-        reader.Read(L"Code", SupplierInfo.Code);
-        reader.Read(L"Description", SupplierInfo.Description);
-        AddRow(*SupplierDataset, SupplierInfo.Code, SupplierInfo.Description);
-    }
-    SupplierDataset->First();
+    FillList([this] { return GetServer().GetAllCells(); }, cellsCache_, *ProductionCellDataset,
+             L"/GetAllCellsData/ProductionCell", L"CellId", ProductionCellInfo.CellId, ProductionCellInfo.Description,
+             ProductionCellInfo.Node);
+    FillList([this] { return GetServer().GetAllSuppliers(); }, suppliersCache_, *SupplierDataset,
+             L"/GetAllSuppliersData/Supplier", L"Code", SupplierInfo.Code, SupplierInfo.Description,
+             SupplierInfo.Node);
 }
 
 TKVSupplierCellSelectionDataModule::~TKVSupplierCellSelectionDataModule()
@@ -95,6 +76,25 @@ void TKVSupplierCellSelectionDataModule::LoadList(const std::function<String()>&
     }
     Cache.Save(text);
     LoadDocumentText(document_, text);
+}
+
+void TKVSupplierCellSelectionDataModule::FillList(const std::function<String()>& Ask, TKVCacheFile& Cache,
+                                                  TNXMemoryDataset& Dataset, const String& Path,
+                                                  const String& CodeAttribute, String& Code, String& Description,
+                                                  MSXML::DOMNode& Node)
+{
+    LoadList(Ask, Cache);
+    Dataset.Open();
+    TKVElementWalker walker(Path);
+    while (walker.Next(document_))
+    {
+        Node = walker.Current();
+        const TKVAttributeReader reader(Node);
+        reader.Read(CodeAttribute, Code);
+        reader.Read(L"Description", Description);
+        AddRow(Dataset, Code, Description);
+    }
+    Dataset.First();
 }
 
 void TKVSupplierCellSelectionDataModule::AddRow(TNXMemoryDataset& Dataset, const String& Code,

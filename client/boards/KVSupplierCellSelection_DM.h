@@ -49,6 +49,11 @@ class TKVSupplierCellSelectionDataModule : public TKVDataModule
 private:
     // Asks the server for one list, keeps its copy and loads it into the document.
     void LoadList(const std::function<String()>& Ask, TKVCacheFile& Cache);
+    // Fills one dataset from the list's elements at Path, their code attribute and description going
+    // through the list's record.
+    void FillList(const std::function<String()>& Ask, TKVCacheFile& Cache, TNXMemoryDataset& Dataset,
+                  const String& Path, const String& CodeAttribute, String& Code, String& Description,
+                  MSXML::DOMNode& Node);
     void AddRow(TNXMemoryDataset& Dataset, const String& Code, const String& Description);
 
     MSXML::DOMDocument document_;
