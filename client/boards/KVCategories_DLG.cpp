@@ -32,10 +32,12 @@ TKVCategoriesDLG::TKVCategoriesDLG(TComponent* AOwner) : TKVModalForm(AOwner)
     ReplenishmentTypeGroupBox->SetCaption(L" Replenishment type ");
     ReplenishmentTypeGroupBox->SetParent(this);
     ReplenishmentTypeGroupBox->SetBounds(8, 8, 239, 112);
-    NormalCheckBox = CategoryBox(this, ReplenishmentTypeGroupBox, L"NormalCheckBox", L"Normal", L"^normal", 24);
+    NormalCheckBox =
+        CategoryBox(this, ReplenishmentTypeGroupBox, L"NormalCheckBox", L"Normal", L"^normal", 24);
     TemporaryCheckBox =
         CategoryBox(this, ReplenishmentTypeGroupBox, L"TemporaryCheckBox", L"Temporary", L"^temporary", 52);
-    NoFillCheckBox = CategoryBox(this, ReplenishmentTypeGroupBox, L"NoFillCheckBox", L"No fill", L"^nofill", 80);
+    NoFillCheckBox =
+        CategoryBox(this, ReplenishmentTypeGroupBox, L"NoFillCheckBox", L"No fill", L"^nofill", 80);
     if (TButton* help = ButtonOf(mbHelp))
     {
         // Help opens What's this? and leaves the dialog open.

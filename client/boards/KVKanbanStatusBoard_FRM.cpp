@@ -37,7 +37,8 @@ void Step(const wchar_t* prmOperation, const wchar_t* prmStep)
 }
 
 TSpeedButton* ToolButton(TKVKanbanStatusBoardForm* prmForm, TPanel* prmPanel, const wchar_t* prmName,
-                         const wchar_t* prmCaption, const wchar_t* prmHint, const wchar_t* prmKeyword, int prmLeft)
+                         const wchar_t* prmCaption, const wchar_t* prmHint, const wchar_t* prmKeyword,
+                         int prmLeft)
 {
     auto* button = new TSpeedButton(prmForm);
     button->SetName(prmName);
@@ -72,8 +73,10 @@ struct LegendEntry
     const wchar_t* Caption;
 };
 
-constexpr LegendEntry ProductionEntries[] = {
-    {kvksEmpty, L"Empty"}, {kvksReleased, L"Released"}, {kvksInProcess, L"In process"}, {kvksCompleted, L"Completed"}};
+constexpr LegendEntry ProductionEntries[] = {{kvksEmpty, L"Empty"},
+                                             {kvksReleased, L"Released"},
+                                             {kvksInProcess, L"In process"},
+                                             {kvksCompleted, L"Completed"}};
 constexpr LegendEntry PurchaseEntries[] = {{kvksEmpty, L"Empty"},
                                            {kvksReleased, L"Released"},
                                            {kvksInProcess, L"In process"},
@@ -123,7 +126,8 @@ void DrawToolGlyph(TSpeedButton* prmButton, ToolGlyph prmGlyph)
         }
         break;
     case ToolGlyph::OneTime:
-        canvas.StretchDraw(Rect(0, 0, 20, 20), *GetKanbanBitmap(kvksReleased, kvkkProductionOneTime, false, kvrtNormal));
+        canvas.StretchDraw(Rect(0, 0, 20, 20),
+                           *GetKanbanBitmap(kvksReleased, kvkkProductionOneTime, false, kvrtNormal));
         break;
     case ToolGlyph::Replenishment:
         canvas.StretchDraw(Rect(0, 0, 20, 20),
@@ -167,8 +171,9 @@ void DrawHiddenPicture(TBitmap& prmBitmap)
 }
 
 // The find dialog with every kanban listed; true and the choice after OK.
-bool RunFindKanbanDialog(TKVKanbanStatusBoardForm* prmBoard, const std::vector<std::pair<String, int>>& prmKanbans,
-                         String& prmId, int& prmSequence)
+bool RunFindKanbanDialog(TKVKanbanStatusBoardForm* prmBoard,
+                         const std::vector<std::pair<String, int>>& prmKanbans, String& prmId,
+                         int& prmSequence)
 {
 #ifdef KV_HAS_FIND_KANBAN_DIALOG
     std::unique_ptr<TKVFindKanbanForm> dialog(Forms::Create<TKVFindKanbanForm>(prmBoard));
@@ -328,8 +333,10 @@ TKVKanbanStatusBoardForm::TKVKanbanStatusBoardForm(TComponent* AOwner) : TKVData
     ViewKanbanDetailsAction->SetName(L"ViewKanbanDetailsAction");
     ViewKanbanDetailsAction->SetCaption(L"View Kanban Details...");
     ViewKanbanDetailsAction->SetActionList(ActionList);
-    ViewKanbanDetailsAction->OnUpdate = Handler(this, &TKVKanbanStatusBoardForm::ViewKanbanDetailsActionUpdate);
-    ViewKanbanDetailsAction->OnExecute = Handler(this, &TKVKanbanStatusBoardForm::ViewKanbanDetailsActionExecute);
+    ViewKanbanDetailsAction->OnUpdate =
+        Handler(this, &TKVKanbanStatusBoardForm::ViewKanbanDetailsActionUpdate);
+    ViewKanbanDetailsAction->OnExecute =
+        Handler(this, &TKVKanbanStatusBoardForm::ViewKanbanDetailsActionExecute);
     PopupMenu = new TPopupMenu(this);
     PopupMenu->OnPopup = Handler(this, &TKVKanbanStatusBoardForm::PopupMenuPopup);
     ViewKanbanDependenciesMenuItem = new TMenuItem(this);
@@ -491,7 +498,8 @@ String TKVKanbanStatusBoardForm::GetHelpContextAtPos(TControl* Control, TPoint S
     const TPoint inGraph = KVBitmapLines->ScreenToClient(ScreenPoint);
     if (const TKVStatusLineNode* node = KanbanAt(inGraph.X, inGraph.Y))
     {
-        GetKanbanHelpKeyword(node->Status, node->Kind, node->ReplenishmentType, keyword, node->Late, node->OnHold);
+        GetKanbanHelpKeyword(node->Status, node->Kind, node->ReplenishmentType, keyword, node->Late,
+                             node->OnHold);
     }
     return keyword;
 }
@@ -584,9 +592,8 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
     const TKVKanbanStatusKanban& k = dataModule_->Kanban;
     while (dataModule_->NextKanbanLoop())
     {
-        TKVStatusLine* line =
-            KVBitmapLines->AddLine(loop.ItemCode, loop.PointOfOriginCode, loop.WarehouseCode, loop.ItemDescription,
-                                   loop.PartNumber);
+        TKVStatusLine* line = KVBitmapLines->AddLine(
+            loop.ItemCode, loop.PointOfOriginCode, loop.WarehouseCode, loop.ItemDescription, loop.PartNumber);
         while (dataModule_->NextKanban())
         {
             const bool oneTime = k.Kind == kvkkProductionOneTime || k.Kind == kvkkPurchaseOneTime;
@@ -597,9 +604,9 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
             String statusText;
             KanbanStatusName(k.Status, k.Kind, statusText);
             const bool late = dataModule_->GetPDDate() > k.DueDate && k.Status != kvksCompleted;
-            TKVStatusLineNode* node = line->AddKanban(k.SeqNo, k.KanbanId, k.Kind, k.Status, statusText,
-                                                      loop.ItemCode, k.Quantity, k.DueDate, k.ScheduledDate, late,
-                                                      k.OnHold != 0);
+            TKVStatusLineNode* node =
+                line->AddKanban(k.SeqNo, k.KanbanId, k.Kind, k.Status, statusText, loop.ItemCode, k.Quantity,
+                                k.DueDate, k.ScheduledDate, late, k.OnHold != 0);
             node->AcknowledgedDate = k.AckDate;
             node->PlannedShipDate = k.ShippedDate;
             node->Remark = k.Reason;
@@ -628,7 +635,9 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
 void TKVKanbanStatusBoardForm::RefreshGridHeader()
 {
     auto trace = Trace(L"RefreshGridHeader");
-    const int title = !dataModule_->FilterSupp.empty() ? 12028 : !dataModule_->FilterProd.empty() ? 12027 : 12035;
+    const int title = !dataModule_->FilterSupp.empty()   ? 12028
+                      : !dataModule_->FilterProd.empty() ? 12027
+                                                         : 12035;
     for (int i = 0; i < ColumnTitles.Count(); ++i)
     {
         if (ColumnTitles.GetObject(i) == &ColumnTitles)
@@ -639,7 +648,8 @@ void TKVKanbanStatusBoardForm::RefreshGridHeader()
     const int partNumber = ColumnTitles.IndexOf(SupplierPartNumberTitle);
     if (partNumber >= 0 && partNumber < StringGrid->ColCount())
     {
-        StringGrid->SetColWidths(partNumber, !dataModule_->FilterProd.empty() ? 0 : StringGrid->DefaultColWidth());
+        StringGrid->SetColWidths(partNumber,
+                                 !dataModule_->FilterProd.empty() ? 0 : StringGrid->DefaultColWidth());
     }
     for (int i = 0; i < ColumnTitles.Count() && i < StringGrid->ColCount(); ++i)
     {
@@ -674,8 +684,9 @@ void TKVKanbanStatusBoardForm::RefreshGrid()
         {
             StringGrid->SetCells(c, 0, ColumnTitles[c]);
         }
-        const int source = std::max({ColumnTitles.IndexOf(LoadMessage(12035)), ColumnTitles.IndexOf(LoadMessage(12028)),
-                                     ColumnTitles.IndexOf(LoadMessage(12027))});
+        const int source =
+            std::max({ColumnTitles.IndexOf(LoadMessage(12035)), ColumnTitles.IndexOf(LoadMessage(12028)),
+                      ColumnTitles.IndexOf(LoadMessage(12027))});
         const int destination = ColumnTitles.IndexOf(LoadMessage(12036));
         const int item = ColumnTitles.IndexOf(LoadMessage(12037));
         const int description = ColumnTitles.IndexOf(LoadMessage(12038));
@@ -901,7 +912,8 @@ void TKVKanbanStatusBoardForm::KVBitmapLinesSelectShape(TObject*, TTreeNodeShape
 {
     const TKVTreeNodeShape* node = KVBitmapLines->SelectedKanban();
     int16_t visible = 0;
-    if (node != nullptr && KanbanDetailBoard && SUCCEEDED(KanbanDetailBoard->get_Visible(&visible)) && visible != 0)
+    if (node != nullptr && KanbanDetailBoard && SUCCEEDED(KanbanDetailBoard->get_Visible(&visible)) &&
+        visible != 0)
     {
         BSTR id = SysAllocWide(node->Code());
         KanbanDetailBoard->SetNavigationContext(id, node->SequenceNumber);

@@ -30,6 +30,21 @@ struct ControlsDisabled
     TDataSet& Dataset;
 };
 
+// A check box or radio button of the options panel.
+template <class C>
+C* Option(TKVSelectSupplierCellForm* prmForm, TPanel* prmPanel, const wchar_t* prmName,
+          const wchar_t* prmCaption, const wchar_t* prmKeyword, const TRect& prmBounds)
+{
+    auto* option = new C(prmForm);
+    option->SetName(prmName);
+    option->SetParent(prmPanel);
+    option->SetCaption(prmCaption);
+    option->HelpKeyword = prmKeyword;
+    option->SetBounds(prmBounds.Left, prmBounds.Top, prmBounds.Right - prmBounds.Left,
+                      prmBounds.Bottom - prmBounds.Top);
+    return option;
+}
+
 TKVDBGrid* ListGrid(TKVSelectSupplierCellForm* prmForm, const wchar_t* prmName, TDataSource* prmSource)
 {
     auto* grid = new TKVDBGrid(prmForm);
@@ -149,25 +164,14 @@ TKVSelectSupplierCellForm::TKVSelectSupplierCellForm(TComponent* AOwner) : TKVDa
     FilterOptionsPanel->SetHeight(122);
     FilterOptionsPanel->SetBevelOuter(bvNone);
     FilterOptionsPanel->HelpKeyword = L"^search";
-    FilterByCheckBox = new TCheckBox(this);
-    FilterByCheckBox->SetName(L"FilterByCheckBox");
-    FilterByCheckBox->SetParent(FilterOptionsPanel);
-    FilterByCheckBox->SetCaption(L"Filter By:");
-    FilterByCheckBox->HelpKeyword = L"^filterby";
-    FilterByCheckBox->SetBounds(8, 8, 120, 17);
-    ProductionCellRadioButton = new TRadioButton(this);
-    ProductionCellRadioButton->SetName(L"ProductionCellRadioButton");
-    ProductionCellRadioButton->SetParent(FilterOptionsPanel);
-    ProductionCellRadioButton->SetCaption(L"Production Cell");
-    ProductionCellRadioButton->HelpKeyword = L"^productioncell";
-    ProductionCellRadioButton->SetBounds(24, 32, 140, 17);
+    FilterByCheckBox = Option<TCheckBox>(this, FilterOptionsPanel, L"FilterByCheckBox", L"Filter By:",
+                                         L"^filterby", Rect(8, 8, 128, 25));
+    ProductionCellRadioButton =
+        Option<TRadioButton>(this, FilterOptionsPanel, L"ProductionCellRadioButton", L"Production Cell",
+                             L"^productioncell", Rect(24, 32, 164, 49));
     ProductionCellRadioButton->SetChecked(true);
-    SupplierRadioButton = new TRadioButton(this);
-    SupplierRadioButton->SetName(L"SupplierRadioButton");
-    SupplierRadioButton->SetParent(FilterOptionsPanel);
-    SupplierRadioButton->SetCaption(L"Supplier");
-    SupplierRadioButton->HelpKeyword = L"^supplier";
-    SupplierRadioButton->SetBounds(24, 54, 140, 17);
+    SupplierRadioButton = Option<TRadioButton>(this, FilterOptionsPanel, L"SupplierRadioButton", L"Supplier",
+                                               L"^supplier", Rect(24, 54, 164, 71));
     SearchLabel = new TLabel(this);
     SearchLabel->SetParent(FilterOptionsPanel);
     SearchLabel->SetCaption(L"Search:");
@@ -177,14 +181,10 @@ TKVSelectSupplierCellForm::TKVSelectSupplierCellForm(TComponent* AOwner) : TKVDa
     SearchEdit->SetParent(FilterOptionsPanel);
     SearchEdit->HelpKeyword = L"^search";
     SearchEdit->SetBounds(60, 80, 180, 21);
-    ToggleCheckButton = new TCheckBox(this);
-    ToggleCheckButton->SetName(L"ToggleCheckButton");
-    ToggleCheckButton->SetParent(FilterOptionsPanel);
-    ToggleCheckButton->SetCaption(L"Select All ");
+    ToggleCheckButton = Option<TCheckBox>(this, FilterOptionsPanel, L"ToggleCheckButton", L"Select All ",
+                                          L"^selectall", Rect(260, 82, 360, 99));
     ToggleCheckButton->SetHint(L"Check/Uncheck All");
     ToggleCheckButton->SetShowHint(true);
-    ToggleCheckButton->HelpKeyword = L"^selectall";
-    ToggleCheckButton->SetBounds(260, 82, 100, 17);
     ToggleCheckButton->SetEnabled(false);
 
     SearchTimer = new TTimer(this);
@@ -201,7 +201,8 @@ TKVSelectSupplierCellForm::TKVSelectSupplierCellForm(TComponent* AOwner) : TKVDa
     SupplierDBGrid = ListGrid(this, L"SupplierDBGrid", SupplierDataSource);
     ProductionCellDBGrid = ListGrid(this, L"ProductionCellDBGrid", ProductionCellDataSource);
     dataModule_->SupplierDataset->AfterScroll = [this](TDataSet*) { DatasetAfterScroll(SupplierDBGrid); };
-    dataModule_->ProductionCellDataset->AfterScroll = [this](TDataSet*) { DatasetAfterScroll(ProductionCellDBGrid); };
+    dataModule_->ProductionCellDataset->AfterScroll = [this](TDataSet*)
+    { DatasetAfterScroll(ProductionCellDBGrid); };
 
     FilterByCheckBox->OnClick = Handler(this, &TKVSelectSupplierCellForm::FilterByCheckBoxClick);
     ProductionCellRadioButton->OnClick = Handler(this, &TKVSelectSupplierCellForm::UpdateFilterByClick);
@@ -272,9 +273,9 @@ void TKVSelectSupplierCellForm::ReadChoice()
 void TKVSelectSupplierCellForm::UpdateFilterEnabled()
 {
     const bool on = FilterByCheckBox->Checked();
-    for (TControl* control : std::initializer_list<TControl*>{ProductionCellRadioButton, SupplierRadioButton,
-                                                              SearchEdit, ToggleCheckButton, SupplierDBGrid,
-                                                              ProductionCellDBGrid})
+    for (TControl* control :
+         std::initializer_list<TControl*>{ProductionCellRadioButton, SupplierRadioButton, SearchEdit,
+                                          ToggleCheckButton, SupplierDBGrid, ProductionCellDBGrid})
     {
         control->SetEnabled(on);
     }

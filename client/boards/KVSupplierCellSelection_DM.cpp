@@ -29,7 +29,8 @@ TNXMemoryDataset* Dataset(TComponent* prmOwner, const wchar_t* prmName, TNXRAMTa
 }
 } // namespace
 
-TKVSupplierCellSelectionDataModule::TKVSupplierCellSelectionDataModule(TComponent* AOwner) : TKVDataModule(AOwner)
+TKVSupplierCellSelectionDataModule::TKVSupplierCellSelectionDataModule(TComponent* AOwner)
+    : TKVDataModule(AOwner)
 {
     ProductionCellRAMTable = new TNXRAMTable(this);
     ProductionCellRAMTable->SetName(L"ProductionCellRAMTable");
@@ -37,8 +38,8 @@ TKVSupplierCellSelectionDataModule::TKVSupplierCellSelectionDataModule(TComponen
     ProductionCellDataset = Dataset(this, L"ProductionCellDataset", ProductionCellRAMTable);
     ProductionCellDatasetCELLID =
         Field(this, ProductionCellDataset, L"ProductionCellDatasetCELLID", L"CELLID", L"Cell ID", 30);
-    ProductionCellDatasetDESCRIPTION =
-        Field(this, ProductionCellDataset, L"ProductionCellDatasetDESCRIPTION", L"DESCRIPTION", L"Description", 50);
+    ProductionCellDatasetDESCRIPTION = Field(this, ProductionCellDataset, L"ProductionCellDatasetDESCRIPTION",
+                                             L"DESCRIPTION", L"Description", 50);
     SupplierRAMTable = new TNXRAMTable(this);
     SupplierRAMTable->SetName(L"SupplierRAMTable");
     DefineTable(*SupplierRAMTable);
@@ -48,8 +49,8 @@ TKVSupplierCellSelectionDataModule::TKVSupplierCellSelectionDataModule(TComponen
         Field(this, SupplierDataset, L"SupplierDatasetDESCRIPTION", L"DESCRIPTION", L"Description", 50);
 
     FillList([this] { return GetServer().GetAllCells(); }, cellsCache_, *ProductionCellDataset,
-             L"/GetAllCellsData/ProductionCell", L"CellId", ProductionCellInfo.CellId, ProductionCellInfo.Description,
-             ProductionCellInfo.Node);
+             L"/GetAllCellsData/ProductionCell", L"CellId", ProductionCellInfo.CellId,
+             ProductionCellInfo.Description, ProductionCellInfo.Node);
     FillList([this] { return GetServer().GetAllSuppliers(); }, suppliersCache_, *SupplierDataset,
              L"/GetAllSuppliersData/Supplier", L"Code", SupplierInfo.Code, SupplierInfo.Description,
              SupplierInfo.Node);
@@ -80,8 +81,8 @@ void TKVSupplierCellSelectionDataModule::LoadList(const std::function<String()>&
 
 void TKVSupplierCellSelectionDataModule::FillList(const std::function<String()>& Ask, TKVCacheFile& Cache,
                                                   TNXMemoryDataset& Dataset, const String& Path,
-                                                  const String& CodeAttribute, String& Code, String& Description,
-                                                  MSXML::DOMNode& Node)
+                                                  const String& CodeAttribute, String& Code,
+                                                  String& Description, MSXML::DOMNode& Node)
 {
     LoadList(Ask, Cache);
     Dataset.Open();

@@ -109,11 +109,12 @@ TKVStatusLineNode::~TKVStatusLineNode()
 
 void TKVStatusLineNode::GetTableLine(String& prmLine)
 {
-    prmLine = Code() + L"\t" + std::to_wstring(SequenceNumber) + L"\t" + std::to_wstring(static_cast<int>(Status)) +
-              L"\t" + std::to_wstring(static_cast<int>(Kind)) + L"\t" + FloatToStr(Quantity) + L"\t" + Item + L"\t" +
-              DateToStr(Date()) + L"\t" + DateToStr(ScheduledDate) + L"\t" + DateToStr(ReleaseDate) + L"\t" +
-              DateToStr(AcknowledgedDate) + L"\t" + DateToStr(PlannedShipDate) + L"\t" + DateToStr(ReceiptDate) +
-              L"\t" + Remark + L"\t" + (OnHold ? L"1" : L"0");
+    prmLine = Code() + L"\t" + std::to_wstring(SequenceNumber) + L"\t" +
+              std::to_wstring(static_cast<int>(Status)) + L"\t" + std::to_wstring(static_cast<int>(Kind)) +
+              L"\t" + FloatToStr(Quantity) + L"\t" + Item + L"\t" + DateToStr(Date()) + L"\t" +
+              DateToStr(ScheduledDate) + L"\t" + DateToStr(ReleaseDate) + L"\t" +
+              DateToStr(AcknowledgedDate) + L"\t" + DateToStr(PlannedShipDate) + L"\t" +
+              DateToStr(ReceiptDate) + L"\t" + Remark + L"\t" + (OnHold ? L"1" : L"0");
 }
 
 void TKVStatusLineNode::Draw(TCanvas& prmCanvas)
@@ -143,9 +144,10 @@ TKVStatusLine::~TKVStatusLine()
     }
 }
 
-TKVStatusLineNode* TKVStatusLine::AddKanban(int prmSequenceNumber, const String& prmCode, TKVKanbanKind prmKind,
-                                            TKVKanbanStatus prmStatus, const String& prmStatusText,
-                                            const String& prmItem, double prmQuantity, TDateTime prmDueDate,
+TKVStatusLineNode* TKVStatusLine::AddKanban(int prmSequenceNumber, const String& prmCode,
+                                            TKVKanbanKind prmKind, TKVKanbanStatus prmStatus,
+                                            const String& prmStatusText, const String& prmItem,
+                                            double prmQuantity, TDateTime prmDueDate,
                                             TDateTime prmScheduledDate, bool prmLate, bool prmOnHold)
 {
     auto* node = new TKVStatusLineNode(Owner, this);

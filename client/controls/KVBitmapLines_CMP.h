@@ -78,9 +78,9 @@ class TKVStatusLine : public TObject
     String SupplierPartNumber;
 
     TKVStatusLineNode* AddKanban(int prmSequenceNumber, const String& prmCode, TKVKanbanKind prmKind,
-                                 TKVKanbanStatus prmStatus, const String& prmStatusText, const String& prmItem,
-                                 double prmQuantity, TDateTime prmDueDate, TDateTime prmScheduledDate, bool prmLate,
-                                 bool prmOnHold);
+                                 TKVKanbanStatus prmStatus, const String& prmStatusText,
+                                 const String& prmItem, double prmQuantity, TDateTime prmDueDate,
+                                 TDateTime prmScheduledDate, bool prmLate, bool prmOnHold);
 };
 
 // Whether kanban A goes left of kanban B on a status line.
@@ -93,8 +93,9 @@ class TKVBitmapLines : public TKVTree
     explicit TKVBitmapLines(TComponent* prmOwner);
     ~TKVBitmapLines() override;
 
-    TKVStatusLine* AddLine(const String& prmItem, const String& prmSupplyingSource, const String& prmDestination,
-                           const String& prmDescription, const String& prmSupplierPartNumber);
+    TKVStatusLine* AddLine(const String& prmItem, const String& prmSupplyingSource,
+                           const String& prmDestination, const String& prmDescription,
+                           const String& prmSupplierPartNumber);
     // Frees the lines, not the nodes (the caller frees the shapes first).
     void Clear();
 

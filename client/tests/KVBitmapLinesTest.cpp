@@ -26,8 +26,8 @@ struct NodeData
 
 TKVStatusLineNode* Add(TKVStatusLine* prmLine, const NodeData& prmData)
 {
-    return prmLine->AddKanban(prmData.Sequence, prmData.Code, prmData.Kind, prmData.Status, L"status", L"ITEM", 5,
-                              46371, 46370, prmData.Late, prmData.OnHold);
+    return prmLine->AddKanban(prmData.Sequence, prmData.Code, prmData.Kind, prmData.Status, L"status",
+                              L"ITEM", 5, 46371, 46370, prmData.Late, prmData.OnHold);
 }
 
 // The codes and sequence numbers of a line in display order.
@@ -68,33 +68,32 @@ TEST_P(StatusLineOrder, PutsTheLoopStateInReadingOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StatusLineOrder,
-    ::testing::Values(
-        OrderCase{"OneTimeRunsFromCompletedToEmpty",
-                  {{L"E", 1, kvkkProductionOneTime, kvksEmpty, false, false},
-                   {L"C", 1, kvkkPurchaseOneTime, kvksCompleted, false, false},
-                   {L"P", 1, kvkkProductionOneTime, kvksInProcess, false, false}},
-                  L"C/1;P/1;E/1;"},
-        OrderCase{"ReplenishmentRunsFromEmptyToCompleted",
-                  {{L"C", 1, kvkkPurchaseReplenishment, kvksCompleted, false, false},
-                   {L"E", 1, kvkkProductionReplenishment, kvksEmpty, false, false},
-                   {L"S", 1, kvkkPurchaseReplenishment, kvksShipped, false, false}},
-                  L"E/1;S/1;C/1;"},
-        OrderCase{"OnHoldOrLateFirstAtEqualRank",
-                  {{L"A", 1, kvkkProductionReplenishment, kvksReleased, false, false},
-                   {L"B", 1, kvkkProductionReplenishment, kvksReleased, false, true},
-                   {L"C", 1, kvkkProductionReplenishment, kvksReleased, true, false}},
-                  L"B/1;C/1;A/1;"},
-        OrderCase{"IdsIgnoreCaseThenSequence",
-                  {{L"k2", 1, kvkkProductionReplenishment, kvksReleased, false, false},
-                   {L"K1", 3, kvkkProductionReplenishment, kvksReleased, false, false},
-                   {L"k1", 2, kvkkProductionReplenishment, kvksReleased, false, false}},
-                  L"k1/2;K1/3;k2/1;"},
-        // Rank comes before the flags: a late empty kanban stays right of a plain completed one
-        // in a one-time loop.
-        OrderCase{"RankBeforeFlags",
-                  {{L"A", 1, kvkkProductionOneTime, kvksEmpty, true, true},
-                   {L"B", 1, kvkkProductionOneTime, kvksCompleted, false, false}},
-                  L"B/1;A/1;"}),
+    ::testing::Values(OrderCase{"OneTimeRunsFromCompletedToEmpty",
+                                {{L"E", 1, kvkkProductionOneTime, kvksEmpty, false, false},
+                                 {L"C", 1, kvkkPurchaseOneTime, kvksCompleted, false, false},
+                                 {L"P", 1, kvkkProductionOneTime, kvksInProcess, false, false}},
+                                L"C/1;P/1;E/1;"},
+                      OrderCase{"ReplenishmentRunsFromEmptyToCompleted",
+                                {{L"C", 1, kvkkPurchaseReplenishment, kvksCompleted, false, false},
+                                 {L"E", 1, kvkkProductionReplenishment, kvksEmpty, false, false},
+                                 {L"S", 1, kvkkPurchaseReplenishment, kvksShipped, false, false}},
+                                L"E/1;S/1;C/1;"},
+                      OrderCase{"OnHoldOrLateFirstAtEqualRank",
+                                {{L"A", 1, kvkkProductionReplenishment, kvksReleased, false, false},
+                                 {L"B", 1, kvkkProductionReplenishment, kvksReleased, false, true},
+                                 {L"C", 1, kvkkProductionReplenishment, kvksReleased, true, false}},
+                                L"B/1;C/1;A/1;"},
+                      OrderCase{"IdsIgnoreCaseThenSequence",
+                                {{L"k2", 1, kvkkProductionReplenishment, kvksReleased, false, false},
+                                 {L"K1", 3, kvkkProductionReplenishment, kvksReleased, false, false},
+                                 {L"k1", 2, kvkkProductionReplenishment, kvksReleased, false, false}},
+                                L"k1/2;K1/3;k2/1;"},
+                      // Rank comes before the flags: a late empty kanban stays right of a plain completed one
+                      // in a one-time loop.
+                      OrderCase{"RankBeforeFlags",
+                                {{L"A", 1, kvkkProductionOneTime, kvksEmpty, true, true},
+                                 {L"B", 1, kvkkProductionOneTime, kvksCompleted, false, false}},
+                                L"B/1;A/1;"}),
     [](const ::testing::TestParamInfo<OrderCase>& prmInfo) { return std::string(prmInfo.param.Name); });
 
 TEST(StatusLines, PlaceLinesAndBitmapsAndHideEmptyLines)
@@ -208,8 +207,8 @@ protected:
 
 TEST_F(StatusLineHints, ACompletedPurchaseKanbanShowsItsReceiptInLocalTime)
 {
-    TKVStatusLineNode* node = line_->AddKanban(2, L"K100", kvkkPurchaseOneTime, kvksCompleted, L"Available", L"ITEM",
-                                               1234.5, EncodeDate(2026, 12, 20), 0, false, false);
+    TKVStatusLineNode* node = line_->AddKanban(2, L"K100", kvkkPurchaseOneTime, kvksCompleted, L"Available",
+                                               L"ITEM", 1234.5, EncodeDate(2026, 12, 20), 0, false, false);
     node->ReplenishmentType = kvrtNotApplicable;
     // UTC; Zurich is an hour ahead in winter.
     node->ReleaseDate = EncodeDate(2026, 12, 1) + EncodeTime(7, 30, 0, 0);
@@ -239,9 +238,9 @@ TEST_F(StatusLineHints, ACompletedPurchaseKanbanShowsItsReceiptInLocalTime)
 
 TEST_F(StatusLineHints, AProductionKanbanInProcessShowsItsRemainingQuantity)
 {
-    TKVStatusLineNode* node = line_->AddKanban(1, L"P1", kvkkProductionReplenishment, kvksInProcess, L"In process",
-                                               L"ITEM", 10, EncodeDate(2026, 12, 18), EncodeDate(2026, 12, 16), false,
-                                               false);
+    TKVStatusLineNode* node =
+        line_->AddKanban(1, L"P1", kvkkProductionReplenishment, kvksInProcess, L"In process", L"ITEM", 10,
+                         EncodeDate(2026, 12, 18), EncodeDate(2026, 12, 16), false, false);
     node->ReplenishmentType = kvrtTemporary;
     node->RemainingQuantity = 4;
     // No release date-time written: an empty text, not 1899.
@@ -262,8 +261,8 @@ TEST_F(StatusLineHints, AProductionKanbanInProcessShowsItsRemainingQuantity)
 
 TEST_F(StatusLineHints, APurchaseOrderWithoutPositionAndTheTableLine)
 {
-    TKVStatusLineNode* node = line_->AddKanban(1, L"S1", kvkkPurchaseReplenishment, kvksEmpty, L"Empty", L"ITEM",
-                                               2.5, EncodeDate(2026, 12, 18), 0, false, true);
+    TKVStatusLineNode* node = line_->AddKanban(1, L"S1", kvkkPurchaseReplenishment, kvksEmpty, L"Empty",
+                                               L"ITEM", 2.5, EncodeDate(2026, 12, 18), 0, false, true);
     node->PONumber = L"PO1";
     std::vector<String> lines = HintLines(node);
     ASSERT_GE(lines.size(), 2u);

@@ -10,12 +10,12 @@
 #include "boards/KVKanbanStatusBoard_FRM.h"
 #include "boards/KVSupplierCellSelection_DLG.h"
 #include "boards/KVSupplierCellSelection_DM.h"
+#include "com/Bstr.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVResources_UNT.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/rtl/SysExceptions.h"
-#include "com/Bstr.h"
 
 #include <gtest/gtest.h>
 
@@ -217,7 +217,8 @@ TEST_F(StatusDataTest, TheCacheFileLivesUntilTheNextLoadOrTheEnd)
 TEST_F(StatusDataTest, AServerErrorOrABadDocumentFailsTheLoad)
 {
     auto module = Module();
-    fake->Answer(L"GenerateKSB", {{L"prmXmlStreamP", ::Variant(L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">")}});
+    fake->Answer(L"GenerateKSB",
+                 {{L"prmXmlStreamP", ::Variant(L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">")}});
     EXPECT_THROW(module->StartService(), Exception);
     ErrorDetails info;
     info.description = L"C9";
@@ -237,15 +238,17 @@ TEST_F(StatusDataTest, AServerErrorOrABadDocumentFailsTheLoad)
 
 TEST_F(StatusDataTest, TheFilterListsKeepTheServerOrderAndTheirCopies)
 {
-    fake->Answer(L"GetAllCells",
-                 {{L"prmXmlStreamP",
-                   ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllCellsData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
-                             L"\t<ProductionCell CellId=\"C1\" Description=\"Press\"/>\r\n"
-                             L"\t<ProductionCell CellId=\"C2\" Description=\"Lathe\"/>\r\n</GetAllCellsData>\r\n")}});
-    fake->Answer(L"GetAllSuppliers",
-                 {{L"prmXmlStreamP",
-                   ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllSuppliersData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
-                             L"\t<Supplier Code=\"S1\" Description=\"Acme\"/>\r\n</GetAllSuppliersData>\r\n")}});
+    fake->Answer(
+        L"GetAllCells",
+        {{L"prmXmlStreamP",
+          ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllCellsData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
+                    L"\t<ProductionCell CellId=\"C1\" Description=\"Press\"/>\r\n"
+                    L"\t<ProductionCell CellId=\"C2\" Description=\"Lathe\"/>\r\n</GetAllCellsData>\r\n")}});
+    fake->Answer(
+        L"GetAllSuppliers",
+        {{L"prmXmlStreamP",
+          ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllSuppliersData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
+                    L"\t<Supplier Code=\"S1\" Description=\"Acme\"/>\r\n</GetAllSuppliersData>\r\n")}});
     auto module = std::unique_ptr<TKVSupplierCellSelectionDataModule>(
         Forms::Create<TKVSupplierCellSelectionDataModule>(nullptr));
     EXPECT_EQ(module->ProductionCellDataset->RecordCount(), 2);
@@ -303,7 +306,8 @@ TEST_F(StatusBoardTest, OpensInTheReplenishmentViewWithALinePerLoop)
     EXPECT_EQ(IntOf(fake->LastCall(L"GenerateKSB").Arguments.at(0)), 1);
     EXPECT_EQ(IntOf(fake->LastCall(L"GenerateKSB").Arguments.at(1)), 15) << "the mask nobody chose";
     ASSERT_EQ(board.StringGrid->RowCount(), 3);
-    EXPECT_EQ(GridRow(*board.StringGrid, 0), L"Supplying Source|Destination|Item|Description|Supplier Part Number");
+    EXPECT_EQ(GridRow(*board.StringGrid, 0),
+              L"Supplying Source|Destination|Item|Description|Supplier Part Number");
     EXPECT_EQ(GridRow(*board.StringGrid, 1), L"S1|W1|I1|Bolt|P-1");
     EXPECT_EQ(GridRow(*board.StringGrid, 2), L"C1|W2|I2|Nut|");
     board.KVBitmapLines->CurrentLine = 0;
@@ -365,24 +369,28 @@ TEST_F(StatusBoardTest, TheFilterRenamesTheSourceColumn)
 TEST_F(StatusBoardTest, TheCategoryDialogStoresTheMaskOnOkOnly)
 {
     TKVKanbanStatusBoardForm& board = Board();
-    hooks_.On(L"TKVCategoriesDLG", [](TForm& prmForm) {
-        auto& dialog = static_cast<TKVCategoriesDLG&>(prmForm);
-        EXPECT_TRUE(dialog.NormalCheckBox->Checked());
-        EXPECT_TRUE(dialog.NoFillCheckBox->Checked());
-        dialog.TemporaryCheckBox->SetChecked(false);
-        dialog.NoFillCheckBox->SetChecked(false);
-        dialog.SetModalResult(mrOk);
-    });
+    hooks_.On(L"TKVCategoriesDLG",
+              [](TForm& prmForm)
+              {
+                  auto& dialog = static_cast<TKVCategoriesDLG&>(prmForm);
+                  EXPECT_TRUE(dialog.NormalCheckBox->Checked());
+                  EXPECT_TRUE(dialog.NoFillCheckBox->Checked());
+                  dialog.TemporaryCheckBox->SetChecked(false);
+                  dialog.NoFillCheckBox->SetChecked(false);
+                  dialog.SetModalResult(mrOk);
+              });
     board.CategorySpeedButtonClick(nullptr);
     EXPECT_EQ(board.GetCategories(), 9);
     EXPECT_EQ(IntOf(fake->LastCall(L"GenerateKSB").Arguments.at(1)), 9);
 
-    hooks_.On(L"TKVCategoriesDLG", [](TForm& prmForm) {
-        auto& dialog = static_cast<TKVCategoriesDLG&>(prmForm);
-        EXPECT_FALSE(dialog.TemporaryCheckBox->Checked());
-        dialog.TemporaryCheckBox->SetChecked(true);
-        dialog.SetModalResult(mrCancel);
-    });
+    hooks_.On(L"TKVCategoriesDLG",
+              [](TForm& prmForm)
+              {
+                  auto& dialog = static_cast<TKVCategoriesDLG&>(prmForm);
+                  EXPECT_FALSE(dialog.TemporaryCheckBox->Checked());
+                  dialog.TemporaryCheckBox->SetChecked(true);
+                  dialog.SetModalResult(mrCancel);
+              });
     const int loads = fake->CountOf(L"GenerateKSB");
     board.CategorySpeedButtonClick(nullptr);
     EXPECT_EQ(board.GetCategories(), 9);
@@ -409,38 +417,42 @@ TEST_F(StatusBoardTest, TheViewCommandsFollowTheSelection)
     board.ViewKanbanDetailsActionUpdate(nullptr);
     board.ViewKanbanDependenciesActionUpdate(nullptr);
     EXPECT_TRUE(board.ViewKanbanDetailsAction->Enabled());
-    EXPECT_FALSE(board.ViewKanbanDependenciesAction->Enabled()) << "a replenishment kanban has no dependencies";
+    EXPECT_FALSE(board.ViewKanbanDependenciesAction->Enabled())
+        << "a replenishment kanban has no dependencies";
 }
 
 TEST_F(StatusBoardTest, TheFilterDialogGivesBothListsOfTheChosenRows)
 {
-    fake->Answer(L"GetAllCells",
-                 {{L"prmXmlStreamP",
-                   ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllCellsData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
-                             L"\t<ProductionCell CellId=\"C1\" Description=\"Press\"/>\r\n"
-                             L"\t<ProductionCell CellId=\"C2\" Description=\"Lathe\"/>\r\n"
-                             L"\t<ProductionCell CellId=\"C3\" Description=\"Mill\"/>\r\n</GetAllCellsData>\r\n")}});
+    fake->Answer(
+        L"GetAllCells",
+        {{L"prmXmlStreamP",
+          ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllCellsData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
+                    L"\t<ProductionCell CellId=\"C1\" Description=\"Press\"/>\r\n"
+                    L"\t<ProductionCell CellId=\"C2\" Description=\"Lathe\"/>\r\n"
+                    L"\t<ProductionCell CellId=\"C3\" Description=\"Mill\"/>\r\n</GetAllCellsData>\r\n")}});
     fake->Answer(L"GetAllSuppliers",
                  {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllSuppliersData>\r\n"
                                                L"\t<Supplier Code=\"S1\" Description=\"Acme\"/>\r\n"
                                                L"</GetAllSuppliersData>\r\n")}});
     TKVKanbanStatusBoardForm& board = Board();
-    hooks_.On(L"TKVSelectSupplierCellForm", [](TForm& prmForm) {
-        auto& dialog = static_cast<TKVSelectSupplierCellForm&>(prmForm);
-        dialog.FilterByCheckBox->SetChecked(true);
-        dialog.ProductionCellRadioButton->SetChecked(true);
-        TDataSet& cells = *dialog.DataModule()->ProductionCellDataset;
-        TBookmarkList& rows = dialog.ProductionCellDBGrid->SelectedRows();
-        rows.Clear();
-        cells.SetRecNo(1);
-        EXPECT_EQ(rows.Count(), 1) << "moving selects the row alone";
-        // Ctrl held extends the selection.
-        SetKeyboardStateForTesting(TShiftState{ssCtrl});
-        cells.SetRecNo(2);
-        rows.SetCurrentRowSelected(true);
-        SetKeyboardStateForTesting(std::nullopt);
-        dialog.SetModalResult(mrOk);
-    });
+    hooks_.On(L"TKVSelectSupplierCellForm",
+              [](TForm& prmForm)
+              {
+                  auto& dialog = static_cast<TKVSelectSupplierCellForm&>(prmForm);
+                  dialog.FilterByCheckBox->SetChecked(true);
+                  dialog.ProductionCellRadioButton->SetChecked(true);
+                  TDataSet& cells = *dialog.DataModule()->ProductionCellDataset;
+                  TBookmarkList& rows = dialog.ProductionCellDBGrid->SelectedRows();
+                  rows.Clear();
+                  cells.SetRecNo(1);
+                  EXPECT_EQ(rows.Count(), 1) << "moving selects the row alone";
+                  // Ctrl held extends the selection.
+                  SetKeyboardStateForTesting(TShiftState{ssCtrl});
+                  cells.SetRecNo(2);
+                  rows.SetCurrentRowSelected(true);
+                  SetKeyboardStateForTesting(std::nullopt);
+                  dialog.SetModalResult(mrOk);
+              });
     board.FilterSpeedButtonClick(nullptr);
     EXPECT_EQ(board.DataModule()->FilterProd, L"'C1','C2'");
     EXPECT_EQ(board.DataModule()->FilterProdPD, L"C1,C2");
@@ -449,12 +461,14 @@ TEST_F(StatusBoardTest, TheFilterDialogGivesBothListsOfTheChosenRows)
     EXPECT_EQ(IntOf(fake->LastCall(L"GenerateKSB").Arguments.at(3)), 10);
     EXPECT_EQ(board.StringGrid->Cells(0, 0), L"Production Cell");
 
-    hooks_.On(L"TKVSelectSupplierCellForm", [](TForm& prmForm) {
-        auto& dialog = static_cast<TKVSelectSupplierCellForm&>(prmForm);
-        EXPECT_TRUE(dialog.FilterByCheckBox->Checked()) << "kept from the last time";
-        dialog.FilterByCheckBox->SetChecked(false);
-        dialog.SetModalResult(mrOk);
-    });
+    hooks_.On(L"TKVSelectSupplierCellForm",
+              [](TForm& prmForm)
+              {
+                  auto& dialog = static_cast<TKVSelectSupplierCellForm&>(prmForm);
+                  EXPECT_TRUE(dialog.FilterByCheckBox->Checked()) << "kept from the last time";
+                  dialog.FilterByCheckBox->SetChecked(false);
+                  dialog.SetModalResult(mrOk);
+              });
     board.FilterSpeedButtonClick(nullptr);
     for (const String* filter : {&board.DataModule()->FilterProd, &board.DataModule()->FilterProdPD,
                                  &board.DataModule()->FilterSupp, &board.DataModule()->FilterSuppPD})
@@ -494,16 +508,18 @@ TEST_F(StatusDataTest, ThePrefixSearchFindsTheFirstCodeBeginningWithTheText)
     {
         cells += String(L"\t<ProductionCell CellId=\"") + id + L"\" Description=\"\"/>\r\n";
     }
-    fake->Answer(L"GetAllCells", {{L"prmXmlStreamP", ::Variant((L"<?xml version=\"1.0\"?>\r\n<GetAllCellsData>\r\n" +
-                                                                cells + L"</GetAllCellsData>\r\n")
-                                                                   .c_str())}});
+    fake->Answer(L"GetAllCells",
+                 {{L"prmXmlStreamP", ::Variant((L"<?xml version=\"1.0\"?>\r\n<GetAllCellsData>\r\n" + cells +
+                                                L"</GetAllCellsData>\r\n")
+                                                   .c_str())}});
     fake->Answer(L"GetAllSuppliers", {{L"prmXmlStreamP", ::Variant(L"<GetAllSuppliersData/>")}});
     auto module = std::unique_ptr<TKVSupplierCellSelectionDataModule>(
         Forms::Create<TKVSupplierCellSelectionDataModule>(nullptr));
     TDataSet& dataset = *module->ProductionCellDataset;
-    for (const SearchCase c : {SearchCase{L"C", true, 1}, SearchCase{L"D", true, 4}, SearchCase{L"E5", true, 6},
-                               SearchCase{L"C1", true, 1}, SearchCase{L"d2", true, 5}, SearchCase{L"X", false, 0},
-                               SearchCase{L"B", false, 0}, SearchCase{L"C3", false, 0}})
+    for (const SearchCase c :
+         {SearchCase{L"C", true, 1}, SearchCase{L"D", true, 4}, SearchCase{L"E5", true, 6},
+          SearchCase{L"C1", true, 1}, SearchCase{L"d2", true, 5}, SearchCase{L"X", false, 0},
+          SearchCase{L"B", false, 0}, SearchCase{L"C3", false, 0}})
     {
         dataset.SetRecNo(3);
         EXPECT_EQ(PrefixSearch(dataset, L"CELLID", c.Text), c.Found) << c.Text;

@@ -25,7 +25,8 @@ void SaveSnapshot(TKVModalForm& prmWindow)
     }
     prmWindow.Show();
     Application->ProcessMessages();
-    GrabToPng(prmWindow, std::string(PLANDECK_SNAPSHOTS_DIR) + "/" + StringToUtf8(prmWindow.ClassName()) + ".png");
+    GrabToPng(prmWindow,
+              std::string(PLANDECK_SNAPSHOTS_DIR) + "/" + StringToUtf8(prmWindow.ClassName()) + ".png");
 }
 
 TEST(BoardSnapshots, KanbanStatusBoardDialogs)
