@@ -15,6 +15,7 @@
 #include "framework/KVResources_UNT.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Forms.h"
+#include "vcl/forms/TScreen.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <gtest/gtest.h>
@@ -527,5 +528,35 @@ TEST_F(StatusDataTest, ThePrefixSearchFindsTheFirstCodeBeginningWithTheText)
         {
             EXPECT_EQ(dataset.RecNo(), c.RecNo) << c.Text;
         }
+    }
+}
+
+TEST_F(StatusBoardTest, AFailedFirstLoadFailsTheCreation)
+{
+    fake->Answer(L"GenerateKSB", {{L"prmXmlStreamP", ::Variant(L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">")}});
+    EXPECT_THROW(Board(), Exception);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(StatusBoardTest, RefreshAsksTheServerForChangesUnlessTheBoardIsKnownStale)
+{
+    TKVKanbanStatusBoardForm& board = Board();
+    struct Case
+    {
+        bool Stale;
+        bool Shift;
+        int Forced;
+    };
+    for (const Case c : {Case{false, false, 1}, Case{true, false, 0}, Case{true, true, 1}})
+    {
+        board.SetRefreshFlashing(c.Stale);
+        SetKeyboardStateForTesting(c.Shift ? TShiftState{ssShift} : TShiftState{});
+        const int forced = fake->CountOf(L"ForceNetListRefresh");
+        const int loads = fake->CountOf(L"GenerateKSB");
+        board.RefreshBtnClick(nullptr);
+        SetKeyboardStateForTesting(std::nullopt);
+        EXPECT_EQ(fake->CountOf(L"ForceNetListRefresh") - forced, c.Forced) << c.Stale << c.Shift;
+        EXPECT_EQ(fake->CountOf(L"GenerateKSB") - loads, 1);
+        EXPECT_FALSE(board.IsRefreshFlashing()) << "a new load is not stale";
     }
 }
