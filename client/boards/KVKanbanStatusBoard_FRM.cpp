@@ -304,7 +304,6 @@ TKVKanbanStatusBoardForm::TKVKanbanStatusBoardForm(TComponent* AOwner) : TKVData
     KVBitmapLines->AllowDelete = false;
     KVBitmapLines->AllowPanning = false;
     KVBitmapLines->AllowZoom = false;
-    KVBitmapLines->HelpKeyword = L"^kanbanstatusgraph";
     DrawBackground(KVBitmapLines->BackImage);
     KVBitmapLines->SetStringGrid(StringGrid);
     KVBitmapLines->SetShowEmptyLines(false);
