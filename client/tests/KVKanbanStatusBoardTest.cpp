@@ -15,6 +15,7 @@
 #include "framework/KVResources_UNT.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Forms.h"
+#include "vcl/forms/TApplication.h"
 #include "vcl/forms/TScreen.h"
 #include "vcl/rtl/SysExceptions.h"
 
@@ -533,7 +534,8 @@ TEST_F(StatusDataTest, ThePrefixSearchFindsTheFirstCodeBeginningWithTheText)
 
 TEST_F(StatusBoardTest, AFailedFirstLoadFailsTheCreation)
 {
-    fake->Answer(L"GenerateKSB", {{L"prmXmlStreamP", ::Variant(L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">")}});
+    fake->Answer(L"GenerateKSB",
+                 {{L"prmXmlStreamP", ::Variant(L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">")}});
     EXPECT_THROW(Board(), Exception);
     EXPECT_EQ(Screen->Cursor(), crDefault);
 }
@@ -559,4 +561,25 @@ TEST_F(StatusBoardTest, RefreshAsksTheServerForChangesUnlessTheBoardIsKnownStale
         EXPECT_EQ(fake->CountOf(L"GenerateKSB") - loads, 1);
         EXPECT_FALSE(board.IsRefreshFlashing()) << "a new load is not stale";
     }
+}
+
+TEST_F(StatusBoardTest, HelpNamesTheColumnOrTheKanbanUnderThePoint)
+{
+    TKVKanbanStatusBoardForm& board = Board();
+    board.Show();
+    Application->ProcessMessages();
+    const TRect cell = board.StringGrid->CellRect(1, 1);
+    const TPoint overDestination =
+        board.StringGrid->ClientToScreen(Point((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    EXPECT_EQ(board.GetHelpContextAtPos(&board, overDestination), L"^destination");
+
+    const auto* node = board.KVBitmapLines->Lines(1)->Kanbans.at(0);
+    const TRect r = node->ViewBounds();
+    String expected;
+    GetKanbanHelpKeyword(node->Status, node->Kind, node->ReplenishmentType, expected, node->Late,
+                         node->OnHold);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(board.GetHelpContextAtPos(&board, board.KVBitmapLines->ClientToScreen(
+                                                    Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))),
+              expected);
 }
