@@ -1,12 +1,984 @@
 #include "boards/KVKanbanStatusBoard_FRM.h"
 
-TKVKanbanStatusBoardForm::TKVKanbanStatusBoardForm(TComponent* AOwner) : TKVBaseForm(AOwner)
+#include "boards/KVCategories_DLG.h"
+#include "boards/KVFindKanban_FRM.h"
+#include "boards/KVSupplierCellSelection_DLG.h"
+#include "framework/KVTraceScope.h"
+#include "com/Bstr.h"
+#include "framework/KVClient_FRM.h"
+#include "framework/KVMessages_UNT.h"
+#include "framework/KVResources_UNT.h"
+#include "vcl/controls/Keyboard.h"
+#include "vcl/forms/Dialogs.h"
+#include "vcl/forms/Forms.h"
+#include "vcl/forms/TCursorScope.h"
+#include "vcl/graphics/TCanvas.h"
+#include "vcl/rtl/VclString.h"
+
+#include <algorithm>
+
+
+namespace
 {
+const wchar_t* const ClassPrefix = L"TKVKanbanStatusBoardForm.";
+const wchar_t* const SupplierPartNumberTitle = L"Supplier Part Number";
+
+TKVTraceScope Trace(const wchar_t* prmName)
+{
+    return TKVTraceScope(String(L"Begin - ") + ClassPrefix, String(L"End   - ") + ClassPrefix, prmName);
+}
+
+void Step(const wchar_t* prmOperation, const wchar_t* prmStep)
+{
+    WriteTrace(String(ClassPrefix) + prmOperation + L"." + prmStep);
+}
+
+TSpeedButton* ToolButton(TKVKanbanStatusBoardForm* prmForm, TPanel* prmPanel, const wchar_t* prmName,
+                         const wchar_t* prmCaption, const wchar_t* prmHint, const wchar_t* prmKeyword,
+                         int prmLeft)
+{
+    auto* button = new TSpeedButton(prmForm);
+    button->SetName(prmName);
+    button->SetParent(prmPanel);
+    button->SetBounds(prmLeft, 3, 28, 28);
+    button->SetFlat(true);
+    button->SetCaption(prmCaption);
+    button->SetHint(prmHint);
+    button->SetShowHint(true);
+    button->HelpKeyword = prmKeyword;
+    return button;
+}
+
+struct TitleKeyword
+{
+    const wchar_t* Title;
+    const wchar_t* Keyword;
+};
+
+constexpr TitleKeyword ColumnKeywords[] = {{L"Supplying Source", L"^supplyingsource"},
+                                           {L"Supplier", L"^supplier"},
+                                           {L"Production Cell", L"^productioncell"},
+                                           {L"Destination", L"^destination"},
+                                           {L"Item", L"^item"},
+                                           {L"Description", L"^description"},
+                                           {L"Supplier Part Number", L"^supplierpartnumber"}};
+
+// The legend's status entries of one kind: a status and its label.
+struct LegendEntry
+{
+    TKVKanbanStatus Status;
+    const wchar_t* Caption;
+};
+
+constexpr LegendEntry ProductionEntries[] = {{kvksEmpty, L"Empty"},
+                                             {kvksReleased, L"Released"},
+                                             {kvksInProcess, L"In process"},
+                                             {kvksCompleted, L"Completed"}};
+constexpr LegendEntry PurchaseEntries[] = {{kvksEmpty, L"Empty"},
+                                           {kvksReleased, L"Released"},
+                                           {kvksInProcess, L"In process"},
+                                           {kvksShipped, L"Shipped"},
+                                           {kvksCompleted, L"Available"}};
+// The toolbar glyphs, drawn on the silver of the buttons.
+enum class ToolGlyph
+{
+    Find,
+    Filter,
+    Category,
+    OneTime,
+    Replenishment,
+    Help
+};
+
+void DrawToolGlyph(TSpeedButton* prmButton, ToolGlyph prmGlyph)
+{
+    TBitmap& bitmap = prmButton->Glyph();
+    bitmap.SetSize(20, 20);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Brush.Color = clSilver;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(Rect(0, 0, 20, 20));
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Width = 2;
+    switch (prmGlyph)
+    {
+    case ToolGlyph::Find:
+        canvas.Brush.Color = clWhite;
+        canvas.Ellipse(2, 2, 13, 13);
+        canvas.MoveTo(12, 12);
+        canvas.LineTo(18, 18);
+        break;
+    case ToolGlyph::Filter:
+        canvas.Brush.Color = clNavy;
+        canvas.Polygon({Point(2, 3), Point(18, 3), Point(11, 11), Point(11, 17), Point(9, 17), Point(9, 11)});
+        break;
+    case ToolGlyph::Category:
+        canvas.Pen.Width = 1;
+        for (int i = 0; i < 3; ++i)
+        {
+            const TColor colors[] = {clLime, clYellow, clRed};
+            canvas.Brush.Color = colors[i];
+            canvas.Rectangle(2 + i * 6, 4 + i * 4, 8 + i * 6, 10 + i * 4);
+        }
+        break;
+    case ToolGlyph::OneTime:
+        canvas.StretchDraw(Rect(0, 0, 20, 20),
+                           *GetKanbanBitmap(kvksReleased, kvkkProductionOneTime, false, kvrtNormal));
+        break;
+    case ToolGlyph::Replenishment:
+        canvas.StretchDraw(Rect(0, 0, 20, 20),
+                           *GetKanbanBitmap(kvksReleased, kvkkProductionReplenishment, false, kvrtNormal));
+        break;
+    case ToolGlyph::Help:
+        canvas.Font.Color = clNavy;
+        canvas.Font.Size = 11;
+        canvas.Font.Style = {fsBold};
+        canvas.Brush.Style = bsClear;
+        canvas.TextOut(6, 1, L"?");
+        break;
+    }
+    prmButton->SetNumGlyphs(1);
+    prmButton->GlyphChanged();
+}
+
+// The graph's tile: white with a faint dot, so the bands between the dotted lines read as paper.
+void DrawBackground(TBitmap& prmBitmap)
+{
+    prmBitmap.SetSize(31, 31);
+    TCanvas& canvas = prmBitmap.Canvas();
+    canvas.Brush.Color = clWhite;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(Rect(0, 0, 31, 31));
+    canvas.SetPixel(15, 15, TColor(0xE0E0E0));
+}
+
+// The picture the Ctrl+Shift+Alt click tiles behind the lines: the four status colours in stripes.
+void DrawHiddenPicture(TBitmap& prmBitmap)
+{
+    prmBitmap.SetSize(215, 129);
+    TCanvas& canvas = prmBitmap.Canvas();
+    const TKVKanbanStatus statuses[] = {kvksEmpty, kvksReleased, kvksInProcess, kvksCompleted};
+    for (int i = 0; i < 4; ++i)
+    {
+        canvas.Brush.Color = KanbanStatusColor(statuses[i], kvkkProductionReplenishment);
+        canvas.Brush.Style = bsSolid;
+        canvas.FillRect(Rect(0, i * 33, 215, std::min(129, (i + 1) * 33)));
+    }
+}
+
+// The find dialog with every kanban listed; true and the choice after OK.
+bool RunFindKanbanDialog(TKVKanbanStatusBoardForm* prmBoard,
+                         const std::vector<std::pair<String, int>>& prmKanbans, String& prmId,
+                         int& prmSequence)
+{
+    std::unique_ptr<TKVFindKanbanForm> dialog(Forms::Create<TKVFindKanbanForm>(prmBoard));
+    for (const auto& [id, sequence] : prmKanbans)
+    {
+        dialog->AddKanban(id, sequence);
+    }
+    if (dialog->Execute() != mrOk)
+    {
+        return false;
+    }
+    prmId = dialog->SelectedKanbanId();
+    prmSequence = dialog->SelectedSequenceNumber();
+    return true;
+}
+} // namespace
+
+TKVKanbanStatusBoardForm::TKVKanbanStatusBoardForm(TComponent* AOwner) : TKVDataForm(AOwner)
+{
+    // The refresh glyphs, the status bitmaps and the legend are drawn from the client's pictures.
+    RegisterKVResources();
+    // First, so that the class context can put the persisted filters into it.
+    dataModule_ = Forms::Create<TKVKanbanStatusDataModule>(nullptr);
+
     SetCaption(L"Kanban Status Board");
+    SetConstraints(TSizeConstraints{0, 540, 0, 0});
+    SetShowHint(true);
+
+    ToolbarPanel = new TPanel(this);
+    ToolbarPanel->SetName(L"ToolbarPanel");
+    ToolbarPanel->SetParent(this);
+    ToolbarPanel->SetAlign(alTop);
+    ToolbarPanel->SetHeight(34);
+    ToolbarPanel->SetBevelOuter(bvNone);
+    ToolbarPanel->OnResize = Handler(this, &TKVKanbanStatusBoardForm::ToolbarPanelResize);
+    RefreshBtn = ToolButton(this, ToolbarPanel, L"RefreshBtn", L"", L"Refresh", L"^refresh", 4);
+    FindSpeedButton = ToolButton(this, ToolbarPanel, L"FindSpeedButton", L"", L"Find kanban", L"^find", 36);
+    FilterSpeedButton = ToolButton(this, ToolbarPanel, L"FilterSpeedButton", L"",
+                                   L"Filter by production cell/supplier", L"^filtersupplyingsource", 68);
+    CategorySpeedButton = ToolButton(this, ToolbarPanel, L"CategorySpeedButton", L"",
+                                     L"Filter by replenishment type", L"^filtercategory", 100);
+    OneTimeModeSpeedButton = ToolButton(this, ToolbarPanel, L"OneTimeModeSpeedButton", L"",
+                                        L"View one time kanbans", L"^viewonetime", 140);
+    ReplenishmentModeSpeedButton = ToolButton(this, ToolbarPanel, L"ReplenishmentModeSpeedButton", L"",
+                                              L"View replenishment kanbans", L"^viewreplenishment", 172);
+    OneTimeModeSpeedButton->GroupIndex = 1;
+    ReplenishmentModeSpeedButton->GroupIndex = 1;
+    ReplenishmentModeSpeedButton->SetDown(true);
+    HelpBtn = ToolButton(this, ToolbarPanel, L"HelpBtn", L"", L"What's this?", L"", 660);
+    RefreshBtn->OnClick = Handler(this, &TKVKanbanStatusBoardForm::RefreshBtnClick);
+    FindSpeedButton->OnClick = Handler(this, &TKVKanbanStatusBoardForm::FindSpeedButtonClick);
+    FilterSpeedButton->OnClick = Handler(this, &TKVKanbanStatusBoardForm::FilterSpeedButtonClick);
+    CategorySpeedButton->OnClick = Handler(this, &TKVKanbanStatusBoardForm::CategorySpeedButtonClick);
+    OneTimeModeSpeedButton->OnClick = Handler(this, &TKVKanbanStatusBoardForm::OneTimeModeSpeedButtonClick);
+    ReplenishmentModeSpeedButton->OnClick =
+        Handler(this, &TKVKanbanStatusBoardForm::ReplenishmentModeSpeedButtonClick);
+    HelpBtn->OnClick = Handler(static_cast<TKVDataForm*>(this), &TKVDataForm::Whatsthat1Click);
+    DrawToolGlyph(FindSpeedButton, ToolGlyph::Find);
+    DrawToolGlyph(FilterSpeedButton, ToolGlyph::Filter);
+    DrawToolGlyph(CategorySpeedButton, ToolGlyph::Category);
+    DrawToolGlyph(OneTimeModeSpeedButton, ToolGlyph::OneTime);
+    DrawToolGlyph(ReplenishmentModeSpeedButton, ToolGlyph::Replenishment);
+    DrawToolGlyph(HelpBtn, ToolGlyph::Help);
+
+    LegendSplitter->HelpKeyword = L"^legend";
+    MainSplitter = new TRzSplitter(this);
+    MainSplitter->SetName(L"MainSplitter");
+    MainSplitter->SetParent(LegendSplitter->UpperLeft());
+    MainSplitter->SetAlign(alClient);
+    MainSplitter->SetUsePercent(true);
+    MainSplitter->SetPercentMin(10);
+    MainSplitter->SetPercentMax(90);
+    MainSplitter->SetPercent(35);
+
+    StringGrid = new TStringGrid(this);
+    StringGrid->SetName(L"StringGrid");
+    StringGrid->SetParent(MainSplitter->UpperLeft());
+    StringGrid->SetAlign(alClient);
+    TFont gridFont = StringGrid->Font();
+    gridFont.Name = L"MS Sans Serif";
+    StringGrid->SetFont(gridFont);
+    StringGrid->SetFixedCols(0);
+    StringGrid->SetOptions(StringGrid->Options() | goColSizing);
+    StringGrid->SetScrollBars(ssHorizontal);
+    StringGrid->SetColCount(5);
+    const int widths[] = {96, 115, 99, 64, 64};
+    for (int i = 0; i < 5; ++i)
+    {
+        StringGrid->SetColWidths(i, widths[i]);
+    }
+    StringGrid->OnKeyPress = Handler(this, &TKVKanbanStatusBoardForm::StringGridKeyPress);
+    StringGrid->OnKeyDown = Handler(this, &TKVKanbanStatusBoardForm::StringGridKeyDown);
+    StringGrid->OnKeyUp = Handler(this, &TKVKanbanStatusBoardForm::StringGridKeyUp);
+    StringGrid->OnMouseWheelDown = Handler(this, &TKVKanbanStatusBoardForm::StringGridMouseWheelDown);
+    StringGrid->OnMouseWheelUp = Handler(this, &TKVKanbanStatusBoardForm::StringGridMouseWheelDown);
+    StringGrid->OnSelectCell = Handler(this, &TKVKanbanStatusBoardForm::StringGridSelectCell);
+    StringGrid->OnMouseUp = Handler(this, &TKVKanbanStatusBoardForm::StringGridMouseUp);
+
+    GraphPanel = new TPanel(this);
+    GraphPanel->SetName(L"GraphPanel");
+    GraphPanel->SetParent(MainSplitter->LowerRight());
+    GraphPanel->SetAlign(alClient);
+    GraphPanel->SetBevelOuter(bvNone);
+    VerticalScrollBar = new TScrollBar(this);
+    VerticalScrollBar->SetName(L"VerticalScrollBar");
+    VerticalScrollBar->SetKind(sbVertical);
+    VerticalScrollBar->SetParent(GraphPanel);
+    VerticalScrollBar->SetAlign(alRight);
+    VerticalScrollBar->SetVisible(false);
+    HorizontalScrollBar = new TScrollBar(this);
+    HorizontalScrollBar->SetName(L"HorizontalScrollBar");
+    HorizontalScrollBar->SetParent(GraphPanel);
+    HorizontalScrollBar->SetAlign(alBottom);
+    HorizontalScrollBar->SetVisible(false);
+    KVBitmapLines = new TKVBitmapLines(this);
+    KVBitmapLines->SetName(L"KVBitmapLines");
+    KVBitmapLines->SetParent(GraphPanel);
+    KVBitmapLines->SetAlign(alClient);
+    KVBitmapLines->ReadOnly = true;
+    KVBitmapLines->AllowDelete = false;
+    KVBitmapLines->AllowPanning = false;
+    KVBitmapLines->AllowZoom = false;
+    DrawBackground(KVBitmapLines->BackImage);
+    KVBitmapLines->SetStringGrid(StringGrid);
+    KVBitmapLines->SetShowEmptyLines(false);
+    KVBitmapLines->SetVertiScrollBar(VerticalScrollBar);
+    KVBitmapLines->SetHorizScrollBar(HorizontalScrollBar);
+    KVBitmapLines->OnSelectShape = Handler(this, &TKVKanbanStatusBoardForm::KVBitmapLinesSelectShape);
+    KVBitmapLines->OnMouseDown = Handler(this, &TKVKanbanStatusBoardForm::KVBitmapLinesMouseDown);
+    KVBitmapLines->OnKeyPress = Handler(this, &TKVKanbanStatusBoardForm::KVBitmapLinesKeyPress);
+    HiddenImage = new TImage(this);
+    HiddenImage->SetName(L"HiddenImage");
+    HiddenImage->SetParent(KVBitmapLines);
+    HiddenImage->SetBounds(0, 0, 215, 129);
+    HiddenImage->SetVisible(false);
+    DrawHiddenPicture(HiddenImage->Picture());
+
+    ActionList = new TActionList(this);
+    ViewKanbanDependenciesAction = new TAction(this);
+    ViewKanbanDependenciesAction->SetName(L"ViewKanbanDependenciesAction");
+    ViewKanbanDependenciesAction->SetCaption(L"View Kanban Dependencies...");
+    ViewKanbanDependenciesAction->SetActionList(ActionList);
+    ViewKanbanDependenciesAction->OnUpdate =
+        Handler(this, &TKVKanbanStatusBoardForm::ViewKanbanDependenciesActionUpdate);
+    ViewKanbanDependenciesAction->OnExecute =
+        Handler(this, &TKVKanbanStatusBoardForm::ViewKanbanDependenciesActionExecute);
+    ViewKanbanDetailsAction = new TAction(this);
+    ViewKanbanDetailsAction->SetName(L"ViewKanbanDetailsAction");
+    ViewKanbanDetailsAction->SetCaption(L"View Kanban Details...");
+    ViewKanbanDetailsAction->SetActionList(ActionList);
+    ViewKanbanDetailsAction->OnUpdate =
+        Handler(this, &TKVKanbanStatusBoardForm::ViewKanbanDetailsActionUpdate);
+    ViewKanbanDetailsAction->OnExecute =
+        Handler(this, &TKVKanbanStatusBoardForm::ViewKanbanDetailsActionExecute);
+    PopupMenu = new TPopupMenu(this);
+    PopupMenu->OnPopup = Handler(this, &TKVKanbanStatusBoardForm::PopupMenuPopup);
+    ViewKanbanDependenciesMenuItem = new TMenuItem(this);
+    ViewKanbanDependenciesMenuItem->SetAction(ViewKanbanDependenciesAction);
+    PopupMenu->Items()->Add(ViewKanbanDependenciesMenuItem);
+    ViewKanbanDetailsMenuItem = new TMenuItem(this);
+    ViewKanbanDetailsMenuItem->SetAction(ViewKanbanDetailsAction);
+    PopupMenu->Items()->Add(ViewKanbanDetailsMenuItem);
+    KVBitmapLines->SetPopupMenu(PopupMenu);
+
+    BuildLegend();
 }
 
-void TKVKanbanStatusBoardForm::SetNavigationContext(const String& AKanbanID, int ASequenceNumber)
+TKVKanbanStatusBoardForm::~TKVKanbanStatusBoardForm()
 {
-    Navigations.push_back(TKVBoardNavigation{AKanbanID, 0, 0, 0, ASequenceNumber});
+    auto trace = Trace(L"Destroy");
+    delete dataModule_;
+    dataModule_ = nullptr;
+    KanbanDetailBoard.Reset();
+    KanbanDependenciesBoard.Reset();
+    Step(L"Destroy", L"inherited");
 }
 
+void TKVKanbanStatusBoardForm::Created()
+{
+    TKVDataForm::Created();
+    auto trace = Trace(L"Create");
+    dataModule_->SetOnNeedRefresh([this](TObject*, bool prmStale) { SetRefreshFlashing(prmStale); });
+    LoadLegendImages();
+    ColumnTitles.Clear();
+    // The marked entry is the supplying-source column, renamed by the filter.
+    ColumnTitles.AddObject(LoadMessage(12035), &ColumnTitles);
+    for (int id : {12036, 12037, 12038, 12039})
+    {
+        ColumnTitles.Add(LoadMessage(id));
+    }
+    viewMode_ = 1;
+    ReplenishmentModeSpeedButton->SetDown(true);
+    OneTimeModeSpeedButton->SetDown(false);
+    RefreshGraph();
+}
+
+void TKVKanbanStatusBoardForm::BuildLegend()
+{
+    LegendPanel = new TPanel(this);
+    LegendPanel->SetName(L"LegendPanel");
+    LegendPanel->SetParent(LegendSplitter->LowerRight());
+    LegendPanel->SetAlign(alClient);
+    LegendPanel->SetBevelOuter(bvNone);
+    LegendPanel->SetColor(clWindow);
+    auto image = [this](int prmLeft, int prmTop)
+    {
+        auto* picture = new TImage(this);
+        picture->SetParent(LegendPanel);
+        picture->SetBounds(prmLeft, prmTop, 21, 20);
+        picture->Stretch = true;
+        return picture;
+    };
+    auto label = [this](const String& prmCaption, int prmLeft, int prmTop, int prmWidth)
+    {
+        auto* text = new TLabel(this);
+        text->SetParent(LegendPanel);
+        text->SetCaption(prmCaption);
+        text->SetBounds(prmLeft, prmTop, prmWidth, 16);
+    };
+    label(L"One-time", 4, 4, 60);
+    label(L"Replenishment", 34, 4, 90);
+    int top = 26;
+    auto section = [&](const wchar_t* prmCaption, const auto& prmEntries, std::vector<TImage*>& prmOneTime,
+                       std::vector<TImage*>& prmReplenishment)
+    {
+        label(prmCaption, 4, top, 100);
+        top += 18;
+        for (const LegendEntry& entry : prmEntries)
+        {
+            prmOneTime.push_back(image(4, top));
+            prmReplenishment.push_back(image(34, top));
+            label(entry.Caption, 64, top + 3, 100);
+            top += 24;
+        }
+    };
+    section(L"Production", ProductionEntries, OTP_Images, RPLNP_Images);
+    section(L"Purchase", PurchaseEntries, OTS_Images, RPLNS_Images);
+    top += 6;
+    LateMarkImage = image(4, top);
+    label(L"Indicates a late or an on hold kanban.", 34, top + 3, 200);
+    top += 24;
+    NoFillMarkImage = image(4, top);
+    label(L"No fill", 34, top + 3, 100);
+    top += 24;
+    TemporaryMarkImage = image(4, top);
+    label(L"Temporary", 34, top + 3, 100);
+}
+
+void TKVKanbanStatusBoardForm::LoadLegendImages()
+{
+    auto trace = Trace(L"LoadLegendImages");
+    LateMarkImage->Picture().LoadFromResourceName(L"CKVBMP_EXCLAMATION_MARK");
+    NoFillMarkImage->Picture().LoadFromResourceName(L"CKVBMP_NOFILL_MARK");
+    TemporaryMarkImage->Picture().LoadFromResourceName(L"CKVBMP_TEMPORARY_MARK");
+    // The card bitmaps of the graph are the same templates filled with the same status colours.
+    auto fill = [](const std::vector<TImage*>& prmImages, const auto& prmEntries, TKVKanbanKind prmKind)
+    {
+        size_t i = 0;
+        for (const LegendEntry& entry : prmEntries)
+        {
+            prmImages[i]->Picture().Assign(*GetKanbanBitmap(entry.Status, prmKind, false, kvrtNormal));
+            prmImages[i]->PictureChanged();
+            ++i;
+        }
+    };
+    fill(OTP_Images, ProductionEntries, kvkkProductionOneTime);
+    fill(RPLNP_Images, ProductionEntries, kvkkProductionReplenishment);
+    fill(OTS_Images, PurchaseEntries, kvkkPurchaseOneTime);
+    fill(RPLNS_Images, PurchaseEntries, kvkkPurchaseReplenishment);
+}
+
+void TKVKanbanStatusBoardForm::SetNavigationContext(const String&, int) {}
+
+String TKVKanbanStatusBoardForm::GetHelpSessionID()
+{
+    return L"/tovanierp/kv/planboard/kanbanstatusboard";
+}
+
+String TKVKanbanStatusBoardForm::GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint)
+{
+    const TPoint inLegend = LegendSplitter->ScreenToClient(ScreenPoint);
+    if (inLegend.X < 0 || inLegend.Y < 0 || inLegend.X >= LegendSplitter->Width() ||
+        inLegend.Y >= LegendSplitter->Height())
+    {
+        return TKVDataForm::GetHelpContextAtPos(Control, ScreenPoint);
+    }
+    const TPoint inMain = MainSplitter->ScreenToClient(ScreenPoint);
+    if (inMain.X < MainSplitter->Position())
+    {
+        String keyword = StringGrid->HelpKeyword;
+        const TPoint inGrid = StringGrid->ScreenToClient(ScreenPoint);
+        int col = -1;
+        int row = -1;
+        StringGrid->MouseToCell(inGrid.X, inGrid.Y, col, row);
+        if (col >= 0)
+        {
+            const String title = StringGrid->Cells(col, 0);
+            for (const TitleKeyword& entry : ColumnKeywords)
+            {
+                if (title == entry.Title)
+                {
+                    keyword = entry.Keyword;
+                }
+            }
+        }
+        return keyword;
+    }
+    if (LegendSplitter->HiddenPane() == hpNone && inLegend.X > LegendSplitter->Position())
+    {
+        return LegendSplitter->HelpKeyword;
+    }
+    String keyword = KVBitmapLines->HelpKeyword;
+    const TPoint inGraph = KVBitmapLines->ScreenToClient(ScreenPoint);
+    if (const TKVStatusLineNode* node = KanbanAt(inGraph.X, inGraph.Y))
+    {
+        GetKanbanHelpKeyword(node->Status, node->Kind, node->ReplenishmentType, keyword, node->Late,
+                             node->OnHold);
+    }
+    return keyword;
+}
+
+void TKVKanbanStatusBoardForm::LoadClassContext()
+{
+    TKVDataForm::LoadClassContext();
+    MainSplitter->SetPercent(ReadPersistent(L"Splitter", 35).AsInteger());
+    dataModule_->SetFilterProd(ReadPersistent(L"FilterProd", String()).AsString());
+    dataModule_->SetFilterProdPD(ReadPersistent(L"FilterProdPD", String()).AsString());
+    dataModule_->SetFilterSupp(ReadPersistent(L"FilterSupp", String()).AsString());
+    dataModule_->SetFilterSuppPD(ReadPersistent(L"FilterSuppPD", String()).AsString());
+}
+
+void TKVKanbanStatusBoardForm::SaveClassContext()
+{
+    TKVDataForm::SaveClassContext();
+    WritePersistent(L"Splitter", MainSplitter->Percent());
+    WritePersistent(L"FilterProd", dataModule_->FilterProd);
+    WritePersistent(L"FilterProdPD", dataModule_->FilterProdPD);
+    WritePersistent(L"FilterSupp", dataModule_->FilterSupp);
+    WritePersistent(L"FilterSuppPD", dataModule_->FilterSuppPD);
+}
+
+void TKVKanbanStatusBoardForm::CancelHint()
+{
+    KVBitmapLines->SetShowHint(false);
+    KVBitmapLines->SetShowHint(true);
+}
+
+void TKVKanbanStatusBoardForm::SetHints(bool On)
+{
+    KVBitmapLines->SetShowHint(On);
+}
+
+void TKVKanbanStatusBoardForm::SetViewMode(int Mode)
+{
+    auto trace = Trace(L"SetViewMode");
+    if (Mode == viewMode_)
+    {
+        return;
+    }
+    viewMode_ = Mode;
+    OneTimeModeSpeedButton->SetDown(Mode == 0);
+    ReplenishmentModeSpeedButton->SetDown(Mode != 0);
+    CategorySpeedButton->SetEnabled(Mode != 0);
+    RefreshGraph();
+}
+
+int TKVKanbanStatusBoardForm::GetCategories()
+{
+    return ReadPersistent(L"ReplenishmentType", 15).AsInteger();
+}
+
+void TKVKanbanStatusBoardForm::ClearGraph()
+{
+    auto trace = Trace(L"ClearGraph");
+    KVBitmapLines->ClearShapes();
+    KVBitmapLines->Clear();
+}
+
+void TKVKanbanStatusBoardForm::RefreshGraph()
+{
+    auto trace = Trace(L"RefreshGraph");
+    KVBitmapLines->SetAutoRepaint(false);
+    Step(L"RefreshGraph", L"ClearGraph");
+    ClearGraph();
+    StartProgress(10);
+    struct Restore
+    {
+        TKVKanbanStatusBoardForm& Form;
+        ~Restore()
+        {
+            Form.StopProgress();
+            Form.KVBitmapLines->SetAutoRepaint(true);
+        }
+    } restore{*this};
+    TCursorScope cursor(crHourGlass);
+    Step(L"RefreshGraph", L"Clean");
+    dataModule_->Clean();
+    dataModule_->Mode = static_cast<std::uint8_t>(viewMode_);
+    dataModule_->Categories = GetCategories();
+    Step(L"RefreshGraph", L"StartService");
+    dataModule_->StartService();
+    Step(L"RefreshGraph", L"OpenTables");
+    dataModule_->OpenTables();
+    RefreshGridHeader();
+    Step(L"RefreshGraph", L"GetAllKanbanLoop and Kanban");
+    const TKVKanbanStatusKanbanLoop& loop = dataModule_->KanbanLoop;
+    const TKVKanbanStatusKanban& k = dataModule_->Kanban;
+    while (dataModule_->NextKanbanLoop())
+    {
+        TKVStatusLine* line = KVBitmapLines->AddLine(
+            loop.ItemCode, loop.PointOfOriginCode, loop.WarehouseCode, loop.ItemDescription, loop.PartNumber);
+        while (dataModule_->NextKanban())
+        {
+            const bool oneTime = k.Kind == kvkkProductionOneTime || k.Kind == kvkkPurchaseOneTime;
+            if (oneTime != (viewMode_ == 0))
+            {
+                continue;
+            }
+            String statusText;
+            KanbanStatusName(k.Status, k.Kind, statusText);
+            const bool late = dataModule_->GetPDDate() > k.DueDate && k.Status != kvksCompleted;
+            TKVStatusLineNode* node =
+                line->AddKanban(k.SeqNo, k.KanbanId, k.Kind, k.Status, statusText, loop.ItemCode, k.Quantity,
+                                k.DueDate, k.ScheduledDate, late, k.OnHold != 0);
+            node->AcknowledgedDate = k.AckDate;
+            node->PlannedShipDate = k.ShippedDate;
+            node->Remark = k.Reason;
+            node->ReplenishmentType = k.Category;
+            node->ReleaseDate = k.ReleaseDate;
+            node->ReceiptDate = k.ReceiptDate;
+            node->CompletionDate = k.CompleteDate;
+            node->RemainingQuantity = k.RemainingQty;
+            node->PONumber = k.PONumber;
+            node->POPosition = k.POPosition;
+            node->CompletedQuantity = k.CompletedQuantity;
+            node->AcknowledgedQuantity = k.AcknowledgedQuantity;
+            node->AvailableQuantity = k.AvailableQuantity;
+        }
+    }
+    Step(L"RefreshGraph", L"Refresh");
+    KVBitmapLines->SetAutoRepaint(true);
+    // Lays the lines out now, so that the grid shows exactly the lines the graph shows.
+    KVBitmapLines->Organize();
+    KVBitmapLines->UpdateScrollBars();
+    KVBitmapLines->Repaint();
+    RefreshGrid();
+    FindSpeedButton->SetEnabled(KVBitmapLines->ShapeCount() > 0);
+}
+
+void TKVKanbanStatusBoardForm::RefreshGridHeader()
+{
+    auto trace = Trace(L"RefreshGridHeader");
+    const int title = !dataModule_->FilterSupp.empty()   ? 12028
+                      : !dataModule_->FilterProd.empty() ? 12027
+                                                         : 12035;
+    for (int i = 0; i < ColumnTitles.Count(); ++i)
+    {
+        if (ColumnTitles.GetObject(i) == &ColumnTitles)
+        {
+            ColumnTitles.Put(i, LoadMessage(title));
+        }
+    }
+    const int partNumber = ColumnTitles.IndexOf(SupplierPartNumberTitle);
+    if (partNumber >= 0 && partNumber < StringGrid->ColCount())
+    {
+        StringGrid->SetColWidths(partNumber,
+                                 !dataModule_->FilterProd.empty() ? 0 : StringGrid->DefaultColWidth());
+    }
+    for (int i = 0; i < ColumnTitles.Count() && i < StringGrid->ColCount(); ++i)
+    {
+        StringGrid->SetCells(i, 0, ColumnTitles[i]);
+    }
+}
+
+void TKVKanbanStatusBoardForm::RefreshGrid()
+{
+    auto trace = Trace(L"RefreshGrid");
+    int rows = 1;
+    for (int i = 0; i < KVBitmapLines->TotalLineCount(); ++i)
+    {
+        rows += KVBitmapLines->Lines(i)->Visible ? 1 : 0;
+    }
+    StringGrid->SetFixedRows(0);
+    if (rows < 2)
+    {
+        StringGrid->SetRowCount(2);
+        for (int c = 0; c < StringGrid->ColCount(); ++c)
+        {
+            StringGrid->SetCells(c, 1, String());
+        }
+        StringGrid->SetFixedRows(1);
+    }
+    else
+    {
+        StringGrid->SetRowCount(rows);
+        StringGrid->SetFixedRows(1);
+        StringGrid->SetDefaultRowHeight(30);
+        for (int c = 0; c < ColumnTitles.Count() && c < StringGrid->ColCount(); ++c)
+        {
+            StringGrid->SetCells(c, 0, ColumnTitles[c]);
+        }
+        const int source =
+            std::max({ColumnTitles.IndexOf(LoadMessage(12035)), ColumnTitles.IndexOf(LoadMessage(12028)),
+                      ColumnTitles.IndexOf(LoadMessage(12027))});
+        const int destination = ColumnTitles.IndexOf(LoadMessage(12036));
+        const int item = ColumnTitles.IndexOf(LoadMessage(12037));
+        const int description = ColumnTitles.IndexOf(LoadMessage(12038));
+        const int partNumber = ColumnTitles.IndexOf(LoadMessage(12039));
+        int row = 1;
+        for (int i = 0; i < KVBitmapLines->TotalLineCount(); ++i)
+        {
+            const TKVStatusLine* line = KVBitmapLines->Lines(i);
+            if (!line->Visible)
+            {
+                continue;
+            }
+            const std::pair<int, const String*> cells[] = {{source, &line->SupplyingSource},
+                                                           {destination, &line->Destination},
+                                                           {item, &line->Item},
+                                                           {description, &line->Description},
+                                                           {partNumber, &line->SupplierPartNumber}};
+            for (const auto& [column, text] : cells)
+            {
+                if (column >= 0)
+                {
+                    StringGrid->SetCells(column, row, *text);
+                }
+            }
+            ++row;
+        }
+    }
+    KVBitmapLines->Repaint();
+}
+
+bool TKVKanbanStatusBoardForm::LocateKanban(const String& Id, int Sequence)
+{
+    auto trace = Trace(L"LocateKanban");
+    const String wanted = UpperCase(Id);
+    KVBitmapLines->ClearSelection();
+    for (int i = 0; i < KVBitmapLines->ShapeCount(); ++i)
+    {
+        auto* node = dynamic_cast<TKVStatusLineNode*>(KVBitmapLines->Shapes(i));
+        if (node != nullptr && node->SequenceNumber == Sequence && UpperCase(node->Code()) == wanted)
+        {
+            KVBitmapLines->Select(node, true);
+        }
+    }
+    for (int i = 0; i < KVBitmapLines->SelectedCount(); ++i)
+    {
+        KVBitmapLines->ScrollIntoView(KVBitmapLines->SelectedShape(i));
+    }
+    return KVBitmapLines->SelectedCount() > 0;
+}
+
+std::vector<std::pair<String, int>> TKVKanbanStatusBoardForm::KanbansInDisplayOrder() const
+{
+    std::vector<std::pair<String, int>> kanbans;
+    for (int i = 0; i < KVBitmapLines->TotalLineCount(); ++i)
+    {
+        for (const TKVStatusLineNode* node : KVBitmapLines->Lines(i)->Kanbans)
+        {
+            kanbans.emplace_back(node->Code(), node->SequenceNumber);
+        }
+    }
+    return kanbans;
+}
+
+void TKVKanbanStatusBoardForm::RefreshBtnClick(TObject*)
+{
+    auto trace = Trace(L"RefreshBtnClick");
+    if (IsShiftDown() || !IsRefreshFlashing())
+    {
+        dataModule_->ForceNetListRefresh();
+    }
+    RefreshGraph();
+}
+
+void TKVKanbanStatusBoardForm::FindSpeedButtonClick(TObject*)
+{
+    auto trace = Trace(L"FindSpeedButtonClick");
+    String id;
+    int sequence = 0;
+    if (!RunFindKanbanDialog(this, KanbansInDisplayOrder(), id, sequence))
+    {
+        return;
+    }
+    if (!LocateKanban(id, sequence))
+    {
+        MessageDlg(LoadMessage(12006), mtInformation, {mbOK}, 0);
+    }
+}
+
+void TKVKanbanStatusBoardForm::FilterSpeedButtonClick(TObject*)
+{
+    auto trace = Trace(L"FilterSpeedButtonClick");
+    std::unique_ptr<TKVSelectSupplierCellForm> dialog(Forms::Create<TKVSelectSupplierCellForm>(this));
+    if (dialog->Execute() != mrOk)
+    {
+        return;
+    }
+    dataModule_->SetFilterSupp(dialog->SupplierList);
+    dataModule_->SetFilterSuppPD(dialog->SupplierListPD);
+    dataModule_->SetFilterProd(dialog->ProductionCellList);
+    dataModule_->SetFilterProdPD(dialog->ProductionCellListPD);
+    dialog.reset();
+    RefreshGraph();
+    RefreshGridHeader();
+}
+
+void TKVKanbanStatusBoardForm::CategorySpeedButtonClick(TObject*)
+{
+    auto trace = Trace(L"CategorySpeedButtonClick");
+    std::unique_ptr<TKVCategoriesDLG> dialog(Forms::Create<TKVCategoriesDLG>(this));
+    dialog->Mask = GetCategories();
+    if (dialog->Execute() == mrOk)
+    {
+        WritePersistent(L"ReplenishmentType", dialog->Mask);
+        dialog.reset();
+        RefreshGraph();
+    }
+}
+
+void TKVKanbanStatusBoardForm::OneTimeModeSpeedButtonClick(TObject*)
+{
+    SetViewMode(0);
+}
+
+void TKVKanbanStatusBoardForm::ReplenishmentModeSpeedButtonClick(TObject*)
+{
+    SetViewMode(1);
+}
+
+void TKVKanbanStatusBoardForm::ViewKanbanDetailsActionUpdate(TObject*)
+{
+    ViewKanbanDetailsAction->SetEnabled(KVBitmapLines->SelectedKanban() != nullptr);
+}
+
+void TKVKanbanStatusBoardForm::ViewKanbanDetailsActionExecute(TObject*)
+{
+    auto trace = Trace(L"ViewKanbanDetailsActionExecute");
+    const TKVTreeNodeShape* node = KVBitmapLines->SelectedKanban();
+    if (node == nullptr)
+    {
+        return;
+    }
+    SetHints(false);
+    NavigateToKanbanDetail(node->Code(), node->SequenceNumber);
+    SetHints(true);
+}
+
+void TKVKanbanStatusBoardForm::NavigateToKanbanDetail(const String& Id, int Sequence)
+{
+    auto trace = Trace(L"NavigateToKanbanDetail");
+    SetHints(false);
+    const ComPtr<IKVPlandeck> application = GetApplication();
+    if (!KanbanDetailBoard && application)
+    {
+        ::Variant board;
+        if (SUCCEEDED(application->CreateKanbanDetailBoard(board.Out())))
+        {
+            KanbanDetailBoard = InterfaceFromVariant<IKVKanbanDetail>(board);
+            // Registered like the dependencies board, so that it stays open when this board closes.
+            if (KVClientForm != nullptr && KanbanDetailBoard)
+            {
+                KVClientForm->AddOpenBoard(InterfaceFromVariant<IKVBase>(board));
+            }
+        }
+    }
+    if (KanbanDetailBoard)
+    {
+        BSTR id = SysAllocWide(Id);
+        KanbanDetailBoard->SetNavigationContext(id, Sequence);
+        SysFreeString(id);
+    }
+    SetHints(true);
+}
+
+void TKVKanbanStatusBoardForm::ViewKanbanDependenciesActionUpdate(TObject*)
+{
+    const auto* node = dynamic_cast<const TKVStatusLineNode*>(KVBitmapLines->SelectedKanban());
+    ViewKanbanDependenciesAction->SetEnabled(
+        node != nullptr && (node->Kind == kvkkProductionOneTime || node->Kind == kvkkPurchaseOneTime));
+}
+
+void TKVKanbanStatusBoardForm::ViewKanbanDependenciesActionExecute(TObject*)
+{
+    auto trace = Trace(L"ViewKanbanDependenciesActionExecute");
+    const auto* node = dynamic_cast<const TKVStatusLineNode*>(KVBitmapLines->SelectedKanban());
+    if (node != nullptr && (node->Kind == kvkkProductionOneTime || node->Kind == kvkkPurchaseOneTime))
+    {
+        NavigateToKanbanDependencies(node->Code(), node->SequenceNumber);
+    }
+}
+
+void TKVKanbanStatusBoardForm::NavigateToKanbanDependencies(const String& Id, int Sequence)
+{
+    auto trace = Trace(L"NavigateToKanbanDependencies");
+    if (!KanbanDependenciesBoard)
+    {
+        const ComPtr<IKVPlandeck> application = GetApplication();
+        if (!application)
+        {
+            return;
+        }
+        ::Variant board;
+        const HRESULT hr = application->CreateKanbanDependenciesBoard(board.Out());
+        if (FAILED(hr))
+        {
+            Ostrel_TLB::RaiseOleError(hr);
+        }
+        KanbanDependenciesBoard = InterfaceFromVariant<IKVKanbanDependencies>(board);
+        if (KVClientForm != nullptr)
+        {
+            KVClientForm->AddOpenBoard(InterfaceFromVariant<IKVBase>(board));
+        }
+    }
+    if (KanbanDependenciesBoard)
+    {
+        KanbanDependenciesBoard->put_Visible(-1);
+        BSTR id = SysAllocWide(Id);
+        KanbanDependenciesBoard->SetNavigationContext(id, Sequence);
+        SysFreeString(id);
+    }
+}
+
+void TKVKanbanStatusBoardForm::KVBitmapLinesSelectShape(TObject*, TTreeNodeShape*)
+{
+    const TKVTreeNodeShape* node = KVBitmapLines->SelectedKanban();
+    int16_t visible = 0;
+    if (node != nullptr && KanbanDetailBoard && SUCCEEDED(KanbanDetailBoard->get_Visible(&visible)) &&
+        visible != 0)
+    {
+        BSTR id = SysAllocWide(node->Code());
+        KanbanDetailBoard->SetNavigationContext(id, node->SequenceNumber);
+        SysFreeString(id);
+    }
+}
+
+TKVStatusLineNode* TKVKanbanStatusBoardForm::KanbanAt(int X, int Y) const
+{
+    return dynamic_cast<TKVStatusLineNode*>(KVBitmapLines->ShapeAt(X, Y));
+}
+
+void TKVKanbanStatusBoardForm::KVBitmapLinesMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X,
+                                                      int Y)
+{
+    TKVStatusLineNode* node = KanbanAt(X, Y);
+    if (Button == mbRight && node != nullptr && !node->Selected())
+    {
+        KVBitmapLines->ClearSelection();
+        KVBitmapLines->Select(node, false);
+    }
+    if (Button == mbLeft && Shift.Contains(ssCtrl) && Shift.Contains(ssShift) && Shift.Contains(ssAlt))
+    {
+        KVBitmapLines->BackImage.Assign(HiddenImage->Picture());
+        KVBitmapLines->Invalidate();
+    }
+}
+
+void TKVKanbanStatusBoardForm::PopupMenuPopup(TObject*)
+{
+    KVBitmapLines->HideHint();
+}
+
+void TKVKanbanStatusBoardForm::KVBitmapLinesKeyPress(TObject*, wchar_t& Key)
+{
+    Key = 0;
+}
+
+void TKVKanbanStatusBoardForm::StringGridKeyPress(TObject*, wchar_t& Key)
+{
+    Key = 0;
+}
+
+void TKVKanbanStatusBoardForm::StringGridKeyDown(TObject*, WORD& Key, TShiftState)
+{
+    Key = 0;
+}
+
+void TKVKanbanStatusBoardForm::StringGridKeyUp(TObject*, WORD& Key, TShiftState)
+{
+    Key = 0;
+}
+
+void TKVKanbanStatusBoardForm::StringGridMouseWheelDown(TObject*, TShiftState, TPoint, bool& Handled)
+{
+    Handled = true;
+}
+
+void TKVKanbanStatusBoardForm::StringGridSelectCell(TObject*, int, int, bool&) {}
+
+void TKVKanbanStatusBoardForm::StringGridMouseUp(TObject*, TMouseButton, TShiftState, int, int)
+{
+    auto trace = Trace(L"StringGridMouseUp");
+    const int partNumber = ColumnTitles.IndexOf(LoadMessage(12039));
+    for (int c = 0; c < StringGrid->ColCount(); ++c)
+    {
+        if (c != partNumber && StringGrid->ColWidths(c) < 20)
+        {
+            StringGrid->SetColWidths(c, 20);
+        }
+        if (StringGrid->ColWidths(c) > StringGrid->Width() - 10)
+        {
+            StringGrid->SetColWidths(c, StringGrid->Width() - 10);
+        }
+    }
+}
+
+void TKVKanbanStatusBoardForm::ToolbarPanelResize(TObject*)
+{
+    HelpBtn->SetLeft(ToolbarPanel->Width() - HelpBtn->Width() - 5);
+}

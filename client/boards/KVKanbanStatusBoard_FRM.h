@@ -1,15 +1,130 @@
 #pragma once
-// Placeholder of the board window: it keeps what it was asked to show.
-#include "boards/KVBoardNavigation.h"
-#include "framework/KVBase_FRM.h"
+// The Kanban Status Board: the kanban loops in a grid on the left and, beside it, the status-line
+// graph with one line of status bitmaps per loop. The user switches between one-time and
+// replenishment kanbans, filters by production cells or suppliers and by replenishment type, finds
+// a kanban, and opens the Kanban Detail or Kanban Dependencies Board of the selected kanban.
+#include "boards/KVKanbanStatusBoard_DM.h"
+#include "controls/KVBitmapLines_CMP.h"
+#include "framework/KVData_FRM.h"
 
-class TKVKanbanStatusBoardForm : public TKVBaseForm
+#include "vcl/controls/TAction.h"
+#include "vcl/controls/TActionList.h"
+#include "vcl/controls/TImage.h"
+#include "vcl/controls/TLabel.h"
+#include "vcl/controls/TPanel.h"
+#include "vcl/controls/TPopupMenu.h"
+#include "vcl/controls/TScrollBar.h"
+#include "vcl/controls/TSpeedButton.h"
+#include "vcl/grids/TStringGrid.h"
+
+#include <utility>
+#include <vector>
+
+class TKVKanbanStatusBoardForm : public TKVDataForm
 {
-    VCL_CLASS(TKVKanbanStatusBoardForm, TKVBaseForm)
+    VCL_CLASS(TKVKanbanStatusBoardForm, TKVDataForm)
 
     explicit TKVKanbanStatusBoardForm(TComponent* AOwner);
+    ~TKVKanbanStatusBoardForm() override;
 
+    // Asked by the automation object; the board shows every loop whatever it is given.
     void SetNavigationContext(const String& AKanbanID, int ASequenceNumber);
 
-    TKVBoardNavigationList Navigations;
+    String GetHelpSessionID() override;
+    String GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint) override;
+    void LoadClassContext() override;
+    void SaveClassContext() override;
+    int GetDefaultHeight() override { return 545; }
+    TKVDataModule* GetDataModule() override { return dataModule_; }
+    TSpeedButton* GetRefreshButton() override { return RefreshBtn; }
+    void CancelHint() override;
+
+    TKVKanbanStatusDataModule* DataModule() const { return dataModule_; }
+    // 0 one-time kanbans, 1 replenishment kanbans.
+    int ViewMode() const { return viewMode_; }
+    void SetViewMode(int Mode);
+    int GetCategories();
+    // The grid's column titles; the supplying-source column's entry is marked by its object.
+    TStringList ColumnTitles;
+
+    void RefreshGraph();
+    void ClearGraph();
+    void RefreshGrid();
+    void RefreshGridHeader();
+    // Selects every kanban with this id (in any case) and sequence and scrolls it into view.
+    bool LocateKanban(const String& Id, int Sequence);
+    // Every kanban of every line in display order, as the find dialog lists them.
+    std::vector<std::pair<String, int>> KanbansInDisplayOrder() const;
+    void NavigateToKanbanDetail(const String& Id, int Sequence);
+    void NavigateToKanbanDependencies(const String& Id, int Sequence);
+    void LoadLegendImages();
+
+    void RefreshBtnClick(TObject* Sender);
+    void FindSpeedButtonClick(TObject* Sender);
+    void FilterSpeedButtonClick(TObject* Sender);
+    void CategorySpeedButtonClick(TObject* Sender);
+    void OneTimeModeSpeedButtonClick(TObject* Sender);
+    void ReplenishmentModeSpeedButtonClick(TObject* Sender);
+    void ViewKanbanDetailsActionUpdate(TObject* Sender);
+    void ViewKanbanDetailsActionExecute(TObject* Sender);
+    void ViewKanbanDependenciesActionUpdate(TObject* Sender);
+    void ViewKanbanDependenciesActionExecute(TObject* Sender);
+    void KVBitmapLinesSelectShape(TObject* Sender, TTreeNodeShape* Shape);
+    void KVBitmapLinesMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void PopupMenuPopup(TObject* Sender);
+    void KVBitmapLinesKeyPress(TObject* Sender, wchar_t& Key);
+    void StringGridKeyPress(TObject* Sender, wchar_t& Key);
+    void StringGridKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void StringGridKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+    void StringGridMouseWheelDown(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);
+    void StringGridSelectCell(TObject* Sender, int ACol, int ARow, bool& CanSelect);
+    void StringGridMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ToolbarPanelResize(TObject* Sender);
+
+    TPanel* ToolbarPanel;
+    TSpeedButton* RefreshBtn;
+    TSpeedButton* FindSpeedButton;
+    TSpeedButton* FilterSpeedButton;
+    TSpeedButton* CategorySpeedButton;
+    TSpeedButton* OneTimeModeSpeedButton;
+    TSpeedButton* ReplenishmentModeSpeedButton;
+    TSpeedButton* HelpBtn;
+    TRzSplitter* MainSplitter;
+    TStringGrid* StringGrid;
+    TPanel* GraphPanel;
+    TKVBitmapLines* KVBitmapLines;
+    TScrollBar* VerticalScrollBar;
+    TScrollBar* HorizontalScrollBar;
+    TImage* HiddenImage;
+    TPopupMenu* PopupMenu;
+    TMenuItem* ViewKanbanDependenciesMenuItem;
+    TMenuItem* ViewKanbanDetailsMenuItem;
+    TActionList* ActionList;
+    TAction* ViewKanbanDependenciesAction;
+    TAction* ViewKanbanDetailsAction;
+    TPanel* LegendPanel;
+    // The legend's status images: one-time and replenishment, production and purchase.
+    std::vector<TImage*> OTP_Images;
+    std::vector<TImage*> RPLNP_Images;
+    std::vector<TImage*> OTS_Images;
+    std::vector<TImage*> RPLNS_Images;
+    TImage* LateMarkImage;
+    TImage* NoFillMarkImage;
+    TImage* TemporaryMarkImage;
+
+    // The boards this window opened; none until asked for.
+    ComPtr<IKVKanbanDetail> KanbanDetailBoard;
+    ComPtr<IKVKanbanDependencies> KanbanDependenciesBoard;
+
+protected:
+    void Created() override;
+
+private:
+    void BuildLegend();
+    // The kanban under a point of the graph; nullptr for none.
+    TKVStatusLineNode* KanbanAt(int X, int Y) const;
+    void SetHints(bool On);
+
+    TKVKanbanStatusDataModule* dataModule_;
+    int viewMode_ = 1;
 };

@@ -1,16 +1,21 @@
 #pragma once
 // The entry and exit trace lines of a routine: "Begin - <name>" now, "End   - <name>" when the
-// scope ends, also when it ends by an exception.
+// scope ends, also when it ends by an exception. Some units write other line heads ("End  - " in
+// the status data modules); they pass both heads.
 #include "framework/KVFctUtils_UNT.h"
 
 class TKVTraceScope
 {
 public:
-    explicit TKVTraceScope(String Name) : name_(std::move(Name)) { WriteTrace(String(L"Begin - ") + name_); }
-    ~TKVTraceScope() { WriteTrace(String(L"End   - ") + name_); }
+    explicit TKVTraceScope(const String& Name) : TKVTraceScope(L"Begin - ", L"End   - ", Name) {}
+    TKVTraceScope(const String& Begin, const String& End, const String& Name) : end_(End + Name)
+    {
+        WriteTrace(Begin + Name);
+    }
+    ~TKVTraceScope() { WriteTrace(end_); }
     TKVTraceScope(const TKVTraceScope&) = delete;
     TKVTraceScope& operator=(const TKVTraceScope&) = delete;
 
 private:
-    String name_;
+    String end_;
 };

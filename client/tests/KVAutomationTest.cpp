@@ -8,6 +8,7 @@
 #include "framework/KVObjectManager_UNT.h"
 #include "support/ClientTestSupport.h"
 #include "support/FakeOstrelManager.h"
+#include "framework/KVResources_UNT.h"
 #include "support/GuiTestSupport.h"
 
 #include "com/Bstr.h"
@@ -56,6 +57,12 @@ protected:
     Automation()
     {
         TKVClientForm::ServerCreatorForTesting() = [this](const String&) { return fake->Interface(); };
+        // A status board draws its pictures and loads its document at creation: a plant without
+        // kanbans.
+        RegisterKVResources();
+        fake->Answer(L"GenerateKSB", {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n"
+                                                                   L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
+                                                                   L"</KSBData>\r\n")}});
         TKVClientForm::QuitForTesting() = [] {};
         AnswerCellLeaderBoard(*fake.get());
         commandLine = std::make_unique<ScopedCommandLine>(std::vector<String>{L"-Hostname:h", L"-User:demo"});

@@ -14,6 +14,7 @@
 #include "framework/KVObjectManager_UNT.h"
 #include "support/ClientTestSupport.h"
 #include "support/FakeOstrelManager.h"
+#include "framework/KVResources_UNT.h"
 #include "support/GuiTestSupport.h"
 
 #include "com/Bstr.h"
@@ -79,6 +80,12 @@ protected:
         TKVClientForm::QuitForTesting() = [this] { ++quits; };
         fake->Answer(L"GetCompanyNumber", {{L"prmCompanyNumber", ::Variant(int32_t{7})}});
         AnswerCellLeaderBoard(*fake.get());
+        // A status board draws its pictures and loads its document at creation: a plant without
+        // kanbans.
+        RegisterKVResources();
+        fake->Answer(L"GenerateKSB", {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n"
+                                                                   L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
+                                                                   L"</KSBData>\r\n")}});
     }
 
     ~MainWindow() override

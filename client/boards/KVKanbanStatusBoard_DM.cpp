@@ -1,0 +1,251 @@
+#include "boards/KVKanbanStatusBoard_DM.h"
+
+#include "framework/KVTraceScope.h"
+#include "framework/KVClient_FRM.h"
+#include "framework/KVFctUtils_UNT.h"
+#include "vcl/rtl/SysExceptions.h"
+
+namespace
+{
+const wchar_t* const ClassPrefix = L"TKVKanbanStatusDataModule.";
+
+TKVTraceScope Trace(const wchar_t* prmName)
+{
+    return TKVTraceScope(String(L"Begin - ") + ClassPrefix, String(L"End  - ") + ClassPrefix, prmName);
+}
+
+void Step(const wchar_t* prmStep)
+{
+    WriteTrace(String(ClassPrefix) + L"StartService." + prmStep);
+}
+
+// A date-time "yyyy/mm/dd hh:nn:ss"; a value that does not convert keeps the field.
+void ReadDateTime(const TKVAttributeReader& prmReader, const String& prmName, TDateTime& prmField)
+{
+    String text;
+    if (!prmReader.Read(prmName, text))
+    {
+        return;
+    }
+    try
+    {
+        prmField = StrToServerDateTime(text);
+    }
+    catch (const EConvertError&)
+    {
+    }
+}
+
+const MSXML::DOMNode& NamedOrNull(const MSXML::DOMNode& prmNode, const wchar_t* prmName)
+{
+    static const MSXML::DOMNode none;
+    return prmNode && prmNode.nodeName() == prmName ? prmNode : none;
+}
+} // namespace
+
+TKVKanbanStatusDataModule::TKVKanbanStatusDataModule(TComponent* AOwner) : TKVDataModule(AOwner)
+{
+    NeedRefreshCheckTimer = new TTimer(this);
+    NeedRefreshCheckTimer->SetName(L"NeedRefreshCheckTimer");
+    NeedRefreshCheckTimer->SetEnabled(false);
+    NeedRefreshCheckTimer->SetInterval(2000);
+    NeedRefreshCheckTimer->OnTimer = Handler(this, &TKVKanbanStatusDataModule::NeedRefreshCheckTimerTimer);
+    staleCheck_.Check = [this]
+    {
+        String cells;
+        String suppliers;
+        int type = 0;
+        GetNeedRefreshArguments(cells, suppliers, type);
+        return GetServer().KSBNeedRefresh(cells, suppliers, TimeStamp, type, Categories);
+    };
+    NeedRefreshCheckTimer->SetInterval(static_cast<unsigned>(GetClientRefreshRate()));
+}
+
+TKVKanbanStatusDataModule::~TKVKanbanStatusDataModule()
+{
+    Clean();
+}
+
+void TKVKanbanStatusDataModule::GetSourceArguments(String& SourceList, int& SourceType) const
+{
+    SourceList = HasFilter() ? FilterSuppPD + FilterProdPD : String();
+    SourceType = SourceList.empty() ? 0 : !FilterSupp.empty() ? 20 : 10;
+}
+
+void TKVKanbanStatusDataModule::GetNeedRefreshArguments(String& CellList, String& SupplierList,
+                                                        int& CheckType) const
+{
+    if (HasFilter())
+    {
+        CellList = FilterProdPD;
+        SupplierList = FilterSuppPD;
+        CheckType = !FilterSupp.empty() ? 2 : 1;
+    }
+    else
+    {
+        CellList.clear();
+        SupplierList.clear();
+        CheckType = 3;
+    }
+}
+
+void TKVKanbanStatusDataModule::StartService()
+{
+    auto trace = Trace(L"StartService");
+    Clean();
+    Step(L"SetFilters");
+    String sourceList;
+    int sourceType = 0;
+    GetSourceArguments(sourceList, sourceType);
+    Step(L"GenerateKSB");
+    String text;
+    try
+    {
+        text = GetServer().GenerateKSB(Mode, Categories, sourceList, sourceType);
+    }
+    catch (const EOleException& error)
+    {
+        RaiseServerError(error);
+    }
+    GetRefreshDate(text);
+    Step(L"SaveToFile");
+    cacheFile_.Save(text);
+    Step(L"loadXML");
+    LoadDocumentText(document_, text);
+    NeedRefreshCheckTimer->SetEnabled(KVClientForm != nullptr && KVClientForm->NeedRefresh);
+}
+
+void TKVKanbanStatusDataModule::Clean()
+{
+    auto trace = Trace(L"Clean");
+    NeedRefreshCheckTimer->SetEnabled(false);
+    CloseTables();
+    cacheFile_.Delete();
+}
+
+void TKVKanbanStatusDataModule::CloseTables()
+{
+    auto trace = Trace(L"CloseTables");
+    KanbanLoop.Node = MSXML::DOMNode();
+    Kanban.Node = MSXML::DOMNode();
+}
+
+void TKVKanbanStatusDataModule::OpenTables()
+{
+    auto trace = Trace(L"OpenTables");
+}
+
+void TKVKanbanStatusDataModule::GetRefreshDate(const String& DocumentText)
+{
+    auto trace = Trace(L"GetRefreshDate");
+    TimeStamp = DocumentTimeStamp(DocumentText);
+    staleCheck_.Loaded();
+}
+
+bool TKVKanbanStatusDataModule::NextKanbanLoop()
+{
+    auto trace = Trace(L"NextKanbanLoop");
+    const MSXML::DOMNode next = NamedOrNull(
+        KanbanLoop.Node ? KanbanLoop.Node.nextSibling() : document_.selectSingleNode(L"/KSBData/KanbanLoop"),
+        L"KanbanLoop");
+    Kanban.Node = MSXML::DOMNode();
+    if (!next)
+    {
+        KanbanLoop.Node = MSXML::DOMNode();
+        return false;
+    }
+    ReadKanbanLoop(next);
+    KanbanLoop.Node = next;
+    return true;
+}
+
+bool TKVKanbanStatusDataModule::NextKanban()
+{
+    auto trace = Trace(L"NextKanban");
+    MSXML::DOMNode candidate;
+    if (Kanban.Node)
+    {
+        candidate = Kanban.Node.nextSibling();
+    }
+    else if (KanbanLoop.Node)
+    {
+        const MSXML::DOMNode list = KanbanLoop.Node.selectSingleNode(L"KanbanList");
+        candidate = list ? list.firstChild() : MSXML::DOMNode();
+    }
+    const MSXML::DOMNode next = NamedOrNull(candidate, L"Kanban");
+    if (!next)
+    {
+        Kanban.Node = MSXML::DOMNode();
+        return false;
+    }
+    ReadKanban(next);
+    Kanban.Node = next;
+    return true;
+}
+
+void TKVKanbanStatusDataModule::ReadKanbanLoop(const MSXML::DOMNode& Node)
+{
+    const TKVAttributeReader loop(Node);
+    loop.Read(L"PointOfOriginCode", KanbanLoop.PointOfOriginCode);
+    loop.Read(L"Type", KanbanLoop.Type);
+    for (MSXML::DOMNode child = Node.firstChild(); child; child = child.nextSibling())
+    {
+        const TKVAttributeReader reader(child);
+        if (child.nodeName() == L"Item")
+        {
+            reader.Read(L"code", KanbanLoop.ItemCode);
+            reader.Read(L"description", KanbanLoop.ItemDescription);
+            reader.Read(L"partnumber", KanbanLoop.PartNumber);
+        }
+        else if (child.nodeName() == L"Warehouse")
+        {
+            reader.Read(L"code", KanbanLoop.WarehouseCode);
+        }
+    }
+}
+
+void TKVKanbanStatusDataModule::ReadKanban(const MSXML::DOMNode& Node)
+{
+    const TKVAttributeReader reader(Node);
+    TKVKanbanStatusKanban& k = Kanban;
+    reader.ReadCode(L"Type", k.Kind, KanbanKindFromType);
+    int statusCode = -1;
+    reader.Read(L"Status", statusCode);
+    reader.Read(L"KanbanId", k.KanbanId);
+    reader.Read(L"SeqNo", k.SeqNo);
+    reader.Read(L"Quantity", k.Quantity);
+    reader.Read(L"AvailableQuantity", k.AvailableQuantity);
+    reader.Read(L"AcknowledgedQuantity", k.AcknowledgedQuantity);
+    reader.Read(L"CompletedQuantity", k.CompletedQuantity);
+    String reasonDescription;
+    reader.Read(L"ReasonDescription", reasonDescription);
+    reader.Read(L"RemainingQty", k.RemainingQty);
+    ReadDateTime(reader, L"ReleaseDate", k.ReleaseDate);
+    reader.ReadDate(L"ShippedDate", k.ShippedDate);
+    ReadDateTime(reader, L"ReceiptDate", k.ReceiptDate);
+    reader.Read(L"ReasonCode", k.Reason);
+    reader.ReadDate(L"DueDate", k.DueDate);
+    reader.ReadDate(L"StartDate", k.StartDate);
+    reader.ReadDate(L"AckDate", k.AckDate);
+    reader.ReadDate(L"ScheduledDate", k.ScheduledDate);
+    int onHold = k.OnHold;
+    if (reader.Read(L"OnHold", onHold))
+    {
+        k.OnHold = onHold != 0 ? 1 : 0;
+    }
+    reader.ReadCode(L"Category", k.Category, ReplenishmentTypeFromCategory);
+    ReadDateTime(reader, L"CompleteDate", k.CompleteDate);
+    reader.Read(L"PONumber", k.PONumber);
+    reader.Read(L"POPosition", k.POPosition);
+    if (!reasonDescription.empty())
+    {
+        k.Reason = reasonDescription;
+    }
+    String statusName;
+    k.Status = KanbanStatusFromCode(statusCode, k.Kind, statusName);
+}
+
+void TKVKanbanStatusDataModule::NeedRefreshCheckTimerTimer(TObject*)
+{
+    staleCheck_.Tick();
+}
