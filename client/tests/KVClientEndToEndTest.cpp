@@ -205,9 +205,22 @@ TEST(ClientAutomation, AnotherProcessReachesTheRunningClientsObjects)
             ComPtr<IKVPlandeck> application;
             const HRESULT created = CreateRemote<IKVPlandeck, KVPlandeckProxy>(CLSID_KVPlandeck, L"", &application);
             ASSERT_EQ(created, S_OK) << StringToUtf8(HResultMessage(created));
-            BSTR user = nullptr;
-            ASSERT_EQ(application->get_UserName(&user), S_OK);
-            EXPECT_EQ(TakeBstr(user), L"demo");
+            // The client serves its classes from the start, before its start-up has read the
+            // user from the command line; a loaded machine can answer in between.
+            std::wstring userName;
+            const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            do
+            {
+                BSTR user = nullptr;
+                ASSERT_EQ(application->get_UserName(&user), S_OK);
+                userName = TakeBstr(user);
+                if (!userName.empty())
+                {
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            } while (std::chrono::steady_clock::now() < started);
+            EXPECT_EQ(userName, L"demo");
             BSTR name = nullptr;
             ASSERT_EQ(application->get_Name(&name), S_OK);
             EXPECT_FALSE(TakeBstr(name).empty());
