@@ -1,35 +1,14 @@
 #pragma once
-// A main window on the fake server, for tests of board windows and dialogs: a temporary home and
-// current folder, scripted message boxes and modal hooks. Documents are written as the server's
-// writers do, with CR LF line ends and tab indentation.
-#include "support/ClientTestSupport.h"
-#include "support/FakeOstrelManager.h"
-#include "support/GuiTestSupport.h"
+// Board windows and dialogs on the fake server: documents written as the server's writers do, with
+// CR LF line ends and tab indentation, and the pictures registered.
+#include "FakeMainWindowFixture.h"
 
-#include "com/Bstr.h"
-#include "framework/KVClient_FRM.h"
 #include "framework/KVResources_UNT.h"
-#include "vcl/forms/Forms.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
-class FakeServerFixture : public ::testing::Test
+class FakeServerFixture : public FakeMainWindowTest
 {
 protected:
-    FakeServerFixture()
-    {
-        RegisterKVResources();
-        fake->Answer(L"GetCompanyNumber", {{L"prmCompanyNumber", ::Variant(int32_t(42))}});
-        TKVClientForm::ServerCreatorForTesting() = [this](const String&) { return fake->Interface(); };
-        mainWindow.reset(Forms::Create<TKVClientForm>(nullptr));
-    }
-    ~FakeServerFixture() override
-    {
-        mainWindow.reset();
-        TKVClientForm::ServerCreatorForTesting() = nullptr;
-    }
+    FakeServerFixture() { RegisterKVResources(); }
 
     // Lines joined by CR LF, the declaration first.
     static std::wstring Document(std::initializer_list<std::wstring> prmLines)
@@ -41,20 +20,8 @@ protected:
         }
         return text;
     }
-    // An argument the fake recorded.
-    static String ArgText(const ::Variant& prmValue)
-    {
-        return prmValue.vt == VT_BSTR ? BstrToWide(prmValue.bstrVal) : L"<not a text>";
-    }
     void AnswerText(const std::wstring& prmMethod, const std::wstring& prmOut, const std::wstring& prmText)
     {
         fake->Answer(prmMethod, {{prmOut, ::Variant(prmText)}});
     }
-
-    TemporaryPlandeckHome home;
-    TemporaryCurrentFolder folder;
-    ScopedCommandLine commandLine{{L"-Hostname:", L"-User:ann"}};
-    ScopedScriptedDialogs dialogs;
-    ComPtr<FakeOstrelManager> fake = FakeOstrelManager::Create();
-    std::unique_ptr<TKVClientForm> mainWindow;
 };

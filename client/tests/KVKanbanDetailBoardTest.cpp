@@ -129,7 +129,7 @@ TEST_F(KanbanDetailBoardTest, SupplierAndProductionKanbansShowTheirOwnQuantities
         }
     }
     EXPECT_TRUE(board->Visible());
-    EXPECT_EQ(ArgText(fake->LastCall(L"GetKanbanDetail").Arguments.at(0)), L"K-100");
+    EXPECT_EQ(ArgumentText(fake->LastCall(L"GetKanbanDetail").Arguments.at(0)), L"K-100");
 }
 
 TEST_F(KanbanDetailBoardTest, DerivedTexts)
