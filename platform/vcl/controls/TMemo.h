@@ -6,13 +6,7 @@
 
 #include <memory>
 
-enum TScrollStyle
-{
-    ssNone,
-    ssHorizontal,
-    ssVertical,
-    ssBoth
-};
+#include "vcl/controls/TScrollStyle.h"
 
 class TMemo : public TWinControl
 {

@@ -34,13 +34,7 @@ enum TGridDrawStateFlag : unsigned
 };
 using TGridDrawState = unsigned;
 
-enum TScrollStyle
-{
-    ssNone,
-    ssHorizontal,
-    ssVertical,
-    ssBoth
-};
+#include "vcl/controls/TScrollStyle.h"
 
 using TDrawCellEvent =
     std::function<void(TObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State)>;
