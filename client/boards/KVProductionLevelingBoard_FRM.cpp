@@ -1,5 +1,6 @@
 #include "boards/KVProductionLevelingBoard_FRM.h"
 
+#include "boards/KVSchedAssis_FRM.h"
 #include "boards/KVSelectLineBalance_DLG.h"
 #include "com/Bstr.h"
 #include "framework/KVClient_FRM.h"
@@ -742,12 +743,18 @@ void TKVProductionLevelingBoardForm::KVBarTreeDropBar(TObject* /*Sender*/, TKVBa
         KVBarTree->SetShowHint(false);
         const int handle = dataModule_->ChangeDateofSelectedKanban(AToNode->Date());
         const TPoint centre = ClientToScreen(Point(ClientWidth() / 2, ClientHeight() / 2));
-        if (!RunSchedulerAssistant)
-        {
-            throw Exception(L"The scheduler assistant is not available");
-        }
         String result;
-        AAccept = RunSchedulerAssistant(handle, centre, result);
+        if (RunSchedulerAssistant)
+        {
+            AAccept = RunSchedulerAssistant(handle, centre, result);
+        }
+        else
+        {
+            std::unique_ptr<TKVSchedulerAssistantForm> assistant(
+                Forms::Create<TKVSchedulerAssistantForm>(this));
+            AAccept = assistant->Execute(handle, centre) == mrOk;
+            result = assistant->Result;
+        }
         if (!result.empty())
         {
             dataModule_->ChangeDateDone(result);

@@ -96,8 +96,8 @@ class TKVProductionLevelingBoardForm : public TKVDataForm
     void DependenciesMenuClick(TObject* Sender);
     void RandomKanbanSelect1Click(TObject* Sender);
 
-    // Runs the scheduler assistant on a request; true when the planner accepted the move. Result
-    // receives the assistant's result text.
+    // Replaces the scheduler assistant's window, which validates a move, when set (tests): true
+    // when the move is accepted; Result receives the assistant's result text.
     std::function<bool(int Handle, TPoint Centre, String& Result)> RunSchedulerAssistant;
 
     TKVProductionLevelingBoardDatamodule* DataModule() const { return dataModule_; }

@@ -225,3 +225,57 @@ TEST_F(ProductionLevelingBoardTest, HintsDescribeEachKindOfBar)
     EXPECT_EQ(lines.Get(1), L"25.00 %");
     EXPECT_EQ(lines.Get(2), L"Net Required Capacity: 4h");
 }
+
+TEST_F(ProductionLevelingBoardTest, AMoveIsValidatedByTheAssistantAndAnAcceptedOneIsConfirmed)
+{
+    board->KVBarTree->Select(board->KVBarTree->OneTimeBarAt(Dec15), false);
+    board->OneTimeKanbanDBGrid->SelectedRows().Clear();
+    SelectRows({L"K1"});
+    board->DoUpdateSelectedCapacity();
+    fake->Answer(L"ChangeKanbanScheduledDate", {{L"prmHandle", ::Variant(int32_t{17})}});
+    struct Case
+    {
+        bool accept;
+        String result;
+        std::vector<String> messages;
+    };
+    const Case cases[] = {{true, L"", {L"Date sucessfully changed."}}, {false, L"-2146696950||K1:1", {}}};
+    for (const Case& c : cases)
+    {
+        int handleSeen = 0;
+        bool validatingSeen = false;
+        board->RunSchedulerAssistant = [&](int Handle, TPoint, String& Result)
+        {
+            handleSeen = Handle;
+            validatingSeen = board->KVBarTree->IsValidating();
+            Result = c.result;
+            return c.accept;
+        };
+        const size_t before = dialogs.Messages().size();
+        bool accepted = !c.accept;
+        board->KVBarTreeDropBar(nullptr, board->KVBarTree->MoveBar(),
+                                board->KVBarTree->OneTimeBarAt(Dec15 + 1), accepted);
+        EXPECT_EQ(accepted, c.accept);
+        EXPECT_EQ(handleSeen, 17);
+        EXPECT_TRUE(validatingSeen);
+        EXPECT_FALSE(board->Validating());
+        const FakeOstrelCall& move = fake->LastCall(L"ChangeKanbanScheduledDate");
+        EXPECT_EQ(ArgumentText(move.Arguments.at(0)), L"K1");
+        EXPECT_EQ(ArgumentText(move.Arguments.at(1)), L"1");
+        std::vector<String> shown;
+        for (size_t i = before; i < dialogs.Messages().size(); ++i)
+        {
+            shown.push_back(dialogs.Messages()[i].Text);
+        }
+        if (c.accept)
+        {
+            EXPECT_EQ(shown, c.messages);
+        }
+        else
+        {
+            // The refusal's reason is shown; no confirmation.
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown[0], L"Date sucessfully changed.");
+        }
+    }
+}
