@@ -559,6 +559,8 @@ void TKVProductionLevelingBoardForm::SetGridTitles()
         {L"QUANTITY", 12045}, {L"DURATION", 12044},     {L"SCHEDULEDDATE", 12043}, {L"STARTDATE", 12042},
         {L"DUEDATE", 12041},  {L"KANBANSTATUS", 12058}, {L"ITEMCODE", 12037},      {L"PRIORITY", 12195}};
     TDBGridColumns& columns = OneTimeKanbanDBGrid->Columns();
+    // One column per field the module shows, as it set them when it opened the rows.
+    columns.RebuildColumns();
     for (int i = 0; i < columns.Count(); ++i)
     {
         TColumn* column = columns.Items(i);
@@ -578,7 +580,7 @@ void TKVProductionLevelingBoardForm::SetGridTitles()
             column->SetVisible(false);
         }
     }
-    OneTimeKanbanDBGrid->Invalidate();
+    OneTimeKanbanDBGrid->LayoutChanged();
 }
 
 void TKVProductionLevelingBoardForm::OneTimeKanbanDBGridDrawDataCell(TObject* /*Sender*/, const TRect& Rect,
