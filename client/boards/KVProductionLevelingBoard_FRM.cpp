@@ -915,19 +915,38 @@ void TKVProductionLevelingBoardForm::ChangeLineBalanceMenuClick(TObject* Sender)
     KVBarTree->SetShowHint(true);
 }
 
-void TKVProductionLevelingBoardForm::NavigateDetail()
+namespace
 {
-    if (!DetailBoard || !GridOpen())
-    {
-        return;
-    }
-    TDataSet* rows = dataModule_->GridDataset;
-    BSTR id = SysAllocWide(rows->FieldByName(L"KANBANID")->AsString());
-    const HRESULT hr = DetailBoard->SetNavigationContext(id, rows->FieldByName(L"SEQNO")->AsInteger());
+// A kept board of the kanban views shows the grid's current kanban.
+template <class Board> void NavigateToCurrentKanban(Board& Target, TDataSet& Rows)
+{
+    BSTR id = SysAllocWide(Rows.FieldByName(L"KANBANID")->AsString());
+    const HRESULT hr = Target.SetNavigationContext(id, Rows.FieldByName(L"SEQNO")->AsInteger());
     SysFreeString(id);
     if (FAILED(hr))
     {
         Ostrel_TLB::RaiseOleError(hr);
+    }
+}
+
+// The interface of a board the application object made; the reference of the VARIANT is released.
+template <class Board> ComPtr<Board> BoardOf(VARIANT& Made)
+{
+    ComPtr<Board> board;
+    if (Made.vt == VT_DISPATCH && Made.pdispVal != nullptr)
+    {
+        Made.pdispVal->QueryInterface(Board::Iid, board.PutVoid());
+        Made.pdispVal->Release();
+    }
+    return board;
+}
+} // namespace
+
+void TKVProductionLevelingBoardForm::NavigateDetail()
+{
+    if (DetailBoard && GridOpen())
+    {
+        NavigateToCurrentKanban(*DetailBoard.get(), *dataModule_->GridDataset);
     }
 }
 
@@ -939,17 +958,11 @@ void TKVProductionLevelingBoardForm::DetailsMenuClick(TObject* /*Sender*/)
         const ComPtr<IKVPlandeck> application = GetApplication();
         VARIANT board;
         board.vt = VT_EMPTY;
-        if (!application || FAILED(application->CreateKanbanDetailBoard(&board)) || board.vt != VT_DISPATCH ||
-            board.pdispVal == nullptr)
+        if (!application || FAILED(application->CreateKanbanDetailBoard(&board)))
         {
             return;
         }
-        board.pdispVal->QueryInterface(IKVKanbanDetail::Iid, DetailBoard.PutVoid());
-        board.pdispVal->Release();
-        if (!DetailBoard)
-        {
-            return;
-        }
+        DetailBoard = BoardOf<IKVKanbanDetail>(board);
     }
     NavigateDetail();
 }
@@ -972,22 +985,13 @@ void TKVProductionLevelingBoardForm::DependenciesMenuClick(TObject* /*Sender*/)
         }
         if (board.vt == VT_DISPATCH && board.pdispVal != nullptr)
         {
-            board.pdispVal->QueryInterface(IKVKanbanDependencies::Iid, DependenciesBoard.PutVoid());
             application->RegisterForm(board);
-            board.pdispVal->Release();
         }
+        DependenciesBoard = BoardOf<IKVKanbanDependencies>(board);
     }
     if (DependenciesBoard && GridOpen())
     {
-        TDataSet* rows = dataModule_->GridDataset;
-        BSTR id = SysAllocWide(rows->FieldByName(L"KANBANID")->AsString());
-        const HRESULT hr =
-            DependenciesBoard->SetNavigationContext(id, rows->FieldByName(L"SEQNO")->AsInteger());
-        SysFreeString(id);
-        if (FAILED(hr))
-        {
-            Ostrel_TLB::RaiseOleError(hr);
-        }
+        NavigateToCurrentKanban(*DependenciesBoard.get(), *dataModule_->GridDataset);
     }
 }
 
