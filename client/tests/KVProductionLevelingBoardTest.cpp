@@ -279,3 +279,38 @@ TEST_F(ProductionLevelingBoardTest, AMoveIsValidatedByTheAssistantAndAnAcceptedO
         }
     }
 }
+
+TEST_F(ProductionLevelingBoardTest, AGridPressSelectsTheRowAndTheMoveBarFollows)
+{
+    board->Show();
+    board->KVBarTree->Select(board->KVBarTree->OneTimeBarAt(Dec15), false);
+    Grid().First();
+    board->KanbanDBGridMouseDown(board->OneTimeKanbanDBGrid, mbLeft, {}, 20, 40);
+    EXPECT_EQ(board->OneTimeKanbanDBGrid->SelectedRows().Count(), 1);
+    ASSERT_TRUE(board->KVBarTree->HasMoveBar()) << "the press's selection makes the move bar";
+    EXPECT_DOUBLE_EQ(board->KVBarTree->MoveBar()->Value, 1.5);
+    // Ctrl keeps the selection and adds the current row.
+    Grid().Next();
+    board->KanbanDBGridMouseDown(board->OneTimeKanbanDBGrid, mbLeft, {ssCtrl}, 20, 65);
+    EXPECT_EQ(board->OneTimeKanbanDBGrid->SelectedRows().Count(), 2);
+    EXPECT_DOUBLE_EQ(board->KVBarTree->MoveBar()->Value, 3.5);
+}
+
+TEST_F(ProductionLevelingBoardTest, AnOpenDetailBoardFollowsTheGrid)
+{
+    AnswerText(L"GetKanbanDetail", L"prmKanbanInfo",
+               Document({L"<GetKanbanDetail>", L"\t<Kanban KanbanId=\"K1\" SeqNo=\"1\" Type=\"40\"/>",
+                         L"</GetKanbanDetail>"}));
+    board->KVBarTree->Select(board->KVBarTree->OneTimeBarAt(Dec15), false);
+    Grid().First();
+    board->DetailsMenuClick(board->DetailsMenu);
+    ASSERT_TRUE(board->DetailBoard);
+    EXPECT_EQ(ArgumentText(fake->LastCall(L"GetKanbanDetail").Arguments.at(0)), L"K1");
+    Grid().Next();
+    EXPECT_EQ(ArgumentText(fake->LastCall(L"GetKanbanDetail").Arguments.at(0)), L"K2");
+    // A hidden detail board is left alone.
+    board->DetailBoard->put_Visible(0);
+    const int calls = fake->CountOf(L"GetKanbanDetail");
+    Grid().First();
+    EXPECT_EQ(fake->CountOf(L"GetKanbanDetail"), calls);
+}
