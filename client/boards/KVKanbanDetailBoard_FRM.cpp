@@ -1,12 +1,175 @@
 #include "boards/KVKanbanDetailBoard_FRM.h"
 
+#include "framework/KVFctUtils_UNT.h"
+#include "framework/KVMessages_UNT.h"
+#include "vcl/forms/Forms.h"
+#include "vcl/rtl/DateTimeText.h"
+#include "vcl/rtl/SysExceptions.h"
+
+namespace
+{
+constexpr int ColumnLeft[] = {16, 168};
+constexpr int EditWidth = 130;
+constexpr int RowPitch = 48;
+
+String Number(double Value)
+{
+    String text;
+    FormatNumber(Value, text);
+    return text;
+}
+} // namespace
+
 TKVKanbanDetailBoardForm::TKVKanbanDetailBoardForm(TComponent* AOwner) : TKVBaseForm(AOwner)
 {
+    SetName(L"KVKanbanDetailBoardForm");
     SetCaption(L"Kanban Detail Board");
+    SetBorderStyle(bsDialog);
+    SetBorderIcons(biSystemMenu | biMinimize);
+    SetClientWidth(314);
+    SetClientHeight(467);
+
+    KanbanEdit = AddField(0, 0, L"Kanban:", L"^kanban", KanbanLabel);
+    ItemEdit = AddField(1, 0, L"Item:", L"^item", ItemLabel);
+    TypeEdit = AddField(0, 1, L"Type:", L"^type", TypeLabel);
+    QuantityEdit = AddField(1, 1, L"Total quantity:", L"^quantity", QuantityLabel);
+    StartDateEdit = AddField(0, 2, L"Start Date:", L"^startdate", StartDateLabel);
+    DueDateEdit = AddField(1, 2, L"Due Date:", L"^duedate", DueDateLabel);
+    StatusEdit = AddField(0, 3, L"Status:", L"^status", StatusLabel);
+    CompletedQtyEdit = AddField(1, 3, L"CompletedQty", L"", CompletedOrAvailableQtyLabel);
+    ParentEdit = AddField(0, 4, L"Parent:", L"^parent", ParentLabel);
+    NbChildrenEdit = AddField(1, 4, L"Number of child kanban(s)", L"^numberofchildkanban", NbChildrenLabel);
+    ProductionCellEdit = AddField(0, 5, L"Production Cell:", L"^productioncell", OriginCodeLabel);
+    RemarkEdit = AddField(1, 5, L"Remark:", L"^remark", RemarkLabel);
+    SalesOrderEdit = AddField(0, 6, L"Sales order:", L"^salesorder", SalesOrderLabel);
+    DeliveryDateEdit = AddField(1, 6, L"Delivery date:", L"^deliverydate", DeliveryDateLabel);
+    PriorityEdit = AddField(0, 7, L"Sales Order Priority", L"", PriorityLabel);
+    AcknowledgedQtyEdit = AddField(1, 7, L"Acknowledged Quantity", L"", AckQtyLabel);
+    ShippedQtyEdit = AddField(0, 8, L"Shipped Quantity", L"", ShippedQtyLabel);
+    // Typing there is harmless: nothing reads these two back.
+    AcknowledgedQtyEdit->SetReadOnly(false);
+    ShippedQtyEdit->SetReadOnly(false);
+
+    CloseButton = new TButton(this);
+    CloseButton->SetName(L"CloseButton");
+    CloseButton->SetParent(this);
+    CloseButton->SetCaption(L"Close");
+    CloseButton->SetBounds(314 - 8 - 75, 467 - 8 - 25, 75, 25);
+    CloseButton->OnClick = Handler(this, &TKVKanbanDetailBoardForm::CloseButtonClick);
+
+    dataModule_ = Forms::Create<TKVKanbanDetailDataModule>(this);
+}
+
+TEdit* TKVKanbanDetailBoardForm::AddField(int Column, int Row, const String& Caption, const String& Keyword,
+                                          TLabel*& Label)
+{
+    const int top = 8 + Row * RowPitch;
+    Label = new TLabel(this);
+    Label->SetParent(this);
+    Label->SetCaption(Caption);
+    Label->SetBounds(ColumnLeft[Column], top, EditWidth, 14);
+    Label->HelpKeyword = Keyword;
+    auto* edit = new TEdit(this);
+    edit->SetParent(this);
+    edit->SetBounds(ColumnLeft[Column], top + 16, EditWidth, 21);
+    edit->SetReadOnly(true);
+    edit->SetColor(clInactiveBorder);
+    edit->HelpKeyword = Keyword;
+    return edit;
+}
+
+void TKVKanbanDetailBoardForm::SetKanbanID(const String& Id)
+{
+    dataModule_->KanbanId = Id;
+}
+
+void TKVKanbanDetailBoardForm::SetSequence(int SeqNo)
+{
+    dataModule_->SeqNo = SeqNo;
 }
 
 void TKVKanbanDetailBoardForm::SetNavigationContext(const String& AKanbanID, int ASequenceNumber)
 {
-    Navigations.push_back(TKVBoardNavigation{AKanbanID, 0, 0, 0, ASequenceNumber});
+    if (AKanbanID.empty())
+    {
+        return;
+    }
+    SetKanbanID(AKanbanID);
+    SetSequence(ASequenceNumber);
+    dataModule_->StartService();
+    dataModule_->NextKanban();
+    ShowDetail(dataModule_->Detail());
+    if (!Visible())
+    {
+        Show();
+    }
 }
 
+void TKVKanbanDetailBoardForm::ShowDetail(const TKVDetailInfos& Detail)
+{
+    KanbanEdit->SetText(Detail.KanbanId + L"/" + std::to_wstring(Detail.SeqNo));
+    ParentEdit->SetText(Detail.ParentKanban);
+    ItemEdit->SetText(Detail.Item);
+    ProductionCellEdit->SetText(Detail.OriginCode);
+    NbChildrenEdit->SetText(std::to_wstring(Detail.NbChildren));
+    PriorityEdit->SetText(Detail.Priority);
+    SalesOrderEdit->SetText(Detail.SalesOrder.empty()
+                                ? String()
+                                : Detail.SalesOrder + L"/" + std::to_wstring(Detail.PositionNumber));
+    RemarkEdit->SetText(Detail.ReasonCode);
+    QuantityEdit->SetText(Number(Detail.Quantity));
+    String statusName;
+    KanbanStatusName(Detail.Status, Detail.Kind, statusName);
+    StatusEdit->SetText(statusName);
+    DueDateEdit->SetText(DateToStr(Detail.DueDate));
+    StartDateEdit->SetText(DateToStr(Detail.StartDate));
+    DeliveryDateEdit->SetText(Detail.DeliveryDate == 0 ? String() : DateToStr(Detail.DeliveryDate));
+
+    const bool supplier = Detail.Kind == kvkkPurchaseOneTime || Detail.Kind == kvkkPurchaseReplenishment;
+    switch (Detail.Kind)
+    {
+    case kvkkProductionOneTime:
+        TypeEdit->SetText(LoadMessage(12023));
+        break;
+    case kvkkPurchaseOneTime:
+        TypeEdit->SetText(LoadMessage(12025));
+        break;
+    case kvkkProductionReplenishment:
+        TypeEdit->SetText(LoadMessage(12024));
+        break;
+    case kvkkPurchaseReplenishment:
+        TypeEdit->SetText(LoadMessage(12026));
+        break;
+    default:
+        TypeEdit->SetText(L"???");
+        throw Exception(L"Invalid kanban type");
+    }
+    ShippedQtyEdit->SetVisible(supplier);
+    AcknowledgedQtyEdit->SetVisible(supplier);
+    AckQtyLabel->SetVisible(supplier);
+    ShippedQtyLabel->SetVisible(supplier);
+    if (supplier)
+    {
+        OriginCodeLabel->SetCaption(LoadMessage(12028));
+        CompletedOrAvailableQtyLabel->SetCaption(LoadMessage(12194));
+        CompletedQtyEdit->SetText(Number(Detail.AvailableQuantity));
+        ShippedQtyEdit->SetText(Number(Detail.ShippedQuantity));
+        AcknowledgedQtyEdit->SetText(Number(Detail.AcknowledgedQuantity));
+    }
+    else
+    {
+        OriginCodeLabel->SetCaption(LoadMessage(12027));
+        CompletedOrAvailableQtyLabel->SetCaption(LoadMessage(12191));
+        CompletedQtyEdit->SetText(Number(Detail.CompletedQuantity));
+    }
+}
+
+void TKVKanbanDetailBoardForm::CloseButtonClick(TObject* /*Sender*/)
+{
+    Close();
+}
+
+String TKVKanbanDetailBoardForm::GetHelpSessionID()
+{
+    return L"/tovanierp/kv/planboard/kanbandetailboard";
+}

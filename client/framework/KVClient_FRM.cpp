@@ -1,4 +1,5 @@
 #include "framework/KVClient_FRM.h"
+#include "framework/KVResources_UNT.h"
 
 #include "framework/KVAbout_FRM.h"
 #include "framework/KVClient_CO.h"
@@ -76,6 +77,8 @@ String ServerText(const EOleSysError& prmError)
 
 TKVClientForm::TKVClientForm(TComponent* AOwner) : TKVBaseForm(AOwner)
 {
+    // The boards' code-drawn pictures (refresh glyphs, kanban bitmaps) exist before any board.
+    RegisterKVResources();
     SetName(L"KVClientForm");
     SetCaption(L"Plandeck");
     SetBorderStyle(bsSingle);

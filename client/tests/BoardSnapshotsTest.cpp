@@ -6,6 +6,9 @@
 #include "boards/KVCompletedQty_DLG.h"
 #include "boards/KVFindKanban_FRM.h"
 #include "boards/KVSelectOnHoldReason_FRM.h"
+#include "boards/KVKanbanDetailBoard_FRM.h"
+#include "boards/KVProductionLevelingBoard_FRM.h"
+#include "boards/KVSelectLineBalance_DLG.h"
 #include "framework/KVAbout_FRM.h"
 #include "framework/KVMessages_UNT.h"
 #include "framework/KVBase_CO.h"
@@ -17,6 +20,8 @@
 
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
+#include "vcl/db/TField.h"
+#include "vcl/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +99,38 @@ TEST(BoardSnapshots, EveryWindowOnTheDemoPlant)
         }
     }
     CellLeaderSnapshots();
+}
+
+// The Production Leveling Board on the demo cell with a one-time bar selected, the line-balance
+// dialog it opens and the Kanban Detail Board of its first kanban.
+TEST(BoardSnapshots, ProductionLevelingAndItsDialogs)
+{
+    DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
+    std::unique_ptr<TKVProductionLevelingBoardForm> board(Forms::Create<TKVProductionLevelingBoardForm>(nullptr));
+    board->SetBounds(0, 0, 1000, 700);
+    board->Show();
+    board->SetNavigationContext(L"ASM-1", 0, EncodeDate(2027, 3, 17), 10);
+    for (int i = 0; i < board->KVBarTree->OneTimeBarCount(); ++i)
+    {
+        if (board->KVBarTree->OneTimeBar(i)->Value > 0)
+        {
+            board->KVBarTree->Select(board->KVBarTree->OneTimeBar(i), false);
+            break;
+        }
+    }
+    Snapshot(*board);
+    ModalHooks hooks;
+    hooks.On(L"TKVSelectLineBalanceDLG", [](TForm& prmDialog) {
+        Snapshot(prmDialog);
+        prmDialog.SetModalResult(mrCancel);
+    });
+    board->ChangeLineBalanceMenuClick(board->ChangeLineBalanceMenu);
+    std::unique_ptr<TKVKanbanDetailBoardForm> detail(Forms::Create<TKVKanbanDetailBoardForm>(nullptr));
+    TDataSet& grid = *board->DataModule()->GridDataset;
+    ASSERT_TRUE(grid.Active());
+    detail->SetNavigationContext(grid.FieldByName(L"KANBANID")->AsString(), grid.FieldByName(L"SEQNO")->AsInteger());
+    Snapshot(*detail);
+    EXPECT_TRUE(hooks.Unexpected.empty());
 }
 
 } // namespace

@@ -86,6 +86,11 @@ protected:
         fake->Answer(L"GenerateKSB", {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n"
                                                                    L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
                                                                    L"</KSBData>\r\n")}});
+        // An empty leveling board on the server's date, for the boards the start switches open.
+        fake->Answer(L"GetPDDate", {{L"prmCurrentDateP", ::Variant(L"2003/03/12")}});
+        fake->Answer(L"GeneratePLB", {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n"
+                                                                  L"<PLBData TimeStamp=\"2003/03/12 08:00:00\">\r\n"
+                                                                  L"</PLBData>\r\n")}});
     }
 
     ~MainWindow() override
@@ -270,13 +275,22 @@ TEST_F(MainWindow, StartOpensTheBoardOnlyWhenItsButtonIsEnabled)
     EXPECT_EQ(cell.Id, L"C7");
     EXPECT_EQ(cell.Mode, 0);
     EXPECT_EQ(cell.Date, EncodeDate(2003, 3, 12));
-    for (const auto& [horizon, expected] : {std::pair<String, int>{L"-Horizon:5", 5}, {L"-Cell:C7", -1}})
+    // The leveling board loads its cell on the start date with the horizon given.
+    Start({L"-Hostname:h", L"-Start:3", L"-Cell:C7", L"-Date:12032003", L"-Horizon:5"});
+    const TKVProductionLevelingBoardForm* leveling = BoardWindows<TKVProductionLevelingBoardForm>().at(0);
+    EXPECT_EQ(leveling->ProductionCellEdit->Text(), L"C7");
+    EXPECT_EQ(leveling->StartDatePicker->Date(), EncodeDate(2003, 3, 12));
+    EXPECT_EQ(leveling->HorizonEdit->Text(), L"5");
+    EXPECT_EQ(TextOf(fake->LastCall(L"GeneratePLB").Arguments.at(0)), L"C7");
+    // Without a horizon the navigation's -1 is refused.
+    try
     {
-        Start({L"-Hostname:h", L"-Start:3", L"-Cell:C7", L"-Date:12032003", horizon});
-        const TKVBoardNavigation leveling = BoardWindows<TKVProductionLevelingBoardForm>().at(0)->Navigations.at(0);
-        EXPECT_EQ(leveling.Id, L"C7");
-        EXPECT_EQ(leveling.Date, EncodeDate(2003, 3, 12));
-        EXPECT_EQ(leveling.Horizon, expected);
+        Start({L"-Hostname:h", L"-Start:3", L"-Cell:C7", L"-Date:12032003"});
+        ADD_FAILURE() << "a start without horizon loads";
+    }
+    catch (const Exception& error)
+    {
+        EXPECT_NE(error.Message().find(L"Invalid Horizon."), String::npos) << error.Message();
     }
 }
 

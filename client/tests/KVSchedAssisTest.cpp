@@ -278,6 +278,10 @@ TEST_F(SchedulerAssistant, LinksCheckTheirWindowAndParametersAndLeaveTheDisplayS
     EXPECT_EQ(ErrorText([&] { click(L"<Navigation WindowID=\"plb\">p<Param>a</Param></Navigation>"); }),
               LoadMessage(12063));
 
+    // The leveling board the link opens loads an empty board.
+    fake->Answer(L"GetPDDate", {{L"prmCurrentDateP", ::Variant(L"2026/12/15")}});
+    fake->Answer(L"GeneratePLB", {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n<PLBData TimeStamp=\"2026/12/15 "
+                                                              L"08:00:00\">\r\n</PLBData>\r\n")}});
     const TFormatSettings before = FormatSettings();
     const int boards = mainWindow->OpenBoardCount;
     click(L"<Navigation WindowID=\"PLB\">p<Param>CELL1</Param><Param>1</Param><Param>2026/12/24 10:00:00</Param>"

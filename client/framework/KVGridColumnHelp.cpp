@@ -1,0 +1,15 @@
+#include "framework/KVGridColumnHelp.h"
+
+#include "vcl/grids/TColumn.h"
+
+String GridColumnKeyword(TDBGrid& Grid, int X, int Y, const std::map<String, String>& Keywords,
+                         const String& Default)
+{
+    const int index = Grid.MouseCoord(X, Y).X - Grid.IndicatorOffset();
+    if (index < 0 || index >= Grid.Columns().Count())
+    {
+        return Default;
+    }
+    const auto keyword = Keywords.find(Grid.Columns().Items(index)->FieldName());
+    return keyword != Keywords.end() ? keyword->second : Default;
+}

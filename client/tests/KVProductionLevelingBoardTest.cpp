@@ -1,0 +1,316 @@
+// The Production Leveling Board window over the fake server: the horizon checks and reloads, the
+// selected capacity and its move bar, read-only mode, find, and the hints of the bars.
+#include "FakeServerFixture.h"
+
+#include "boards/KVProductionLevelingBoard_FRM.h"
+#include "vcl/db/TField.h"
+#include "vcl/rtl/DateTime.h"
+#include "vcl/rtl/SysExceptions.h"
+
+#include <optional>
+
+namespace
+{
+// Two days: one-time kanbans of 90 minutes and 2 hours and a replenishment kanban on the first,
+// one one-time kanban on the second.
+const std::wstring kBoard =
+    L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+    L"<PLBData TimeStamp=\"2026/12/14 14:05:09\">\r\n"
+    L"\t<Day Date=\"2026/12/15\" TotRequiredOT=\"3.5\" NetRequiredOT=\"2\" NetAvailableOT=\"10.5\" "
+    L"ConsumedOT=\"1.5\" TotRequiredREP=\"4\" NetRequiredREP=\"3\" NetAvailableREP=\"3\" ConsumedREP=\"1\" "
+    L"NetRequired=\"5\" NetAvailable=\"13.5\" Consumed=\"2.5\" TotalCapacity=\"16\" "
+    L"PercentOfReplenishment=\"25\" "
+    L"FlowLineCount=\"2\">\r\n"
+    L"\t\t<KanbanList>\r\n"
+    L"\t\t\t<Kanban KanbanType=\"40\" KanbanId=\"K1\" SeqNo=\"1\" Status=\"10\" Quantity=\"5\" "
+    L"ScheduledDate=\"2026/12/15\" Duration=\"90\" TimeUnit=\"20\" Item=\"I1\" OnHold=\"0\" Late=\"1\"/>\r\n"
+    L"\t\t\t<Kanban KanbanType=\"40\" KanbanId=\"K2\" SeqNo=\"3\" Status=\"10\" Quantity=\"2\" "
+    L"ScheduledDate=\"2026/12/15\" Duration=\"2\" TimeUnit=\"10\" Item=\"I2\" OnHold=\"1\" Late=\"0\"/>\r\n"
+    L"\t\t\t<Kanban KanbanType=\"30\" KanbanId=\"R1\" SeqNo=\"1\" Status=\"10\" Quantity=\"8\" "
+    L"ScheduledDate=\"2026/12/15\" Duration=\"4\" TimeUnit=\"10\" Item=\"I3\" OnHold=\"0\" Late=\"0\"/>\r\n"
+    L"\t\t</KanbanList>\r\n"
+    L"\t</Day>\r\n"
+    L"\t<Day Date=\"2026/12/16\" TotRequiredOT=\"1\" TotalCapacity=\"8\" FlowLineCount=\"1\">\r\n"
+    L"\t\t<KanbanList>\r\n"
+    L"\t\t\t<Kanban KanbanType=\"40\" KanbanId=\"K5\" SeqNo=\"1\" Status=\"10\" Quantity=\"1\" "
+    L"Duration=\"1\" "
+    L"TimeUnit=\"10\"/>\r\n"
+    L"\t\t</KanbanList>\r\n"
+    L"\t</Day>\r\n"
+    L"</PLBData>\r\n";
+
+const TDateTime Dec15 = EncodeDate(2026, 12, 15);
+
+class ProductionLevelingBoardTest : public FakeServerFixture
+{
+protected:
+    ProductionLevelingBoardTest()
+    {
+        AnswerText(L"GetPDDate", L"prmCurrentDateP", L"2026/12/15");
+        AnswerText(L"GeneratePLB", L"prmXmlStreamP", kBoard);
+        board.reset(Forms::Create<TKVProductionLevelingBoardForm>(nullptr));
+        board->SetBounds(0, 0, 784, 663);
+        board->SetNavigationContext(L"CELL1", 0, Dec15, 2);
+    }
+    ~ProductionLevelingBoardTest() override { board.reset(); }
+
+    int Loads() { return fake->CountOf(L"GeneratePLB"); }
+    TDataSet& Grid() { return *board->DataModule()->GridDataset; }
+    // Selects the rows of these kanban ids in this order.
+    void SelectRows(std::initializer_list<const wchar_t*> prmIds)
+    {
+        for (const wchar_t* id : prmIds)
+        {
+            for (Grid().First(); !Grid().Eof(); Grid().Next())
+            {
+                if (Grid().FieldByName(L"KANBANID")->AsString() == id)
+                {
+                    board->OneTimeKanbanDBGrid->SelectedRows().SetCurrentRowSelected(true);
+                    break;
+                }
+            }
+        }
+    }
+
+    std::unique_ptr<TKVProductionLevelingBoardForm> board;
+};
+} // namespace
+
+TEST_F(ProductionLevelingBoardTest, TheHorizonIsCheckedBeforeAnythingIsCleared)
+{
+    struct Case
+    {
+        String text;
+        std::optional<int> loadedDays; // nullopt: "Invalid Horizon."
+    };
+    const Case cases[] = {{L"1", std::nullopt}, {L"31", std::nullopt}, {L"", 2}, {L"30", 30}, {L"2", 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        board->HorizonEdit->SetText(c.text);
+        const int before = Loads();
+        if (c.loadedDays)
+        {
+            board->RefreshGraph();
+            EXPECT_EQ(Loads(), before + 1);
+            EXPECT_EQ(board->HorizonEdit->Text(), std::to_wstring(*c.loadedDays));
+            EXPECT_EQ(ArgumentInt(fake->LastCall(L"GeneratePLB").Arguments.at(2)), *c.loadedDays);
+        }
+        else
+        {
+            EXPECT_EQ(board->KVBarTree->OneTimeBarCount(), 2) << "the chart stays as it was";
+            try
+            {
+                board->RefreshGraph();
+                ADD_FAILURE() << "loaded";
+            }
+            catch (const Exception& error)
+            {
+                EXPECT_EQ(error.Message(), L"Invalid Horizon.");
+            }
+            EXPECT_EQ(Loads(), before);
+        }
+    }
+    try
+    {
+        board->SetNavigationContext(L"CELL1", 0, Dec15, -1);
+        ADD_FAILURE() << "loaded";
+    }
+    catch (const Exception& error)
+    {
+        EXPECT_EQ(error.Message(), L"Invalid Horizon.");
+    }
+    EXPECT_EQ(board->HorizonEdit->Text(), L"-1");
+}
+
+TEST_F(ProductionLevelingBoardTest, LeavingTheHorizonReloadsOnlyWhenItChanged)
+{
+    board->HorizonEdit->SetText(L"10");
+    board->RefreshGraph();
+    const int loads = Loads();
+    board->HorizonEditExit(board->HorizonEdit);
+    EXPECT_EQ(Loads(), loads);
+    board->HorizonEdit->SetText(L"11");
+    board->HorizonEditExit(board->HorizonEdit);
+    EXPECT_EQ(Loads(), loads + 1);
+}
+
+TEST_F(ProductionLevelingBoardTest, SelectedKanbansMakeAMoveBarOfTheirHours)
+{
+    board->KVBarTree->Select(board->KVBarTree->OneTimeBarAt(Dec15), false);
+    ASSERT_TRUE(Grid().Active());
+    EXPECT_TRUE(board->ToggleCheckButton->Enabled());
+    EXPECT_EQ(Grid().RecordCount(), 2);
+    board->OneTimeKanbanDBGrid->SelectedRows().Clear();
+    SelectRows({L"K2", L"K1"});
+    board->DoUpdateSelectedCapacity();
+    ASSERT_TRUE(board->KVBarTree->HasMoveBar());
+    EXPECT_DOUBLE_EQ(board->KVBarTree->MoveBar()->Value, 3.5);
+    EXPECT_EQ(board->KVBarTree->MoveBar()->Kind, bkOneTimeMove);
+    // The lists run from the last bookmark of the selection to the first.
+    TBookmarkList& selection = board->OneTimeKanbanDBGrid->SelectedRows();
+    Grid().GotoBookmark(selection.Items(selection.Count() - 1));
+    const String last = Grid().FieldByName(L"KANBANID")->AsString();
+    EXPECT_EQ(board->DataModule()->KanbanIdList, last == L"K1" ? L"K1,K2" : L"K2,K1");
+    EXPECT_EQ(board->DataModule()->SeqNoList, last == L"K1" ? L"1,3" : L"3,1");
+
+    // A row in another unit refuses the sum.
+    Grid().Edit();
+    Grid().FieldByName(L"TIMEUNIT")->SetAsInteger(3);
+    Grid().Post();
+    try
+    {
+        board->DoUpdateSelectedCapacity();
+        ADD_FAILURE() << "summed";
+    }
+    catch (const Exception& error)
+    {
+        EXPECT_EQ(error.Message(), L"Invalid time unit");
+    }
+}
+
+TEST_F(ProductionLevelingBoardTest, ShareAndTotalBarsLeaveTheGridEmpty)
+{
+    for (TKVUniqueList* series :
+         {&board->KVBarTree->ReplenishmentShareBars, &board->KVBarTree->TotalCapacityBars})
+    {
+        board->KVBarTree->Select(board->KVBarTree->OneTimeBarAt(Dec15), false);
+        ASSERT_TRUE(board->ToggleCheckButton->Enabled());
+        board->KVBarTree->Select(static_cast<TKVBarNode*>(series->Get(0)), false);
+        EXPECT_FALSE(Grid().Active());
+        EXPECT_FALSE(board->ToggleCheckButton->Enabled());
+        board->DoUpdateSelectedCapacity();
+        EXPECT_FALSE(board->KVBarTree->HasMoveBar());
+    }
+}
+
+TEST_F(ProductionLevelingBoardTest, ReadOnlyPressesNeitherSelectNorDrag)
+{
+    board->Show();
+    board->KVBarTree->Select(board->KVBarTree->OneTimeBarAt(Dec15), false);
+    board->OneTimeKanbanDBGrid->SelectedRows().Clear();
+    board->SetReadOnly();
+    EXPECT_TRUE(board->KVBarTree->ReadOnly);
+    board->KanbanDBGridMouseDown(board->OneTimeKanbanDBGrid, mbLeft, {}, 20, 40);
+    EXPECT_EQ(board->OneTimeKanbanDBGrid->SelectedRows().Count(), 0);
+    EXPECT_FALSE(board->OneTimeKanbanDBGrid->Dragging());
+}
+
+TEST_F(ProductionLevelingBoardTest, FindSelectsTheDaysBarAndMovesTheGrid)
+{
+    ASSERT_EQ(board->FindList()->Count(), 4);
+    EXPECT_EQ(board->FindList()->Get(1), L"K2/3");
+    EXPECT_TRUE(board->FindBtn->Enabled());
+    board->LocateKanban(L"K2", 3, true, Dec15);
+    EXPECT_EQ(board->KVBarTree->SelectedFirst(), board->KVBarTree->OneTimeBarAt(Dec15));
+    EXPECT_EQ(Grid().FieldByName(L"KANBANID")->AsString(), L"K2");
+
+    board->LocateKanban(L"K9", 1, true, Dec15 + 5);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Text, L"Kanban not present.");
+}
+
+TEST_F(ProductionLevelingBoardTest, HintsDescribeEachKindOfBar)
+{
+    TStringList lines;
+    board->KVBarTreeGetHint(nullptr, board->KVBarTree->OneTimeBarAt(Dec15), &lines);
+    ASSERT_EQ(lines.Count(), 6);
+    EXPECT_EQ(lines.Get(0), L"One time");
+    EXPECT_EQ(lines.Get(1), L"Net Required Capacity: 2h");
+    EXPECT_EQ(lines.Get(5), L"No. Flow Lines: 2");
+    board->KVBarTreeGetHint(
+        nullptr, static_cast<TKVBarNode*>(board->KVBarTree->ReplenishmentShareBars.Get(0)), &lines);
+    ASSERT_EQ(lines.Count(), 5);
+    EXPECT_EQ(lines.Get(0), L"% of replenishment");
+    EXPECT_EQ(lines.Get(1), L"25.00 %");
+    EXPECT_EQ(lines.Get(2), L"Net Required Capacity: 4h");
+}
+
+TEST_F(ProductionLevelingBoardTest, AMoveIsValidatedByTheAssistantAndAnAcceptedOneIsConfirmed)
+{
+    board->KVBarTree->Select(board->KVBarTree->OneTimeBarAt(Dec15), false);
+    board->OneTimeKanbanDBGrid->SelectedRows().Clear();
+    SelectRows({L"K1"});
+    board->DoUpdateSelectedCapacity();
+    fake->Answer(L"ChangeKanbanScheduledDate", {{L"prmHandle", ::Variant(int32_t{17})}});
+    struct Case
+    {
+        bool accept;
+        String result;
+        std::vector<String> messages;
+    };
+    const Case cases[] = {{true, L"", {L"Date sucessfully changed."}}, {false, L"-2146696950||K1:1", {}}};
+    for (const Case& c : cases)
+    {
+        int handleSeen = 0;
+        bool validatingSeen = false;
+        board->RunSchedulerAssistant = [&](int Handle, TPoint, String& Result)
+        {
+            handleSeen = Handle;
+            validatingSeen = board->KVBarTree->IsValidating();
+            Result = c.result;
+            return c.accept;
+        };
+        const size_t before = dialogs.Messages().size();
+        bool accepted = !c.accept;
+        board->KVBarTreeDropBar(nullptr, board->KVBarTree->MoveBar(),
+                                board->KVBarTree->OneTimeBarAt(Dec15 + 1), accepted);
+        EXPECT_EQ(accepted, c.accept);
+        EXPECT_EQ(handleSeen, 17);
+        EXPECT_TRUE(validatingSeen);
+        EXPECT_FALSE(board->Validating());
+        const FakeOstrelCall& move = fake->LastCall(L"ChangeKanbanScheduledDate");
+        EXPECT_EQ(ArgumentText(move.Arguments.at(0)), L"K1");
+        EXPECT_EQ(ArgumentText(move.Arguments.at(1)), L"1");
+        std::vector<String> shown;
+        for (size_t i = before; i < dialogs.Messages().size(); ++i)
+        {
+            shown.push_back(dialogs.Messages()[i].Text);
+        }
+        if (c.accept)
+        {
+            EXPECT_EQ(shown, c.messages);
+        }
+        else
+        {
+            // The refusal's reason is shown; no confirmation.
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown[0], L"Date sucessfully changed.");
+        }
+    }
+}
+
+TEST_F(ProductionLevelingBoardTest, AGridPressSelectsTheRowAndTheMoveBarFollows)
+{
+    board->Show();
+    board->KVBarTree->Select(board->KVBarTree->OneTimeBarAt(Dec15), false);
+    Grid().First();
+    board->KanbanDBGridMouseDown(board->OneTimeKanbanDBGrid, mbLeft, {}, 20, 40);
+    EXPECT_EQ(board->OneTimeKanbanDBGrid->SelectedRows().Count(), 1);
+    ASSERT_TRUE(board->KVBarTree->HasMoveBar()) << "the press's selection makes the move bar";
+    EXPECT_DOUBLE_EQ(board->KVBarTree->MoveBar()->Value, 1.5);
+    // Ctrl keeps the selection and adds the current row.
+    Grid().Next();
+    board->KanbanDBGridMouseDown(board->OneTimeKanbanDBGrid, mbLeft, {ssCtrl}, 20, 65);
+    EXPECT_EQ(board->OneTimeKanbanDBGrid->SelectedRows().Count(), 2);
+    EXPECT_DOUBLE_EQ(board->KVBarTree->MoveBar()->Value, 3.5);
+}
+
+TEST_F(ProductionLevelingBoardTest, AnOpenDetailBoardFollowsTheGrid)
+{
+    AnswerText(L"GetKanbanDetail", L"prmKanbanInfo",
+               Document({L"<GetKanbanDetail>", L"\t<Kanban KanbanId=\"K1\" SeqNo=\"1\" Type=\"40\"/>",
+                         L"</GetKanbanDetail>"}));
+    board->KVBarTree->Select(board->KVBarTree->OneTimeBarAt(Dec15), false);
+    Grid().First();
+    board->DetailsMenuClick(board->DetailsMenu);
+    ASSERT_TRUE(board->DetailBoard);
+    EXPECT_EQ(ArgumentText(fake->LastCall(L"GetKanbanDetail").Arguments.at(0)), L"K1");
+    Grid().Next();
+    EXPECT_EQ(ArgumentText(fake->LastCall(L"GetKanbanDetail").Arguments.at(0)), L"K2");
+    // A hidden detail board is left alone.
+    board->DetailBoard->put_Visible(0);
+    const int calls = fake->CountOf(L"GetKanbanDetail");
+    Grid().First();
+    EXPECT_EQ(fake->CountOf(L"GetKanbanDetail"), calls);
+}
