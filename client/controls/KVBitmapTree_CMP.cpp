@@ -438,17 +438,43 @@ void TKVBitmapTree::Organize()
     TKVTree::Organize();
     cellHeight_ = 7 * LineHeight() + 12;
     cellWidth_ = MinCellWidth;
-    for (const TKVBitmapNode* node : ReachableNodes())
+    for (int i = 0; i < ShapeCount(); ++i)
     {
-        cellWidth_ = std::max(cellWidth_, NodeContentWidth(*node));
+        if (const auto* node = dynamic_cast<const TKVBitmapNode*>(Shapes(i)))
+        {
+            cellWidth_ = std::max(cellWidth_, NodeContentWidth(*node));
+        }
     }
-    if (Root != nullptr)
+    if (Root == nullptr)
     {
-        // The tree starts at x = VerticalCellSpace, y = HorizontalCellSpace.
-        int y = HorizontalCellSpace;
-        int x = VerticalCellSpace;
-        TKVBitmapNodeSet visited{Root};
-        Layout(Root, y, x, visited);
+        UpdateScrollBars();
+        return;
+    }
+    // The tree starts at x = VerticalCellSpace, y = HorizontalCellSpace.
+    int y = HorizontalCellSpace;
+    int x = VerticalCellSpace;
+    TKVBitmapNodeSet visited{Root};
+    Layout(Root, y, x, visited);
+    // Cards whose parent was never found would all lie on top of each other: each follows as a
+    // tree of its own, below the others (left to right) or beside them (top to bottom).
+    for (int i = 0; i < ShapeCount(); ++i)
+    {
+        auto* node = dynamic_cast<TKVBitmapNode*>(Shapes(i));
+        if (node == nullptr || node->Parent() != nullptr || visited.count(node) != 0)
+        {
+            continue;
+        }
+        int right = 0;
+        int bottom = 0;
+        for (const TTreeNodeShape* placed : visited)
+        {
+            right = std::max(right, placed->X1);
+            bottom = std::max(bottom, placed->Y1);
+        }
+        x = treeOrientation_ == kvtoLeftRight ? VerticalCellSpace : right + HorizontalCellSpace;
+        y = treeOrientation_ == kvtoLeftRight ? bottom + VerticalCellSpace : HorizontalCellSpace;
+        visited.insert(node);
+        Layout(node, y, x, visited);
     }
     UpdateScrollBars();
 }
@@ -568,23 +594,21 @@ void TKVBitmapTree::GetTableHeader(String& prmHeader)
 void TKVBitmapTree::DrawTree(TCanvas& prmCanvas)
 {
     TKVTree::DrawTree(prmCanvas);
-    if (Root != nullptr)
+    prmCanvas.Pen.Color = clBlack;
+    prmCanvas.Pen.Style = psSolid;
+    prmCanvas.Brush.Color = clBlack;
+    prmCanvas.Brush.Style = bsSolid;
+    // Every card with a parent belongs to a laid-out tree: the root's or one of a card whose parent
+    // was never found.
+    for (int i = 0; i < ShapeCount(); ++i)
     {
-        prmCanvas.Pen.Color = clBlack;
-        prmCanvas.Pen.Style = psSolid;
-        prmCanvas.Brush.Color = clBlack;
-        prmCanvas.Brush.Style = bsSolid;
-        TKVBitmapNodeSet visited{Root};
-        DrawConnectors(prmCanvas, Root, visited);
-    }
-}
-
-void TKVBitmapTree::DrawConnectors(TCanvas& prmCanvas, TKVBitmapNode* prmNode, TKVBitmapNodeSet& prmVisited)
-{
-    if (prmNode->Visible() && prmNode->Parent() != nullptr)
-    {
-        const TRect from = prmNode->ViewBounds();
-        const TRect to = prmNode->Parent()->ViewBounds();
+        const TTreeNodeShape* node = Shapes(i);
+        if (!node->Visible() || node->Parent() == nullptr)
+        {
+            continue;
+        }
+        const TRect from = node->ViewBounds();
+        const TRect to = node->Parent()->ViewBounds();
         if (treeOrientation_ == kvtoLeftRight)
         {
             prmCanvas.Arrow(true, Point(from.Left, (from.Top + from.Bottom) / 2),
@@ -595,10 +619,6 @@ void TKVBitmapTree::DrawConnectors(TCanvas& prmCanvas, TKVBitmapNode* prmNode, T
             prmCanvas.Arrow(true, Point((from.Left + from.Right) / 2, from.Top),
                             Point((to.Left + to.Right) / 2, to.Bottom), 5, 20, 0);
         }
-    }
-    for (TKVBitmapNode* child : UnvisitedChildren(prmNode, prmVisited))
-    {
-        DrawConnectors(prmCanvas, child, prmVisited);
     }
 }
 

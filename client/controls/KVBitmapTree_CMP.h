@@ -120,7 +120,6 @@ protected:
 
 private:
     void Layout(TKVBitmapNode* prmNode, int& prmY, int& prmX, TKVBitmapNodeSet& prmVisited);
-    void DrawConnectors(TCanvas& prmCanvas, TKVBitmapNode* prmNode, TKVBitmapNodeSet& prmVisited);
     // Every node reachable from Root, each before its children, each once.
     std::vector<TKVBitmapNode*> ReachableNodes() const;
     TKVBitmapNode* FindNode(TKVBitmapNode* prmFrom, const String& prmId, int prmSequence,

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 namespace
@@ -222,6 +223,12 @@ TEST_F(BitmapTree, ConnectingLinksToParentsFoundLaterAndToSalesOrders)
     EXPECT_EQ(tree.Root, order);
     EXPECT_EQ(tree.ParentsList(), L"SO7/2;");
     EXPECT_EQ(tree.ChildsList(), L"K2/1;");
+
+    // The card left without parent is laid out as a tree of its own, below the root's tree.
+    tree.SetTreeOrientation(kvtoLeftRight);
+    tree.Organize();
+    EXPECT_EQ(lost->X0, tree.VerticalCellSpace);
+    EXPECT_EQ(lost->Y0, std::max({order->Y1, parent->Y1, child->Y1}) + tree.VerticalCellSpace);
 }
 
 TEST_F(BitmapTree, LinksThatWouldLoopAreRefusedAndEverythingTerminates)
