@@ -515,6 +515,8 @@ void TKVKanbanDependenciesBoardForm::NavigateToKanbanDetail(const String& AKanba
         {
             return;
         }
+        // In the main window's table, the detail board stays open when this window closes.
+        application->RegisterForm(board);
     }
     detailBoard_->put_Visible(-1);
     const BStr id(AKanbanID);

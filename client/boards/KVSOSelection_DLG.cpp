@@ -88,6 +88,7 @@ TKVSelectSODLG::~TKVSelectSODLG()
 void TKVSelectSODLG::Created()
 {
     TKVDataModalForm::Created();
+    ShowButtonPanels();
     GetAllSalesOrders();
 }
 

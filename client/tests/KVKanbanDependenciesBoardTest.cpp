@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -442,6 +443,12 @@ TEST_F(DependenciesBoard, KanbanDetailsOpenForKanbanCardsOnly)
     int16_t visible = 0;
     ASSERT_EQ(board->DetailBoard()->get_Visible(&visible), S_OK);
     EXPECT_NE(visible, 0);
+
+    // The detail board is one of the main window's open boards and outlives this window.
+    board.reset();
+    const auto held = std::count_if(mainWindow->OpenBoards.begin(), mainWindow->OpenBoards.end(),
+                                    [](const ComPtr<IKVBase>& prmBoard) { return bool(prmBoard); });
+    EXPECT_EQ(held, 1);
 }
 
 TEST_F(DependenciesBoard, SalesOrderDialogWithoutOrdersCannotBeConfirmed)

@@ -2,17 +2,11 @@
 // A multi-line text control. Lines is a string list of its own: change it, then call LinesChanged
 // (or use SetLines) to show the change.
 #include "vcl/controls/TWinControl.h"
+#include "vcl/controls/TScrollStyle.h"
 #include "vcl/rtl/TStringList.h"
 
 #include <memory>
 
-enum TScrollStyle
-{
-    ssNone,
-    ssHorizontal,
-    ssVertical,
-    ssBoth
-};
 
 class TMemo : public TWinControl
 {

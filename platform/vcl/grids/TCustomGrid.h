@@ -6,6 +6,7 @@
 // mouse, the arrow and page keys and the wheel, and lets the user size columns (goColSizing).
 // Key and wheel handlers run first and can take the event (Key = 0, Handled = true).
 #include "vcl/controls/TWinControl.h"
+#include "vcl/controls/TScrollStyle.h"
 #include "vcl/graphics/TCanvas.h"
 
 #include <vector>
@@ -33,14 +34,6 @@ enum TGridDrawStateFlag : unsigned
     gdFixed = 1u << 2
 };
 using TGridDrawState = unsigned;
-
-enum TScrollStyle
-{
-    ssNone,
-    ssHorizontal,
-    ssVertical,
-    ssBoth
-};
 
 using TDrawCellEvent =
     std::function<void(TObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State)>;
