@@ -381,64 +381,61 @@ void TKVKanbanDependenciesBoardForm::RefreshBtnClick(TObject*)
     }
 }
 
-void TKVKanbanDependenciesBoardForm::LeftRightSpeedButtonClick(TObject*)
+void TKVKanbanDependenciesBoardForm::SetOrientation(const String& Handler, TKVTreeOrientation Orientation)
 {
-    const auto trace = Trace(L"LeftRightSpeedButtonClick");
-    BitmapTree->SetTreeOrientation(kvtoLeftRight);
+    const auto trace = Trace(Handler);
+    BitmapTree->SetTreeOrientation(Orientation);
     RefreshAlignmentButtons();
     BitmapTree->Repaint();
     BitmapTree->ScrollIntoView(originNode_);
+}
+
+void TKVKanbanDependenciesBoardForm::LeftRightSpeedButtonClick(TObject*)
+{
+    SetOrientation(L"LeftRightSpeedButtonClick", kvtoLeftRight);
 }
 
 void TKVKanbanDependenciesBoardForm::TopDownSpeedButtonClick(TObject*)
 {
-    const auto trace = Trace(L"TopDownSpeedButtonClick");
-    BitmapTree->SetTreeOrientation(kvtoTopBottom);
-    RefreshAlignmentButtons();
-    BitmapTree->Repaint();
-    BitmapTree->ScrollIntoView(originNode_);
+    SetOrientation(L"TopDownSpeedButtonClick", kvtoTopBottom);
 }
 
-void TKVKanbanDependenciesBoardForm::SetAlignment(TAlignment Alignment)
+void TKVKanbanDependenciesBoardForm::SetAlignment(const String& Handler, TAlignment Alignment)
 {
+    const auto trace = Trace(Handler);
     BitmapTree->SetCellAlignment(Alignment);
     BitmapTree->Repaint();
 }
 
+// Left and top, right and bottom, and the two centred buttons mean the same in either orientation.
 void TKVKanbanDependenciesBoardForm::AlignLeftSpeedButtonClick(TObject*)
 {
-    const auto trace = Trace(L"AlignLeftSpeedButtonClick");
-    SetAlignment(taLeftJustify);
+    SetAlignment(L"AlignLeftSpeedButtonClick", taLeftJustify);
 }
 
 void TKVKanbanDependenciesBoardForm::AlignTopButtonClick(TObject*)
 {
-    const auto trace = Trace(L"AlignTopButtonClick");
-    SetAlignment(taLeftJustify);
+    SetAlignment(L"AlignTopButtonClick", taLeftJustify);
 }
 
 void TKVKanbanDependenciesBoardForm::AlignRightSpeedButtonClick(TObject*)
 {
-    const auto trace = Trace(L"AlignRightSpeedButtonClick");
-    SetAlignment(taRightJustify);
+    SetAlignment(L"AlignRightSpeedButtonClick", taRightJustify);
 }
 
 void TKVKanbanDependenciesBoardForm::AlignBottomSpeedButtonClick(TObject*)
 {
-    const auto trace = Trace(L"AlignBottomSpeedButtonClick");
-    SetAlignment(taRightJustify);
+    SetAlignment(L"AlignBottomSpeedButtonClick", taRightJustify);
 }
 
 void TKVKanbanDependenciesBoardForm::AlignHCenterSpeedButtonClick(TObject*)
 {
-    const auto trace = Trace(L"AlignHCenterSpeedButtonClick");
-    SetAlignment(taCenter);
+    SetAlignment(L"AlignHCenterSpeedButtonClick", taCenter);
 }
 
 void TKVKanbanDependenciesBoardForm::AlignVCenterSpeedButtonClick(TObject*)
 {
-    const auto trace = Trace(L"AlignVCenterSpeedButtonClick");
-    SetAlignment(taCenter);
+    SetAlignment(L"AlignVCenterSpeedButtonClick", taCenter);
 }
 
 void TKVKanbanDependenciesBoardForm::RefreshAlignmentButtons()
@@ -579,6 +576,7 @@ TSpeedButton* TKVKanbanDependenciesBoardForm::GetRefreshButton()
 
 void TKVKanbanDependenciesBoardForm::CancelHint()
 {
+    const auto trace = Trace(L"CancelHint");
     BitmapTree->SetShowHint(false);
 }
 

@@ -89,7 +89,9 @@ protected:
 private:
     TSpeedButton* AddButton(TWinControl* Parent, const String& Name, const String& Hint, const String& Keyword,
                             void (TKVKanbanDependenciesBoardForm::*Click)(TObject*), int GroupIndex = 0);
-    void SetAlignment(TAlignment Alignment);
+    // The handler's trace lines around the change, then a repaint.
+    void SetAlignment(const String& Handler, TAlignment Alignment);
+    void SetOrientation(const String& Handler, TKVTreeOrientation Orientation);
     void DataModuleNeedRefresh(TObject* Sender, bool Stale);
     // The selected card when it is a kanban.
     TKVBitmapNode* SelectedKanbanCard() const;

@@ -25,7 +25,6 @@ void TraceStep(const String& prmStep)
 
 TKVSelectSODLG::TKVSelectSODLG(TComponent* AOwner, const String& ACaption) : TKVDataModalForm(AOwner)
 {
-    const auto trace = Trace(L"Create");
     SetCaption(ACaption);
     TSizeConstraints constraints = Constraints();
     constraints.MinWidth = DialogWidth;
@@ -87,6 +86,8 @@ TKVSelectSODLG::~TKVSelectSODLG()
 
 void TKVSelectSODLG::Created()
 {
+    // The window is built by now; creation ends with the server's list in the grid.
+    const auto trace = Trace(L"Create");
     TKVDataModalForm::Created();
     ShowButtonPanels();
     GetAllSalesOrders();
@@ -94,7 +95,6 @@ void TKVSelectSODLG::Created()
 
 void TKVSelectSODLG::GetAllSalesOrders()
 {
-    const auto trace = Trace(L"GetAllSalesOrders");
     TraceStep(L"Create.GetAllSalesOrders");
     String text;
     try
