@@ -589,7 +589,8 @@ String TKVKanbanDependenciesBoardForm::GetHelpContextAtPos(TControl* Control, TP
     {
         return TKVDataForm::GetHelpContextAtPos(Control, ScreenPoint);
     }
-    if (inSplitter.X > LegendSplitter->Position())
+    // The legend pane is right of the splitter's position only while it is shown.
+    if (LegendSplitter->HiddenPane() != hpLowerRight && inSplitter.X > LegendSplitter->Position())
     {
         return LegendSplitter->HelpKeyword;
     }

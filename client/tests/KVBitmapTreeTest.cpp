@@ -339,3 +339,38 @@ TEST_F(BitmapTree, DrawsStatusBoxLateMarkAndArrowsButNoCentreLines)
     EXPECT_TRUE(blackNear(arrowY));
     EXPECT_FALSE(blackNear(centreY));
 }
+
+TEST_F(BitmapTree, ScrollBarsShowOnlyForATreeLargerThanTheView)
+{
+    TScrollBar vertical(nullptr);
+    vertical.SetKind(sbVertical);
+    TScrollBar horizontal(nullptr);
+    tree.SetVertiScrollBar(&vertical);
+    tree.SetHorizScrollBar(&horizontal);
+    tree.SetTreeOrientation(kvtoLeftRight);
+    TKVBitmapNode* root = Kanban(L"R", 0);
+    tree.Organize();
+    EXPECT_FALSE(vertical.Visible());
+    EXPECT_FALSE(horizontal.Visible());
+    EXPECT_EQ(tree.VertOffset(), 0);
+
+    // Twenty leaves stand far below the 700 pixels of the view, two columns fit across it.
+    for (int i = 0; i < 20; ++i)
+    {
+        Kanban(L"L" + std::to_wstring(i), 1, root);
+    }
+    tree.Organize();
+    int bottom = 0;
+    for (int i = 0; i < tree.ShapeCount(); ++i)
+    {
+        bottom = std::max(bottom, tree.Shapes(i)->Y1);
+    }
+    ASSERT_GT(bottom + 30, tree.PlotHeight());
+    EXPECT_TRUE(vertical.Visible());
+    EXPECT_EQ(vertical.Min(), 1);
+    EXPECT_EQ(vertical.PageSize(), tree.PlotHeight() / 50);
+    EXPECT_EQ(vertical.Max(), (bottom + 30) / 50);
+    EXPECT_FALSE(horizontal.Visible());
+    tree.SetVertiScrollBar(nullptr);
+    tree.SetHorizScrollBar(nullptr);
+}

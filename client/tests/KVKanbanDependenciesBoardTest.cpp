@@ -468,3 +468,22 @@ TEST_F(DependenciesBoard, SalesOrderDialogWithoutOrdersCannotBeConfirmed)
     EXPECT_THROW(board->SelectSOBtnClick(nullptr), EOleException);
     EXPECT_EQ(fake->CountOf(L"GenerateSODB"), 0);
 }
+
+TEST_F(DependenciesBoard, ContextHelpOverACardNamesItsKind)
+{
+    Answer(L"GenerateKDB", ParentsWithOrders);
+    board->SetNavigationContext(L"K", 1);
+    board->Show();
+    ASSERT_TRUE(WaitUntil([&] { return board->BitmapTree->Showing(); }));
+    board->BitmapTree->Organize();
+    auto helpAt = [&](int prmX, int prmY)
+    { return board->GetHelpContextAtPos(board.get(), board->BitmapTree->ClientToScreen(Point(prmX, prmY))); };
+    const TKVBitmapNode* kanban = Card(L"K");
+    String expected;
+    GetKanbanHelpKeyword(kanban->Status, kanban->Kind, kvrtNotApplicable, expected, kanban->Late, false);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(helpAt(kanban->X0 + 5, kanban->Y0 + 5), expected);
+    const TKVBitmapNode* order = Card(L"SOP");
+    EXPECT_EQ(helpAt(order->X0 + 5, order->Y0 + 5), L"") << "a sales order has no card help";
+    EXPECT_EQ(helpAt(board->BitmapTree->Width() - 5, board->BitmapTree->Height() - 5), L"^graph");
+}
