@@ -330,8 +330,10 @@ void TKVKanbanDependenciesBoardForm::RefreshTree()
     {
         const TKVKanbanDependenciesInfo& k = module.KanbanInfo;
         const bool late = (Trunc(k.DueDate) < module.GetPDDate() && k.Status != kvksCompleted) || k.OnHold != 0;
-        TKVBitmapNode* parent = tree.Root != nullptr ? tree.FindNode(tree.Root, k.ParentKanbanId, k.ParentSeqNo)
-                                                     : nullptr;
+        // A kanban without parent kanban hangs under its sales-order card, linked below.
+        TKVBitmapNode* parent = tree.Root != nullptr && !k.ParentKanbanId.empty()
+                                    ? tree.FindNode(tree.Root, k.ParentKanbanId, k.ParentSeqNo)
+                                    : nullptr;
         TKVBitmapNode* node = tree.AddNode(k.Kind, k.KanbanId, k.SeqNo, k.Item, k.Quantity, String(), k.DueDate,
                                            late, k.Status, parent, k.Level);
         if (k.ParentKanbanId.empty())
