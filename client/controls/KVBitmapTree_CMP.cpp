@@ -113,11 +113,6 @@ void TKVBitmapNode::GetTableLine(String& prmLine)
               L"\t" + FloatToStr(Quantity) + L"\t" + Item + L"\t" + std::to_wstring(X0) + L"\t" + std::to_wstring(Y0);
 }
 
-TKVBitmapTree* TKVBitmapNode::BitmapTree() const
-{
-    return dynamic_cast<TKVBitmapTree*>(Tree());
-}
-
 void TKVBitmapNode::Draw(TCanvas& prmCanvas)
 {
     TKVTreeNodeShape::Draw(prmCanvas);

@@ -21,8 +21,6 @@ enum TKVTreeOrientation
 constexpr TKVKanbanKind kvkkSalesOrder = static_cast<TKVKanbanKind>(255);
 constexpr TKVKanbanStatus kvksSalesOrder = static_cast<TKVKanbanStatus>(255);
 
-class TKVBitmapTree;
-
 // A card: Code is the kanban or sales-order id, SequenceNumber the kanban's sequence number or the
 // order's position, Date the due date or the delivery date.
 class TKVBitmapNode : public TKVTreeNodeShape
@@ -56,9 +54,6 @@ class TKVBitmapNode : public TKVTreeNodeShape
 
     void GetTableLine(String& prmLine) override;
     void Draw(TCanvas& prmCanvas) override;
-
-private:
-    TKVBitmapTree* BitmapTree() const;
 };
 
 using TKVBitmapNodeSet = std::unordered_set<const TTreeNodeShape*>;
