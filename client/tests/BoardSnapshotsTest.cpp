@@ -14,6 +14,9 @@
 #include "framework/KVBase_CO.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVObjectManager_UNT.h"
+#include "framework/KVResources_UNT.h"
+#include "boards/KVKanbanDependenciesBoard_FRM.h"
+#include "boards/KVSOSelection_DLG.h"
 #include "support/ClientTestSupport.h"
 #include "support/DemoClient.h"
 #include "support/GuiTestSupport.h"
@@ -75,6 +78,7 @@ void CellLeaderSnapshots()
 
 TEST(BoardSnapshots, EveryWindowOnTheDemoPlant)
 {
+    RegisterKVResources();
     DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
     TKVClientForm& main = client.Main();
     ASSERT_TRUE(main.Server);
@@ -90,6 +94,17 @@ TEST(BoardSnapshots, EveryWindowOnTheDemoPlant)
     main.ProductionLevelingBtnClick(nullptr);
     main.KanbanDependenciesBtnClick(nullptr);
     main.KanbanDetailBoard1Click(nullptr);
+    for (TKVAutoObject* object : *GComObjects)
+    {
+        if (auto* dependencies = dynamic_cast<TKVKanbanDependenciesBoardForm*>(object->GetForm()))
+        {
+            dependencies->SetNavigationContext(L"OT-5101B", 1);
+            std::unique_ptr<TKVSelectSODLG> orders(
+                Forms::Create<TKVSelectSODLG>(dependencies, String(L"Sales order selection")));
+            orders->Show();
+            Snapshot(*orders);
+        }
+    }
     for (TKVAutoObject* object : *GComObjects)
     {
         TKVBaseForm* window = object->GetForm();
