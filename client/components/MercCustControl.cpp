@@ -8,6 +8,7 @@
 #include "vcl/db/TDataSet.h"
 #include "vcl/db/TDataSource.h"
 #include "vcl/db/TField.h"
+#include "vcl/forms/AgentProtocol.h"
 #include "vcl/forms/TAgentChannel.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/grids/TDBGrid.h"
@@ -655,8 +656,8 @@ String TMercPanel::RecordingText()
     {
         return String();
     }
-    return ScriptLine(L"dlph_panel_button_press", Quoted(button->Name()) + L"," + IntToStr(point.x - button->Left()) +
-                                                      L"," + IntToStr(point.y - button->Top()));
+    return ScriptLine(L"dlph_panel_button_press", Quoted(button->Name()) + L"," + IntToStr(point.X - button->Left()) +
+                                                      L"," + IntToStr(point.Y - button->Top()));
 }
 
 String TMercPanel::ControlRectText()

@@ -8,8 +8,6 @@
 #include "vcl/controls/TPopupMenu.h"
 #include "vcl/controls/TSpeedButton.h"
 #include "vcl/forms/TForm.h"
-#include "vcl/grids/TCustomGrid.h"
-#include "vcl/grids/TDBGrid.h"
 #include "vcl/typinfo/TypInfo.h"
 
 void RegisterLayerPropTables()
@@ -74,20 +72,7 @@ void RegisterLayerPropTables()
         TPropsOf<TForm>()
             .Int(L"ModalResult", [](TForm& f) { return f.ModalResult(); }, [](TForm& f, std::int64_t v) { f.SetModalResult(static_cast<TModalResult>(v)); })
             .Register();
-        TPropsOf<TCustomGrid>()
-            .Int(L"RowCount", [](TCustomGrid& g) { return g.RowCount(); })
-            .Int(L"ColCount", [](TCustomGrid& g) { return g.ColCount(); })
-            .Int(L"FixedRows", [](TCustomGrid& g) { return g.FixedRows(); })
-            .Int(L"FixedCols", [](TCustomGrid& g) { return g.FixedCols(); })
-            .Int(L"Row", [](TCustomGrid& g) { return g.Row(); })
-            .Int(L"Col", [](TCustomGrid& g) { return g.Col(); })
-            .Int(L"TopRow", [](TCustomGrid& g) { return g.TopRow(); }, [](TCustomGrid& g, std::int64_t v) { g.SetTopRow(static_cast<int>(v)); })
-            .Int(L"LeftCol", [](TCustomGrid& g) { return g.LeftCol(); }, [](TCustomGrid& g, std::int64_t v) { g.SetLeftCol(static_cast<int>(v)); })
-            .Register();
-        TPropsOf<TDBGrid>()
-            .Object(L"Columns", [](TDBGrid& g) -> TObject* { return &g.Columns(); })
-            .Bool(L"ReadOnly", [](TDBGrid& g) { return g.ReadOnly; }, [](TDBGrid& g, std::int64_t v) { g.ReadOnly = v != 0; })
-            .Register();
+        RegisterGridPropTables();
         return true;
     }();
     (void)registered;
