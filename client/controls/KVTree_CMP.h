@@ -39,6 +39,10 @@ private:
 class TKVAxisInfos : public TPersistent
 {
     VCL_CLASS(TKVAxisInfos, TPersistent)
+
+    double Min = 0;
+    double Max = 1.0;
+    double Increment = 1.0;
 };
 
 class TKVUniqueList : public TList
