@@ -1,5 +1,8 @@
 #include "MercCustControl.h"
 
+#include "MercBoardPropTables.h"
+
+#include "KVBarTree_CMP.h"
 #include "KVKanbanExplorer_CMP.h"
 #include "KVSequencing_CMP.h"
 #include "KVTree_CMP.h"
@@ -14,6 +17,7 @@
 #include "vcl/grids/TDBGrid.h"
 #include "vcl/grids/TStringGrid.h"
 #include "vcl/rtl/Clock.h"
+#include "vcl/rtl/DateTimeText.h"
 #include "vcl/rtl/NumberText.h"
 #include "vcl/rtl/SysExceptions.h"
 #include "vcl/typinfo/TypInfo.h"
@@ -182,9 +186,11 @@ void RegisterAdapterTables()
         .Bool(L"TableContent", [](TMercKVTree& p) { return p.SaveTreeContent(p.Params[1]); })
         .Text(L"CellData", [](TMercKVTree& p) { return p.CellDataText(); })
         .Text(L"LastSelectedKanban", [](TMercKVTree& p) { return p.LastSelectedKanban(); })
-        .Int(L"Tag", [](TMercKVTree& p) { return p.Tree().Tag; },
-             [](TMercKVTree& p, std::int64_t v) { p.Tree().Tag = static_cast<std::intptr_t>(v); })
-        .Bool(L"Validating", [](TMercKVTree&) { return false; })
+        .Int(L"Tag", [](TMercKVTree& p) { return p.Tree().Tag; }, [](TMercKVTree& p, std::int64_t v) { p.SetTreeTag(v); })
+        .Bool(L"Validating", [](TMercKVTree& p) {
+            auto* chart = dynamic_cast<TKVBarTree*>(&p.Tree());
+            return chart != nullptr && chart->IsValidating();
+        })
         .Register();
 }
 } // namespace
@@ -230,6 +236,7 @@ void StartMercCustControl()
 {
     static const bool started = [] {
         TMercUnitManger& manager = MercUnitManager();
+        RegisterBoardPropTables();
         RegisterAdapterTables();
         manager.RegisterFactory(AdapterFactory);
         return true;
@@ -759,6 +766,10 @@ String TMercKVTree::CellDataText()
 String TMercKVTree::LastSelectedKanban() const
 {
     TTreeNodeShape* last = Tree().SelectedLast();
+    if (auto* bar = dynamic_cast<TKVBarNode*>(last))
+    {
+        return DateToStr(bar->Date()) + L"/" + IntToStr(static_cast<int>(bar->Kind));
+    }
     if (auto* card = dynamic_cast<TKVKanbanNode*>(last))
     {
         return card->KanbanId + L"/" + IntToStr(card->SequenceNumber);
@@ -768,6 +779,19 @@ String TMercKVTree::LastSelectedKanban() const
         return node->Code() + L"/" + IntToStr(node->SequenceNumber);
     }
     return String();
+}
+
+void TMercKVTree::SetTreeTag(std::int64_t prmTag)
+{
+    // The bar chart's own setter tells its owner of the change.
+    if (auto* chart = dynamic_cast<TKVBarTree*>(&Tree()))
+    {
+        chart->SetTag(static_cast<int>(prmTag));
+    }
+    else
+    {
+        Tree().Tag = static_cast<std::intptr_t>(prmTag);
+    }
 }
 
 void TMercKVTree::GetExtraProperties(int& prmCount, String& prmNames)

@@ -108,5 +108,6 @@ class TMercKVTree : public TMercControl
     bool SaveTreeContent(const String& prmFileName);
     String CellDataText();
     String LastSelectedKanban() const;
+    void SetTreeTag(std::int64_t prmTag);
     void GetExtraProperties(int& prmCount, String& prmNames) override;
 };
