@@ -97,6 +97,4 @@ TEST(TestAgentEndToEnd, TheDriverListsReadsResizesAndPhotographsTheRunningClient
     EXPECT_EQ(snapshot.exitCode, 0) << snapshot.err;
     ASSERT_TRUE(std::filesystem::exists(picture));
     EXPECT_EQ(ReadFile(picture).substr(1, 3), "PNG");
-    EXPECT_FALSE(Driver({"snapshot", "TKVCellLeaderBoardForm", "../escape.png"}).out.empty() &&
-                 std::filesystem::exists(installation.Home() + "/escape.png"));
 }

@@ -1,6 +1,9 @@
 // The test agent inside the client: requests as the endpoint hands them to the test-server
 // window, with the tool's shared block made here, and the proxies and adapters on small fixtures.
 #include "BoardControlsFixture.h"
+#include "KVBarTree_CMP.h"
+#include "NXMemoryDataset_CMP.h"
+#include "NXRAMTable_CMP.h"
 #include "MercControl.h"
 #include "MercCustControl.h"
 #include "TestSrvr.h"
@@ -13,9 +16,14 @@
 #include "vcl/forms/AgentProtocol.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
+#include "vcl/db/TDataSource.h"
+#include "vcl/db/TField.h"
+#include "vcl/grids/TDBGrid.h"
 #include "vcl/grids/TStringGrid.h"
 #include "vcl/rtl/Clock.h"
+#include "vcl/rtl/DateTimeText.h"
 #include "vcl/rtl/SysExceptions.h"
+#include "vcl/typinfo/TypInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -295,16 +303,19 @@ TEST_F(AgentTest, WritePaths)
     EXPECT_EQ(button->Caption(), L"Go");
 }
 
+namespace
+{
+struct Holder : TComponent
+{
+    VCL_CLASS(Holder, TComponent)
+    using TComponent::TComponent;
+    double Ratio = 1.5;
+};
+} // namespace
+
 TEST_F(AgentTest, FloatsRefuseTextsThatAreNoNumber)
 {
-    // The font size is an integer here; a float property of the fixture: none on the layer's
-    // controls, so a table of the test's own.
-    struct Holder : TComponent
-    {
-        VCL_CLASS(Holder, TComponent)
-        using TComponent::TComponent;
-        double Ratio = 1.5;
-    };
+    // No control of the layer publishes a float; a table of the test's own.
     TPropsOf<Holder>().Float(L"Ratio", [](Holder& h) { return h.Ratio; }, [](Holder& h, double v) { h.Ratio = v; }).Register();
     Holder holder(nullptr);
     TMercControl proxy(nullptr);
@@ -585,4 +596,108 @@ TEST_F(AgentTest, RequestsArriveThroughTheEndpoint)
     EXPECT_EQ(block.Text(), "OK");
     EXPECT_NE(listing.find("\tTButton\tOkBtn\tOK\t"), std::string::npos) << listing;
     EXPECT_NE(listing.find("\t0\tTForm\tAgentFixture\tFixture window\t"), std::string::npos) << listing;
+}
+
+namespace
+{
+// Six kanbans in a data grid titled "Kanban id" and "Seq".
+class DataGridAgentTest : public AgentTest
+{
+protected:
+    void SetUp() override
+    {
+        AgentTest::SetUp();
+        table.FieldDefs()->Add(L"KANBANID", nxrftString, 10);
+        table.FieldDefs()->Add(L"SEQNO", nxrftInteger);
+        dataset.SetRAMTable(&table);
+        dataset.Open();
+        for (int i = 1; i <= 6; ++i)
+        {
+            dataset.Append();
+            dataset.FieldByName(L"KANBANID")->SetAsString(L"K" + std::to_wstring(i));
+            dataset.FieldByName(L"SEQNO")->SetAsInteger(i);
+            dataset.Post();
+        }
+        source.SetDataSet(&dataset);
+        grid = new TDBGrid(form);
+        grid->SetParent(form);
+        grid->SetBounds(0, 0, 300, 200);
+        grid->Columns().Add()->SetFieldName(L"KANBANID");
+        grid->Columns().Items(0)->Title.Caption = L"Kanban id";
+        grid->Columns().Add()->SetFieldName(L"SEQNO");
+        grid->Columns().Items(1)->Title.Caption = L"Seq";
+        grid->SetDataSource(&source);
+        dataset.First();
+        dataset.MoveBy(3);
+    }
+    void TearDown() override
+    {
+        delete grid;
+        grid = nullptr;
+        AgentTest::TearDown();
+    }
+    int Current() { return dataset.FieldByName(L"SEQNO")->AsInteger(); }
+
+    TNXRAMTable table{nullptr};
+    TNXMemoryDataset dataset{nullptr};
+    TDataSource source{nullptr};
+    TDBGrid* grid = nullptr;
+};
+} // namespace
+
+TEST_F(DataGridAgentTest, ReadsLeaveTheDatasetOnItsRecord)
+{
+    bool found = false;
+    EXPECT_EQ(Read(*grid, L"SelectedCell", found), L"#4;Kanban_id;;");
+    EXPECT_EQ(Current(), 4);
+    struct Case
+    {
+        const wchar_t* Path;
+        const wchar_t* Value;
+    };
+    const Case cases[] = {
+        {L"CellData;#0;Kanban_id", L"Kanban_id"},
+        {L"CellData;#6;Seq", L"6"},
+        {L"CellData;#2;#1", L"K2"},
+        {L"CellData;#9;Seq", L""},
+        {L"CellData;#1;#0", L""}, // the indicator column has no text
+        {L"RowCount", L"6"},
+        {L"ColCount", L"2"},
+        {L"Columns.ITEMS[1].FieldName", L"SEQNO"},
+        {L"Columns.ITEMS[7].FieldName", L""},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Read(*grid, c.Path, found), c.Value) << c.Path;
+        EXPECT_EQ(Current(), 4) << c.Path;
+    }
+    EXPECT_EQ(Read(*grid, L"TableContent;grid.txt", found), L"True");
+    EXPECT_EQ(Current(), 4);
+    EXPECT_EQ(ReadOutput("grid.txt"), "Kanban_id\tSeq\nK1\t1\nK2\t2\nK3\t3\nK4\t4\nK5\t5\nK6\t6\n");
+
+    // A row by number moves the dataset there, as the tool asks it to.
+    Read(*grid, L"CellRect;#2;Seq", found);
+    EXPECT_EQ(Current(), 2);
+}
+
+TEST_F(AgentTest, BarChartThroughTheAgent)
+{
+    auto* chart = new TKVBarTree(form);
+    chart->SetParent(form);
+    chart->SetBounds(0, 0, 380, 250);
+    int told = 0;
+    chart->OnTagChange = [&told](TObject*) { ++told; };
+    TKVBarNode* bar = chart->AddOneTimeBar(46371, 5, 1, 1, nullptr);
+    chart->Select(bar, false);
+    bool found = false;
+    EXPECT_EQ(Read(*chart, L"LastSelectedKanban", found), DateToStr(46371) + L"/" + std::to_wstring(bar->Kind));
+    EXPECT_EQ(Read(*chart, L"Validating", found), L"False");
+    chart->OnValidating = [](TObject*, bool& result) { result = true; };
+    EXPECT_EQ(Read(*chart, L"Validating", found), L"True");
+
+    block.Request("Tag\t3");
+    EXPECT_EQ(server->HandleMessage(MsgSetValue, chart->Handle(), 0), 1);
+    EXPECT_EQ(block.Text(), "Succeeded");
+    EXPECT_EQ(chart->GetTag(), 3);
+    EXPECT_EQ(told, 1) << "the chart tells its owner";
 }

@@ -1,5 +1,6 @@
 #include "vcl/typinfo/LayerPropTables.h"
 
+#include "vcl/grids/TColumn.h"
 #include "vcl/grids/TCustomGrid.h"
 #include "vcl/grids/TDBGrid.h"
 #include "vcl/typinfo/TypInfo.h"
@@ -20,5 +21,10 @@ void RegisterGridPropTables()
     TPropsOf<TDBGrid>()
         .Object(L"Columns", [](TDBGrid& g) -> TObject* { return &g.Columns(); })
         .Bool(L"ReadOnly", [](TDBGrid& g) { return g.ReadOnly; }, [](TDBGrid& g, std::int64_t v) { g.ReadOnly = v != 0; })
+        .Register();
+    TPropsOf<TColumn>()
+        .Text(L"FieldName", [](TColumn& c) { return c.FieldName(); }, [](TColumn& c, const String& v) { c.SetFieldName(v); })
+        .Int(L"Width", [](TColumn& c) { return c.Width(); }, [](TColumn& c, std::int64_t v) { c.SetWidth(static_cast<int>(v)); })
+        .Bool(L"Visible", [](TColumn& c) { return c.Visible(); }, [](TColumn& c, std::int64_t v) { c.SetVisible(v != 0); })
         .Register();
 }
