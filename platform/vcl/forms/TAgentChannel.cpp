@@ -294,6 +294,12 @@ TAgentChannel::TAgentChannel(const String& prmName, THandler prmHandler) : impl_
 
 TAgentChannel::~TAgentChannel()
 {
+    // Connections go first and quietly: their handlers use the state that goes with the channel.
+    for (QLocalSocket* socket : impl_->Server.findChildren<QLocalSocket*>())
+    {
+        socket->disconnect();
+        delete socket;
+    }
     impl_->Server.close();
     ::unlink(impl_->Path.c_str());
 }
