@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 
 namespace
@@ -92,9 +93,12 @@ TEST(TestAgentEndToEnd, TheDriverListsReadsResizesAndPhotographsTheRunningClient
     const ProcessResult missing = Driver({"get", "TKVCellLeaderBoardForm", "NoSuch"});
     EXPECT_NE(missing.err.find("flag 0"), std::string::npos) << missing.err;
 
-    const std::string picture = installation.Work() + "/board.png";
+    const std::string picture = std::string(PLANDECK_ARTIFACTS_DIR) + "/test_agent_board.png";
+    std::filesystem::create_directories(PLANDECK_ARTIFACTS_DIR);
+    std::filesystem::remove(picture);
     const ProcessResult snapshot = Driver({"snapshot", "TKVCellLeaderBoardForm", picture});
     EXPECT_EQ(snapshot.exitCode, 0) << snapshot.err;
     ASSERT_TRUE(std::filesystem::exists(picture));
     EXPECT_EQ(ReadFile(picture).substr(1, 3), "PNG");
+    std::cout << listed.out;
 }
