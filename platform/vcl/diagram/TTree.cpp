@@ -198,7 +198,7 @@ void TTree::DrawShapes(TCanvas& prmCanvas)
     prmCanvas.Pen.Width = 1;
     for (TTreeNodeShape* shape : shapes_)
     {
-        for (int i = 0; i < shape->ConnectionCount(); ++i)
+        for (int i = 0; shape->ShowConnections && i < shape->ConnectionCount(); ++i)
         {
             const TTreeConnection& c = shape->Connections(i);
             if (!c.FromShape->Visible() || !c.ToShape->Visible())

@@ -60,6 +60,8 @@ class TTreeNodeShape : public TComponent
     int Level() const;
     bool Expanded = true;
     bool ShowCross = false;
+    // Off: the tree draws no line for the node's connections (a control drawing its own links).
+    bool ShowConnections = true;
 
     int ConnectionCount() const { return static_cast<int>(connections_.size()); }
     TTreeConnection& Connections(int prmIndex) const { return *connections_.at(static_cast<size_t>(prmIndex)); }

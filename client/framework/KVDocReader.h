@@ -1,0 +1,143 @@
+#pragma once
+// What every board data module and list dialog does with a document of the server: keep a copy as
+// a cache file of this process, take the board time stamp from the root's start tag, load the text
+// with the client's parse-error message, walk one kind of element and read its attributes one at a
+// time, turn a server error into the client's text, and poll the server for staleness.
+#include "msxml/DOMDocument.h"
+#include "msxml/DOMNode.h"
+#include "vcl/rtl/DateTime.h"
+#include "vcl/rtl/SysExceptions.h"
+#include "vcl/rtl/TObject.h"
+#include "vcl/rtl/VclString.h"
+
+#include <functional>
+
+// The cache folder of this process: $PLANDECK_HOME/cache/KVClient.<pid>/ (with the trailing "/").
+// Created, owner-only, when missing; removed at exit when it is empty. The program's own folder is
+// read-only once installed, so the copies cannot live there.
+String KVCacheFolder();
+
+// One cache file of a reader: "<folder><Reader>.<seconds since 1899-12-30, local time>.xml".
+// Saving replaces the file saved before; the file is deleted by Delete and by destruction, so a
+// copy lives until the next load or until its owner goes.
+class TKVCacheFile
+{
+public:
+    explicit TKVCacheFile(String Reader) : reader_(std::move(Reader)) {}
+    ~TKVCacheFile() { Delete(); }
+    TKVCacheFile(const TKVCacheFile&) = delete;
+    TKVCacheFile& operator=(const TKVCacheFile&) = delete;
+
+    // Deletes the previous copy, then writes the text (UTF-8) under a name of the current second.
+    void Save(const String& Text);
+    // Deletes the copy when there is one; the name is empty afterwards.
+    void Delete();
+    // The current copy's full name; empty when there is none.
+    const String& FileName() const { return fileName_; }
+
+private:
+    String reader_;
+    String fileName_;
+};
+
+// The board time stamp of a document: the text of line 2 (the root's start tag) after the first
+// `TimeStamp="`, up to the next quote, read as "yyyy/mm/dd hh:nn:ss". EConvertError when the line
+// or the attribute is missing or the value is no such time.
+TDateTime DocumentTimeStamp(const String& DocumentText);
+
+// Loads the text into the document. When it does not parse, raises Exception with the text, a
+// blank line, "XML parse error : ", the parser's reason, a line break, "Pos : " and the position.
+void LoadDocumentText(MSXML::DOMDocument& Document, const String& Text);
+
+// Walks the elements of one name: the first by its absolute path, each next one as the next
+// sibling, ending at the first node of another name (or none). Reset starts again at the path.
+class TKVElementWalker
+{
+public:
+    // The element name is the path's last step ("/CLBData/Kanbans/Kanban" walks "Kanban").
+    explicit TKVElementWalker(String Path);
+
+    // Moves to the next element; false (and no current node) at the end of the walk.
+    bool Next(const MSXML::DOMDocument& Document);
+    void Reset();
+    const MSXML::DOMNode& Current() const { return current_; }
+
+private:
+    String path_;
+    String name_;
+    MSXML::DOMNode current_;
+    bool started_ = false;
+};
+
+// Reads the attributes of one element by exact name, each on its own and with the decimal point
+// ".": a value that is missing or does not convert leaves the field as it was, so a record that is
+// not cleared between elements keeps the previous element's value. Each Read says whether it
+// stored a value.
+class TKVAttributeReader
+{
+public:
+    explicit TKVAttributeReader(MSXML::DOMNode Element) : element_(std::move(Element)) {}
+
+    bool Read(const String& Name, String& Field) const;
+    bool Read(const String& Name, int& Field) const;
+    bool Read(const String& Name, double& Field) const;
+    // A date "yyyy/mm/dd" (0 for an empty value).
+    bool ReadDate(const String& Name, TDateTime& Field) const;
+    // An integer code turned into the field's type by the conversion (kind, category, ...); a code
+    // the conversion refuses (raises for) keeps the field too.
+    template <typename T, typename Convert>
+    bool ReadCode(const String& Name, T& Field, Convert ToField) const
+    {
+        int code = 0;
+        if (!Read(Name, code))
+        {
+            return false;
+        }
+        try
+        {
+            Field = ToField(code);
+        }
+        catch (const Exception&)
+        {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    MSXML::DOMNode element_;
+};
+
+// The server error again, with the client's text for its code in place of the server's
+// description, and the same code, source, help file and help context.
+[[noreturn]] void RaiseServerError(const EOleException& Error);
+// The client's text for a server error in an error box.
+void ShowServerError(const EOleException& Error);
+// Runs one change of the board: true when the server accepted it. A server error is shown and
+// gives false; other exceptions pass.
+bool RunServerChange(const std::function<void()>& Change);
+
+// The need-refresh event of the data modules: the board is (no longer) stale.
+using TKVNeedRefreshEvent = std::function<void(TObject* Sender, bool Stale)>;
+
+// The stale check of a board. Each tick asks the server (Check gives its non-zero "stale" answer)
+// while an event is assigned and the board is not yet known to be stale; an error counts as "not
+// stale" and is never reported. Once stale it stops asking until Loaded says a fresh document came.
+class TKVStaleCheck
+{
+public:
+    explicit TKVStaleCheck(TObject* Sender) : sender_(Sender) {}
+
+    std::function<int()> Check;
+    TKVNeedRefreshEvent OnNeedRefresh;
+
+    bool Stale() const { return stale_; }
+    // A new document: not stale, and the window is told so.
+    void Loaded();
+    // The timer's tick.
+    void Tick();
+
+private:
+    TObject* sender_;
+    bool stale_ = false;
+};

@@ -1,0 +1,241 @@
+#include "framework/KVDocReader.h"
+
+#include "framework/KVKanbans_UNT.h"
+#include "support/ClientTestSupport.h"
+#include "support/GuiTestSupport.h"
+#include "vcl/rtl/DateTimeText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// A small board document in the writer's shape: CR LF line ends, tab indentation, the stamp on
+// the root's start tag in line 2.
+const String kKanbans = L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+                        L"<CLBData CellId=\"C1\" TimeStamp=\"2006/03/01 14:05:09\">\r\n"
+                        L"\t<Kanbans>\r\n"
+                        L"\t\t<Kanban KanbanId=\"K1\" SeqNo=\"1\" Quantity=\"12.5\" DueDate=\"2006/03/02\" Type=\"40\"/>\r\n"
+                        L"\t\t<Kanban KanbanId=\"K2\" SeqNo=\"two\" Quantity=\"1,5\" DueDate=\"someday\" Type=\"99\"/>\r\n"
+                        L"\t\t<Note/>\r\n"
+                        L"\t\t<Kanban KanbanId=\"K3\"/>\r\n"
+                        L"\t</Kanbans>\r\n"
+                        L"</CLBData>\r\n";
+
+struct Record
+{
+    String KanbanId;
+    int SeqNo = 0;
+    double Quantity = 0;
+    TDateTime DueDate = 0;
+    TKVKanbanKind Kind = TKVKanbanKind(0);
+};
+
+bool ReadRecord(TKVElementWalker& Walker, const MSXML::DOMDocument& Document, Record& Into)
+{
+    if (!Walker.Next(Document))
+    {
+        return false;
+    }
+    const TKVAttributeReader attributes(Walker.Current());
+    attributes.Read(L"KanbanId", Into.KanbanId);
+    attributes.Read(L"SeqNo", Into.SeqNo);
+    attributes.Read(L"Quantity", Into.Quantity);
+    attributes.ReadDate(L"DueDate", Into.DueDate);
+    attributes.ReadCode(L"Type", Into.Kind, KanbanKindFromType);
+    return true;
+}
+
+} // namespace
+
+TEST(DocReader, TimeStampComesFromTheRootTagInLineTwo)
+{
+    EXPECT_DOUBLE_EQ(DocumentTimeStamp(kKanbans), EncodeDate(2006, 3, 1) + EncodeTime(14, 5, 9, 0));
+    // The attribute is found wherever it stands on line 2, and only there.
+    EXPECT_DOUBLE_EQ(DocumentTimeStamp(L"<?xml?>\n<R TimeStamp=\"2001/02/03 04:05:06\" A=\"1\">\n</R>"),
+                     EncodeDate(2001, 2, 3) + EncodeTime(4, 5, 6, 0));
+    for (const String& bad : {String(L"<R TimeStamp=\"2001/02/03 04:05:06\"/>"),
+                              String(L"<?xml?>\r\n<R/>\r\n<X TimeStamp=\"2001/02/03 04:05:06\"/>"),
+                              String(L"<?xml?>\r\n<R TimeStamp=\"2001/02/03 04:05:06/>"),
+                              String(L"<?xml?>\r\n<R TimeStamp=\"yesterday\"/>")})
+    {
+        EXPECT_THROW(DocumentTimeStamp(bad), EConvertError) << bad;
+    }
+}
+
+TEST(DocReader, WalkKeepsOldValuesOfFailedConversionsAndStopsAtAnotherName)
+{
+    MSXML::DOMDocument document;
+    LoadDocumentText(document, kKanbans);
+    TKVElementWalker walker(L"/CLBData/Kanbans/Kanban");
+    Record record;
+
+    ASSERT_TRUE(ReadRecord(walker, document, record));
+    EXPECT_EQ(record.KanbanId, L"K1");
+    EXPECT_EQ(record.SeqNo, 1);
+    EXPECT_DOUBLE_EQ(record.Quantity, 12.5);
+    EXPECT_DOUBLE_EQ(record.DueDate, EncodeDate(2006, 3, 2));
+    const TKVKanbanKind firstKind = KanbanKindFromType(40);
+    EXPECT_EQ(record.Kind, firstKind);
+
+    // A word for a number, a comma decimal, a bad date and an unknown type: each keeps the first
+    // element's value.
+    ASSERT_TRUE(ReadRecord(walker, document, record));
+    EXPECT_EQ(record.KanbanId, L"K2");
+    EXPECT_EQ(record.SeqNo, 1);
+    EXPECT_DOUBLE_EQ(record.Quantity, 12.5);
+    EXPECT_DOUBLE_EQ(record.DueDate, EncodeDate(2006, 3, 2));
+    EXPECT_EQ(record.Kind, firstKind);
+
+    // <Note/> ends the walk: K3 behind it is never read, and the walk stays ended.
+    EXPECT_FALSE(ReadRecord(walker, document, record));
+    EXPECT_TRUE(walker.Current().IsNull());
+    EXPECT_EQ(record.KanbanId, L"K2");
+
+    walker.Reset();
+    ASSERT_TRUE(ReadRecord(walker, document, record));
+    EXPECT_EQ(record.KanbanId, L"K1");
+}
+
+TEST(DocReader, DocumentOfOnlyItsRootEndsBothWalksAtOnce)
+{
+    MSXML::DOMDocument document;
+    LoadDocumentText(document, L"<?xml version=\"1.0\"?>\r\n<CLBData TimeStamp=\"2006/03/01 14:05:09\">\r\n</CLBData>\r\n");
+    TKVElementWalker lines(L"/CLBData/Layout/Line");
+    TKVElementWalker kanbans(L"/CLBData/Kanbans/Kanban");
+    EXPECT_FALSE(lines.Next(document));
+    EXPECT_FALSE(kanbans.Next(document));
+}
+
+TEST(DocReader, ParseErrorMessageCarriesTheTextReasonAndPosition)
+{
+    const String text = L"<?xml version=\"1.0\"?>\r\n<CLBData>\r\n<Kanban>\r\n</CLBData>\r\n";
+    MSXML::DOMDocument document;
+    try
+    {
+        LoadDocumentText(document, text);
+        FAIL() << "no parse error";
+    }
+    catch (const Exception& error)
+    {
+        const String& message = error.Message();
+        const String head = text + L"\r\n\r\nXML parse error : ";
+        ASSERT_EQ(message.substr(0, head.size()), head);
+        const std::size_t pos = message.find(L"\r\nPos : ", head.size());
+        ASSERT_NE(pos, String::npos);
+        EXPECT_GT(pos, head.size()) << "the parser's reason is missing";
+        EXPECT_EQ(message.substr(pos + 8), std::to_wstring(document.parseError().filepos));
+    }
+}
+
+TEST(DocReader, ServerErrorIsRaisedAgainWithTheClientsText)
+{
+    const EOleException server(L"CELL-7", static_cast<std::int32_t>(0x800C0101u), L"Ostrel.OstrelManager.1",
+                               L"help.chm", 17);
+    try
+    {
+        RaiseServerError(server);
+    }
+    catch (const EOleException& error)
+    {
+        EXPECT_EQ(error.Message(), L"Error: Unknown Production Cell.\r\nCELL-7");
+        EXPECT_EQ(error.ErrorCode, server.ErrorCode);
+        EXPECT_EQ(error.Source, server.Source);
+        EXPECT_EQ(error.HelpFile, server.HelpFile);
+        EXPECT_EQ(error.HelpContext, 17);
+    }
+}
+
+TEST(DocReader, ChangeShowsServerErrorsAndPassesOthers)
+{
+    ScopedScriptedDialogs dialogs;
+    EXPECT_TRUE(RunServerChange([] {}));
+    EXPECT_FALSE(RunServerChange([] {
+        throw EOleException(L"CELL-7", static_cast<std::int32_t>(0x800C0101u), L"", L"", 0);
+    }));
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Text, L"Error: Unknown Production Cell.\r\nCELL-7");
+    EXPECT_THROW(RunServerChange([] { throw EConvertError(L"not a server error"); }), EConvertError);
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
+}
+
+TEST(DocReader, CacheFilesLiveInThisProcessFolderOneAtATime)
+{
+    TemporaryPlandeckHome home;
+    FixedClock clock(EncodeDate(2006, 3, 1) + EncodeTime(14, 5, 9, 0));
+    const fs::path folder = home.Path() / "cache" / ("KVClient." + std::to_string(::getpid()));
+    EXPECT_EQ(fs::path(StringToUtf8(KVCacheFolder())), folder / "");
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    {
+        TKVCacheFile cache(L"CellLeaderData");
+        cache.Save(L"<a/>\r\n");
+        const long long seconds = static_cast<long long>(std::trunc(Now() * 86400));
+        EXPECT_EQ(fs::path(StringToUtf8(cache.FileName())),
+                  folder / ("CellLeaderData." + std::to_string(seconds) + ".xml"));
+        EXPECT_TRUE(fs::exists(StringToUtf8(cache.FileName())));
+        const String first = cache.FileName();
+
+        // Twice in one second, and once a second later: one file each time.
+        cache.Save(L"<b/>\r\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+        clock.Set(Now() + 1.0 / 86400);
+        cache.Save(L"<c/>\r\n");
+        EXPECT_FALSE(fs::exists(StringToUtf8(first)));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+        cache.Delete();
+        EXPECT_TRUE(cache.FileName().empty());
+        EXPECT_TRUE(fs::is_empty(folder));
+        cache.Save(L"<d/>\r\n");
+    }
+    EXPECT_TRUE(fs::is_empty(folder)) << "destruction deletes the copy";
+}
+
+TEST(DocReader, StaleCheckStopsOnceStaleAndCountsErrorsAsFresh)
+{
+    TObject sender;
+    TKVStaleCheck check(&sender);
+    std::vector<int> answers;
+    int asked = 0;
+    check.Check = [&] {
+        const int answer = answers.at(asked++);
+        if (answer < 0)
+        {
+            throw EOleSysError(L"unreachable", 1);
+        }
+        return answer;
+    };
+    std::vector<bool> events;
+
+    // Without an event nothing is asked.
+    answers = {1};
+    check.Tick();
+    EXPECT_EQ(asked, 0);
+
+    check.OnNeedRefresh = [&](TObject* Sender, bool Stale) {
+        EXPECT_EQ(Sender, &sender);
+        events.push_back(Stale);
+    };
+    answers = {0, -1, 1};
+    check.Tick();
+    check.Tick();
+    EXPECT_FALSE(check.Stale());
+    EXPECT_TRUE(events.empty()) << "no change, no event; an error is not stale";
+    check.Tick();
+    EXPECT_TRUE(check.Stale());
+    check.Tick();
+    EXPECT_EQ(asked, 3) << "no question once stale";
+
+    check.Loaded();
+    EXPECT_FALSE(check.Stale());
+    EXPECT_EQ(events, (std::vector<bool>{true, false}));
+    answers.push_back(0);
+    check.Tick();
+    EXPECT_EQ(asked, 4) << "asks again after a load";
+}
