@@ -85,6 +85,12 @@ protected:
     void KeyDown(WORD& prmKey, TShiftState prmShift) override;
     void Resized() override;
 
+    // Moves the dataset by the distance from the current row to prmRow.
+    void MoveToRow(int prmRow);
+    // Clears the selection and selects every row from prmFromRow (the current one) to prmToRow,
+    // moving the dataset there.
+    void SelectRange(int prmFromRow, int prmToRow);
+
 private:
     friend class TGridDataLink;
     friend class TColumn;
@@ -96,8 +102,6 @@ private:
     // The data row of a grid row in the dataset's ring: grid rows below the titles.
     int RingIndex(int prmRow) const { return prmRow - titleOffset_; }
     int DefaultColumnWidth(const TColumn& prmColumn);
-    void MoveToRow(int prmRow);
-    void SelectRange(int prmFromRow, int prmToRow);
     TColumn* ColumnAt(int prmCol) const;
 
     TGridDataLink dataLink_;
