@@ -2,6 +2,7 @@
 
 #include "KVBarTree_CMP.h"
 #include "KVBitmapLines_CMP.h"
+#include "KVBitmapTree_CMP.h"
 #include "KVKanbanExplorer_CMP.h"
 #include "KVMeter_CMP.h"
 #include "KVSequencing_CMP.h"
@@ -73,6 +74,20 @@ void RegisterBoardPropTables()
             .Int(L"CurrentVisibleLine", [](TKVBitmapLines& l) { return l.CurrentVisibleLine(); }, [](TKVBitmapLines& l, std::int64_t v) { l.SetCurrentVisibleLine(static_cast<int>(v)); })
             .Text(L"CurrentLineKanbanList", [](TKVBitmapLines& l) { return l.CurrentLineKanbanList(); })
             .Int(L"SelectedKanbanColor", [](TKVBitmapLines& l) { return l.SelectedKanbanColor(); })
+            .Register();
+        TPropsOf<TKVBitmapTree>()
+            .Enum(L"CellAlignment", {L"taLeftJustify", L"taRightJustify", L"taCenter"},
+                  [](TKVBitmapTree& t) { return t.CellAlignment(); },
+                  [](TKVBitmapTree& t, std::int64_t v) { t.SetCellAlignment(static_cast<TAlignment>(v)); })
+            .Enum(L"TreeOrientation", {L"kvtoTopBottom", L"kvtoLeftRight"},
+                  [](TKVBitmapTree& t) { return t.TreeOrientation(); },
+                  [](TKVBitmapTree& t, std::int64_t v) { t.SetTreeOrientation(static_cast<TKVTreeOrientation>(v)); })
+            .Int(L"HorizontalCellSpace", [](TKVBitmapTree& t) { return t.HorizontalCellSpace; }, [](TKVBitmapTree& t, std::int64_t v) { t.HorizontalCellSpace = static_cast<int>(v); })
+            .Int(L"VerticalCellSpace", [](TKVBitmapTree& t) { return t.VerticalCellSpace; }, [](TKVBitmapTree& t, std::int64_t v) { t.VerticalCellSpace = static_cast<int>(v); })
+            .Int(L"ChildCount", [](TKVBitmapTree& t) { return t.ChildCount(); })
+            .Int(L"ParentCount", [](TKVBitmapTree& t) { return t.ParentCount(); })
+            .Text(L"ChildsList", [](TKVBitmapTree& t) { return t.ChildsList(); })
+            .Text(L"ParentsList", [](TKVBitmapTree& t) { return t.ParentsList(); })
             .Register();
         return true;
     }();

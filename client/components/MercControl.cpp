@@ -286,7 +286,10 @@ bool TMercControl::WriteProperty(TObject* prmObject, String prmPath, const Strin
     case tkEnumeration:
     {
         const int value = IntArg(prmValueText);
-        if (value != NoNumber && info->SetOrd)
+        // An enumeration takes only the ordinals of its values.
+        const bool inRange = info->Kind != tkEnumeration ||
+                             (value >= 0 && value < static_cast<int>(info->ValueNames.size()));
+        if (value != NoNumber && inRange && info->SetOrd)
         {
             info->SetOrd(*prmObject, value);
             prmEcho = prmValueText;

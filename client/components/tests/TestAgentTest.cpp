@@ -283,6 +283,7 @@ TEST_F(AgentTest, WritePaths)
     const Case cases[] = {
         {L"Width", L"150", L"150"},
         {L"Enabled", L"0", L"0"},
+        {L"Visible", L"2", L""},          // no such value of a Boolean
         {L"Color", L"255", L""},          // shown as a name; writing it changes nothing
         {L"Cursor", L"crHandPoint", L""},
         {L"Font", L"x", L""},             // objects have no writer
