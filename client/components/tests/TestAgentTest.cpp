@@ -34,6 +34,7 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -533,7 +534,100 @@ TEST_F(AgentTest, SequencingControlThroughTheAgent)
     EXPECT_EQ(sequencing->Tag, 9);
 }
 
-TEST_F(AgentTest, RequestsArriveThroughTheEndpoint)
+namespace
+{
+struct Answer
+{
+    int Result = -1;
+    std::string Text;
+    bool Dropped = false;
+    int Connected = 0;
+};
+
+bool WriteAll(int prmFd, const void* prmData, std::size_t prmSize)
+{
+    return write(prmFd, prmData, prmSize) == static_cast<ssize_t>(prmSize);
+}
+
+bool ReadAll(int prmFd, void* prmData, std::size_t prmSize)
+{
+    char* data = static_cast<char*>(prmData);
+    while (prmSize > 0)
+    {
+        const ssize_t got = read(prmFd, data, prmSize);
+        if (got <= 0)
+        {
+            return false;
+        }
+        data += got;
+        prmSize -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// One frame to the endpoint from the tool's side, on a thread of its own (optionally as another
+// user), while this thread serves the endpoint as the client's GUI thread does.
+Answer Exchange(const std::string& prmPath, std::uint32_t prmMessage, std::int64_t prmWParam, std::int64_t prmLParam,
+                const std::string& prmText = std::string(), uid_t prmAsUser = getuid())
+{
+    Answer answer;
+    bool done = false;
+    std::thread tool([&] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, prmPath.c_str());
+        // The peer's user is taken when it connects; a connection made as another user keeps it.
+        const uid_t before = geteuid();
+        if (prmAsUser != before && seteuid(prmAsUser) != 0)
+        {
+            answer.Dropped = true;
+        }
+        const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (prmAsUser != before)
+        {
+            (void)!seteuid(before);
+        }
+        if (connected)
+        {
+            answer.Connected = 1;
+            char frame[RequestFrameSize];
+            std::memcpy(frame, &prmMessage, 4);
+            std::memcpy(frame + 4, &prmWParam, 8);
+            std::memcpy(frame + 12, &prmLParam, 8);
+            bool ok = WriteAll(fd, frame, sizeof frame);
+            if (IsPlatformRequest(prmMessage))
+            {
+                const auto length = static_cast<std::uint32_t>(prmText.size());
+                ok = ok && WriteAll(fd, &length, 4) && WriteAll(fd, prmText.data(), prmText.size());
+            }
+            std::int32_t result = 0;
+            ok = ok && ReadAll(fd, &result, 4);
+            if (ok && IsPlatformRequest(prmMessage))
+            {
+                std::uint32_t length = 0;
+                ok = ReadAll(fd, &length, 4);
+                answer.Text.resize(length);
+                ok = ok && ReadAll(fd, answer.Text.data(), length);
+            }
+            answer.Result = ok ? result : -1;
+            answer.Dropped = answer.Dropped || !ok;
+        }
+        close(fd);
+        done = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < until)
+    {
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    tool.join();
+    return answer;
+}
+} // namespace
+
+TEST_F(AgentTest, RequestsArriveThroughTheOwnerOnlyEndpoint)
 {
     const std::string path = server->EndpointPath();
     struct stat info{};
@@ -543,60 +637,75 @@ TEST_F(AgentTest, RequestsArriveThroughTheEndpoint)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     block.Request("Caption");
-    std::int32_t result = -1;
-    std::string listing;
-    std::thread tool([&] {
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strcpy(address.sun_path, path.c_str());
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        {
-            close(fd);
-            return;
-        }
-        char frame[RequestFrameSize];
-        const std::uint32_t message = MsgGetValue;
-        const std::int64_t handle = button->Handle();
-        const std::int64_t none = 0;
-        std::memcpy(frame, &message, 4);
-        std::memcpy(frame + 4, &handle, 8);
-        std::memcpy(frame + 12, &none, 8);
-        (void)!write(fd, frame, sizeof frame);
-        (void)!read(fd, &result, 4);
-        const std::uint32_t list = MsgList;
-        std::memcpy(frame, &list, 4);
-        const std::uint32_t empty = 0;
-        (void)!write(fd, frame, sizeof frame);
-        (void)!write(fd, &empty, 4);
-        std::int32_t listed = 0;
-        std::uint32_t length = 0;
-        (void)!read(fd, &listed, 4);
-        (void)!read(fd, &length, 4);
-        listing.resize(length);
-        std::size_t got = 0;
-        while (got < length)
-        {
-            const ssize_t n = read(fd, listing.data() + got, length - got);
-            if (n <= 0)
-            {
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        close(fd);
-    });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (listing.empty() && std::chrono::steady_clock::now() < until)
-    {
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    tool.join();
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Exchange(path, MsgGetValue, button->Handle(), 0).Result, 1);
     EXPECT_EQ(block.Text(), "OK");
-    EXPECT_NE(listing.find("\tTButton\tOkBtn\tOK\t"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("\t0\tTForm\tAgentFixture\tFixture window\t"), std::string::npos) << listing;
+
+    const Answer listed = Exchange(path, MsgList, 0, 0);
+    EXPECT_EQ(listed.Result, 1);
+    EXPECT_NE(listed.Text.find(std::to_string(button->Handle()) + "\t" + std::to_string(form->Handle()) +
+                               "\tTButton\tOkBtn\tOK\t1\n"),
+              std::string::npos)
+        << listed.Text;
+    EXPECT_NE(listed.Text.find("\t0\tTForm\tAgentFixture\tFixture window\t"), std::string::npos) << listed.Text;
+    EXPECT_EQ(listed.Text.find("\tRefreshBtn\t"), std::string::npos) << "speed buttons have no window";
+}
+
+TEST_F(AgentTest, AnotherUsersConnectionIsDropped)
+{
+    if (getuid() != 0)
+    {
+        GTEST_SKIP() << "only a superuser test can connect as another user";
+    }
+    // The socket is owner-only; open it and the folders above it for the other user, so that
+    // only the peer check stands in the way.
+    chmod(server->EndpointPath().c_str(), 0666);
+    std::vector<std::pair<std::string, mode_t>> opened;
+    for (std::string folder = server->EndpointPath(); folder.rfind('/') > 0;)
+    {
+        folder.resize(folder.rfind('/'));
+        struct stat info{};
+        if (stat(folder.c_str(), &info) == 0 && (info.st_mode & 01) == 0)
+        {
+            opened.emplace_back(folder, info.st_mode & 07777);
+            chmod(folder.c_str(), (info.st_mode & 07777) | 0011);
+        }
+    }
+    block.Request("Caption");
+    const Answer answer = Exchange(server->EndpointPath(), MsgGetValue, button->Handle(), 0, std::string(), 65534);
+    for (const auto& [folder, mode] : opened)
+    {
+        chmod(folder.c_str(), mode);
+    }
+    EXPECT_GE(answer.Connected, 1) << "the other user reached the socket";
+    EXPECT_TRUE(answer.Dropped);
+    EXPECT_EQ(block.Text(), "Caption") << "nothing was read or answered";
+}
+
+TEST_F(AgentTest, GrabWritesPlainNamesIntoTheAgentsFolderOnly)
+{
+    const Answer grabbed = Exchange(server->EndpointPath(), MsgGrab, form->Handle(), 0, "fixture.png");
+    EXPECT_EQ(grabbed.Result, 1);
+    EXPECT_EQ(grabbed.Text, PlandeckHome() + "/testagent/fixture.png");
+    EXPECT_EQ(ReadOutput("fixture.png").substr(1, 3), "PNG");
+    for (const char* name : {"../fixture.png", "/tmp/fixture.png", "..", "a b.png"})
+    {
+        EXPECT_EQ(Exchange(server->EndpointPath(), MsgGrab, form->Handle(), 0, name).Result, 0) << name;
+    }
+    EXPECT_EQ(Exchange(server->EndpointPath(), MsgGrab, 999999, 0, "none.png").Result, 0);
+}
+
+TEST_F(AgentTest, InputIsPostedToTheControl)
+{
+    form->Show();
+    int clicks = 0;
+    button->OnClick = [&clicks](TObject*) { ++clicks; };
+    for (const char* event : {"press", "release"})
+    {
+        EXPECT_EQ(Exchange(server->EndpointPath(), MsgInput, button->Handle(), PointParam(10, 10), event).Result, 1);
+    }
+    Application->ProcessMessages();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Exchange(server->EndpointPath(), MsgInput, button->Handle(), 0, "wave").Result, 0);
 }
 
 namespace

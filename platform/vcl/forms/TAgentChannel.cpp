@@ -153,6 +153,12 @@ int Grab(TWinControl* prmControl, const String& prmName, String& prmAnswer)
     {
         return 0;
     }
+    // A refused name answers 0 like a missing window: the tool is told, no box asks the user.
+    if (!IsPlainFileName(StringToUtf8(prmName)))
+    {
+        prmAnswer = L"Not a plain file name: " + prmName;
+        return 0;
+    }
     const std::string path = TAgentChannel::OutputFile(prmName);
     if (!ControlWidget(*prmControl)->grab().save(QString::fromStdString(path), "PNG"))
     {
