@@ -230,6 +230,7 @@ void AdapterFactory(TControl* prmControl, TMercControl*& prmProxy)
     Offer<TMercPanel>(prmControl, L"TToolbar97", prmProxy);
     Offer<TMercPanel>(prmControl, L"TToolBar", prmProxy);
     Offer<TMercKVTree>(prmControl, L"TKVTree", prmProxy);
+    Offer<TMercSchedAssist>(prmControl, L"TKVSchedulerAssistantForm", prmProxy);
 }
 
 void StartMercCustControl()
@@ -238,6 +239,7 @@ void StartMercCustControl()
         TMercUnitManger& manager = MercUnitManager();
         RegisterBoardPropTables();
         RegisterAdapterTables();
+        RegisterSchedAssistTable();
         manager.RegisterFactory(AdapterFactory);
         return true;
     }();

@@ -111,3 +111,14 @@ class TMercKVTree : public TMercControl
     void SetTreeTag(std::int64_t prmTag);
     void GetExtraProperties(int& prmCount, String& prmNames) override;
 };
+
+// The scheduler assistant's balloon: a written Response answers its question as the user would.
+class TMercSchedAssist : public TMercControl
+{
+    VCL_CLASS(TMercSchedAssist, TMercControl)
+    using TMercControl::TMercControl;
+
+    void GetExtraProperties(int& prmCount, String& prmNames) override;
+};
+// Its table, apart from the grids (the balloon's memo and the grids name their own scroll style).
+void RegisterSchedAssistTable();
