@@ -108,15 +108,23 @@ TMercControl* TFormTstSrvr2::ProxyForHandle(std::int64_t prmHandle)
     return proxy;
 }
 
+bool TFormTstSrvr2::TakeRequest(std::int64_t prmWParam, bool prmEmptyAllowed, String& prmRequest,
+                                std::unique_ptr<TMercControl>& prmProxy)
+{
+    prmRequest = ReadRequest();
+    if (prmRequest.empty() && !prmEmptyAllowed)
+    {
+        return false;
+    }
+    prmProxy.reset(ProxyForHandle(prmWParam));
+    return prmProxy != nullptr;
+}
+
 int TFormTstSrvr2::WmTstSrvrGetValue(std::int64_t prmWParam)
 {
-    const String request = ReadRequest();
-    if (request.empty())
-    {
-        return 0;
-    }
-    std::unique_ptr<TMercControl> proxy(ProxyForHandle(prmWParam));
-    if (!proxy)
+    String request;
+    std::unique_ptr<TMercControl> proxy;
+    if (!TakeRequest(prmWParam, false, request, proxy))
     {
         return 0;
     }
@@ -130,9 +138,9 @@ int TFormTstSrvr2::WmTstSrvrGetValue(std::int64_t prmWParam)
 
 int TFormTstSrvr2::WmTstSrvrDescribe(std::int64_t prmWParam)
 {
-    const String request = ReadRequest();
-    std::unique_ptr<TMercControl> proxy(ProxyForHandle(prmWParam));
-    if (!proxy)
+    String request;
+    std::unique_ptr<TMercControl> proxy;
+    if (!TakeRequest(prmWParam, true, request, proxy))
     {
         return 0;
     }
@@ -148,13 +156,9 @@ int TFormTstSrvr2::WmTstSrvrDescribe(std::int64_t prmWParam)
 
 int TFormTstSrvr2::WmTstSrvrGetType(std::int64_t prmWParam)
 {
-    const String request = ReadRequest();
-    if (request.empty())
-    {
-        return 0;
-    }
-    std::unique_ptr<TMercControl> proxy(ProxyForHandle(prmWParam));
-    if (!proxy)
+    String request;
+    std::unique_ptr<TMercControl> proxy;
+    if (!TakeRequest(prmWParam, false, request, proxy))
     {
         return 0;
     }

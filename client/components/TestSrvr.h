@@ -49,6 +49,11 @@ protected:
     void Created() override;
 
 private:
+    // The request, and a proxy for the handle; false when the request is empty (unless allowed)
+    // or the handle is no control of the client.
+    bool TakeRequest(std::int64_t prmWParam, bool prmEmptyAllowed, String& prmRequest,
+                     std::unique_ptr<TMercControl>& prmProxy);
+
     std::unique_ptr<TAgentMapping> mapping_;
     std::unique_ptr<TAgentChannel> channel_;
 };
