@@ -471,7 +471,9 @@ int Run(std::vector<std::string> prmArgs)
         const int result = connection.Send(MsgGetValue, handle, 0);
         if (result != 1 || block.Text() != "True")
         {
-            return Report(result, block.Text(), block.Flag()) == 0 ? 1 : 1;
+            // Not written: a name that is not plain, or a control without a table view.
+            Report(result, block.Text(), block.Flag());
+            return 1;
         }
         std::ifstream in(PlandeckHome() + "/testagent/" + arg(2), std::ios::binary);
         std::cout << in.rdbuf();
