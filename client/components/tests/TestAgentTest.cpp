@@ -10,6 +10,7 @@
 
 #include "com/PlandeckHome.h"
 #include "vcl/controls/TButton.h"
+#include "vcl/controls/TEdit.h"
 #include "vcl/controls/TLabel.h"
 #include "vcl/controls/TPanel.h"
 #include "vcl/controls/TSpeedButton.h"
@@ -810,4 +811,35 @@ TEST_F(AgentTest, BarChartThroughTheAgent)
     EXPECT_EQ(block.Text(), "Succeeded");
     EXPECT_EQ(chart->GetTag(), 3);
     EXPECT_EQ(told, 1) << "the chart tells its owner";
+}
+
+namespace
+{
+// No window of the client edits grid cells in place; a fixture of the editor's class name.
+class TDBGridInplaceEdit : public TEdit
+{
+    VCL_CLASS(TDBGridInplaceEdit, TEdit)
+    using TEdit::TEdit;
+};
+} // namespace
+
+TEST_F(AgentTest, CellEditorRecordsChangedTextsAndClicks)
+{
+    auto* grid = TitledGrid(*form);
+    auto* editor = new TDBGridInplaceEdit(form);
+    editor->SetParent(grid);
+    editor->SetText(L"12");
+    bool found = false;
+    EXPECT_EQ(Read(*editor, L"MercTag", found), L"Cells.Cell");
+    EXPECT_EQ(Read(*editor, L"MercDesc", found),
+              L"{class: object,MSW_class: TDBGridInplaceEdit,dlph_parent: Cells,tag: \"Cells.Cell\"}");
+    const auto record = [&](int prmMessage, std::int64_t prmPoint = 0) {
+        return Read(*editor, L"Recording;;" + std::to_wstring(prmMessage) + L";0;" + std::to_wstring(prmPoint), found);
+    };
+    EXPECT_EQ(record(7), L"");
+    EXPECT_EQ(record(8), L"") << "left unchanged";
+    EXPECT_EQ(record(7), L"");
+    editor->SetText(L"15");
+    EXPECT_EQ(record(8), L"dlph_edit_set (\"%m\",\"15\")");
+    EXPECT_EQ(record(514, PointParam(3, 4)), L"obj_mouse_click (\"%m\", 3, 4)");
 }
