@@ -141,7 +141,7 @@ private:
         const char* data = static_cast<const char*>(prmData);
         while (prmSize > 0)
         {
-            const ssize_t written = write(fd_, data, prmSize);
+            const ssize_t written = send(fd_, data, prmSize, MSG_NOSIGNAL);
             if (written <= 0)
             {
                 Fail("the client closed the connection");

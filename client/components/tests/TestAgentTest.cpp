@@ -547,7 +547,8 @@ struct Answer
 
 bool WriteAll(int prmFd, const void* prmData, std::size_t prmSize)
 {
-    return write(prmFd, prmData, prmSize) == static_cast<ssize_t>(prmSize);
+    // A dropped connection must fail the write, not end the process.
+    return send(prmFd, prmData, prmSize, MSG_NOSIGNAL) == static_cast<ssize_t>(prmSize);
 }
 
 bool ReadAll(int prmFd, void* prmData, std::size_t prmSize)
