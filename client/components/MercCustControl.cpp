@@ -39,19 +39,8 @@ constexpr int WmLButtonUp = 514;
 constexpr int WmLButtonDblClk = 515;
 constexpr std::uint32_t DoubleClickTicks = 500;
 
-int PointX(int prmLParam)
-{
-    return static_cast<std::int16_t>(prmLParam & 0xFFFF);
-}
-int PointY(int prmLParam)
-{
-    return static_cast<std::int16_t>((static_cast<unsigned>(prmLParam) >> 16) & 0xFFFF);
-}
-
-String Quoted(const String& prmText)
-{
-    return L"\"" + prmText + L"\"";
-}
+using AgentProtocol::PointX;
+using AgentProtocol::PointY;
 
 String RectText(const TRect& prmRect)
 {
@@ -215,6 +204,11 @@ String CleanHeaderText(const String& prmText)
     return text;
 }
 
+String Quoted(const String& prmText)
+{
+    return L"\"" + prmText + L"\"";
+}
+
 String ScriptLine(const String& prmCommand, const String& prmArguments)
 {
     return prmCommand + L" (" + Quoted(L"%m") + L"," + prmArguments + L")";
@@ -225,7 +219,10 @@ void AdapterFactory(TControl* prmControl, TMercControl*& prmProxy)
     prmProxy = nullptr;
     Offer<TMercDBGrid>(prmControl, L"TDBGrid", prmProxy);
     Offer<TMercDBGridInplaceEdit>(prmControl, L"TDBGridInplaceEdit", prmProxy);
+    Offer<TMercPopupListbox>(prmControl, L"TPopupListbox", prmProxy);
     Offer<TMercStringGrid>(prmControl, L"TStringGrid", prmProxy);
+    Offer<TMercDBLookupComboBox>(prmControl, L"TDBLookupComboBox", prmProxy);
+    Offer<TMercDBLookupListBox>(prmControl, L"TDBLookupListBox", prmProxy);
     Offer<TMercPanel>(prmControl, L"TPanel", prmProxy);
     Offer<TMercPanel>(prmControl, L"TToolbar97", prmProxy);
     Offer<TMercPanel>(prmControl, L"TToolBar", prmProxy);
@@ -240,6 +237,7 @@ void StartMercCustControl()
         RegisterBoardPropTables();
         RegisterAdapterTables();
         RegisterSchedAssistTable();
+        RegisterListAdapterTables();
         manager.RegisterFactory(AdapterFactory);
         return true;
     }();
@@ -618,11 +616,15 @@ void TMercDBGridInplaceEdit::GetMercTag(String& prmTag)
     prmTag = (editor->Parent() != nullptr ? editor->Parent()->Name() : String()) + L".Cell";
 }
 
+String InplaceEditDescription(const TControl& prmEditor)
+{
+    const String grid = prmEditor.Parent() != nullptr ? prmEditor.Parent()->Name() : String();
+    return L"{class: object,MSW_class: TDBGridInplaceEdit,dlph_parent: " + grid + L",tag: \"" + grid + L".Cell\"}";
+}
+
 String TMercDBGridInplaceEdit::MercDesc()
 {
-    const auto* editor = static_cast<const TControl*>(Target);
-    const String grid = editor->Parent() != nullptr ? editor->Parent()->Name() : String();
-    return L"{class: object,MSW_class: TDBGridInplaceEdit,dlph_parent: " + grid + L",tag: \"" + grid + L".Cell\"}";
+    return InplaceEditDescription(*static_cast<const TControl*>(Target));
 }
 
 String TMercDBGridInplaceEdit::RecordingText()

@@ -21,6 +21,7 @@ void AdapterFactory(TControl* prmControl, TMercControl*& prmProxy);
 String CleanCellText(const String& prmText);
 String CleanHeaderText(const String& prmText);
 
+String Quoted(const String& prmText);
 // A script line: name, " (", "%m" in quotes, then the arguments as given, and ")".
 String ScriptLine(const String& prmCommand, const String& prmArguments);
 
@@ -111,6 +112,46 @@ class TMercKVTree : public TMercControl
     void SetTreeTag(std::int64_t prmTag);
     void GetExtraProperties(int& prmCount, String& prmNames) override;
 };
+
+// The list and lookup adapters answer for controls no window of the client has; they read what
+// they need through the controls' published properties: "Text", "ListSource" (its "DataSet"),
+// "SelectedItem", "Items" (a string list) and "ItemHeight".
+
+// The drop-down list of a grid cell's pick list; its owner is the cell editor.
+class TMercPopupListbox : public TMercControl
+{
+    VCL_CLASS(TMercPopupListbox, TMercControl)
+    using TMercControl::TMercControl;
+
+    String MercDesc();
+    int MercHandle();
+    String RecordingText();
+    String ItemPoint();
+};
+
+class TMercDBLookupComboBox : public TMercControl
+{
+    VCL_CLASS(TMercDBLookupComboBox, TMercControl)
+    using TMercControl::TMercControl;
+
+    bool MercEOF();
+    void GetExtraProperties(int& prmCount, String& prmNames) override;
+};
+
+class TMercDBLookupListBox : public TMercControl
+{
+    VCL_CLASS(TMercDBLookupListBox, TMercControl)
+    using TMercControl::TMercControl;
+
+    int MercHandle();
+    String RecordingText();
+    void GetExtraProperties(int& prmCount, String& prmNames) override;
+};
+// Their tables.
+void RegisterListAdapterTables();
+
+// The cell editor's description for the tool, from the editor.
+String InplaceEditDescription(const TControl& prmEditor);
 
 // The scheduler assistant's balloon: a written Response answers its question as the user would.
 class TMercSchedAssist : public TMercControl

@@ -24,6 +24,7 @@
 #include "vcl/rtl/Clock.h"
 #include "vcl/rtl/DateTimeText.h"
 #include "vcl/rtl/SysExceptions.h"
+#include "vcl/rtl/TStringList.h"
 #include "vcl/typinfo/TypInfo.h"
 
 #include <gtest/gtest.h>
@@ -843,4 +844,101 @@ TEST_F(AgentTest, CellEditorRecordsChangedTextsAndClicks)
     editor->SetText(L"15");
     EXPECT_EQ(record(8), L"dlph_edit_set (\"%m\",\"15\")");
     EXPECT_EQ(record(514, PointParam(3, 4)), L"obj_mouse_click (\"%m\", 3, 4)");
+}
+
+namespace
+{
+// The pick list and lookup controls exist in no window of the client: fixtures of their class
+// names publishing what the adapters read.
+class TPopupListbox : public TWinControl
+{
+    VCL_CLASS(TPopupListbox, TWinControl)
+    using TWinControl::TWinControl;
+    TStringList Items;
+};
+
+class TDBLookupComboBox : public TWinControl
+{
+    VCL_CLASS(TDBLookupComboBox, TWinControl)
+    using TWinControl::TWinControl;
+    String Text;
+    TDataSource* ListSource = nullptr;
+};
+
+class TPopupDataList : public TWinControl
+{
+    VCL_CLASS(TPopupDataList, TWinControl)
+    using TWinControl::TWinControl;
+};
+
+class TDBLookupListBox : public TWinControl
+{
+    VCL_CLASS(TDBLookupListBox, TWinControl)
+    using TWinControl::TWinControl;
+    String SelectedItem;
+};
+
+void RegisterListFixtures()
+{
+    TPropsOf<TPopupListbox>()
+        .Object(L"Items", [](TPopupListbox& l) -> TObject* { return &l.Items; })
+        .Int(L"ItemHeight", [](TPopupListbox&) { return 16; })
+        .Register();
+    TPropsOf<TDBLookupComboBox>()
+        .Text(L"Text", [](TDBLookupComboBox& c) { return c.Text; })
+        .Object(L"ListSource", [](TDBLookupComboBox& c) -> TObject* { return c.ListSource; })
+        .Register();
+    TPropsOf<TDBLookupListBox>().Text(L"SelectedItem", [](TDBLookupListBox& l) { return l.SelectedItem; }).Register();
+}
+} // namespace
+
+TEST_F(AgentTest, PickListNamesItsEditorAndItsItems)
+{
+    RegisterListFixtures();
+    TStringGrid* grid = TitledGrid(*form);
+    auto* editor = new TDBGridInplaceEdit(form);
+    editor->SetParent(grid);
+    auto* list = new TPopupListbox(editor); // owned by the editor, as a pick list is
+    list->SetParent(form);
+    list->SetBounds(20, 30, 80, 64);
+    list->Items.Add(L"Red");
+    list->Items.Add(L"Green");
+    bool found = false;
+    EXPECT_EQ(Read(*list, L"MercDesc", found), Read(*editor, L"MercDesc", found));
+    EXPECT_EQ(Read(*list, L"MercHandle", found), std::to_wstring(editor->Handle()));
+    EXPECT_EQ(Read(*list, L"Recording;;513;0;" + std::to_wstring(PointParam(5, 20)), found),
+              L"dlph_list_select_item (\"%m\",\"Green\")");
+    EXPECT_EQ(Read(*list, L"Recording;;513;0;" + std::to_wstring(PointParam(5, 50)), found),
+              L"dlph_list_select_item (\"%m\",\"\")");
+    const TPoint green = list->ClientToScreen(TPoint{0, 16});
+    const String greenText = std::to_wstring(green.X) + L";" + std::to_wstring(green.Y);
+    EXPECT_EQ(Read(*list, L"ItemPoint;#2", found), greenText);
+    EXPECT_EQ(Read(*list, L"ItemPoint;Green", found), greenText);
+    EXPECT_EQ(Read(*list, L"ItemPoint;Blue", found), L"0;0");
+}
+
+TEST_F(AgentTest, LookupBoxesGiveTheirTextsEndOfDataAndHandle)
+{
+    RegisterListFixtures();
+    auto* combo = new TDBLookupComboBox(form);
+    combo->SetParent(form);
+    combo->Text = L"K7";
+    bool found = false;
+    EXPECT_EQ(Read(*combo, L"Text", found), L"K7");
+    EXPECT_EQ(Read(*combo, L"MercEOF", found), L"False") << "no list source";
+
+    auto* drop = new TPopupDataList(form);
+    drop->SetParent(form);
+    auto* list = new TDBLookupListBox(drop);
+    list->SetParent(drop);
+    list->SelectedItem = L"Blue";
+    EXPECT_EQ(Read(*list, L"Text", found), L"Blue");
+    EXPECT_EQ(Read(*list, L"MercHandle", found), std::to_wstring(drop->Handle()));
+    EXPECT_EQ(Read(*list, L"Recording;;514;0;0", found), L"dlph_list_select_item (\"%m\",\"Blue\")");
+    auto* alone = new TDBLookupListBox(form);
+    alone->SetParent(form);
+    EXPECT_EQ(Read(*alone, L"MercHandle", found), std::to_wstring(alone->Handle()));
+    String description;
+    ProxyOf(*alone)->Describe(description);
+    EXPECT_NE(description.find(L";Text;;"), String::npos) << description;
 }

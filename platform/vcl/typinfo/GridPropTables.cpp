@@ -1,11 +1,14 @@
 #include "vcl/typinfo/LayerPropTables.h"
 
+#include "vcl/db/TDataSet.h"
+#include "vcl/db/TDataSource.h"
 #include "vcl/grids/TColumn.h"
 #include "vcl/grids/TCustomGrid.h"
 #include "vcl/grids/TDBGrid.h"
 #include "vcl/typinfo/TypInfo.h"
 
-// Apart from the other controls: the grids and the memo each name their own scroll style.
+// Apart from the other controls: the grids and the memo each name their own scroll style. The data
+// sources and datasets the grids read go here too.
 void RegisterGridPropTables()
 {
     TPropsOf<TCustomGrid>()
@@ -26,5 +29,13 @@ void RegisterGridPropTables()
         .Text(L"FieldName", [](TColumn& c) { return c.FieldName(); }, [](TColumn& c, const String& v) { c.SetFieldName(v); })
         .Int(L"Width", [](TColumn& c) { return c.Width(); }, [](TColumn& c, std::int64_t v) { c.SetWidth(static_cast<int>(v)); })
         .Bool(L"Visible", [](TColumn& c) { return c.Visible(); }, [](TColumn& c, std::int64_t v) { c.SetVisible(v != 0); })
+        .Register();
+    TPropsOf<TDataSource>()
+        .Object(L"DataSet", [](TDataSource& d) -> TObject* { return d.DataSet(); })
+        .Register();
+    TPropsOf<TDataSet>()
+        .Bool(L"Active", [](TDataSet& d) { return d.Active(); })
+        .Bool(L"Eof", [](TDataSet& d) { return d.Eof(); })
+        .Bool(L"Bof", [](TDataSet& d) { return d.Bof(); })
         .Register();
 }
