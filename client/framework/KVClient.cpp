@@ -2,6 +2,7 @@
 #include "framework/KVClient_FRM.h"
 #include "framework/KVObjectManager_UNT.h"
 #include "framework/KVRegistration_UNT.h"
+#include "TestSrvr.h"
 
 #include "com/Apartment.h"
 #include "vcl/forms/TApplication.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
         try
         {
             Application->CreateForm(KVClientForm);
+            // Only a start for GUI tests opens the agent: it lets its caller change the windows.
+            StartTestAgentIfRequested();
             Application->Run();
         }
         catch (const Exception& error)

@@ -1,0 +1,20 @@
+#include "MercCustControl.h"
+
+#include "boards/KVSchedAssis_FRM.h"
+#include "vcl/typinfo/TypInfo.h"
+
+void RegisterSchedAssistTable()
+{
+    TPropsOf<TMercSchedAssist>()
+        .Int(L"Response", [](TMercSchedAssist&) { return -1; },
+             [](TMercSchedAssist& p, std::int64_t v) {
+                 static_cast<TKVSchedulerAssistantForm*>(p.Target)->SetMercResponse(static_cast<int>(v));
+             })
+        .Register();
+}
+
+void TMercSchedAssist::GetExtraProperties(int& prmCount, String& prmNames)
+{
+    prmCount = 1;
+    prmNames = L"Response;";
+}

@@ -1,0 +1,97 @@
+#pragma once
+// What the client's test agent and the outside tool (KVTestDriver) share: where the endpoint
+// lives, the frames on it, and the layout of the shared answer block. Plain C++, so that the
+// driver needs nothing of the toolkit.
+//
+// A request frame is {uint32 message, int64 WParam, int64 LParam}, the answer {int32 result}. The
+// platform requests (LIST, GRAB, INPUT) stand in for window-system services the tool needs; their
+// request carries {uint32 length, UTF-8 text} after the frame and their answer the same after the
+// result. They never touch the shared block.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace AgentProtocol
+{
+constexpr std::uint32_t MsgGetValue = 0x052D;
+constexpr std::uint32_t MsgDescribe = 0x052E;
+constexpr std::uint32_t MsgGetType = 0x052F;
+constexpr std::uint32_t MsgSetValue = 0x0530;
+
+// LIST: one line per window and windowed control:
+// handle, parent handle (0 for a window), class name, name, caption, visible (0 or 1), by tabs.
+constexpr std::uint32_t MsgList = 0x10001;
+// GRAB: WParam a handle, the text a plain file name; the answer text is the path written.
+constexpr std::uint32_t MsgGrab = 0x10002;
+// INPUT: WParam a handle, LParam a point of its client area (x low, y high 16 bits, signed), the
+// text the event: "press", "release", "dblclick", "move", "rightpress", "rightrelease" or
+// "key <virtual key>".
+constexpr std::uint32_t MsgInput = 0x10003;
+
+constexpr bool IsPlatformRequest(std::uint32_t prmMessage)
+{
+    return prmMessage >= MsgList;
+}
+
+constexpr std::size_t RequestFrameSize = 4 + 8 + 8;
+// Longest text a platform request or answer may carry.
+constexpr std::uint32_t MaxText = 16u << 20;
+
+// The shared block: the text at 0..4094, zero-terminated, the answer flag at 4095.
+constexpr const char* SharedMemoryName = "/DLPH2WR_IO_PARAM";
+constexpr std::size_t SharedMemorySize = 4096;
+constexpr std::size_t FlagOffset = 4095;
+constexpr std::size_t MaxTextBytes = 4094;
+
+inline std::string EndpointPrefix()
+{
+    return "FormTstSrvr3_";
+}
+
+// $XDG_RUNTIME_DIR/plandeck, or <home>/run when that is unset; prmHome is the installation's
+// per-user folder.
+inline std::string RuntimeFolder(const std::string& prmHome)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && *runtime != '\0')
+    {
+        return std::string(runtime) + "/plandeck";
+    }
+    return prmHome + "/run";
+}
+
+constexpr std::int64_t PointParam(int prmX, int prmY)
+{
+    return static_cast<std::int64_t>((static_cast<std::uint32_t>(prmX) & 0xFFFFu) |
+                                     ((static_cast<std::uint32_t>(prmY) & 0xFFFFu) << 16));
+}
+// The halves are signed: a point left of or above the control stays negative.
+constexpr int PointX(std::int64_t prmParam)
+{
+    return static_cast<std::int16_t>(prmParam & 0xFFFF);
+}
+constexpr int PointY(std::int64_t prmParam)
+{
+    return static_cast<std::int16_t>((prmParam >> 16) & 0xFFFF);
+}
+
+// A file name the agent writes into its output folder: letters, digits, ".", "_" and "-" only, and
+// neither "." nor "..".
+inline bool IsPlainFileName(const std::string& prmName)
+{
+    if (prmName.empty() || prmName == "." || prmName == "..")
+    {
+        return false;
+    }
+    for (char ch : prmName)
+    {
+        const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                           ch == '.' || ch == '_' || ch == '-';
+        if (!plain)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace AgentProtocol

@@ -1,0 +1,40 @@
+#pragma once
+// The endpoint of the test agent: a local socket in the user's runtime folder, served on the GUI
+// thread, so that the answer of a request is complete in the shared block when its reply goes out.
+// The folder is owner-only (0700), the socket 0600, and a peer of another user is dropped before
+// it is read. The agent's own requests go to the handler; the platform requests (LIST, GRAB,
+// INPUT) are answered here.
+#include "vcl/rtl/VclString.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct TAgentChannelImpl;
+
+class TAgentChannel
+{
+public:
+    // The result of one agent request; exceptions reach the application's handler and answer 0.
+    using THandler = std::function<int(std::uint32_t Message, std::int64_t WParam, std::int64_t LParam)>;
+
+    // Listens as prmName; raises Exception when the folder is not the user's own or the socket
+    // cannot be made.
+    TAgentChannel(const String& prmName, THandler prmHandler);
+    ~TAgentChannel();
+    TAgentChannel(const TAgentChannel&) = delete;
+    TAgentChannel& operator=(const TAgentChannel&) = delete;
+
+    // The socket's path.
+    std::string Path() const;
+
+    // $PLANDECK_HOME/testagent, made owner-only when missing: where the agent writes its files.
+    static std::string OutputFolder();
+    // The path of a file of the output folder; raises EInOutError for a name that is not plain
+    // (letters, digits, ".", "_", "-").
+    static std::string OutputFile(const String& prmName);
+
+private:
+    std::unique_ptr<TAgentChannelImpl> impl_;
+};
