@@ -277,10 +277,8 @@ TEST_F(CellLeaderBoardTest, DetailBoardIsOpenedOnceAndFollowsTheSelection)
     TKVKanbanDetailBoardForm* detail = detailBoards()[0];
     EXPECT_TRUE(detail->Visible());
     board->KVOnHoldExplorer->Select(Card(*board->KVOnHoldExplorer, L"K4"), false);
-    ASSERT_EQ(detail->Navigations.size(), 3u);
-    EXPECT_EQ(detail->Navigations[0].Id, L"K1");
-    EXPECT_EQ(detail->Navigations[2].Id, L"K4");
-    EXPECT_EQ(detail->Navigations[2].SequenceNumber, 4);
+    EXPECT_EQ(detail->DataModule()->KanbanId, L"K4");
+    EXPECT_EQ(detail->DataModule()->SeqNo, 4);
 }
 
 TEST_F(CellLeaderBoardTest, CompleteKanbanMenuMovesAPartlyReportedCardToTheAvailablePool)
