@@ -76,6 +76,8 @@ protected:
 
 TEST_F(TestAgentEndToEnd, TheDriverListsReadsResizesAndPhotographsTheRunningClient)
 {
+    // A killed client leaves its endpoint behind; the driver still finds the one running client.
+    WriteFile(installation.Home() + "/run/FormTstSrvr3_7ffffffe", "");
     const ProcessResult listed = Driver({"list"});
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("\tTKVClientForm\tKVClientForm\t"), std::string::npos) << listed.out;
