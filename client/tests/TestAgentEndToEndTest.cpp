@@ -29,26 +29,16 @@ std::string FirstLine(const std::string& prmText)
     return prmText.substr(0, prmText.find('\n'));
 }
 
-std::vector<std::string> Lines(const std::string& prmText)
+// The lines of a text, or the tab-separated columns of a line.
+std::vector<std::string> Split(const std::string& prmText, char prmSeparator)
 {
-    std::vector<std::string> lines;
+    std::vector<std::string> parts;
     std::istringstream in(prmText);
-    for (std::string line; std::getline(in, line);)
+    for (std::string part; std::getline(in, part, prmSeparator);)
     {
-        lines.push_back(line);
+        parts.push_back(part);
     }
-    return lines;
-}
-
-std::vector<std::string> Columns(const std::string& prmLine)
-{
-    std::vector<std::string> columns;
-    std::istringstream in(prmLine);
-    for (std::string column; std::getline(in, column, '\t');)
-    {
-        columns.push_back(column);
-    }
-    return columns;
+    return parts;
 }
 } // namespace
 
@@ -122,9 +112,9 @@ TEST_F(TestAgentEndToEnd, TheCellLeaderBoardShowsTheDemoCellsSequence)
 
     const ProcessResult table = Driver({"tablecontent", "TKVCellLeaderBoardForm/KVSequencing", "sequencing.txt"});
     ASSERT_EQ(table.exitCode, 0) << table.err;
-    const std::vector<std::string> lines = Lines(table.out);
+    const std::vector<std::string> lines = Split(table.out, '\n');
     ASSERT_FALSE(lines.empty());
-    const std::vector<std::string> header = Columns(lines.front());
+    const std::vector<std::string> header = Split(lines.front(), '\t');
     ASSERT_EQ(header.size(), 12u) << lines.front();
     EXPECT_EQ(header[0], "Kanban ID");
     EXPECT_EQ(header[9], "X");
@@ -133,7 +123,7 @@ TEST_F(TestAgentEndToEnd, TheCellLeaderBoardShowsTheDemoCellsSequence)
     std::set<std::string> cards;
     for (std::size_t i = 1; i < lines.size(); ++i)
     {
-        const std::vector<std::string> card = Columns(lines[i]);
+        const std::vector<std::string> card = Split(lines[i], '\t');
         ASSERT_EQ(card.size(), 12u) << lines[i];
         cards.insert(card[0] + "/" + card[1] + " " + card[2] + " " + card[5]);
         byLine[std::stoi(card[9])][std::stoi(card[10])] += card[0] + "/" + card[1] + ";";
