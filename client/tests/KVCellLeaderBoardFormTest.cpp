@@ -270,15 +270,22 @@ TEST_F(CellLeaderBoardTest, DetailBoardIsOpenedOnceAndFollowsTheSelection)
         }
         return boards;
     };
+    fake->Answer(L"GetKanbanDetail",
+                 {{L"prmKanbanInfo", ::Variant(std::wstring(L"<GetKanbanDetail><Kanban KanbanId=\"K1\" SeqNo=\"1\"/>"
+                                                             L"</GetKanbanDetail>"))}});
+    const auto detailOf = [this] {
+        const std::vector<::Variant>& arguments = fake->LastCall(L"GetKanbanDetail").Arguments;
+        return BstrToWide(arguments.at(0).bstrVal) + L"/" + std::to_wstring(arguments.at(1).lVal);
+    };
     board->KVSequencing->Select(Card(*board->KVSequencing, L"K1"), false);
     board->ViewDetails(board->KVSequencing);
     board->ViewDetails(board->KVSequencing);
     ASSERT_EQ(detailBoards().size(), 1u);
     TKVKanbanDetailBoardForm* detail = detailBoards()[0];
     EXPECT_TRUE(detail->Visible());
+    EXPECT_EQ(detailOf(), L"K1/1");
     board->KVOnHoldExplorer->Select(Card(*board->KVOnHoldExplorer, L"K4"), false);
-    EXPECT_EQ(detail->DataModule()->KanbanId, L"K4");
-    EXPECT_EQ(detail->DataModule()->SeqNo, 4);
+    EXPECT_EQ(detailOf(), L"K4/4");
 }
 
 TEST_F(CellLeaderBoardTest, CompleteKanbanMenuMovesAPartlyReportedCardToTheAvailablePool)

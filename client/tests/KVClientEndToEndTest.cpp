@@ -2,6 +2,7 @@
 #include "framework/KVAbout_FRM.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVClient_TLB.h"
+#include "support/ClientProgram.h"
 #include "support/ClientTestSupport.h"
 #include "support/DemoClient.h"
 #include "support/DemoServer.h"
@@ -21,19 +22,15 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace
@@ -118,38 +115,6 @@ bool Listening(uint16_t prmPort)
     return connected;
 }
 
-// Kills the process when the test has not finished in time, so that a call waiting for it fails
-// instead of hanging the run.
-class Watchdog
-{
-public:
-    Watchdog(int prmPid, std::chrono::seconds prmLimit)
-        : thread_([this, prmPid, prmLimit] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              if (!done_.wait_for(lock, prmLimit, [this] { return finished_; }))
-              {
-                  kill(prmPid, SIGKILL);
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            finished_ = true;
-        }
-        done_.notify_one();
-        thread_.join();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool finished_ = false;
-    std::thread thread_;
-};
-
 struct AtExit
 {
     std::function<void()> run;
@@ -167,37 +132,17 @@ TEST(ClientAutomation, AnotherProcessReachesTheRunningClientsObjects)
 {
     DemoServer installation;
     const uint16_t port = FreePort();
-    setenv("KVCLIENT_PORT", std::to_string(port).c_str(), 1);
-    setenv("PLANDECK_UNATTENDED", "1", 1);
-    const int log = open((installation.Home() + "/KVClient.test.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int pid = StartProgram(KVCLIENT_PROGRAM, {"-Hostname:", "-User:demo", "-Access:110"}, log);
-    close(log);
-    unsetenv("PLANDECK_UNATTENDED");
-    unsetenv("KVCLIENT_PORT");
-    ASSERT_GT(pid, 0);
-    // Ends the client, then the board server it started, however the test ends.
-    const AtExit ended{[pid] {
-        WaitProgram(pid, std::chrono::milliseconds(0));
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        try
-        {
-            DemoServer::Stop(Ostrel_TLB::CoOstrelManager::Create());
-        }
-        catch (const Exception&)
-        {
-            // It ended with the client.
-        }
-        CoUninitialize();
-    }};
+    const ClientProgram client(installation, {"-Hostname:", "-User:demo", "-Access:110"}, port,
+                               std::chrono::seconds(20));
+    ASSERT_GT(client.Pid(), 0);
     {
-        Watchdog watchdog(pid, std::chrono::seconds(20));
         // Activating before the client serves would start a second client for the class.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (!Listening(port) && std::chrono::steady_clock::now() < until)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        ASSERT_TRUE(Listening(port)) << ReadFile(installation.Home() + "/KVClient.test.log");
+        ASSERT_TRUE(Listening(port)) << client.Log();
 
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         const AtExit apartment{[] { CoUninitialize(); }};
@@ -229,7 +174,7 @@ TEST(ClientAutomation, AnotherProcessReachesTheRunningClientsObjects)
             ComPtr<IKVCellLeader> board;
             const HRESULT opened = CreateRemote<IKVCellLeader, KVCellLeaderProxy>(CLSID_KVCellLeader, L"", &board);
             ASSERT_EQ(opened, S_OK) << StringToUtf8(HResultMessage(opened)) << "\n"
-                                    << ReadFile(installation.Home() + "/KVClient.test.log");
+                                    << client.Log();
             BSTR boardName = nullptr;
             ASSERT_EQ(board->get_Name(&boardName), S_OK);
             const std::wstring byClass = TakeBstr(boardName);

@@ -1,32 +1,24 @@
 // The test agent from outside: the driver program against a client started with "/TestAgent" on
 // the demo server, as a test tool or a person at a terminal uses it.
+#include "support/ClientProgram.h"
 #include "support/DemoServer.h"
 
 #include "ServerFixture.h"
-#include "com/Apartment.h"
 #include "com/tests/FreePort.h"
-#include "vcl/rtl/SysExceptions.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
-struct AtExit
-{
-    std::function<void()> run;
-    ~AtExit() { run(); }
-};
-
 ProcessResult Driver(const std::vector<std::string>& prmArgs)
 {
     return RunProgram(KVTESTDRIVER_PROGRAM, prmArgs);
@@ -36,40 +28,46 @@ std::string FirstLine(const std::string& prmText)
 {
     return prmText.substr(0, prmText.find('\n'));
 }
+
+// The lines of a text, or the tab-separated columns of a line.
+std::vector<std::string> Split(const std::string& prmText, char prmSeparator)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(prmText);
+    for (std::string part; std::getline(in, part, prmSeparator);)
+    {
+        parts.push_back(part);
+    }
+    return parts;
+}
 } // namespace
 
-TEST(TestAgentEndToEnd, TheDriverListsReadsResizesAndPhotographsTheRunningClient)
+class TestAgentEndToEnd : public ::testing::Test
 {
+protected:
+    TestAgentEndToEnd()
+        : client((unsetenv("XDG_RUNTIME_DIR"), installation), // the endpoint goes under the temporary home
+                 {"/TestAgent", "-Hostname:", "-User:demo", "-Access:111", "-Start:1", "-Cell:ASM-1",
+                  "-Date:17032027"},
+                 FreePort())
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_GT(client.Pid(), 0);
+        const ProcessResult waited = Driver({"wait", "TKVCellLeaderBoardForm", "20"});
+        ASSERT_EQ(waited.exitCode, 0) << waited.err << client.Log();
+    }
+
     DemoServer installation;
-    unsetenv("XDG_RUNTIME_DIR"); // the endpoint goes under the temporary home
-    setenv("KVCLIENT_PORT", std::to_string(FreePort()).c_str(), 1);
-    setenv("PLANDECK_UNATTENDED", "1", 1);
-    const int log = open((installation.Home() + "/KVClient.test.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int pid = StartProgram(KVCLIENT_PROGRAM,
-                                 {"/TestAgent", "-Hostname:", "-User:demo", "-Access:111", "-Start:1", "-Cell:ASM-1",
-                                  "-Date:17032027"},
-                                 log);
-    close(log);
-    unsetenv("PLANDECK_UNATTENDED");
-    unsetenv("KVCLIENT_PORT");
-    ASSERT_GT(pid, 0);
-    const AtExit ended{[pid] {
-        WaitProgram(pid, std::chrono::milliseconds(0));
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        try
-        {
-            DemoServer::Stop(Ostrel_TLB::CoOstrelManager::Create());
-        }
-        catch (const Exception&)
-        {
-            // It ended with the client.
-        }
-        CoUninitialize();
-    }};
+    ClientProgram client;
+};
 
-    const ProcessResult waited = Driver({"wait", "TKVCellLeaderBoardForm", "20"});
-    ASSERT_EQ(waited.exitCode, 0) << waited.err << ReadFile(installation.Home() + "/KVClient.test.log");
-
+TEST_F(TestAgentEndToEnd, TheDriverListsReadsResizesAndPhotographsTheRunningClient)
+{
+    // A killed client leaves its endpoint behind; the driver still finds the one running client.
+    WriteFile(installation.Home() + "/run/FormTstSrvr3_7ffffffe", "");
     const ProcessResult listed = Driver({"list"});
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("\tTKVClientForm\tKVClientForm\t"), std::string::npos) << listed.out;
@@ -101,4 +99,54 @@ TEST(TestAgentEndToEnd, TheDriverListsReadsResizesAndPhotographsTheRunningClient
     ASSERT_TRUE(std::filesystem::exists(picture));
     EXPECT_EQ(ReadFile(picture).substr(1, 3), "PNG");
     std::cout << listed.out;
+}
+
+// The demo plant's cell ASM-1 on 2027/03/17: line 1 works on L-BRK100/3, line 2 has L-BRK100/4 and
+// the sales order's OT-5101A/1 (the late L-BRK100/5 waits among the available kanbans).
+TEST_F(TestAgentEndToEnd, TheCellLeaderBoardShowsTheDemoCellsSequence)
+{
+    const ProcessResult caption = Driver({"get", "TKVCellLeaderBoardForm/ProductionCellBtn", "Caption"});
+    EXPECT_EQ(FirstLine(caption.out), "...") << caption.err;
+    const ProcessResult hint = Driver({"get", "TKVCellLeaderBoardForm/ProductionCellBtn", "Hint"});
+    EXPECT_EQ(FirstLine(hint.out), "Change current production cell") << hint.err;
+
+    const ProcessResult table = Driver({"tablecontent", "TKVCellLeaderBoardForm/KVSequencing", "sequencing.txt"});
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    const std::vector<std::string> lines = Split(table.out, '\n');
+    ASSERT_FALSE(lines.empty());
+    const std::vector<std::string> header = Split(lines.front(), '\t');
+    ASSERT_EQ(header.size(), 12u) << lines.front();
+    EXPECT_EQ(header[0], "Kanban ID");
+    EXPECT_EQ(header[9], "X");
+    // Each line is a column of cards: the cards of one X, top to bottom, are that line's sequence.
+    std::map<int, std::map<int, std::string>> byLine;
+    std::set<std::string> cards;
+    for (std::size_t i = 1; i < lines.size(); ++i)
+    {
+        const std::vector<std::string> card = Split(lines[i], '\t');
+        ASSERT_EQ(card.size(), 12u) << lines[i];
+        cards.insert(card[0] + "/" + card[1] + " " + card[2] + " " + card[5]);
+        byLine[std::stoi(card[9])][std::stoi(card[10])] += card[0] + "/" + card[1] + ";";
+    }
+    EXPECT_EQ(cards, (std::set<std::string>{"L-BRK100/3 BRK-100 40", "L-BRK100/4 BRK-100 40", "OT-5101A/1 BRK-120 40"}))
+        << table.out;
+    std::vector<std::string> sequence;
+    for (const auto& [x, line] : byLine)
+    {
+        sequence.emplace_back();
+        for (const auto& [y, card] : line)
+        {
+            sequence.back() += card;
+        }
+    }
+    EXPECT_EQ(sequence, (std::vector<std::string>{"L-BRK100/3;", "L-BRK100/4;OT-5101A/1;"})) << table.out;
+
+    const ProcessResult current =
+        Driver({"get", "TKVCellLeaderBoardForm/KVSequencing", "CurrentLineKanbanList"});
+    EXPECT_EQ(current.exitCode, 0) << current.err;
+    EXPECT_EQ(FirstLine(current.out), "L-BRK100/3;") << current.err;
+
+    const ProcessResult outside = Driver({"tablecontent", "TKVCellLeaderBoardForm/KVSequencing", "../x"});
+    EXPECT_NE(outside.exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(installation.Home() + "/x"));
 }

@@ -7,7 +7,10 @@
 #include "vcl/forms/AgentProtocol.h"
 
 #include <chrono>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -44,6 +47,18 @@ struct TWindowLine
     throw std::runtime_error(prmText);
 }
 
+// Whether the process of the lower-case hexadecimal id still runs.
+bool ProcessAlive(const char* prmHexPid)
+{
+    char* end = nullptr;
+    const unsigned long pid = std::strtoul(prmHexPid, &end, 16);
+    if (end == prmHexPid || *end != '\0' || pid == 0 || pid > static_cast<unsigned long>(INT32_MAX))
+    {
+        return false;
+    }
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 std::string FindEndpoint(const std::string& prmPid)
 {
     const std::string folder = RuntimeFolder(PlandeckHome());
@@ -58,7 +73,9 @@ std::string FindEndpoint(const std::string& prmPid)
     {
         while (dirent* entry = readdir(dir))
         {
-            if (std::strncmp(entry->d_name, EndpointPrefix().c_str(), EndpointPrefix().size()) == 0)
+            // A client that was killed leaves its socket behind; only a live process counts.
+            if (std::strncmp(entry->d_name, EndpointPrefix().c_str(), EndpointPrefix().size()) == 0 &&
+                ProcessAlive(entry->d_name + EndpointPrefix().size()))
             {
                 found.push_back(folder + "/" + entry->d_name);
             }
