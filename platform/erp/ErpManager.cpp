@@ -257,31 +257,19 @@ ComPtr<IDispatch> ErpManager::MakeRecord(const ErpStatement& statement)
 std::vector<ComPtr<IDispatch>> ErpManager::Page(const std::string& select, const std::vector<ErpValue>& binds,
                                                 const ErpRow* after, size_t count)
 {
-    const std::string keys = entity_.KeyExpression("t.");
-    std::string sql = select;
-    if (after != nullptr)
+    std::vector<ComPtr<IDispatch>> page;
+    const auto run = [&](const std::string& sql, size_t equal)
     {
-        std::string marks;
-        for (size_t i = 0; i < entity_.keys.size(); ++i)
+        ErpStatement statement = Database().Prepare(sql);
+        int index = 1;
+        for (const ErpValue& value : binds)
         {
-            marks += i == 0 ? "?" : ", ?";
+            BindValue(statement, index++, value);
         }
-        // The row value alone makes SQLite scan the key index from its start on every page; the
-        // bound on the first key lets it seek there, and keeps the same rows.
-        sql += " AND " + entity_.KeyExpression("t.", 1) + " >= ? AND (" + keys + ") > (" + marks + ")";
-    }
-    sql += " ORDER BY " + keys + " LIMIT ?";
-    ErpStatement statement = Database().Prepare(sql);
-    int index = 1;
-    for (const ErpValue& value : binds)
-    {
-        BindValue(statement, index++, value);
-    }
-    if (after != nullptr)
-    {
-        const auto bindKey = [&](const std::string& key)
+        // The key columns fixed to the last row's, then the one after them beyond it.
+        for (size_t i = 0; after != nullptr && i <= equal; ++i)
         {
-            const size_t column = entity_.IndexOf(key);
+            const size_t column = entity_.IndexOf(entity_.keys[i]);
             const ErpValue& value = (*after)[column];
             if (entity_.columns[column].IsNumeric())
             {
@@ -291,18 +279,31 @@ std::vector<ComPtr<IDispatch>> ErpManager::Page(const std::string& select, const
             {
                 statement.Bind(index++, ErpValueText(value));
             }
-        };
-        bindKey(entity_.keys.front());
-        for (const std::string& key : entity_.keys)
-        {
-            bindKey(key);
         }
-    }
-    statement.Bind(index, static_cast<int64_t>(count));
-    std::vector<ComPtr<IDispatch>> page;
-    while (statement.Step())
+        statement.Bind(index, static_cast<int64_t>(count - page.size()));
+        while (statement.Step())
+        {
+            page.push_back(MakeRecord(statement));
+        }
+    };
+    if (after == nullptr)
     {
-        page.push_back(MakeRecord(statement));
+        run(select + " ORDER BY " + entity_.KeyExpression("t.") + " LIMIT ?", 0);
+        return page;
+    }
+    // SQLite seeks in the key index (an index on expressions) on equalities and one inequality, not on
+    // a row value: the rows after the last one are read as the rest of its last key column, then the
+    // rest of the column before with the last one fixed, and so on up to the first, in key order.
+    for (size_t level = entity_.keys.size(); level-- > 0 && page.size() < count;)
+    {
+        std::string sql = select;
+        for (size_t i = 0; i < level; ++i)
+        {
+            sql += " AND " + entity_.KeyExpression("t.", i, i + 1) + " = ?";
+        }
+        sql += " AND " + entity_.KeyExpression("t.", level, level + 1) + " > ? ORDER BY " +
+               entity_.KeyExpression("t.", level) + " LIMIT ?";
+        run(sql, level);
     }
     return page;
 }
