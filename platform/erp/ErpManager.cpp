@@ -14,6 +14,7 @@
 #include "erp/ErpTime.h"
 #include "erp/NetListSelectionCriteria.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -255,14 +256,14 @@ ComPtr<IDispatch> ErpManager::MakeRecord(const ErpStatement& statement)
 }
 
 std::vector<ComPtr<IDispatch>> ErpManager::Page(const std::string& select, const std::vector<ErpValue>& binds,
-                                                const ErpRow* after, size_t count)
+                                                size_t keyFrom, const ErpRow* after, size_t count)
 {
     std::vector<ComPtr<IDispatch>> page;
-    const auto run = [&](const std::string& sql, size_t equal)
+    const auto run = [&](const std::string& sql, const std::vector<ErpValue>& values, size_t equal)
     {
         ErpStatement statement = Database().Prepare(sql);
         int index = 1;
-        for (const ErpValue& value : binds)
+        for (const ErpValue& value : values)
         {
             BindValue(statement, index++, value);
         }
@@ -286,9 +287,10 @@ std::vector<ComPtr<IDispatch>> ErpManager::Page(const std::string& select, const
             page.push_back(MakeRecord(statement));
         }
     };
+    const size_t first = entity_.IndexOf(entity_.keys.front());
     if (after == nullptr)
     {
-        run(select + " ORDER BY " + entity_.KeyExpression("t.") + " LIMIT ?", 0);
+        run(select + " ORDER BY " + entity_.KeyExpression("t.") + " LIMIT ?", binds, 0);
         return page;
     }
     // SQLite seeks in the key index (an index on expressions) on equalities and one inequality, not on
@@ -303,7 +305,19 @@ std::vector<ComPtr<IDispatch>> ErpManager::Page(const std::string& select, const
         }
         sql += " AND " + entity_.KeyExpression("t.", level, level + 1) + " > ? ORDER BY " +
                entity_.KeyExpression("t.", level) + " LIMIT ?";
-        run(sql, level);
+        if (level == 0 && keyFrom < binds.size())
+        {
+            // Of two lower bounds on the first key SQLite seeks on the query's own, so every page would
+            // scan from the start of the range: the range starts at the last row's first key instead
+            // (the inequality above still leaves that key out).
+            std::vector<ErpValue> lifted = binds;
+            lifted[keyFrom] = std::max(ErpValueText(binds[keyFrom]), ErpValueText(after->at(first)));
+            run(sql, lifted, level);
+        }
+        else
+        {
+            run(sql, binds, level);
+        }
     }
     return page;
 }
@@ -313,6 +327,7 @@ ComPtr<IDispatch> ErpManager::Load(const ErpCall& call)
     Database();
     std::string where;
     std::vector<ErpValue> binds;
+    size_t keyFrom = SIZE_MAX; // the bind of the lower bound on the first key (seeking on the key index)
     size_t next = 0;
     for (const ErpQueryArg& arg : profile_.loadArgs)
     {
@@ -326,6 +341,10 @@ ComPtr<IDispatch> ErpManager::Load(const ErpCall& call)
         switch (arg.kind)
         {
         case ErpArgKind::TextRange:
+            if (arg.column == entity_.keys.front() && !entity_.Column(arg.column).IsNumeric())
+            {
+                keyFrom = binds.size();
+            }
             both("ifnull(" + column + ", '') BETWEEN ? AND ?", call.Utf8(next), call.Utf8(next + 1));
             next += 2;
             break;
@@ -359,10 +378,10 @@ ComPtr<IDispatch> ErpManager::Load(const ErpCall& call)
     const std::string select = SelectSql() + (where.empty() ? " WHERE 1" : where);
     ComPtr<ErpManager> keep(this);
     auto last = std::make_shared<std::optional<ErpRow>>();
-    ErpEnumeration::Pager pager = [keep, select, binds, last](size_t count)
+    ErpEnumeration::Pager pager = [keep, select, binds, keyFrom, last](size_t count)
     {
         std::vector<ComPtr<IDispatch>> page =
-            keep->Page(select, binds, last->has_value() ? &**last : nullptr, count);
+            keep->Page(select, binds, keyFrom, last->has_value() ? &**last : nullptr, count);
         if (!page.empty())
         {
             *last = Own<ErpRecord>(page.back().get())->Values();
