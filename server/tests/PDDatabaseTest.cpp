@@ -433,3 +433,41 @@ TEST(PDDatabase, ObjectsWithoutRegistryAreSkippedNotFollowed)
         EXPECT_EQ(e.GetCode(), PD_E_LOCK_TIMEOUT);
     }
 }
+
+TEST(PDDatabase, BoardOrderSortMatchesAStableSortByTheOrder)
+{
+    // Shared and separate texts of one value, loops of several kanbans, texts that differ in length
+    // only, an empty warehouse: the fast sort must give the stable sort's list.
+    TestPlant plant;
+    plant.Item(L"A").Item(L"AB").Item(L"B").Calendar(L"CAL").MixedCell(L"C1", L"CAL").MixedCell(L"C2", L"CAL");
+    std::mt19937 random(7);
+    const std::vector<const wchar_t*> items{L"A", L"AB", L"B"};
+    const std::vector<const wchar_t*> origins{L"C1", L"C2", L"S1", L"C10"};
+    const std::vector<const wchar_t*> warehouses{L"W1", L"W10", L""};
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::wstring id = L"K" + std::to_wstring(i % 37);
+        const auto seqNo = static_cast<uint32_t>(i / 37 + 1);
+        const wchar_t* item = items[random() % items.size()];
+        const wchar_t* origin = origins[random() % origins.size()];
+        const wchar_t* warehouse = warehouses[random() % warehouses.size()];
+        if (random() % 2 == 0 && origin[0] == L'C' && origin[2] == 0)
+            plant.ProductionKanban(id, seqNo, item, origin).Warehouse(warehouse);
+        else
+            plant.SupplierKanban(id, seqNo, item, origin).Warehouse(warehouse);
+    }
+    auto db = plant.Load();
+    std::vector<PDKanban*> kanbans(db->GetKanbanKeyIndexP()->begin(), db->GetKanbanKeyIndexP()->end());
+    ASSERT_GT(kanbans.size(), 150u);
+    for (int round = 0; round < 3; ++round)
+    {
+        std::shuffle(kanbans.begin(), kanbans.end(), random);
+        std::vector<PDKanban*> expected = kanbans;
+        std::stable_sort(expected.begin(), expected.end(), PDKanbanBoardLess());
+        std::vector<PDKanban*> sorted = kanbans;
+        PDKanbanBoardLess::Sort(sorted);
+        EXPECT_EQ(sorted, expected) << "round " << round;
+    }
+    const std::vector<PDKanban*> board(db->GetKanbanBoardIndexP()->begin(), db->GetKanbanBoardIndexP()->end());
+    EXPECT_TRUE(std::is_sorted(board.begin(), board.end(), PDKanbanBoardLess()));
+}
