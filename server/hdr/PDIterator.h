@@ -85,12 +85,29 @@ private:
     }
     void Order()
     {
-        if (less_ == nullptr || std::is_sorted(objectPV_.begin(), objectPV_.end(), less_))
-            return; // a list in order stays as it is, as under a stable sort
-        if (sorter_ != nullptr)
-            sorter_(objectPV_);
-        else
-            std::stable_sort(objectPV_.begin(), objectPV_.end(), less_);
+        if (less_ == nullptr)
+            return;
+        // A list of a few runs in order (tables read in key order one after the other) is merged
+        // run by run, as a stable sort would order it; a list in order stays as it is.
+        constexpr std::size_t fewRuns = 8;
+        std::size_t runEnds[fewRuns];
+        std::size_t runs = 0;
+        for (std::size_t i = 1; i <= objectPV_.size() && runs < fewRuns; ++i)
+        {
+            if (i == objectPV_.size() || less_(objectPV_[i], objectPV_[i - 1]))
+                runEnds[runs++] = i;
+        }
+        if (runs == 0 || runEnds[runs - 1] != objectPV_.size())
+        {
+            if (sorter_ != nullptr)
+                sorter_(objectPV_);
+            else
+                std::stable_sort(objectPV_.begin(), objectPV_.end(), less_);
+            return;
+        }
+        for (std::size_t run = 1; run < runs; ++run)
+            std::inplace_merge(objectPV_.begin(), objectPV_.begin() + static_cast<std::ptrdiff_t>(runEnds[run - 1]),
+                               objectPV_.begin() + static_cast<std::ptrdiff_t>(runEnds[run]), less_);
     }
 
     PDClass* classP_;

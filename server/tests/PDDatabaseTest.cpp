@@ -404,6 +404,38 @@ TEST(PDIterator, IndexNeverFilledIsSortedBeforeItIsSearched)
     }
 }
 
+TEST(PDIterator, AnIndexIsInTheOrderOfAStableSortWhateverRunsItIsMadeOf)
+{
+    // The order looks at the first letter only, so equal items must keep their table order.
+    const auto firstLetter = [](const PDItem* a, const PDItem* b) { return a->GetCode()[0] < b->GetCode()[0]; };
+    const std::vector<std::vector<const wchar_t*>> tables{
+        {L"A1", L"A2", L"B1"},                                     // in order
+        {L"B1", L"D1", L"F1", L"A1", L"B2", L"E1"},                // two runs
+        {L"C1", L"A1", L"C2", L"B1", L"A2", L"B2", L"D1", L"A3"}, // a run each, nearly
+        {L"F1", L"E1", L"D1", L"C1", L"B1", L"A1", L"A2", L"B2", L"C2", L"D2"}, // more runs than merged
+    };
+    for (const auto& codes : tables)
+    {
+        TestPlant plant;
+        for (const wchar_t* code : codes)
+            plant.Item(code);
+        auto db = plant.Load();
+        PDIterator<PDItem> table(db->GetTestClassP(PD_CLASS_ITEM));
+        table.Fill();
+        std::vector<PDItem*> expected(table.begin(), table.end());
+        std::stable_sort(expected.begin(), expected.end(), firstLetter);
+        PDIterator<PDItem> index(db->GetTestClassP(PD_CLASS_ITEM), PD_ITERATOR_FORWARD, firstLetter);
+        index.Fill();
+        EXPECT_EQ(std::vector<PDItem*>(index.begin(), index.end()), expected) << codes.size() << " items";
+        // Sorting again starts from the list as it stands: reversed, equal items stay reversed.
+        std::reverse(index.GetPV().begin(), index.GetPV().end());
+        expected.assign(index.begin(), index.end());
+        std::stable_sort(expected.begin(), expected.end(), firstLetter);
+        index.Sort();
+        EXPECT_EQ(std::vector<PDItem*>(index.begin(), index.end()), expected) << codes.size() << " items, again";
+    }
+}
+
 TEST(PDDatabase, ObjectsWithoutRegistryAreSkippedNotFollowed)
 {
     LogCapture log(1);
