@@ -127,22 +127,7 @@ void PDXMLWriter::Put(const wchar_t* prmBegin, std::size_t prmLength)
 
 void PDXMLWriter::Put(const wchar_t* prmText)
 {
-    // In pieces of room, measuring and copying in one pass.
-    constexpr std::size_t piece = 64;
-    for (;;)
-    {
-        wchar_t* out = Room(piece);
-        wchar_t* const end = out + piece;
-        while (out != end && *prmText != L'\0')
-        {
-            *out++ = *prmText++;
-        }
-        Written(out);
-        if (*prmText == L'\0')
-        {
-            return;
-        }
-    }
+    Put(prmText, std::wcslen(prmText));
 }
 
 PDXMLWriter& PDXMLWriter::Open(int prmTabs, const wchar_t* prmName)
