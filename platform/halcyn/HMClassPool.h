@@ -42,9 +42,12 @@ private:
     char* end_ = nullptr;
 };
 
-#define HM_POOLED_CLASS(T)                                                                                 \
-    static void* operator new(std::size_t prmSize) { return HMClassPool::Of<T>().New(prmSize); }          \
-    static void operator delete(void* prmMemory, std::size_t prmSize)                                    \
-    {                                                                                                      \
-        HMClassPool::Of<T>().Delete(prmMemory, prmSize);                                                   \
+#define HM_POOLED_CLASS(T)                                                                                   \
+    static void* operator new(std::size_t prmSize)                                                           \
+    {                                                                                                        \
+        return HMClassPool::Of<T>().New(prmSize);                                                            \
+    }                                                                                                        \
+    static void operator delete(void* prmMemory, std::size_t prmSize)                                        \
+    {                                                                                                        \
+        HMClassPool::Of<T>().Delete(prmMemory, prmSize);                                                     \
     }

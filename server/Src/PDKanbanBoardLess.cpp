@@ -31,8 +31,9 @@ public:
         if (&prmText != lastP_)
         {
             lastP_ = &prmText;
-            last_ = numbers_.try_emplace(std::wstring_view(prmText.str()), static_cast<uint32_t>(numbers_.size()))
-                        .first->second;
+            last_ =
+                numbers_.try_emplace(std::wstring_view(prmText.str()), static_cast<uint32_t>(numbers_.size()))
+                    .first->second;
         }
         return last_;
     }
@@ -106,7 +107,8 @@ void PDKanbanBoardLess::Sort(std::vector<PDKanban*>& prmKanbans)
               [](const Entry& a, const Entry& b)
               {
                   if (std::tie(a.origin, a.item, a.warehouse) != std::tie(b.origin, b.item, b.warehouse))
-                      return std::tie(a.origin, a.item, a.warehouse) < std::tie(b.origin, b.item, b.warehouse);
+                      return std::tie(a.origin, a.item, a.warehouse) <
+                             std::tie(b.origin, b.item, b.warehouse);
                   const int c = a.kanbanP->GetKanbanId().Compare(b.kanbanP->GetKanbanId());
                   if (c != 0)
                       return c < 0;

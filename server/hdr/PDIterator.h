@@ -106,7 +106,8 @@ private:
             return;
         }
         for (std::size_t run = 1; run < runs; ++run)
-            std::inplace_merge(objectPV_.begin(), objectPV_.begin() + static_cast<std::ptrdiff_t>(runEnds[run - 1]),
+            std::inplace_merge(objectPV_.begin(),
+                               objectPV_.begin() + static_cast<std::ptrdiff_t>(runEnds[run - 1]),
                                objectPV_.begin() + static_cast<std::ptrdiff_t>(runEnds[run]), less_);
     }
 

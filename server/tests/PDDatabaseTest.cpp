@@ -407,11 +407,12 @@ TEST(PDIterator, IndexNeverFilledIsSortedBeforeItIsSearched)
 TEST(PDIterator, AnIndexIsInTheOrderOfAStableSortWhateverRunsItIsMadeOf)
 {
     // The order looks at the first letter only, so equal items must keep their table order.
-    const auto firstLetter = [](const PDItem* a, const PDItem* b) { return a->GetCode()[0] < b->GetCode()[0]; };
+    const auto firstLetter = [](const PDItem* a, const PDItem* b)
+    { return a->GetCode()[0] < b->GetCode()[0]; };
     const std::vector<std::vector<const wchar_t*>> tables{
-        {L"A1", L"A2", L"B1"},                                     // in order
-        {L"B1", L"D1", L"F1", L"A1", L"B2", L"E1"},                // two runs
-        {L"C1", L"A1", L"C2", L"B1", L"A2", L"B2", L"D1", L"A3"}, // a run each, nearly
+        {L"A1", L"A2", L"B1"},                                                  // in order
+        {L"B1", L"D1", L"F1", L"A1", L"B2", L"E1"},                             // two runs
+        {L"C1", L"A1", L"C2", L"B1", L"A2", L"B2", L"D1", L"A3"},               // a run each, nearly
         {L"F1", L"E1", L"D1", L"C1", L"B1", L"A1", L"A2", L"B2", L"C2", L"D2"}, // more runs than merged
     };
     for (const auto& codes : tables)
@@ -432,7 +433,8 @@ TEST(PDIterator, AnIndexIsInTheOrderOfAStableSortWhateverRunsItIsMadeOf)
         expected.assign(index.begin(), index.end());
         std::stable_sort(expected.begin(), expected.end(), firstLetter);
         index.Sort();
-        EXPECT_EQ(std::vector<PDItem*>(index.begin(), index.end()), expected) << codes.size() << " items, again";
+        EXPECT_EQ(std::vector<PDItem*>(index.begin(), index.end()), expected)
+            << codes.size() << " items, again";
     }
 }
 
@@ -471,7 +473,12 @@ TEST(PDDatabase, BoardOrderSortMatchesAStableSortByTheOrder)
     // Shared and separate texts of one value, loops of several kanbans, texts that differ in length
     // only, an empty warehouse: the fast sort must give the stable sort's list.
     TestPlant plant;
-    plant.Item(L"A").Item(L"AB").Item(L"B").Calendar(L"CAL").MixedCell(L"C1", L"CAL").MixedCell(L"C2", L"CAL");
+    plant.Item(L"A")
+        .Item(L"AB")
+        .Item(L"B")
+        .Calendar(L"CAL")
+        .MixedCell(L"C1", L"CAL")
+        .MixedCell(L"C2", L"CAL");
     std::mt19937 random(7);
     const std::vector<const wchar_t*> items{L"A", L"AB", L"B"};
     const std::vector<const wchar_t*> origins{L"C1", L"C2", L"S1", L"C10"};
@@ -500,6 +507,7 @@ TEST(PDDatabase, BoardOrderSortMatchesAStableSortByTheOrder)
         PDKanbanBoardLess::Sort(sorted);
         EXPECT_EQ(sorted, expected) << "round " << round;
     }
-    const std::vector<PDKanban*> board(db->GetKanbanBoardIndexP()->begin(), db->GetKanbanBoardIndexP()->end());
+    const std::vector<PDKanban*> board(db->GetKanbanBoardIndexP()->begin(),
+                                       db->GetKanbanBoardIndexP()->end());
     EXPECT_TRUE(std::is_sorted(board.begin(), board.end(), PDKanbanBoardLess()));
 }

@@ -297,8 +297,8 @@ TEST_F(ErpContractTest, PagesEndingInsideOneKeyGoOnWhereTheyStopped)
         {
             for (int sseq = 1; sseq <= 3; ++sseq)
             {
-                expected.push_back(Utf8ToWide(std::string(kbid) + "/" + std::to_string(kbsq) + "/" +
-                                              std::to_string(sseq)));
+                expected.push_back(
+                    Utf8ToWide(std::string(kbid) + "/" + std::to_string(kbsq) + "/" + std::to_string(sseq)));
             }
         }
     }
@@ -322,8 +322,8 @@ TEST_F(ErpContractTest, PagesEndingInsideOneKeyGoOnWhereTheyStopped)
         std::vector<std::wstring> keys;
         for (const auto& record : records)
         {
-            keys.push_back(Text(record.get(), 107) + L"/" + std::to_wstring(Call(record.get(), 122).lVal) + L"/" +
-                           std::to_wstring(Call(record.get(), 106).lVal));
+            keys.push_back(Text(record.get(), 107) + L"/" + std::to_wstring(Call(record.get(), 122).lVal) +
+                           L"/" + std::to_wstring(Call(record.get(), 106).lVal));
         }
         EXPECT_EQ(keys, expected) << "fetch size " << fetchSize;
     }
