@@ -54,8 +54,10 @@ HCDouble OstrelBoardKanbans::StoredHours(const PDSchedule& prmSchedule)
     return prmSchedule.GetDurationInUnit();
 }
 
-HCString OstrelBoardKanbans::ItemCode(const PDKanban& prmKanban)
+const HCString& OstrelBoardKanbans::ItemCode(const PDKanban& prmKanban)
 {
+    // A reference, not a copy: a board writes it on every kanban's line.
+    static const HCString noItemCode;
     const PDItem* itemP = prmKanban.GetItemP();
-    return itemP != nullptr ? itemP->GetCode() : HCString();
+    return itemP != nullptr ? itemP->GetCode() : noItemCode;
 }

@@ -36,5 +36,5 @@ public:
     static HCDouble StoredHours(const PDSchedule& prmSchedule);
 
     // The code of the kanban's item; empty without an item.
-    static HCString ItemCode(const PDKanban& prmKanban);
+    static const HCString& ItemCode(const PDKanban& prmKanban);
 };

@@ -4,6 +4,8 @@
 
 #include "PDMeta.h"
 
+#include "halcyn/HMMemoryPool.h"
+
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -88,9 +90,13 @@ int main()
     long rows = 0;
     const double bareCold = BareRead(database, settings, rows);
 
+    const std::size_t heapBefore = HMMemoryPool::GetBytesInUse();
     const Clock::time_point loadStart = Clock::now();
     std::unique_ptr<PDOLEDBDatabase> databaseP = generated.Load();
     const double load = SecondsSince(loadStart);
+    // The blocks the loaded model holds, without the generated plant the process also keeps.
+    const double modelMegabytes =
+        static_cast<double>(HMMemoryPool::GetBytesInUse() - heapBefore) / (1024.0 * 1024.0);
     const long objects = ObjectCount(*databaseP);
 
     const double bareWarm = BareRead(database, settings, rows);
@@ -103,6 +109,9 @@ int main()
     std::printf("load:      %.3f s, %ld objects\n", load, objects);
     std::printf("ratio:     %.2f (target 1.5)\n", load / bare);
     std::printf("peak memory: %ld MB\n", usage.ru_maxrss / 1024);
-    std::printf("database file: %.1f MB\n", static_cast<double>(fs::file_size(database)) / (1024.0 * 1024.0));
+    const double fileMegabytes = static_cast<double>(fs::file_size(database)) / (1024.0 * 1024.0);
+    std::printf("database file: %.1f MB\n", fileMegabytes);
+    std::printf("model heap: %.1f MB, ratio to the file %.2f (target 3)\n", modelMegabytes,
+                modelMegabytes / fileMegabytes);
     return 0;
 }

@@ -290,10 +290,10 @@ bool ErpEntity::IsKey(std::string_view column) const
     return false;
 }
 
-std::string ErpEntity::KeyExpression(const char* prefix, size_t prmParts) const
+std::string ErpEntity::KeyExpression(const char* prefix, size_t prmFirst, size_t prmEnd) const
 {
     std::string text;
-    for (size_t i = 0; i < keys.size() && i < prmParts; ++i)
+    for (size_t i = prmFirst; i < keys.size() && i < prmEnd; ++i)
     {
         const std::string& key = keys[i];
         if (!text.empty())

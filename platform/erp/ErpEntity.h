@@ -80,8 +80,8 @@ struct ErpEntity
     size_t IndexOf(std::string_view column) const;
     bool IsKey(std::string_view column) const;
     // "cell, date": the key columns as the SQL of an ORDER BY or of a row value, NULL read as zero;
-    // only the first prmParts of them where that is given.
-    std::string KeyExpression(const char* prefix = "", size_t prmParts = SIZE_MAX) const;
+    // only those from prmFirst up to (not including) prmEnd where these are given.
+    std::string KeyExpression(const char* prefix = "", size_t prmFirst = 0, size_t prmEnd = SIZE_MAX) const;
     std::string ColumnList(const char* prefix = "") const;
 };
 

@@ -14,6 +14,7 @@
 #include "erp/ErpTime.h"
 #include "erp/NetListSelectionCriteria.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -255,33 +256,21 @@ ComPtr<IDispatch> ErpManager::MakeRecord(const ErpStatement& statement)
 }
 
 std::vector<ComPtr<IDispatch>> ErpManager::Page(const std::string& select, const std::vector<ErpValue>& binds,
-                                                const ErpRow* after, size_t count)
+                                                size_t keyFrom, const ErpRow* after, size_t count)
 {
-    const std::string keys = entity_.KeyExpression("t.");
-    std::string sql = select;
-    if (after != nullptr)
+    std::vector<ComPtr<IDispatch>> page;
+    const auto run = [&](const std::string& sql, const std::vector<ErpValue>& values, size_t equal)
     {
-        std::string marks;
-        for (size_t i = 0; i < entity_.keys.size(); ++i)
+        ErpStatement statement = Database().Prepare(sql);
+        int index = 1;
+        for (const ErpValue& value : values)
         {
-            marks += i == 0 ? "?" : ", ?";
+            BindValue(statement, index++, value);
         }
-        // The row value alone makes SQLite scan the key index from its start on every page; the
-        // bound on the first key lets it seek there, and keeps the same rows.
-        sql += " AND " + entity_.KeyExpression("t.", 1) + " >= ? AND (" + keys + ") > (" + marks + ")";
-    }
-    sql += " ORDER BY " + keys + " LIMIT ?";
-    ErpStatement statement = Database().Prepare(sql);
-    int index = 1;
-    for (const ErpValue& value : binds)
-    {
-        BindValue(statement, index++, value);
-    }
-    if (after != nullptr)
-    {
-        const auto bindKey = [&](const std::string& key)
+        // The key columns fixed to the last row's, then the one after them beyond it.
+        for (size_t i = 0; after != nullptr && i <= equal; ++i)
         {
-            const size_t column = entity_.IndexOf(key);
+            const size_t column = entity_.IndexOf(entity_.keys[i]);
             const ErpValue& value = (*after)[column];
             if (entity_.columns[column].IsNumeric())
             {
@@ -291,18 +280,44 @@ std::vector<ComPtr<IDispatch>> ErpManager::Page(const std::string& select, const
             {
                 statement.Bind(index++, ErpValueText(value));
             }
-        };
-        bindKey(entity_.keys.front());
-        for (const std::string& key : entity_.keys)
-        {
-            bindKey(key);
         }
-    }
-    statement.Bind(index, static_cast<int64_t>(count));
-    std::vector<ComPtr<IDispatch>> page;
-    while (statement.Step())
+        statement.Bind(index, static_cast<int64_t>(count - page.size()));
+        while (statement.Step())
+        {
+            page.push_back(MakeRecord(statement));
+        }
+    };
+    const size_t first = entity_.IndexOf(entity_.keys.front());
+    if (after == nullptr)
     {
-        page.push_back(MakeRecord(statement));
+        run(select + " ORDER BY " + entity_.KeyExpression("t.") + " LIMIT ?", binds, 0);
+        return page;
+    }
+    // SQLite seeks in the key index (an index on expressions) on equalities and one inequality, not on
+    // a row value: the rows after the last one are read as the rest of its last key column, then the
+    // rest of the column before with the last one fixed, and so on up to the first, in key order.
+    for (size_t level = entity_.keys.size(); level-- > 0 && page.size() < count;)
+    {
+        std::string sql = select;
+        for (size_t i = 0; i < level; ++i)
+        {
+            sql += " AND " + entity_.KeyExpression("t.", i, i + 1) + " = ?";
+        }
+        sql += " AND " + entity_.KeyExpression("t.", level, level + 1) + " > ? ORDER BY " +
+               entity_.KeyExpression("t.", level) + " LIMIT ?";
+        if (level == 0 && keyFrom < binds.size())
+        {
+            // Of two lower bounds on the first key SQLite seeks on the query's own, so every page would
+            // scan from the start of the range: the range starts at the last row's first key instead
+            // (the inequality above still leaves that key out).
+            std::vector<ErpValue> lifted = binds;
+            lifted[keyFrom] = std::max(ErpValueText(binds[keyFrom]), ErpValueText(after->at(first)));
+            run(sql, lifted, level);
+        }
+        else
+        {
+            run(sql, binds, level);
+        }
     }
     return page;
 }
@@ -312,6 +327,7 @@ ComPtr<IDispatch> ErpManager::Load(const ErpCall& call)
     Database();
     std::string where;
     std::vector<ErpValue> binds;
+    size_t keyFrom = SIZE_MAX; // the bind of the lower bound on the first key (seeking on the key index)
     size_t next = 0;
     for (const ErpQueryArg& arg : profile_.loadArgs)
     {
@@ -325,6 +341,10 @@ ComPtr<IDispatch> ErpManager::Load(const ErpCall& call)
         switch (arg.kind)
         {
         case ErpArgKind::TextRange:
+            if (arg.column == entity_.keys.front() && !entity_.Column(arg.column).IsNumeric())
+            {
+                keyFrom = binds.size();
+            }
             both("ifnull(" + column + ", '') BETWEEN ? AND ?", call.Utf8(next), call.Utf8(next + 1));
             next += 2;
             break;
@@ -358,10 +378,10 @@ ComPtr<IDispatch> ErpManager::Load(const ErpCall& call)
     const std::string select = SelectSql() + (where.empty() ? " WHERE 1" : where);
     ComPtr<ErpManager> keep(this);
     auto last = std::make_shared<std::optional<ErpRow>>();
-    ErpEnumeration::Pager pager = [keep, select, binds, last](size_t count)
+    ErpEnumeration::Pager pager = [keep, select, binds, keyFrom, last](size_t count)
     {
         std::vector<ComPtr<IDispatch>> page =
-            keep->Page(select, binds, last->has_value() ? &**last : nullptr, count);
+            keep->Page(select, binds, keyFrom, last->has_value() ? &**last : nullptr, count);
         if (!page.empty())
         {
             *last = Own<ErpRecord>(page.back().get())->Values();

@@ -49,8 +49,10 @@ private:
     ComPtr<IDispatch> ChangeList(const std::string& table, IDispatch* criteria);
     ComPtr<IDispatch> PeriodChangeList(const ErpCall& call);
     ComPtr<IDispatch> NetRows(int64_t from, int64_t to, const std::vector<ErpRange>& ranges);
+    // At most count rows of the load query after the last one handed out; keyFrom: the bind of the
+    // query's lower bound on the first key column, if it has one.
     std::vector<ComPtr<IDispatch>> Page(const std::string& select, const std::vector<ErpValue>& binds,
-                                        const ErpRow* after, size_t count);
+                                        size_t keyFrom, const ErpRow* after, size_t count);
     ComPtr<IDispatch> Current(const ErpRow& values);
     std::string SelectSql() const;
     ComPtr<IDispatch> MakeRecord(const ErpStatement& statement);

@@ -121,9 +121,10 @@ template <class T> bool InsertInto(PDIterator<T>* prmIndexP, T* prmObjP)
     return prmIndexP != nullptr && prmIndexP->Insert(prmObjP);
 }
 template <class T>
-void Build(std::unique_ptr<PDIterator<T>>& prmSlot, PDClass* prmClassP, typename PDIterator<T>::Less prmLess)
+void Build(std::unique_ptr<PDIterator<T>>& prmSlot, PDClass* prmClassP, typename PDIterator<T>::Less prmLess,
+           typename PDIterator<T>::Sorter prmSorter = nullptr)
 {
-    prmSlot = std::make_unique<PDIterator<T>>(prmClassP, PD_ITERATOR_FORWARD, prmLess);
+    prmSlot = std::make_unique<PDIterator<T>>(prmClassP, PD_ITERATOR_FORWARD, prmLess, prmSorter);
     prmSlot->Fill();
 }
 } // namespace
@@ -398,7 +399,7 @@ void PDDatabase::BuildSalesOrderIndex(PDClass* prmClassP)
 void PDDatabase::BuildKanbanIndexes(PDClass* prmClassP)
 {
     Build(kanbanKeyIndexP_, prmClassP, KanbanKeyLess);
-    Build(kanbanBoardIndexP_, prmClassP, KanbanBoardLess);
+    Build(kanbanBoardIndexP_, prmClassP, KanbanBoardLess, PDKanbanBoardLess::Sort);
 }
 
 void PDDatabase::SortKanbansByKey()

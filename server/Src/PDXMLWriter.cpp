@@ -2,6 +2,7 @@
 
 #include "PDFunctions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -85,19 +86,19 @@ char* WriteDyadic(char* prmOut, double prmValue, int prmDecimals)
 PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp) : root_(prmRoot)
 {
     text_.reserve(4096);
-    text_ += DECLARATION;
-    text_ += L'<';
-    text_ += root_;
+    Put(DECLARATION);
+    Put(L'<');
+    Put(root_.data(), root_.size());
     if (prmWithTimeStamp)
     {
         // Cut down to the second, so the document never carries a time later than itself; every
         // change is stamped past it (PDChangeStamp).
         FormatCurrentTime(timeStamp_, PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC());
-        text_ += L" TimeStamp=\"";
-        text_ += timeStamp_.str();
-        text_ += L'"';
+        Put(L" TimeStamp=\"");
+        Put(timeStamp_.str().data(), timeStamp_.str().size());
+        Put(L'"');
     }
-    text_ += L">\r\n";
+    Put(L">\r\n");
 }
 
 PDXMLWriter::PDXMLWriter()
@@ -105,57 +106,96 @@ PDXMLWriter::PDXMLWriter()
     text_.reserve(512);
 }
 
+void PDXMLWriter::Grow(std::size_t prmCharacters)
+{
+    // Doubling, within the room reserved as long as that lasts: the string moves only when it must.
+    const std::size_t need = used_ + prmCharacters;
+    std::size_t size = std::max<std::size_t>(text_.size() * 2, 256);
+    if (size > text_.capacity() && need <= text_.capacity())
+    {
+        size = text_.capacity();
+    }
+    text_.resize(std::max(size, need));
+}
+
+void PDXMLWriter::Put(const wchar_t* prmBegin, std::size_t prmLength)
+{
+    wchar_t* out = Room(prmLength);
+    std::wmemcpy(out, prmBegin, prmLength);
+    used_ += prmLength;
+}
+
+void PDXMLWriter::Put(const wchar_t* prmText)
+{
+    Put(prmText, std::wcslen(prmText));
+}
+
 PDXMLWriter& PDXMLWriter::Open(int prmTabs, const wchar_t* prmName)
 {
-    text_.append(static_cast<std::size_t>(prmTabs), L'\t');
-    text_ += L'<';
-    text_ += prmName;
+    const auto tabs = static_cast<std::size_t>(prmTabs);
+    wchar_t* out = Room(tabs + 1);
+    std::wmemset(out, L'\t', tabs);
+    out[tabs] = L'<';
+    used_ += tabs + 1;
+    Put(prmName);
     return *this;
 }
 
 PDXMLWriter& PDXMLWriter::EndEmpty()
 {
-    text_ += L"/>\r\n";
+    wchar_t* out = Room(4);
+    out[0] = L'/';
+    out[1] = L'>';
+    out[2] = L'\r';
+    out[3] = L'\n';
+    used_ += 4;
     return *this;
 }
 
 PDXMLWriter& PDXMLWriter::EndStart()
 {
-    text_ += L">\r\n";
+    wchar_t* out = Room(3);
+    out[0] = L'>';
+    out[1] = L'\r';
+    out[2] = L'\n';
+    used_ += 3;
     return *this;
 }
 
 PDXMLWriter& PDXMLWriter::Line(int prmTabs, const wchar_t* prmText)
 {
-    text_.append(static_cast<std::size_t>(prmTabs), L'\t');
-    text_ += prmText;
-    text_ += L"\r\n";
+    const auto tabs = static_cast<std::size_t>(prmTabs);
+    std::wmemset(Room(tabs), L'\t', tabs);
+    used_ += tabs;
+    Put(prmText);
+    Put(L"\r\n", 2);
     return *this;
 }
 
 PDXMLWriter& PDXMLWriter::Append(const HCString& prmLines)
 {
-    text_ += prmLines.str();
+    Put(prmLines.str().data(), prmLines.str().size());
     return *this;
 }
 
 void PDXMLWriter::Name(const wchar_t* prmName)
 {
-    // One growth check a piece, none of them measured again.
-    text_.push_back(L' ');
-    text_.append(prmName, std::wcslen(prmName));
-    text_.append(L"=\"", 2);
+    Put(L' ');
+    Put(prmName);
+    wchar_t* out = Room(2);
+    out[0] = L'=';
+    out[1] = L'"';
+    used_ += 2;
 }
 
 void PDXMLWriter::Ascii(const char* prmBegin, const char* prmEnd)
 {
-    const std::size_t at = text_.size();
-    text_.resize(at + static_cast<std::size_t>(prmEnd - prmBegin));
-    wchar_t* out = text_.data() + at;
+    wchar_t* out = Room(static_cast<std::size_t>(prmEnd - prmBegin));
     for (const char* in = prmBegin; in != prmEnd; ++in)
     {
         *out++ = static_cast<wchar_t>(*in);
     }
+    Written(out);
 }
 
 void PDXMLWriter::EscapedValue(const std::wstring& prmValue, std::size_t prmLength)
@@ -187,12 +227,12 @@ void PDXMLWriter::EscapedValue(const std::wstring& prmValue, std::size_t prmLeng
         default:
             continue;
         }
-        text_.append(run, in);
-        text_ += entity;
+        Put(run, static_cast<std::size_t>(in - run));
+        Put(entity);
         run = in + 1;
     }
-    text_.append(run, end);
-    text_ += L'"';
+    Put(run, static_cast<std::size_t>(end - run));
+    Put(L'"');
 }
 
 PDXMLWriter& PDXMLWriter::Escaped(const wchar_t* prmName, const HCString& prmValue)
@@ -220,14 +260,14 @@ PDXMLWriter& PDXMLWriter::Integer(const wchar_t* prmName, int64_t prmValue)
     Name(prmName);
     char buffer[24];
     Ascii(buffer, std::to_chars(buffer, buffer + sizeof buffer, prmValue).ptr);
-    text_ += L'"';
+    Put(L'"');
     return *this;
 }
 
 PDXMLWriter& PDXMLWriter::Flag(const wchar_t* prmName, bool prmValue)
 {
     Name(prmName);
-    text_ += prmValue ? L"1\"" : L"0\"";
+    Put(prmValue ? L"1\"" : L"0\"", 2);
     return *this;
 }
 
@@ -253,7 +293,7 @@ PDXMLWriter& PDXMLWriter::Decimals(const wchar_t* prmName, double prmValue, int 
                   .ptr;
     }
     Ascii(buffer, end);
-    text_ += L'"';
+    Put(L'"');
     return *this;
 }
 
@@ -265,7 +305,7 @@ PDXMLWriter& PDXMLWriter::Date(const wchar_t* prmName, const HCDateEx& prmValue)
         char buffer[24];
         Ascii(buffer, WriteDate(buffer, prmValue.GetDayNumber()));
     }
-    text_ += L'"';
+    Put(L'"');
     return *this;
 }
 
@@ -293,15 +333,15 @@ PDXMLWriter& PDXMLWriter::DateTime(const wchar_t* prmName, const HCDateTimeEx& p
         TwoDigits(out, static_cast<int>(rest % 60));
         Ascii(buffer, out);
     }
-    text_ += L'"';
+    Put(L'"');
     return *this;
 }
 
 PDXMLWriter& PDXMLWriter::Fixed(const wchar_t* prmName, const wchar_t* prmValue)
 {
     Name(prmName);
-    text_ += prmValue;
-    text_ += L'"';
+    Put(prmValue);
+    Put(L'"');
     return *this;
 }
 
@@ -309,10 +349,12 @@ std::wstring PDXMLWriter::Finish()
 {
     if (!root_.empty())
     {
-        text_ += L"</";
-        text_ += root_;
-        text_ += L">\r\n";
+        Put(L"</", 2);
+        Put(root_.data(), root_.size());
+        Put(L">\r\n", 3);
     }
-    // A document of many megabytes is handed over, not copied.
+    // A document of many megabytes is handed over, not copied: cutting off the room moves nothing.
+    text_.resize(used_);
+    used_ = 0;
     return std::move(text_);
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 enum PDIteratorMode
 {
@@ -25,11 +26,14 @@ template <class T> class PDIterator
 public:
     // The order of an index; none for a list in table order.
     using Less = bool (*)(const T*, const T*);
+    // Puts a list in the order of its Less, as a stable sort by it does, faster than that sort.
+    using Sorter = void (*)(std::vector<T*>&);
     using iterator = typename HCPointerVector<T>::iterator;
     using const_iterator = typename HCPointerVector<T>::const_iterator;
 
-    explicit PDIterator(PDClass* prmClassP, int prmMode = PD_ITERATOR_FORWARD, Less prmLess = nullptr)
-        : classP_(prmClassP), mode_(prmMode), less_(prmLess)
+    explicit PDIterator(PDClass* prmClassP, int prmMode = PD_ITERATOR_FORWARD, Less prmLess = nullptr,
+                        Sorter prmSorter = nullptr)
+        : classP_(prmClassP), mode_(prmMode), less_(prmLess), sorter_(prmSorter)
     {
     }
 
@@ -79,6 +83,33 @@ private:
         if (!filled_)
             Fill();
     }
+    void Order()
+    {
+        if (less_ == nullptr)
+            return;
+        // A list of a few runs in order (tables read in key order one after the other) is merged
+        // run by run, as a stable sort would order it; a list in order stays as it is.
+        constexpr std::size_t fewRuns = 8;
+        std::size_t runEnds[fewRuns];
+        std::size_t runs = 0;
+        for (std::size_t i = 1; i <= objectPV_.size() && runs < fewRuns; ++i)
+        {
+            if (i == objectPV_.size() || less_(objectPV_[i], objectPV_[i - 1]))
+                runEnds[runs++] = i;
+        }
+        if (runs == 0 || runEnds[runs - 1] != objectPV_.size())
+        {
+            if (sorter_ != nullptr)
+                sorter_(objectPV_);
+            else
+                std::stable_sort(objectPV_.begin(), objectPV_.end(), less_);
+            return;
+        }
+        for (std::size_t run = 1; run < runs; ++run)
+            std::inplace_merge(objectPV_.begin(),
+                               objectPV_.begin() + static_cast<std::ptrdiff_t>(runEnds[run - 1]),
+                               objectPV_.begin() + static_cast<std::ptrdiff_t>(runEnds[run]), less_);
+    }
 
     PDClass* classP_;
     // The cursors are positions, so a list that changes during a walk never leaves one dangling.
@@ -88,6 +119,7 @@ private:
     bool filled_ = false;
     bool started_ = false;
     Less less_;
+    Sorter sorter_;
     HCPointerVector<T> objectPV_;
 };
 
@@ -112,8 +144,7 @@ template <class T> void PDIterator<T>::Fill()
         else
             LogAssertion(L"dynamic_cast<T*>(objP) != NULL", L"hdr/PDIterator", __LINE__);
     }
-    if (less_ != nullptr)
-        std::stable_sort(objectPV_.begin(), objectPV_.end(), less_);
+    Order();
 }
 
 template <class T> bool PDIterator<T>::Next()
@@ -166,8 +197,7 @@ template <class T> void PDIterator<T>::Sort()
         Fill(); // a fill puts the list in order
         return;
     }
-    if (less_ != nullptr)
-        std::stable_sort(objectPV_.begin(), objectPV_.end(), less_);
+    Order();
 }
 
 template <class T>

@@ -2,6 +2,8 @@
 // A kanban made by a production cell, placed on the cell's days by its schedules.
 #include "PDKanban.h"
 
+#include "halcyn/HMClassPool.h"
+
 class PDProductionCell;
 class PDSalesOrder;
 class PDSchedule;
@@ -10,6 +12,8 @@ class PDProductionKanban : public PDKanban
 {
 public:
     PDProductionKanban() = default;
+    // Plants hold hundreds of thousands of them.
+    HM_POOLED_CLASS(PDProductionKanban)
 
     void WriteDumpLine(std::wostream& prmStream) const override;
 

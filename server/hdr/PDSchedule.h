@@ -8,6 +8,7 @@
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
 #include "halcyn/HCDouble.h"
+#include "halcyn/HMClassPool.h"
 
 #include <cstdint>
 
@@ -20,6 +21,8 @@ class PDSchedule : public PDObj
 {
 public:
     PDSchedule() = default;
+    // Plants hold hundreds of thousands of them.
+    HM_POOLED_CLASS(PDSchedule)
 
     void WriteDumpLine(std::wostream& prmStream) const override;
 

@@ -2,12 +2,16 @@
 // A kanban bought from a supplier.
 #include "PDKanban.h"
 
+#include "halcyn/HMClassPool.h"
+
 class PDSalesOrder;
 
 class PDSupplierKanban : public PDKanban
 {
 public:
     PDSupplierKanban() = default;
+    // Plants hold hundreds of thousands of them.
+    HM_POOLED_CLASS(PDSupplierKanban)
 
     void WriteDumpLine(std::wostream& prmStream) const override;
 

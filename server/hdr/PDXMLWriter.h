@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class PDXMLWriter
 {
@@ -64,10 +65,30 @@ public:
     // The root's end tag; the whole text, which the writer hands over (it holds nothing afterwards).
     std::wstring Finish();
     // The text written so far.
-    const std::wstring& GetText() const { return text_; }
-    std::size_t GetLength() const { return text_.size(); }
+    std::wstring_view GetText() const { return {text_.data(), used_}; }
+    std::size_t GetLength() const { return used_; }
 
 private:
+    // Room for at least that many characters after the text, written through the pointer it answers;
+    // the text grows by what Written is told.
+    wchar_t* Room(std::size_t prmCharacters)
+    {
+        if (text_.size() - used_ < prmCharacters)
+        {
+            Grow(prmCharacters);
+        }
+        return text_.data() + used_;
+    }
+    void Written(const wchar_t* prmEnd) { used_ = static_cast<std::size_t>(prmEnd - text_.data()); }
+    void Grow(std::size_t prmCharacters);
+    void Put(const wchar_t* prmBegin, std::size_t prmLength);
+    void Put(wchar_t prmChar)
+    {
+        *Room(1) = prmChar;
+        ++used_;
+    }
+    // A text up to its terminating null.
+    void Put(const wchar_t* prmText);
     void Name(const wchar_t* prmName);
     // Fixed notation with that many decimals, as printf's "%.*f" writes it.
     PDXMLWriter& Decimals(const wchar_t* prmName, double prmValue, int prmDecimals);
@@ -75,6 +96,9 @@ private:
     void EscapedValue(const std::wstring& prmValue, std::size_t prmLength);
 
     std::wstring root_;
+    // The buffer: the text is its first used_ characters, the rest is room written over next. Writing
+    // through a pointer spares a document's many short pieces the string's checks and calls.
     std::wstring text_;
+    std::size_t used_ = 0;
     HCString timeStamp_;
 };

@@ -404,6 +404,40 @@ TEST(PDIterator, IndexNeverFilledIsSortedBeforeItIsSearched)
     }
 }
 
+TEST(PDIterator, AnIndexIsInTheOrderOfAStableSortWhateverRunsItIsMadeOf)
+{
+    // The order looks at the first letter only, so equal items must keep their table order.
+    const auto firstLetter = [](const PDItem* a, const PDItem* b)
+    { return a->GetCode()[0] < b->GetCode()[0]; };
+    const std::vector<std::vector<const wchar_t*>> tables{
+        {L"A1", L"A2", L"B1"},                                                  // in order
+        {L"B1", L"D1", L"F1", L"A1", L"B2", L"E1"},                             // two runs
+        {L"C1", L"A1", L"C2", L"B1", L"A2", L"B2", L"D1", L"A3"},               // a run each, nearly
+        {L"F1", L"E1", L"D1", L"C1", L"B1", L"A1", L"A2", L"B2", L"C2", L"D2"}, // more runs than merged
+    };
+    for (const auto& codes : tables)
+    {
+        TestPlant plant;
+        for (const wchar_t* code : codes)
+            plant.Item(code);
+        auto db = plant.Load();
+        PDIterator<PDItem> table(db->GetTestClassP(PD_CLASS_ITEM));
+        table.Fill();
+        std::vector<PDItem*> expected(table.begin(), table.end());
+        std::stable_sort(expected.begin(), expected.end(), firstLetter);
+        PDIterator<PDItem> index(db->GetTestClassP(PD_CLASS_ITEM), PD_ITERATOR_FORWARD, firstLetter);
+        index.Fill();
+        EXPECT_EQ(std::vector<PDItem*>(index.begin(), index.end()), expected) << codes.size() << " items";
+        // Sorting again starts from the list as it stands: reversed, equal items stay reversed.
+        std::reverse(index.GetPV().begin(), index.GetPV().end());
+        expected.assign(index.begin(), index.end());
+        std::stable_sort(expected.begin(), expected.end(), firstLetter);
+        index.Sort();
+        EXPECT_EQ(std::vector<PDItem*>(index.begin(), index.end()), expected)
+            << codes.size() << " items, again";
+    }
+}
+
 TEST(PDDatabase, ObjectsWithoutRegistryAreSkippedNotFollowed)
 {
     LogCapture log(1);
@@ -432,4 +466,48 @@ TEST(PDDatabase, ObjectsWithoutRegistryAreSkippedNotFollowed)
     {
         EXPECT_EQ(e.GetCode(), PD_E_LOCK_TIMEOUT);
     }
+}
+
+TEST(PDDatabase, BoardOrderSortMatchesAStableSortByTheOrder)
+{
+    // Shared and separate texts of one value, loops of several kanbans, texts that differ in length
+    // only, an empty warehouse: the fast sort must give the stable sort's list.
+    TestPlant plant;
+    plant.Item(L"A")
+        .Item(L"AB")
+        .Item(L"B")
+        .Calendar(L"CAL")
+        .MixedCell(L"C1", L"CAL")
+        .MixedCell(L"C2", L"CAL");
+    std::mt19937 random(7);
+    const std::vector<const wchar_t*> items{L"A", L"AB", L"B"};
+    const std::vector<const wchar_t*> origins{L"C1", L"C2", L"S1", L"C10"};
+    const std::vector<const wchar_t*> warehouses{L"W1", L"W10", L""};
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::wstring id = L"K" + std::to_wstring(i % 37);
+        const auto seqNo = static_cast<uint32_t>(i / 37 + 1);
+        const wchar_t* item = items[random() % items.size()];
+        const wchar_t* origin = origins[random() % origins.size()];
+        const wchar_t* warehouse = warehouses[random() % warehouses.size()];
+        if (random() % 2 == 0 && origin[0] == L'C' && origin[2] == 0)
+            plant.ProductionKanban(id, seqNo, item, origin).Warehouse(warehouse);
+        else
+            plant.SupplierKanban(id, seqNo, item, origin).Warehouse(warehouse);
+    }
+    auto db = plant.Load();
+    std::vector<PDKanban*> kanbans(db->GetKanbanKeyIndexP()->begin(), db->GetKanbanKeyIndexP()->end());
+    ASSERT_GT(kanbans.size(), 150u);
+    for (int round = 0; round < 3; ++round)
+    {
+        std::shuffle(kanbans.begin(), kanbans.end(), random);
+        std::vector<PDKanban*> expected = kanbans;
+        std::stable_sort(expected.begin(), expected.end(), PDKanbanBoardLess());
+        std::vector<PDKanban*> sorted = kanbans;
+        PDKanbanBoardLess::Sort(sorted);
+        EXPECT_EQ(sorted, expected) << "round " << round;
+    }
+    const std::vector<PDKanban*> board(db->GetKanbanBoardIndexP()->begin(),
+                                       db->GetKanbanBoardIndexP()->end());
+    EXPECT_TRUE(std::is_sorted(board.begin(), board.end(), PDKanbanBoardLess()));
 }

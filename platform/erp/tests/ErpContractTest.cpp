@@ -285,3 +285,46 @@ TEST_F(ErpContractTest, TheCompanyIsAnIdentifierOfARegisteredDatabase)
 }
 
 } // namespace
+
+TEST_F(ErpContractTest, PagesEndingInsideOneKeyGoOnWhereTheyStopped)
+{
+    // Many schedules of one kanban, pages ending inside a kanban id and inside a sequence number: each
+    // row once, in key order, whatever the fetch size.
+    std::vector<std::wstring> expected;
+    for (const char* kbid : {"K1", "K2"})
+    {
+        for (int kbsq = 1; kbsq <= 3; ++kbsq)
+        {
+            for (int sseq = 1; sseq <= 3; ++sseq)
+            {
+                expected.push_back(
+                    Utf8ToWide(std::string(kbid) + "/" + std::to_string(kbsq) + "/" + std::to_string(sseq)));
+            }
+        }
+    }
+    for (auto row = expected.rbegin(); row != expected.rend(); ++row)
+    {
+        const std::string text = WideToUtf8(*row);
+        Erp().Row("kvpcd006", {{"kbid", text.substr(0, 2)},
+                               {"kbsq", text.substr(3, 1)},
+                               {"sseq", text.substr(5, 1)},
+                               {"sdat", "2030-01-01"}});
+    }
+    ComPtr<IDispatch> manager = Manager(L"Q77bkvpcdSchedules.SchedulesManager", 116);
+    for (const int fetchSize : {1, 2, 4, 7, 250})
+    {
+        const auto records =
+            Walk(Object(Call(manager.get(), 101,
+                             {Variant(L"K1"), Variant(L"K2"), Variant(int32_t{0}), Variant(int32_t{99}),
+                              Variant(int32_t{0}), Variant(int32_t{99})}))
+                     .get(),
+                 fetchSize);
+        std::vector<std::wstring> keys;
+        for (const auto& record : records)
+        {
+            keys.push_back(Text(record.get(), 107) + L"/" + std::to_wstring(Call(record.get(), 122).lVal) +
+                           L"/" + std::to_wstring(Call(record.get(), 106).lVal));
+        }
+        EXPECT_EQ(keys, expected) << "fetch size " << fetchSize;
+    }
+}

@@ -5,8 +5,10 @@
 #include "halcyn/HCFileStream.h"
 #include "halcyn/HCPath.h"
 #include "halcyn/HCThread.h"
+#include "halcyn/HMClassPool.h"
 #include "halcyn/HMMemoryPool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -161,4 +163,54 @@ TEST(HCException, CarriesMessageAndStack)
     EXPECT_TRUE(e.LogInErrorFile());
     EXPECT_EQ(e.What().Find(L"boom"), 0u);
     EXPECT_NE(e.What().Find(L"Stack: "), HCString::npos);
+}
+
+namespace
+{
+struct Pooled
+{
+    HM_POOLED_CLASS(Pooled)
+    virtual ~Pooled() = default;
+    char bytes[200] = {};
+};
+struct LargerPooled : Pooled
+{
+    char more[300] = {};
+};
+} // namespace
+
+TEST(HMClassPool, ObjectsShareSlabsAndFreedBlocksServeTheNext)
+{
+    std::vector<Pooled*> objects;
+    for (int i = 0; i < 600; ++i) // more than one slab
+        objects.push_back(new Pooled);
+    std::vector<Pooled*> sorted = objects;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a block handed out twice";
+    for (Pooled* objectP : objects)
+        objectP->bytes[199] = 1; // every block holds a whole object
+    Pooled* freedP = objects[17];
+    delete freedP;
+    objects[17] = new Pooled;
+    EXPECT_EQ(objects[17], freedP);
+
+    // A subclass of another size goes to the heap and back; deleting it through the base is sound.
+    Pooled* largerP = new LargerPooled;
+    std::fill(std::begin(static_cast<LargerPooled*>(largerP)->more), std::end(static_cast<LargerPooled*>(largerP)->more), 'x');
+    delete largerP;
+    for (Pooled* objectP : objects)
+        delete objectP;
+}
+
+TEST(HMClassPool, ADryMemoryPoolThrows)
+{
+    struct Fresh
+    {
+        HM_POOLED_CLASS(Fresh)
+        char bytes[64];
+    };
+    HMMemoryPool::SetLimit(HMMemoryPool::GetBytesInUse() + 1024);
+    EXPECT_THROW(delete new Fresh, std::bad_alloc);
+    HMMemoryPool::SetLimit(0);
+    delete new Fresh;
 }
