@@ -116,7 +116,12 @@ bool ChooseProductionCell(TEdit& CellEdit, TComboBox& CapacityComboBox)
     CellEdit.Tag = dialog->SelectedCellType();
     if (CellEdit.Tag == kMultiModelCell)
     {
+        // A change made by the program is no choice of the user's: without this the board would
+        // load twice, once for the combo box and once for the new cell.
+        TNotifyEvent onChange = std::move(CapacityComboBox.OnChange);
+        CapacityComboBox.OnChange = nullptr;
         CapacityComboBox.SetItemIndex(0);
+        CapacityComboBox.OnChange = std::move(onChange);
     }
     return true;
 }
