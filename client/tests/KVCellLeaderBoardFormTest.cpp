@@ -270,6 +270,22 @@ TEST_F(CellLeaderBoardTest, DetailBoardIsOpenedOnceAndFollowsTheSelection)
         }
         return boards;
     };
+    fake->Answer(L"GetKanbanDetail",
+                 {{L"prmKanbanInfo", ::Variant(std::wstring(L"<?xml version=\"1.0\"?>\r\n<GetKanbanDetail>\r\n"
+                                                            L"\t<Kanban KanbanId=\"K1\" SeqNo=\"1\" Type=\"40\"/>\r\n"
+                                                            L"</GetKanbanDetail>\r\n"))}});
+    // Each navigation of the detail board asks the server for that kanban.
+    auto navigations = [&] {
+        std::vector<std::pair<String, int>> kanbans;
+        for (const FakeOstrelCall& call : fake->Calls())
+        {
+            if (call.Method == L"GetKanbanDetail")
+            {
+                kanbans.emplace_back(BstrToWide(call.Arguments.at(0).bstrVal), call.Arguments.at(1).lVal);
+            }
+        }
+        return kanbans;
+    };
     board->KVSequencing->Select(Card(*board->KVSequencing, L"K1"), false);
     board->ViewDetails(board->KVSequencing);
     board->ViewDetails(board->KVSequencing);
@@ -277,10 +293,10 @@ TEST_F(CellLeaderBoardTest, DetailBoardIsOpenedOnceAndFollowsTheSelection)
     TKVKanbanDetailBoardForm* detail = detailBoards()[0];
     EXPECT_TRUE(detail->Visible());
     board->KVOnHoldExplorer->Select(Card(*board->KVOnHoldExplorer, L"K4"), false);
-    ASSERT_EQ(detail->Navigations.size(), 3u);
-    EXPECT_EQ(detail->Navigations[0].Id, L"K1");
-    EXPECT_EQ(detail->Navigations[2].Id, L"K4");
-    EXPECT_EQ(detail->Navigations[2].SequenceNumber, 4);
+    const std::vector<std::pair<String, int>> asked = navigations();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].first, L"K1");
+    EXPECT_EQ(asked[2], (std::pair<String, int>{L"K4", 4}));
 }
 
 TEST_F(CellLeaderBoardTest, CompleteKanbanMenuMovesAPartlyReportedCardToTheAvailablePool)
