@@ -28,7 +28,6 @@ int TKVCellLeaderBoardForm::SavesSoFar = 0;
 namespace
 {
 constexpr int kMixedModelCell = 10;
-constexpr int kMultiModelCell = 20;
 
 double RoundTo(double Value, int Decimals)
 {
@@ -612,19 +611,10 @@ void TKVCellLeaderBoardForm::ScheduleReload()
 
 void TKVCellLeaderBoardForm::ProductionCellBtnClick(TObject* /*Sender*/)
 {
-    std::unique_ptr<TKVSelectionDLG> dialog(Forms::Create<TKVSelectionDLG>(nullptr, LoadMessage(12004)));
-    if (dialog->Execute() != mrOk)
+    if (ChooseProductionCell(*ProductionCellEdit, *CapacityComboBox))
     {
-        return;
+        RefreshGraph();
     }
-    ProductionCellEdit->SetText(dialog->SelectedCellId());
-    ProductionCellEdit->Tag = dialog->SelectedCellType();
-    if (ProductionCellEdit->Tag == kMultiModelCell)
-    {
-        CapacityComboBox->SetItemIndex(0);
-    }
-    dialog.reset();
-    RefreshGraph();
 }
 
 void TKVCellLeaderBoardForm::DatePickerCloseUp(TObject* /*Sender*/)

@@ -1,7 +1,17 @@
 #include "boards/KVCellSelection_DLG.h"
 
 #include "boards/KVListDialogs_UNT.h"
+#include "framework/KVMessages_UNT.h"
 #include "vcl/db/TField.h"
+#include "vcl/forms/Forms.h"
+
+#include <memory>
+
+namespace
+{
+// Its capacity is shown in hours only.
+constexpr int kMultiModelCell = 20;
+} // namespace
 
 TKVSelectionDLG::TKVSelectionDLG(TComponent* AOwner, const String& ACaption)
     : TKVDataModalForm(AOwner), caption_(ACaption)
@@ -93,4 +103,25 @@ String TKVSelectionDLG::GetHelpContextAtPos(TControl* Control, TPoint ScreenPoin
 {
     const String help = ListGridHelpAt(*SelectionDBGrid, ScreenPoint, L"^cell", L"^description");
     return help.empty() ? TKVDataModalForm::GetHelpContextAtPos(Control, ScreenPoint) : help;
+}
+
+bool ChooseProductionCell(TEdit& CellEdit, TComboBox& CapacityComboBox)
+{
+    std::unique_ptr<TKVSelectionDLG> dialog(Forms::Create<TKVSelectionDLG>(nullptr, LoadMessage(12004)));
+    if (dialog->Execute() != mrOk)
+    {
+        return false;
+    }
+    CellEdit.SetText(dialog->SelectedCellId());
+    CellEdit.Tag = dialog->SelectedCellType();
+    if (CellEdit.Tag == kMultiModelCell)
+    {
+        // A change made by the program is no choice of the user's: without this the board would
+        // load twice, once for the combo box and once for the new cell.
+        TNotifyEvent onChange = std::move(CapacityComboBox.OnChange);
+        CapacityComboBox.OnChange = nullptr;
+        CapacityComboBox.SetItemIndex(0);
+        CapacityComboBox.OnChange = std::move(onChange);
+    }
+    return true;
 }

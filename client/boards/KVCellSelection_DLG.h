@@ -4,6 +4,8 @@
 #include "components/NXRAMTable_CMP.h"
 #include "framework/KVDataModal_FRM.h"
 #include "framework/KVDocReader.h"
+#include "vcl/controls/TComboBox.h"
+#include "vcl/controls/TEdit.h"
 #include "vcl/db/TDataSource.h"
 #include "vcl/grids/TDBGrid.h"
 
@@ -47,3 +49,8 @@ private:
     TKVCacheFile cacheFile_{L"CellsData"};
     TKVSelCell cell_;
 };
+
+// The "..." button of the boards that show one production cell. After OK the edit shows the chosen
+// cell id and its Tag the cell type, and a multi-model cell's capacity goes back to hours; true
+// then, and the board reloads.
+bool ChooseProductionCell(TEdit& CellEdit, TComboBox& CapacityComboBox);

@@ -35,6 +35,15 @@ void TKVFindKanbanForm::AddKanban(const String& KanbanId, int SequenceNumber)
     KanbanComboBox->ItemsChanged();
 }
 
+void TKVFindKanbanForm::AddKanbans(const TStringList& Entries)
+{
+    for (int i = 0; i < Entries.Count(); ++i)
+    {
+        KanbanComboBox->Items().AddObject(Entries[i], Entries.GetObject(i));
+    }
+    KanbanComboBox->ItemsChanged();
+}
+
 TModalResult TKVFindKanbanForm::Execute()
 {
     KanbanComboBox->SetSorted(true);
@@ -66,7 +75,8 @@ int TKVFindKanbanForm::SelectedSequenceNumber() const
 
 TObject* TKVFindKanbanForm::SelectedObject() const
 {
-    const int index = KanbanComboBox->ItemIndex();
+    // A typed entry leaves the combo box's index where it was, so the text decides.
+    const int index = KanbanComboBox->Items().IndexOf(KanbanComboBox->Text());
     return index < 0 ? nullptr : KanbanComboBox->Items().GetObject(index);
 }
 

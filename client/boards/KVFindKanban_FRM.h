@@ -11,6 +11,8 @@ class TKVFindKanbanForm : public TKVModalForm
     explicit TKVFindKanbanForm(TComponent* AOwner);
 
     void AddKanban(const String& KanbanId, int SequenceNumber);
+    // Copies a board's own list of entries with their objects; the board keeps owning the objects.
+    void AddKanbans(const TStringList& Entries);
     // Sorts the entries and selects the first, then runs the dialog.
     TModalResult Execute() override;
 
@@ -18,7 +20,8 @@ class TKVFindKanbanForm : public TKVModalForm
     String SelectedKanbanId() const;
     // The text after the first "/" as a number; -1 when it is none.
     int SelectedSequenceNumber() const;
-    // The object of the selected entry; none when nothing is selected.
+    // The object of the entry the combo box's text names, also when it was typed; none when the
+    // text names no entry.
     TObject* SelectedObject() const;
 
     String GetHelpSessionID() override;

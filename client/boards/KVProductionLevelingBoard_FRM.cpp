@@ -1,4 +1,6 @@
 #include "boards/KVProductionLevelingBoard_FRM.h"
+#include "boards/KVCellSelection_DLG.h"
+#include "boards/KVFindKanban_FRM.h"
 
 #include "boards/KVSchedAssis_FRM.h"
 #include "boards/KVSelectLineBalance_DLG.h"
@@ -78,6 +80,11 @@ const TKVBarNode* AsBar(const TTreeNodeShape* Shape)
 {
     return dynamic_cast<const TKVBarNode*>(Shape);
 }
+
+void ShowKanbanNotPresent()
+{
+    Application->MessageBox(LoadMessage(12006), L"", MB_OK | MB_ICONINFORMATION);
+}
 } // namespace
 
 TKVProductionLevelingBoardForm::TKVProductionLevelingBoardForm(TComponent* AOwner) : TKVDataForm(AOwner)
@@ -115,6 +122,7 @@ void TKVProductionLevelingBoardForm::BuildToolBar()
     FindBtn = ToolButton(this, ToolBarPanel, 30, L"Find", L"^find");
     FindBtn->SetName(L"FindBtn");
     FindBtn->SetEnabled(false);
+    FindBtn->OnClick = Handler(this, &TKVProductionLevelingBoardForm::FindBtnClick);
     ToolLabel(this, ToolBarPanel, 64, L"Production Cell :");
     ProductionCellEdit = new TEdit(this);
     ProductionCellEdit->SetName(L"ProductionCellEdit");
@@ -125,6 +133,7 @@ void TKVProductionLevelingBoardForm::BuildToolBar()
     ProductionCellBtn = ToolButton(this, ToolBarPanel, 258, L"Change current production cell", L"");
     ProductionCellBtn->SetName(L"ProductionCellBtn");
     ProductionCellBtn->SetCaption(L"...");
+    ProductionCellBtn->OnClick = Handler(this, &TKVProductionLevelingBoardForm::ProductionCellBtnClick);
     ToolLabel(this, ToolBarPanel, 294, L"Horizon :");
     StartDatePicker = new TDateTimePicker(this);
     StartDatePicker->SetName(L"StartDatePicker");
@@ -825,6 +834,32 @@ void TKVProductionLevelingBoardForm::KVBarTreeGetHint(TObject* /*Sender*/, TTree
     }
 }
 
+void TKVProductionLevelingBoardForm::ProductionCellBtnClick(TObject* /*Sender*/)
+{
+    if (ChooseProductionCell(*ProductionCellEdit, *CapacityComboBox))
+    {
+        RefreshGraph();
+    }
+}
+
+void TKVProductionLevelingBoardForm::FindBtnClick(TObject* /*Sender*/)
+{
+    std::unique_ptr<TKVFindKanbanForm> dialog(Forms::Create<TKVFindKanbanForm>(nullptr));
+    dialog->AddKanbans(*findList_);
+    if (dialog->Execute() != mrOk)
+    {
+        return;
+    }
+    if (auto* found = dynamic_cast<TKVFindInfos*>(dialog->SelectedObject()))
+    {
+        LocateKanban(dialog->SelectedKanbanId(), dialog->SelectedSequenceNumber(), found->IsOneTime, found->Date);
+    }
+    else
+    {
+        ShowKanbanNotPresent();
+    }
+}
+
 void TKVProductionLevelingBoardForm::LocateKanban(const String& KanbanId, int SeqNo, bool IsOneTime,
                                                   TDateTime Date)
 {
@@ -841,7 +876,7 @@ void TKVProductionLevelingBoardForm::LocateKanban(const String& KanbanId, int Se
     }
     if (bar == nullptr)
     {
-        Application->MessageBox(LoadMessage(12006), L"", MB_OK | MB_ICONINFORMATION);
+        ShowKanbanNotPresent();
         return;
     }
     KVBarTree->ClearSelection();

@@ -67,6 +67,8 @@ class TKVProductionLevelingBoardForm : public TKVDataForm
 
     void FormCreate(TObject* Sender);
     void RefreshBtnClick(TObject* Sender);
+    void FindBtnClick(TObject* Sender);
+    void ProductionCellBtnClick(TObject* Sender);
     void CapacityComboBoxChange(TObject* Sender);
     void HorizonEditKeyPress(TObject* Sender, wchar_t& Key);
     void HorizonEditExit(TObject* Sender);

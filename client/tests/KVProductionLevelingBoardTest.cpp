@@ -2,6 +2,8 @@
 // selected capacity and its move bar, read-only mode, find, and the hints of the bars.
 #include "FakeServerFixture.h"
 
+#include "boards/KVCellSelection_DLG.h"
+#include "boards/KVFindKanban_FRM.h"
 #include "boards/KVProductionLevelingBoard_FRM.h"
 #include "vcl/db/TField.h"
 #include "vcl/rtl/DateTime.h"
@@ -208,6 +210,105 @@ TEST_F(ProductionLevelingBoardTest, FindSelectsTheDaysBarAndMovesTheGrid)
     board->LocateKanban(L"K9", 1, true, Dec15 + 5);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].Text, L"Kanban not present.");
+}
+
+TEST_F(ProductionLevelingBoardTest, TheCellButtonReloadsOnTheChosenCellAndCancelChangesNothing)
+{
+    AnswerText(L"GetAllCells", L"prmXmlStreamP",
+               Document({L"<GetAllCellsData>", L"\t<ProductionCell CellId=\"C3\" Description=\"Lathes\" Type=\"10\"/>",
+                         L"\t<ProductionCell CellId=\"C2\" Description=\"Presses\" Type=\"20\"/>",
+                         L"</GetAllCellsData>"}));
+    ModalHooks hooks;
+    String chosen;
+    TModalResult answer = mrOk;
+    hooks.On(L"TKVSelectionDLG", [&](TForm& form) {
+        auto& dialog = static_cast<TKVSelectionDLG&>(form);
+        EXPECT_EQ(dialog.Caption(), L"Production cell selection");
+        TDataSet& cells = *dialog.CellsDataset;
+        for (cells.First(); !cells.Eof() && cells.FieldByName(L"CELLID")->AsString() != chosen; cells.Next())
+        {
+        }
+        form.SetModalResult(answer);
+    });
+    board->CapacityComboBox->SetItemIndex(1);
+
+    // Only a multi-model cell takes the capacity back to hours.
+    struct Case
+    {
+        const wchar_t* cell;
+        int type;
+        int capacityIndex;
+    };
+    for (const Case& c : {Case{L"C3", 10, 1}, Case{L"C2", 20, 0}})
+    {
+        SCOPED_TRACE(c.cell);
+        chosen = c.cell;
+        const int loads = Loads();
+        board->ProductionCellBtn->Click();
+        EXPECT_EQ(board->ProductionCellEdit->Text(), c.cell);
+        EXPECT_EQ(board->ProductionCellEdit->Tag, c.type);
+        EXPECT_EQ(board->CapacityComboBox->ItemIndex(), c.capacityIndex);
+        ASSERT_EQ(Loads(), loads + 1);
+        EXPECT_EQ(ArgumentText(fake->LastCall(L"GeneratePLB").Arguments.at(0)), c.cell);
+    }
+
+    answer = mrCancel;
+    chosen = L"C3";
+    const int loads = Loads();
+    board->ProductionCellBtn->Click();
+    EXPECT_EQ(board->ProductionCellEdit->Text(), L"C2");
+    EXPECT_EQ(board->ProductionCellEdit->Tag, 20);
+    EXPECT_EQ(Loads(), loads);
+    EXPECT_TRUE(hooks.Unexpected.empty());
+}
+
+TEST_F(ProductionLevelingBoardTest, FindListsTheBoardsKanbansAndSelectsTheChosenOnesBar)
+{
+    ModalHooks hooks;
+    std::vector<String> entries;
+    String chosen;
+    TModalResult answer = mrOk;
+    hooks.On(L"TKVFindKanbanForm", [&](TForm& form) {
+        auto& find = static_cast<TKVFindKanbanForm&>(form);
+        entries.clear();
+        for (int i = 0; i < find.KanbanComboBox->Items().Count(); ++i)
+        {
+            entries.push_back(find.KanbanComboBox->Items()[i]);
+        }
+        // Typed, as a planner does: the combo box's index stays on the first entry.
+        find.KanbanComboBox->SetText(chosen);
+        form.SetModalResult(answer);
+    });
+
+    struct Case
+    {
+        const wchar_t* entry;
+        bool oneTime;
+        TDateTime day;
+        const wchar_t* row;
+    };
+    for (const Case& c : {Case{L"K2/3", true, Dec15, L"K2"}, Case{L"R1/1", false, Dec15, L"R1"},
+                          Case{L"K5/1", true, Dec15 + 1, L"K5"}})
+    {
+        SCOPED_TRACE(c.entry);
+        chosen = c.entry;
+        board->FindBtn->Click();
+        EXPECT_EQ(entries, (std::vector<String>{L"K1/1", L"K2/3", L"K5/1", L"R1/1"}));
+        TKVBarNode* bar = c.oneTime ? board->KVBarTree->OneTimeBarAt(c.day) : board->KVBarTree->ReplenishmentBarAt(c.day);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(board->KVBarTree->SelectedCount(), 1);
+        EXPECT_EQ(board->KVBarTree->SelectedFirst(), bar);
+        EXPECT_EQ(Grid().FieldByName(L"KANBANID")->AsString(), c.row);
+    }
+
+    answer = mrCancel;
+    chosen = L"K1/1";
+    board->FindBtn->Click();
+    EXPECT_EQ(board->KVBarTree->SelectedFirst(), board->KVBarTree->OneTimeBarAt(Dec15 + 1));
+    EXPECT_EQ(Grid().FieldByName(L"KANBANID")->AsString(), L"K5");
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(board->FindList()->Count(), 4) << "the board keeps its list and its entries";
+    EXPECT_TRUE(hooks.Unexpected.empty());
 }
 
 TEST_F(ProductionLevelingBoardTest, HintsDescribeEachKindOfBar)
