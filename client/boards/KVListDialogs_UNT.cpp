@@ -21,15 +21,7 @@ void LoadServerList(const std::function<String()>& Fetch, TKVCacheFile& Cache, M
                     const String& Path, TDataSet& Dataset,
                     const std::function<void(const TKVAttributeReader&)>& ReadRecord)
 {
-    String text;
-    try
-    {
-        text = Fetch();
-    }
-    catch (const EOleException& error)
-    {
-        RaiseServerError(error);
-    }
+    const String text = ServerDocument(Fetch);
     Cache.Save(text);
     LoadDocumentText(Document, text);
     Dataset.Open();

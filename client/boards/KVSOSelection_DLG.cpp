@@ -96,15 +96,7 @@ void TKVSelectSODLG::Created()
 void TKVSelectSODLG::GetAllSalesOrders()
 {
     TraceStep(L"Create.GetAllSalesOrders");
-    String text;
-    try
-    {
-        text = GetServer().GetAllSalesOrders();
-    }
-    catch (const EOleException& e)
-    {
-        RaiseServerError(e);
-    }
+    const String text = ServerDocument([this] { return GetServer().GetAllSalesOrders(); });
     TraceStep(L"Create.TStringListCreate");
     cacheFile_.Save(text);
     LoadDocumentText(document_, text);
