@@ -1,6 +1,7 @@
 #include "boards/KVKanbanDependenciesBoard_FRM.h"
 
 #include "boards/KVSOSelection_DLG.h"
+#include "framework/KVGridColumnHelp.h"
 #include "framework/KVTraceScope.h"
 #include "com/Bstr.h"
 #include "vcl/controls/Keyboard.h"
@@ -585,9 +586,8 @@ void TKVKanbanDependenciesBoardForm::CancelHint()
 String TKVKanbanDependenciesBoardForm::GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint)
 {
     const auto trace = Trace(L"GetHelpContextAtPos");
-    const TPoint inSplitter = LegendSplitter->ScreenToClient(ScreenPoint);
-    if (inSplitter.X < 0 || inSplitter.Y < 0 || inSplitter.X >= LegendSplitter->Width() ||
-        inSplitter.Y >= LegendSplitter->Height())
+    TPoint inSplitter;
+    if (!PointOverControl(*LegendSplitter, ScreenPoint, inSplitter))
     {
         return TKVDataForm::GetHelpContextAtPos(Control, ScreenPoint);
     }

@@ -3,6 +3,7 @@
 #include "boards/KVCategories_DLG.h"
 #include "boards/KVFindKanban_FRM.h"
 #include "boards/KVSupplierCellSelection_DLG.h"
+#include "framework/KVGridColumnHelp.h"
 #include "framework/KVTraceScope.h"
 #include "com/Bstr.h"
 #include "framework/KVClient_FRM.h"
@@ -450,9 +451,8 @@ String TKVKanbanStatusBoardForm::GetHelpSessionID()
 
 String TKVKanbanStatusBoardForm::GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint)
 {
-    const TPoint inLegend = LegendSplitter->ScreenToClient(ScreenPoint);
-    if (inLegend.X < 0 || inLegend.Y < 0 || inLegend.X >= LegendSplitter->Width() ||
-        inLegend.Y >= LegendSplitter->Height())
+    TPoint inLegend;
+    if (!PointOverControl(*LegendSplitter, ScreenPoint, inLegend))
     {
         return TKVDataForm::GetHelpContextAtPos(Control, ScreenPoint);
     }

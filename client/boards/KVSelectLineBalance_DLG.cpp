@@ -432,9 +432,8 @@ String TKVSelectLineBalanceDLG::GetHelpSessionID()
 
 String TKVSelectLineBalanceDLG::GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint)
 {
-    const TPoint point = LineBalanceDBGrid->ScreenToClient(ScreenPoint);
-    if (point.X < 0 || point.Y < 0 || point.X >= LineBalanceDBGrid->Width() ||
-        point.Y >= LineBalanceDBGrid->Height())
+    TPoint point;
+    if (!PointOverControl(*LineBalanceDBGrid, ScreenPoint, point))
     {
         return TKVDataModalForm::GetHelpContextAtPos(Control, ScreenPoint);
     }
