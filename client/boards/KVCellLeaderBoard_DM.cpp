@@ -86,20 +86,9 @@ void TKVCellLeaderBoardDataModule::GetGraphData(const String& ACellId, int ACell
 void TKVCellLeaderBoardDataModule::StartService()
 {
     WriteTrace(kTraceName + L"StartService.GenerateCLB");
-    String text;
-    try
-    {
-        text = GetServer().GenerateCLB(CellId, BoardDate);
-    }
-    catch (const EOleException& error)
-    {
-        RaiseServerError(error);
-    }
-    TimeStamp = DocumentTimeStamp(text);
+    const String text = ServerDocument([this] { return GetServer().GenerateCLB(CellId, BoardDate); });
     staleCheck_.OnNeedRefresh = OnNeedRefresh;
-    staleCheck_.Loaded();
-    cacheFile_.Save(text);
-    LoadDocumentText(document_, text);
+    LoadBoardDocument(text, TimeStamp, staleCheck_, cacheFile_, document_);
     NeedRefreshCheckTimer->SetEnabled(KVClientForm != nullptr && KVClientForm->NeedRefresh);
 }
 

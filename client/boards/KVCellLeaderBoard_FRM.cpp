@@ -8,6 +8,7 @@
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "framework/KVFctUtils_UNT.h"
+#include "framework/KVGridColumnHelp.h"
 #include "framework/KVMessages_UNT.h"
 #include "framework/KVResources_UNT.h"
 #include "vcl/controls/Keyboard.h"
@@ -1242,9 +1243,8 @@ void TKVCellLeaderBoardForm::KVAvailableExplorerOrganize(TObject* /*Sender*/)
 
 String TKVCellLeaderBoardForm::GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint)
 {
-    const TPoint inSplitter = LegendSplitter->ScreenToClient(ScreenPoint);
-    if (inSplitter.X < 0 || inSplitter.Y < 0 || inSplitter.X >= LegendSplitter->Width() ||
-        inSplitter.Y >= LegendSplitter->Height())
+    TPoint inSplitter;
+    if (!PointOverControl(*LegendSplitter, ScreenPoint, inSplitter))
     {
         return TKVDataForm::GetHelpContextAtPos(Control, ScreenPoint);
     }

@@ -1,8 +1,8 @@
 #include "boards/KVKanbanDependenciesBoard_DM.h"
 
-#include "framework/KVTraceScope.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
+#include "framework/KVTraceScope.h"
 
 namespace
 {
@@ -27,7 +27,8 @@ TKVKanbanDependenciesBoardDataModule::TKVKanbanDependenciesBoardDataModule(TComp
     NeedRefreshCheckTimer->SetName(L"NeedRefreshCheckTimer");
     NeedRefreshCheckTimer->SetEnabled(false);
     NeedRefreshCheckTimer->SetInterval(2000);
-    NeedRefreshCheckTimer->OnTimer = Handler(this, &TKVKanbanDependenciesBoardDataModule::NeedRefreshCheckTimerTimer);
+    NeedRefreshCheckTimer->OnTimer =
+        Handler(this, &TKVKanbanDependenciesBoardDataModule::NeedRefreshCheckTimerTimer);
     NeedRefreshCheckTimer->SetInterval(GetClientRefreshRate());
     staleCheck_.Check = [this] { return GetServer().KanbanNeedRefresh(KanbanIdList, SeqNoList, TimeStamp); };
 }
@@ -46,16 +47,12 @@ String TKVKanbanDependenciesBoardDataModule::RootPath() const
 void TKVKanbanDependenciesBoardDataModule::StartService()
 {
     const auto trace = Trace(L"StartService");
-    String text;
-    try
-    {
-        text = Mode == SalesOrderMode ? GetServer().GenerateSODB(KanbanId, SeqNo)
-                                      : GetServer().GenerateKDB(KanbanId, SeqNo);
-    }
-    catch (const EOleException& e)
-    {
-        RaiseServerError(e);
-    }
+    const String text = ServerDocument(
+        [this]
+        {
+            return Mode == SalesOrderMode ? GetServer().GenerateSODB(KanbanId, SeqNo)
+                                          : GetServer().GenerateKDB(KanbanId, SeqNo);
+        });
     TraceStep(L"StartService.SaveToFile");
     GetRefreshDate(text);
     cacheFile_.Save(text);

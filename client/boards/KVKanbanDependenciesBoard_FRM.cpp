@@ -1,6 +1,8 @@
 #include "boards/KVKanbanDependenciesBoard_FRM.h"
 
 #include "boards/KVSOSelection_DLG.h"
+#include "framework/KVGridColumnHelp.h"
+#include "framework/KVResources_UNT.h"
 #include "framework/KVTraceScope.h"
 #include "com/Bstr.h"
 #include "vcl/controls/Keyboard.h"
@@ -42,11 +44,8 @@ TPanel* AddPanel(TComponent* prmOwner, TWinControl* prmParent, const String& prm
 // The tree's background: a faint grid of dots on white.
 void DrawTreeBackground(TBitmap& prmBitmap)
 {
-    prmBitmap.SetSize(16, 16);
+    StartPicture(prmBitmap, 16, 16);
     TCanvas& canvas = prmBitmap.Canvas();
-    canvas.Brush.Color = clWhite;
-    canvas.Brush.Style = bsSolid;
-    canvas.FillRect(Rect(0, 0, 16, 16));
     canvas.SetPixel(0, 0, TColor(0xE0E0E0));
     canvas.SetPixel(8, 8, TColor(0xE0E0E0));
 }
@@ -54,12 +53,8 @@ void DrawTreeBackground(TBitmap& prmBitmap)
 // Small drawn glyphs of the tool buttons: a picture of what the button does.
 void DrawGlyph(TBitmap& prmBitmap, const String& prmKeyword)
 {
-    prmBitmap.SetSize(16, 16);
+    StartPicture(prmBitmap, 16, 16, clBtnFace);
     TCanvas& c = prmBitmap.Canvas();
-    c.Brush.Color = clBtnFace;
-    c.Brush.Style = bsSolid;
-    c.FillRect(Rect(0, 0, 16, 16));
-    c.Pen.Color = clBlack;
     c.Brush.Color = clNavy;
     auto bar = [&](int prmLeft, int prmTop, int prmRight, int prmBottom) { c.FillRect(Rect(prmLeft, prmTop, prmRight, prmBottom)); };
     if (prmKeyword == L"^salesorders")
@@ -585,9 +580,8 @@ void TKVKanbanDependenciesBoardForm::CancelHint()
 String TKVKanbanDependenciesBoardForm::GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint)
 {
     const auto trace = Trace(L"GetHelpContextAtPos");
-    const TPoint inSplitter = LegendSplitter->ScreenToClient(ScreenPoint);
-    if (inSplitter.X < 0 || inSplitter.Y < 0 || inSplitter.X >= LegendSplitter->Width() ||
-        inSplitter.Y >= LegendSplitter->Height())
+    TPoint inSplitter;
+    if (!PointOverControl(*LegendSplitter, ScreenPoint, inSplitter))
     {
         return TKVDataForm::GetHelpContextAtPos(Control, ScreenPoint);
     }

@@ -16,15 +16,7 @@ void TKVKanbanDetailDataModule::StartService()
     // Each kanban starts from an empty record: a value that does not convert must not show the
     // previous kanban's.
     detail_ = TKVDetailInfos();
-    String text;
-    try
-    {
-        text = GetServer().GetKanbanDetail(KanbanId, SeqNo);
-    }
-    catch (const EOleException& error)
-    {
-        RaiseServerError(error);
-    }
+    const String text = ServerDocument([this] { return GetServer().GetKanbanDetail(KanbanId, SeqNo); });
     cacheFile_.Save(text);
     LoadDocumentText(document_, text);
     OpenTables();

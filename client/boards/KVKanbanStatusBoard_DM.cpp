@@ -1,8 +1,8 @@
 #include "boards/KVKanbanStatusBoard_DM.h"
 
-#include "framework/KVTraceScope.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
+#include "framework/KVTraceScope.h"
 #include "vcl/rtl/SysExceptions.h"
 
 namespace
@@ -98,15 +98,8 @@ void TKVKanbanStatusDataModule::StartService()
     int sourceType = 0;
     GetSourceArguments(sourceList, sourceType);
     Step(L"GenerateKSB");
-    String text;
-    try
-    {
-        text = GetServer().GenerateKSB(Mode, Categories, sourceList, sourceType);
-    }
-    catch (const EOleException& error)
-    {
-        RaiseServerError(error);
-    }
+    const String text =
+        ServerDocument([&] { return GetServer().GenerateKSB(Mode, Categories, sourceList, sourceType); });
     GetRefreshDate(text);
     Step(L"SaveToFile");
     cacheFile_.Save(text);

@@ -3,6 +3,7 @@
 #include "boards/KVCategories_DLG.h"
 #include "boards/KVFindKanban_FRM.h"
 #include "boards/KVSupplierCellSelection_DLG.h"
+#include "framework/KVGridColumnHelp.h"
 #include "framework/KVTraceScope.h"
 #include "com/Bstr.h"
 #include "framework/KVClient_FRM.h"
@@ -93,13 +94,8 @@ enum class ToolGlyph
 void DrawToolGlyph(TSpeedButton* prmButton, ToolGlyph prmGlyph)
 {
     TBitmap& bitmap = prmButton->Glyph();
-    bitmap.SetSize(20, 20);
+    StartPicture(bitmap, 20, 20, clSilver);
     TCanvas& canvas = bitmap.Canvas();
-    canvas.Brush.Color = clSilver;
-    canvas.Brush.Style = bsSolid;
-    canvas.FillRect(Rect(0, 0, 20, 20));
-    canvas.Pen.Color = clBlack;
-    canvas.Pen.Style = psSolid;
     canvas.Pen.Width = 2;
     switch (prmGlyph)
     {
@@ -145,12 +141,8 @@ void DrawToolGlyph(TSpeedButton* prmButton, ToolGlyph prmGlyph)
 // The graph's tile: white with a faint dot, so the bands between the dotted lines read as paper.
 void DrawBackground(TBitmap& prmBitmap)
 {
-    prmBitmap.SetSize(31, 31);
-    TCanvas& canvas = prmBitmap.Canvas();
-    canvas.Brush.Color = clWhite;
-    canvas.Brush.Style = bsSolid;
-    canvas.FillRect(Rect(0, 0, 31, 31));
-    canvas.SetPixel(15, 15, TColor(0xE0E0E0));
+    StartPicture(prmBitmap, 31, 31);
+    prmBitmap.Canvas().SetPixel(15, 15, TColor(0xE0E0E0));
 }
 
 // The picture the Ctrl+Shift+Alt click tiles behind the lines: the four status colours in stripes.
@@ -450,9 +442,8 @@ String TKVKanbanStatusBoardForm::GetHelpSessionID()
 
 String TKVKanbanStatusBoardForm::GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint)
 {
-    const TPoint inLegend = LegendSplitter->ScreenToClient(ScreenPoint);
-    if (inLegend.X < 0 || inLegend.Y < 0 || inLegend.X >= LegendSplitter->Width() ||
-        inLegend.Y >= LegendSplitter->Height())
+    TPoint inLegend;
+    if (!PointOverControl(*LegendSplitter, ScreenPoint, inLegend))
     {
         return TKVDataForm::GetHelpContextAtPos(Control, ScreenPoint);
     }

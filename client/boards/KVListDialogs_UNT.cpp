@@ -1,6 +1,7 @@
 #include "boards/KVListDialogs_UNT.h"
 
 #include "framework/KVClient_FRM.h"
+#include "framework/KVGridColumnHelp.h"
 #include "vcl/controls/TButton.h"
 #include "vcl/db/TDataSet.h"
 #include "vcl/grids/TDBGrid.h"
@@ -21,15 +22,7 @@ void LoadServerList(const std::function<String()>& Fetch, TKVCacheFile& Cache, M
                     const String& Path, TDataSet& Dataset,
                     const std::function<void(const TKVAttributeReader&)>& ReadRecord)
 {
-    String text;
-    try
-    {
-        text = Fetch();
-    }
-    catch (const EOleException& error)
-    {
-        RaiseServerError(error);
-    }
+    const String text = ServerDocument(Fetch);
     Cache.Save(text);
     LoadDocumentText(Document, text);
     Dataset.Open();
@@ -45,8 +38,8 @@ void LoadServerList(const std::function<String()>& Fetch, TKVCacheFile& Cache, M
 
 String ListGridHelpAt(TDBGrid& Grid, TPoint ScreenPoint, const String& FirstColumn, const String& SecondColumn)
 {
-    const TPoint point = Grid.ScreenToClient(ScreenPoint);
-    if (!Grid.Visible() || point.X < 0 || point.Y < 0 || point.X >= Grid.Width() || point.Y >= Grid.Height())
+    TPoint point;
+    if (!Grid.Visible() || !PointOverControl(Grid, ScreenPoint, point))
     {
         return String();
     }

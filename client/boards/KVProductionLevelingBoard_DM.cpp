@@ -150,20 +150,9 @@ void TKVProductionLevelingBoardDatamodule::GetGraphData(const String& prmCellId,
 void TKVProductionLevelingBoardDatamodule::StartService()
 {
     const TKVTraceScope trace(ClassPrefix + L"StartService");
-    String text;
-    try
-    {
-        text = GetServer().GeneratePLB(CellId, StartDate, Horizon);
-    }
-    catch (const EOleException& error)
-    {
-        RaiseServerError(error);
-    }
-    TimeStamp = DocumentTimeStamp(text);
+    const String text = ServerDocument([this] { return GetServer().GeneratePLB(CellId, StartDate, Horizon); });
     staleCheck_.OnNeedRefresh = OnNeedRefresh;
-    staleCheck_.Loaded();
-    cacheFile_.Save(text);
-    LoadDocumentText(document_, text);
+    LoadBoardDocument(text, TimeStamp, staleCheck_, cacheFile_, document_);
     NeedRefreshCheckTimer->SetEnabled(KVClientForm != nullptr && KVClientForm->NeedRefresh);
 }
 

@@ -1,5 +1,6 @@
 #include "boards/KVSOSelection_DLG.h"
 
+#include "framework/KVGridColumnHelp.h"
 #include "framework/KVTraceScope.h"
 #include "framework/KVClient_FRM.h"
 #include "vcl/controls/TButton.h"
@@ -96,15 +97,7 @@ void TKVSelectSODLG::Created()
 void TKVSelectSODLG::GetAllSalesOrders()
 {
     TraceStep(L"Create.GetAllSalesOrders");
-    String text;
-    try
-    {
-        text = GetServer().GetAllSalesOrders();
-    }
-    catch (const EOleException& e)
-    {
-        RaiseServerError(e);
-    }
+    const String text = ServerDocument([this] { return GetServer().GetAllSalesOrders(); });
     TraceStep(L"Create.TStringListCreate");
     cacheFile_.Save(text);
     LoadDocumentText(document_, text);
@@ -178,8 +171,8 @@ String TKVSelectSODLG::GetHelpSessionID()
 
 String TKVSelectSODLG::GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint)
 {
-    const TPoint p = SelectionDBGrid->ScreenToClient(ScreenPoint);
-    if (p.X < 0 || p.Y < 0 || p.X >= SelectionDBGrid->Width() || p.Y >= SelectionDBGrid->Height())
+    TPoint p;
+    if (!PointOverControl(*SelectionDBGrid, ScreenPoint, p))
     {
         return TKVDataModalForm::GetHelpContextAtPos(Control, ScreenPoint);
     }

@@ -1,5 +1,7 @@
 #include "boards/KVSchedAssisPictures.h"
 
+#include "framework/KVResources_UNT.h"
+
 #include "vcl/graphics/PictureResources.h"
 #include "vcl/graphics/TBitmap.h"
 
@@ -12,13 +14,7 @@ constexpr TColor kBackground = clInfoBk;
 
 void Start(TBitmap& prmBitmap, int prmWidth, int prmHeight)
 {
-    prmBitmap.SetSize(prmWidth, prmHeight);
-    TCanvas& canvas = prmBitmap.Canvas();
-    canvas.Brush.Style = bsSolid;
-    canvas.Brush.Color = kBackground;
-    canvas.FillRect(Rect(0, 0, prmWidth, prmHeight));
-    canvas.Pen.Style = psSolid;
-    canvas.Pen.Width = 1;
+    StartPicture(prmBitmap, prmWidth, prmHeight, kBackground);
     prmBitmap.SetTransparentColor(kBackground);
 }
 

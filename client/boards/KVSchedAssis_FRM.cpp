@@ -6,6 +6,7 @@
 #include "framework/KVDocReader.h"
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/KVMessages_UNT.h"
+#include "framework/KVResources_UNT.h"
 #include "framework/KVTraceScope.h"
 #include "msxml/DOMDocument.h"
 #include "vcl/controls/DragTypes.h"
@@ -177,11 +178,7 @@ protected:
         const int w = Width();
         const int h = Height();
         const int a = (w - 20) / 3;
-        prmCanvas.Brush.Color = clInfoBk;
-        prmCanvas.Brush.Style = bsSolid;
-        prmCanvas.FillRect(Rect(0, 0, w, h));
-        prmCanvas.Pen.Color = clBlack;
-        prmCanvas.Pen.Style = psSolid;
+        ClearPicture(prmCanvas, w, h, clInfoBk);
         prmCanvas.Pen.Width = 2;
         prmCanvas.Polyline({Point(1, 1), Point(w - 1, 1), Point(w - 1, h - 41), Point(w - 2 * a - 1, h - 41),
                             Point(a + 3, h - 1), Point(a + 1, h - 41), Point(1, h - 41), Point(1, 1)});

@@ -173,16 +173,12 @@ TModalResult TKVSelectLineBalanceDLG::Execute()
 {
     WriteTrace(String(L"Begin - ") + Trace + L"Execute");
     CloseTables();
-    String text;
-    try
-    {
-        text = GetServer().GetLineBalances(cellId_, KanbanIDEdit->Text(),
-                                           static_cast<int>(SeqNoEdit->Value()), date_);
-    }
-    catch (const EOleException& error)
-    {
-        RaiseServerError(error);
-    }
+    const String text = ServerDocument(
+        [this]
+        {
+            return GetServer().GetLineBalances(cellId_, KanbanIDEdit->Text(),
+                                               static_cast<int>(SeqNoEdit->Value()), date_);
+        });
     cacheFile_.Save(text);
     LoadDocumentText(document_, text);
     OpenTables();
@@ -436,9 +432,8 @@ String TKVSelectLineBalanceDLG::GetHelpSessionID()
 
 String TKVSelectLineBalanceDLG::GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint)
 {
-    const TPoint point = LineBalanceDBGrid->ScreenToClient(ScreenPoint);
-    if (point.X < 0 || point.Y < 0 || point.X >= LineBalanceDBGrid->Width() ||
-        point.Y >= LineBalanceDBGrid->Height())
+    TPoint point;
+    if (!PointOverControl(*LineBalanceDBGrid, ScreenPoint, point))
     {
         return TKVDataModalForm::GetHelpContextAtPos(Control, ScreenPoint);
     }

@@ -1,6 +1,7 @@
 #include "boards/KVSupplierCellSelection_DLG.h"
 
 #include "boards/KVWhatsThis.h"
+#include "framework/KVGridColumnHelp.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/db/TField.h"
 #include "vcl/forms/Forms.h"
@@ -364,8 +365,8 @@ String TKVSelectSupplierCellForm::GetHelpSessionID()
 String TKVSelectSupplierCellForm::GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint)
 {
     TKVDBGrid* grid = VisibleGrid();
-    const TPoint p = grid->ScreenToClient(ScreenPoint);
-    if (p.X < 0 || p.Y < 0 || p.X >= grid->Width() || p.Y >= grid->Height())
+    TPoint p;
+    if (!PointOverControl(*grid, ScreenPoint, p))
     {
         return TKVDataModalForm::GetHelpContextAtPos(Control, ScreenPoint);
     }

@@ -66,15 +66,7 @@ TKVSupplierCellSelectionDataModule::~TKVSupplierCellSelectionDataModule()
 
 void TKVSupplierCellSelectionDataModule::LoadList(const std::function<String()>& Ask, TKVCacheFile& Cache)
 {
-    String text;
-    try
-    {
-        text = Ask();
-    }
-    catch (const EOleException& error)
-    {
-        RaiseServerError(error);
-    }
+    const String text = ServerDocument(Ask);
     Cache.Save(text);
     LoadDocumentText(document_, text);
 }

@@ -192,6 +192,18 @@ void RaiseServerError(const EOleException& Error)
     throw EOleException(text, Error.ErrorCode, Error.Source, Error.HelpFile, Error.HelpContext);
 }
 
+String ServerDocument(const std::function<String()>& Generate)
+{
+    try
+    {
+        return Generate();
+    }
+    catch (const EOleException& error)
+    {
+        RaiseServerError(error);
+    }
+}
+
 void ShowServerError(const EOleException& Error)
 {
     String text;
@@ -244,4 +256,13 @@ void TKVStaleCheck::Tick()
         stale_ = result != 0;
         OnNeedRefresh(sender_, stale_);
     }
+}
+
+void LoadBoardDocument(const String& Text, TDateTime& TimeStamp, TKVStaleCheck& StaleCheck, TKVCacheFile& CacheFile,
+                       MSXML::DOMDocument& Document)
+{
+    TimeStamp = DocumentTimeStamp(Text);
+    StaleCheck.Loaded();
+    CacheFile.Save(Text);
+    LoadDocumentText(Document, Text);
 }

@@ -111,6 +111,8 @@ private:
 // The server error again, with the client's text for its code in place of the server's
 // description, and the same code, source, help file and help context.
 [[noreturn]] void RaiseServerError(const EOleException& Error);
+// The document the server generates; a server error is raised again by RaiseServerError.
+String ServerDocument(const std::function<String()>& Generate);
 // The client's text for a server error in an error box.
 void ShowServerError(const EOleException& Error);
 // Runs one change of the board: true when the server accepted it. A server error is shown and
@@ -141,3 +143,8 @@ private:
     TObject* sender_;
     bool stale_ = false;
 };
+
+// Takes in a board document fresh from the server: stores its time stamp, tells the stale check a
+// fresh document came (the stamp is already the new one then), keeps the cache copy, loads the text.
+void LoadBoardDocument(const String& Text, TDateTime& TimeStamp, TKVStaleCheck& StaleCheck, TKVCacheFile& CacheFile,
+                       MSXML::DOMDocument& Document);

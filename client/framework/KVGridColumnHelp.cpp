@@ -2,6 +2,13 @@
 
 #include "vcl/grids/TColumn.h"
 
+bool PointOverControl(const TControl& Control, TPoint ScreenPoint, TPoint& ClientPoint)
+{
+    ClientPoint = Control.ScreenToClient(ScreenPoint);
+    return ClientPoint.X >= 0 && ClientPoint.Y >= 0 && ClientPoint.X < Control.Width() &&
+           ClientPoint.Y < Control.Height();
+}
+
 String GridColumnKeyword(TDBGrid& Grid, int X, int Y, const std::map<String, String>& Keywords,
                          const String& Default)
 {

@@ -6,6 +6,22 @@
 #include <cmath>
 #include <vector>
 
+void ClearPicture(TCanvas& Canvas, int Width, int Height, TColor Background)
+{
+    Canvas.Brush.Style = bsSolid;
+    Canvas.Brush.Color = Background;
+    Canvas.FillRect(Rect(0, 0, Width, Height));
+    Canvas.Pen.Color = clBlack;
+    Canvas.Pen.Style = psSolid;
+    Canvas.Pen.Width = 1;
+}
+
+void StartPicture(TBitmap& Bitmap, int Width, int Height, TColor Background)
+{
+    Bitmap.SetSize(Width, Height);
+    ClearPicture(Bitmap.Canvas(), Width, Height, Background);
+}
+
 namespace
 {
 constexpr int kTemplateWidth = 21;
@@ -19,18 +35,6 @@ enum class Mark
     Temporary
 };
 
-void Clear(TBitmap& prmBitmap, int prmWidth, int prmHeight)
-{
-    prmBitmap.SetSize(prmWidth, prmHeight);
-    TCanvas& canvas = prmBitmap.Canvas();
-    canvas.Brush.Style = bsSolid;
-    canvas.Brush.Color = clWhite;
-    canvas.FillRect(Rect(0, 0, prmWidth, prmHeight));
-    canvas.Pen.Color = clBlack;
-    canvas.Pen.Style = psSolid;
-    canvas.Pen.Width = 1;
-}
-
 void Fill(TCanvas& prmCanvas, TColor prmColor, const TRect& prmRect)
 {
     prmCanvas.Brush.Color = prmColor;
@@ -40,7 +44,7 @@ void Fill(TCanvas& prmCanvas, TColor prmColor, const TRect& prmRect)
 // One card, split into an upper and a lower silver area by a rule.
 void DrawOneTime(TBitmap& prmBitmap, bool prmLate)
 {
-    Clear(prmBitmap, kTemplateWidth, kTemplateHeight);
+    StartPicture(prmBitmap, kTemplateWidth, kTemplateHeight);
     TCanvas& canvas = prmBitmap.Canvas();
     canvas.Brush.Color = clSilver;
     canvas.Rectangle(4, 1, 17, 20);
@@ -57,7 +61,7 @@ void DrawOneTime(TBitmap& prmBitmap, bool prmLate)
 // Three cards of a loop; the last one is split in two.
 void DrawReplenishment(TBitmap& prmBitmap, bool prmLate, Mark prmMark)
 {
-    Clear(prmBitmap, kTemplateWidth, kTemplateHeight);
+    StartPicture(prmBitmap, kTemplateWidth, kTemplateHeight);
     TCanvas& canvas = prmBitmap.Canvas();
     canvas.Brush.Color = clSilver;
     canvas.Rectangle(0, 4, 7, 17);
@@ -89,7 +93,7 @@ void DrawReplenishment(TBitmap& prmBitmap, bool prmLate, Mark prmMark)
 
 void DrawExclamationMark(TBitmap& prmBitmap)
 {
-    Clear(prmBitmap, kMarkSize, kMarkSize);
+    StartPicture(prmBitmap, kMarkSize, kMarkSize);
     TCanvas& canvas = prmBitmap.Canvas();
     canvas.Brush.Color = clYellow;
     canvas.Polygon({Point(10, 1), Point(19, 18), Point(1, 18)});
@@ -99,7 +103,7 @@ void DrawExclamationMark(TBitmap& prmBitmap)
 
 void DrawNoFillMark(TBitmap& prmBitmap)
 {
-    Clear(prmBitmap, kMarkSize, kMarkSize);
+    StartPicture(prmBitmap, kMarkSize, kMarkSize);
     TCanvas& canvas = prmBitmap.Canvas();
     canvas.Pen.Color = clRed;
     canvas.Pen.Width = 2;
@@ -111,7 +115,7 @@ void DrawNoFillMark(TBitmap& prmBitmap)
 
 void DrawTemporaryMark(TBitmap& prmBitmap)
 {
-    Clear(prmBitmap, kMarkSize, kMarkSize);
+    StartPicture(prmBitmap, kMarkSize, kMarkSize);
     TCanvas& canvas = prmBitmap.Canvas();
     canvas.Brush.Color = clAqua;
     canvas.Rectangle(2, 2, 18, 18);
@@ -123,7 +127,7 @@ void DrawTemporaryMark(TBitmap& prmBitmap)
 void DrawRefresh(TBitmap& prmBitmap, int prmStep)
 {
     constexpr int kGlyph = 24;
-    Clear(prmBitmap, 2 * kGlyph, kGlyph);
+    StartPicture(prmBitmap, 2 * kGlyph, kGlyph);
     TCanvas& canvas = prmBitmap.Canvas();
     Fill(canvas, clSilver, Rect(0, 0, 2 * kGlyph, kGlyph));
     const double pi = 3.14159265358979323846;

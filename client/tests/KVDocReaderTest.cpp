@@ -152,6 +152,47 @@ TEST(DocReader, ServerErrorIsRaisedAgainWithTheClientsText)
     }
 }
 
+TEST(DocReader, ServerDocumentPassesTheTextAndRaisesServerErrorsWithTheClientsText)
+{
+    EXPECT_EQ(ServerDocument([] { return String(L"<a/>"); }), L"<a/>");
+    try
+    {
+        ServerDocument([]() -> String {
+            throw EOleException(L"CELL-7", static_cast<std::int32_t>(0x800C0101u), L"", L"", 0);
+        });
+        FAIL() << "no error";
+    }
+    catch (const EOleException& error)
+    {
+        EXPECT_EQ(error.Message(), L"Error: Unknown Production Cell.\r\nCELL-7");
+    }
+}
+
+TEST(DocReader, BoardDocumentIsStampedBeforeTheWindowHearsAndKeptOnlyWhenStamped)
+{
+    TemporaryPlandeckHome home;
+    TObject sender;
+    TKVStaleCheck check(&sender);
+    TKVCacheFile cache(L"CellLeaderData");
+    MSXML::DOMDocument document;
+    TDateTime stamp = 0;
+    TDateTime stampWhenTold = 0;
+    check.OnNeedRefresh = [&](TObject*, bool) { stampWhenTold = stamp; };
+
+    LoadBoardDocument(kKanbans, stamp, check, cache, document);
+    EXPECT_DOUBLE_EQ(stamp, EncodeDate(2006, 3, 1) + EncodeTime(14, 5, 9, 0));
+    EXPECT_EQ(stampWhenTold, stamp) << "the window may ask the new stamp at once";
+    EXPECT_FALSE(cache.FileName().empty());
+    EXPECT_TRUE(document.selectSingleNode(L"/CLBData/Kanbans/Kanban"));
+
+    // No stamp: nothing of the old document is replaced.
+    const String kept = cache.FileName();
+    EXPECT_THROW(LoadBoardDocument(L"<?xml version=\"1.0\"?>\r\n<CLBData/>\r\n", stamp, check, cache, document),
+                 EConvertError);
+    EXPECT_EQ(cache.FileName(), kept);
+    EXPECT_TRUE(document.selectSingleNode(L"/CLBData/Kanbans/Kanban"));
+}
+
 TEST(DocReader, ChangeShowsServerErrorsAndPassesOthers)
 {
     ScopedScriptedDialogs dialogs;
