@@ -159,6 +159,8 @@ HRESULT OstrelCellLeaderBoard::Generate(PDDatabase& prmDatabase, const HCString&
     }
 
     PDXMLWriter writer(L"CLBData", true);
+    // The board reads the cell's data and rebuilds only its buckets.
+    const PDProductionCell::LookupScope lookups(*cellP);
     cellP->GenerateDailyBucket(prmDate, prmDate);
     if (const PDDailyBucket* bucketP = cellP->FindDailyBucket(prmDate))
     {

@@ -216,6 +216,8 @@ HRESULT OstrelLevelingBoard::Generate(PDDatabase& prmDatabase, const HCString& p
     }
 
     PDXMLWriter writer(L"PLBData", true);
+    // The board reads the cell's data and rebuilds only its buckets.
+    const PDProductionCell::LookupScope lookups(*cellP);
     // In 64 bits: the lowest horizon must not wrap round to a far day.
     const HCDateEx lastDay = prmStartDate + HCDurationEx(static_cast<int64_t>(prmHorizon) - 1);
     std::vector<PDDailyBucket>& buckets = cellP->GetDailyBuckets();

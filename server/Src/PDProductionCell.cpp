@@ -51,6 +51,22 @@ bool KanbanItemHasCode(const PDSchedule* prmScheduleP, const HCString& prmItemCo
     return itemP != nullptr && SameCode(itemP->GetCode(), prmItemCode);
 }
 
+// Under an open scope, what the held lookups found for the day and code, the find run once;
+// without one, the find itself.
+template <class Found, class Find>
+Found* Held(int prmScopes, std::map<HCDateEx, std::map<std::wstring, Found*, std::less<>>>& prmHeld,
+            const HCDateEx& prmDate, const HCString& prmCode, const Find& prmFind)
+{
+    if (prmScopes == 0)
+        return prmFind();
+    auto& ofDay = prmHeld[prmDate];
+    if (auto pos = ofDay.find(prmCode.str()); pos != ofDay.end())
+        return pos->second;
+    Found* foundP = prmFind();
+    ofDay.emplace(prmCode.str(), foundP);
+    return foundP;
+}
+
 bool IsBelowPrecision(const HCDouble& prmValue)
 {
     return prmValue.Value() < HCDouble::thePrecision;
@@ -231,16 +247,35 @@ PDCellAssignments* PDProductionCell::GetCellAssignments(const HCDateEx& prmDate,
 {
     if (!PD_ASSERT(prmItemP))
         return nullptr;
-    return PDRelation::FindActive(cellAssignmentPV_,
-                                  [&](const PDCellAssignments* prmAssignmentP)
-                                  {
-                                      // Items match by code: the change list may have built a new item
-                                      // object.
-                                      const PDItem* itemP = prmAssignmentP->GetItemP();
-                                      return itemP != nullptr &&
-                                             SameCode(itemP->GetCode(), prmItemP->GetCode()) &&
-                                             prmAssignmentP->IsInForce(prmDate);
-                                  });
+    const HCString& code = prmItemP->GetCode();
+    return Held(lookupScopes_, heldAssignments_, prmDate, code,
+                [&]
+                {
+                    return PDRelation::FindActive(cellAssignmentPV_,
+                                                  [&](const PDCellAssignments* prmAssignmentP)
+                                                  {
+                                                      // Items match by code: the change list may have
+                                                      // built a new item object.
+                                                      const PDItem* itemP = prmAssignmentP->GetItemP();
+                                                      return itemP != nullptr &&
+                                                             SameCode(itemP->GetCode(), code) &&
+                                                             prmAssignmentP->IsInForce(prmDate);
+                                                  });
+                });
+}
+
+PDProductionCell::LookupScope::LookupScope(const PDProductionCell& prmCell) : cell_(prmCell)
+{
+    ++cell_.lookupScopes_;
+}
+
+PDProductionCell::LookupScope::~LookupScope()
+{
+    if (--cell_.lookupScopes_ == 0)
+    {
+        cell_.heldAssignments_.clear();
+        cell_.heldLineBalances_.clear();
+    }
 }
 
 const PDDailyBucket* PDProductionCell::FindDailyBucket(const HCDateEx& prmDate) const
@@ -586,31 +621,38 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
         }
     }
 
-    const PDResources* resourcesP = GetEffectiveResources(prmDate);
-    if (resourcesP == nullptr)
-        return nullptr;
-    // A record without flow lines staffs no line: the default stands in.
-    if (resourcesP->GetNumberOfFlowlines() == 0)
-        LogAssertion(L"GetNumberOfFlowlines() > 0", PD_SOURCE, __LINE__);
-    else
+    // Then staffing: the line balance for the operators a line has, or else the default.
+    auto byStaffing = [&]() -> PDLineBalanceInfo*
     {
-        auto operatorsPerLine =
-            static_cast<uint32_t>(std::ceil(static_cast<double>(resourcesP->GetNumberOfOperators()) /
-                                            static_cast<double>(resourcesP->GetNumberOfFlowlines())));
-        if (operatorsPerLine == 0)
-            operatorsPerLine = 1;
-        if (PDLineBalanceInfo* staffedP =
-                PDRelation::FindActive(lineBalancePV_,
-                                       [&](const PDLineBalanceInfo* prmLineBalanceP)
-                                       {
-                                           return ofItem(prmLineBalanceP) &&
-                                                  prmLineBalanceP->IsInForce(prmDate) &&
-                                                  prmLineBalanceP->GetNumberOfOperators() == operatorsPerLine;
-                                       }))
-            return staffedP;
-    }
-    return PDRelation::FindActive(lineBalancePV_, [&](const PDLineBalanceInfo* prmLineBalanceP)
-                                  { return ofItem(prmLineBalanceP) && prmLineBalanceP->IsDefault(); });
+        const PDResources* resourcesP = GetEffectiveResources(prmDate);
+        if (resourcesP == nullptr)
+            return nullptr;
+        // A record without flow lines staffs no line: the default stands in.
+        if (resourcesP->GetNumberOfFlowlines() == 0)
+            LogAssertion(L"GetNumberOfFlowlines() > 0", PD_SOURCE, __LINE__);
+        else
+        {
+            auto operatorsPerLine =
+                static_cast<uint32_t>(std::ceil(static_cast<double>(resourcesP->GetNumberOfOperators()) /
+                                                static_cast<double>(resourcesP->GetNumberOfFlowlines())));
+            if (operatorsPerLine == 0)
+                operatorsPerLine = 1;
+            if (PDLineBalanceInfo* staffedP =
+                    PDRelation::FindActive(lineBalancePV_,
+                                           [&](const PDLineBalanceInfo* prmLineBalanceP)
+                                           {
+                                               return ofItem(prmLineBalanceP) &&
+                                                      prmLineBalanceP->IsInForce(prmDate) &&
+                                                      prmLineBalanceP->GetNumberOfOperators() == operatorsPerLine;
+                                           }))
+                return staffedP;
+        }
+        return PDRelation::FindActive(lineBalancePV_, [&](const PDLineBalanceInfo* prmLineBalanceP)
+                                      { return ofItem(prmLineBalanceP) && prmLineBalanceP->IsDefault(); });
+    };
+    if (prmItemCodeP == nullptr)
+        return byStaffing();
+    return Held(lookupScopes_, heldLineBalances_, prmDate, *prmItemCodeP, byStaffing);
 }
 
 void PDProductionCell::WriteDumpLine(std::wostream& prmStream) const
