@@ -7,6 +7,7 @@
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDFunctions.h"
+#include "PDItemCode.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
 #include "PDResources.h"
@@ -185,7 +186,7 @@ private:
     {
         writer_.Date(L"StartDate", prmKanban.GetStartDate())
             .Date(L"DueDate", prmKanban.GetDueDate())
-            .Stored(L"Item", OstrelBoardKanbans::ItemCode(prmKanban))
+            .Stored(L"Item", ItemCode(prmKanban))
             .Fixed(L"OnHold", prmOnHold)
             .Flag(L"Late", prmLate)
             .Fixed(L"TimeUnit", L"10")
