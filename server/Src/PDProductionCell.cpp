@@ -275,6 +275,9 @@ PDProductionCell::LookupScope::~LookupScope()
     {
         cell_.heldAssignments_.clear();
         cell_.heldLineBalances_.clear();
+        cell_.heldSearches_.clear();
+        cell_.heldAnyLineBalances_.clear();
+        cell_.heldAnySearches_.clear();
     }
 }
 
@@ -303,6 +306,8 @@ void PDProductionCell::GenerateDailyBucket(const HCDateEx& prmDesiredStartDate,
     GetCurrentDate(today);
     const bool fromToday = prmDesiredStartDate == today;
     dailyBuckets_.clear();
+    heldSearches_.clear();
+    heldAnySearches_.clear();
 
     static const HCPointerVector<PDCalendarLines> noLines;
     const std::vector<PDCalendarLines*> linePV =
@@ -608,16 +613,48 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
     // What the day's scheduled work runs at, once the day's capacity is built, holds over staffing.
     if (const PDDailyBucket* bucketP = FindDailyBucket(prmDate))
     {
-        for (const PDSchedule* scheduleP : bucketP->GetSchedulePV())
+        const HCPointerVector<PDSchedule>& schedulePV = bucketP->GetSchedulePV();
+        auto search = [&](std::size_t prmFrom) -> PDLineBalanceInfo*
         {
-            if (scheduleP == nullptr || scheduleP->GetDate() != prmDate)
-                continue;
-            PDLineBalanceInfo* lineBalanceP = scheduleP->GetLineBalanceInfoP();
-            if (lineBalanceP == nullptr || lineBalanceP->IsRemoved() || !lineBalanceP->IsInForce(prmDate))
-                continue;
-            if (prmItemCodeP != nullptr && !KanbanItemHasCode(scheduleP, *prmItemCodeP))
-                continue;
-            return lineBalanceP;
+            for (std::size_t index = prmFrom; index < schedulePV.size(); ++index)
+            {
+                const PDSchedule* scheduleP = schedulePV[index];
+                if (scheduleP == nullptr || scheduleP->GetDate() != prmDate)
+                    continue;
+                PDLineBalanceInfo* lineBalanceP = scheduleP->GetLineBalanceInfoP();
+                if (lineBalanceP == nullptr || lineBalanceP->IsRemoved() || !lineBalanceP->IsInForce(prmDate))
+                    continue;
+                if (prmItemCodeP != nullptr && !KanbanItemHasCode(scheduleP, *prmItemCodeP))
+                    continue;
+                return lineBalanceP;
+            }
+            return nullptr;
+        };
+        HeldSearch* heldP = nullptr;
+        if (lookupScopes_ > 0 && prmItemCodeP == nullptr)
+            heldP = &heldAnySearches_[prmDate];
+        else if (lookupScopes_ > 0)
+        {
+            auto& ofDay = heldSearches_[prmDate];
+            auto pos = ofDay.find(prmItemCodeP->str());
+            if (pos == ofDay.end())
+                pos = ofDay.emplace(prmItemCodeP->str(), HeldSearch()).first;
+            heldP = &pos->second;
+        }
+        if (heldP == nullptr)
+        {
+            if (PDLineBalanceInfo* lineBalanceP = search(0))
+                return lineBalanceP;
+        }
+        else
+        {
+            if (heldP->foundP == nullptr && heldP->searched < schedulePV.size())
+            {
+                heldP->foundP = search(heldP->searched);
+                heldP->searched = schedulePV.size();
+            }
+            if (heldP->foundP != nullptr)
+                return heldP->foundP;
         }
     }
 
@@ -650,6 +687,13 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
         return PDRelation::FindActive(lineBalancePV_, [&](const PDLineBalanceInfo* prmLineBalanceP)
                                       { return ofItem(prmLineBalanceP) && prmLineBalanceP->IsDefault(); });
     };
+    if (lookupScopes_ > 0 && prmItemCodeP == nullptr)
+    {
+        auto [pos, added] = heldAnyLineBalances_.try_emplace(prmDate, nullptr);
+        if (added)
+            pos->second = byStaffing();
+        return pos->second;
+    }
     if (prmItemCodeP == nullptr)
         return byStaffing();
     return Held(lookupScopes_, heldLineBalances_, prmDate, *prmItemCodeP, byStaffing);
