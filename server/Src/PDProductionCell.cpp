@@ -277,7 +277,6 @@ PDProductionCell::LookupScope::~LookupScope()
         cell_.heldLineBalances_.clear();
         cell_.heldSearches_.clear();
         cell_.heldAnyLineBalances_.clear();
-        cell_.heldAnySearches_.clear();
     }
 }
 
@@ -307,7 +306,6 @@ void PDProductionCell::GenerateDailyBucket(const HCDateEx& prmDesiredStartDate,
     const bool fromToday = prmDesiredStartDate == today;
     dailyBuckets_.clear();
     heldSearches_.clear();
-    heldAnySearches_.clear();
 
     static const HCPointerVector<PDCalendarLines> noLines;
     const std::vector<PDCalendarLines*> linePV =
@@ -614,47 +612,50 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
     if (const PDDailyBucket* bucketP = FindDailyBucket(prmDate))
     {
         const HCPointerVector<PDSchedule>& schedulePV = bucketP->GetSchedulePV();
-        auto search = [&](std::size_t prmFrom) -> PDLineBalanceInfo*
+        // The line balance a schedule gives the day; none from another day's schedule, nor a
+        // removed or lapsed one.
+        auto givenBy = [&](const PDSchedule* prmScheduleP) -> PDLineBalanceInfo*
         {
-            for (std::size_t index = prmFrom; index < schedulePV.size(); ++index)
-            {
-                const PDSchedule* scheduleP = schedulePV[index];
-                if (scheduleP == nullptr || scheduleP->GetDate() != prmDate)
-                    continue;
-                PDLineBalanceInfo* lineBalanceP = scheduleP->GetLineBalanceInfoP();
-                if (lineBalanceP == nullptr || lineBalanceP->IsRemoved() || !lineBalanceP->IsInForce(prmDate))
-                    continue;
-                if (prmItemCodeP != nullptr && !KanbanItemHasCode(scheduleP, *prmItemCodeP))
-                    continue;
-                return lineBalanceP;
-            }
-            return nullptr;
+            if (prmScheduleP == nullptr || prmScheduleP->GetDate() != prmDate)
+                return nullptr;
+            PDLineBalanceInfo* lineBalanceP = prmScheduleP->GetLineBalanceInfoP();
+            if (lineBalanceP == nullptr || lineBalanceP->IsRemoved() || !lineBalanceP->IsInForce(prmDate))
+                return nullptr;
+            return lineBalanceP;
         };
-        HeldSearch* heldP = nullptr;
-        if (lookupScopes_ > 0 && prmItemCodeP == nullptr)
-            heldP = &heldAnySearches_[prmDate];
-        else if (lookupScopes_ > 0)
+        if (lookupScopes_ == 0)
         {
-            auto& ofDay = heldSearches_[prmDate];
-            auto pos = ofDay.find(prmItemCodeP->str());
-            if (pos == ofDay.end())
-                pos = ofDay.emplace(prmItemCodeP->str(), HeldSearch()).first;
-            heldP = &pos->second;
-        }
-        if (heldP == nullptr)
-        {
-            if (PDLineBalanceInfo* lineBalanceP = search(0))
-                return lineBalanceP;
+            for (const PDSchedule* scheduleP : schedulePV)
+            {
+                PDLineBalanceInfo* lineBalanceP = givenBy(scheduleP);
+                if (lineBalanceP != nullptr &&
+                    (prmItemCodeP == nullptr || KanbanItemHasCode(scheduleP, *prmItemCodeP)))
+                    return lineBalanceP;
+            }
         }
         else
         {
-            if (heldP->foundP == nullptr && heldP->searched < schedulePV.size())
+            HeldSearch& held = heldSearches_[prmDate];
+            for (; held.searched < schedulePV.size(); ++held.searched)
             {
-                heldP->foundP = search(heldP->searched);
-                heldP->searched = schedulePV.size();
+                const PDSchedule* scheduleP = schedulePV[held.searched];
+                PDLineBalanceInfo* lineBalanceP = givenBy(scheduleP);
+                if (lineBalanceP == nullptr)
+                    continue;
+                if (held.anyP == nullptr)
+                    held.anyP = lineBalanceP;
+                const PDProductionKanban* kanbanP = scheduleP->GetProductionKanbanP();
+                const PDItem* itemP = kanbanP != nullptr ? kanbanP->GetItemP() : nullptr;
+                if (itemP != nullptr)
+                    held.byCode.try_emplace(itemP->GetCode().str(), lineBalanceP);
             }
-            if (heldP->foundP != nullptr)
-                return heldP->foundP;
+            if (prmItemCodeP == nullptr && held.anyP != nullptr)
+                return held.anyP;
+            if (prmItemCodeP != nullptr)
+            {
+                if (auto pos = held.byCode.find(prmItemCodeP->str()); pos != held.byCode.end())
+                    return pos->second;
+            }
         }
     }
 

@@ -208,16 +208,16 @@ private:
     mutable int lookupScopes_ = 0;
     mutable HeldLookups<PDCellAssignments> heldAssignments_;
     mutable HeldLookups<PDLineBalanceInfo> heldLineBalances_;
-    // How far the day's bucket was searched for a schedule of the item code that gives a line
-    // balance, and the one found. A bucket only grows while it is built, so a later search goes on
-    // where the last one ended.
+    // How far the day's bucket was read for the line balances its schedules of the day give, and
+    // the first one of any item and of each item code. A bucket only grows while it is built, so
+    // a later look reads on where the last one ended.
     struct HeldSearch
     {
         std::size_t searched = 0;
-        PDLineBalanceInfo* foundP = nullptr;
+        PDLineBalanceInfo* anyP = nullptr;
+        std::map<std::wstring, PDLineBalanceInfo*, std::less<>> byCode;
     };
-    mutable std::map<HCDateEx, std::map<std::wstring, HeldSearch, std::less<>>> heldSearches_;
-    // The same for a choice of any item's line balance.
+    mutable std::map<HCDateEx, HeldSearch> heldSearches_;
+    // The staffing choice of any item's line balance.
     mutable std::map<HCDateEx, PDLineBalanceInfo*> heldAnyLineBalances_;
-    mutable std::map<HCDateEx, HeldSearch> heldAnySearches_;
 };
