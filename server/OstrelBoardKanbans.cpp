@@ -2,7 +2,6 @@
 
 #include "PDDailyBucket.h"
 #include "PDFunctions.h"
-#include "PDItem.h"
 #include "PDLog.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
@@ -52,12 +51,4 @@ HCDouble OstrelBoardKanbans::StoredHours(const PDSchedule& prmSchedule)
         return prmSchedule.GetDurationInUnit() / HCDouble(60.0);
     }
     return prmSchedule.GetDurationInUnit();
-}
-
-const HCString& OstrelBoardKanbans::ItemCode(const PDKanban& prmKanban)
-{
-    // A reference, not a copy: a board writes it on every kanban's line.
-    static const HCString noItemCode;
-    const PDItem* itemP = prmKanban.GetItemP();
-    return itemP != nullptr ? itemP->GetCode() : noItemCode;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // What the Cell Leader and Production Leveling Board documents read of a cell's kanbans in the
-// same way: the kanbans of a day's bucket, the kanbans on hold that still have work left, the
-// stored duration of a schedule in the hours both documents write, and the item code a kanban
-// line shows.
+// same way: the kanbans of a day's bucket, the kanbans on hold that still have work left, and
+// the stored duration of a schedule in the hours both documents write.
 
 #include "halcyn/HCDouble.h"
 #include "halcyn/HCString.h"
@@ -10,7 +9,6 @@
 #include <vector>
 
 class PDDailyBucket;
-class PDKanban;
 class PDProductionCell;
 class PDProductionKanban;
 class PDSchedule;
@@ -34,7 +32,4 @@ public:
     // The schedule's stored duration in hours. The documents tell the client the unit is hours
     // ("TimeUnit" 10), so a schedule kept in minutes is converted rather than written as hours.
     static HCDouble StoredHours(const PDSchedule& prmSchedule);
-
-    // The code of the kanban's item; empty without an item.
-    static const HCString& ItemCode(const PDKanban& prmKanban);
 };

@@ -7,6 +7,7 @@
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDFunctions.h"
+#include "PDItemCode.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
 #include "PDSchedule.h"
@@ -112,7 +113,7 @@ private:
             .Stored(L"KanbanId", prmKanban.GetKanbanId())
             .Integer(L"SeqNo", prmKanban.GetSeqNo())
             .Real(L"Quantity", prmKanban.GetQuantity())
-            .Escaped(L"Item", OstrelBoardKanbans::ItemCode(prmKanban));
+            .Escaped(L"Item", ItemCode(prmKanban));
     }
 
     // Type to PriorityDescription.
@@ -159,6 +160,8 @@ HRESULT OstrelCellLeaderBoard::Generate(PDDatabase& prmDatabase, const HCString&
     }
 
     PDXMLWriter writer(L"CLBData", true);
+    // The board reads the cell's data and rebuilds only its buckets.
+    const PDProductionCell::LookupScope lookups(*cellP);
     cellP->GenerateDailyBucket(prmDate, prmDate);
     if (const PDDailyBucket* bucketP = cellP->FindDailyBucket(prmDate))
     {

@@ -7,6 +7,7 @@
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDFunctions.h"
+#include "PDItemCode.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
 #include "PDResources.h"
@@ -185,7 +186,7 @@ private:
     {
         writer_.Date(L"StartDate", prmKanban.GetStartDate())
             .Date(L"DueDate", prmKanban.GetDueDate())
-            .Stored(L"Item", OstrelBoardKanbans::ItemCode(prmKanban))
+            .Stored(L"Item", ItemCode(prmKanban))
             .Fixed(L"OnHold", prmOnHold)
             .Flag(L"Late", prmLate)
             .Fixed(L"TimeUnit", L"10")
@@ -216,6 +217,8 @@ HRESULT OstrelLevelingBoard::Generate(PDDatabase& prmDatabase, const HCString& p
     }
 
     PDXMLWriter writer(L"PLBData", true);
+    // The board reads the cell's data and rebuilds only its buckets.
+    const PDProductionCell::LookupScope lookups(*cellP);
     // In 64 bits: the lowest horizon must not wrap round to a far day.
     const HCDateEx lastDay = prmStartDate + HCDurationEx(static_cast<int64_t>(prmHorizon) - 1);
     std::vector<PDDailyBucket>& buckets = cellP->GetDailyBuckets();

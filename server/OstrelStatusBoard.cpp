@@ -2,6 +2,7 @@
 
 #include "PDDatabase.h"
 #include "PDItem.h"
+#include "PDItemCode.h"
 #include "PDProductionKanban.h"
 #include "PDSchedule.h"
 #include "PDSupplierKanban.h"
@@ -14,12 +15,6 @@ namespace
 {
 
 const HCString noText;
-
-const HCString& ItemCode(const PDKanban& prmKanban)
-{
-    const PDItem* itemP = prmKanban.GetItemP();
-    return itemP != nullptr ? itemP->GetCode() : noText;
-}
 
 // What the board's filters keep. The mode keeps one policy only: a kanban of any other policy
 // belongs to neither board.

@@ -1,6 +1,6 @@
 #include "PDKanbanBoardLess.h"
 
-#include "PDItem.h"
+#include "PDItemCode.h"
 #include "PDKanban.h"
 
 #include <algorithm>
@@ -12,14 +12,6 @@
 
 namespace
 {
-const HCString noItemCode;
-
-const HCString& ItemCode(const PDKanban* prmKanbanP)
-{
-    const PDItem* itemP = prmKanbanP->GetItemP();
-    return itemP != nullptr ? itemP->GetCode() : noItemCode;
-}
-
 // Equal texts get one rank, ranks follow the texts' ordinal order.
 class TextRanks
 {
@@ -71,7 +63,7 @@ bool PDKanbanBoardLess::operator()(const PDKanban* a, const PDKanban* b) const
         return c < 0;
     if (a->GetIsProduction() != b->GetIsProduction())
         return a->GetIsProduction();
-    c = ItemCode(a).Compare(ItemCode(b));
+    c = ItemCode(*a).Compare(ItemCode(*b));
     if (c != 0)
         return c < 0;
     c = a->GetWarehouse().Compare(b->GetWarehouse());
@@ -90,7 +82,7 @@ void PDKanbanBoardLess::Sort(std::vector<PDKanban*>& prmKanbans)
     entries.reserve(prmKanbans.size());
     for (PDKanban* kanbanP : prmKanbans)
     {
-        entries.push_back({origins.Note(kanbanP->GetPointOfOriginCode()), items.Note(ItemCode(kanbanP)),
+        entries.push_back({origins.Note(kanbanP->GetPointOfOriginCode()), items.Note(ItemCode(*kanbanP)),
                            warehouses.Note(kanbanP->GetWarehouse()), static_cast<uint32_t>(entries.size()),
                            kanbanP});
     }

@@ -51,6 +51,22 @@ bool KanbanItemHasCode(const PDSchedule* prmScheduleP, const HCString& prmItemCo
     return itemP != nullptr && SameCode(itemP->GetCode(), prmItemCode);
 }
 
+// Under an open scope, what the held lookups found for the day and code, the find run once;
+// without one, the find itself.
+template <class Found, class Find>
+Found* Held(int prmScopes, std::map<HCDateEx, std::map<std::wstring, Found*, std::less<>>>& prmHeld,
+            const HCDateEx& prmDate, const HCString& prmCode, const Find& prmFind)
+{
+    if (prmScopes == 0)
+        return prmFind();
+    auto& ofDay = prmHeld[prmDate];
+    if (auto pos = ofDay.find(prmCode.str()); pos != ofDay.end())
+        return pos->second;
+    Found* foundP = prmFind();
+    ofDay.emplace(prmCode.str(), foundP);
+    return foundP;
+}
+
 bool IsBelowPrecision(const HCDouble& prmValue)
 {
     return prmValue.Value() < HCDouble::thePrecision;
@@ -231,16 +247,37 @@ PDCellAssignments* PDProductionCell::GetCellAssignments(const HCDateEx& prmDate,
 {
     if (!PD_ASSERT(prmItemP))
         return nullptr;
-    return PDRelation::FindActive(cellAssignmentPV_,
-                                  [&](const PDCellAssignments* prmAssignmentP)
-                                  {
-                                      // Items match by code: the change list may have built a new item
-                                      // object.
-                                      const PDItem* itemP = prmAssignmentP->GetItemP();
-                                      return itemP != nullptr &&
-                                             SameCode(itemP->GetCode(), prmItemP->GetCode()) &&
-                                             prmAssignmentP->IsInForce(prmDate);
-                                  });
+    const HCString& code = prmItemP->GetCode();
+    return Held(lookupScopes_, heldAssignments_, prmDate, code,
+                [&]
+                {
+                    return PDRelation::FindActive(cellAssignmentPV_,
+                                                  [&](const PDCellAssignments* prmAssignmentP)
+                                                  {
+                                                      // Items match by code: the change list may have
+                                                      // built a new item object.
+                                                      const PDItem* itemP = prmAssignmentP->GetItemP();
+                                                      return itemP != nullptr &&
+                                                             SameCode(itemP->GetCode(), code) &&
+                                                             prmAssignmentP->IsInForce(prmDate);
+                                                  });
+                });
+}
+
+PDProductionCell::LookupScope::LookupScope(const PDProductionCell& prmCell) : cell_(prmCell)
+{
+    ++cell_.lookupScopes_;
+}
+
+PDProductionCell::LookupScope::~LookupScope()
+{
+    if (--cell_.lookupScopes_ == 0)
+    {
+        cell_.heldAssignments_.clear();
+        cell_.heldLineBalances_.clear();
+        cell_.heldSearches_.clear();
+        cell_.heldAnyLineBalances_.clear();
+    }
 }
 
 const PDDailyBucket* PDProductionCell::FindDailyBucket(const HCDateEx& prmDate) const
@@ -268,6 +305,7 @@ void PDProductionCell::GenerateDailyBucket(const HCDateEx& prmDesiredStartDate,
     GetCurrentDate(today);
     const bool fromToday = prmDesiredStartDate == today;
     dailyBuckets_.clear();
+    heldSearches_.clear();
 
     static const HCPointerVector<PDCalendarLines> noLines;
     const std::vector<PDCalendarLines*> linePV =
@@ -573,44 +611,93 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
     // What the day's scheduled work runs at, once the day's capacity is built, holds over staffing.
     if (const PDDailyBucket* bucketP = FindDailyBucket(prmDate))
     {
-        for (const PDSchedule* scheduleP : bucketP->GetSchedulePV())
+        const HCPointerVector<PDSchedule>& schedulePV = bucketP->GetSchedulePV();
+        // The line balance a schedule gives the day; none from another day's schedule, nor a
+        // removed or lapsed one.
+        auto givenBy = [&](const PDSchedule* prmScheduleP) -> PDLineBalanceInfo*
         {
-            if (scheduleP == nullptr || scheduleP->GetDate() != prmDate)
-                continue;
-            PDLineBalanceInfo* lineBalanceP = scheduleP->GetLineBalanceInfoP();
+            if (prmScheduleP == nullptr || prmScheduleP->GetDate() != prmDate)
+                return nullptr;
+            PDLineBalanceInfo* lineBalanceP = prmScheduleP->GetLineBalanceInfoP();
             if (lineBalanceP == nullptr || lineBalanceP->IsRemoved() || !lineBalanceP->IsInForce(prmDate))
-                continue;
-            if (prmItemCodeP != nullptr && !KanbanItemHasCode(scheduleP, *prmItemCodeP))
-                continue;
+                return nullptr;
             return lineBalanceP;
+        };
+        if (lookupScopes_ == 0)
+        {
+            for (const PDSchedule* scheduleP : schedulePV)
+            {
+                PDLineBalanceInfo* lineBalanceP = givenBy(scheduleP);
+                if (lineBalanceP != nullptr &&
+                    (prmItemCodeP == nullptr || KanbanItemHasCode(scheduleP, *prmItemCodeP)))
+                    return lineBalanceP;
+            }
+        }
+        else
+        {
+            HeldSearch& held = heldSearches_[prmDate];
+            for (; held.searched < schedulePV.size(); ++held.searched)
+            {
+                const PDSchedule* scheduleP = schedulePV[held.searched];
+                PDLineBalanceInfo* lineBalanceP = givenBy(scheduleP);
+                if (lineBalanceP == nullptr)
+                    continue;
+                if (held.anyP == nullptr)
+                    held.anyP = lineBalanceP;
+                const PDProductionKanban* kanbanP = scheduleP->GetProductionKanbanP();
+                const PDItem* itemP = kanbanP != nullptr ? kanbanP->GetItemP() : nullptr;
+                if (itemP != nullptr)
+                    held.byCode.try_emplace(itemP->GetCode().str(), lineBalanceP);
+            }
+            if (prmItemCodeP == nullptr && held.anyP != nullptr)
+                return held.anyP;
+            if (prmItemCodeP != nullptr)
+            {
+                if (auto pos = held.byCode.find(prmItemCodeP->str()); pos != held.byCode.end())
+                    return pos->second;
+            }
         }
     }
 
-    const PDResources* resourcesP = GetEffectiveResources(prmDate);
-    if (resourcesP == nullptr)
-        return nullptr;
-    // A record without flow lines staffs no line: the default stands in.
-    if (resourcesP->GetNumberOfFlowlines() == 0)
-        LogAssertion(L"GetNumberOfFlowlines() > 0", PD_SOURCE, __LINE__);
-    else
+    // Then staffing: the line balance for the operators a line has, or else the default.
+    auto byStaffing = [&]() -> PDLineBalanceInfo*
     {
-        auto operatorsPerLine =
-            static_cast<uint32_t>(std::ceil(static_cast<double>(resourcesP->GetNumberOfOperators()) /
-                                            static_cast<double>(resourcesP->GetNumberOfFlowlines())));
-        if (operatorsPerLine == 0)
-            operatorsPerLine = 1;
-        if (PDLineBalanceInfo* staffedP =
-                PDRelation::FindActive(lineBalancePV_,
-                                       [&](const PDLineBalanceInfo* prmLineBalanceP)
-                                       {
-                                           return ofItem(prmLineBalanceP) &&
-                                                  prmLineBalanceP->IsInForce(prmDate) &&
-                                                  prmLineBalanceP->GetNumberOfOperators() == operatorsPerLine;
-                                       }))
-            return staffedP;
+        const PDResources* resourcesP = GetEffectiveResources(prmDate);
+        if (resourcesP == nullptr)
+            return nullptr;
+        // A record without flow lines staffs no line: the default stands in.
+        if (resourcesP->GetNumberOfFlowlines() == 0)
+            LogAssertion(L"GetNumberOfFlowlines() > 0", PD_SOURCE, __LINE__);
+        else
+        {
+            auto operatorsPerLine =
+                static_cast<uint32_t>(std::ceil(static_cast<double>(resourcesP->GetNumberOfOperators()) /
+                                                static_cast<double>(resourcesP->GetNumberOfFlowlines())));
+            if (operatorsPerLine == 0)
+                operatorsPerLine = 1;
+            if (PDLineBalanceInfo* staffedP =
+                    PDRelation::FindActive(lineBalancePV_,
+                                           [&](const PDLineBalanceInfo* prmLineBalanceP)
+                                           {
+                                               return ofItem(prmLineBalanceP) &&
+                                                      prmLineBalanceP->IsInForce(prmDate) &&
+                                                      prmLineBalanceP->GetNumberOfOperators() == operatorsPerLine;
+                                           }))
+                return staffedP;
+        }
+        return PDRelation::FindActive(lineBalancePV_, [&](const PDLineBalanceInfo* prmLineBalanceP)
+                                      { return ofItem(prmLineBalanceP) && prmLineBalanceP->IsDefault(); });
+    };
+    if (lookupScopes_ > 0 && prmItemCodeP == nullptr)
+    {
+        auto [pos, added] = heldAnyLineBalances_.try_emplace(prmDate, nullptr);
+        if (added)
+            pos->second = byStaffing();
+        return pos->second;
     }
-    return PDRelation::FindActive(lineBalancePV_, [&](const PDLineBalanceInfo* prmLineBalanceP)
-                                  { return ofItem(prmLineBalanceP) && prmLineBalanceP->IsDefault(); });
+    if (prmItemCodeP == nullptr)
+        return byStaffing();
+    return Held(lookupScopes_, heldLineBalances_, prmDate, *prmItemCodeP, byStaffing);
 }
 
 void PDProductionCell::WriteDumpLine(std::wostream& prmStream) const

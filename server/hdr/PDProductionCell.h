@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 class PDAdjustments;
@@ -106,6 +107,22 @@ public:
     // none otherwise.
     PDCellAssignments* GetCellAssignments(const HCDateEx& prmDate, PDItem* prmItemP) const;
 
+    // While a board is written nothing changes the cell's assignments, line balances or staffing,
+    // yet every late kanban's duration looks them up again by item code and day, each a scan of
+    // the cell's lists. For the life of a scope the cell keeps what those lookups found; only code
+    // that changes none of them may open one. Scopes may nest.
+    class LookupScope
+    {
+    public:
+        explicit LookupScope(const PDProductionCell& prmCell);
+        ~LookupScope();
+        LookupScope(const LookupScope&) = delete;
+        LookupScope& operator=(const LookupScope&) = delete;
+
+    private:
+        const PDProductionCell& cell_;
+    };
+
     // ---- Capacity picture
     // Replaces the buckets with one a day from the later of the start and the first day of the
     // cell's dated data (calendar lines, adjustments, schedules, bookings) to the earlier of the end
@@ -185,4 +202,22 @@ private:
     std::map<HCDateEx, HCDateTimeEx> dayTimeStamps_;
     std::map<HCDateEx, PDDayBooking> dayBookings_;
     HCPointerVector<PDLineBalanceInfo> lineBalancePV_;
+    // What the lookups found under the open scopes, by day and item code.
+    template <class Found>
+    using HeldLookups = std::map<HCDateEx, std::map<std::wstring, Found*, std::less<>>>;
+    mutable int lookupScopes_ = 0;
+    mutable HeldLookups<PDCellAssignments> heldAssignments_;
+    mutable HeldLookups<PDLineBalanceInfo> heldLineBalances_;
+    // How far the day's bucket was read for the line balances its schedules of the day give, and
+    // the first one of any item and of each item code. A bucket only grows while it is built, so
+    // a later look reads on where the last one ended.
+    struct HeldSearch
+    {
+        std::size_t searched = 0;
+        PDLineBalanceInfo* anyP = nullptr;
+        std::map<std::wstring, PDLineBalanceInfo*, std::less<>> byCode;
+    };
+    mutable std::map<HCDateEx, HeldSearch> heldSearches_;
+    // The staffing choice of any item's line balance.
+    mutable std::map<HCDateEx, PDLineBalanceInfo*> heldAnyLineBalances_;
 };

@@ -170,6 +170,19 @@ TEST(PDProductionCell, ReadersAndOrdersOfTheDatedParts)
     LogCapture log(1);
     EXPECT_EQ(cellP->GetCellAssignments(TestDate(L"2024/03/12"), nullptr), nullptr);
     EXPECT_NE(log.Text().find(L"ERROR: prmItemP\n"), std::wstring::npos);
+
+    // Scopes, nested or not, give the same answers; once the last one closes a change is seen.
+    PDItem* itemP = db->FindItem(L"A");
+    {
+        const PDProductionCell::LookupScope outer(*cellP);
+        {
+            const PDProductionCell::LookupScope inner(*cellP);
+            EXPECT_EQ(cellP->GetCellAssignments(TestDate(L"2024/03/12"), itemP)->GetSequenceNumber(), 3u);
+        }
+        EXPECT_EQ(cellP->GetCellAssignments(TestDate(L"2024/03/12"), itemP)->GetSequenceNumber(), 3u);
+    }
+    cellP->GetCellAssignmentPV()[1]->SetItemP(itemP);
+    EXPECT_EQ(cellP->GetCellAssignments(TestDate(L"2024/03/12"), itemP)->GetSequenceNumber(), 2u);
 }
 
 TEST(PDCascade, RemovingACellRemovesItsSchedulesAndLineBalances)
