@@ -2,8 +2,10 @@
 
 #include "com/Apartment.h"
 #include "vcl/forms/Forms.h"
+#include "vcl/rtl/VclString.h"
 
 #include <stdexcept>
+#include <string>
 
 DemoClient::DemoClient(const std::vector<String>& prmParameters)
 {
@@ -15,6 +17,17 @@ DemoClient::DemoClient(const std::vector<String>& prmParameters)
     dialogs_ = std::make_unique<ScopedScriptedDialogs>();
     line_ = std::make_unique<ScopedCommandLine>(prmParameters);
     main_.reset(Forms::Create<TKVClientForm>(nullptr));
+    if (!main_->Server)
+    {
+        // Every test that follows would fail on a null connection: say why the client has none.
+        std::string shown;
+        for (const TMessageRequest& message : dialogs_->Messages())
+        {
+            shown += " \"" + StringToUtf8(message.Text) + "\"";
+        }
+        main_.reset();
+        throw std::runtime_error("the client did not connect to the demo server; it showed:" + shown);
+    }
 }
 
 DemoClient::~DemoClient()
