@@ -67,6 +67,39 @@ Found* Held(int prmScopes, std::map<HCDateEx, std::map<std::wstring, Found*, std
     return foundP;
 }
 
+// The index order of codes (ordinal, as HCString::Compare), in which equal codes stand together.
+bool CodeBefore(const std::wstring& prmFirst, const std::wstring& prmSecond)
+{
+    return prmFirst < prmSecond;
+}
+
+const std::wstring& CodeOf(const auto* prmObjP)
+{
+    return prmObjP->GetItemP()->GetCode().str();
+}
+
+// Objects with an item, each code's together and, being a stable sort, in their list order. A
+// multi-model cell keeps its line balances in code order already.
+template <class Elem> void KeepByCode(std::vector<Elem*>& prmList)
+{
+    auto before = [](const Elem* prmFirstP, const Elem* prmSecondP)
+    { return CodeBefore(CodeOf(prmFirstP), CodeOf(prmSecondP)); };
+    if (!std::is_sorted(prmList.begin(), prmList.end(), before))
+        std::stable_sort(prmList.begin(), prmList.end(), before);
+}
+
+// The code's objects of a list KeepByCode ordered, in list order.
+template <class Elem>
+std::span<Elem* const> OfCode(const std::vector<Elem*>& prmList, const HCString& prmCode)
+{
+    const std::wstring& code = prmCode.str();
+    const auto first = std::partition_point(prmList.begin(), prmList.end(),
+                                            [&](const Elem* prmObjP) { return CodeBefore(CodeOf(prmObjP), code); });
+    const auto last = std::partition_point(first, prmList.end(),
+                                           [&](const Elem* prmObjP) { return !CodeBefore(code, CodeOf(prmObjP)); });
+    return {first, last};
+}
+
 bool IsBelowPrecision(const HCDouble& prmValue)
 {
     return prmValue.Value() < HCDouble::thePrecision;
@@ -243,6 +276,49 @@ PDResources* PDProductionCell::GetEffectiveResources(const HCDateEx& prmDate) co
                                   { return prmResourceP->IsInForce(prmDate); });
 }
 
+void PDProductionCell::KeepListsByCode() const
+{
+    heldByCodeBuilt_ = true;
+    heldLineBalancesByCode_.clear();
+    for (PDLineBalanceInfo* lineBalanceP : lineBalancePV_)
+    {
+        if (lineBalanceP == nullptr)
+            continue;
+        if (lineBalanceP->GetItemP() != nullptr)
+            heldLineBalancesByCode_.push_back(lineBalanceP);
+        else if (lineBalanceP->GetObjectStatus() != PD_REMOVED)
+            heldItemlessLineBalance_ = true;
+    }
+    heldAssignmentsByCode_.clear();
+    for (PDCellAssignments* assignmentP : cellAssignmentPV_)
+    {
+        if (assignmentP != nullptr && assignmentP->GetItemP() != nullptr)
+            heldAssignmentsByCode_.push_back(assignmentP);
+    }
+    KeepByCode(heldLineBalancesByCode_);
+    KeepByCode(heldAssignmentsByCode_);
+}
+
+std::span<PDLineBalanceInfo* const> PDProductionCell::LineBalancesToRead(const HCString& prmItemCode) const
+{
+    if (lookupScopes_ == 0)
+        return lineBalancePV_;
+    if (!heldByCodeBuilt_)
+        KeepListsByCode();
+    if (heldItemlessLineBalance_)
+        return lineBalancePV_;
+    return OfCode(heldLineBalancesByCode_, prmItemCode);
+}
+
+std::span<PDCellAssignments* const> PDProductionCell::AssignmentsToRead(const HCString& prmItemCode) const
+{
+    if (lookupScopes_ == 0)
+        return cellAssignmentPV_;
+    if (!heldByCodeBuilt_)
+        KeepListsByCode();
+    return OfCode(heldAssignmentsByCode_, prmItemCode);
+}
+
 PDCellAssignments* PDProductionCell::GetCellAssignments(const HCDateEx& prmDate, PDItem* prmItemP) const
 {
     if (!PD_ASSERT(prmItemP))
@@ -251,7 +327,7 @@ PDCellAssignments* PDProductionCell::GetCellAssignments(const HCDateEx& prmDate,
     return Held(lookupScopes_, heldAssignments_, prmDate, code,
                 [&]
                 {
-                    return PDRelation::FindActive(cellAssignmentPV_,
+                    return PDRelation::FindActive(AssignmentsToRead(code),
                                                   [&](const PDCellAssignments* prmAssignmentP)
                                                   {
                                                       // Items match by code: the change list may have
@@ -277,6 +353,10 @@ PDProductionCell::LookupScope::~LookupScope()
         cell_.heldLineBalances_.clear();
         cell_.heldSearches_.clear();
         cell_.heldAnyLineBalances_.clear();
+        cell_.heldLineBalancesByCode_.clear();
+        cell_.heldAssignmentsByCode_.clear();
+        cell_.heldByCodeBuilt_ = false;
+        cell_.heldItemlessLineBalance_ = false;
     }
 }
 
@@ -662,6 +742,8 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
     // Then staffing: the line balance for the operators a line has, or else the default.
     auto byStaffing = [&]() -> PDLineBalanceInfo*
     {
+        const std::span<PDLineBalanceInfo* const> candidates =
+            prmItemCodeP != nullptr ? LineBalancesToRead(*prmItemCodeP) : lineBalancePV_;
         const PDResources* resourcesP = GetEffectiveResources(prmDate);
         if (resourcesP == nullptr)
             return nullptr;
@@ -676,7 +758,7 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
             if (operatorsPerLine == 0)
                 operatorsPerLine = 1;
             if (PDLineBalanceInfo* staffedP =
-                    PDRelation::FindActive(lineBalancePV_,
+                    PDRelation::FindActive(candidates,
                                            [&](const PDLineBalanceInfo* prmLineBalanceP)
                                            {
                                                return ofItem(prmLineBalanceP) &&
@@ -685,7 +767,7 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
                                            }))
                 return staffedP;
         }
-        return PDRelation::FindActive(lineBalancePV_, [&](const PDLineBalanceInfo* prmLineBalanceP)
+        return PDRelation::FindActive(candidates, [&](const PDLineBalanceInfo* prmLineBalanceP)
                                       { return ofItem(prmLineBalanceP) && prmLineBalanceP->IsDefault(); });
     };
     if (lookupScopes_ > 0 && prmItemCodeP == nullptr)

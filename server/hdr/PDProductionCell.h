@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -220,4 +221,18 @@ private:
     mutable std::map<HCDateEx, HeldSearch> heldSearches_;
     // The staffing choice of any item's line balance.
     mutable std::map<HCDateEx, PDLineBalanceInfo*> heldAnyLineBalances_;
+    // A cell has hundreds of items, each with its own line balances and assignments: every code's
+    // first lookup would scan both whole lists. Under a scope both lists are kept once more, each
+    // code's objects together and in list order, so that a code's share is found by halving.
+    mutable std::vector<PDLineBalanceInfo*> heldLineBalancesByCode_;
+    mutable std::vector<PDCellAssignments*> heldAssignmentsByCode_;
+    mutable bool heldByCodeBuilt_ = false;
+    // A line balance without item is logged by every code's choice that meets it, so with one the
+    // choice reads the whole list.
+    mutable bool heldItemlessLineBalance_ = false;
+    // The line balances and assignments a lookup of the item code reads: under a scope the code's
+    // own, otherwise the whole lists.
+    std::span<PDLineBalanceInfo* const> LineBalancesToRead(const HCString& prmItemCode) const;
+    std::span<PDCellAssignments* const> AssignmentsToRead(const HCString& prmItemCode) const;
+    void KeepListsByCode() const;
 };

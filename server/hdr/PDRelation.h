@@ -88,10 +88,10 @@ public:
     }
 
     // The first listed object that is not removed and matches; none otherwise.
-    template <class Elem, class Match>
-    static Elem* FindActive(const HCPointerVector<Elem>& prmList, Match prmMatch)
+    template <class List, class Match>
+    static auto FindActive(const List& prmList, Match prmMatch) -> std::remove_cvref_t<decltype(*prmList.begin())>
     {
-        for (Elem* objP : prmList)
+        for (auto* objP : prmList)
         {
             if (objP != nullptr && objP->GetObjectStatus() != PD_REMOVED && prmMatch(objP))
                 return objP;
