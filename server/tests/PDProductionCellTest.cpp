@@ -185,6 +185,63 @@ TEST(PDProductionCell, ReadersAndOrdersOfTheDatedParts)
     EXPECT_EQ(cellP->GetCellAssignments(TestDate(L"2024/03/12"), itemP)->GetSequenceNumber(), 2u);
 }
 
+// Under a scope the lists are read by item code: the answers stay the first in list order, for
+// assignments listed out of code order, codes sharing a head, and a code with nothing of its own.
+TEST(PDProductionCell, LookupsUnderAScopeAnswerAsTheWholeListsDo)
+{
+    TestPlant plant;
+    plant.Item(L"A").Item(L"AB").Item(L"B").Item(L"C").Calendar(L"CAL").MultiCell(L"M1", L"CAL");
+    plant.Staffing(L"M1", 1, 1, L"2024/03/04", L"2024/03/04");
+    plant.Staffing(L"M1", 1, 2, L"2024/03/05", L"2024/03/05");
+    plant.LineBalance(L"M1", L"B2", 2, 1, 0, L"B").LineBalance(L"M1", L"A1", 1, 1, 0, L"A");
+    plant.LineBalance(L"M1", L"AB1", 1, 1, 0, L"AB").LineBalance(L"M1", L"A2", 2, 1, 0, L"A");
+    plant.LineBalance(L"M1", L"BD", 3, 1, 0, L"B");
+    plant.lineBalances.back().isDefault = true;
+    plant.CellAssignment(L"M1", 1, L"B").CellAssignment(L"M1", 2, L"AB").CellAssignment(L"M1", 3, L"A");
+    plant.CellAssignment(L"M1", 4, L"B").CellAssignment(L"M1", 5, L"A");
+    auto db = plant.Load();
+    PDProductionCell* cellP = db->FindProductionCell(L"M1");
+
+    struct Case
+    {
+        const wchar_t* item;
+        const wchar_t* date;
+        const wchar_t* lineBalance;
+        uint32_t assignment; // 0: none
+    } cases[] = {
+        {L"A", L"2024/03/04", L"A1", 3},      {L"A", L"2024/03/05", L"A2", 3},
+        {L"AB", L"2024/03/05", L"(none)", 2}, {L"B", L"2024/03/04", L"BD", 1},
+        {L"B", L"2024/03/05", L"B2", 1},      {L"C", L"2024/03/05", L"(none)", 0},
+    };
+    auto check = [&](const char* prmWhen)
+    {
+        for (const Case& c : cases)
+        {
+            PDItem* itemP = db->FindItem(c.item);
+            EXPECT_EQ(IdOf(cellP->GetEffectiveLineBalanceInfo(TestDate(c.date), itemP)), c.lineBalance)
+                << prmWhen << " " << c.item << L" " << c.date;
+            const PDCellAssignments* assignmentP = cellP->GetCellAssignments(TestDate(c.date), itemP);
+            EXPECT_EQ(assignmentP != nullptr ? assignmentP->GetSequenceNumber() : 0u, c.assignment)
+                << prmWhen << " " << c.item << L" " << c.date;
+        }
+    };
+    check("without scope");
+    {
+        const PDProductionCell::LookupScope scope(*cellP);
+        check("under a scope");
+    }
+
+    // A line balance without item is still reported by every item's choice under a scope.
+    plant.LineBalance(L"M1", L"NOITEM", 2, 1, 0);
+    db = plant.Load();
+    cellP = db->FindProductionCell(L"M1");
+    LogCapture log(1);
+    const PDProductionCell::LookupScope scope(*cellP);
+    EXPECT_EQ(IdOf(cellP->GetEffectiveLineBalanceInfo(TestDate(L"2024/03/05"), db->FindItem(L"B"))), L"B2");
+    EXPECT_NE(log.Text().find(L"ERROR: *iterLB != NULL && (*iterLB)->GetItemP() != NULL"),
+              std::wstring::npos);
+}
+
 TEST(PDCascade, RemovingACellRemovesItsSchedulesAndLineBalances)
 {
     TestPlant plant;
