@@ -182,7 +182,7 @@ private:
     }
 
     // StartDate to the line's end.
-    void Tail(const PDProductionKanban& prmKanban, const wchar_t* prmOnHold, bool prmLate)
+    void Tail(const PDProductionKanban& prmKanban, PDXMLWriter::Literal prmOnHold, bool prmLate)
     {
         writer_.Date(L"StartDate", prmKanban.GetStartDate())
             .Date(L"DueDate", prmKanban.GetDueDate())

@@ -21,7 +21,7 @@ std::wstring ListOf(const wchar_t* prmRoot, const wchar_t* prmElement, const PDI
         {
             if (objP != nullptr && !objP->IsRemoved())
             {
-                prmWrite(writer.Open(1, prmElement), *objP);
+                prmWrite(writer.Open(1, PDXMLWriter::Literal(prmElement)), *objP);
                 writer.EndEmpty();
             }
         }

@@ -117,7 +117,7 @@ HCString PDKanban::FormatXML(const XMLVariant& prmVariant) const
         .Stored(L"DueDate", dueDate_.AsString())
         .ShortReal(L"Quantity", quantity_);
     for (const XMLQuantity& quantity : prmVariant.quantities)
-        line.Real(quantity.name, quantity.value);
+        line.Real(PDXMLWriter::Literal(quantity.name), quantity.value);
     line.Integer(L"Type", static_cast<uint32_t>(GetKanbanType()))
         .Stored(L"Item", itemP_ != nullptr ? itemP_->GetCode() : HCString())
         .Integer(L"Status", kanbanStatus_)

@@ -12,7 +12,7 @@
 namespace
 {
 
-const wchar_t* const DECLARATION = L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n";
+constexpr wchar_t DECLARATION[] = L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n";
 
 // The day numbers that stand for "no date": the open ends and 1970/01/01.
 bool IsNoDate(const HCDateEx& prmDate)
@@ -125,12 +125,7 @@ void PDXMLWriter::Put(const wchar_t* prmBegin, std::size_t prmLength)
     used_ += prmLength;
 }
 
-void PDXMLWriter::Put(const wchar_t* prmText)
-{
-    Put(prmText, std::wcslen(prmText));
-}
-
-PDXMLWriter& PDXMLWriter::Open(int prmTabs, const wchar_t* prmName)
+PDXMLWriter& PDXMLWriter::Open(int prmTabs, Literal prmName)
 {
     const auto tabs = static_cast<std::size_t>(prmTabs);
     wchar_t* out = Room(tabs + 1);
@@ -162,7 +157,7 @@ PDXMLWriter& PDXMLWriter::EndStart()
     return *this;
 }
 
-PDXMLWriter& PDXMLWriter::Line(int prmTabs, const wchar_t* prmText)
+PDXMLWriter& PDXMLWriter::Line(int prmTabs, Literal prmText)
 {
     const auto tabs = static_cast<std::size_t>(prmTabs);
     std::wmemset(Room(tabs), L'\t', tabs);
@@ -178,14 +173,15 @@ PDXMLWriter& PDXMLWriter::Append(const HCString& prmLines)
     return *this;
 }
 
-void PDXMLWriter::Name(const wchar_t* prmName)
+void PDXMLWriter::Name(Literal prmName)
 {
-    Put(L' ');
-    Put(prmName);
-    wchar_t* out = Room(2);
-    out[0] = L'=';
-    out[1] = L'"';
-    used_ += 2;
+    const std::size_t length = prmName.size();
+    wchar_t* out = Room(length + 3);
+    out[0] = L' ';
+    std::wmemcpy(out + 1, prmName.data(), length);
+    out[length + 1] = L'=';
+    out[length + 2] = L'"';
+    used_ += length + 3;
 }
 
 void PDXMLWriter::Ascii(const char* prmBegin, const char* prmEnd)
@@ -206,7 +202,7 @@ void PDXMLWriter::EscapedValue(const std::wstring& prmValue, std::size_t prmLeng
     const wchar_t* run = begin;
     for (const wchar_t* in = begin; in != end; ++in)
     {
-        const wchar_t* entity = nullptr;
+        std::wstring_view entity;
         switch (*in)
         {
         case L'&':
@@ -228,14 +224,14 @@ void PDXMLWriter::EscapedValue(const std::wstring& prmValue, std::size_t prmLeng
             continue;
         }
         Put(run, static_cast<std::size_t>(in - run));
-        Put(entity);
+        Put(entity.data(), entity.size());
         run = in + 1;
     }
     Put(run, static_cast<std::size_t>(end - run));
     Put(L'"');
 }
 
-PDXMLWriter& PDXMLWriter::Escaped(const wchar_t* prmName, const HCString& prmValue)
+PDXMLWriter& PDXMLWriter::Escaped(Literal prmName, const HCString& prmValue)
 {
     Name(prmName);
     const std::wstring& value = prmValue.str();
@@ -248,14 +244,14 @@ PDXMLWriter& PDXMLWriter::Escaped(const wchar_t* prmName, const HCString& prmVal
     return *this;
 }
 
-PDXMLWriter& PDXMLWriter::Stored(const wchar_t* prmName, const HCString& prmValue)
+PDXMLWriter& PDXMLWriter::Stored(Literal prmName, const HCString& prmValue)
 {
     Name(prmName);
     EscapedValue(prmValue.str(), prmValue.str().size());
     return *this;
 }
 
-PDXMLWriter& PDXMLWriter::Integer(const wchar_t* prmName, int64_t prmValue)
+PDXMLWriter& PDXMLWriter::Integer(Literal prmName, int64_t prmValue)
 {
     Name(prmName);
     char buffer[24];
@@ -264,24 +260,24 @@ PDXMLWriter& PDXMLWriter::Integer(const wchar_t* prmName, int64_t prmValue)
     return *this;
 }
 
-PDXMLWriter& PDXMLWriter::Flag(const wchar_t* prmName, bool prmValue)
+PDXMLWriter& PDXMLWriter::Flag(Literal prmName, bool prmValue)
 {
     Name(prmName);
     Put(prmValue ? L"1\"" : L"0\"", 2);
     return *this;
 }
 
-PDXMLWriter& PDXMLWriter::Real(const wchar_t* prmName, double prmValue)
+PDXMLWriter& PDXMLWriter::Real(Literal prmName, double prmValue)
 {
     return Decimals(prmName, prmValue, 15);
 }
 
-PDXMLWriter& PDXMLWriter::ShortReal(const wchar_t* prmName, double prmValue)
+PDXMLWriter& PDXMLWriter::ShortReal(Literal prmName, double prmValue)
 {
     return Decimals(prmName, prmValue, 6);
 }
 
-PDXMLWriter& PDXMLWriter::Decimals(const wchar_t* prmName, double prmValue, int prmDecimals)
+PDXMLWriter& PDXMLWriter::Decimals(Literal prmName, double prmValue, int prmDecimals)
 {
     Name(prmName);
     // Fixed notation of the largest double has 309 digits before the point.
@@ -297,7 +293,7 @@ PDXMLWriter& PDXMLWriter::Decimals(const wchar_t* prmName, double prmValue, int 
     return *this;
 }
 
-PDXMLWriter& PDXMLWriter::Date(const wchar_t* prmName, const HCDateEx& prmValue)
+PDXMLWriter& PDXMLWriter::Date(Literal prmName, const HCDateEx& prmValue)
 {
     Name(prmName);
     if (!IsNoDate(prmValue))
@@ -309,7 +305,7 @@ PDXMLWriter& PDXMLWriter::Date(const wchar_t* prmName, const HCDateEx& prmValue)
     return *this;
 }
 
-PDXMLWriter& PDXMLWriter::DateTime(const wchar_t* prmName, const HCDateTimeEx& prmValue)
+PDXMLWriter& PDXMLWriter::DateTime(Literal prmName, const HCDateTimeEx& prmValue)
 {
     Name(prmName);
     const int64_t seconds = prmValue.GetUnixSeconds();
@@ -337,7 +333,7 @@ PDXMLWriter& PDXMLWriter::DateTime(const wchar_t* prmName, const HCDateTimeEx& p
     return *this;
 }
 
-PDXMLWriter& PDXMLWriter::Fixed(const wchar_t* prmName, const wchar_t* prmValue)
+PDXMLWriter& PDXMLWriter::Fixed(Literal prmName, Literal prmValue)
 {
     Name(prmName);
     Put(prmValue);

@@ -16,6 +16,32 @@
 class PDXMLWriter
 {
 public:
+    // A name or constant of the document. A literal's length is known when the program is built,
+    // so that the many attributes of a board are copied without measuring their names each time;
+    // any other text is measured once, where it is made a Literal.
+    class Literal
+    {
+    public:
+        template <std::size_t N> consteval Literal(const wchar_t (&prmText)[N]) : text_(prmText), length_(N - 1)
+        {
+            // Only a literal ends at its last character: an array with room to spare would write it.
+            for (std::size_t pos = 0; pos < N; ++pos)
+            {
+                if ((prmText[pos] == L'\0') != (pos == N - 1))
+                    throw "a literal ends at its terminating null";
+            }
+        }
+        explicit Literal(const wchar_t* prmText) : text_(prmText), length_(std::char_traits<wchar_t>::length(prmText))
+        {
+        }
+        const wchar_t* data() const { return text_; }
+        std::size_t size() const { return length_; }
+
+    private:
+        const wchar_t* text_;
+        std::size_t length_;
+    };
+
     // Line 1, the declaration; line 2, the root's start tag. A board document's root carries the
     // server's current UTC time, "%Y/%m/%d %H:%M:%S", as its only attribute TimeStamp.
     PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp);
@@ -26,38 +52,38 @@ public:
     // The board time stamp of line 2; empty without one.
     const HCString& GetTimeStamp() const { return timeStamp_; }
     // Tabs, "<" and the name: the attributes follow, then EndEmpty or EndStart.
-    PDXMLWriter& Open(int prmTabs, const wchar_t* prmName);
+    PDXMLWriter& Open(int prmTabs, Literal prmName);
     // "/>" or ">", and the line's end.
     PDXMLWriter& EndEmpty();
     PDXMLWriter& EndStart();
     // A line of its own: tabs, the text as it stands (a tag such as "</Layout>"), the line's end.
-    PDXMLWriter& Line(int prmTabs, const wchar_t* prmText);
+    PDXMLWriter& Line(int prmTabs, Literal prmText);
     // Lines another writer made, each with its line end.
     PDXMLWriter& Append(const HCString& prmLines);
 
     // The value kinds. Escaped text loses its trailing blanks, stored text keeps them.
-    PDXMLWriter& Escaped(const wchar_t* prmName, const HCString& prmValue);
-    PDXMLWriter& Stored(const wchar_t* prmName, const HCString& prmValue);
-    PDXMLWriter& Integer(const wchar_t* prmName, int64_t prmValue);
-    PDXMLWriter& Flag(const wchar_t* prmName, bool prmValue);
+    PDXMLWriter& Escaped(Literal prmName, const HCString& prmValue);
+    PDXMLWriter& Stored(Literal prmName, const HCString& prmValue);
+    PDXMLWriter& Integer(Literal prmName, int64_t prmValue);
+    PDXMLWriter& Flag(Literal prmName, bool prmValue);
     // Fixed notation, 15 decimals ("%.15lf").
-    PDXMLWriter& Real(const wchar_t* prmName, double prmValue);
-    PDXMLWriter& Real(const wchar_t* prmName, const HCDouble& prmValue)
+    PDXMLWriter& Real(Literal prmName, double prmValue);
+    PDXMLWriter& Real(Literal prmName, const HCDouble& prmValue)
     {
         return Real(prmName, prmValue.Value());
     }
     // Fixed notation, 6 decimals ("%f").
-    PDXMLWriter& ShortReal(const wchar_t* prmName, double prmValue);
-    PDXMLWriter& ShortReal(const wchar_t* prmName, const HCDouble& prmValue)
+    PDXMLWriter& ShortReal(Literal prmName, double prmValue);
+    PDXMLWriter& ShortReal(Literal prmName, const HCDouble& prmValue)
     {
         return ShortReal(prmName, prmValue.Value());
     }
     // "%Y/%m/%d"; empty for the open ends, 1970/01/01 and a date never set.
-    PDXMLWriter& Date(const wchar_t* prmName, const HCDateEx& prmValue);
+    PDXMLWriter& Date(Literal prmName, const HCDateEx& prmValue);
     // "%Y/%m/%d %H:%M:%S" in UTC; empty for the open ends, the epoch and a date-time never set.
-    PDXMLWriter& DateTime(const wchar_t* prmName, const HCDateTimeEx& prmValue);
+    PDXMLWriter& DateTime(Literal prmName, const HCDateTimeEx& prmValue);
     // A constant of the document, written as it stands.
-    PDXMLWriter& Fixed(const wchar_t* prmName, const wchar_t* prmValue);
+    PDXMLWriter& Fixed(Literal prmName, Literal prmValue);
 
     // Room for that many characters in all, so that a long document grows in one step.
     void Reserve(std::size_t prmCharacters) { text_.reserve(prmCharacters); }
@@ -82,16 +108,15 @@ private:
     void Written(const wchar_t* prmEnd) { used_ = static_cast<std::size_t>(prmEnd - text_.data()); }
     void Grow(std::size_t prmCharacters);
     void Put(const wchar_t* prmBegin, std::size_t prmLength);
+    void Put(Literal prmText) { Put(prmText.data(), prmText.size()); }
     void Put(wchar_t prmChar)
     {
         *Room(1) = prmChar;
         ++used_;
     }
-    // A text up to its terminating null.
-    void Put(const wchar_t* prmText);
-    void Name(const wchar_t* prmName);
+    void Name(Literal prmName);
     // Fixed notation with that many decimals, as printf's "%.*f" writes it.
-    PDXMLWriter& Decimals(const wchar_t* prmName, double prmValue, int prmDecimals);
+    PDXMLWriter& Decimals(Literal prmName, double prmValue, int prmDecimals);
     void Ascii(const char* prmBegin, const char* prmEnd);
     void EscapedValue(const std::wstring& prmValue, std::size_t prmLength);
 
