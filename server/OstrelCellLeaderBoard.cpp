@@ -159,7 +159,8 @@ HRESULT OstrelCellLeaderBoard::Generate(PDDatabase& prmDatabase, const HCString&
         return OstrelCallFrame::Refuse(PD_E_CELL_NOT_FOUND, prmCellId);
     }
 
-    PDXMLWriter writer(L"CLBData", true);
+    static PDXMLWriter::SizeHint size;
+    PDXMLWriter writer(L"CLBData", true, size);
     // The board reads the cell's data and rebuilds only its buckets.
     const PDProductionCell::LookupScope lookups(*cellP);
     cellP->GenerateDailyBucket(prmDate, prmDate);

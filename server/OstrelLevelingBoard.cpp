@@ -216,7 +216,8 @@ HRESULT OstrelLevelingBoard::Generate(PDDatabase& prmDatabase, const HCString& p
         return OstrelCallFrame::Refuse(PD_E_CELL_NOT_FOUND, prmCellId);
     }
 
-    PDXMLWriter writer(L"PLBData", true);
+    static PDXMLWriter::SizeHint size;
+    PDXMLWriter writer(L"PLBData", true, size);
     // The board reads the cell's data and rebuilds only its buckets.
     const PDProductionCell::LookupScope lookups(*cellP);
     // In 64 bits: the lowest horizon must not wrap round to a far day.

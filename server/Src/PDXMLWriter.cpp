@@ -101,6 +101,14 @@ PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp) : root_(
     Put(L">\r\n");
 }
 
+PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp, SizeHint& prmHint)
+    : PDXMLWriter(prmRoot, prmWithTimeStamp)
+{
+    hintP_ = &prmHint;
+    const std::size_t last = prmHint.Get();
+    Reserve(last + last / 16);
+}
+
 PDXMLWriter::PDXMLWriter()
 {
     text_.reserve(512);
@@ -349,6 +357,8 @@ std::wstring PDXMLWriter::Finish()
         Put(root_.data(), root_.size());
         Put(L">\r\n", 3);
     }
+    if (hintP_ != nullptr)
+        hintP_->Set(used_);
     // A document of many megabytes is handed over, not copied: cutting off the room moves nothing.
     text_.resize(used_);
     used_ = 0;

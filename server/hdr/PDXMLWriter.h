@@ -9,6 +9,7 @@
 #include "halcyn/HCDouble.h"
 #include "halcyn/HCString.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,9 +43,24 @@ public:
         std::size_t length_;
     };
 
+    // The length the last document of a kind came to, kept by the kind (one for all its callers,
+    // whichever thread writes it): the next one takes that much room at once and does not grow
+    // step by step, copying itself over each time.
+    class SizeHint
+    {
+    public:
+        std::size_t Get() const { return characters_.load(std::memory_order_relaxed); }
+        void Set(std::size_t prmCharacters) { characters_.store(prmCharacters, std::memory_order_relaxed); }
+
+    private:
+        std::atomic<std::size_t> characters_{0};
+    };
+
     // Line 1, the declaration; line 2, the root's start tag. A board document's root carries the
     // server's current UTC time, "%Y/%m/%d %H:%M:%S", as its only attribute TimeStamp.
     PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp);
+    // The same, with room for the kind's last size and a little more; Finish notes this one's.
+    PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp, SizeHint& prmHint);
     // A writer of lines only, without declaration and root: the lines a model object hands to a
     // document (Append). Finish adds no end tag.
     PDXMLWriter();
@@ -126,4 +142,5 @@ private:
     std::wstring text_;
     std::size_t used_ = 0;
     HCString timeStamp_;
+    SizeHint* hintP_ = nullptr;
 };
