@@ -21,14 +21,42 @@ bool IsNoDate(const HCDateEx& prmDate)
            prmDate.GetDayNumber() == 0;
 }
 
-void TwoDigits(char*& prmOut, int prmValue)
+template <class Char> void TwoDigits(Char*& prmOut, int prmValue)
 {
-    *prmOut++ = static_cast<char>('0' + prmValue / 10);
-    *prmOut++ = static_cast<char>('0' + prmValue % 10);
+    *prmOut++ = static_cast<Char>('0' + prmValue / 10);
+    *prmOut++ = static_cast<Char>('0' + prmValue % 10);
+}
+
+// Decimal digits, as std::to_chars writes them, of any character type.
+template <class Char> Char* WriteUnsigned(Char* prmOut, uint64_t prmValue)
+{
+    char digits[20];
+    int count = 0;
+    do
+    {
+        digits[count++] = static_cast<char>('0' + prmValue % 10);
+        prmValue /= 10;
+    } while (prmValue != 0);
+    while (count > 0)
+    {
+        *prmOut++ = static_cast<Char>(digits[--count]);
+    }
+    return prmOut;
+}
+
+template <class Char> Char* WriteInteger(Char* prmOut, int64_t prmValue)
+{
+    auto magnitude = static_cast<uint64_t>(prmValue);
+    if (prmValue < 0)
+    {
+        *prmOut++ = static_cast<Char>('-');
+        magnitude = 0 - magnitude;
+    }
+    return WriteUnsigned(prmOut, magnitude);
 }
 
 // "%Y/%m/%d" of a day number; a year has four digits at least, as the core library writes it.
-char* WriteDate(char* prmOut, int64_t prmDays)
+template <class Char> Char* WriteDate(Char* prmOut, int64_t prmDays)
 {
     int year = 0;
     int month = 0;
@@ -41,7 +69,7 @@ char* WriteDate(char* prmOut, int64_t prmDays)
     }
     else
     {
-        prmOut = std::to_chars(prmOut, prmOut + 12, year).ptr;
+        prmOut = WriteInteger(prmOut, year);
     }
     *prmOut++ = '/';
     TwoDigits(prmOut, month);
@@ -50,11 +78,14 @@ char* WriteDate(char* prmOut, int64_t prmDays)
     return prmOut;
 }
 
+// The most WriteDyadic writes: a sign, 16 digits before the point, the point and 15 decimals.
+constexpr std::size_t dyadicRoom = 33;
+
 // Fixed notation with that many decimals (at most 15) of a value that is a whole number of
 // 2^-decimals: whole numbers below 2^(53 - decimals), halves, quarters and so on. Such a value's
 // decimal expansion ends within the decimals, so its digits are written directly, exactly as printf
 // gives them; most quantities and capacities are of this kind. Null for any other value.
-char* WriteDyadic(char* prmOut, double prmValue, int prmDecimals)
+template <class Char> Char* WriteDyadic(Char* prmOut, double prmValue, int prmDecimals)
 {
     constexpr double exactBelow = 9007199254740992.0; // 2^53
     const double scaled = std::fabs(prmValue) * static_cast<double>(uint64_t{1} << prmDecimals);
@@ -68,15 +99,21 @@ char* WriteDyadic(char* prmOut, double prmValue, int prmDecimals)
     {
         *prmOut++ = '-';
     }
-    prmOut = std::to_chars(prmOut, prmOut + 20, units >> prmDecimals).ptr;
+    prmOut = WriteUnsigned(prmOut, units >> prmDecimals);
     *prmOut++ = '.';
     const uint64_t mask = (uint64_t{1} << prmDecimals) - 1;
     uint64_t fraction = units & mask;
-    for (int decimal = 0; decimal < prmDecimals; ++decimal)
+    int decimal = 0;
+    // The digits end where the fraction does; zeros fill the rest.
+    for (; decimal < prmDecimals && fraction != 0; ++decimal)
     {
         fraction *= 10;
-        *prmOut++ = static_cast<char>('0' + (fraction >> prmDecimals));
+        *prmOut++ = static_cast<Char>('0' + (fraction >> prmDecimals));
         fraction &= mask;
+    }
+    for (; decimal < prmDecimals; ++decimal)
+    {
+        *prmOut++ = '0';
     }
     return prmOut;
 }
@@ -183,13 +220,25 @@ PDXMLWriter& PDXMLWriter::Append(const HCString& prmLines)
 
 void PDXMLWriter::Name(Literal prmName)
 {
+    Written(Value(prmName, 0));
+}
+
+wchar_t* PDXMLWriter::Value(Literal prmName, std::size_t prmRoom)
+{
     const std::size_t length = prmName.size();
-    wchar_t* out = Room(length + 3);
-    out[0] = L' ';
-    std::wmemcpy(out + 1, prmName.data(), length);
-    out[length + 1] = L'=';
-    out[length + 2] = L'"';
-    used_ += length + 3;
+    wchar_t* out = Room(length + 3 + prmRoom);
+    *out++ = L' ';
+    std::wmemcpy(out, prmName.data(), length);
+    out += length;
+    *out++ = L'=';
+    *out++ = L'"';
+    return out;
+}
+
+void PDXMLWriter::EndValue(wchar_t* prmEnd)
+{
+    *prmEnd++ = L'"';
+    Written(prmEnd);
 }
 
 void PDXMLWriter::Ascii(const char* prmBegin, const char* prmEnd)
@@ -261,17 +310,16 @@ PDXMLWriter& PDXMLWriter::Stored(Literal prmName, const HCString& prmValue)
 
 PDXMLWriter& PDXMLWriter::Integer(Literal prmName, int64_t prmValue)
 {
-    Name(prmName);
-    char buffer[24];
-    Ascii(buffer, std::to_chars(buffer, buffer + sizeof buffer, prmValue).ptr);
-    Put(L'"');
+    // A sign and 19 digits, and the closing quote.
+    EndValue(WriteInteger(Value(prmName, 21), prmValue));
     return *this;
 }
 
 PDXMLWriter& PDXMLWriter::Flag(Literal prmName, bool prmValue)
 {
-    Name(prmName);
-    Put(prmValue ? L"1\"" : L"0\"", 2);
+    wchar_t* out = Value(prmName, 1);
+    *out++ = prmValue ? L'1' : L'0';
+    EndValue(out);
     return *this;
 }
 
@@ -287,15 +335,17 @@ PDXMLWriter& PDXMLWriter::ShortReal(Literal prmName, double prmValue)
 
 PDXMLWriter& PDXMLWriter::Decimals(Literal prmName, double prmValue, int prmDecimals)
 {
-    Name(prmName);
+    wchar_t* out = Value(prmName, dyadicRoom + 1);
+    if (wchar_t* end = WriteDyadic(out, prmValue, prmDecimals))
+    {
+        EndValue(end);
+        return *this;
+    }
+    Written(out);
     // Fixed notation of the largest double has 309 digits before the point.
     char buffer[340];
-    char* end = WriteDyadic(buffer, prmValue, prmDecimals);
-    if (end == nullptr)
-    {
-        end = std::to_chars(buffer, buffer + sizeof buffer, prmValue, std::chars_format::fixed, prmDecimals)
-                  .ptr;
-    }
+    char* end =
+        std::to_chars(buffer, buffer + sizeof buffer, prmValue, std::chars_format::fixed, prmDecimals).ptr;
     Ascii(buffer, end);
     Put(L'"');
     return *this;
@@ -303,19 +353,20 @@ PDXMLWriter& PDXMLWriter::Decimals(Literal prmName, double prmValue, int prmDeci
 
 PDXMLWriter& PDXMLWriter::Date(Literal prmName, const HCDateEx& prmValue)
 {
-    Name(prmName);
+    // A year of up to ten digits and its sign, two of month and day, two slashes, the quote.
+    wchar_t* out = Value(prmName, 18);
     if (!IsNoDate(prmValue))
     {
-        char buffer[24];
-        Ascii(buffer, WriteDate(buffer, prmValue.GetDayNumber()));
+        out = WriteDate(out, prmValue.GetDayNumber());
     }
-    Put(L'"');
+    EndValue(out);
     return *this;
 }
 
 PDXMLWriter& PDXMLWriter::DateTime(Literal prmName, const HCDateTimeEx& prmValue)
 {
-    Name(prmName);
+    // The date's room and " hh:mm:ss".
+    wchar_t* out = Value(prmName, 27);
     const int64_t seconds = prmValue.GetUnixSeconds();
     if (!prmValue.IsNull() && prmValue != HCDateTimeEx::minimum && prmValue != HCDateTimeEx::maximum &&
         seconds != 0)
@@ -327,17 +378,15 @@ PDXMLWriter& PDXMLWriter::DateTime(Literal prmName, const HCDateTimeEx& prmValue
             rest += 86400;
             --days;
         }
-        char buffer[40];
-        char* out = WriteDate(buffer, days);
-        *out++ = ' ';
+        out = WriteDate(out, days);
+        *out++ = L' ';
         TwoDigits(out, static_cast<int>(rest / 3600));
-        *out++ = ':';
+        *out++ = L':';
         TwoDigits(out, static_cast<int>(rest / 60 % 60));
-        *out++ = ':';
+        *out++ = L':';
         TwoDigits(out, static_cast<int>(rest % 60));
-        Ascii(buffer, out);
     }
-    Put(L'"');
+    EndValue(out);
     return *this;
 }
 

@@ -131,6 +131,10 @@ private:
         ++used_;
     }
     void Name(Literal prmName);
+    // Writes the name and answers where its value goes, with room for that many characters more;
+    // EndValue closes the value written up to the pointer it is given.
+    wchar_t* Value(Literal prmName, std::size_t prmRoom);
+    void EndValue(wchar_t* prmEnd);
     // Fixed notation with that many decimals, as printf's "%.*f" writes it.
     PDXMLWriter& Decimals(Literal prmName, double prmValue, int prmDecimals);
     void Ascii(const char* prmBegin, const char* prmEnd);

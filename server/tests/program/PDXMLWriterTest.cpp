@@ -158,6 +158,10 @@ TEST(PDXMLWriter, ValuesAgreeWithTheModelsFormatters)
                                  140737488355327.0,
                                  140737488355328.0,
                                  9007199254740993.0,
+                                 -30.0,
+                                 -0.0078125,
+                                 1.5,
+                                 -2.0000305175781250,
                                  1e15,
                                  HUGE_VAL,
                                  -HUGE_VAL,
@@ -167,6 +171,12 @@ TEST(PDXMLWriter, ValuesAgreeWithTheModelsFormatters)
         EXPECT_EQ(Attribute([&](PDXMLWriter& w) { w.Real(L"v", value); }), quoted(printed("%.15lf", value)))
             << value;
         EXPECT_EQ(Attribute([&](PDXMLWriter& w) { w.ShortReal(L"v", value); }), quoted(printed("%f", value)))
+            << value;
+    }
+    for (const int64_t value : {INT64_MIN, INT64_MIN + 1, int64_t{-10}, int64_t{-1}, int64_t{0}, int64_t{9},
+                                int64_t{10}, int64_t{4294967295}, INT64_MAX})
+    {
+        EXPECT_EQ(Attribute([&](PDXMLWriter& w) { w.Integer(L"v", value); }), quoted(std::to_wstring(value)))
             << value;
     }
     // Every few hundred days from the year 1 to the year 9999, and the days around the markers.
