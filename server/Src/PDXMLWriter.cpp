@@ -153,14 +153,11 @@ PDXMLWriter::PDXMLWriter()
 
 void PDXMLWriter::Grow(std::size_t prmCharacters)
 {
-    // Doubling, within the room reserved as long as that lasts: the string moves only when it must.
-    const std::size_t need = used_ + prmCharacters;
-    std::size_t size = std::max<std::size_t>(text_.size() * 2, 256);
-    if (size > text_.capacity() && need <= text_.capacity())
-    {
-        size = text_.capacity();
-    }
-    text_.resize(std::max(size, need));
+    // The string clears what it grows by, so it grows a short step past what is needed: the step is
+    // written while still in the cache, instead of a board's megabytes being cleared ahead of it.
+    // Past its room the string itself at least doubles its room, and so moves seldom.
+    constexpr std::size_t step = 16384;
+    text_.resize(used_ + prmCharacters + step);
 }
 
 void PDXMLWriter::Put(const wchar_t* prmBegin, std::size_t prmLength)
@@ -317,7 +314,7 @@ PDXMLWriter& PDXMLWriter::Integer(Literal prmName, int64_t prmValue)
 
 PDXMLWriter& PDXMLWriter::Flag(Literal prmName, bool prmValue)
 {
-    wchar_t* out = Value(prmName, 1);
+    wchar_t* out = Value(prmName, 2);
     *out++ = prmValue ? L'1' : L'0';
     EndValue(out);
     return *this;

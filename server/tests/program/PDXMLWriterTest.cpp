@@ -214,6 +214,52 @@ TEST(PDXMLWriter, ValuesAgreeWithTheModelsFormatters)
     }
 }
 
+// Every value kind takes its room before it writes: a value that ends just where the text's room
+// ends is kept whole when the text grows past it.
+TEST(PDXMLWriter, ValuesAtTheEndOfTheRoomSurviveTheTextGrowing)
+{
+    PDXMLWriter writer;
+    std::wstring expected;
+    const HCDateEx day = HCDateEx::FromYMD(2024, 3, 7);
+    const HCDateTimeEx time = HCDateTimeEx::FromUnixSeconds(1709802309);
+    const PDXMLWriter::Literal padding[] = {L"", L"1", L"22", L"333", L"4444", L"55555", L"666666"};
+    for (int value = 0; value < 200000; ++value)
+    {
+        // Attributes of many lengths, so that every kind meets the end of the room at every offset.
+        const PDXMLWriter::Literal pad = padding[value / 6 % 7];
+        writer.Fixed(L"p", pad);
+        expected += L" p=\"" + std::wstring(pad.data(), pad.size()) + L"\"";
+        switch (value % 6)
+        {
+        case 0:
+            writer.Flag(L"f", value % 4 == 0);
+            expected += value % 4 == 0 ? L" f=\"1\"" : L" f=\"0\"";
+            break;
+        case 1:
+            writer.Integer(L"ii", value);
+            expected += L" ii=\"" + std::to_wstring(value) + L"\"";
+            break;
+        case 2:
+            writer.ShortReal(L"rrr", value / 4.0);
+            expected += L" rrr=\"" + std::to_wstring(value / 4.0) + L"\"";
+            break;
+        case 3:
+            writer.Date(L"d", day);
+            expected += L" d=\"2024/03/07\"";
+            break;
+        case 4:
+            writer.DateTime(L"tt", time);
+            expected += L" tt=\"2024/03/07 09:05:09\"";
+            break;
+        default:
+            writer.Fixed(L"x", L"10");
+            expected += L" x=\"10\"";
+            break;
+        }
+    }
+    EXPECT_EQ(writer.Finish(), expected);
+}
+
 TEST(PDXMLWriter, ADocumentHasTheDeclarationTheRootAndCrLfAfterEveryLine)
 {
     // Local time is an hour ahead of UTC here, and the clock stands within a second.
