@@ -126,7 +126,11 @@ HRESULT OstrelStatusBoard::Generate(PDDatabase& prmDatabase, int32_t prmMode, in
                                     std::wstring& prmXml)
 {
     PDTimer timer;
-    PDXMLWriter writer(L"KSBData", true);
+    // The one-time and the replenishment boards differ in size many times over.
+    static PDXMLWriter::SizeHint sizes[2];
+    PDXMLWriter::SizeHint& size = sizes[prmMode == 0 ? 0 : 1];
+    const bool sizeKnown = size.Get() > 0;
+    PDXMLWriter writer(L"KSBData", true, size);
     int count = 0;
     const PDKanban* loopP = nullptr;
     if (const PDIterator<PDKanban>* indexP = prmDatabase.GetKanbanBoardIndexP())
@@ -138,9 +142,13 @@ HRESULT OstrelStatusBoard::Generate(PDDatabase& prmDatabase, int32_t prmMode, in
                    Keeps(*prmKanbanP, prmMode, prmCategory, prmSources, prmType);
         };
         // A board of many megabytes is given its room at once: growing it step by step copies it
-        // over and over and costs more than writing it.
-        const auto kept = static_cast<std::size_t>(std::count_if(indexP->begin(), indexP->end(), shown));
-        writer.Reserve(writer.GetLength() + kept * charactersPerKanban);
+        // over and over and costs more than writing it. Its first time the room is estimated from
+        // the kanbans it shows, later its last size gives it.
+        if (!sizeKnown)
+        {
+            const auto kept = static_cast<std::size_t>(std::count_if(indexP->begin(), indexP->end(), shown));
+            writer.Reserve(writer.GetLength() + kept * charactersPerKanban);
+        }
         for (const PDKanban* kanbanP : *indexP)
         {
             if (!shown(kanbanP))
