@@ -54,7 +54,7 @@ bool KanbanItemHasCode(const PDSchedule* prmScheduleP, const HCString& prmItemCo
 // Under an open scope, what the held lookups found for the day and code, the find run once;
 // without one, the find itself.
 template <class Found, class Find>
-Found* Held(int prmScopes, std::map<HCDateEx, std::map<std::wstring, Found*, std::less<>>>& prmHeld,
+Found* Held(int prmScopes, std::map<HCDateEx, std::unordered_map<std::wstring, Found*>>& prmHeld,
             const HCDateEx& prmDate, const HCString& prmCode, const Find& prmFind)
 {
     if (prmScopes == 0)

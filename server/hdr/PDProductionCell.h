@@ -16,6 +16,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class PDAdjustments;
@@ -203,9 +204,10 @@ private:
     std::map<HCDateEx, HCDateTimeEx> dayTimeStamps_;
     std::map<HCDateEx, PDDayBooking> dayBookings_;
     HCPointerVector<PDLineBalanceInfo> lineBalancePV_;
-    // What the lookups found under the open scopes, by day and item code.
+    // What the lookups found under the open scopes, by day and item code. Hashed: a board looks up
+    // hundreds of codes of one length and head, which a tree would compare over and over.
     template <class Found>
-    using HeldLookups = std::map<HCDateEx, std::map<std::wstring, Found*, std::less<>>>;
+    using HeldLookups = std::map<HCDateEx, std::unordered_map<std::wstring, Found*>>;
     mutable int lookupScopes_ = 0;
     mutable HeldLookups<PDCellAssignments> heldAssignments_;
     mutable HeldLookups<PDLineBalanceInfo> heldLineBalances_;
@@ -216,7 +218,7 @@ private:
     {
         std::size_t searched = 0;
         PDLineBalanceInfo* anyP = nullptr;
-        std::map<std::wstring, PDLineBalanceInfo*, std::less<>> byCode;
+        std::unordered_map<std::wstring, PDLineBalanceInfo*> byCode;
     };
     mutable std::map<HCDateEx, HeldSearch> heldSearches_;
     // The staffing choice of any item's line balance.
