@@ -156,24 +156,25 @@ protected:
     HCString FormatXML(const XMLVariant& prmVariant) const;
 
 private:
+    // By size, so that no bytes go to padding: a plant holds hundreds of thousands of these.
     HCDateEx dueDate_ = HCDateEx::minimum;
     HCDateEx startDate_ = HCDateEx::minimum;
-    HCDateTimeEx releaseDate_ = HCDateTimeEx::minimum;
-    HCString kanbanId_;
     uint32_t seqNo_ = 0;
-    HCDouble quantity_;
-    PDItem* itemP_ = nullptr;
-    HCString warehouse_;
     int32_t kanbanStatus_ = -1;
     int32_t category_ = 10;
+    int32_t policy_ = 0;
+    int32_t requestNumber_ = 0;
+    uint32_t parentSeqNo_ = 0;
+    bool beingScheduled_ = false;
+    HCDateTimeEx releaseDate_ = HCDateTimeEx::minimum;
+    HCDateTimeEx lastUpdate_ = HCDateTimeEx::minimum;
+    HCDouble quantity_;
+    PDItem* itemP_ = nullptr;
+    PDProductionKanban* parentP_ = nullptr;
+    HCString kanbanId_;
+    HCString warehouse_;
     HCString reasonCode_;
     HCString salesOrderPriority_;
-    int32_t policy_ = 0;
-    HCDateTimeEx lastUpdate_ = HCDateTimeEx::minimum;
-    bool beingScheduled_ = false;
-    int32_t requestNumber_ = 0;
     HCString parentKanbanId_;
-    uint32_t parentSeqNo_ = 0;
-    PDProductionKanban* parentP_ = nullptr;
     HCPointerVector<PDKanban> childrenPV_;
 };

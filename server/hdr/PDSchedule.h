@@ -133,22 +133,23 @@ private:
     // An empty kanban starts on the schedule's day; its due date follows when prmDueDate is set.
     void FollowWithEmptyKanban(bool prmDueDate);
 
+    // By size, so that no bytes go to padding: a plant holds hundreds of thousands of these.
     HCDateEx date_ = HCDateEx::minimum;
     HCDateEx oldDate_ = HCDateEx::minimum;
+    int32_t flowLine_ = 0;
+    int32_t timeUnit_ = PD_HOURS;
+    int32_t oldFlowLine_ = 0;
     int16_t seqNo_ = 0;
+    bool oldValuesKept_ = false;
     HCDouble productionOrderNumber_;
     HCDouble pendingProductionOrderNumber_;
-    int32_t flowLine_ = 0;
+    HCDouble oldProductionOrderNumber_;
     HCDouble duration_;
     HCDouble oldDuration_;
-    int32_t timeUnit_ = PD_HOURS;
+    HCDouble scheduledQty_;
+    HCDouble completedQty_;
     PDProductionCell* productionCellP_ = nullptr;
     PDProductionKanban* productionKanbanP_ = nullptr;
     PDLineBalanceInfo* lineBalanceInfoP_ = nullptr;
     PDLineBalanceInfo* oldLineBalanceInfoP_ = nullptr;
-    int32_t oldFlowLine_ = 0;
-    HCDouble oldProductionOrderNumber_;
-    HCDouble scheduledQty_;
-    HCDouble completedQty_;
-    bool oldValuesKept_ = false;
 };
