@@ -3,6 +3,7 @@
 // or bought from a supplier. Kanban id and sequence number are its key. Kanbans form a dependency
 // tree: a kanban may depend on a parent production kanban.
 #include "PDObj.h"
+#include "PDSharedText.h"
 
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
@@ -171,10 +172,10 @@ private:
     HCDouble quantity_;
     PDItem* itemP_ = nullptr;
     PDProductionKanban* parentP_ = nullptr;
-    HCString kanbanId_;
-    HCString warehouse_;
-    HCString reasonCode_;
-    HCString salesOrderPriority_;
-    HCString parentKanbanId_;
+    PDSharedText kanbanId_;
+    PDSharedText warehouse_;
+    PDSharedText reasonCode_;
+    PDSharedText salesOrderPriority_;
+    PDSharedText parentKanbanId_;
     HCPointerVector<PDKanban> childrenPV_;
 };

@@ -67,9 +67,9 @@ private:
     HCDouble acknowledgedQuantity_;
     HCDouble shippedQuantity_;
     HCDateTimeEx receiptDate_ = HCDateTimeEx::minimum;
-    HCString supplierCode_;
-    HCString supplierName_;
-    HCString poNumber_;
+    PDSharedText supplierCode_;
+    PDSharedText supplierName_;
+    PDSharedText poNumber_;
     HCDateEx shippedDate_ = HCDateEx::minimum;
     HCDateEx ackDate_ = HCDateEx::minimum;
     HCDateEx oldDueDate_ = HCDateEx::FromDayNumber(0);
