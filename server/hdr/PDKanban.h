@@ -12,6 +12,7 @@
 #include "halcyn/HCString.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class PDItem;
@@ -117,11 +118,11 @@ public:
     PDProductionKanban* GetParentP() const { return parentP_; }
     // Relation setter over the parent's children.
     bool SetParentP(PDProductionKanban* prmParentP);
-    uint32_t GetNbChildren() const { return static_cast<uint32_t>(childrenPV_.size()); }
+    uint32_t GetNbChildren() const { return static_cast<uint32_t>(GetChildrenPV().size()); }
     // None, after a logged check, past the last child.
     PDKanban* GetChild(uint32_t prmIth) const;
-    HCPointerVector<PDKanban>& GetChildrenPV() { return childrenPV_; }
-    const HCPointerVector<PDKanban>& GetChildrenPV() const { return childrenPV_; }
+    HCPointerVector<PDKanban>& GetChildrenPV();
+    const HCPointerVector<PDKanban>& GetChildrenPV() const { return childrenPV_ ? *childrenPV_ : noChildren_; }
     // True when the kanban was a child of this one.
     bool RemoveChild(PDKanban* prmKanbanP);
 
@@ -177,5 +178,7 @@ private:
     PDSharedText reasonCode_;
     PDSharedText salesOrderPriority_;
     PDSharedText parentKanbanId_;
-    HCPointerVector<PDKanban> childrenPV_;
+    // Made with the first child: most kanbans never have one.
+    std::unique_ptr<HCPointerVector<PDKanban>> childrenPV_;
+    static const HCPointerVector<PDKanban> noChildren_;
 };
