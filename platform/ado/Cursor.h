@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ADODB
@@ -31,6 +32,10 @@ public:
     // Stores the current row's value of `column` in `out`, which holds nothing that needs freeing.
     // Only called on an open cursor that is not at its end.
     virtual void Read(size_t column, VARIANT* out) const = 0;
+    // The current row's value of `column` as UTF-8 when the provider holds it as text, without
+    // making a BSTR of it; valid until the cursor moves. False for every other value (NULL
+    // included), which Read gives. Same preconditions as Read.
+    virtual bool ReadText(size_t column, std::string_view* out) const = 0;
 
     // Frees the statement or results; the cursor then stays closed. Never throws.
     void Close() noexcept;

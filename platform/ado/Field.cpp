@@ -15,7 +15,7 @@ Field::Field(Cursor& cursor, size_t index, std::wstring name)
 {
 }
 
-Variant Field::Value() const
+void Field::CheckCurrentRow() const
 {
     if (!cursor_->IsOpen())
     {
@@ -25,9 +25,20 @@ Variant Field::Value() const
     {
         ThrowAdoError(adErrNoCurrentRecord, L"ADODB.Field");
     }
+}
+
+Variant Field::Value() const
+{
+    CheckCurrentRow();
     Variant value;
     cursor_->Read(index_, &value);
     return value;
+}
+
+bool Field::TextValue(std::string_view* out) const
+{
+    CheckCurrentRow();
+    return cursor_->ReadText(index_, out);
 }
 
 } // namespace ADODB

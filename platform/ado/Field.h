@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace ADODB
 {
@@ -22,9 +23,14 @@ public:
     // provider headers say how their other types map. Throws ComError adErrNoCurrentRecord at EOF and
     // adErrObjectClosed once the recordset is closed.
     Variant Value() const;
+    // The value as UTF-8 when the column holds text on this row, without a BSTR; valid until the
+    // recordset moves. False for any other value, Value gives it then. Throws as Value does.
+    bool TextValue(std::string_view* out) const;
 
 private:
     friend class Fields;
+    void CheckCurrentRow() const;
+
     Field(Cursor& cursor, size_t index, std::wstring name);
 
     Cursor* cursor_;

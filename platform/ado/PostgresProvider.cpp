@@ -261,6 +261,17 @@ public:
         }
     }
 
+    bool ReadText(size_t column, std::string_view* out) const override
+    {
+        const int i = static_cast<int>(column);
+        if (kinds_[column] != Kind::Text || PQgetisnull(result_, row_, i))
+        {
+            return false;
+        }
+        *out = std::string_view(PQgetvalue(result_, row_, i), static_cast<size_t>(PQgetlength(result_, row_, i)));
+        return true;
+    }
+
     // Another statement is about to use the connection: keep the rows not read yet.
     void BufferRest()
     {

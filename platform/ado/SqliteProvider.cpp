@@ -97,6 +97,23 @@ public:
         }
     }
 
+    bool ReadText(size_t column, std::string_view* out) const override
+    {
+        const int i = static_cast<int>(column);
+        if (sqlite3_column_type(statement_, i) != SQLITE_TEXT)
+        {
+            return false;
+        }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, i));
+        const int length = sqlite3_column_bytes(statement_, i);
+        if (text == nullptr && length > 0)
+        {
+            ThrowComError(E_OUTOFMEMORY);
+        }
+        *out = text != nullptr ? std::string_view(text, static_cast<size_t>(length)) : std::string_view();
+        return true;
+    }
+
 protected:
     void Release() noexcept override
     {

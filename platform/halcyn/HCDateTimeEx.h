@@ -63,9 +63,10 @@ public:
     }
 
 private:
+    // The model holds several of these in every kanban: the order keeps them at 24 bytes.
     int64_t seconds_ = 0;
+    const HCTimeZone* zone_ = &HCTimeZone::GetUTC();
     // 0 to 999: change stamps order changes within one second.
     int32_t millis_ = 0;
-    const HCTimeZone* zone_ = &HCTimeZone::GetUTC();
     bool null_ = true;
 };

@@ -64,6 +64,16 @@ bool VariantTimeToDate(HCDateEx& prmDate, DATE prmVariantTime)
     return prmDate.SetDate(y, m, d);
 }
 
+bool TextToDate(const HCString& prmText, HCDateEx& prmDate)
+{
+    // A text that does not read as a date is refused, never taken as some arbitrary day.
+    HCDateEx parsed;
+    if (!parsed.FromString(prmText))
+        return false;
+    prmDate = parsed;
+    return true;
+}
+
 bool VariantToDate(const VARIANT& prmValue, HCDateEx& prmDate, bool prmOpenEnd)
 {
     switch (prmValue.vt)
@@ -71,14 +81,7 @@ bool VariantToDate(const VARIANT& prmValue, HCDateEx& prmDate, bool prmOpenEnd)
     case VT_DATE:
         return VariantTimeToDate(prmDate, prmValue.date);
     case VT_BSTR:
-    {
-        // A text that does not read as a date is refused, never taken as some arbitrary day.
-        HCDateEx parsed;
-        if (!parsed.FromString(HCString(BstrToWide(prmValue.bstrVal))))
-            return false;
-        prmDate = parsed;
-        return true;
-    }
+        return TextToDate(HCString(BstrToWide(prmValue.bstrVal)), prmDate);
     case VT_NULL:
         prmDate = prmOpenEnd ? HCDateEx::FromYMD(2038, 1, 1) : HCDateEx::FromYMD(1970, 1, 1);
         return true;

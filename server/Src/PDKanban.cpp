@@ -20,7 +20,8 @@ void PDKanban::Unlink()
     SetParentP(nullptr);
     // The list is emptied first: the children must not take themselves out of a list being walked.
     HCPointerVector<PDKanban> childPV;
-    childPV.swap(childrenPV_);
+    if (childrenPV_)
+        childPV.swap(*childrenPV_);
     for (PDKanban* childP : childPV)
         childP->SetParentP(nullptr);
 }
@@ -38,16 +39,29 @@ bool PDKanban::SetParentP(PDProductionKanban* prmParentP)
 
 PDKanban* PDKanban::GetChild(uint32_t prmIth) const
 {
-    if (!PD_ASSERT(prmIth < childrenPV_.size()))
+    // The check logs as it always has.
+    if (prmIth >= GetNbChildren())
+    {
+        LogAssertion(L"prmIth < childrenPV_.size()", PD_SOURCE, __LINE__);
         return nullptr;
-    return childrenPV_[prmIth];
+    }
+    return (*childrenPV_)[prmIth];
+}
+
+const HCPointerVector<PDKanban> PDKanban::noChildren_;
+
+HCPointerVector<PDKanban>& PDKanban::GetChildrenPV()
+{
+    if (!childrenPV_)
+        childrenPV_ = std::make_unique<HCPointerVector<PDKanban>>();
+    return *childrenPV_;
 }
 
 bool PDKanban::RemoveChild(PDKanban* prmKanbanP)
 {
     if (!PD_ASSERT(prmKanbanP != NULL))
         return false;
-    return PDRelation::Erase(childrenPV_, prmKanbanP);
+    return childrenPV_ != nullptr && PDRelation::Erase(*childrenPV_, prmKanbanP);
 }
 
 HCString PDKanban::GetKeyText() const
@@ -123,7 +137,7 @@ HCString PDKanban::FormatXML(const XMLVariant& prmVariant) const
         .Integer(L"Status", kanbanStatus_)
         .Stored(L"OriginCode", GetPointOfOriginCode())
         .Stored(L"ParentKanban", parent)
-        .Integer(L"NbChildren", static_cast<int64_t>(childrenPV_.size()))
+        .Integer(L"NbChildren", static_cast<int64_t>(GetNbChildren()))
         .Stored(L"ReasonCode", reasonCode_)
         .Stored(L"ReasonDescription", GetReasonDescription())
         .ShortReal(L"RemainingQuantity", prmVariant.remainingQuantity)

@@ -83,12 +83,22 @@ bool PDSchedule::ChangeLineBalanceInfo(PDLineBalanceInfo* prmLineBalanceInfoP)
 void PDSchedule::CopyValues()
 {
     PD_ASSERT(lineBalanceInfoP_ != NULL);
-    oldDate_ = date_;
-    oldDuration_ = duration_;
-    oldLineBalanceInfoP_ = lineBalanceInfoP_;
-    oldFlowLine_ = flowLine_;
-    oldProductionOrderNumber_ = productionOrderNumber_;
+    OldValues& old = KeptOld();
+    old.date = date_;
+    old.duration = duration_;
+    old.lineBalanceInfoP = lineBalanceInfoP_;
+    old.flowLine = flowLine_;
+    old.productionOrderNumber = productionOrderNumber_;
     oldValuesKept_ = true;
+}
+
+const PDSchedule::OldValues PDSchedule::noOldValues_;
+
+PDSchedule::OldValues& PDSchedule::KeptOld()
+{
+    if (!oldP_)
+        oldP_ = std::make_unique<OldValues>();
+    return *oldP_;
 }
 
 void PDSchedule::CopyOldValues()
@@ -98,14 +108,16 @@ void PDSchedule::CopyOldValues()
     // Values not kept for the move being given up would be another move's, or none at all.
     if (!PD_ASSERT(oldValuesKept_))
         return;
-    if (oldDate_ == HCDateEx::minimum)
+    const OldValues old = Old();
+    if (old.date == HCDateEx::minimum)
         LogAssertion(L"oldDate_ != PDDate::minimum", PD_SOURCE, __LINE__);
-    PD_ASSERT(oldLineBalanceInfoP_ != NULL);
-    ChangeDate(oldDate_);
-    ChangeLineBalanceInfo(oldLineBalanceInfoP_);
+    if (old.lineBalanceInfoP == nullptr)
+        LogAssertion(L"oldLineBalanceInfoP_ != NULL", PD_SOURCE, __LINE__);
+    ChangeDate(old.date);
+    ChangeLineBalanceInfo(old.lineBalanceInfoP);
     // A move given up leaves the schedule in its place on its flow line.
-    flowLine_ = oldFlowLine_;
-    productionOrderNumber_ = oldProductionOrderNumber_;
+    flowLine_ = old.flowLine;
+    productionOrderNumber_ = old.productionOrderNumber;
     FollowWithEmptyKanban(true);
     oldValuesKept_ = false;
 }
@@ -167,7 +179,7 @@ void PDSchedule::TouchCellDay()
 {
     if (productionCellP_ == nullptr || productionKanbanP_ == nullptr)
         return;
-    HCDateEx day = oldDate_;
+    HCDateEx day = Old().date;
     // During a move the day it comes from is the one the clients see change.
     if (!productionKanbanP_->IsBeingScheduled() || !oldValuesKept_)
     {

@@ -30,6 +30,8 @@ bool GetCurrentUTCTime(HCDateTimeEx& prmDateTime);
 // False, the date unchanged, when the value does not convert or lies before 1900.
 bool VariantTimeToDate(HCDateEx& prmDate, DATE prmVariantTime);
 bool VariantToDate(const VARIANT& prmValue, HCDateEx& prmDate, bool prmOpenEnd);
+// A text as a date; false, the date unchanged, when it does not read as one.
+bool TextToDate(const HCString& prmText, HCDateEx& prmDate);
 // Always true: a time stamp is never refused. A type it does not take leaves the null date-time.
 bool VariantToDateTime(const VARIANT& prmValue, HCDateTimeEx& prmDateTime);
 void VariantToString(HCString& prmText, const VARIANT& prmValue);

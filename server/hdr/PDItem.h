@@ -1,6 +1,7 @@
 #pragma once
 // An item, with the production and supplier kanbans that carry it.
 #include "PDObj.h"
+#include "PDSharedText.h"
 
 #include "halcyn/HCDouble.h"
 #include "halcyn/HCPointerVector.h"
@@ -53,7 +54,7 @@ public:
 private:
     HCString code_;
     HCString description_;
-    HCString warehouse_;
+    PDSharedText warehouse_;
     int32_t itemType_ = PD_MANUFACTURED;
     HCPointerVector<PDKanban> kanbanPV_;
     HCDouble leadTime_;

@@ -3,6 +3,7 @@
 // or bought from a supplier. Kanban id and sequence number are its key. Kanbans form a dependency
 // tree: a kanban may depend on a parent production kanban.
 #include "PDObj.h"
+#include "PDSharedText.h"
 
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
@@ -11,6 +12,7 @@
 #include "halcyn/HCString.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class PDItem;
@@ -116,11 +118,11 @@ public:
     PDProductionKanban* GetParentP() const { return parentP_; }
     // Relation setter over the parent's children.
     bool SetParentP(PDProductionKanban* prmParentP);
-    uint32_t GetNbChildren() const { return static_cast<uint32_t>(childrenPV_.size()); }
+    uint32_t GetNbChildren() const { return static_cast<uint32_t>(GetChildrenPV().size()); }
     // None, after a logged check, past the last child.
     PDKanban* GetChild(uint32_t prmIth) const;
-    HCPointerVector<PDKanban>& GetChildrenPV() { return childrenPV_; }
-    const HCPointerVector<PDKanban>& GetChildrenPV() const { return childrenPV_; }
+    HCPointerVector<PDKanban>& GetChildrenPV();
+    const HCPointerVector<PDKanban>& GetChildrenPV() const { return childrenPV_ ? *childrenPV_ : noChildren_; }
     // True when the kanban was a child of this one.
     bool RemoveChild(PDKanban* prmKanbanP);
 
@@ -156,24 +158,27 @@ protected:
     HCString FormatXML(const XMLVariant& prmVariant) const;
 
 private:
+    // By size, so that no bytes go to padding: a plant holds hundreds of thousands of these.
     HCDateEx dueDate_ = HCDateEx::minimum;
     HCDateEx startDate_ = HCDateEx::minimum;
-    HCDateTimeEx releaseDate_ = HCDateTimeEx::minimum;
-    HCString kanbanId_;
     uint32_t seqNo_ = 0;
-    HCDouble quantity_;
-    PDItem* itemP_ = nullptr;
-    HCString warehouse_;
     int32_t kanbanStatus_ = -1;
     int32_t category_ = 10;
-    HCString reasonCode_;
-    HCString salesOrderPriority_;
     int32_t policy_ = 0;
-    HCDateTimeEx lastUpdate_ = HCDateTimeEx::minimum;
-    bool beingScheduled_ = false;
     int32_t requestNumber_ = 0;
-    HCString parentKanbanId_;
     uint32_t parentSeqNo_ = 0;
+    bool beingScheduled_ = false;
+    HCDateTimeEx releaseDate_ = HCDateTimeEx::minimum;
+    HCDateTimeEx lastUpdate_ = HCDateTimeEx::minimum;
+    HCDouble quantity_;
+    PDItem* itemP_ = nullptr;
     PDProductionKanban* parentP_ = nullptr;
-    HCPointerVector<PDKanban> childrenPV_;
+    PDSharedText kanbanId_;
+    PDSharedText warehouse_;
+    PDSharedText reasonCode_;
+    PDSharedText salesOrderPriority_;
+    PDSharedText parentKanbanId_;
+    // Made with the first child: most kanbans never have one.
+    std::unique_ptr<HCPointerVector<PDKanban>> childrenPV_;
+    static const HCPointerVector<PDKanban> noChildren_;
 };

@@ -84,12 +84,13 @@ public:
     HCDateEx ComputeStartDate(const HCDateEx& prmDate) const;
 
 private:
+    // By size, so that no bytes go to padding: a plant holds hundreds of thousands of these.
     PDProductionCell* productionCellP_ = nullptr;
     PDSalesOrder* salesOrderP_ = nullptr;
     HCDouble completedQuantity_;
     HCPointerVector<PDSchedule> schedulePV_;
-    HCDateEx oldDueDate_ = HCDateEx::minimum;
     HCDateTimeEx completeDate_ = HCDateTimeEx(HCDateEx::null, 0, 0, 0, HCTimeZone::GetLocal());
+    HCDateEx oldDueDate_ = HCDateEx::minimum;
     bool onHold_ = false;
     bool completionBooked_ = false;
 };

@@ -11,6 +11,7 @@
 #include "halcyn/HMClassPool.h"
 
 #include <cstdint>
+#include <memory>
 
 class PDItem;
 class PDLineBalanceInfo;
@@ -100,15 +101,15 @@ public:
     // The move ended (updated or released): the kept values no longer belong to a pending move.
     void ClearOldValues() { oldValuesKept_ = false; }
     bool HasOldValues() const { return oldValuesKept_; }
-    const HCDateEx& GetOldDate() const { return oldDate_; }
-    const HCDouble& GetOldDuration() const { return oldDuration_; }
-    PDLineBalanceInfo* GetOldLineBalanceInfoP() const { return oldLineBalanceInfoP_; }
+    const HCDateEx& GetOldDate() const { return Old().date; }
+    const HCDouble& GetOldDuration() const { return Old().duration; }
+    PDLineBalanceInfo* GetOldLineBalanceInfoP() const { return Old().lineBalanceInfoP; }
     // A re-check against the ERP brings the kept values of a pending move to the ERP's.
-    bool SetOldDate(const HCDateEx& prmDate) { return Assign(oldDate_, prmDate); }
-    bool SetOldDuration(const HCDouble& prmDuration) { return Assign(oldDuration_, prmDuration); }
+    bool SetOldDate(const HCDateEx& prmDate) { return Assign(KeptOld().date, prmDate); }
+    bool SetOldDuration(const HCDouble& prmDuration) { return Assign(KeptOld().duration, prmDuration); }
     bool SetOldLineBalanceInfoP(PDLineBalanceInfo* prmLineBalanceInfoP)
     {
-        return Assign(oldLineBalanceInfoP_, prmLineBalanceInfoP);
+        return Assign(KeptOld().lineBalanceInfoP, prmLineBalanceInfoP);
     }
 
     // Moves the schedule to a day with the line balance in force there, off its flow line; an
@@ -133,22 +134,32 @@ private:
     // An empty kanban starts on the schedule's day; its due date follows when prmDueDate is set.
     void FollowWithEmptyKanban(bool prmDueDate);
 
+    struct OldValues
+    {
+        HCDateEx date = HCDateEx::minimum;
+        int32_t flowLine = 0;
+        HCDouble duration;
+        HCDouble productionOrderNumber;
+        PDLineBalanceInfo* lineBalanceInfoP = nullptr;
+    };
+    const OldValues& Old() const { return oldP_ ? *oldP_ : noOldValues_; }
+    OldValues& KeptOld();
+
+    // By size, so that no bytes go to padding: a plant holds hundreds of thousands of these.
     HCDateEx date_ = HCDateEx::minimum;
-    HCDateEx oldDate_ = HCDateEx::minimum;
+    int32_t flowLine_ = 0;
+    int32_t timeUnit_ = PD_HOURS;
     int16_t seqNo_ = 0;
+    bool oldValuesKept_ = false;
     HCDouble productionOrderNumber_;
     HCDouble pendingProductionOrderNumber_;
-    int32_t flowLine_ = 0;
     HCDouble duration_;
-    HCDouble oldDuration_;
-    int32_t timeUnit_ = PD_HOURS;
+    HCDouble scheduledQty_;
+    HCDouble completedQty_;
     PDProductionCell* productionCellP_ = nullptr;
     PDProductionKanban* productionKanbanP_ = nullptr;
     PDLineBalanceInfo* lineBalanceInfoP_ = nullptr;
-    PDLineBalanceInfo* oldLineBalanceInfoP_ = nullptr;
-    int32_t oldFlowLine_ = 0;
-    HCDouble oldProductionOrderNumber_;
-    HCDouble scheduledQty_;
-    HCDouble completedQty_;
-    bool oldValuesKept_ = false;
+    // The values kept for a pending move, made with the first: most schedules never move.
+    std::unique_ptr<OldValues> oldP_;
+    static const OldValues noOldValues_;
 };

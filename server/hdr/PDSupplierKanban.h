@@ -61,17 +61,18 @@ public:
     bool SetSalesOrderP(PDSalesOrder* prmSalesOrderP);
 
 private:
+    // By size, so that no bytes go to padding: a plant holds hundreds of thousands of these.
     PDSalesOrder* salesOrderP_ = nullptr;
-    HCString supplierCode_;
-    HCString supplierName_;
-    HCDateEx shippedDate_ = HCDateEx::minimum;
     HCDouble availableQuantity_;
     HCDouble acknowledgedQuantity_;
     HCDouble shippedQuantity_;
-    HCDateEx ackDate_ = HCDateEx::minimum;
     HCDateTimeEx receiptDate_ = HCDateTimeEx::minimum;
+    PDSharedText supplierCode_;
+    PDSharedText supplierName_;
+    PDSharedText poNumber_;
+    HCDateEx shippedDate_ = HCDateEx::minimum;
+    HCDateEx ackDate_ = HCDateEx::minimum;
     HCDateEx oldDueDate_ = HCDateEx::FromDayNumber(0);
     HCDateEx oldStartDate_ = HCDateEx::FromDayNumber(0);
-    HCString poNumber_;
     int32_t poPosition_ = 0;
 };

@@ -150,3 +150,20 @@ testing::AssertionResult SameVariant(const VARIANT& actual, const VARIANT& expec
     }
     return testing::AssertionFailure() << "got " << Describe(actual) << ", expected " << Describe(expected);
 }
+
+testing::AssertionResult TextValueAgrees(const ADODB::Field& field)
+{
+    const Variant value = field.Value();
+    std::string_view text;
+    const bool given = field.TextValue(&text);
+    if (given != (value.Type() == VT_BSTR))
+    {
+        return testing::AssertionFailure() << "text " << (given ? "given" : "not given") << " for "
+                                           << Describe(value);
+    }
+    if (given && std::string(text) != BstrToUtf8(value.bstrVal))
+    {
+        return testing::AssertionFailure() << "text \"" << std::string(text) << "\" for " << Describe(value);
+    }
+    return testing::AssertionSuccess();
+}

@@ -53,3 +53,6 @@ Variant Real(double value);
 // "VT_I4 42", "VT_BSTR \"text\"", ...
 std::string Describe(const VARIANT& value);
 testing::AssertionResult SameVariant(const VARIANT& actual, const VARIANT& expected);
+// Success when the field's text shortcut agrees with its Value: given exactly for a VT_BSTR, and
+// then the same text.
+testing::AssertionResult TextValueAgrees(const ADODB::Field& field);

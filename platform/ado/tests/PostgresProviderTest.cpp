@@ -74,6 +74,7 @@ TEST_F(PostgresTest, MapsValuesByColumnType)
     for (const auto& c : cases)
     {
         EXPECT_TRUE(SameVariant(First(c.sql), c.expected)) << WideToUtf8(c.sql);
+        EXPECT_TRUE(TextValueAgrees(Run(c.sql)->Fields().Item(0))) << WideToUtf8(c.sql);
     }
     EXPECT_TRUE(ThrowsComError([&] { First(L"SELECT '\\x00ff'::bytea AS image"); }, E_FAIL,
                                L"\"image\" holds binary data"));

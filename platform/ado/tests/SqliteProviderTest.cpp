@@ -64,6 +64,7 @@ TEST_F(SqliteTest, MapsValuesByWhatTheyHold)
     for (const auto& c : cases)
     {
         EXPECT_TRUE(SameVariant(First(c.sql), c.expected)) << WideToUtf8(c.sql);
+        EXPECT_TRUE(TextValueAgrees(Run(c.sql)->Fields().Item(0))) << WideToUtf8(c.sql);
     }
 }
 
@@ -77,6 +78,7 @@ TEST_F(SqliteTest, TypelessColumnMapsEachRowByItsValue)
     {
         ASSERT_FALSE(rs->EndOfFile());
         EXPECT_TRUE(SameVariant(rs->Fields().Item(L"v").Value(), value));
+        EXPECT_TRUE(TextValueAgrees(rs->Fields().Item(L"v")));
         rs->MoveNext();
     }
     EXPECT_TRUE(rs->EndOfFile());
@@ -157,6 +159,8 @@ TEST_F(SqliteTest, EmptyResultIsAtEndButKnowsItsColumns)
     EXPECT_EQ(rs->Fields().Count(), 2);
     EXPECT_EQ(rs->Fields().Item(L"quantity").Name(), L"Quantity");
     EXPECT_TRUE(ThrowsComError([&] { rs->Fields().Item(L"Code").Value(); }, adErrNoCurrentRecord));
+    std::string_view text;
+    EXPECT_TRUE(ThrowsComError([&] { rs->Fields().Item(L"Code").TextValue(&text); }, adErrNoCurrentRecord));
 }
 
 TEST_F(SqliteTest, StatementErrorsCarryTheDatabaseMessage)

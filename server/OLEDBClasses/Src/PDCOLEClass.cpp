@@ -64,6 +64,11 @@ void PDCOLEClass::LoadAllObjects()
     } keysOfThisLoad{loadedKeysP_ = keyColumns_.empty() || GetOLEDBDatabaseP() == nullptr
                                         ? nullptr
                                         : &GetOLEDBDatabaseP()->GetLoadedKeys(tableName_)};
+    columns_.clear();
+    nextColumn_ = 0;
+    lastCell_ = {};
+    lastItem_ = {};
+    lastKanban_ = {};
     BeginLoad();
     ForEachRow(*recordsetP,
                [this](ADODB::Fields& prmFields)
@@ -172,21 +177,79 @@ std::string PDCOLEClass::CompactRowKey() const
     return key;
 }
 
-Variant PDCOLEClass::Value(const wchar_t* prmColumn) const
+const PDCOLEClass::ColumnSlot& PDCOLEClass::Column(const wchar_t* prmColumn) const
 {
     if (fieldsP_ == nullptr)
         ThrowComError(ADODB::adErrNoCurrentRecord);
     lastColumn_ = prmColumn;
-    Variant value = fieldsP_->Item(prmColumn).Value();
-    for (std::size_t i = 0; i < keyColumns_.size(); ++i)
+    const std::size_t count = columns_.size();
+    for (std::size_t k = 0; k < count; ++k)
     {
-        if (!keyPartRead_[i] && std::wcscmp(keyColumns_[i], prmColumn) == 0)
+        const std::size_t i = nextColumn_ + k < count ? nextColumn_ + k : nextColumn_ + k - count;
+        if (columns_[i].name == prmColumn)
         {
-            keyParts_[i] = KeyPart(value);
-            keyPartRead_[i] = true;
+            nextColumn_ = i + 1 < count ? i + 1 : 0;
+            return columns_[i];
         }
     }
+    ColumnSlot slot{prmColumn, &fieldsP_->Item(prmColumn), -1};
+    for (std::size_t i = 0; i < keyColumns_.size() && slot.keyPart < 0; ++i)
+    {
+        if (std::wcscmp(keyColumns_[i], prmColumn) == 0)
+            slot.keyPart = static_cast<int>(i);
+    }
+    columns_.push_back(slot);
+    nextColumn_ = 0;
+    return columns_.back();
+}
+
+Variant PDCOLEClass::Value(const wchar_t* prmColumn) const
+{
+    const ColumnSlot& column = Column(prmColumn);
+    Variant value = column.fieldP->Value();
+    if (column.keyPart >= 0 && !keyPartRead_[column.keyPart])
+    {
+        keyParts_[column.keyPart] = KeyPart(value);
+        keyPartRead_[column.keyPart] = true;
+    }
     return value;
+}
+
+bool PDCOLEClass::TextOf(const wchar_t* prmColumn, HCString& prmText) const
+{
+    const ColumnSlot& column = Column(prmColumn);
+    std::string_view text;
+    if (!column.fieldP->TextValue(&text))
+        return false;
+    if (column.keyPart >= 0 && !keyPartRead_[column.keyPart])
+    {
+        keyParts_[column.keyPart] = text;
+        keyPartRead_[column.keyPart] = true;
+    }
+    prmText = HCString::FromUtf8(text);
+    return true;
+}
+
+HCString PDCOLEClass::ReadText(const wchar_t* prmColumn) const
+{
+    HCString text;
+    if (TextOf(prmColumn, text))
+        return text;
+    return ToText(Value(prmColumn));
+}
+
+HCString PDCOLEClass::ReadTextOrEmpty(const wchar_t* prmColumn) const
+{
+    HCString text;
+    if (TextOf(prmColumn, text))
+        return text;
+    return ToTextOrEmpty(Value(prmColumn));
+}
+
+bool PDCOLEClass::ReadDate(const wchar_t* prmColumn, bool prmOpenEnd, HCDateEx& prmDate) const
+{
+    HCString text;
+    return TextOf(prmColumn, text) ? TextToDate(text, prmDate) : ToDate(Value(prmColumn), prmOpenEnd, prmDate);
 }
 
 // ---- Conversion rules
@@ -257,7 +320,7 @@ HCDateEx PDCOLEClass::ReadRequiredDate(const wchar_t* prmColumn, bool prmOpenEnd
                                        const HCString& prmKey, bool prmPrefixed) const
 {
     HCDateEx date;
-    if (!ToDate(Value(prmColumn), prmOpenEnd, date))
+    if (!ReadDate(prmColumn, prmOpenEnd, date))
         throw PDException(E_FAIL, Prefixed(prmText, prmPrefixed) + prmKey);
     return date;
 }
@@ -266,7 +329,7 @@ bool PDCOLEClass::ReadLoggedDate(const wchar_t* prmColumn, bool prmOpenEnd, HCDa
                                  const wchar_t* prmText, const HCString& prmKey, bool prmPrefixed) const
 {
     HCDateEx date;
-    if (!ToDate(Value(prmColumn), prmOpenEnd, date))
+    if (!ReadDate(prmColumn, prmOpenEnd, date))
     {
         LogMessage(Prefixed(prmText, prmPrefixed) + prmKey, 2);
         return false;
@@ -282,9 +345,25 @@ void PDCOLEClass::ThrowNotFound(const wchar_t* prmWhat, const HCString& prmCode,
     throw PDException(E_FAIL, Prefixed(L"Unable to find ", prmPrefixed) + prmWhat + L": " + prmCode);
 }
 
+PDProductionCell* PDCOLEClass::FindProductionCell(const HCString& prmCode) const
+{
+    return lastCell_.Find(prmCode, 0, [&] { return GetDatabaseP()->FindProductionCell(prmCode); });
+}
+
+PDItem* PDCOLEClass::FindItem(const HCString& prmCode) const
+{
+    return lastItem_.Find(prmCode, 0, [&] { return GetDatabaseP()->FindItem(prmCode); });
+}
+
+PDKanban* PDCOLEClass::FindKanban(const HCString& prmKanbanId, uint32_t prmSeqNo) const
+{
+    return lastKanban_.Find(prmKanbanId, prmSeqNo,
+                            [&] { return GetDatabaseP()->FindKanban(prmKanbanId, prmSeqNo); });
+}
+
 PDProductionCell* PDCOLEClass::RequireProductionCell(const HCString& prmCode) const
 {
-    return Require(GetDatabaseP()->FindProductionCell(prmCode), L"ProductionCell", prmCode);
+    return Require(FindProductionCell(prmCode), L"ProductionCell", prmCode);
 }
 
 PDCalendar* PDCOLEClass::RequireCalendar(const HCString& prmCode) const
@@ -294,7 +373,7 @@ PDCalendar* PDCOLEClass::RequireCalendar(const HCString& prmCode) const
 
 PDItem* PDCOLEClass::RequireItem(const HCString& prmCode, const wchar_t* prmWhat, bool prmPrefixed) const
 {
-    return Require(GetDatabaseP()->FindItem(prmCode), prmWhat, prmCode, prmPrefixed);
+    return Require(FindItem(prmCode), prmWhat, prmCode, prmPrefixed);
 }
 
 HCString PDCOLEClass::Prefixed(const wchar_t* prmText, bool prmPrefixed) const

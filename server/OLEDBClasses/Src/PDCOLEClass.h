@@ -27,6 +27,7 @@
 
 namespace ADODB
 {
+class Field;
 class Fields;
 class Recordset;
 } // namespace ADODB
@@ -34,6 +35,7 @@ class Recordset;
 class PDCalendar;
 class PDLoadedKeys;
 class PDItem;
+class PDKanban;
 class PDOLEDBDatabase;
 class PDProductionCell;
 
@@ -112,8 +114,8 @@ protected:
 
     // The current row's columns, by column code.
     Variant Value(const wchar_t* prmColumn) const;
-    HCString ReadText(const wchar_t* prmColumn) const { return ToText(Value(prmColumn)); }
-    HCString ReadTextOrEmpty(const wchar_t* prmColumn) const { return ToTextOrEmpty(Value(prmColumn)); }
+    HCString ReadText(const wchar_t* prmColumn) const;
+    HCString ReadTextOrEmpty(const wchar_t* prmColumn) const;
     int32_t ReadInteger(const wchar_t* prmColumn) const { return ToInteger(Value(prmColumn)); }
     int16_t ReadShortInteger(const wchar_t* prmColumn) const { return ToShortInteger(Value(prmColumn)); }
     double ReadReal(const wchar_t* prmColumn) const { return ToReal(Value(prmColumn)); }
@@ -142,6 +144,11 @@ protected:
     PDCalendar* RequireCalendar(const HCString& prmCode) const;
     PDItem* RequireItem(const HCString& prmCode, const wchar_t* prmWhat = L"Item",
                         bool prmPrefixed = true) const;
+    // The lookups of the rows, each remembering what the row before found: the rows of one kanban,
+    // item or cell mostly follow each other, and a search of an index compares a dozen texts.
+    PDProductionCell* FindProductionCell(const HCString& prmCode) const;
+    PDItem* FindItem(const HCString& prmCode) const;
+    PDKanban* FindKanban(const HCString& prmKanbanId, uint32_t prmSeqNo) const;
     [[noreturn]] void ThrowNotFound(const wchar_t* prmWhat, const HCString& prmCode,
                                     bool prmPrefixed = true) const;
     template <class T>
@@ -157,6 +164,41 @@ protected:
     HCString Prefixed(const wchar_t* prmText, bool prmPrefixed = true) const;
 
 private:
+    // A column the load has asked for, found by name once per load. The loaders name their columns
+    // with literals, so a later row finds the column by the name's address.
+    struct ColumnSlot
+    {
+        const wchar_t* name;
+        const ADODB::Field* fieldP;
+        // Which key column it is; -1 for none.
+        int keyPart;
+    };
+    const ColumnSlot& Column(const wchar_t* prmColumn) const;
+    // The answer of the last lookup by this code and number; none before the first in a load.
+    template <class T> struct LastFound
+    {
+        bool found = false;
+        HCString code;
+        uint32_t number = 0;
+        T* objP = nullptr;
+
+        template <class Lookup> T* Find(const HCString& prmCode, uint32_t prmNumber, Lookup prmLookup)
+        {
+            if (!found || number != prmNumber || !(code == prmCode))
+            {
+                objP = prmLookup();
+                code = prmCode;
+                number = prmNumber;
+                found = true;
+            }
+            return objP;
+        }
+    };
+    // The column's text as the row holds it, without a VARIANT; false for any value that is not text.
+    bool TextOf(const wchar_t* prmColumn, HCString& prmText) const;
+    // The date of a column by the date rules (ToDate).
+    bool ReadDate(const wchar_t* prmColumn, bool prmOpenEnd, HCDateEx& prmDate) const;
+
     // "kbid=L-BRK100, seqn=3": the key columns of the current row as they read, for messages.
     HCString RowKey() const;
     // The key of the current row as a short text for the repeat check: the key columns' values as
@@ -174,6 +216,14 @@ private:
     std::vector<const wchar_t*> keyColumns_;
     // The columns of the row being loaded; none outside a load.
     ADODB::Fields* fieldsP_ = nullptr;
+    // The columns asked for in this load, in the order asked, and where the next search starts:
+    // the rows ask for the same columns in the same order.
+    mutable std::vector<ColumnSlot> columns_;
+    mutable std::size_t nextColumn_ = 0;
+    // The indexes do not change while a table loads; the answers are dropped when the next starts.
+    mutable LastFound<PDProductionCell> lastCell_;
+    mutable LastFound<PDItem> lastItem_;
+    mutable LastFound<PDKanban> lastKanban_;
     // The column the row read last: the one whose value a failing conversion came from.
     mutable const wchar_t* lastColumn_ = nullptr;
     // The key columns' values as the current row read them (UTF-8), so the key costs no second read.

@@ -26,7 +26,7 @@ PDCOLEClass::RowResult PDCOLELineBalanceInfo::LoadRow()
     if (cellP->GetProductionCellType() == PD_MULTI_MODEL_CELL)
     {
         const HCString itemCode = ReadText(L"item");
-        itemP = GetDatabaseP()->FindItem(itemCode);
+        itemP = FindItem(itemCode);
         if (itemP == nullptr)
             throw PDException(PD_E_ITEM_NOT_FOUND, itemCode);
     }

@@ -44,7 +44,7 @@ PDCOLEClass::RowResult PDCOLEProductionKanban::LoadRow()
     ReadTree(*kanbanP);
     // Only a no-fill kanban may lack its cell.
     const HCString cellCode = ReadTextOrEmpty(L"cell");
-    PDProductionCell* cellP = GetDatabaseP()->FindProductionCell(cellCode);
+    PDProductionCell* cellP = FindProductionCell(cellCode);
     if (cellP == nullptr && kanbanP->GetCategory() != PD_CAT_NO_FILL)
         ThrowNotFound(L"ProductionCell", cellCode);
     kanbanP->SetItemP(itemP);

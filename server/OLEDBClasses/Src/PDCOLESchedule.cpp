@@ -33,7 +33,7 @@ PDCOLEClass::RowResult PDCOLESchedule::LoadRow()
     const HCString kanbanId = ReadText(L"kbid");
     const uint32_t kanbanSeqNo = static_cast<uint32_t>(ReadInteger(L"kbsq"));
     auto* kanbanP =
-        Require(dynamic_cast<PDProductionKanban*>(GetDatabaseP()->FindKanban(kanbanId, kanbanSeqNo)),
+        Require(dynamic_cast<PDProductionKanban*>(FindKanban(kanbanId, kanbanSeqNo)),
                 L"Kanban", kanbanId);
     PDLineBalanceInfo* lineBalanceP = ChooseLineBalance(cellP, ReadText(L"lbid"), kanbanP);
     scheduleP->SetDuration(ReadReal(L"dutn"));

@@ -172,6 +172,52 @@ TEST(PDCOLEPlanningTest, ColumnsFillTheirFieldsAndReferencesLinkBothWays)
     EXPECT_EQ(k2P->GetSchedulePV()[0]->GetLineBalanceInfoP(), multiP->GetLineBalancePV()[1]);
 }
 
+// The load keeps what the row before found; rows that switch between kanbans, items and cells, and
+// come back, must each get their own.
+TEST(PDCOLEPlanningTest, RowsSwitchingBetweenReferencesLinkEachToItsOwn)
+{
+    OLEDBLoad load = LoadPlant(
+        "INSERT INTO kvkan120 VALUES"
+        "  ('K1', 2, 10, 'I1', 'W1', 5, '2027-03-16', '2027-03-18', 'C1', NULL, NULL, 0, 10, 20, NULL, NULL, 10),"
+        "  ('K3', 1, 10, 'I2', 'W2', 5, '2027-03-16', '2027-03-18', 'M1', NULL, NULL, 0, 10, 20, NULL, NULL, 10),"
+        "  ('K3', 2, 10, 'I1', 'W1', 5, '2027-03-16', '2027-03-18', 'C1', NULL, NULL, 0, 10, 20, NULL, NULL, 10);"
+        "INSERT INTO kvpcd006 VALUES ('M1', 0, '2027-03-17', 'K3', 1, 1, 10, 0, 'M', 1.0, 0, 1),"
+        "  ('C1', 0, '2027-03-17', 'K1', 2, 1, 10, 0, 'A', 1.0, 0, 1),"
+        "  ('M1', 0, '2027-03-18', 'K3', 1, 1, 10, 0, 'M', 1.0, 0, 2),"
+        "  ('C1', 0, '2027-03-17', 'K3', 2, 1, 10, 0, 'A', 1.0, 0, 1);");
+    ASSERT_TRUE(load.Succeeded()) << load.Failure();
+    PDOLEDBDatabase& database = *load.databaseP;
+    const struct
+    {
+        const wchar_t* kanbanId;
+        uint32_t seqNo;
+        const wchar_t* item;
+        const wchar_t* cell;
+        std::size_t schedules;
+    } cases[] = {
+        {L"K1", 1, L"I1", L"C1", 3}, {L"K2", 1, L"I2", L"M1", 1}, {L"K1", 2, L"I1", L"C1", 1},
+        {L"K3", 1, L"I2", L"M1", 2}, {L"K3", 2, L"I1", L"C1", 1},
+    };
+    for (const auto& c : cases)
+    {
+        auto* kanbanP = dynamic_cast<PDProductionKanban*>(database.FindKanban(c.kanbanId, c.seqNo));
+        ASSERT_NE(kanbanP, nullptr) << WideToUtf8(c.kanbanId) << "/" << c.seqNo;
+        EXPECT_EQ(kanbanP->GetItemP(), database.FindItem(c.item)) << WideToUtf8(c.kanbanId) << "/" << c.seqNo;
+        EXPECT_EQ(kanbanP->GetProductionCellP(), database.FindProductionCell(c.cell));
+        ASSERT_EQ(kanbanP->GetSchedulePV().size(), c.schedules) << WideToUtf8(c.kanbanId) << "/" << c.seqNo;
+        for (const PDSchedule* scheduleP : kanbanP->GetSchedulePV())
+        {
+            EXPECT_EQ(scheduleP->GetProductionCellP(), kanbanP->GetProductionCellP());
+            // On the multi-model cell, the line balance of the kanban's own item.
+            EXPECT_EQ(scheduleP->GetLineBalanceInfoP()->GetProductionCellP(), kanbanP->GetProductionCellP());
+            if (kanbanP->GetProductionCellP()->GetProductionCellType() == PD_MULTI_MODEL_CELL)
+            {
+                EXPECT_EQ(scheduleP->GetLineBalanceInfoP()->GetItemP(), kanbanP->GetItemP());
+            }
+        }
+    }
+}
+
 TEST(PDCOLEPlanningTest, RowsThatCannotBeLoadedEndTheLoadWithTheirMessage)
 {
     const struct
