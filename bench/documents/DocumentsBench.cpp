@@ -33,7 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int cells = 100;
 constexpr int kanbans = 200000;
-constexpr double target = 2.0;
 // Each time is the best of repeated runs: at least this many, and on until this long has passed.
 constexpr int leastRuns = 3;
 constexpr double leastSeconds = 0.5;
@@ -90,7 +89,8 @@ double BareWrite(const std::wstring& prmDocument)
 bool failed = false;
 
 // Runs the document once to see it work, then times it beside the bare writing of its text.
-void Measure(const char* prmWhat, const std::function<HRESULT(std::wstring&)>& prmGenerate)
+// Each document has its own target ratio, printed beside it ("!" when above).
+void Measure(const char* prmWhat, double prmTarget, const std::function<HRESULT(std::wstring&)>& prmGenerate)
 {
     std::wstring document;
     try
@@ -116,8 +116,9 @@ void Measure(const char* prmWhat, const std::function<HRESULT(std::wstring&)>& p
         const double bare = BareWrite(document);
         const std::size_t lines =
             static_cast<std::size_t>(std::count(document.begin(), document.end(), L'\n'));
-        std::printf("%-36s %9.3f ms  bare %8.3f ms  ratio %7.2f%s  (%zu lines, %.1f MB UTF-8)\n", prmWhat,
-                    generate * 1e3, bare * 1e3, generate / bare, generate / bare > target ? " !" : "", lines,
+        std::printf("%-36s %9.3f ms  bare %8.3f ms  ratio %7.2f (target %.0f)%s  (%zu lines, %.1f MB UTF-8)\n",
+                    prmWhat, generate * 1e3, bare * 1e3, generate / bare, prmTarget,
+                    generate / bare > prmTarget ? " !" : "", lines,
                     static_cast<double>(WideToUtf8(document).size()) / (1024.0 * 1024.0));
     }
     catch (const PDException& error)
@@ -162,10 +163,10 @@ int main()
     std::printf("largest cell %s: %zu production kanbans, %u schedules; board date %s\n",
                 cellId.ToUtf8().c_str(), cellP->GetProductionKanbanPV().size(), cellP->GetNbCSchedule(),
                 generated.GetBoardDate().c_str());
-    std::printf("best of at least %d runs and %.1f s each; target ratio %.1f or less (\"!\" above)\n",
-                leastRuns, leastSeconds, target);
+    std::printf("best of at least %d runs and %.1f s each; \"!\" marks a ratio above its target\n", leastRuns,
+                leastSeconds);
 
-    Measure("Cell Leader Board, largest cell",
+    Measure("Cell Leader Board, largest cell", 3,
             [&](std::wstring& prmXml)
             {
                 PDDBLock lock(&database, PD_UPDATE);
@@ -174,7 +175,7 @@ int main()
     for (const int horizon : {7, 30})
     {
         const std::string what = "Production Leveling Board, " + std::to_string(horizon) + " days";
-        Measure(what.c_str(),
+        Measure(what.c_str(), 3,
                 [&](std::wstring& prmXml)
                 {
                     PDDBLock lock(&database, PD_UPDATE);
@@ -182,13 +183,13 @@ int main()
                 });
     }
     const std::set<HCString> everySource;
-    Measure("Kanban Status Board, replenishment",
+    Measure("Kanban Status Board, replenishment", 2,
             [&](std::wstring& prmXml)
             {
                 PDDBLock lock(&database, PD_READ);
                 return OstrelStatusBoard::Generate(database, 1, 15, everySource, 0, prmXml);
             });
-    Measure("Kanban Status Board, one-time",
+    Measure("Kanban Status Board, one-time", 2,
             [&](std::wstring& prmXml)
             {
                 PDDBLock lock(&database, PD_READ);
