@@ -164,6 +164,10 @@ Variant ErpRecord::Answer(const ErpColumn& column) const
     switch (column.kind)
     {
     case ErpKind::Text:
+        if (const auto* text = std::get_if<std::string>(&value))
+        {
+            return ErpTextVariant(*text);
+        }
         return ErpTextVariant(ErpValueText(value));
     case ErpKind::Int:
         return Variant(static_cast<int32_t>(ErpValueInt(value)));
