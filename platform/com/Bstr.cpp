@@ -2,6 +2,7 @@
 
 #include "com/Utf.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -211,8 +212,42 @@ unsigned SysStringLen(BSTR text)
     return SysStringByteLen(text) / sizeof(OLECHAR);
 }
 
+namespace
+{
+// A text whose every unit is one UTF-16 unit (the basic plane, no lone surrogate) is copied unit by
+// unit into the string, without a UTF-16 temporary: nearly every text is such a one.
+template <class Unit> BSTR AllocUnits(std::basic_string_view<Unit> text)
+{
+    if (text.size() > std::numeric_limits<unsigned>::max())
+    {
+        return nullptr;
+    }
+    BSTR result = SysAllocStringLen(nullptr, static_cast<unsigned>(text.size()));
+    if (result != nullptr)
+    {
+        std::transform(text.begin(), text.end(), result, [](Unit u) { return static_cast<OLECHAR>(u); });
+    }
+    return result;
+}
+
+bool OneUtf16Unit(wchar_t w)
+{
+    const auto c = static_cast<uint32_t>(w);
+    return c < 0xD800 || (c > 0xDFFF && c < 0x10000);
+}
+
+bool Ascii(char c)
+{
+    return static_cast<unsigned char>(c) < 0x80;
+}
+} // namespace
+
 BSTR SysAllocWide(std::wstring_view text)
 {
+    if (std::all_of(text.begin(), text.end(), OneUtf16Unit))
+    {
+        return AllocUnits(text);
+    }
     const std::u16string utf16 = WideToUtf16(text);
     if (utf16.size() > std::numeric_limits<unsigned>::max())
     {
@@ -223,6 +258,10 @@ BSTR SysAllocWide(std::wstring_view text)
 
 BSTR SysAllocUtf8(std::string_view text)
 {
+    if (std::all_of(text.begin(), text.end(), Ascii))
+    {
+        return AllocUnits(text);
+    }
     return SysAllocWide(Utf8ToWide(text));
 }
 

@@ -27,7 +27,31 @@ ErpDatabase::ErpDatabase(const std::string& path, Open open) : path_(path)
 
 ErpDatabase::~ErpDatabase()
 {
+    kept_.clear();
     sqlite3_close_v2(db_);
+}
+
+ErpReusedStatement ErpDatabase::Reuse(const std::string& sql)
+{
+    auto found = kept_.find(sql);
+    if (found == kept_.end())
+    {
+        found = kept_.emplace(sql, std::make_unique<Kept>(db_, sql)).first;
+    }
+    else if (found->second->inUse)
+    {
+        return ErpReusedStatement(db_, sql);
+    }
+    return ErpReusedStatement(*found->second);
+}
+
+ErpReusedStatement::~ErpReusedStatement()
+{
+    if (kept_ != nullptr)
+    {
+        kept_->statement.Reset();
+        kept_->inUse = false;
+    }
 }
 
 void ErpDatabase::Exec(const std::string& sql)

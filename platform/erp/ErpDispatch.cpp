@@ -94,9 +94,16 @@ Variant ErpObjectVariant(IDispatch* object)
     return value;
 }
 
-Variant ErpTextVariant(const std::string& utf8)
+Variant ErpTextVariant(std::string_view utf8)
 {
-    return Variant(Utf8ToWide(utf8));
+    Variant value;
+    value.bstrVal = SysAllocUtf8(utf8);
+    if (value.bstrVal == nullptr)
+    {
+        ThrowComError(E_OUTOFMEMORY);
+    }
+    value.vt = VT_BSTR;
+    return value;
 }
 
 ErpDispatch::ErpDispatch(Lock lock, std::wstring source) : lock_(std::move(lock)), source_(std::move(source))

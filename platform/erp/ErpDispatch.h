@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ using ErpMembers = std::vector<ErpMember>;
 
 // A result value holding an object (VT_DISPATCH), or VT_EMPTY for none.
 Variant ErpObjectVariant(IDispatch* object);
-Variant ErpTextVariant(const std::string& utf8);
+// A text result (VT_BSTR) of UTF-8.
+Variant ErpTextVariant(std::string_view utf8);
 
 class ErpDispatch : public ComObject<IDispatch, ISupportErrorInfo>
 {

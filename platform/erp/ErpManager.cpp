@@ -261,7 +261,8 @@ std::vector<ComPtr<IDispatch>> ErpManager::Page(const std::string& select, const
     std::vector<ComPtr<IDispatch>> page;
     const auto run = [&](const std::string& sql, const std::vector<ErpValue>& values, size_t equal)
     {
-        ErpStatement statement = Database().Prepare(sql);
+        ErpReusedStatement reused = Database().Reuse(sql);
+        ErpStatement& statement = reused.get();
         int index = 1;
         for (const ErpValue& value : values)
         {

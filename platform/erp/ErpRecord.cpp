@@ -112,8 +112,8 @@ ErpRecord::ErpRecord(const ErpEntity& entity, ErpRow values, Lock lock, std::wst
 
 ErpRecord::ErpRecord(const ErpEntity& entity, ErpRow values, Lock lock, std::wstring source,
                      std::string extra, const ErpMembers& members, ErpManager* writer)
-    : ErpDispatch(std::move(lock), std::move(source)), entity_(entity), fetched_(values),
-      values_(std::move(values)), extra_(std::move(extra)), members_(members), writer_(writer)
+    : ErpDispatch(std::move(lock), std::move(source)), entity_(entity), fetched_(std::move(values)),
+      extra_(std::move(extra)), members_(members), writer_(writer)
 {
 }
 
@@ -132,7 +132,11 @@ void ErpRecord::Set(const ErpSetter& setter, ErpCall& call)
     }
     ErpValue value = SetterValue(entity_, setter, call, fetched_);
     writer_->Pending().Set(entity_, fetched_, setter.column, value);
-    values_[entity_.IndexOf(setter.column)] = std::move(value);
+    if (!edited_)
+    {
+        edited_ = std::make_unique<ErpRow>(fetched_);
+    }
+    (*edited_)[entity_.IndexOf(setter.column)] = std::move(value);
     if (setter.answersStatus)
     {
         call.result = Variant(int32_t{0});
@@ -155,10 +159,15 @@ ErpMembers ErpRecord::WritableMembers(const ErpEntity& entity)
 
 Variant ErpRecord::Answer(const ErpColumn& column) const
 {
-    const ErpValue& value = values_[static_cast<size_t>(&column - entity_.columns.data())];
+    const ErpRow& values = Values();
+    const ErpValue& value = values[static_cast<size_t>(&column - entity_.columns.data())];
     switch (column.kind)
     {
     case ErpKind::Text:
+        if (const auto* text = std::get_if<std::string>(&value))
+        {
+            return ErpTextVariant(*text);
+        }
         return ErpTextVariant(ErpValueText(value));
     case ErpKind::Int:
         return Variant(static_cast<int32_t>(ErpValueInt(value)));
@@ -168,7 +177,7 @@ Variant ErpRecord::Answer(const ErpColumn& column) const
     {
         const double stored = ErpValueReal(value);
         const ErpColumn* unit = entity_.Find("tunt");
-        const bool minutes = unit != nullptr && ErpValueInt(values_[entity_.IndexOf("tunt")]) == 20;
+        const bool minutes = unit != nullptr && ErpValueInt(values[entity_.IndexOf("tunt")]) == 20;
         return Variant(minutes ? stored / 60.0 : stored);
     }
     case ErpKind::Date:

@@ -8,6 +8,8 @@
 #include "erp/ErpDispatch.h"
 #include "erp/ErpValue.h"
 
+#include <memory>
+
 class ErpManager;
 
 class ErpRecord : public ErpDispatch
@@ -19,8 +21,8 @@ public:
               ErpManager* writer = nullptr);
 
     const ErpEntity& Entity() const { return entity_; }
-    const ErpRow& Values() const { return values_; }
-    const ErpValue& Value(std::string_view column) const { return values_[entity_.IndexOf(column)]; }
+    const ErpRow& Values() const { return edited_ ? *edited_ : fetched_; }
+    const ErpValue& Value(std::string_view column) const { return Values()[entity_.IndexOf(column)]; }
 
     // The value of one column as its getter answers it.
     Variant Answer(const ErpColumn& column) const;
@@ -40,7 +42,8 @@ private:
 
     const ErpEntity& entity_;
     const ErpRow fetched_; // as read: what the manager's check compares with
-    ErpRow values_;
+    // The values with the setters' edits, made at the first edit: most records are only read.
+    std::unique_ptr<ErpRow> edited_;
     std::string extra_;
     const ErpMembers& members_;
     ComPtr<ErpManager> writer_;

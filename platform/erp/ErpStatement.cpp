@@ -73,6 +73,12 @@ void ErpStatement::Run()
     }
 }
 
+void ErpStatement::Reset()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
 int ErpStatement::ColumnCount() const
 {
     return sqlite3_column_count(stmt_);

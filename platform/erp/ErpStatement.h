@@ -29,6 +29,8 @@ public:
     bool Step();
     // Steps to the end.
     void Run();
+    // Back before the first row, every parameter unbound: ready to run again.
+    void Reset();
 
     int ColumnCount() const;
     bool IsNull(int column) const;

@@ -6,16 +6,43 @@
 namespace
 {
 
-std::string Format(int64_t seconds, const char* format)
+// Every text is written digit by digit: the loads format a date of every record they read, and a
+// formatted print is most of what that costs.
+void PutDigits(char* out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i)
+    {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+std::string Format(int64_t seconds, char separator)
 {
     const auto time = static_cast<time_t>(seconds);
     struct tm parts
     {
     };
     gmtime_r(&time, &parts);
-    char text[64];
-    std::snprintf(text, sizeof text, format, parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                  parts.tm_hour, parts.tm_min, parts.tm_sec);
+    const int year = parts.tm_year + 1900;
+    if (year < 0 || year > 9999)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d%c%02d%c%02d %02d:%02d:%02d", year, separator, parts.tm_mon + 1,
+                      separator, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+        return text;
+    }
+    std::string text(19, ' ');
+    PutDigits(&text[0], year, 4);
+    text[4] = separator;
+    PutDigits(&text[5], parts.tm_mon + 1, 2);
+    text[7] = separator;
+    PutDigits(&text[8], parts.tm_mday, 2);
+    PutDigits(&text[11], parts.tm_hour, 2);
+    text[13] = ':';
+    PutDigits(&text[14], parts.tm_min, 2);
+    text[16] = ':';
+    PutDigits(&text[17], parts.tm_sec, 2);
     return text;
 }
 
@@ -78,12 +105,12 @@ std::optional<int64_t> Parse(std::string_view text, char separator)
 
 std::string ErpTime::FormatSlashed(int64_t seconds)
 {
-    return Format(seconds, "%04d/%02d/%02d %02d:%02d:%02d");
+    return Format(seconds, '/');
 }
 
 std::string ErpTime::FormatStored(int64_t seconds)
 {
-    return Format(seconds, "%04d-%02d-%02d %02d:%02d:%02d");
+    return Format(seconds, '-');
 }
 
 std::optional<int64_t> ErpTime::ParseSlashed(std::string_view text)
@@ -104,7 +131,9 @@ std::optional<std::string> ErpTime::DayOf(std::string_view text)
     {
         return std::nullopt;
     }
-    char result[48];
-    std::snprintf(result, sizeof result, "%04d-%02d-%02d", year, month, day);
-    return std::string(result);
+    // Four, two and two digits read: the day is those digits as they stand.
+    std::string result(text.substr(0, 10));
+    result[4] = '-';
+    result[7] = '-';
+    return result;
 }

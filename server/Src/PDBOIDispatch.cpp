@@ -8,6 +8,8 @@
 #include "com/ProgId.h"
 #include "com/Utf.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace
@@ -47,14 +49,18 @@ Variant Converted(Variant prmValue, VARTYPE prmType)
 }
 } // namespace
 
-HRESULT PDBOIDispatch::TryInvoke(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags,
-                                 const std::vector<Variant>& prmArgs, Variant& prmResult, ComError* prmErrorP)
+namespace
+{
+// One Invoke; a failure's error is built only when it is asked for (prmErrorP), since building it
+// formats the code's message and every successful read would pay for it otherwise.
+HRESULT InvokeOnce(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags, const std::vector<Variant>& prmArgs,
+                   Variant& prmResult, std::optional<ComError>* prmErrorP)
 {
     prmResult.Clear();
     if (prmObjectP == nullptr)
     {
         if (prmErrorP != nullptr)
-            *prmErrorP = ComError(E_POINTER);
+            prmErrorP->emplace(E_POINTER);
         return E_POINTER;
     }
     // Dispatch arguments stand in reverse order.
@@ -68,18 +74,30 @@ HRESULT PDBOIDispatch::TryInvoke(IDispatch* prmObjectP, DISPID prmId, uint16_t p
     const HRESULT hr = prmObjectP->Invoke(prmId, GUID_NULL, LOCALE_SYSTEM_DEFAULT, prmFlags, &params,
                                           prmResult.Out(), &exception, &argErr);
     if (FAILED(hr) && prmErrorP != nullptr)
-        *prmErrorP = ErrorOfCall(hr, exception);
+        prmErrorP->emplace(ErrorOfCall(hr, exception));
     FreeException(exception);
     return FAILED(hr) && hr == DISP_E_EXCEPTION && exception.scode != 0 ? exception.scode : hr;
+}
+} // namespace
+
+HRESULT PDBOIDispatch::TryInvoke(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags,
+                                 const std::vector<Variant>& prmArgs, Variant& prmResult, ComError* prmErrorP)
+{
+    std::optional<ComError> error;
+    const HRESULT hr = InvokeOnce(prmObjectP, prmId, prmFlags, prmArgs, prmResult,
+                                  prmErrorP != nullptr ? &error : nullptr);
+    if (error)
+        *prmErrorP = std::move(*error);
+    return hr;
 }
 
 Variant PDBOIDispatch::Invoke(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags,
                               const std::vector<Variant>& prmArgs)
 {
     Variant result;
-    ComError error(S_OK);
-    if (FAILED(TryInvoke(prmObjectP, prmId, prmFlags, prmArgs, result, &error)))
-        throw error;
+    std::optional<ComError> error;
+    if (FAILED(InvokeOnce(prmObjectP, prmId, prmFlags, prmArgs, result, &error)))
+        throw std::move(*error);
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "com/Bstr.h"
+#include "com/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,25 @@ TEST(Bstr, LengthCountsUtf16UnitsAndConversionsRoundTrip)
     EXPECT_EQ(BstrToUtf8(text), utf8);
     EXPECT_EQ(BstrToWide(text), L"Zelle \u00E9 \U0001F600");
     SysFreeString(text);
+}
+
+// Texts of one unit a character are copied directly, the others converted: both give the units of
+// the full conversion.
+TEST(Bstr, EveryKindOfTextGivesTheUnitsOfTheFullConversion)
+{
+    const std::wstring lone(1, static_cast<wchar_t>(0xDC00));
+    for (const std::wstring& wide : {std::wstring(), std::wstring(L"L-BRK100"), std::wstring(L"\u00E9\u20AC\uFFFD"),
+                                     std::wstring(L"a\U0001F600b"), L"x" + lone})
+    {
+        SCOPED_TRACE(WideToUtf8(wide));
+        const std::u16string expected = WideToUtf16(wide);
+        for (BSTR text : {SysAllocWide(wide), SysAllocUtf8(WideToUtf8(wide))})
+        {
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(std::u16string(text, SysStringLen(text)), expected);
+            SysFreeString(text);
+        }
+    }
 }
 
 TEST(BStrOwner, TransfersOwnership)

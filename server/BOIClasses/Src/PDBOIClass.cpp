@@ -55,6 +55,18 @@ HCString PDBOIClass::KeyText(const HCString& prmKanbanId, int32_t prmSeqNo)
 
 void PDBOIClass::LoadAllObjects()
 {
+    struct Loading
+    {
+        PDBOIClass& loader;
+        explicit Loading(PDBOIClass& prmLoader) : loader(prmLoader) { loader.loading_ = true; }
+        ~Loading()
+        {
+            loader.loading_ = false;
+            loader.lastCell_.Forget();
+            loader.lastItem_.Forget();
+            loader.lastKanban_.Forget();
+        }
+    } loading(*this);
     BeginLoad();
     HandBusComponent();
     const ComPtr<IDispatch> enumerationP = PDBOIDispatch::Object(managerP_.get(), queryId_, QueryArguments());
@@ -139,9 +151,27 @@ HCDateTimeEx PDBOIClass::ReadDateTime(IDispatch* prmRecordP, DISPID prmId) const
 
 // ---- Partners
 
+PDProductionCell* PDBOIClass::FindProductionCell(const HCString& prmCode) const
+{
+    const auto lookup = [&] { return GetDatabaseP()->FindProductionCell(prmCode); };
+    return loading_ ? lastCell_.Find(prmCode, 0, lookup) : lookup();
+}
+
+PDItem* PDBOIClass::FindItem(const HCString& prmCode) const
+{
+    const auto lookup = [&] { return GetDatabaseP()->FindItem(prmCode); };
+    return loading_ ? lastItem_.Find(prmCode, 0, lookup) : lookup();
+}
+
+PDKanban* PDBOIClass::FindKanban(const HCString& prmKanbanId, uint32_t prmSeqNo) const
+{
+    const auto lookup = [&] { return GetDatabaseP()->FindKanban(prmKanbanId, prmSeqNo); };
+    return loading_ ? lastKanban_.Find(prmKanbanId, prmSeqNo, lookup) : lookup();
+}
+
 PDProductionCell* PDBOIClass::RequireProductionCell(const HCString& prmCode) const
 {
-    PDProductionCell* cellP = GetDatabaseP()->FindProductionCell(prmCode);
+    PDProductionCell* cellP = FindProductionCell(prmCode);
     if (cellP == nullptr)
         throw PDException(PD_E_CELL_NOT_FOUND, prmCode);
     return cellP;
@@ -149,7 +179,7 @@ PDProductionCell* PDBOIClass::RequireProductionCell(const HCString& prmCode) con
 
 PDItem* PDBOIClass::RequireItem(const HCString& prmCode) const
 {
-    PDItem* itemP = GetDatabaseP()->FindItem(prmCode);
+    PDItem* itemP = FindItem(prmCode);
     if (itemP == nullptr)
         throw PDException(PD_E_ITEM_NOT_FOUND, prmCode);
     return itemP;
@@ -157,8 +187,7 @@ PDItem* PDBOIClass::RequireItem(const HCString& prmCode) const
 
 PDItem* PDBOIClass::FindOrLoadItem(const HCString& prmCode) const
 {
-    PDDatabase* databaseP = GetDatabaseP();
-    if (PDItem* itemP = databaseP->FindItem(prmCode))
+    if (PDItem* itemP = FindItem(prmCode))
         return itemP;
     PDMeta* metaP = GetMetaP();
     auto* itemsP = metaP != nullptr ? dynamic_cast<PDBOIItem*>(metaP->GetClassP(PD_CLASS_ITEM)) : nullptr;

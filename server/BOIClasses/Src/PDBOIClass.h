@@ -14,6 +14,7 @@
 // line. A class without a description answers an empty change list.
 #include "PDBOIDispatch.h"
 #include "PDClass.h"
+#include "PDLastFound.h"
 #include "PDNotification.h"
 
 #include "com/ComPtr.h"
@@ -258,6 +259,11 @@ protected:
     PDProductionCell* RequireProductionCell(const HCString& prmCode) const;
     PDItem* RequireItem(const HCString& prmCode) const;
     PDCalendar* RequireCalendar(const HCString& prmCode) const;
+    // The model's lookups; while the class loads each remembers what the record before found (the
+    // records of one cell, item or kanban mostly follow each other).
+    PDProductionCell* FindProductionCell(const HCString& prmCode) const;
+    PDItem* FindItem(const HCString& prmCode) const;
+    PDKanban* FindKanban(const HCString& prmKanbanId, uint32_t prmSeqNo) const;
     // The item of the code; one the model lacks is loaded from the ERP first (PDBOIItem::LoadItem:
     // 0x800C0103 with the code when the ERP does not know it either).
     PDItem* FindOrLoadItem(const HCString& prmCode) const;
@@ -309,4 +315,9 @@ private:
     DISPID queryId_;
     DISPID endId_;
     ComPtr<IDispatch> managerP_;
+    // Set only during LoadAllObjects: outside it a notification may remove what a lookup found.
+    bool loading_ = false;
+    mutable PDLastFound<PDProductionCell> lastCell_;
+    mutable PDLastFound<PDItem> lastItem_;
+    mutable PDLastFound<PDKanban> lastKanban_;
 };

@@ -41,7 +41,6 @@ void PDBOIProductionKanban::LoadRecord(IDispatch* prmRecordP)
 
 bool PDBOIProductionKanban::CopyFromTRV(PDProductionKanban* prmKanbanP, IDispatch* prmRecordP)
 {
-    PDDatabase* databaseP = GetDatabaseP();
     const HCString kanbanId = PDBOIDispatch::Text(prmRecordP, 116);
     const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, 147);
     PDItem* itemP = RequireItem(PDBOIDispatch::Text(prmRecordP, 163));
@@ -62,7 +61,7 @@ bool PDBOIProductionKanban::CopyFromTRV(PDProductionKanban* prmKanbanP, IDispatc
     const int32_t parentSeqNo = PDBOIDispatch::Long(prmRecordP, 215);
     const int32_t policy = PDBOIDispatch::Long(prmRecordP, 198);
     const HCString cellCode = PDBOIDispatch::Text(prmRecordP, 150);
-    PDProductionCell* cellP = databaseP->FindProductionCell(cellCode);
+    PDProductionCell* cellP = FindProductionCell(cellCode);
     // Only a no-fill kanban may lack its cell.
     if (cellP == nullptr && category != PD_CAT_NO_FILL)
         throw PDException(

@@ -63,7 +63,7 @@ void PDBOISchedule::LoadRecord(IDispatch* prmRecordP)
     const HCString kanbanId = PDBOIDispatch::Text(prmRecordP, 107);
     const int32_t kanbanSeqNo = PDBOIDispatch::Long(prmRecordP, 122);
     auto* kanbanP = dynamic_cast<PDProductionKanban*>(
-        GetDatabaseP()->FindKanban(kanbanId, static_cast<uint32_t>(kanbanSeqNo)));
+        FindKanban(kanbanId, static_cast<uint32_t>(kanbanSeqNo)));
     if (kanbanP == nullptr)
     {
         PDTimer().LogElapsed(L"Unknown Kanban Error from LoadAllObjects Function in PDBOISchedule", 2, true);
@@ -85,7 +85,7 @@ bool PDBOISchedule::CopyFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
     PDProductionCell* cellP = RequireProductionCell(cellCode);
     const HCDateEx date = ReadDate(prmRecordP, 138);
     auto* kanbanP = dynamic_cast<PDProductionKanban*>(
-        GetDatabaseP()->FindKanban(kanbanId, static_cast<uint32_t>(kanbanSeqNo)));
+        FindKanban(kanbanId, static_cast<uint32_t>(kanbanSeqNo)));
     if (kanbanP == nullptr)
     {
         PDTimer().LogElapsed(L"Unknown Kanban Error from CopyFromTRV Function in PDBOISChecule", 2, true);

@@ -66,9 +66,9 @@ void PDCOLEClass::LoadAllObjects()
                                         : &GetOLEDBDatabaseP()->GetLoadedKeys(tableName_)};
     columns_.clear();
     nextColumn_ = 0;
-    lastCell_ = {};
-    lastItem_ = {};
-    lastKanban_ = {};
+    lastCell_.Forget();
+    lastItem_.Forget();
+    lastKanban_.Forget();
     BeginLoad();
     ForEachRow(*recordsetP,
                [this](ADODB::Fields& prmFields)

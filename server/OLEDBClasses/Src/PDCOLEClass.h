@@ -12,6 +12,7 @@
 // with the table, the column and the row's key beside the conversion's own error.
 #include "PDClass.h"
 #include "PDException.h"
+#include "PDLastFound.h"
 
 #include "com/Variant.h"
 #include "halcyn/HCDateEx.h"
@@ -174,26 +175,6 @@ private:
         int keyPart;
     };
     const ColumnSlot& Column(const wchar_t* prmColumn) const;
-    // The answer of the last lookup by this code and number; none before the first in a load.
-    template <class T> struct LastFound
-    {
-        bool found = false;
-        HCString code;
-        uint32_t number = 0;
-        T* objP = nullptr;
-
-        template <class Lookup> T* Find(const HCString& prmCode, uint32_t prmNumber, Lookup prmLookup)
-        {
-            if (!found || number != prmNumber || !(code == prmCode))
-            {
-                objP = prmLookup();
-                code = prmCode;
-                number = prmNumber;
-                found = true;
-            }
-            return objP;
-        }
-    };
     // The column's text as the row holds it, without a VARIANT; false for any value that is not text.
     bool TextOf(const wchar_t* prmColumn, HCString& prmText) const;
     // The date of a column by the date rules (ToDate).
@@ -221,9 +202,9 @@ private:
     mutable std::vector<ColumnSlot> columns_;
     mutable std::size_t nextColumn_ = 0;
     // The indexes do not change while a table loads; the answers are dropped when the next starts.
-    mutable LastFound<PDProductionCell> lastCell_;
-    mutable LastFound<PDItem> lastItem_;
-    mutable LastFound<PDKanban> lastKanban_;
+    mutable PDLastFound<PDProductionCell> lastCell_;
+    mutable PDLastFound<PDItem> lastItem_;
+    mutable PDLastFound<PDKanban> lastKanban_;
     // The column the row read last: the one whose value a failing conversion came from.
     mutable const wchar_t* lastColumn_ = nullptr;
     // The key columns' values as the current row read them (UTF-8), so the key costs no second read.
