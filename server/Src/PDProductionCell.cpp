@@ -54,7 +54,8 @@ bool KanbanItemHasCode(const PDSchedule* prmScheduleP, const HCString& prmItemCo
 // Under an open scope, what the held lookups found for the day and code, the find run once;
 // without one, the find itself.
 template <class Found, class Key, class Hash, class Find>
-Found* Held(int prmScopes, std::unordered_map<Key, Found*, Hash>& prmHeld, const Key& prmKey, const Find& prmFind)
+Found* Held(int prmScopes, std::unordered_map<Key, Found*, Hash>& prmHeld, const Key& prmKey,
+            const Find& prmFind)
 {
     if (prmScopes == 0)
         return prmFind();
