@@ -22,6 +22,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -35,7 +36,9 @@ constexpr int cells = 100;
 constexpr int kanbans = 200000;
 // Each time is the best of repeated runs: at least this many, and on until this long has passed.
 constexpr int leastRuns = 3;
-constexpr double leastSeconds = 0.5;
+double leastSeconds = 0.5;
+// Only the documents whose name starts so are measured (all when empty), e.g. to profile one alone.
+std::string only;
 
 // The best time of one run of the work, in seconds.
 double Best(const std::function<void()>& prmWork)
@@ -92,6 +95,8 @@ bool failed = false;
 // Each document has its own target ratio, printed beside it ("!" when above).
 void Measure(const char* prmWhat, double prmTarget, const std::function<HRESULT(std::wstring&)>& prmGenerate)
 {
+    if (std::string(prmWhat).rfind(only, 0) != 0)
+        return;
     std::wstring document;
     try
     {
@@ -143,8 +148,14 @@ PDProductionCell* LargestCell(PDDatabase& prmDatabase)
 }
 } // namespace
 
-int main()
+// bench_documents [name start [seconds]]: the documents whose name starts so, each timed for at
+// least that long; a long time gives a profiler enough of one document's writing.
+int main(int argc, char** argv)
 {
+    if (argc > 1)
+        only = argv[1];
+    if (argc > 2)
+        leastSeconds = std::atof(argv[2]);
     // The heap keeps what is freed, as a long-running server's heap does, so that each run after the
     // first measures the writing rather than the kernel handing out fresh pages, which on some
     // machines costs many times the writing itself.

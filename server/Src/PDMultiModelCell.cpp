@@ -39,7 +39,7 @@ PDLineBalanceInfo* PDMultiModelCell::GetEffectiveLineBalanceInfo(const HCDateEx&
 {
     if (!PD_ASSERT(prmItemP != 0))
         return nullptr;
-    return ChooseLineBalance(prmDate, &prmItemP->GetCode());
+    return ChooseLineBalance(prmDate, prmItemP);
 }
 
 void PDMultiModelCell::SortLineBalances()

@@ -53,17 +53,16 @@ bool KanbanItemHasCode(const PDSchedule* prmScheduleP, const HCString& prmItemCo
 
 // Under an open scope, what the held lookups found for the day and code, the find run once;
 // without one, the find itself.
-template <class Found, class Find>
-Found* Held(int prmScopes, std::map<HCDateEx, std::unordered_map<std::wstring, Found*>>& prmHeld,
-            const HCDateEx& prmDate, const HCString& prmCode, const Find& prmFind)
+template <class Found, class Key, class Hash, class Find>
+Found* Held(int prmScopes, std::unordered_map<Key, Found*, Hash>& prmHeld, const Key& prmKey,
+            const Find& prmFind)
 {
     if (prmScopes == 0)
         return prmFind();
-    auto& ofDay = prmHeld[prmDate];
-    if (auto pos = ofDay.find(prmCode.str()); pos != ofDay.end())
+    if (auto pos = prmHeld.find(prmKey); pos != prmHeld.end())
         return pos->second;
     Found* foundP = prmFind();
-    ofDay.emplace(prmCode.str(), foundP);
+    prmHeld.emplace(prmKey, foundP);
     return foundP;
 }
 
@@ -324,7 +323,7 @@ PDCellAssignments* PDProductionCell::GetCellAssignments(const HCDateEx& prmDate,
     if (!PD_ASSERT(prmItemP))
         return nullptr;
     const HCString& code = prmItemP->GetCode();
-    return Held(lookupScopes_, heldAssignments_, prmDate, code,
+    return Held(lookupScopes_, heldAssignments_, HeldKey{prmItemP, prmDate.GetDayNumber()},
                 [&]
                 {
                     return PDRelation::FindActive(AssignmentsToRead(code),
@@ -673,19 +672,19 @@ bool PDProductionCell::HasKanbanChangedSince(const HCDateTimeEx& prmStamp) const
                                   { return prmKanbanP->GetLastUpdate() > prmStamp; }) != nullptr;
 }
 
-PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
-                                                       const HCString* prmItemCodeP) const
+PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate, const PDItem* prmItemP) const
 {
+    const HCString* itemCodeP = prmItemP != nullptr ? &prmItemP->GetCode() : nullptr;
     auto ofItem = [&](const PDLineBalanceInfo* prmLineBalanceP)
     {
-        if (prmItemCodeP == nullptr)
+        if (itemCodeP == nullptr)
             return true;
         if (prmLineBalanceP->GetItemP() == nullptr)
         {
             LogAssertion(L"*iterLB != NULL && (*iterLB)->GetItemP() != NULL", PD_SOURCE, __LINE__);
             return false;
         }
-        return SameCode(prmLineBalanceP->GetItemP()->GetCode(), *prmItemCodeP);
+        return SameCode(prmLineBalanceP->GetItemP()->GetCode(), *itemCodeP);
     };
 
     // What the day's scheduled work runs at, once the day's capacity is built, holds over staffing.
@@ -709,7 +708,7 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
             {
                 PDLineBalanceInfo* lineBalanceP = givenBy(scheduleP);
                 if (lineBalanceP != nullptr &&
-                    (prmItemCodeP == nullptr || KanbanItemHasCode(scheduleP, *prmItemCodeP)))
+                    (itemCodeP == nullptr || KanbanItemHasCode(scheduleP, *itemCodeP)))
                     return lineBalanceP;
             }
         }
@@ -729,11 +728,11 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
                 if (itemP != nullptr)
                     held.byCode.try_emplace(itemP->GetCode().str(), lineBalanceP);
             }
-            if (prmItemCodeP == nullptr && held.anyP != nullptr)
+            if (itemCodeP == nullptr && held.anyP != nullptr)
                 return held.anyP;
-            if (prmItemCodeP != nullptr)
+            if (itemCodeP != nullptr)
             {
-                if (auto pos = held.byCode.find(prmItemCodeP->str()); pos != held.byCode.end())
+                if (auto pos = held.byCode.find(itemCodeP->str()); pos != held.byCode.end())
                     return pos->second;
             }
         }
@@ -743,7 +742,7 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
     auto byStaffing = [&]() -> PDLineBalanceInfo*
     {
         const std::span<PDLineBalanceInfo* const> candidates =
-            prmItemCodeP != nullptr ? LineBalancesToRead(*prmItemCodeP) : lineBalancePV_;
+            itemCodeP != nullptr ? LineBalancesToRead(*itemCodeP) : lineBalancePV_;
         const PDResources* resourcesP = GetEffectiveResources(prmDate);
         if (resourcesP == nullptr)
             return nullptr;
@@ -770,16 +769,16 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate,
         return PDRelation::FindActive(candidates, [&](const PDLineBalanceInfo* prmLineBalanceP)
                                       { return ofItem(prmLineBalanceP) && prmLineBalanceP->IsDefault(); });
     };
-    if (lookupScopes_ > 0 && prmItemCodeP == nullptr)
+    if (lookupScopes_ > 0 && itemCodeP == nullptr)
     {
         auto [pos, added] = heldAnyLineBalances_.try_emplace(prmDate, nullptr);
         if (added)
             pos->second = byStaffing();
         return pos->second;
     }
-    if (prmItemCodeP == nullptr)
+    if (itemCodeP == nullptr)
         return byStaffing();
-    return Held(lookupScopes_, heldLineBalances_, prmDate, *prmItemCodeP, byStaffing);
+    return Held(lookupScopes_, heldLineBalances_, HeldKey{prmItemP, prmDate.GetDayNumber()}, byStaffing);
 }
 
 void PDProductionCell::WriteDumpLine(std::wostream& prmStream) const

@@ -103,8 +103,10 @@ bool PDProductionKanban::RemoveSchedule(PDSchedule* prmScheduleP, const bool& al
 
 PDSchedule* PDProductionKanban::GetEffectivePDSchedule(const bool& prmThrow) const
 {
-    if (PDRelation::FindActive(schedulePV_, AnySchedule) == nullptr && !onHold_ &&
-        !IsBelowPrecision(GetRemainingQty()))
+    // The open schedule first: nearly every kanban has one, and then its list is read only once.
+    PDSchedule* openP = PDRelation::FindActive(schedulePV_, IsOpenSchedule);
+    if (openP == nullptr && !onHold_ && !IsBelowPrecision(GetRemainingQty()) &&
+        PDRelation::FindActive(schedulePV_, AnySchedule) == nullptr)
     {
         if (prmThrow)
             throw PDException(PD_E_QUANTITY_WITHOUT_SCHEDULE, GetKeyText());
@@ -114,7 +116,7 @@ PDSchedule* PDProductionKanban::GetEffectivePDSchedule(const bool& prmThrow) con
                 HCString::Formatted(L"Production Kanban with No Schedule In PD: %s", GetKeyText().c_str()),
                 2);
     }
-    return PDRelation::FindActive(schedulePV_, IsOpenSchedule);
+    return openP;
 }
 
 bool PDProductionKanban::IsSchedulable(const PDSchedule* prmScheduleP) const

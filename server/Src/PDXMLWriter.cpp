@@ -348,13 +348,23 @@ PDXMLWriter& PDXMLWriter::Decimals(Literal prmName, double prmValue, int prmDeci
     return *this;
 }
 
+wchar_t* PDXMLWriter::DateText(wchar_t* prmOut, int64_t prmDays)
+{
+    if (prmDays != lastDay_)
+    {
+        lastDayLength_ = static_cast<std::size_t>(WriteDate(lastDayText_, prmDays) - lastDayText_);
+        lastDay_ = prmDays;
+    }
+    return std::wmemcpy(prmOut, lastDayText_, lastDayLength_) + lastDayLength_;
+}
+
 PDXMLWriter& PDXMLWriter::Date(Literal prmName, const HCDateEx& prmValue)
 {
     // A year of up to ten digits and its sign, two of month and day, two slashes, the quote.
     wchar_t* out = Value(prmName, 18);
     if (!IsNoDate(prmValue))
     {
-        out = WriteDate(out, prmValue.GetDayNumber());
+        out = DateText(out, prmValue.GetDayNumber());
     }
     EndValue(out);
     return *this;
@@ -375,7 +385,7 @@ PDXMLWriter& PDXMLWriter::DateTime(Literal prmName, const HCDateTimeEx& prmValue
             rest += 86400;
             --days;
         }
-        out = WriteDate(out, days);
+        out = DateText(out, days);
         *out++ = L' ';
         TwoDigits(out, static_cast<int>(rest / 3600));
         *out++ = L':';

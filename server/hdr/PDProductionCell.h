@@ -184,9 +184,9 @@ public:
     bool HasKanbanChangedSince(const HCDateTimeEx& prmStamp) const;
 
 protected:
-    // The line-balance choice of GetEffectiveLineBalanceInfo; with an item code, only line
-    // balances of an item of that code take part.
-    PDLineBalanceInfo* ChooseLineBalance(const HCDateEx& prmDate, const HCString* prmItemCodeP) const;
+    // The line-balance choice of GetEffectiveLineBalanceInfo; with an item, only line balances of
+    // an item of its code take part.
+    PDLineBalanceInfo* ChooseLineBalance(const HCDateEx& prmDate, const PDItem* prmItemP) const;
 
 private:
     HCString code_;
@@ -204,10 +204,25 @@ private:
     std::map<HCDateEx, HCDateTimeEx> dayTimeStamps_;
     std::map<HCDateEx, PDDayBooking> dayBookings_;
     HCPointerVector<PDLineBalanceInfo> lineBalancePV_;
-    // What the lookups found under the open scopes, by day and item code. Hashed: a board looks up
-    // hundreds of codes of one length and head, which a tree would compare over and over.
+    // What the lookups found under the open scopes, by day and item. An item answers as its code
+    // does, and nothing changes its code under a scope; keyed by the item itself, a lookup hashes
+    // two numbers instead of a code and its day's tree, and keeps no copy of the code.
+    struct HeldKey
+    {
+        const PDItem* itemP;
+        int32_t day;
+        bool operator==(const HeldKey&) const = default;
+    };
+    struct HeldKeyHash
+    {
+        std::size_t operator()(const HeldKey& prmKey) const
+        {
+            return std::hash<const PDItem*>()(prmKey.itemP) ^
+                   (static_cast<std::size_t>(static_cast<uint32_t>(prmKey.day)) * 0x9E3779B97F4A7C15ull);
+        }
+    };
     template <class Found>
-    using HeldLookups = std::map<HCDateEx, std::unordered_map<std::wstring, Found*>>;
+    using HeldLookups = std::unordered_map<HeldKey, Found*, HeldKeyHash>;
     mutable int lookupScopes_ = 0;
     mutable HeldLookups<PDCellAssignments> heldAssignments_;
     mutable HeldLookups<PDLineBalanceInfo> heldLineBalances_;

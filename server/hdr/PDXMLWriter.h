@@ -139,6 +139,9 @@ private:
     PDXMLWriter& Decimals(Literal prmName, double prmValue, int prmDecimals);
     void Ascii(const char* prmBegin, const char* prmEnd);
     void EscapedValue(const std::wstring& prmValue, std::size_t prmLength);
+    // "%Y/%m/%d" of the day number. A board writes few distinct days over and over (the board
+    // date, a horizon's days), so the last one's text is kept and copied instead of converted.
+    wchar_t* DateText(wchar_t* prmOut, int64_t prmDays);
 
     std::wstring root_;
     // The buffer: the text is its first used_ characters, the rest is room written over next. Writing
@@ -147,4 +150,7 @@ private:
     std::size_t used_ = 0;
     HCString timeStamp_;
     SizeHint* hintP_ = nullptr;
+    int64_t lastDay_ = INT64_MIN;
+    std::size_t lastDayLength_ = 0;
+    wchar_t lastDayText_[20] = {};
 };

@@ -214,6 +214,32 @@ TEST(PDXMLWriter, ValuesAgreeWithTheModelsFormatters)
     }
 }
 
+// One writer meets the same day again and again and then another: each date and time carries its
+// own day, never the one written before it.
+TEST(PDXMLWriter, EachDateOfALineIsItsOwnDay)
+{
+    PDXMLWriter writer;
+    std::wstring expected;
+    const int64_t base = 1709802309;
+    // Seconds: the same day twice, the day before, a time at the last second of that day, the first
+    // day again at midnight, a day far off, the day before 1970.
+    for (const int64_t seconds : {base, base + 60, base - 86400, base - (base % 86400) - 1,
+                                  base - (base % 86400), int64_t{4102444799}, int64_t{-1}, base})
+    {
+        const HCDateTimeEx time = HCDateTimeEx::FromUnixSeconds(seconds, HCTimeZone::GetLocal());
+        const HCDateEx day = HCDateEx::FromDayNumber(
+            static_cast<int32_t>((seconds - (seconds % 86400 + 86400) % 86400) / 86400));
+        writer.Date(L"d", day).DateTime(L"t", time).Date(L"d", day);
+        HCString dayText;
+        DateToString(day, dayText, PD_DATE_FORMAT);
+        HCString timeText;
+        DateTimeToString(time, timeText, false);
+        expected +=
+            L" d=\"" + dayText.str() + L"\" t=\"" + timeText.str() + L"\" d=\"" + dayText.str() + L"\"";
+    }
+    EXPECT_EQ(writer.Finish(), expected);
+}
+
 // Every value kind takes its room before it writes: a value that ends just where the text's room
 // ends is kept whole when the text grows past it.
 TEST(PDXMLWriter, ValuesAtTheEndOfTheRoomSurviveTheTextGrowing)
