@@ -8,6 +8,9 @@
 #include "vcl/typinfo/LayerPropTables.h"
 #include "vcl/typinfo/TypInfo.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 // Splits at the first prmSeparator: prmText keeps what is before it, the rest is returned.
@@ -34,6 +37,13 @@ String ShownOrdinal(TObject* prmTarget, const wchar_t* prmName, String (*prmShow
     return prmShow(static_cast<int>(info->GetOrd(*prmTarget)));
 }
 
+// A float written and read back through a property that keeps it as a float may differ in its
+// last bits.
+bool SameFloat(double prmRead, double prmWritten)
+{
+    return std::fabs(prmRead - prmWritten) <= 1e-9 * std::max(1.0, std::fabs(prmWritten));
+}
+
 String ShowColor(int prmValue)
 {
     return ColorToString(static_cast<TColor>(prmValue));
@@ -48,18 +58,23 @@ void RegisterProxyTable()
 {
     // Read only: the values are the target's, and a write would change nothing.
     TPropsOf<TMercControl>()
-        .Text(L"MercTag", [](TMercControl& p) { String tag; p.GetMercTag(tag); return tag; })
+        .Text(L"MercTag",
+              [](TMercControl& p)
+              {
+                  String tag;
+                  p.GetMercTag(tag);
+                  return tag;
+              })
         .Text(L"Color", [](TMercControl& p) { return ShownOrdinal(p.Target, L"Color", ShowColor); })
         .Text(L"FixedColor", [](TMercControl& p) { return ShownOrdinal(p.Target, L"FixedColor", ShowColor); })
         .Text(L"Cursor", [](TMercControl& p) { return ShownOrdinal(p.Target, L"Cursor", ShowCursor); })
-        .Text(L"DragCursor", [](TMercControl& p) { return ShownOrdinal(p.Target, L"DragCursor", ShowCursor); })
+        .Text(L"DragCursor",
+              [](TMercControl& p) { return ShownOrdinal(p.Target, L"DragCursor", ShowCursor); })
         .Register();
 }
 } // namespace
 
-TMercControl::TMercControl(TComponent* prmOwner) : TControl(prmOwner)
-{
-}
+TMercControl::TMercControl(TComponent* prmOwner) : TControl(prmOwner) {}
 
 TObject* TMercControl::FindChild(TObject*, const String&)
 {
@@ -191,7 +206,9 @@ void TMercControl::ReadProperty(TObject* prmObject, String prmPath, String& prmV
             prmValue = info->GetStr(*prmObject);
         }
         break;
-    case tkSet: SetMemberText(*info, prmObject, rest, prmValue); break;
+    case tkSet:
+        SetMemberText(*info, prmObject, rest, prmValue);
+        break;
     case tkClass:
     {
         // An unassigned object answers empty and not found.
@@ -203,13 +220,14 @@ void TMercControl::ReadProperty(TObject* prmObject, String prmPath, String& prmV
         }
         return;
     }
-    default: break;
+    default:
+        break;
     }
     prmFound = true;
 }
 
-void TMercControl::SetMemberText(const TPropInfo& prmProperty, TObject* prmObject, const String& prmMemberName,
-                                 String& prmText)
+void TMercControl::SetMemberText(const TPropInfo& prmProperty, TObject* prmObject,
+                                 const String& prmMemberName, String& prmText)
 {
     prmText = L"Err";
     for (std::size_t i = 0; i < prmProperty.ValueNames.size() && i < 32; ++i)
@@ -267,7 +285,8 @@ void TMercControl::SetValue(String prmPath, const String& prmValueText, String& 
     WriteProperty(Target, prmPath, prmValueText, prmEcho);
 }
 
-bool TMercControl::WriteProperty(TObject* prmObject, String prmPath, const String& prmValueText, String& prmEcho)
+bool TMercControl::WriteProperty(TObject* prmObject, String prmPath, const String& prmValueText,
+                                 String& prmEcho)
 {
     prmEcho.clear();
     if (prmObject == nullptr)
@@ -280,6 +299,7 @@ bool TMercControl::WriteProperty(TObject* prmObject, String prmPath, const Strin
     {
         return false;
     }
+    // Echoed only once the value reads back as written: a control may bound or refuse it.
     switch (info->Kind)
     {
     case tkInteger:
@@ -287,12 +307,15 @@ bool TMercControl::WriteProperty(TObject* prmObject, String prmPath, const Strin
     {
         const int value = IntArg(prmValueText);
         // An enumeration takes only the ordinals of its values.
-        const bool inRange = info->Kind != tkEnumeration ||
-                             (value >= 0 && value < static_cast<int>(info->ValueNames.size()));
+        const bool inRange =
+            info->Kind != tkEnumeration || (value >= 0 && value < static_cast<int>(info->ValueNames.size()));
         if (value != NoNumber && inRange && info->SetOrd)
         {
             info->SetOrd(*prmObject, value);
-            prmEcho = prmValueText;
+            if (!info->ReadsBack || !info->GetOrd || info->GetOrd(*prmObject) == value)
+            {
+                prmEcho = prmValueText;
+            }
         }
         break;
     }
@@ -302,7 +325,10 @@ bool TMercControl::WriteProperty(TObject* prmObject, String prmPath, const Strin
         if (info->SetFloat && TryStrToFloat(prmValueText, value, FormatSettings()))
         {
             info->SetFloat(*prmObject, value);
-            prmEcho = prmValueText;
+            if (!info->ReadsBack || !info->GetFloat || SameFloat(info->GetFloat(*prmObject), value))
+            {
+                prmEcho = prmValueText;
+            }
         }
         break;
     }
@@ -312,10 +338,14 @@ bool TMercControl::WriteProperty(TObject* prmObject, String prmPath, const Strin
         if (info->SetStr)
         {
             info->SetStr(*prmObject, prmValueText);
-            prmEcho = prmValueText;
+            if (!info->ReadsBack || !info->GetStr || info->GetStr(*prmObject) == prmValueText)
+            {
+                prmEcho = prmValueText;
+            }
         }
         break;
-    default: break; // sets, objects, events: nothing is written, so nothing is echoed
+    default:
+        break; // sets, objects, events: nothing is written, so nothing is echoed
     }
     return true;
 }
@@ -484,7 +514,8 @@ void TMercUnitManger::CreateProxy(TControl* prmControl, TMercControl*& prmProxy)
 
 TMercUnitManger& MercUnitManager()
 {
-    static TMercUnitManger manager = [] {
+    static TMercUnitManger manager = []
+    {
         RegisterLayerPropTables();
         RegisterProxyTable();
         return TMercUnitManger();

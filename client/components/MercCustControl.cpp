@@ -23,7 +23,9 @@
 #include "vcl/typinfo/TypInfo.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <functional>
 
 namespace
 {
@@ -66,15 +68,13 @@ std::vector<String> TabParts(const String& prmLine)
     return parts;
 }
 
-// The lines of a content file: UTF-8, LF line ends. Only plain names of the agent's own folder.
+// The lines of a content file: UTF-8, LF line ends. Only plain names of the agent's own folder;
+// a refused name or a failed write raises EInOutError with the reason.
 bool WriteLines(const String& prmFileName, const std::vector<String>& prmLines)
 {
-    if (!AgentProtocol::IsPlainFileName(StringToUtf8(prmFileName)))
-    {
-        return false;
-    }
     const std::string path = TAgentChannel::OutputFile(prmFileName);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    const int opened = file ? 0 : errno;
     for (const String& line : prmLines)
     {
         file << StringToUtf8(line) << '\n';
@@ -82,9 +82,25 @@ bool WriteLines(const String& prmFileName, const std::vector<String>& prmLines)
     file.close();
     if (!file)
     {
-        throw EInOutError(L"Cannot write " + Utf8ToString(path), EIO);
+        const int error = opened != 0 ? opened : EIO;
+        throw EInOutError(L"Cannot write " + Utf8ToString(path) + L": " + Utf8ToString(std::strerror(error)),
+                          error);
     }
     return true;
+}
+
+// What reading TableContent answers: "True" once the file is written, else why it is not. The
+// reason goes to the tool; a message box would wait for a user who is not there.
+String SavedText(const std::function<bool()>& prmSave)
+{
+    try
+    {
+        return prmSave() ? L"True" : L"False";
+    }
+    catch (const EInOutError& error)
+    {
+        return error.Message();
+    }
 }
 
 // Moves a dataset for a read and brings it back to its record afterwards, with its controls
@@ -158,7 +174,8 @@ void RegisterAdapterTables()
         .Text(L"CellRect", [](TMercGrid& p) { return p.CellRectText(); })
         .Text(L"CellData", [](TMercGrid& p) { return p.CellDataText(); })
         .Text(L"SelectedCell", [](TMercGrid& p) { return p.SelectedCellText(); })
-        .Bool(L"TableContent", [](TMercGrid& p) { return p.SaveTableContent(p.Params[1]); })
+        .Text(L"TableContent",
+              [](TMercGrid& p) { return SavedText([&p] { return p.SaveTableContent(p.Params[1]); }); })
         .Text(L"Recording", [](TMercGrid& p) { return p.RecordingText(); })
         .Register();
     TPropsOf<TMercDBGridInplaceEdit>()
@@ -172,14 +189,19 @@ void RegisterAdapterTables()
     TPropsOf<TMercKVTree>()
         .Bool(L"IsGrid", [](TMercKVTree&) { return true; })
         .Int(L"TreeCount", [](TMercKVTree& p) { return p.TreeCount(); })
-        .Bool(L"TableContent", [](TMercKVTree& p) { return p.SaveTreeContent(p.Params[1]); })
+        .Text(L"TableContent",
+              [](TMercKVTree& p) { return SavedText([&p] { return p.SaveTreeContent(p.Params[1]); }); })
         .Text(L"CellData", [](TMercKVTree& p) { return p.CellDataText(); })
         .Text(L"LastSelectedKanban", [](TMercKVTree& p) { return p.LastSelectedKanban(); })
-        .Int(L"Tag", [](TMercKVTree& p) { return p.Tree().Tag; }, [](TMercKVTree& p, std::int64_t v) { p.SetTreeTag(v); })
-        .Bool(L"Validating", [](TMercKVTree& p) {
-            auto* chart = dynamic_cast<TKVBarTree*>(&p.Tree());
-            return chart != nullptr && chart->IsValidating();
-        })
+        .Int(
+            L"Tag", [](TMercKVTree& p) { return p.Tree().Tag; },
+            [](TMercKVTree& p, std::int64_t v) { p.SetTreeTag(v); })
+        .Bool(L"Validating",
+              [](TMercKVTree& p)
+              {
+                  auto* chart = dynamic_cast<TKVBarTree*>(&p.Tree());
+                  return chart != nullptr && chart->IsValidating();
+              })
         .Register();
 }
 } // namespace
@@ -232,7 +254,8 @@ void AdapterFactory(TControl* prmControl, TMercControl*& prmProxy)
 
 void StartMercCustControl()
 {
-    static const bool started = [] {
+    static const bool started = []
+    {
         TMercUnitManger& manager = MercUnitManager();
         RegisterBoardPropTables();
         RegisterAdapterTables();
@@ -411,7 +434,8 @@ String TMercGrid::RecordingText()
     }
     int col = -1;
     int row = -1;
-    if ((msg != WmLButtonUp && msg != WmLButtonDblClk) || !CellAtPoint(PointX(lparam), PointY(lparam), col, row))
+    if ((msg != WmLButtonUp && msg != WmLButtonDblClk) ||
+        !CellAtPoint(PointX(lparam), PointY(lparam), col, row))
     {
         return String();
     }
@@ -619,7 +643,8 @@ void TMercDBGridInplaceEdit::GetMercTag(String& prmTag)
 String InplaceEditDescription(const TControl& prmEditor)
 {
     const String grid = prmEditor.Parent() != nullptr ? prmEditor.Parent()->Name() : String();
-    return L"{class: object,MSW_class: TDBGridInplaceEdit,dlph_parent: " + grid + L",tag: \"" + grid + L".Cell\"}";
+    return L"{class: object,MSW_class: TDBGridInplaceEdit,dlph_parent: " + grid + L",tag: \"" + grid +
+           L".Cell\"}";
 }
 
 String TMercDBGridInplaceEdit::MercDesc()
@@ -641,11 +666,16 @@ String TMercDBGridInplaceEdit::RecordingText()
     ReadProperty(Target, L"Text", text, found);
     switch (msg)
     {
-    case WmSetFocus: FocusText = text; return String();
-    case WmKillFocus: return text != FocusText ? ScriptLine(L"dlph_edit_set", Quoted(text)) : String();
+    case WmSetFocus:
+        FocusText = text;
+        return String();
+    case WmKillFocus:
+        return text != FocusText ? ScriptLine(L"dlph_edit_set", Quoted(text)) : String();
     case WmLButtonUp:
-        return ScriptLine(L"obj_mouse_click", L" " + IntToStr(PointX(lparam)) + L", " + IntToStr(PointY(lparam)));
-    default: return String();
+        return ScriptLine(L"obj_mouse_click",
+                          L" " + IntToStr(PointX(lparam)) + L", " + IntToStr(PointY(lparam)));
+    default:
+        return String();
     }
 }
 
@@ -667,8 +697,9 @@ String TMercPanel::RecordingText()
     {
         return String();
     }
-    return ScriptLine(L"dlph_panel_button_press", Quoted(button->Name()) + L"," + IntToStr(point.X - button->Left()) +
-                                                      L"," + IntToStr(point.Y - button->Top()));
+    return ScriptLine(L"dlph_panel_button_press", Quoted(button->Name()) + L"," +
+                                                      IntToStr(point.X - button->Left()) + L"," +
+                                                      IntToStr(point.Y - button->Top()));
 }
 
 String TMercPanel::ControlRectText()

@@ -6,10 +6,11 @@
 void RegisterSchedAssistTable()
 {
     TPropsOf<TMercSchedAssist>()
-        .Int(L"Response", [](TMercSchedAssist&) { return -1; },
-             [](TMercSchedAssist& p, std::int64_t v) {
-                 static_cast<TKVSchedulerAssistantForm*>(p.Target)->SetMercResponse(static_cast<int>(v));
-             })
+        .Int(
+            L"Response", [](TMercSchedAssist&) { return -1; },
+            [](TMercSchedAssist& p, std::int64_t v)
+            { static_cast<TKVSchedulerAssistantForm*>(p.Target)->SetMercResponse(static_cast<int>(v)); })
+        .WithoutReadBack()
         .Register();
 }
 

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -71,13 +72,15 @@ TEST_F(TestAgentEndToEnd, TheDriverListsReadsResizesAndPhotographsTheRunningClie
     const ProcessResult listed = Driver({"list"});
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("\tTKVClientForm\tKVClientForm\t"), std::string::npos) << listed.out;
-    EXPECT_NE(listed.out.find("\tTFormTstSrvr2\tFormTstSrvr2\tFormTstSrvr3_"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\tTFormTstSrvr2\tFormTstSrvr2\tFormTstSrvr3_"), std::string::npos)
+        << listed.out;
 
     // The main strip's board buttons show their names as hints.
     bool sawButton = false;
     for (int i = 0; i < 12 && !sawButton; ++i)
     {
-        const ProcessResult hint = Driver({"get", "TKVClientForm", "CONTROL[" + std::to_string(i) + "].Hint"});
+        const ProcessResult hint =
+            Driver({"get", "TKVClientForm", "CONTROL[" + std::to_string(i) + "].Hint"});
         sawButton = FirstLine(hint.out) == "Cell Leader Board";
     }
     EXPECT_TRUE(sawButton);
@@ -110,7 +113,8 @@ TEST_F(TestAgentEndToEnd, TheCellLeaderBoardShowsTheDemoCellsSequence)
     const ProcessResult hint = Driver({"get", "TKVCellLeaderBoardForm/ProductionCellBtn", "Hint"});
     EXPECT_EQ(FirstLine(hint.out), "Change current production cell") << hint.err;
 
-    const ProcessResult table = Driver({"tablecontent", "TKVCellLeaderBoardForm/KVSequencing", "sequencing.txt"});
+    const ProcessResult table =
+        Driver({"tablecontent", "TKVCellLeaderBoardForm/KVSequencing", "sequencing.txt"});
     ASSERT_EQ(table.exitCode, 0) << table.err;
     const std::vector<std::string> lines = Split(table.out, '\n');
     ASSERT_FALSE(lines.empty());
@@ -128,7 +132,8 @@ TEST_F(TestAgentEndToEnd, TheCellLeaderBoardShowsTheDemoCellsSequence)
         cards.insert(card[0] + "/" + card[1] + " " + card[2] + " " + card[5]);
         byLine[std::stoi(card[9])][std::stoi(card[10])] += card[0] + "/" + card[1] + ";";
     }
-    EXPECT_EQ(cards, (std::set<std::string>{"L-BRK100/3 BRK-100 40", "L-BRK100/4 BRK-100 40", "OT-5101A/1 BRK-120 40"}))
+    EXPECT_EQ(cards, (std::set<std::string>{"L-BRK100/3 BRK-100 40", "L-BRK100/4 BRK-100 40",
+                                            "OT-5101A/1 BRK-120 40"}))
         << table.out;
     std::vector<std::string> sequence;
     for (const auto& [x, line] : byLine)
@@ -149,4 +154,67 @@ TEST_F(TestAgentEndToEnd, TheCellLeaderBoardShowsTheDemoCellsSequence)
     const ProcessResult outside = Driver({"tablecontent", "TKVCellLeaderBoardForm/KVSequencing", "../x"});
     EXPECT_NE(outside.exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(installation.Home() + "/x"));
+}
+
+// Several drivers at once, against one client and against two clients, each with its own
+// question: every answer is the one its own driver asked for.
+TEST_F(TestAgentEndToEnd, ConcurrentDriversGetOnlyTheirOwnAnswers)
+{
+    ClientProgram other(installation,
+                        {"/TestAgent", "-Hostname:", "-User:demo", "-Access:111", "-Start:1", "-Cell:ASM-2",
+                         "-Date:17032027"},
+                        FreePort());
+    ASSERT_GT(other.Pid(), 0);
+    const std::string mine = std::to_string(client.Pid());
+    const std::string theirs = std::to_string(other.Pid());
+    const ProcessResult waited = Driver({"--pid", theirs, "wait", "TKVCellLeaderBoardForm", "20"});
+    ASSERT_EQ(waited.exitCode, 0) << waited.err << other.Log();
+
+    struct Question
+    {
+        std::vector<std::string> Args;
+        std::string Expected;
+    };
+    std::vector<Question> questions = {
+        {{"--pid", mine, "get", "TKVClientForm", "Caption"}, ""},
+        {{"--pid", mine, "get", "TKVCellLeaderBoardForm/ProductionCellEdit", "Text"}, "ASM-1"},
+        {{"--pid", mine, "get", "TKVCellLeaderBoardForm/ProductionCellBtn", "Hint"},
+         "Change current production cell"},
+        {{"--pid", theirs, "get", "TKVCellLeaderBoardForm/ProductionCellEdit", "Text"}, "ASM-2"},
+    };
+    // The main window's caption, asked alone first.
+    const ProcessResult caption = Driver(questions[0].Args);
+    ASSERT_EQ(caption.exitCode, 0) << caption.err;
+    questions[0].Expected = FirstLine(caption.out);
+    ASSERT_NE(questions[0].Expected, "Cell Leader Board");
+
+    constexpr int rounds = 15;
+    std::vector<std::vector<std::string>> wrong(questions.size());
+    std::vector<std::thread> drivers;
+    for (std::size_t q = 0; q < questions.size(); ++q)
+    {
+        drivers.emplace_back(
+            [&, q]
+            {
+                for (int i = 0; i < rounds; ++i)
+                {
+                    const ProcessResult answer = Driver(questions[q].Args);
+                    if (FirstLine(answer.out) != questions[q].Expected ||
+                        answer.err.find("result 1 flag 1") == std::string::npos)
+                    {
+                        wrong[q].push_back(FirstLine(answer.out) + " | " + answer.err);
+                    }
+                }
+            });
+    }
+    for (std::thread& driver : drivers)
+    {
+        driver.join();
+    }
+    for (std::size_t q = 0; q < questions.size(); ++q)
+    {
+        EXPECT_TRUE(wrong[q].empty())
+            << questions[q].Args[3] << " " << questions[q].Args[4] << ": " << wrong[q].size() << " wrong of "
+            << rounds << ", first: " << (wrong[q].empty() ? "" : wrong[q].front());
+    }
 }

@@ -1,28 +1,29 @@
 // The outside GUI test tool's part, for people and scripts: talks to a client started with
-// "/TestAgent". It makes the shared answer block (owner-only), writes a request into it, sends the
-// frame to the client's endpoint and prints the answer text, then the result and flag on standard
-// error. Controls are named by handle or by a path of class names or names from a window down
-// ("TKVCellLeaderBoardForm/KVSequencing").
+// "/TestAgent". It takes the shared answer block (owner-only, locked for its exchanges, so that
+// several drivers at once each get their own answers), writes a request into it, sends the frame
+// to the client's endpoint and prints the answer text, then the result and flag on standard error.
+// Controls are named by handle or by a path of class names or names from a window down
+// ("TKVCellLeaderBoardForm/KVSequencing"); a control without a window of its own (a speed button)
+// is reached through its parent, by its name or as "CONTROL[i]".
 #include "com/PlandeckHome.h"
 #include "vcl/forms/AgentProtocol.h"
+#include "vcl/forms/TAgentToolBlock.h"
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <sys/mman.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -32,14 +33,22 @@ using namespace AgentProtocol;
 
 namespace
 {
+// One control line of the agent's list.
 struct TWindowLine
 {
-    long Handle = 0;
+    std::string Id;  // the handle, or "<parent>:<index>" for a control without a window
+    long Handle = 0; // 0 for a control without a window
     long Parent = 0;
     std::string Class;
     std::string Name;
     std::string Caption;
     bool Visible = false;
+    int Index = -1;
+    // The client area in the window's client area.
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
 };
 
 [[noreturn]] void Fail(const std::string& prmText)
@@ -115,18 +124,17 @@ public:
     // One agent request: the result.
     int Send(std::uint32_t prmMessage, std::int64_t prmWParam, std::int64_t prmLParam)
     {
-        WriteFrame(prmMessage, prmWParam, prmLParam);
-        return ReadInt();
+        return ReadAnswer(WriteFrame(prmMessage, prmWParam, prmLParam));
     }
     // One platform request: the result and the answer text.
-    int Send(std::uint32_t prmMessage, std::int64_t prmWParam, std::int64_t prmLParam, const std::string& prmText,
-             std::string& prmAnswer)
+    int Send(std::uint32_t prmMessage, std::int64_t prmWParam, std::int64_t prmLParam,
+             const std::string& prmText, std::string& prmAnswer)
     {
-        WriteFrame(prmMessage, prmWParam, prmLParam);
+        const std::uint32_t number = WriteFrame(prmMessage, prmWParam, prmLParam);
         const auto length = static_cast<std::uint32_t>(prmText.size());
         WriteAll(&length, 4);
         WriteAll(prmText.data(), prmText.size());
-        const int result = ReadInt();
+        const int result = ReadAnswer(number);
         std::uint32_t answerLength = 0;
         ReadAll(&answerLength, 4);
         if (answerLength > MaxText)
@@ -139,18 +147,28 @@ public:
     }
 
 private:
-    void WriteFrame(std::uint32_t prmMessage, std::int64_t prmWParam, std::int64_t prmLParam)
+    std::uint32_t WriteFrame(std::uint32_t prmMessage, std::int64_t prmWParam, std::int64_t prmLParam)
     {
+        const std::uint32_t number = ++requests_;
         char frame[RequestFrameSize];
         std::memcpy(frame, &prmMessage, 4);
-        std::memcpy(frame + 4, &prmWParam, 8);
-        std::memcpy(frame + 12, &prmLParam, 8);
+        std::memcpy(frame + 4, &number, 4);
+        std::memcpy(frame + 8, &prmWParam, 8);
+        std::memcpy(frame + 16, &prmLParam, 8);
         WriteAll(frame, sizeof frame);
+        return number;
     }
-    int ReadInt()
+    int ReadAnswer(std::uint32_t prmNumber)
     {
+        std::uint32_t number = 0;
         std::int32_t result = 0;
+        ReadAll(&number, 4);
         ReadAll(&result, 4);
+        if (number != prmNumber)
+        {
+            Fail("the client answered request " + std::to_string(number) + " instead of request " +
+                 std::to_string(prmNumber));
+        }
         return result;
     }
     void WriteAll(const void* prmData, std::size_t prmSize)
@@ -182,57 +200,31 @@ private:
         }
     }
     int fd_ = -1;
+    std::uint32_t requests_ = 0;
 };
 
-// The shared block, made by the tool (owner-only) and removed when the tool ends.
-class TSharedBlock
+std::vector<std::string> SplitTabs(const std::string& prmLine)
 {
-public:
-    TSharedBlock()
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;)
     {
-        const int fd = shm_open(SharedMemoryName, O_RDWR | O_CREAT, 0600);
-        struct stat info{};
-        if (fd < 0 || fstat(fd, &info) != 0 || info.st_uid != getuid())
+        const std::size_t tab = prmLine.find('\t', start);
+        parts.push_back(prmLine.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos)
         {
-            Fail("cannot make the shared block (it may belong to another user)");
+            return parts;
         }
-        fchmod(fd, 0600);
-        if (ftruncate(fd, static_cast<off_t>(SharedMemorySize)) != 0)
-        {
-            Fail("cannot size the shared block");
-        }
-        void* view = mmap(nullptr, SharedMemorySize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        close(fd);
-        if (view == MAP_FAILED)
-        {
-            Fail("cannot map the shared block");
-        }
-        view_ = static_cast<char*>(view);
+        start = tab + 1;
     }
-    ~TSharedBlock()
-    {
-        munmap(view_, SharedMemorySize);
-        shm_unlink(SharedMemoryName);
-    }
-    TSharedBlock(const TSharedBlock&) = delete;
-    TSharedBlock& operator=(const TSharedBlock&) = delete;
+}
 
-    void Request(const std::string& prmText)
-    {
-        if (prmText.size() > MaxTextBytes)
-        {
-            Fail("request too long");
-        }
-        std::memcpy(view_, prmText.c_str(), prmText.size() + 1);
-        view_[FlagOffset] = 0;
-    }
-    std::string Text() const { return std::string(view_, strnlen(view_, MaxTextBytes + 1)); }
-    int Flag() const { return view_[FlagOffset]; }
+bool IsNumber(const std::string& prmText)
+{
+    return !prmText.empty() && prmText.find_first_not_of("0123456789") == std::string::npos;
+}
 
-private:
-    char* view_ = nullptr;
-};
-
+// The control lines of the list; the menu lines are for people.
 std::vector<TWindowLine> List(TConnection& prmConnection)
 {
     std::string text;
@@ -241,85 +233,142 @@ std::vector<TWindowLine> List(TConnection& prmConnection)
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
     {
-        std::vector<std::string> parts;
-        std::size_t start = 0;
-        for (;;)
+        const std::vector<std::string> parts = SplitTabs(line);
+        if (parts.size() < 11 || !IsNumber(parts[1]))
         {
-            const std::size_t tab = line.find('\t', start);
-            parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-            if (tab == std::string::npos)
-            {
-                break;
-            }
-            start = tab + 1;
+            continue;
         }
-        if (parts.size() == 6)
-        {
-            lines.push_back({std::stol(parts[0]), std::stol(parts[1]), parts[2], parts[3], parts[4], parts[5] == "1"});
-        }
+        TWindowLine entry;
+        entry.Id = parts[0];
+        entry.Handle = IsNumber(parts[0]) ? std::stol(parts[0]) : 0;
+        entry.Parent = std::stol(parts[1]);
+        entry.Class = parts[2];
+        entry.Name = parts[3];
+        entry.Caption = parts[4];
+        entry.Visible = parts[5] == "1";
+        entry.Index = std::stoi(parts[6]);
+        entry.Left = std::stoi(parts[7]);
+        entry.Top = std::stoi(parts[8]);
+        entry.Width = std::stoi(parts[9]);
+        entry.Height = std::stoi(parts[10]);
+        lines.push_back(entry);
     }
     return lines;
 }
 
-bool Matches(const TWindowLine& prmLine, const std::string& prmName)
+const TWindowLine* LineOfHandle(const std::vector<TWindowLine>& prmLines, long prmHandle)
 {
-    return prmLine.Class == prmName || prmLine.Name == prmName;
+    for (const TWindowLine& line : prmLines)
+    {
+        if (line.Handle == prmHandle && prmHandle != 0)
+        {
+            return &line;
+        }
+    }
+    return nullptr;
 }
 
-bool IsBelow(const std::vector<TWindowLine>& prmLines, long prmHandle, long prmAncestor)
+bool IsBelow(const std::vector<TWindowLine>& prmLines, const TWindowLine& prmLine, long prmAncestor)
 {
-    for (long handle = prmHandle; handle != 0;)
+    for (long parent = prmLine.Parent; parent != 0;)
     {
-        long parent = 0;
-        for (const TWindowLine& line : prmLines)
-        {
-            if (line.Handle == handle)
-            {
-                parent = line.Parent;
-            }
-        }
         if (parent == prmAncestor)
         {
             return true;
         }
-        handle = parent;
+        const TWindowLine* up = LineOfHandle(prmLines, parent);
+        parent = up != nullptr ? up->Parent : 0;
     }
     return false;
 }
 
-// A handle, or a path: the first name a window (visible ones first), each next one a control below
-// the one before, in list order.
-long Resolve(TConnection& prmConnection, const std::string& prmControl)
+// The window a line belongs to.
+long WindowOf(const std::vector<TWindowLine>& prmLines, const TWindowLine& prmLine)
 {
-    if (!prmControl.empty() && prmControl.find_first_not_of("0123456789") == std::string::npos)
+    long window = prmLine.Handle;
+    for (long parent = prmLine.Parent; parent != 0;)
     {
-        return std::stol(prmControl);
+        window = parent;
+        const TWindowLine* up = LineOfHandle(prmLines, parent);
+        parent = up != nullptr ? up->Parent : 0;
     }
-    const std::vector<TWindowLine> lines = List(prmConnection);
+    return window;
+}
+
+// "CONTROL[i]": the index, else -1.
+int ControlIndex(const std::string& prmStep)
+{
+    const std::string prefix = "CONTROL[";
+    if (prmStep.size() <= prefix.size() + 1 || prmStep.compare(0, prefix.size(), prefix) != 0 ||
+        prmStep.back() != ']')
+    {
+        return -1;
+    }
+    const std::string digits = prmStep.substr(prefix.size(), prmStep.size() - prefix.size() - 1);
+    return IsNumber(digits) ? std::stoi(digits) : -1;
+}
+
+// A handle, "<parent>:<index>", or a path: the first name a window (visible ones first), each next
+// one a control below the one before, in list order, or "CONTROL[i]" for its child at index i.
+TWindowLine Resolve(const std::vector<TWindowLine>& prmLines, const std::string& prmControl)
+{
+    for (const TWindowLine& line : prmLines)
+    {
+        if (line.Id == prmControl)
+        {
+            return line;
+        }
+    }
+    if (IsNumber(prmControl))
+    {
+        Fail("no control of the handle " + prmControl);
+    }
     std::istringstream path(prmControl);
-    long current = 0;
+    const TWindowLine* current = nullptr;
     for (std::string name; std::getline(path, name, '/');)
     {
-        long found = 0;
-        for (int pass = 0; pass < 2 && found == 0; ++pass)
+        if (current != nullptr && current->Handle == 0)
         {
-            for (const TWindowLine& line : lines)
+            Fail(current->Name + " in " + prmControl + " has no window of its own, so no controls below it");
+        }
+        const int index = ControlIndex(name);
+        const TWindowLine* found = nullptr;
+        for (int pass = 0; pass < 2 && found == nullptr; ++pass)
+        {
+            for (const TWindowLine& line : prmLines)
             {
-                const bool place = current == 0 ? line.Parent == 0 : IsBelow(lines, line.Handle, current);
-                if (place && Matches(line, name) && (pass == 1 || line.Visible))
+                bool place = false;
+                if (current == nullptr)
                 {
-                    found = line.Handle;
+                    place = line.Parent == 0 && (line.Class == name || line.Name == name);
+                }
+                else if (index >= 0)
+                {
+                    place = line.Parent == current->Handle && line.Index == index;
+                }
+                else
+                {
+                    place =
+                        IsBelow(prmLines, line, current->Handle) && (line.Class == name || line.Name == name);
+                }
+                if (place && (pass == 1 || line.Visible))
+                {
+                    found = &line;
                     break;
                 }
             }
         }
-        if (found == 0)
+        if (found == nullptr)
         {
             Fail("no control " + name + " in " + prmControl);
         }
         current = found;
     }
-    return current;
+    if (current == nullptr)
+    {
+        Fail("no control named");
+    }
+    return *current;
 }
 
 int Report(int prmResult, const std::string& prmText, int prmFlag)
@@ -332,24 +381,134 @@ int Report(int prmResult, const std::string& prmText, int prmFlag)
 int Usage()
 {
     std::cerr << "usage: KVTestDriver [--pid <pid>] <command>\n"
-                 "  list\n"
+                 "  list                                  windows, controls and menu items\n"
                  "  get <control> <path>\n"
                  "  set <control> <path> <value>\n"
                  "  describe <control> [path]\n"
                  "  type <control> <path>\n"
                  "  tablecontent <control> <name>\n"
                  "  snapshot <control> <file.png>\n"
-                 "  click <control> x y\n"
-                 "  drag <control> x1 y1 x2 y2\n"
+                 "  click <control> [x y]                 at the control's centre without a point\n"
+                 "  dblclick <control> [x y]\n"
+                 "  drag <control> x1 y1 [<to control>] x2 y2\n"
+                 "  key <control> <key or text>...        keys: Return, Esc, Tab, F5, Ctrl+F, ...\n"
+                 "  menu <window> <item|item...>          an item of the window's main menu\n"
+                 "  popup <control> x y <item|item...>    an item of the control's popup menu\n"
                  "  wait <class name> [seconds]\n"
-                 "<control>: a handle, or a path of class names or names (TKVCellLeaderBoardForm/KVSequencing)\n";
+                 "<control>: a handle from list, or a path of class names or names from a window down\n"
+                 "(TKVCellLeaderBoardForm/KVSequencing); a control without a window of its own by its\n"
+                 "name or as CONTROL[i] below its parent (TKVCellLeaderBoardForm/ToolBarPanel/CONTROL[0])\n";
     return 2;
 }
 
-int Input(TConnection& prmConnection, long prmHandle, int prmX, int prmY, const char* prmEvent)
+// Where input for a control goes: its own handle, or its parent's for a control without a window.
+struct TInputPlace
+{
+    long Handle = 0;
+    int X = 0;
+    int Y = 0;
+};
+
+TInputPlace PlaceOf(const std::vector<TWindowLine>& prmLines, const TWindowLine& prmControl, int prmX,
+                    int prmY)
+{
+    if (prmControl.Handle != 0)
+    {
+        return {prmControl.Handle, prmX, prmY};
+    }
+    const TWindowLine* parent = LineOfHandle(prmLines, prmControl.Parent);
+    if (parent == nullptr)
+    {
+        Fail("no parent for " + prmControl.Id);
+    }
+    return {parent->Handle, prmControl.Left - parent->Left + prmX, prmControl.Top - parent->Top + prmY};
+}
+
+int Input(TConnection& prmConnection, const TInputPlace& prmPlace, const std::string& prmEvent)
 {
     std::string answer;
-    return prmConnection.Send(MsgInput, prmHandle, PointParam(prmX, prmY), prmEvent, answer);
+    const int result =
+        prmConnection.Send(MsgInput, prmPlace.Handle, PointParam(prmPlace.X, prmPlace.Y), prmEvent, answer);
+    if (result != 1)
+    {
+        Fail(answer.empty() ? "the client refused " + prmEvent : answer);
+    }
+    return result;
+}
+
+int Menu(TConnection& prmConnection, long prmWindow, const std::string& prmPath)
+{
+    std::string answer;
+    const int result = prmConnection.Send(MsgMenu, prmWindow, 0, prmPath, answer);
+    if (result != 1)
+    {
+        std::cerr << "KVTestDriver: " << answer << "\n";
+        return 1;
+    }
+    std::cout << answer << "\n";
+    return 0;
+}
+
+int Number(const std::string& prmText)
+{
+    std::size_t used = 0;
+    const int value = std::stoi(prmText, &used);
+    if (used != prmText.size())
+    {
+        Fail("not a number: " + prmText);
+    }
+    return value;
+}
+
+// One request through the shared block on the control; a control without a window is read through
+// its parent ("CONTROL[i].Hint").
+int BlockRequest(TConnection& prmConnection, TAgentToolBlock& prmBlock, const TWindowLine& prmControl,
+                 std::uint32_t prmMessage, const std::string& prmText)
+{
+    prmBlock.Request(prmControl.Handle != 0 ? prmText
+                                            : "CONTROL[" + std::to_string(prmControl.Index) + "]." + prmText);
+    return prmConnection.Send(prmMessage, prmControl.Handle != 0 ? prmControl.Handle : prmControl.Parent, 0);
+}
+
+void NeedWindow(const TWindowLine& prmControl, const std::string& prmCommand)
+{
+    if (prmControl.Handle == 0)
+    {
+        Fail(prmCommand + " needs a control with a window of its own; " + prmControl.Id +
+             " has none (read it through its parent: get <parent> CONTROL[" +
+             std::to_string(prmControl.Index) + "].<property>)");
+    }
+}
+
+int Wait(const std::string& prmPid, const std::string& prmClass, double prmSeconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(prmSeconds);
+    for (;;)
+    {
+        try
+        {
+            TAgentToolBlock turn;
+            TConnection connection(FindEndpoint(prmPid));
+            for (const TWindowLine& line : List(connection))
+            {
+                if (line.Class == prmClass && line.Visible && line.Parent == 0)
+                {
+                    std::cout << line.Handle << "\n";
+                    return 0;
+                }
+            }
+        }
+        catch (const std::runtime_error&)
+        {
+            // not up yet
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            std::cerr << "KVTestDriver: no " << prmClass << " within " << prmSeconds << " s\n";
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
 }
 
 int Run(std::vector<std::string> prmArgs)
@@ -365,7 +524,8 @@ int Run(std::vector<std::string> prmArgs)
         return Usage();
     }
     const std::string command = prmArgs[0];
-    const auto arg = [&](std::size_t i) -> const std::string& {
+    const auto arg = [&](std::size_t i) -> const std::string&
+    {
         if (i >= prmArgs.size())
         {
             Fail("missing argument for " + command);
@@ -374,34 +534,10 @@ int Run(std::vector<std::string> prmArgs)
     };
     if (command == "wait")
     {
-        const double seconds = prmArgs.size() > 2 ? std::stod(prmArgs[2]) : 30.0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        for (;;)
-        {
-            try
-            {
-                TConnection connection(FindEndpoint(pid));
-                for (const TWindowLine& line : List(connection))
-                {
-                    if (line.Class == arg(1) && line.Visible)
-                    {
-                        std::cout << line.Handle << "\n";
-                        return 0;
-                    }
-                }
-            }
-            catch (const std::runtime_error&)
-            {
-                // not up yet
-            }
-            if (std::chrono::steady_clock::now() > deadline)
-            {
-                std::cerr << "KVTestDriver: no " << arg(1) << " within " << seconds << " s\n";
-                return 1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
+        return Wait(pid, arg(1), prmArgs.size() > 2 ? std::stod(prmArgs[2]) : 30.0);
     }
+    // The whole command is one turn: no other driver's request comes between its exchanges.
+    TAgentToolBlock block;
     TConnection connection(FindEndpoint(pid));
     if (command == "list")
     {
@@ -410,17 +546,19 @@ int Run(std::vector<std::string> prmArgs)
         std::cout << text;
         return 0;
     }
-    const long handle = Resolve(connection, arg(1));
+    const std::vector<TWindowLine> lines = List(connection);
+    const TWindowLine control = Resolve(lines, arg(1));
     if (command == "snapshot")
     {
+        NeedWindow(control, command);
         const std::string target = arg(2);
         const std::size_t slash = target.rfind('/');
         const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
         std::string written;
-        const int result = connection.Send(MsgGrab, handle, 0, name, written);
+        const int result = connection.Send(MsgGrab, control.Handle, 0, name, written);
         if (result != 1)
         {
-            std::cerr << "KVTestDriver: no snapshot\n";
+            std::cerr << "KVTestDriver: no snapshot: " << written << "\n";
             return 1;
         }
         if (written != target)
@@ -436,60 +574,115 @@ int Run(std::vector<std::string> prmArgs)
         std::cout << target << "\n";
         return 0;
     }
+    const auto point = [&](std::size_t i)
+    {
+        return prmArgs.size() > i + 1 ? PlaceOf(lines, control, Number(arg(i)), Number(arg(i + 1)))
+                                      : PlaceOf(lines, control, control.Width / 2, control.Height / 2);
+    };
     if (command == "click")
     {
-        const int x = std::stoi(arg(2));
-        const int y = std::stoi(arg(3));
-        return Input(connection, handle, x, y, "press") == 1 && Input(connection, handle, x, y, "release") == 1 ? 0 : 1;
+        const TInputPlace at = point(2);
+        Input(connection, at, "press");
+        Input(connection, at, "release");
+        return 0;
+    }
+    if (command == "dblclick")
+    {
+        Input(connection, point(2), "dblclick");
+        return 0;
     }
     if (command == "drag")
     {
-        const int x1 = std::stoi(arg(2));
-        const int y1 = std::stoi(arg(3));
-        const int x2 = std::stoi(arg(4));
-        const int y2 = std::stoi(arg(5));
-        int ok = Input(connection, handle, x1, y1, "press");
+        const bool toOther = prmArgs.size() > 6;
+        const TInputPlace from = PlaceOf(lines, control, Number(arg(2)), Number(arg(3)));
+        const TWindowLine target = toOther ? Resolve(lines, arg(4)) : control;
+        if (WindowOf(lines, target) != WindowOf(lines, control))
+        {
+            Fail("a drag stays in one window: " + arg(4) + " is in another one");
+        }
+        const TWindowLine& fromLine = control.Handle != 0 ? control : *LineOfHandle(lines, control.Parent);
+        // The end in the coordinates of the control the drag starts on.
+        const int x2 = target.Left - fromLine.Left + Number(arg(toOther ? 5 : 4));
+        const int y2 = target.Top - fromLine.Top + Number(arg(toOther ? 6 : 5));
+        Input(connection, from, "press");
         constexpr int steps = 8;
         for (int i = 1; i <= steps; ++i)
         {
-            ok &= Input(connection, handle, x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps, "move");
+            Input(connection,
+                  {from.Handle, from.X + (x2 - from.X) * i / steps, from.Y + (y2 - from.Y) * i / steps},
+                  "move");
         }
-        ok &= Input(connection, handle, x2, y2, "release");
-        return ok == 1 ? 0 : 1;
+        Input(connection, {from.Handle, x2, y2}, "release");
+        return 0;
     }
-    TSharedBlock block;
+    if (command == "key")
+    {
+        NeedWindow(control, command);
+        arg(2);
+        for (std::size_t i = 2; i < prmArgs.size(); ++i)
+        {
+            Input(connection, {control.Handle, 0, 0}, "key " + prmArgs[i]);
+        }
+        return 0;
+    }
+    if (command == "menu")
+    {
+        NeedWindow(control, command);
+        return Menu(connection, control.Handle, arg(2));
+    }
+    if (command == "popup")
+    {
+        const TInputPlace at = PlaceOf(lines, control, Number(arg(2)), Number(arg(3)));
+        const std::string& path = arg(4);
+        Input(connection, at, "rightpress");
+        Input(connection, at, "rightrelease");
+        return Menu(connection, 0, path);
+    }
     if (command == "get")
     {
-        block.Request(arg(2));
-        const int result = connection.Send(MsgGetValue, handle, 0);
+        const int result = BlockRequest(connection, block, control, MsgGetValue, arg(2));
         return Report(result, block.Text(), block.Flag());
     }
     if (command == "set")
     {
-        block.Request(arg(2) + "\t" + arg(3));
-        const int result = connection.Send(MsgSetValue, handle, 0);
-        return Report(result, block.Text(), block.Flag());
+        NeedWindow(control, command);
+        const int result = BlockRequest(connection, block, control, MsgSetValue, arg(2) + "\t" + arg(3));
+        const std::string answer = block.Text();
+        const int flag = block.Flag();
+        if (answer != "Succeeded")
+        {
+            // Say what the control holds instead, so that a refused or bounded value is plain.
+            BlockRequest(connection, block, control, MsgGetValue, arg(2));
+            std::cerr << "KVTestDriver: " << arg(2) << " not set to " << arg(3) << "; it reads \""
+                      << block.Text() << "\"\n";
+            Report(result, answer, flag);
+            return 1;
+        }
+        return Report(result, answer, flag);
     }
     if (command == "describe")
     {
-        block.Request(prmArgs.size() > 2 ? prmArgs[2] : std::string());
-        const int result = connection.Send(MsgDescribe, handle, 0);
+        NeedWindow(control, command);
+        const int result =
+            BlockRequest(connection, block, control, MsgDescribe, prmArgs.size() > 2 ? prmArgs[2] : "");
         return Report(result, block.Text(), block.Flag());
     }
     if (command == "type")
     {
-        block.Request(arg(2));
-        const int result = connection.Send(MsgGetType, handle, 0);
+        NeedWindow(control, command);
+        const int result = BlockRequest(connection, block, control, MsgGetType, arg(2));
         return Report(result, block.Text(), block.Flag());
     }
     if (command == "tablecontent")
     {
-        block.Request("TableContent;" + arg(2));
-        const int result = connection.Send(MsgGetValue, handle, 0);
+        NeedWindow(control, command);
+        const int result = BlockRequest(connection, block, control, MsgGetValue, "TableContent;" + arg(2));
         if (result != 1 || block.Text() != "True")
         {
-            // Not written: a name that is not plain, or a control without a table view.
-            Report(result, block.Text(), block.Flag());
+            // Not written: the agent's reason, or a control without a table view.
+            std::cerr << "KVTestDriver: no table content: "
+                      << (block.Text().empty() ? "the control has none" : block.Text()) << "\n";
+            std::cerr << "result " << result << " flag " << block.Flag() << "\n";
             return 1;
         }
         std::ifstream in(PlandeckHome() + "/testagent/" + arg(2), std::ios::binary);

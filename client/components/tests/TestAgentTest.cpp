@@ -2,26 +2,30 @@
 // window, with the tool's shared block made here, and the proxies and adapters on small fixtures.
 #include "BoardControlsFixture.h"
 #include "KVBarTree_CMP.h"
-#include "NXMemoryDataset_CMP.h"
-#include "NXRAMTable_CMP.h"
 #include "MercControl.h"
 #include "MercCustControl.h"
+#include "NXMemoryDataset_CMP.h"
+#include "NXRAMTable_CMP.h"
 #include "TestSrvr.h"
+#include "support/GuiTestSupport.h"
 
 #include "com/PlandeckHome.h"
 #include "vcl/controls/TButton.h"
+#include "vcl/controls/TDateTimePicker.h"
 #include "vcl/controls/TEdit.h"
 #include "vcl/controls/TLabel.h"
 #include "vcl/controls/TPanel.h"
 #include "vcl/controls/TSpeedButton.h"
-#include "vcl/forms/AgentProtocol.h"
-#include "vcl/forms/Forms.h"
-#include "vcl/forms/TApplication.h"
 #include "vcl/db/TDataSource.h"
 #include "vcl/db/TField.h"
+#include "vcl/forms/AgentProtocol.h"
+#include "vcl/forms/Forms.h"
+#include "vcl/forms/TAgentToolBlock.h"
+#include "vcl/forms/TApplication.h"
 #include "vcl/grids/TDBGrid.h"
 #include "vcl/grids/TStringGrid.h"
 #include "vcl/rtl/Clock.h"
+#include "vcl/rtl/DateTime.h"
 #include "vcl/rtl/DateTimeText.h"
 #include "vcl/rtl/SysExceptions.h"
 #include "vcl/rtl/TStringList.h"
@@ -29,14 +33,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
 #include <sys/mman.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -44,40 +51,38 @@ using namespace AgentProtocol;
 
 namespace
 {
-// The tool's side of the shared block.
+// The tool's side of the shared block, taken in turn with every other tool of this user (tests of
+// other programs included); a test may then break the client's rules on it.
 class ToolBlock
 {
 public:
     explicit ToolBlock(mode_t prmMode = 0600, std::size_t prmSize = SharedMemorySize)
+        : block_(std::make_unique<TAgentToolBlock>()), size_(prmSize)
     {
-        shm_unlink(SharedMemoryName);
-        const int fd = shm_open(SharedMemoryName, O_RDWR | O_CREAT | O_EXCL, 0600);
-        EXPECT_GE(fd, 0);
-        fchmod(fd, prmMode);
-        EXPECT_EQ(ftruncate(fd, static_cast<off_t>(prmSize)), 0);
-        view_ = static_cast<char*>(mmap(nullptr, prmSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-        size_ = prmSize;
-        close(fd);
-    }
-    ~ToolBlock()
-    {
-        munmap(view_, size_);
-        shm_unlink(SharedMemoryName);
+        fchmod(block_->Descriptor(), prmMode);
+        if (prmSize != SharedMemorySize)
+        {
+            EXPECT_EQ(ftruncate(block_->Descriptor(), static_cast<off_t>(prmSize)), 0);
+        }
     }
     void Request(const std::string& prmText, char prmFlag = 7)
     {
-        std::memset(view_, 0, std::min(size_, MaxTextBytes));
-        std::memcpy(view_, prmText.c_str(), prmText.size() + 1);
+        char* view = block_->View();
+        std::memset(view, 0, std::min(size_, MaxTextBytes));
+        std::memcpy(view, prmText.c_str(), prmText.size() + 1);
         if (size_ == SharedMemorySize)
         {
-            view_[FlagOffset] = prmFlag;
+            view[FlagOffset] = prmFlag;
         }
     }
-    std::string Text() const { return std::string(view_, strnlen(view_, std::min(size_, MaxTextBytes + 1))); }
-    int Flag() const { return view_[FlagOffset]; }
+    std::string Text() const
+    {
+        return std::string(block_->View(), strnlen(block_->View(), std::min(size_, MaxTextBytes + 1)));
+    }
+    int Flag() const { return block_->Flag(); }
 
 private:
-    char* view_ = nullptr;
+    std::unique_ptr<TAgentToolBlock> block_;
     std::size_t size_ = 0;
 };
 
@@ -193,6 +198,67 @@ TEST_F(AgentTest, SetValueEchoesOnlyRealWrites)
     EXPECT_EQ(button->Width(), 120);
 }
 
+TEST_F(AgentTest, SetSucceedsOnlyWhenTheValueReadsBackAsWritten)
+{
+    form->SetConstraints(TSizeConstraints{200, 0, 0, 0});
+    struct Case
+    {
+        const char* Request;
+        bool Succeeded;
+        int Width;
+    };
+    for (const Case& c : {Case{"Width\t300", true, 300}, Case{"Width\t-5", false, 200},
+                          Case{"Width\t150", false, 200}, Case{"Caption\tBoard", true, 200}})
+    {
+        block.Request(c.Request, 3);
+        EXPECT_EQ(server->HandleMessage(MsgSetValue, form->Handle(), 0), 1) << c.Request;
+        EXPECT_EQ(block.Text(), c.Succeeded ? "Succeeded" : "") << c.Request;
+        EXPECT_EQ(form->Width(), c.Width) << c.Request;
+    }
+}
+
+TEST_F(AgentTest, DatePickersFormConstraintsAndSystemColoursReadUnderTheirOwnNames)
+{
+    auto* picker = new TDateTimePicker(form);
+    picker->SetName(L"DatePicker");
+    picker->SetParent(form);
+    picker->SetDate(EncodeDate(2027, 3, 17));
+    form->SetConstraints(TSizeConstraints{0, 540, 0, 0});
+    auto* field = new TEdit(form);
+    field->SetParent(form);
+    field->SetColor(clWindow);
+    struct Case
+    {
+        TControl* Control;
+        const wchar_t* Path;
+        const wchar_t* Value;
+    };
+    for (const Case& c :
+         {Case{picker, L"Date", L"46463"}, Case{picker, L"Time", L"0"},
+          Case{form, L"Constraints.MinHeight", L"540"}, Case{form, L"Constraints.MaxWidth", L"0"},
+          Case{field, L"Color", L"clWindow"}, Case{button, L"Color", L"clBtnFace"}})
+    {
+        bool found = false;
+        EXPECT_EQ(Read(*c.Control, c.Path, found), c.Value) << c.Path;
+        EXPECT_TRUE(found) << c.Path;
+    }
+    field->SetColor(clWhite);
+    bool found = false;
+    EXPECT_EQ(Read(*field, L"Color", found), L"clWhite") << "white is no longer the window colour's name";
+
+    String type;
+    ProxyOf(*picker)->GetPropertyType(L"Date", type);
+    EXPECT_EQ(type, L"tkFloat");
+    ProxyOf(*form)->GetPropertyType(L"Constraints.MinHeight", type);
+    EXPECT_EQ(type, L"tkInteger");
+    String echo;
+    ProxyOf(*picker)->SetValue(L"Date", L"46464", echo);
+    EXPECT_EQ(echo, L"46464");
+    EXPECT_EQ(picker->Date(), 46464.0);
+    ProxyOf(*picker)->SetValue(L"Date", L"46465.5", echo);
+    EXPECT_EQ(echo, L"") << "the picker keeps whole days";
+}
+
 TEST_F(AgentTest, LongAnswersAreCutWithoutSplittingACharacter)
 {
     button->SetCaption(String(5000, L'x'));
@@ -225,12 +291,14 @@ TEST(AgentMapping, BlocksOfOtherModesOrTooSmallCountAsMissing)
     TButton* button = new TButton(server);
     button->SetParent(server);
     button->SetCaption(L"OK");
-    for (auto [mode, size] : {std::pair<mode_t, std::size_t>{0640, SharedMemorySize}, {0606, SharedMemorySize},
+    for (auto [mode, size] : {std::pair<mode_t, std::size_t>{0640, SharedMemorySize},
+                              {0606, SharedMemorySize},
                               {0600, std::size_t{100}}})
     {
         ToolBlock block(mode, size);
         block.Request("Caption");
-        EXPECT_EQ(server->HandleMessage(MsgGetValue, button->Handle(), 0), 0) << std::oct << mode << " " << size;
+        EXPECT_EQ(server->HandleMessage(MsgGetValue, button->Handle(), 0), 0)
+            << std::oct << mode << " " << size;
         EXPECT_EQ(block.Text(), "Caption");
     }
     delete server;
@@ -286,11 +354,11 @@ TEST_F(AgentTest, WritePaths)
     const Case cases[] = {
         {L"Width", L"150", L"150"},
         {L"Enabled", L"0", L"0"},
-        {L"Visible", L"2", L""},          // no such value of a Boolean
-        {L"Color", L"255", L""},          // shown as a name; writing it changes nothing
+        {L"Visible", L"2", L""}, // no such value of a Boolean
+        {L"Color", L"255", L""}, // shown as a name; writing it changes nothing
         {L"Cursor", L"crHandPoint", L""},
-        {L"Font", L"x", L""},             // objects have no writer
-        {L"Tag", L"7", L"7"},             // the control's
+        {L"Font", L"x", L""}, // objects have no writer
+        {L"Tag", L"7", L"7"}, // the control's
         {L"Caption", L"Go", L"Go"},
         {L"NoSuch", L"1", L""},
     };
@@ -320,7 +388,10 @@ struct Holder : TComponent
 TEST_F(AgentTest, FloatsRefuseTextsThatAreNoNumber)
 {
     // No control of the layer publishes a float; a table of the test's own.
-    TPropsOf<Holder>().Float(L"Ratio", [](Holder& h) { return h.Ratio; }, [](Holder& h, double v) { h.Ratio = v; }).Register();
+    TPropsOf<Holder>()
+        .Float(
+            L"Ratio", [](Holder& h) { return h.Ratio; }, [](Holder& h, double v) { h.Ratio = v; })
+        .Register();
     Holder holder(nullptr);
     TMercControl proxy(nullptr);
     proxy.Attach(&holder);
@@ -385,13 +456,15 @@ TEST(AgentFactories, TheEleventhIsIgnoredAndTheFirstAnswers)
     std::vector<int> asked;
     for (int i = 0; i < 11; ++i)
     {
-        manager.RegisterFactory([i, &asked](TControl*, TMercControl*& proxy) {
-            asked.push_back(i);
-            if (i == 3)
+        manager.RegisterFactory(
+            [i, &asked](TControl*, TMercControl*& proxy)
             {
-                proxy = new TMercPanel(nullptr);
-            }
-        });
+                asked.push_back(i);
+                if (i == 3)
+                {
+                    proxy = new TMercPanel(nullptr);
+                }
+            });
     }
     EXPECT_EQ(manager.FactoryCount(), 10);
     TMercControl* proxy = nullptr;
@@ -414,7 +487,8 @@ TStringGrid* TitledGrid(TForm& prmForm)
     grid->SetRowCount(3);
     grid->SetDefaultColWidth(60);
     grid->SetDefaultRowHeight(20);
-    const wchar_t* cells[3][3] = {{L"Kanban id", L"Qty", L"Qty"}, {L"K1", L"2", L"3"}, {L"K2\tx", L"4", L"5"}};
+    const wchar_t* cells[3][3] = {
+        {L"Kanban id", L"Qty", L"Qty"}, {L"K1", L"2", L"3"}, {L"K2\tx", L"4", L"5"}};
     for (int r = 0; r < 3; ++r)
     {
         for (int c = 0; c < 3; ++c)
@@ -442,11 +516,18 @@ TEST_F(AgentTest, StringGridCellsRectanglesAndContent)
     EXPECT_EQ(Read(*grid, L"CellRect;#9;NoSuch", found), L"0;0;0;0;;");
     EXPECT_EQ(Read(*grid, L"CellData;#1;Kanban_id", found), L"K1");
     EXPECT_EQ(Read(*grid, L"CellData;x;Qty", found), L" ");
-    EXPECT_EQ(Read(*grid, L"SelectedCell", found), L"#1;Qty;;") << "the fixed row and column leave (1, 1) current";
+    EXPECT_EQ(Read(*grid, L"SelectedCell", found), L"#1;Qty;;")
+        << "the fixed row and column leave (1, 1) current";
 
     EXPECT_EQ(Read(*grid, L"TableContent;cells.txt", found), L"True");
     EXPECT_EQ(ReadOutput("cells.txt"), "Kanban_id\tQty\tQty\nK1\t2\t3\nK2 x\t4\t5\n");
-    EXPECT_EQ(Read(*grid, L"TableContent;../x", found), L"False") << "only plain names, only the agent's folder";
+    // Refused names and failed writes are answered with the reason, never raised to a message box.
+    EXPECT_EQ(Read(*grid, L"TableContent;../x", found), L"Not a plain file name: ../x")
+        << "only plain names, only the agent's folder";
+    const String written = Read(*grid, L"TableContent;" + String(300, L'x'), found);
+    EXPECT_EQ(written.rfind(L"Cannot write " + Utf8ToString(PlandeckHome()) + L"/testagent/xxx", 0), 0u)
+        << StringToUtf8(written);
+    EXPECT_NE(written.find(L"File name too long"), String::npos) << StringToUtf8(written);
 }
 
 TEST_F(AgentTest, ACellOutOfViewIsScrolledIntoViewAndMeasuredAgain)
@@ -465,10 +546,12 @@ TEST_F(AgentTest, GridRecordingFollowsClicksAndDoubleClicks)
     TStringGrid* grid = TitledGrid(*form);
     std::uint32_t tick = 100000;
     SetTickCountForTesting([&tick] { return tick; });
-    const auto record = [&](int prmMessage, int prmX, int prmY) {
+    const auto record = [&](int prmMessage, int prmX, int prmY)
+    {
         bool found = false;
-        return Read(*grid, L"Recording;;" + std::to_wstring(prmMessage) + L";0;" +
-                               std::to_wstring(PointParam(prmX, prmY)),
+        return Read(*grid,
+                    L"Recording;;" + std::to_wstring(prmMessage) + L";0;" +
+                        std::to_wstring(PointParam(prmX, prmY)),
                     found);
     };
     // Cell (2, 2): x 122..181, y 42..61.
@@ -482,7 +565,7 @@ TEST_F(AgentTest, GridRecordingFollowsClicksAndDoubleClicks)
         {513, 0, L""},
         {514, 600, L"tbl_set_selected_cell (\"%m\",\"#2\",\"Qty\")"},
         {515, 10, L"tbl_activate_cell (\"%m\",\"#2\",\"Qty\")"},
-        {514, 700, L""},                                            // no new press since the activation
+        {514, 700, L""}, // no new press since the activation
         {513, 0, L""},
         {514, 100, L"tbl_activate_cell (\"%m\",\"#2\",\"Qty\")"}, // within 500 ms of the last click
     };
@@ -528,7 +611,7 @@ TEST_F(AgentTest, SequencingControlThroughTheAgent)
     std::string header;
     std::getline(std::istringstream(ReadOutput("seq.txt")) >> std::ws, header);
     EXPECT_EQ(header.rfind("Kanban ID\tSequence No. \t", 0), 0u) << header;
-    EXPECT_EQ(Read(*sequencing, L"TableContent;../x", found), L"False");
+    EXPECT_EQ(Read(*sequencing, L"TableContent;../x", found), L"Not a plain file name: ../x");
 
     String echo;
     ProxyOf(*sequencing)->SetValue(L"Tag", L"9", echo);
@@ -570,55 +653,61 @@ bool ReadAll(int prmFd, void* prmData, std::size_t prmSize)
 
 // One frame to the endpoint from the tool's side, on a thread of its own (optionally as another
 // user), while this thread serves the endpoint as the client's GUI thread does.
-Answer Exchange(const std::string& prmPath, std::uint32_t prmMessage, std::int64_t prmWParam, std::int64_t prmLParam,
-                const std::string& prmText = std::string(), uid_t prmAsUser = getuid())
+Answer Exchange(const std::string& prmPath, std::uint32_t prmMessage, std::int64_t prmWParam,
+                std::int64_t prmLParam, const std::string& prmText = std::string(),
+                uid_t prmAsUser = getuid())
 {
     Answer answer;
     bool done = false;
-    std::thread tool([&] {
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strcpy(address.sun_path, prmPath.c_str());
-        // The peer's user is taken when it connects; a connection made as another user keeps it.
-        const uid_t before = geteuid();
-        if (prmAsUser != before && seteuid(prmAsUser) != 0)
+    std::thread tool(
+        [&]
         {
-            answer.Dropped = true;
-        }
-        const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        if (prmAsUser != before)
-        {
-            (void)!seteuid(before);
-        }
-        if (connected)
-        {
-            answer.Connected = 1;
-            char frame[RequestFrameSize];
-            std::memcpy(frame, &prmMessage, 4);
-            std::memcpy(frame + 4, &prmWParam, 8);
-            std::memcpy(frame + 12, &prmLParam, 8);
-            bool ok = WriteAll(fd, frame, sizeof frame);
-            if (IsPlatformRequest(prmMessage))
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, prmPath.c_str());
+            // The peer's user is taken when it connects; a connection made as another user keeps it.
+            const uid_t before = geteuid();
+            if (prmAsUser != before && seteuid(prmAsUser) != 0)
             {
-                const auto length = static_cast<std::uint32_t>(prmText.size());
-                ok = ok && WriteAll(fd, &length, 4) && WriteAll(fd, prmText.data(), prmText.size());
+                answer.Dropped = true;
             }
-            std::int32_t result = 0;
-            ok = ok && ReadAll(fd, &result, 4);
-            if (ok && IsPlatformRequest(prmMessage))
+            const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            if (prmAsUser != before)
             {
-                std::uint32_t length = 0;
-                ok = ReadAll(fd, &length, 4);
-                answer.Text.resize(length);
-                ok = ok && ReadAll(fd, answer.Text.data(), length);
+                (void)!seteuid(before);
             }
-            answer.Result = ok ? result : -1;
-            answer.Dropped = answer.Dropped || !ok;
-        }
-        close(fd);
-        done = true;
-    });
+            if (connected)
+            {
+                answer.Connected = 1;
+                const std::uint32_t number = 77;
+                char frame[RequestFrameSize];
+                std::memcpy(frame, &prmMessage, 4);
+                std::memcpy(frame + 4, &number, 4);
+                std::memcpy(frame + 8, &prmWParam, 8);
+                std::memcpy(frame + 16, &prmLParam, 8);
+                bool ok = WriteAll(fd, frame, sizeof frame);
+                if (IsPlatformRequest(prmMessage))
+                {
+                    const auto length = static_cast<std::uint32_t>(prmText.size());
+                    ok = ok && WriteAll(fd, &length, 4) && WriteAll(fd, prmText.data(), prmText.size());
+                }
+                std::uint32_t answered = 0;
+                std::int32_t result = 0;
+                ok = ok && ReadAll(fd, &answered, 4) && answered == number && ReadAll(fd, &result, 4);
+                if (ok && IsPlatformRequest(prmMessage))
+                {
+                    std::uint32_t length = 0;
+                    ok = ReadAll(fd, &length, 4);
+                    answer.Text.resize(length);
+                    ok = ok && ReadAll(fd, answer.Text.data(), length);
+                }
+                answer.Result = ok ? result : -1;
+                answer.Dropped = answer.Dropped || !ok;
+            }
+            close(fd);
+            done = true;
+        });
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done && std::chrono::steady_clock::now() < until)
     {
@@ -633,7 +722,9 @@ Answer Exchange(const std::string& prmPath, std::uint32_t prmMessage, std::int64
 TEST_F(AgentTest, RequestsArriveThroughTheOwnerOnlyEndpoint)
 {
     const std::string path = server->EndpointPath();
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     ASSERT_EQ(stat(path.substr(0, path.rfind('/')).c_str(), &info), 0);
@@ -646,11 +737,15 @@ TEST_F(AgentTest, RequestsArriveThroughTheOwnerOnlyEndpoint)
     const Answer listed = Exchange(path, MsgList, 0, 0);
     EXPECT_EQ(listed.Result, 1);
     EXPECT_NE(listed.Text.find(std::to_string(button->Handle()) + "\t" + std::to_string(form->Handle()) +
-                               "\tTButton\tOkBtn\tOK\t1\n"),
+                               "\tTButton\tOkBtn\tOK\t1\t"),
               std::string::npos)
         << listed.Text;
-    EXPECT_NE(listed.Text.find("\t0\tTForm\tAgentFixture\tFixture window\t"), std::string::npos) << listed.Text;
-    EXPECT_EQ(listed.Text.find("\tRefreshBtn\t"), std::string::npos) << "speed buttons have no window";
+    EXPECT_NE(listed.Text.find("\t0\tTForm\tAgentFixture\tFixture window\t"), std::string::npos)
+        << listed.Text;
+    EXPECT_NE(listed.Text.find(std::to_string(panel->Handle()) + ":0\t" + std::to_string(panel->Handle()) +
+                               "\tTSpeedButton\tRefreshBtn\t"),
+              std::string::npos)
+        << "a speed button has no window; its parent and its place there name it: " << listed.Text;
 }
 
 TEST_F(AgentTest, AnotherUsersConnectionIsDropped)
@@ -666,7 +761,9 @@ TEST_F(AgentTest, AnotherUsersConnectionIsDropped)
     for (std::string folder = server->EndpointPath(); folder.rfind('/') > 0;)
     {
         folder.resize(folder.rfind('/'));
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (stat(folder.c_str(), &info) == 0 && (info.st_mode & 01) == 0)
         {
             opened.emplace_back(folder, info.st_mode & 07777);
@@ -674,7 +771,8 @@ TEST_F(AgentTest, AnotherUsersConnectionIsDropped)
         }
     }
     block.Request("Caption");
-    const Answer answer = Exchange(server->EndpointPath(), MsgGetValue, button->Handle(), 0, std::string(), 65534);
+    const Answer answer =
+        Exchange(server->EndpointPath(), MsgGetValue, button->Handle(), 0, std::string(), 65534);
     for (const auto& [folder, mode] : opened)
     {
         chmod(folder.c_str(), mode);
@@ -686,6 +784,7 @@ TEST_F(AgentTest, AnotherUsersConnectionIsDropped)
 
 TEST_F(AgentTest, GrabWritesPlainNamesIntoTheAgentsFolderOnly)
 {
+    ScopedScriptedDialogs dialogs;
     const Answer grabbed = Exchange(server->EndpointPath(), MsgGrab, form->Handle(), 0, "fixture.png");
     EXPECT_EQ(grabbed.Result, 1);
     EXPECT_EQ(grabbed.Text, PlandeckHome() + "/testagent/fixture.png");
@@ -695,6 +794,11 @@ TEST_F(AgentTest, GrabWritesPlainNamesIntoTheAgentsFolderOnly)
         EXPECT_EQ(Exchange(server->EndpointPath(), MsgGrab, form->Handle(), 0, name).Result, 0) << name;
     }
     EXPECT_EQ(Exchange(server->EndpointPath(), MsgGrab, 999999, 0, "none.png").Result, 0);
+    const Answer failed =
+        Exchange(server->EndpointPath(), MsgGrab, form->Handle(), 0, std::string(300, 'x') + ".png");
+    EXPECT_EQ(failed.Result, 0);
+    EXPECT_EQ(failed.Text.rfind("Cannot write ", 0), 0u) << failed.Text;
+    EXPECT_TRUE(dialogs.Messages().empty()) << "the tool is told; no box waits for a user";
 }
 
 TEST_F(AgentTest, InputIsPostedToTheControl)
@@ -704,7 +808,9 @@ TEST_F(AgentTest, InputIsPostedToTheControl)
     button->OnClick = [&clicks](TObject*) { ++clicks; };
     for (const char* event : {"press", "release"})
     {
-        EXPECT_EQ(Exchange(server->EndpointPath(), MsgInput, button->Handle(), PointParam(10, 10), event).Result, 1);
+        EXPECT_EQ(
+            Exchange(server->EndpointPath(), MsgInput, button->Handle(), PointParam(10, 10), event).Result,
+            1);
     }
     Application->ProcessMessages();
     EXPECT_EQ(clicks, 1);
@@ -803,7 +909,8 @@ TEST_F(AgentTest, BarChartThroughTheAgent)
     TKVBarNode* bar = chart->AddOneTimeBar(46371, 5, 1, 1, nullptr);
     chart->Select(bar, false);
     bool found = false;
-    EXPECT_EQ(Read(*chart, L"LastSelectedKanban", found), DateToStr(46371) + L"/" + std::to_wstring(bar->Kind));
+    EXPECT_EQ(Read(*chart, L"LastSelectedKanban", found),
+              DateToStr(46371) + L"/" + std::to_wstring(bar->Kind));
     EXPECT_EQ(Read(*chart, L"Validating", found), L"False");
     chart->OnValidating = [](TObject*, bool& result) { result = true; };
     EXPECT_EQ(Read(*chart, L"Validating", found), L"True");
@@ -835,8 +942,10 @@ TEST_F(AgentTest, CellEditorRecordsChangedTextsAndClicks)
     EXPECT_EQ(Read(*editor, L"MercTag", found), L"Cells.Cell");
     EXPECT_EQ(Read(*editor, L"MercDesc", found),
               L"{class: object,MSW_class: TDBGridInplaceEdit,dlph_parent: Cells,tag: \"Cells.Cell\"}");
-    const auto record = [&](int prmMessage, std::int64_t prmPoint = 0) {
-        return Read(*editor, L"Recording;;" + std::to_wstring(prmMessage) + L";0;" + std::to_wstring(prmPoint), found);
+    const auto record = [&](int prmMessage, std::int64_t prmPoint = 0)
+    {
+        return Read(*editor,
+                    L"Recording;;" + std::to_wstring(prmMessage) + L";0;" + std::to_wstring(prmPoint), found);
     };
     EXPECT_EQ(record(7), L"");
     EXPECT_EQ(record(8), L"") << "left unchanged";
@@ -888,7 +997,9 @@ void RegisterListFixtures()
         .Text(L"Text", [](TDBLookupComboBox& c) { return c.Text; })
         .Object(L"ListSource", [](TDBLookupComboBox& c) -> TObject* { return c.ListSource; })
         .Register();
-    TPropsOf<TDBLookupListBox>().Text(L"SelectedItem", [](TDBLookupListBox& l) { return l.SelectedItem; }).Register();
+    TPropsOf<TDBLookupListBox>()
+        .Text(L"SelectedItem", [](TDBLookupListBox& l) { return l.SelectedItem; })
+        .Register();
 }
 } // namespace
 
@@ -941,4 +1052,71 @@ TEST_F(AgentTest, LookupBoxesGiveTheirTextsEndOfDataAndHandle)
     String description;
     ProxyOf(*alone)->Describe(description);
     EXPECT_NE(description.find(L";Text;;"), String::npos) << description;
+}
+
+namespace
+{
+// A block name of this test process's own, so that these cases never meet the tools of other tests.
+std::string PrivateBlockName()
+{
+    return "/KVTestAgent_block_" + std::to_string(getpid());
+}
+} // namespace
+
+TEST(AgentToolBlock, ASecondToolWaitsForTheFirstAndThenTakesAFreshBlock)
+{
+    const std::string name = PrivateBlockName();
+    auto first = std::make_unique<TAgentToolBlock>(name);
+    first->Request("the first tool's request");
+    std::atomic<bool> taken{false};
+    std::string seen = "unset";
+    std::thread second(
+        [&]
+        {
+            TAgentToolBlock block(name);
+            seen = block.Text();
+            taken = true;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(taken) << "the first tool holds the block";
+    first.reset();
+    second.join();
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(seen, "") << "the first tool removed its block; the second one made a new one";
+    struct stat info
+    {
+    };
+    EXPECT_NE(stat(("/dev/shm" + name).c_str(), &info), 0) << "each tool removes its block when done";
+}
+
+TEST(AgentToolBlock, ABlockOfAnotherUserIsRefusedNamingItsOwner)
+{
+    if (getuid() != 0)
+    {
+        GTEST_SKIP() << "only a superuser test can make a block of another user";
+    }
+    const std::string name = PrivateBlockName();
+    shm_unlink(name.c_str());
+    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fchown(fd, 65534, 65534), 0);
+    close(fd);
+    const passwd* user = getpwuid(65534);
+    const std::string owner = "user " + std::string(user != nullptr ? user->pw_name : "?") + " (uid 65534)";
+    try
+    {
+        TAgentToolBlock block(name);
+        ADD_FAILURE() << "the block of uid 65534 was taken";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("the shared block " + name + " belongs to " + owner),
+                  std::string::npos)
+            << error.what();
+    }
+    struct stat info
+    {
+    };
+    EXPECT_EQ(stat(("/dev/shm" + name).c_str(), &info), 0) << "the other user's block stays";
+    shm_unlink(name.c_str());
 }

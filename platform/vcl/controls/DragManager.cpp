@@ -24,6 +24,9 @@ struct DragState
     TControl* Target = nullptr;
     bool Accepted = false;
     bool CursorSet = false;
+    // The target's drop handler runs: the mouse is the user's again (a dialog it opens takes the
+    // clicks), though the drag ends only when the handler returns.
+    bool Dropping = false;
 };
 
 DragState& State()
@@ -82,7 +85,8 @@ void Reset()
     {
         QApplication::restoreOverrideCursor();
     }
-    if (s.Object != nullptr && s.Default == nullptr && s.Object->InheritsFrom(TDragObjectEx::StaticClassInfo()))
+    if (s.Object != nullptr && s.Default == nullptr &&
+        s.Object->InheritsFrom(TDragObjectEx::StaticClassInfo()))
     {
         delete s.Object;
     }
@@ -101,7 +105,9 @@ void Over(const QPoint& prmGlobal)
             TControl* left = s.Target;
             const QPoint p = LocalPoint(*left, prmGlobal);
             bool ignored = false;
-            VclDispatch([&] { TControlEvents::DragOver(*left, SourceArgument(), p.x(), p.y(), dsDragLeave, ignored); });
+            VclDispatch(
+                [&]
+                { TControlEvents::DragOver(*left, SourceArgument(), p.x(), p.y(), dsDragLeave, ignored); });
         }
         s.Target = target;
         dragState = dsDragEnter;
@@ -112,7 +118,8 @@ void Over(const QPoint& prmGlobal)
         TControl* over = s.Target;
         const QPoint p = LocalPoint(*over, prmGlobal);
         bool accept = false;
-        VclDispatch([&] { TControlEvents::DragOver(*over, SourceArgument(), p.x(), p.y(), dragState, accept); });
+        VclDispatch([&]
+                    { TControlEvents::DragOver(*over, SourceArgument(), p.x(), p.y(), dragState, accept); });
         s.Accepted = accept && s.Target == over;
     }
     const QPoint p = s.Target != nullptr ? LocalPoint(*s.Target, prmGlobal) : prmGlobal;
@@ -170,6 +177,7 @@ void Drop(const QPoint& prmGlobal)
     if (target != nullptr)
     {
         const QPoint p = LocalPoint(*target, prmGlobal);
+        s.Dropping = true;
         VclDispatch([&] { target->DragDrop(SourceArgument(), p.x(), p.y()); });
         // A target freed by its own drop handler takes no part in the end.
         target = s.Target;
@@ -183,7 +191,7 @@ public:
     bool eventFilter(QObject*, QEvent* prmEvent) override
     {
         DragState& s = State();
-        if (s.Source == nullptr)
+        if (s.Source == nullptr || s.Dropping)
         {
             return false;
         }

@@ -3,10 +3,15 @@
 // lives, the frames on it, and the layout of the shared answer block. Plain C++, so that the
 // driver needs nothing of the toolkit.
 //
-// A request frame is {uint32 message, int64 WParam, int64 LParam}, the answer {int32 result}. The
-// platform requests (LIST, GRAB, INPUT) stand in for window-system services the tool needs; their
-// request carries {uint32 length, UTF-8 text} after the frame and their answer the same after the
-// result. They never touch the shared block.
+// A request frame is {uint32 message, uint32 request number, int64 WParam, int64 LParam}, the
+// answer {uint32 request number, int32 result}: an answer names the request it answers, so that
+// the tool never takes another request's answer for its own. The platform requests (LIST, GRAB,
+// INPUT, MENU) stand in for window-system services the tool needs; their request carries
+// {uint32 length, UTF-8 text} after the frame and their answer the same after the result. They
+// never touch the shared block.
+//
+// The shared block has one name for every client, so the tool holds an exclusive lock on it
+// (flock) for each exchange: see TAgentToolBlock.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,22 +23,39 @@ constexpr std::uint32_t MsgDescribe = 0x052E;
 constexpr std::uint32_t MsgGetType = 0x052F;
 constexpr std::uint32_t MsgSetValue = 0x0530;
 
-// LIST: one line per window and windowed control:
-// handle, parent handle (0 for a window), class name, name, caption, visible (0 or 1), by tabs.
+// LIST: one line per window and control, by tabs: handle, parent handle (0 for a window), class
+// name, name, caption, visible (0 or 1), left, top, width, height (in the parent's client area).
+// A control without a window of its own has "<parent handle>:<index among the parent's controls>"
+// for a handle. Then one line per menu item, by tabs: "menu" (a window's main menu) or "popup",
+// the window's handle, the menu's class name, the menu's name, the item's caption path (captions
+// without their "&" marks, joined by MenuPathSeparator), visible, enabled.
 constexpr std::uint32_t MsgList = 0x10001;
 // GRAB: WParam a handle, the text a plain file name; the answer text is the path written.
 constexpr std::uint32_t MsgGrab = 0x10002;
 // INPUT: WParam a handle, LParam a point of its client area (x low, y high 16 bits, signed), the
-// text the event: "press", "release", "dblclick", "move", "rightpress", "rightrelease" or
-// "key <virtual key>".
+// text the event: "press", "release", "move", "rightpress", "rightrelease" (the buttons stay held
+// from their press to their release, as the pointer's do), "dblclick" (two clicks in quick
+// succession), "key <name>" (a key with its modifiers in the toolkit's portable names: "Return",
+// "Esc", "F5", "Ctrl+F", "Shift+Tab") or "text <characters>" (typed one by one). Keys go to the
+// focused control of the handle's window; a handle that is no window gets the focus first. Events
+// are handled one after the other in the order they came, each after the event loop has handled
+// the one before; other requests wait until the events before them have been handled.
 constexpr std::uint32_t MsgInput = 0x10003;
+// MENU: WParam a window's handle to choose from its main menu, or 0 to choose from the popup menu
+// that is showing; the text the item's caption path. Each step opens its submenu as a click of the
+// user does; the last item is clicked once the answer has gone out, so that a dialog it opens
+// does not hold the answer back.
+constexpr std::uint32_t MsgMenu = 0x10004;
+// Between the captions of a menu path: "File|Change line balance...".
+constexpr char MenuPathSeparator = '|';
 
 constexpr bool IsPlatformRequest(std::uint32_t prmMessage)
 {
     return prmMessage >= MsgList;
 }
 
-constexpr std::size_t RequestFrameSize = 4 + 8 + 8;
+constexpr std::size_t RequestFrameSize = 4 + 4 + 8 + 8;
+constexpr std::size_t AnswerFrameSize = 4 + 4;
 // Longest text a platform request or answer may carry.
 constexpr std::uint32_t MaxText = 16u << 20;
 

@@ -4,25 +4,25 @@
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/TWinControl.h"
 #include "vcl/forms/AgentProtocol.h"
+#include "vcl/forms/AgentWindowList.h"
+#include "vcl/forms/TAgentInput.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/rtl/NumberText.h"
 #include "vcl/rtl/SysExceptions.h"
 
-#include <QApplication>
 #include <QByteArray>
-#include <QKeyEvent>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <map>
 #include <vector>
 
 using namespace AgentProtocol;
@@ -36,7 +36,9 @@ void EnsurePrivateFolder(const std::string& prmPath)
     {
         throw EInOutError(L"Cannot create the folder " + Utf8ToString(prmPath), errno);
     }
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (lstat(prmPath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
     {
         throw EInOutError(L"The folder " + Utf8ToString(prmPath) + L" is not the user's own", EACCES);
@@ -49,120 +51,43 @@ void EnsurePrivateFolder(const std::string& prmPath)
 
 bool PeerIsThisUser(const QLocalSocket& prmSocket)
 {
-    struct ucred peer{};
+    struct ucred peer
+    {
+    };
     socklen_t length = sizeof peer;
-    return getsockopt(static_cast<int>(prmSocket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+    return getsockopt(static_cast<int>(prmSocket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
+                      &length) == 0 &&
            peer.uid == getuid();
-}
-
-String OneLine(String prmText)
-{
-    std::replace_if(prmText.begin(), prmText.end(), [](wchar_t ch) { return ch == L'\t' || ch == L'\r' || ch == L'\n'; },
-                    L' ');
-    return prmText;
-}
-
-void ListControl(const TWinControl& prmControl, int prmParent, String& prmText)
-{
-    prmText += IntToStr(prmControl.Handle()) + L"\t" + IntToStr(prmParent) + L"\t" + prmControl.ClassName() + L"\t" +
-               OneLine(prmControl.Name()) + L"\t" + OneLine(prmControl.Caption()) + L"\t" +
-               (prmControl.Visible() ? L"1" : L"0") + L"\n";
-    for (int i = 0; i < prmControl.ControlCount(); ++i)
-    {
-        if (const auto* child = dynamic_cast<const TWinControl*>(prmControl.Controls(i)))
-        {
-            ListControl(*child, prmControl.Handle(), prmText);
-        }
-    }
-}
-
-String ListWindows()
-{
-    std::vector<const TWinControl*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-    {
-        const auto* control = dynamic_cast<const TWinControl*>(ControlFromWidget(widget));
-        if (control != nullptr && ControlWidget(*control) == widget)
-        {
-            windows.push_back(control);
-        }
-    }
-    std::sort(windows.begin(), windows.end(), [](auto* a, auto* b) { return a->Handle() < b->Handle(); });
-    String text;
-    for (const TWinControl* window : windows)
-    {
-        ListControl(*window, 0, text);
-    }
-    return text;
-}
-
-// The widget that takes a control's input: a form's client area, else the control's own widget.
-QWidget* InputWidget(const TWinControl& prmControl)
-{
-    QWidget* container = prmControl.Impl().Container;
-    return container != nullptr ? container : ControlWidget(prmControl);
-}
-
-int PostInput(TWinControl* prmControl, std::int64_t prmPoint, const std::string& prmEvent)
-{
-    QWidget* widget = prmControl != nullptr ? InputWidget(*prmControl) : nullptr;
-    if (widget == nullptr)
-    {
-        return 0;
-    }
-    if (prmEvent.rfind("key ", 0) == 0)
-    {
-        const int key = QtKeyFromVirtualKey(static_cast<WORD>(std::atoi(prmEvent.c_str() + 4)));
-        QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-        QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
-        return 1;
-    }
-    struct TKind
-    {
-        const char* Name;
-        QEvent::Type Type;
-        Qt::MouseButton Button;
-    };
-    static const TKind kinds[] = {
-        {"press", QEvent::MouseButtonPress, Qt::LeftButton},
-        {"release", QEvent::MouseButtonRelease, Qt::LeftButton},
-        {"dblclick", QEvent::MouseButtonDblClick, Qt::LeftButton},
-        {"move", QEvent::MouseMove, Qt::NoButton},
-        {"rightpress", QEvent::MouseButtonPress, Qt::RightButton},
-        {"rightrelease", QEvent::MouseButtonRelease, Qt::RightButton},
-    };
-    for (const TKind& kind : kinds)
-    {
-        if (prmEvent == kind.Name)
-        {
-            const QPointF local(PointX(prmPoint), PointY(prmPoint));
-            const QPointF global = widget->mapToGlobal(local);
-            const Qt::MouseButtons held =
-                kind.Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(kind.Button);
-            QCoreApplication::postEvent(widget,
-                                        new QMouseEvent(kind.Type, local, global, kind.Button, held, Qt::NoModifier));
-            return 1;
-        }
-    }
-    return 0;
 }
 
 int Grab(TWinControl* prmControl, const String& prmName, String& prmAnswer)
 {
     if (prmControl == nullptr || ControlWidget(*prmControl) == nullptr)
     {
+        prmAnswer = L"No window to photograph";
         return 0;
     }
-    // A refused name answers 0 like a missing window: the tool is told, no box asks the user.
+    // A refused name or a failed write answers 0 with the reason: the tool is told, no box waits
+    // for a user who is not there.
     if (!IsPlainFileName(StringToUtf8(prmName)))
     {
         prmAnswer = L"Not a plain file name: " + prmName;
         return 0;
     }
-    const std::string path = TAgentChannel::OutputFile(prmName);
+    std::string path;
+    try
+    {
+        path = TAgentChannel::OutputFile(prmName);
+    }
+    catch (const EInOutError& error)
+    {
+        prmAnswer = error.Message();
+        return 0;
+    }
     if (!ControlWidget(*prmControl)->grab().save(QString::fromStdString(path), "PNG"))
     {
-        throw EInOutError(L"Cannot write " + Utf8ToString(path), EIO);
+        prmAnswer = L"Cannot write " + Utf8ToString(path);
+        return 0;
     }
     prmAnswer = Utf8ToString(path);
     return 1;
@@ -179,41 +104,73 @@ struct TAgentChannelImpl
     TAgentChannel::THandler Handler;
     QLocalServer Server;
     std::string Path;
+    TAgentInput Input;
+
+    TAgentChannelImpl()
+    {
+        // Requests held back behind input go on once the input has been handled.
+        Input.OnIdle = [this]
+        {
+            QMetaObject::invokeMethod(
+                &Server, [this] { ServeWaiting(); }, Qt::QueuedConnection);
+        };
+    }
 
     void Accept()
     {
         while (QLocalSocket* socket = Server.nextPendingConnection())
         {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, socket] {
-                buffers_.erase(socket);
-                socket->deleteLater();
-            });
+            QObject::connect(socket, &QLocalSocket::disconnected, socket,
+                             [this, socket]
+                             {
+                                 buffers_.erase(socket);
+                                 socket->deleteLater();
+                             });
             if (!PeerIsThisUser(*socket))
             {
                 socket->abort();
                 continue;
             }
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { Serve(*socket); });
+            QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                             [this, socket]
+                             {
+                                 buffers_[socket].append(socket->readAll());
+                                 Serve(socket);
+                             });
         }
     }
 
-    // Answers every complete frame that has arrived.
-    void Serve(QLocalSocket& prmSocket)
+    // Answers every complete frame that has arrived. Input is queued at once; any other request
+    // waits until the input before it has been handled, so that it sees what the input did. A
+    // request may run a nested event loop (a submenu opening), so the buffer is looked up afresh
+    // for every frame.
+    void Serve(QLocalSocket* prmSocket)
     {
-        QByteArray& pending = buffers_[&prmSocket];
-        pending.append(prmSocket.readAll());
+        const QPointer<QLocalSocket> alive(prmSocket);
         for (;;)
         {
+            auto found = buffers_.find(prmSocket);
+            if (!alive || found == buffers_.end())
+            {
+                return;
+            }
+            QByteArray& pending = found->second;
             if (static_cast<std::size_t>(pending.size()) < RequestFrameSize)
             {
                 return;
             }
             std::uint32_t message = 0;
+            std::uint32_t number = 0;
             std::int64_t wparam = 0;
             std::int64_t lparam = 0;
             std::memcpy(&message, pending.constData(), 4);
-            std::memcpy(&wparam, pending.constData() + 4, 8);
-            std::memcpy(&lparam, pending.constData() + 12, 8);
+            std::memcpy(&number, pending.constData() + 4, 4);
+            std::memcpy(&wparam, pending.constData() + 8, 8);
+            std::memcpy(&lparam, pending.constData() + 16, 8);
+            if (message != MsgInput && Input.Pending())
+            {
+                return;
+            }
             std::size_t used = RequestFrameSize;
             std::string text;
             if (IsPlatformRequest(message))
@@ -226,7 +183,7 @@ struct TAgentChannelImpl
                 std::memcpy(&length, pending.constData() + used, 4);
                 if (length > MaxText)
                 {
-                    prmSocket.abort();
+                    prmSocket->abort();
                     return;
                 }
                 if (static_cast<std::size_t>(pending.size()) < used + 4 + length)
@@ -237,34 +194,82 @@ struct TAgentChannelImpl
                 used += 4 + length;
             }
             pending.remove(0, static_cast<qsizetype>(used));
-            prmSocket.write(Answer(message, wparam, lparam, text));
-            prmSocket.flush();
+            const QByteArray reply = Answer(message, number, wparam, lparam, text);
+            if (!alive)
+            {
+                return;
+            }
+            prmSocket->write(reply);
+            prmSocket->flush();
         }
     }
 
-    QByteArray Answer(std::uint32_t prmMessage, std::int64_t prmWParam, std::int64_t prmLParam, const std::string& prmText)
+    void ServeWaiting()
+    {
+        std::vector<QPointer<QLocalSocket>> waiting;
+        for (const auto& [socket, pending] : buffers_)
+        {
+            if (!pending.isEmpty())
+            {
+                waiting.emplace_back(const_cast<QLocalSocket*>(socket));
+            }
+        }
+        for (const QPointer<QLocalSocket>& socket : waiting)
+        {
+            if (socket)
+            {
+                Serve(socket);
+            }
+        }
+    }
+
+    QByteArray Answer(std::uint32_t prmMessage, std::uint32_t prmNumber, std::int64_t prmWParam,
+                      std::int64_t prmLParam, const std::string& prmText)
     {
         std::int32_t result = 0;
         String answer;
-        Application->Dispatch([&] {
-            if (!IsPlatformRequest(prmMessage))
+        Application->Dispatch(
+            [&]
             {
-                result = Handler(prmMessage, prmWParam, prmLParam);
-                return;
-            }
-            TWinControl* control = FindControl(static_cast<int>(prmWParam));
-            switch (prmMessage)
-            {
-            case MsgList:
-                answer = ListWindows();
-                result = 1;
-                break;
-            case MsgGrab: result = Grab(control, Utf8ToString(prmText), answer); break;
-            case MsgInput: result = PostInput(control, prmLParam, prmText); break;
-            default: break;
-            }
-        });
-        QByteArray bytes(reinterpret_cast<const char*>(&result), sizeof result);
+                if (!IsPlatformRequest(prmMessage))
+                {
+                    result = Handler(prmMessage, prmWParam, prmLParam);
+                    return;
+                }
+                TWinControl* control = prmWParam > 0 && prmWParam <= INT32_MAX
+                                           ? FindControl(static_cast<int>(prmWParam))
+                                           : nullptr;
+                const bool known =
+                    control != nullptr || (prmMessage == MsgMenu && prmWParam == 0) || prmMessage == MsgList;
+                if (!known)
+                {
+                    answer = L"No control of the handle " + IntToStr(prmWParam);
+                    return;
+                }
+                switch (prmMessage)
+                {
+                case MsgList:
+                    answer = AgentWindowList();
+                    result = 1;
+                    break;
+                case MsgGrab:
+                    result = Grab(control, Utf8ToString(prmText), answer);
+                    break;
+                case MsgInput:
+                    result =
+                        Input.Queue(*control, PointX(prmLParam), PointY(prmLParam), prmText, answer) ? 1 : 0;
+                    break;
+                case MsgMenu:
+                    result = Input.ChooseMenuItem(control, Utf8ToString(prmText), answer) ? 1 : 0;
+                    break;
+                default:
+                    answer = L"Not a request of the agent";
+                    break;
+                }
+            });
+        QByteArray bytes;
+        AppendUInt32(bytes, prmNumber);
+        bytes.append(reinterpret_cast<const char*>(&result), sizeof result);
         if (IsPlatformRequest(prmMessage))
         {
             const std::string utf8 = StringToUtf8(answer);
@@ -278,7 +283,8 @@ private:
     std::map<const QLocalSocket*, QByteArray> buffers_;
 };
 
-TAgentChannel::TAgentChannel(const String& prmName, THandler prmHandler) : impl_(std::make_unique<TAgentChannelImpl>())
+TAgentChannel::TAgentChannel(const String& prmName, THandler prmHandler)
+    : impl_(std::make_unique<TAgentChannelImpl>())
 {
     impl_->Handler = std::move(prmHandler);
     const std::string home = EnsurePlandeckHome();
@@ -295,7 +301,8 @@ TAgentChannel::TAgentChannel(const String& prmName, THandler prmHandler) : impl_
     }
     chmod(impl_->Path.c_str(), 0600);
     TAgentChannelImpl* impl = impl_.get();
-    QObject::connect(&impl_->Server, &QLocalServer::newConnection, &impl_->Server, [impl] { impl->Accept(); });
+    QObject::connect(&impl_->Server, &QLocalServer::newConnection, &impl_->Server,
+                     [impl] { impl->Accept(); });
 }
 
 TAgentChannel::~TAgentChannel()

@@ -4,6 +4,7 @@
 // query and close, a modal run with its modal result, a menu bar, and a window region from a
 // polygon. Forms are made with Forms::Create (Forms.h) so that their Created() chain runs.
 #include "vcl/controls/TWinControl.h"
+#include "vcl/rtl/TPersistent.h"
 
 #include <functional>
 #include <vector>
@@ -58,13 +59,21 @@ enum TCloseAction
     caMinimize
 };
 
-// 0 is no limit.
-struct TSizeConstraints
+// 0 is no limit. An object of its own, so that the test agent reads it as the form's
+// "Constraints".
+class TSizeConstraints : public TPersistent
 {
-    int MinWidth = 0;
-    int MinHeight = 0;
-    int MaxWidth = 0;
-    int MaxHeight = 0;
+    VCL_CLASS(TSizeConstraints, TPersistent)
+
+    TSizeConstraints(int prmMinWidth = 0, int prmMinHeight = 0, int prmMaxWidth = 0, int prmMaxHeight = 0)
+        : MinWidth(prmMinWidth), MinHeight(prmMinHeight), MaxWidth(prmMaxWidth), MaxHeight(prmMaxHeight)
+    {
+    }
+
+    int MinWidth;
+    int MinHeight;
+    int MaxWidth;
+    int MaxHeight;
 };
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;

@@ -1,6 +1,8 @@
 #pragma once
-// Colours in the platform's order $00BBGGRR. System colours are fixed values of the classic
-// scheme, so pictures and stored values mean the same on every desktop.
+// Colours in the platform's order $00BBGGRR. A system colour is a value of its own
+// (clSystemColor and the element's number): it names a part of the desktop's scheme (clWindow, the
+// background of fields) and takes that part's colour when it is drawn, so that the window follows
+// the desktop. ColorToRGB gives the colour it stands for now.
 #include <cstdint>
 
 using TColor = std::int32_t;
@@ -45,29 +47,40 @@ constexpr TColor clMedGray = 0xA4A0A0;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
-// System colours.
-constexpr TColor clScrollBar = 0xC0C0C0;
-constexpr TColor clBackground = 0x808000;
-constexpr TColor clActiveCaption = 0x800000;
-constexpr TColor clInactiveCaption = 0x808080;
-constexpr TColor clMenu = 0xC0C0C0;
-constexpr TColor clWindow = 0xFFFFFF;
-constexpr TColor clWindowFrame = 0x000000;
-constexpr TColor clMenuText = 0x000000;
-constexpr TColor clWindowText = 0x000000;
-constexpr TColor clCaptionText = 0xFFFFFF;
-constexpr TColor clActiveBorder = 0xC0C0C0;
-constexpr TColor clInactiveBorder = 0xC0C0C0;
-constexpr TColor clAppWorkSpace = 0x808080;
-constexpr TColor clHighlight = 0x800000;
-constexpr TColor clHighlightText = 0xFFFFFF;
-constexpr TColor clBtnFace = 0xC0C0C0;
-constexpr TColor clBtnShadow = 0x808080;
-constexpr TColor clGrayText = 0x808080;
-constexpr TColor clBtnText = 0x000000;
-constexpr TColor clInactiveCaptionText = 0xC0C0C0;
-constexpr TColor clBtnHighlight = 0xFFFFFF;
-constexpr TColor cl3DDkShadow = 0x000000;
-constexpr TColor cl3DLight = 0xC0C0C0;
-constexpr TColor clInfoText = 0x000000;
-constexpr TColor clInfoBk = 0xE1FFFF;
+// System colours: clSystemColor and the number of the scheme's element.
+constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000u);
+constexpr TColor clScrollBar = clSystemColor | 0;
+constexpr TColor clBackground = clSystemColor | 1;
+constexpr TColor clActiveCaption = clSystemColor | 2;
+constexpr TColor clInactiveCaption = clSystemColor | 3;
+constexpr TColor clMenu = clSystemColor | 4;
+constexpr TColor clWindow = clSystemColor | 5;
+constexpr TColor clWindowFrame = clSystemColor | 6;
+constexpr TColor clMenuText = clSystemColor | 7;
+constexpr TColor clWindowText = clSystemColor | 8;
+constexpr TColor clCaptionText = clSystemColor | 9;
+constexpr TColor clActiveBorder = clSystemColor | 10;
+constexpr TColor clInactiveBorder = clSystemColor | 11;
+constexpr TColor clAppWorkSpace = clSystemColor | 12;
+constexpr TColor clHighlight = clSystemColor | 13;
+constexpr TColor clHighlightText = clSystemColor | 14;
+constexpr TColor clBtnFace = clSystemColor | 15;
+constexpr TColor clBtnShadow = clSystemColor | 16;
+constexpr TColor clGrayText = clSystemColor | 17;
+constexpr TColor clBtnText = clSystemColor | 18;
+constexpr TColor clInactiveCaptionText = clSystemColor | 19;
+constexpr TColor clBtnHighlight = clSystemColor | 20;
+constexpr TColor cl3DDkShadow = clSystemColor | 21;
+constexpr TColor cl3DLight = clSystemColor | 22;
+constexpr TColor clInfoText = clSystemColor | 23;
+constexpr TColor clInfoBk = clSystemColor | 24;
+constexpr int SystemColorCount = 25;
+
+constexpr bool IsSystemColor(TColor prmColor)
+{
+    return (prmColor & clSystemColor) == clSystemColor && (prmColor & 0xFFFFFF) < SystemColorCount;
+}
+
+// The colour a value stands for now: a system colour from the desktop's scheme (the classic scheme
+// while the program has no desktop), any other value as it is.
+TColor ColorToRGB(TColor prmColor);

@@ -129,10 +129,10 @@ TEST(Diagram, NodesAreDrawnAtTheViewOffsets)
     TBitmap picture(200, 100);
     tree.PaintTo(picture.Canvas());
     EXPECT_EQ(picture.Canvas().Pixel(30, 40), clYellow);
-    EXPECT_EQ(picture.Canvas().Pixel(60, 40), clWindow);
+    EXPECT_EQ(picture.Canvas().Pixel(60, 40), ColorToRGB(clWindow));
     tree.Select(node, false);
     tree.PaintTo(picture.Canvas());
-    EXPECT_EQ(picture.Canvas().Pixel(30, 40), tree.SelectedColor);
+    EXPECT_EQ(picture.Canvas().Pixel(30, 40), ColorToRGB(tree.SelectedColor));
 }
 
 TEST(Canvas, AFilledArrowHasItsHeadAtTheEnd)
@@ -144,9 +144,9 @@ TEST(Canvas, AFilledArrowHasItsHeadAtTheEnd)
     canvas.Pen.Color = clBlack;
     canvas.Brush.Color = clRed;
     canvas.Arrow(true, Point(10, 20), Point(90, 20), 5, 20);
-    EXPECT_EQ(canvas.Pixel(30, 20), clBlack);     // the shaft
-    EXPECT_EQ(canvas.Pixel(78, 21), clRed);       // inside the head
-    EXPECT_EQ(canvas.Pixel(30, 24), clWhite);     // beside the shaft
+    EXPECT_EQ(canvas.Pixel(30, 20), clBlack); // the shaft
+    EXPECT_EQ(canvas.Pixel(78, 21), clRed);   // inside the head
+    EXPECT_EQ(canvas.Pixel(30, 24), clWhite); // beside the shaft
     canvas.Brush.Color = clWhite;
     canvas.FillRect(Rect(0, 0, 100, 40));
     canvas.Arrow(false, Point(10, 20), Point(90, 20), 5, 20);

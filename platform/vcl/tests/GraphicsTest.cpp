@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include <filesystem>
 #include <string>
 
@@ -203,13 +206,41 @@ TEST(Bitmap, BmpFilesAndNamedPictures)
     EXPECT_THROW(named.LoadFromResourceName(L"NO_SUCH_PICTURE"), EResNotFound);
 }
 
-TEST(Colors, PlatformOrderAndFixedSystemColours)
+TEST(Colors, PlatformOrderAndSystemColoursOfTheirOwn)
 {
     EXPECT_EQ(RGB(255, 187, 68), 0x44BBFF);
     EXPECT_EQ(GetRValue(0x44BBFF), 255);
     EXPECT_EQ(GetBValue(0x44BBFF), 68);
-    EXPECT_EQ(clInfoBk, 0xE1FFFF);
-    EXPECT_EQ(clBtnFace, clSilver);
     EXPECT_EQ(clNone, 0x1FFFFFFF);
+    // A system colour names a part of the scheme, never the colour it happens to have.
+    EXPECT_NE(clWindow, clWhite);
+    EXPECT_NE(clBtnFace, clSilver);
+    EXPECT_EQ(static_cast<std::uint32_t>(clWindow), 0xFF000005u);
+    EXPECT_TRUE(IsSystemColor(clInfoBk));
+    EXPECT_FALSE(IsSystemColor(clWhite));
+    EXPECT_FALSE(IsSystemColor(clNone));
+    EXPECT_EQ(ColorToRGB(clTeal), clTeal);
+}
+
+TEST(Colors, SystemColoursFollowTheDesktopsPalette)
+{
+    const QPalette desktop = QGuiApplication::palette();
+    const auto rgb = [](const QColor& prmColor)
+    { return RGB(prmColor.red(), prmColor.green(), prmColor.blue()); };
+    EXPECT_EQ(ColorToRGB(clWindow), rgb(desktop.color(QPalette::Base)));
+    EXPECT_EQ(ColorToRGB(clBtnFace), rgb(desktop.color(QPalette::Button)));
+    EXPECT_EQ(ColorToRGB(clHighlight), rgb(desktop.color(QPalette::Highlight)));
+    EXPECT_EQ(ColorToRGB(clInfoBk), rgb(desktop.color(QPalette::ToolTipBase)));
+
+    QPalette dark = desktop;
+    dark.setColor(QPalette::Base, QColor(30, 40, 50));
+    QGuiApplication::setPalette(dark);
+    EXPECT_EQ(ColorToRGB(clWindow), RGB(30, 40, 50));
+    TBitmap picture(4, 4);
+    picture.Canvas().Brush.Color = clWindow;
+    picture.Canvas().FillRect(Rect(0, 0, 4, 4));
+    EXPECT_EQ(picture.Canvas().Pixel(1, 1), RGB(30, 40, 50))
+        << "drawn in the colour the desktop gives it now";
+    QGuiApplication::setPalette(desktop);
 }
 } // namespace

@@ -42,6 +42,9 @@ struct TPropInfo
     std::function<TObject*(TObject&)> GetObject;
     // Enumeration values, or set elements, from the lowest.
     std::vector<String> ValueNames;
+    // A write counts once the value reads back as written (a control may refuse or bound it);
+    // false for a property whose reader tells something else than the value last written.
+    bool ReadsBack = true;
 
     bool Writable() const { return SetOrd || SetFloat || SetStr; }
 };
@@ -54,7 +57,8 @@ void RegisterPropTable(const TClassInfo& prmClass, std::vector<TPropInfo> prmPro
 const TPropInfo* GetPropInfo(const TObject& prmObject, const String& prmName);
 // Only the properties tables of this class and the ones between it and prmUpTo (excluded) add;
 // nullptr for prmUpTo walks to the root.
-const TPropInfo* GetPropInfo(const TClassInfo& prmClass, const String& prmName, const TClassInfo* prmUpTo = nullptr);
+const TPropInfo* GetPropInfo(const TClassInfo& prmClass, const String& prmName,
+                             const TClassInfo* prmUpTo = nullptr);
 // Every published property of the object's class: the ancestors' first, each class in its table
 // order.
 std::vector<const TPropInfo*> GetPropList(const TObject& prmObject);
@@ -64,15 +68,18 @@ std::vector<const TPropInfo*> GetPropList(const TObject& prmObject);
 String TypeKindName(TTypeKind prmKind);
 
 // Builds one class's table with the accessors written against the class itself:
-//   TPropsOf<TControl>().Int(L"Left", [](TControl& c) { return c.Left(); }, [](TControl& c, int v) { c.SetLeft(v); })
+//   TPropsOf<TControl>().Int(L"Left", [](TControl& c) { return c.Left(); }, [](TControl& c, int v) {
+//   c.SetLeft(v); })
 template <class C> class TPropsOf
 {
 public:
-    template <class G, class S = std::nullptr_t> TPropsOf& Int(const wchar_t* prmName, G prmGet, S prmSet = nullptr)
+    template <class G, class S = std::nullptr_t>
+    TPropsOf& Int(const wchar_t* prmName, G prmGet, S prmSet = nullptr)
     {
         return Ordinal(prmName, tkInteger, {}, prmGet, prmSet);
     }
-    template <class G, class S = std::nullptr_t> TPropsOf& Bool(const wchar_t* prmName, G prmGet, S prmSet = nullptr)
+    template <class G, class S = std::nullptr_t>
+    TPropsOf& Bool(const wchar_t* prmName, G prmGet, S prmSet = nullptr)
     {
         return Ordinal(prmName, tkEnumeration, {L"False", L"True"}, prmGet, prmSet);
     }
@@ -87,7 +94,8 @@ public:
     {
         return Ordinal(prmName, tkSet, std::move(prmNames), prmGet, prmSet);
     }
-    template <class G, class S = std::nullptr_t> TPropsOf& Float(const wchar_t* prmName, G prmGet, S prmSet = nullptr)
+    template <class G, class S = std::nullptr_t>
+    TPropsOf& Float(const wchar_t* prmName, G prmGet, S prmSet = nullptr)
     {
         TPropInfo& info = Add(prmName, tkFloat);
         info.GetFloat = [prmGet](TObject& o) { return static_cast<double>(prmGet(static_cast<C&>(o))); };
@@ -115,6 +123,13 @@ public:
         info.GetObject = [prmGet](TObject& o) -> TObject* { return prmGet(static_cast<C&>(o)); };
         return *this;
     }
+    // The property added last is written to make something happen; what it reads is not the value
+    // written.
+    TPropsOf& WithoutReadBack()
+    {
+        props_.back().ReadsBack = false;
+        return *this;
+    }
     // A property of a kind the agent only names (events: tkMethod).
     TPropsOf& Other(const wchar_t* prmName, TTypeKind prmKind)
     {
@@ -133,7 +148,8 @@ private:
         return props_.back();
     }
     template <class G, class S>
-    TPropsOf& Ordinal(const wchar_t* prmName, TTypeKind prmKind, std::vector<String> prmNames, G prmGet, S prmSet)
+    TPropsOf& Ordinal(const wchar_t* prmName, TTypeKind prmKind, std::vector<String> prmNames, G prmGet,
+                      S prmSet)
     {
         TPropInfo& info = Add(prmName, prmKind);
         info.ValueNames = std::move(prmNames);
