@@ -308,8 +308,9 @@ int ControlIndex(const std::string& prmStep)
     return IsNumber(digits) ? std::stoi(digits) : -1;
 }
 
-// A handle, "<parent>:<index>", or a path: the first name a window (visible ones first), each next
-// one a control below the one before, in list order, or "CONTROL[i]" for its child at index i.
+// A handle, "<parent>:<index>", or a path: the first step a window's class or name (visible ones
+// first) or a handle, each next one a control below the one before (class or name, in list order),
+// or "CONTROL[i]" for its child at index i.
 TWindowLine Resolve(const std::vector<TWindowLine>& prmLines, const std::string& prmControl)
 {
     for (const TWindowLine& line : prmLines)
@@ -340,7 +341,9 @@ TWindowLine Resolve(const std::vector<TWindowLine>& prmLines, const std::string&
                 bool place = false;
                 if (current == nullptr)
                 {
-                    place = line.Parent == 0 && (line.Class == name || line.Name == name);
+                    // A path may also start at a control of a handle from the list.
+                    place =
+                        line.Id == name || (line.Parent == 0 && (line.Class == name || line.Name == name));
                 }
                 else if (index >= 0)
                 {
