@@ -7,7 +7,6 @@
 #include "vcl/controls/TWinControl.h"
 #include "vcl/forms/TForm.h"
 #include "vcl/forms/TScreen.h"
-#include "vcl/rtl/NumberText.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,12 +58,7 @@ int ClickGap()
 void SendMouse(QWidget* prmWidget, QPoint prmLocal, QEvent::Type prmType, Qt::MouseButton prmButton,
                int prmAdvance)
 {
-    QWidget* top = prmWidget != nullptr ? prmWidget->window() : nullptr;
-    QWindow* window = top != nullptr ? top->windowHandle() : nullptr;
-    if (window == nullptr)
-    {
-        return;
-    }
+    // The button goes up even where its window has gone meanwhile, so that it is not held forever.
     TPointerState& pointer = Pointer();
     if (prmType == QEvent::MouseButtonPress)
     {
@@ -75,6 +69,12 @@ void SendMouse(QWidget* prmWidget, QPoint prmLocal, QEvent::Type prmType, Qt::Mo
         pointer.Held &= ~Qt::MouseButtons(prmButton);
     }
     pointer.Clock += prmAdvance;
+    QWidget* top = prmWidget != nullptr ? prmWidget->window() : nullptr;
+    QWindow* window = top != nullptr ? top->windowHandle() : nullptr;
+    if (window == nullptr)
+    {
+        return;
+    }
     const QPoint inWindow = prmWidget->mapTo(top, prmLocal);
     qt_handleMouseEvent(window, QPointF(inWindow), QPointF(window->mapToGlobal(inWindow)), pointer.Held,
                         prmType == QEvent::MouseMove ? Qt::NoButton : prmButton, prmType,
