@@ -572,13 +572,16 @@ int TMercDBGrid::RowFromText(const String& prmText)
     {
         return -1;
     }
-    TDataSetVisit visit(grid);
-    if (TDataSet* data = visit.DataSet())
     {
-        data->First();
-        data->MoveBy(row - 1);
-        visit.Stay();
+        TDataSetVisit visit(grid);
+        if (TDataSet* data = visit.DataSet())
+        {
+            data->First();
+            data->MoveBy(row - 1);
+            visit.Stay();
+        }
     }
+    // Read once the visit has given the grid its dataset back: only then does it follow the move.
     return grid.Row();
 }
 

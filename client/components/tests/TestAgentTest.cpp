@@ -894,9 +894,12 @@ TEST_F(DataGridAgentTest, ReadsLeaveTheDatasetOnItsRecord)
     EXPECT_EQ(Current(), 4);
     EXPECT_EQ(ReadOutput("grid.txt"), "Kanban_id\tSeq\nK1\t1\nK2\t2\nK3\t3\nK4\t4\nK5\t5\nK6\t6\n");
 
-    // A row by number moves the dataset there, as the tool asks it to.
-    Read(*grid, L"CellRect;#2;Seq", found);
+    // A row by number moves the dataset there, as the tool asks it to, and measures that row.
+    const String first = Read(*grid, L"CellRect;#1;Seq", found);
+    const String second = Read(*grid, L"CellRect;#2;Seq", found);
     EXPECT_EQ(Current(), 2);
+    const auto top = [](const String& prmRect) { return std::stoi(prmRect.substr(prmRect.find(L';') + 1)); };
+    EXPECT_GT(top(second), top(first)) << StringToUtf8(first) << " " << StringToUtf8(second);
 }
 
 TEST_F(AgentTest, BarChartThroughTheAgent)

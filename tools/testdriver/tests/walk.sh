@@ -89,7 +89,8 @@ detail_attribute() {
   timeout 60 "$call" GetKanbanDetail "$1" "$2" | tr -d '\r' | sed -n "s/.* $3=\"\([^\"]*\)\".*/\1/p"
 }
 
-# The board's controls as the driver reads them: a card's centre "X Y" on a pane.
+# The board's controls as the driver reads them: a card's centre "X Y" on a pane. Every reader takes
+# the whole output, so that no driver is cut off by a closed pipe.
 card_at() {
   drive tablecontent "TKVCellLeaderBoardForm/$1" "walk-$1.txt" |
     awk -F'\t' -v k="$2" -v s="$3" '$1 == k && $2 == s { print $(NF - 2), $(NF - 1) }'
@@ -99,7 +100,7 @@ card_x() {
 }
 # A column of the driver's list for the line of a control (by name) below a window (by class).
 list_column() {
-  drive list | awk -F'\t' -v n="$1" -v c="$2" '$4 == n { print $c; exit }'
+  drive list | awk -F'\t' -v n="$1" -v c="$2" '$4 == n && !found { print $c; found = 1 }'
 }
 
 step "the demo plant, the board server and the client with /TestAgent"
@@ -157,12 +158,20 @@ drive click TKVSelectOnHoldReasonForm/OKBtn
 remarked() { [ "$(board_attribute L-BRK110 6 ReasonCode)" = QLT ]; }
 until_true remarked || fail "the server does not hold L-BRK110/6 for QLT"
 [ "$(board_attribute L-BRK110 6 OnHold)" = 1 ] || fail "L-BRK110/6 is no longer on hold"
-shown_remark() { drive tablecontent TKVCellLeaderBoardForm/KVOnHoldExplorer walk-held.txt | grep -q "^L-BRK110	6	.*	QLT	"; }
+shown_remark() {
+  drive tablecontent TKVCellLeaderBoardForm/KVOnHoldExplorer walk-held.txt | grep "^L-BRK110	6	.*	QLT	" >/dev/null
+}
 until_true shown_remark || fail "the board does not show the remark QLT on L-BRK110/6"
 
 step "another user moves OT-5101A/1 to line 1; the Refresh speed button shows it"
-stamp=$(board_document | sed -n 's/.*TimeStamp="\([^"]*\)".*/\1/p' | head -n 1)
-timeout 60 "$call" ScheduleKanban ASM-1 2027/03/17 OT-5101A 1 1 3 "$stamp" >/dev/null
+# The document's stamp is cut to the second: a change made in that second refuses it, and the
+# other user, as any board, takes a fresh document and tries again.
+other_user_moves() {
+  local stamp
+  stamp=$(board_document | sed -n 's/.*TimeStamp="\([^"]*\)".*/\1/p')
+  timeout 60 "$call" ScheduleKanban ASM-1 2027/03/17 OT-5101A 1 1 3 "$stamp" >/dev/null 2>&1
+}
+until_true other_user_moves || fail "the server refused to move OT-5101A/1"
 [ "$(board_attribute OT-5101A 1 FlowLine)" = 1 ] || fail "the server did not move OT-5101A/1"
 [ "$(card_x KVSequencing OT-5101A 1)" = "$line2_x" ] || fail "the board took in the change before its refresh"
 drive click TKVCellLeaderBoardForm/ToolBarPanel/RefreshBtn
@@ -177,7 +186,7 @@ detail=$(drive wait TKVKanbanDetailBoardForm 30) || fail "no Kanban Detail board
 # Each field of the board is the edit after its label.
 field() {
   local index
-  index=$(drive list | awk -F'\t' -v w="$detail" -v l="$1" '$2 == w && $5 == l { print $7; exit }')
+  index=$(drive list | awk -F'\t' -v w="$detail" -v l="$1" '$2 == w && $5 == l && !found { print $7; found = 1 }')
   [ -n "$index" ] || fail "no field $1 on the Kanban Detail board"
   drive get "$detail/CONTROL[$((index + 1))]" Text 2>/dev/null
 }
