@@ -621,10 +621,10 @@ int Run(std::vector<std::string> prmArgs)
     if (command == "key")
     {
         NeedWindow(control, command);
-        arg(2);
-        for (std::size_t i = 2; i < prmArgs.size(); ++i)
+        // At least one key; each further argument is another.
+        for (std::size_t i = 2; i == 2 || i < prmArgs.size(); ++i)
         {
-            Input(connection, {control.Handle, 0, 0}, "key " + prmArgs[i]);
+            Input(connection, {control.Handle, 0, 0}, "key " + arg(i));
         }
         return 0;
     }

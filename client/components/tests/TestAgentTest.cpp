@@ -233,10 +233,10 @@ TEST_F(AgentTest, DatePickersFormConstraintsAndSystemColoursReadUnderTheirOwnNam
         const wchar_t* Path;
         const wchar_t* Value;
     };
-    for (const Case& c :
-         {Case{picker, L"Date", L"46463"}, Case{picker, L"Time", L"0"},
-          Case{form, L"Constraints.MinHeight", L"540"}, Case{form, L"Constraints.MaxWidth", L"0"},
-          Case{field, L"Color", L"clWindow"}, Case{button, L"Color", L"clBtnFace"}})
+    for (const Case& c : {Case{picker, L"Date", L"46463"}, Case{picker, L"Time", L"0"},
+                          Case{form, L"Constraints.MinHeight", L"540"},
+                          Case{form, L"Constraints.MaxWidth", L"0"}, Case{field, L"Color", L"clWindow"},
+                          Case{button, L"Color", L"clBtnFace"}, Case{field, L"ReadOnly", L"False"}})
     {
         bool found = false;
         EXPECT_EQ(Read(*c.Control, c.Path, found), c.Value) << c.Path;

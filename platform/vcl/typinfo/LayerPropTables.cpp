@@ -95,11 +95,20 @@ void RegisterLayerPropTables()
         TPropsOf<TEdit>()
             .Text(
                 L"Text", [](TEdit& c) { return c.Text(); }, [](TEdit& c, const String& v) { c.SetText(v); })
+            .Bool(
+                L"ReadOnly", [](TEdit& c) { return c.ReadOnly(); },
+                [](TEdit& c, std::int64_t v) { c.SetReadOnly(v != 0); })
+            .Int(
+                L"MaxLength", [](TEdit& c) { return c.MaxLength(); },
+                [](TEdit& c, std::int64_t v) { c.SetMaxLength(static_cast<int>(v)); })
             .Register();
         TPropsOf<TComboBox>()
             .Text(
                 L"Text", [](TComboBox& c) { return c.Text(); },
                 [](TComboBox& c, const String& v) { c.SetText(v); })
+            .Int(
+                L"ItemIndex", [](TComboBox& c) { return c.ItemIndex(); },
+                [](TComboBox& c, std::int64_t v) { c.SetItemIndex(static_cast<int>(v)); })
             .Register();
         TPropsOf<TMemo>().Text(L"Text", [](TMemo& c) { return c.Text(); }).Register();
         TPropsOf<TButton>()
