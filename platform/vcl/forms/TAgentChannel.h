@@ -3,7 +3,8 @@
 // thread, so that the answer of a request is complete in the shared block when its reply goes out.
 // The folder is owner-only (0700), the socket 0600, and a peer of another user is dropped before
 // it is read. The agent's own requests go to the handler; the platform requests (LIST, GRAB,
-// INPUT) are answered here.
+// INPUT, MENU) are answered here. Input is queued for TAgentInput; a request of another kind waits
+// until the input before it has been handled. Each answer carries the number of its request.
 #include "vcl/rtl/VclString.h"
 
 #include <cstdint>
