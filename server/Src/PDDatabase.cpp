@@ -622,6 +622,12 @@ HCString PDDatabase::SetBeingScheduled(const HCPointerVector<PDKanban>& prmKanba
                                        int32_t prmHandle)
 {
     PDDBLock lock(this, PD_UPDATE);
+    return ReserveKanbans(prmKanbanPV, prmFlag, prmHandle);
+}
+
+HCString PDDatabase::ReserveKanbans(const HCPointerVector<PDKanban>& prmKanbanPV, bool prmFlag,
+                                    int32_t prmHandle)
+{
     for (const PDKanban* kanbanP : prmKanbanPV)
     {
         if (!PD_ASSERT(kanbanP != NULL))
@@ -693,6 +699,11 @@ void PDDatabase::CompleteKanban(PDProductionKanban*, double)
 HCString PDDatabase::UpdateTRV(const HCPointerVector<PDKanban>& prmKanbanPV)
 {
     PDDBLock lock(this, PD_UPDATE);
+    return WriteTRVUpdate(prmKanbanPV);
+}
+
+HCString PDDatabase::WriteTRVUpdate(const HCPointerVector<PDKanban>& prmKanbanPV)
+{
     for (const PDKanban* kanbanP : prmKanbanPV)
     {
         if (kanbanP == nullptr || !kanbanP->IsBeingScheduled())
