@@ -616,6 +616,13 @@ void PDDatabase::ReleaseRequestStatus(int32_t prmHandle)
     requestStatusMap_.erase(prmHandle);
 }
 
+void PDDatabase::ForEachRequestStatus(const std::function<void(PDRequestStatus&)>& prmVisit)
+{
+    HCCriticalSection::Lock lock(requestStatusSection_);
+    for (const auto& [handle, recordP] : requestStatusMap_)
+        prmVisit(*recordP);
+}
+
 // ---- Reservations
 
 HCString PDDatabase::SetBeingScheduled(const HCPointerVector<PDKanban>& prmKanbanPV, bool prmFlag,

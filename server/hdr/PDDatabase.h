@@ -20,6 +20,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -239,6 +240,8 @@ public:
     // The record shared with its caller, so that a run still holds it after the handle's release.
     std::shared_ptr<PDRequestStatus> GetRequestStatusShared(int32_t prmHandle);
     void ReleaseRequestStatus(int32_t prmHandle);
+    // Every record, in handle order, under the section; the visit must not create or release one.
+    void ForEachRequestStatus(const std::function<void(PDRequestStatus&)>& prmVisit);
     HCCriticalSection& GetRequestStatusSection() { return requestStatusSection_; }
 
     // ---- Reservations of kanbans by a scheduler-assistant request
