@@ -123,18 +123,14 @@ HRESULT OstrelSchedulerAssistant::Start(PDDatabase& prmDatabase, const HCString&
                 ++open;
                 own += prmRecord.GetOwner() == user ? 1 : 0;
             });
-        if (open >= bounds.requests)
+        // A bound met refuses the request before anything of it is made.
+        const wchar_t* refusal = open >= bounds.requests         ? theServerFullText
+                                 : own >= bounds.requestsPerUser ? theUserFullText
+                                                                 : nullptr;
+        if (refusal != nullptr)
             return OstrelCallFrame::Refuse(
                 E_FAIL,
-                HCString::Formatted(L"The server has %d scheduler-assistant requests open, as many as it "
-                                    L"takes; try again once one has ended.",
-                                    static_cast<int>(open)));
-        if (own >= bounds.requestsPerUser)
-            return OstrelCallFrame::Refuse(
-                E_FAIL,
-                HCString::Formatted(L"This user has %d scheduler-assistant requests open, as many as one "
-                                    L"user may; collect their results first.",
-                                    static_cast<int>(own)));
+                HCString::Formatted(refusal, static_cast<int>(refusal == theServerFullText ? open : own)));
         prmDatabase.CreateRequestStatus(handle);
         prmDatabase.GetRequestStatus(handle)->SetOwner(user);
     }

@@ -32,6 +32,13 @@ public:
     static constexpr const wchar_t* theUnfinishedText = L"The request has not finished.";
     static constexpr const wchar_t* theNoRequestText = L"The handle names no request of this user.";
     static constexpr const wchar_t* theNotStartedText = L"The scheduler assistant could not be started.";
+    // Formats of the refusals of a bound met, with the number of requests open.
+    static constexpr const wchar_t* theServerFullText =
+        L"The server has %d scheduler-assistant requests open, as many as it takes; try again once one has "
+        L"ended.";
+    static constexpr const wchar_t* theUserFullText =
+        L"This user has %d scheduler-assistant requests open, as many as one user may; collect their results "
+        L"first.";
     // The most kanbans one request moves; each of their ids and sequence numbers is a kept text.
     static constexpr std::size_t theMostKanbans = 1000;
 

@@ -3,6 +3,7 @@
 // and time, lock out a client or fill the log; and a client that cannot get into its installation's
 // running server must not start a second one.
 
+#include "ProcStatus.h"
 #include "RemotingFixture.h"
 
 #include "com/FileLock.h"
@@ -23,16 +24,7 @@ namespace
 // The server's resident memory in KiB.
 long ResidentKib(int32_t pid)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-    {
-        if (line.rfind("VmRSS:", 0) == 0)
-        {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
+    return ProcStatusKib(pid, "VmRSS");
 }
 
 // A frame header announcing `size` bytes of body.

@@ -36,6 +36,19 @@ protected:
                               std::string("RAVO=") + PLANDECK_RAVO_KB);
         WriteFile(Work() + "/Ostrel.ini", configuration);
     }
+    // The server on the demo company, connected; none when that failed.
+    ComPtr<IOstrelManager> ConnectDemoCompany()
+    {
+        Register();
+        UseDemoCompany();
+        ComPtr<IOstrelManager> manager = Activate();
+        if (manager && Connect(manager) != S_OK)
+        {
+            ADD_FAILURE() << WideToUtf8(TakeDescription());
+            manager.Reset();
+        }
+        return manager;
+    }
     static void Erp(const std::vector<std::string>& prmArgs)
     {
         const ProcessResult result = RunProgram(ERPSIM_PROGRAM, prmArgs);
@@ -247,11 +260,8 @@ TEST_F(BusinessObjectTest, BothBackEndsDumpTheSamePlant)
 // ERP.
 TEST_F(BusinessObjectTest, TheBoardFollowsTheErpToolAndWritesItsCompletionsBack)
 {
-    Register();
-    UseDemoCompany();
-    ComPtr<IOstrelManager> manager = Activate();
+    ComPtr<IOstrelManager> manager = ConnectDemoCompany();
     ASSERT_TRUE(manager);
-    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
     const auto refresh = [&]
     {
         Erp({"--company", "100", "clock", "step", "60"});
@@ -304,11 +314,8 @@ TEST_F(BusinessObjectTest, TheBoardFollowsTheErpToolAndWritesItsCompletionsBack)
 // change-list pass is refused naming its kanban, with nothing written.
 TEST_F(BusinessObjectTest, TheAssistantsMovesReachTheErpAndAScheduleChangedThereIsRefused)
 {
-    Register();
-    UseDemoCompany();
-    ComPtr<IOstrelManager> manager = Activate();
+    ComPtr<IOstrelManager> manager = ConnectDemoCompany();
     ASSERT_TRUE(manager);
-    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
 
     // A move without a question: the ERP's schedule takes the day and leaves its flow line, as the
     // board shows it.
@@ -358,11 +365,8 @@ TEST_F(BusinessObjectTest, TheAssistantsMovesReachTheErpAndAScheduleChangedThere
 // What the board shows after a write-back is what the ERP holds, and so what a restart shows.
 TEST_F(BusinessObjectTest, AfterEveryScheduleWriteBackTheBoardShowsWhatTheErpHolds)
 {
-    Register();
-    UseDemoCompany();
-    ComPtr<IOstrelManager> manager = Activate();
+    ComPtr<IOstrelManager> manager = ConnectDemoCompany();
     ASSERT_TRUE(manager);
-    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
     const wchar_t* const onTime = L"KanbanId=\"L-BRK100\" SeqNo=\"4\"";
     const wchar_t* const late = L"KanbanId=\"L-BRK100\" SeqNo=\"5\"";
     const auto now = [] { return Variant::Date(HCDateTimeEx::Now().ToVariantTime(HCTimeZone::GetUTC())); };

@@ -5,8 +5,8 @@
 #include "com/Bstr.h"
 #include "com/Socket.h"
 #include "com/Utf.h"
+#include "com/tests/ProcStatus.h"
 
-#include <fstream>
 #include <sys/resource.h>
 #include <thread>
 
@@ -46,18 +46,6 @@ protected:
         return hr;
     }
 };
-
-long VmSizeKib(int prmPid)
-{
-    std::ifstream status("/proc/" + std::to_string(prmPid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-    {
-        if (line.rfind("VmSize:", 0) == 0)
-            return std::stol(line.substr(7));
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -190,7 +178,8 @@ TEST_F(RequestBoundsTest, AServerOutOfThreadsRefusesWhatNeedsOneAndGoesOnServing
 
     rlimit unlimited{};
     ASSERT_EQ(prlimit(server, RLIMIT_AS, nullptr, &unlimited), 0);
-    const rlimit tight{static_cast<rlim_t>(VmSizeKib(server) + 4096) * 1024, unlimited.rlim_max};
+    const rlimit tight{static_cast<rlim_t>(ProcStatusKib(server, "VmSize") + 4096) * 1024,
+                       unlimited.rlim_max};
     ASSERT_EQ(prlimit(server, RLIMIT_AS, &tight, nullptr), 0);
     std::vector<Socket> flood(40);
     for (Socket& socket : flood)
