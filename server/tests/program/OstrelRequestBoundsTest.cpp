@@ -188,6 +188,7 @@ TEST_F(RequestBoundsTest, AServerOutOfThreadsRefusesWhatNeedsOneAndGoesOnServing
         EXPECT_EQ(ConnectTcp("127.0.0.1", port_, std::chrono::seconds(2), &socket, &error),
                   ConnectResult::Connected);
     }
+    int refused = 0;
     for (int i = 0; i < 8; ++i)
     {
         int32_t handle = -1;
@@ -195,9 +196,11 @@ TEST_F(RequestBoundsTest, AServerOutOfThreadsRefusesWhatNeedsOneAndGoesOnServing
         EXPECT_TRUE(hr == E_FAIL || hr == S_OK) << std::hex << hr;
         if (hr == E_FAIL)
         {
+            ++refused;
             EXPECT_EQ(TakeDescription(), L"The scheduler assistant could not be started.");
         }
     }
+    EXPECT_GT(refused, 0) << "the limit left room for every thread";
     BStr date;
     EXPECT_EQ(manager->GetPDDate(date.Out()), S_OK) << "the server did not survive";
     EXPECT_EQ(date.ToWide(), L"2027/03/17");
