@@ -4,7 +4,8 @@
 //
 // Settings from the environment: OSTREL_PORT, the TCP port "/RegServer" registers (default 47113);
 // OSTREL_IDLE_MS and OSTREL_PAUSE_MS, the monitor's idle time (5000) and the pause after the
-// message loop (1000), which tests shorten.
+// message loop (1000), which tests shorten; OSTREL_SILENCE_MS, how long a client's connection may
+// stay silent before the server takes its peer for gone (120000; 0 no bound).
 
 #include "OstrelCommandLine.h"
 #include "OstrelManagerSingleton.h"
@@ -18,6 +19,7 @@
 #include "com/ComLog.h"
 #include "com/LocalServerRegistration.h"
 #include "com/MessageQueue.h"
+#include "com/RemotingSettings.h"
 #include "com/ServerModule.h"
 #include "erp/ErpComponents.h"
 
@@ -95,6 +97,10 @@ int Serve()
                 std::fprintf(stderr, "Ostrel: %s\n", prmMessage.c_str());
             }
         });
+
+    RemotingSettings remoting = GetRemotingSettings();
+    remoting.silence = Milliseconds("OSTREL_SILENCE_MS", static_cast<long>(remoting.silence.count()));
+    SetRemotingSettings(remoting);
 
     ServerModule& module = ServerModule::Instance();
     module.SetTimes(Milliseconds("OSTREL_IDLE_MS", 5000), Milliseconds("OSTREL_PAUSE_MS", 1000));

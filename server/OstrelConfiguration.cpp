@@ -10,6 +10,7 @@
 #include "halcyn/HCPath.h"
 
 #include <cstdlib>
+#include <type_traits>
 
 namespace
 {
@@ -70,6 +71,9 @@ void OstrelConfiguration::CheckSettings(const HCConfigFile& prmConfig)
         {L"ErrorLogging", L"Level", L"a log level, 0 or more"},
         {L"TimeHorizon", L"BackTimeFence", L"a whole number of days, 0 or more"},
         {L"TimeHorizon", L"FrontTimeFence", L"a whole number of days, 0 or more"},
+        {L"SchedulerAssistant", L"MaxRequests", L"a number of requests, 0 or more"},
+        {L"SchedulerAssistant", L"MaxRequestsPerUser", L"a number of requests, 0 or more"},
+        {L"SchedulerAssistant", L"ResultKeepTime", L"a whole number of seconds, 0 or more"},
     };
     for (const Number& number : numbers)
     {
@@ -129,6 +133,24 @@ void OstrelConfiguration::ApplySettings(const HCConfigFile& prmConfig, PDDatabas
     const int netListRate = Number(prmConfig, L"DatabaseConnection", L"NetListRefreshRate", L"300");
     prmDatabase.SetNetListRefreshRate(netListRate == 0 ? 300 : netListRate);
     prmDatabase.SetNetListTimeOut(Number(prmConfig, L"DatabaseConnection", L"NetListTimeOut", L"0"));
+}
+
+OstrelSchedulerAssistant::Bounds OstrelConfiguration::AssistantBounds(const HCConfigFile& prmConfig)
+{
+    OstrelSchedulerAssistant::Bounds bounds;
+    const auto take = [&](const wchar_t* prmKey, auto& prmValue)
+    {
+        const int value = Number(prmConfig, L"SchedulerAssistant", prmKey, L"0");
+        if (value > 0)
+            prmValue = static_cast<std::remove_reference_t<decltype(prmValue)>>(value);
+    };
+    take(L"MaxRequests", bounds.requests);
+    take(L"MaxRequestsPerUser", bounds.requestsPerUser);
+    int keep = 0;
+    take(L"ResultKeepTime", keep);
+    if (keep > 0)
+        bounds.keep = std::chrono::seconds(keep);
+    return bounds;
 }
 
 void OstrelConfiguration::ApplyBoardDate(const HCConfigFile& prmConfig)

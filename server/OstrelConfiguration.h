@@ -2,6 +2,8 @@
 // The configuration file "Ostrel.ini": where the server looks for it, and the settings the
 // connection set-up takes from it.
 
+#include "OstrelSchedulerAssistant.h"
+
 #include "halcyn/HCConfigFile.h"
 #include "halcyn/HCString.h"
 
@@ -35,6 +37,10 @@ public:
     // [PDClient] RefreshRate (0 or missing: 2), [DatabaseConnection] NetListRefreshRate (0: 300) and
     // NetListTimeOut (milliseconds, 0: no limit) into the database.
     static void ApplySettings(const HCConfigFile& prmConfig, PDDatabase& prmDatabase);
+    // [SchedulerAssistant] MaxRequests (0 or missing: 16) and MaxRequestsPerUser (0 or missing: 4),
+    // the requests open at once, and ResultKeepTime (seconds, 0 or missing: 300), how long a
+    // finished request's result waits to be collected.
+    static OstrelSchedulerAssistant::Bounds AssistantBounds(const HCConfigFile& prmConfig);
     // [TimeHorizon] PDDefaultDate, when it reads as "yyyy/mm/dd", fixes the board date.
     static void ApplyBoardDate(const HCConfigFile& prmConfig);
     // [ErrorLogging] Level.

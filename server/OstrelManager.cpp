@@ -207,6 +207,7 @@ std::unique_ptr<PDDatabase> COstrelManager::SetUpDatabase()
     std::unique_ptr<PDDatabase> databaseP =
         databaseFactory_(configP->Get(L"DatabaseConnection", L"ConnectionType"), *configP);
     OstrelConfiguration::ApplySettings(*configP, *databaseP);
+    assistant_.SetBounds(OstrelConfiguration::AssistantBounds(*configP));
     databaseP->GetMetaP()->SetConfigFile(configP);
     OstrelConfiguration::ApplyBoardDate(*configP);
     OstrelLog::SetUp(OstrelConfiguration::LogLevel(*configP), folder);
@@ -889,32 +890,40 @@ HRESULT COstrelManager::ChangeKanbanScheduledDate(BSTR prmKanbanID, BSTR prmSeqN
     }
     const HCString kanbanIds = OstrelArguments::Text(prmKanbanID);
     const HCString seqNos = OstrelArguments::Text(prmSeqNo);
+    if (!OstrelSchedulerAssistant::ListsInBounds(kanbanIds, seqNos))
+    {
+        return E_INVALIDARG;
+    }
     return Frame<&I::ChangeKanbanScheduledDate>(
         [&] { return assistant_.Start(*databaseP_, kanbanIds, seqNos, date, *prmHandle); });
 }
 
 HRESULT COstrelManager::GetDXStatus(int32_t prmHandle, int32_t* prmDXStatus)
 {
-    return Frame<&I::GetDXStatus>(
-        [&] { return OstrelSchedulerAssistant::Status(*databaseP_, prmHandle, *prmDXStatus); });
+    return Frame<&I::GetDXStatus>([&] { return assistant_.Status(*databaseP_, prmHandle, *prmDXStatus); });
 }
 
 HRESULT COstrelManager::GetDXRequest(int32_t prmHandle, BSTR* prmRequestP)
 {
     return Frame<&I::GetDXRequest>(
-        [&] { return TextOut(prmRequestP, [&](HCString& prmText)
-                             { return OstrelSchedulerAssistant::Request(*databaseP_, prmHandle, prmText); }); });
+        [&]
+        {
+            return TextOut(prmRequestP, [&](HCString& prmText)
+                           { return assistant_.Request(*databaseP_, prmHandle, prmText); });
+        });
 }
 
 HRESULT COstrelManager::GetDXResult(int32_t prmHandle, BSTR* prmResultP)
 {
     return Frame<&I::GetDXResult>(
-        [&] { return TextOut(prmResultP, [&](HCString& prmText)
-                             { return OstrelSchedulerAssistant::Result(*databaseP_, prmHandle, prmText); }); });
+        [&]
+        {
+            return TextOut(prmResultP, [&](HCString& prmText)
+                           { return assistant_.Result(*databaseP_, prmHandle, prmText); });
+        });
 }
 
 HRESULT COstrelManager::SetDXResponse(int32_t prmHandle, int32_t prmResponse)
 {
-    return Frame<&I::SetDXResponse>(
-        [&] { return OstrelSchedulerAssistant::Respond(*databaseP_, prmHandle, prmResponse); });
+    return Frame<&I::SetDXResponse>([&] { return assistant_.Respond(*databaseP_, prmHandle, prmResponse); });
 }

@@ -1,5 +1,6 @@
 #include "OstrelSchedulerAssistant.h"
 
+#include "OstrelArguments.h"
 #include "OstrelCallFrame.h"
 
 #include "PDDatabase.h"
@@ -23,7 +24,64 @@ HRESULT NoRequest()
 {
     return OstrelCallFrame::Refuse(E_INVALIDARG, OstrelSchedulerAssistant::theNoRequestText);
 }
+
+// Every item of a comma-separated list a kept text, and not more of them than a request moves.
+bool ListInBounds(const HCString& prmList)
+{
+    std::size_t items = 1;
+    std::size_t start = 0;
+    for (;;)
+    {
+        const std::size_t comma = prmList.Find(L',', start);
+        const std::size_t end = comma == HCString::npos ? prmList.size() : comma;
+        if (end - start > OstrelArguments::theLongestKeptText)
+            return false;
+        if (comma == HCString::npos)
+            return true;
+        if (++items > OstrelSchedulerAssistant::theMostKanbans)
+            return false;
+        start = comma + 1;
+    }
+}
 } // namespace
+
+void OstrelSchedulerAssistant::SetBounds(const Bounds& prmBounds)
+{
+    HCCriticalSection::Lock lock(section_);
+    bounds_ = prmBounds;
+}
+
+bool OstrelSchedulerAssistant::ListsInBounds(const HCString& prmKanbanIds, const HCString& prmSeqNos)
+{
+    return ListInBounds(prmKanbanIds) && ListInBounds(prmSeqNos);
+}
+
+void OstrelSchedulerAssistant::DropUncollected(PDDatabase& prmDatabase)
+{
+    std::chrono::milliseconds keep;
+    {
+        HCCriticalSection::Lock lock(section_);
+        keep = bounds_.keep;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());
+    std::vector<int32_t> expired;
+    prmDatabase.ForEachRequestStatus(
+        [&](const PDRequestStatus& prmRecord)
+        {
+            if (prmRecord.IsFinished() && now - prmRecord.GetFinishedAt() >= keep)
+                expired.push_back(prmRecord.GetHandle());
+        });
+    for (const int32_t handle : expired)
+    {
+        LogMessage(HCString::Formatted(
+                       L"The result of scheduler-assistant request %d was not collected in time: it is "
+                       L"dropped.",
+                       static_cast<int>(handle)),
+                   1);
+        prmDatabase.ReleaseRequestStatus(handle);
+    }
+}
 
 OstrelSchedulerAssistant::~OstrelSchedulerAssistant()
 {
@@ -47,11 +105,34 @@ HRESULT OstrelSchedulerAssistant::Start(PDDatabase& prmDatabase, const HCString&
                                         int32_t& prmHandle)
 {
     Reap();
+    DropUncollected(prmDatabase);
+    Bounds bounds;
+    {
+        HCCriticalSection::Lock lock(section_);
+        bounds = bounds_;
+    }
+    const HCString user = CallerUser();
     int32_t handle = 0;
-    prmDatabase.CreateRequestStatus(handle);
     {
         HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());
-        prmDatabase.GetRequestStatus(handle)->SetOwner(CallerUser());
+        std::size_t open = 0;
+        std::size_t own = 0;
+        prmDatabase.ForEachRequestStatus(
+            [&](const PDRequestStatus& prmRecord)
+            {
+                ++open;
+                own += prmRecord.GetOwner() == user ? 1 : 0;
+            });
+        // A bound met refuses the request before anything of it is made.
+        const wchar_t* refusal = open >= bounds.requests         ? theServerFullText
+                                 : own >= bounds.requestsPerUser ? theUserFullText
+                                                                 : nullptr;
+        if (refusal != nullptr)
+            return OstrelCallFrame::Refuse(
+                E_FAIL,
+                HCString::Formatted(refusal, static_cast<int>(refusal == theServerFullText ? open : own)));
+        prmDatabase.CreateRequestStatus(handle);
+        prmDatabase.GetRequestStatus(handle)->SetOwner(user);
     }
     std::unique_ptr<PDSchedulerAssistantThread> runP;
     bool started = false;
@@ -82,6 +163,7 @@ HRESULT OstrelSchedulerAssistant::Start(PDDatabase& prmDatabase, const HCString&
 
 template <class Work> HRESULT OstrelSchedulerAssistant::WithOwn(PDDatabase& prmDatabase, int32_t prmHandle, Work prmWork)
 {
+    DropUncollected(prmDatabase);
     HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());
     PDRequestStatus* objP = FindOwn(prmDatabase, prmHandle);
     return objP != nullptr ? prmWork(*objP) : NoRequest();
@@ -117,16 +199,19 @@ HRESULT OstrelSchedulerAssistant::Request(PDDatabase& prmDatabase, int32_t prmHa
 
 HRESULT OstrelSchedulerAssistant::Result(PDDatabase& prmDatabase, int32_t prmHandle, HCString& prmResult)
 {
-    return WithOwn(prmDatabase, prmHandle,
-                   [&](const PDRequestStatus& prmRecord)
-                   {
-                       // The run still writes the record; its result is not final yet.
-                       if (!prmRecord.IsFinished())
-                           return OstrelCallFrame::Refuse(E_FAIL, theUnfinishedText);
-                       prmResult = prmRecord.GetResult();
-                       prmDatabase.ReleaseRequestStatus(prmHandle);
-                       return S_OK;
-                   });
+    const HRESULT hr = WithOwn(prmDatabase, prmHandle,
+                               [&](const PDRequestStatus& prmRecord)
+                               {
+                                   // The run still writes the record; its result is not final yet.
+                                   if (!prmRecord.IsFinished())
+                                       return OstrelCallFrame::Refuse(E_FAIL, theUnfinishedText);
+                                   prmResult = prmRecord.GetResult();
+                                   prmDatabase.ReleaseRequestStatus(prmHandle);
+                                   return S_OK;
+                               });
+    // The finished run's lists go with its record.
+    Reap();
+    return hr;
 }
 
 HRESULT OstrelSchedulerAssistant::Respond(PDDatabase& prmDatabase, int32_t prmHandle, int32_t prmResponse)

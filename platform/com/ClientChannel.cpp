@@ -55,6 +55,18 @@ HRESULT ClientChannel::Open(const std::string& host, uint16_t port, std::shared_
     const HRESULT hr = opened->Handshake(nothingListens);
     if (SUCCEEDED(hr))
     {
+        if (GetRemotingSettings().heartbeat.count() > 0)
+        {
+            try
+            {
+                opened->heartbeat_ = std::thread([raw = opened.get()] { raw->Heartbeat(); });
+            }
+            catch (const std::system_error& e)
+            {
+                // The calls work all the same; an idle spell longer than the server's bound ends it.
+                ComLog(std::string("no thread for the connection's heartbeat: ") + e.what());
+            }
+        }
         *channel = std::move(opened);
     }
     return hr;
@@ -127,10 +139,56 @@ HRESULT ClientChannel::Handshake(bool* ending)
     return S_OK;
 }
 
+ClientChannel::~ClientChannel()
+{
+    {
+        const std::lock_guard<std::mutex> lock(heartbeatMutex_);
+        stopping_ = true;
+    }
+    heartbeatStop_.notify_all();
+    if (heartbeat_.joinable())
+    {
+        heartbeat_.join();
+    }
+}
+
 void ClientChannel::Break()
 {
     broken_ = true;
     socket_.Shutdown();
+}
+
+void ClientChannel::SendUnanswered(const std::string& frame)
+{
+    if (!broken_ && SendFrame(socket_, frame, GetRemotingSettings().send) != IoResult::Done)
+    {
+        Break();
+    }
+    lastSent_ = std::chrono::steady_clock::now();
+}
+
+void ClientChannel::Heartbeat()
+{
+    const std::string frame = WireWriter().Finish(FrameType::KeepAlive);
+    std::unique_lock<std::mutex> lock(heartbeatMutex_);
+    for (;;)
+    {
+        const std::chrono::milliseconds beat = GetRemotingSettings().heartbeat;
+        if (heartbeatStop_.wait_for(lock, beat, [this] { return stopping_; }))
+        {
+            return;
+        }
+        // An exchange under way speaks for the client; its answer may take long.
+        std::unique_lock<std::mutex> exchange(mutex_, std::try_to_lock);
+        if (!exchange.owns_lock() || broken_)
+        {
+            continue;
+        }
+        if (std::chrono::steady_clock::now() - lastSent_ >= beat)
+        {
+            SendUnanswered(frame);
+        }
+    }
 }
 
 HRESULT ClientChannel::Exchange(const std::string& frame, FrameType answerType, std::string* answer)
@@ -141,6 +199,7 @@ HRESULT ClientChannel::Exchange(const std::string& frame, FrameType answerType, 
         return RPC_E_DISCONNECTED;
     }
     const RemotingSettings settings = GetRemotingSettings();
+    lastSent_ = std::chrono::steady_clock::now();
     if (SendFrame(socket_, frame, settings.send) != IoResult::Done)
     {
         Break();
@@ -196,8 +255,5 @@ void ClientChannel::Release(uint32_t object)
     out.U32(object);
     const std::string frame = out.Finish(FrameType::Release);
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (!broken_ && SendFrame(socket_, frame, GetRemotingSettings().send) != IoResult::Done)
-    {
-        Break();
-    }
+    SendUnanswered(frame);
 }

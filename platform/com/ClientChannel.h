@@ -2,15 +2,20 @@
 
 // The client end of one authenticated connection to a server. One exchange (frame out, answer in) at a
 // time; a connection that breaks, or whose answer does not come in time, is finished and every later
-// exchange fails at once with RPC_E_DISCONNECTED.
+// exchange fails at once with RPC_E_DISCONNECTED. While the connection is idle a thread of its own
+// tells the server every heartbeat that the client is still there (the server drops connections
+// that stay silent).
 
 #include "com/Guid.h"
 #include "com/Socket.h"
 #include "com/Wire.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 class ClientChannel
 {
@@ -30,12 +35,27 @@ public:
     // Tells the server the object is no longer used; no answer.
     void Release(uint32_t object);
 
+    ClientChannel(const ClientChannel&) = delete;
+    ClientChannel& operator=(const ClientChannel&) = delete;
+    // Ends the heartbeat.
+    ~ClientChannel();
+
 private:
     explicit ClientChannel(Socket socket) : socket_(std::move(socket)) {}
     HRESULT Handshake(bool* ending);
     void Break();
+    // Sends a frame that gets no answer; the caller holds the mutex.
+    void SendUnanswered(const std::string& frame);
+    // The heartbeat's thread: a keep-alive frame whenever the heartbeat has passed with nothing sent.
+    void Heartbeat();
 
     Socket socket_;
     std::mutex mutex_;
     bool broken_ = false;
+    std::chrono::steady_clock::time_point lastSent_ = std::chrono::steady_clock::now();
+
+    std::mutex heartbeatMutex_;
+    std::condition_variable heartbeatStop_;
+    bool stopping_ = false;
+    std::thread heartbeat_;
 };

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -52,9 +53,6 @@ struct RemoteServer::State
 namespace
 {
 
-// More authenticated connections than this at once are refused: each has a thread, and nobody may use
-// them all up.
-constexpr size_t kMaxConnections = 256;
 // Connections in their handshake at once; a newer one pushes out the oldest, so peers that never
 // authenticate delay a client by no more than the handshake bound and never take its place.
 constexpr size_t kMaxPending = 32;
@@ -118,6 +116,10 @@ struct Connection : std::enable_shared_from_this<Connection>
     std::mutex sendMutex;
     std::atomic<bool> closed{false};
     std::atomic<bool> pushedOut{false};
+    // Creations and calls posted and not answered yet, and when the last answer went out: the client
+    // is silent while it waits for one, and not gone.
+    std::atomic<int> unanswered{0};
+    std::atomic<std::chrono::steady_clock::rep> lastAnswer{0};
     // Touched only on the main thread.
     std::map<uint32_t, Exported> objects;
     uint32_t nextObject = 0;
@@ -134,6 +136,10 @@ struct Connection : std::enable_shared_from_this<Connection>
     void PushOut();
     void Send(const std::string& frame);
     bool Post(std::function<void()> task);
+    // Posts a creation or a call, which is answered once it has run.
+    bool PostAnswered(std::function<void()> task);
+    // Whether a client silent for the bound has gone: no answer of ours is due to it or just went out.
+    bool Gone(std::chrono::milliseconds silence) const;
 
     // Main-thread work.
     void RunCreate(const CLSID& clsid, const IID& iid);
@@ -193,7 +199,7 @@ bool Connection::Admit()
                       return !live || live.get() == this;
                   });
     std::erase_if(server->connections, [](const std::weak_ptr<Connection>& c) { return c.expired(); });
-    if (server->connections.size() >= kMaxConnections)
+    if (server->connections.size() >= GetRemotingSettings().maxConnections)
     {
         return false;
     }
@@ -204,6 +210,31 @@ bool Connection::Admit()
 bool Connection::Post(std::function<void()> task)
 {
     return PostThreadTask(server->mainThread, std::move(task));
+}
+
+bool Connection::PostAnswered(std::function<void()> task)
+{
+    ++unanswered;
+    auto self = shared_from_this();
+    if (Post(
+            [self, task = std::move(task)]
+            {
+                task();
+                self->lastAnswer = std::chrono::steady_clock::now().time_since_epoch().count();
+                --self->unanswered;
+            }))
+    {
+        return true;
+    }
+    --unanswered;
+    return false;
+}
+
+bool Connection::Gone(std::chrono::milliseconds silence) const
+{
+    const auto answered =
+        std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastAnswer.load()));
+    return unanswered == 0 && std::chrono::steady_clock::now() - answered >= silence;
 }
 
 bool Connection::Authenticate()
@@ -263,6 +294,8 @@ bool Connection::Authenticate()
     accepted.Bytes(proof.data(), proof.size());
     Send(accepted.Finish(FrameType::AuthAccepted));
     caller = CallerInfo{Utf8ToWide(user), peer};
+    // The client's silence counts from here.
+    lastAnswer = std::chrono::steady_clock::now().time_since_epoch().count();
     return true;
 }
 
@@ -319,7 +352,7 @@ bool Connection::Handle(FrameType type, const std::string& body)
             Close("malformed creation frame");
             return false;
         }
-        return Post([self, clsid, iid] { self->RunCreate(clsid, iid); });
+        return PostAnswered([self, clsid, iid] { self->RunCreate(clsid, iid); });
     }
     case FrameType::Call:
     {
@@ -329,7 +362,7 @@ bool Connection::Handle(FrameType type, const std::string& body)
             Close("malformed call frame");
             return false;
         }
-        return Post([self, call] { self->RunCall(*call); });
+        return PostAnswered([self, call] { self->RunCall(*call); });
     }
     case FrameType::Release:
     {
@@ -342,6 +375,13 @@ bool Connection::Handle(FrameType type, const std::string& body)
         }
         return Post([self, object] { self->objects.erase(object); });
     }
+    case FrameType::KeepAlive:
+        if (!body.empty())
+        {
+            Close("malformed keep-alive frame");
+            return false;
+        }
+        return true;
     default: Close("unexpected frame of type " + std::to_string(static_cast<int>(type))); return false;
     }
 }
@@ -355,11 +395,28 @@ void Connection::Serve()
             return; // nothing was created: nothing to release
         }
         std::string body;
+        const RemotingSettings settings = GetRemotingSettings();
         for (;;)
         {
+            // An idle client says it is still there at least every heartbeat; one silent for longer
+            // while nothing of ours is due to it has gone without a word, and its slot and its
+            // objects go to the living.
+            if (settings.silence.count() > 0)
+            {
+                const IoResult waited = WaitReadable(socket, After(settings.silence));
+                if (waited == IoResult::TimedOut)
+                {
+                    if (!Gone(settings.silence))
+                    {
+                        continue;
+                    }
+                    Close("the client has said nothing for " + std::to_string(settings.silence.count()) +
+                          " ms");
+                    break;
+                }
+            }
             FrameType type{};
-            // An authenticated client may stay quiet as long as it likes between calls.
-            const FrameStatus status = ReadFrame(socket, kNoDeadline, GetRemotingSettings().frame, &type, &body);
+            const FrameStatus status = ReadFrame(socket, kNoDeadline, settings.frame, &type, &body);
             if (status == FrameStatus::Closed || (status != FrameStatus::Ok && closed))
             {
                 break;
@@ -638,21 +695,38 @@ void AcceptLoop(const std::shared_ptr<RemoteServer::State>& state)
         {
             return;
         }
-        auto connection = std::make_shared<Connection>(state, std::move(socket));
+        try
         {
-            const std::lock_guard<std::mutex> lock(state->mutex);
-            std::erase_if(state->pending, [](const std::weak_ptr<Connection>& c) { return c.expired(); });
-            if (state->pending.size() >= kMaxPending)
+            auto connection = std::make_shared<Connection>(state, std::move(socket));
             {
-                if (const std::shared_ptr<Connection> oldest = state->pending.front().lock())
+                const std::lock_guard<std::mutex> lock(state->mutex);
+                std::erase_if(state->pending, [](const std::weak_ptr<Connection>& c) { return c.expired(); });
+                if (state->pending.size() >= kMaxPending)
                 {
-                    oldest->PushOut();
+                    if (const std::shared_ptr<Connection> oldest = state->pending.front().lock())
+                    {
+                        oldest->PushOut();
+                    }
+                    state->pending.erase(state->pending.begin());
                 }
-                state->pending.erase(state->pending.begin());
+                state->pending.push_back(connection);
             }
-            state->pending.push_back(connection);
+            try
+            {
+                std::thread([connection] { connection->Serve(); }).detach();
+            }
+            catch (const std::system_error&)
+            {
+                // Out of threads (or of memory for one): this connection is closed, the server
+                // serves the others, and a flood of such refusals fills no log.
+                connection->Refuse("no thread to serve the connection");
+            }
         }
-        std::thread([connection] { connection->Serve(); }).detach();
+        catch (const std::exception& e)
+        {
+            // Out of memory for the connection itself: it goes, the listener stays.
+            state->refusals.Refused("a new connection", std::string("not served: ") + e.what());
+        }
     }
 }
 
@@ -758,7 +832,15 @@ HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t 
         return inUse ? RPC_S_DUPLICATE_ENDPOINT_HR : E_FAIL;
     }
     std::unique_ptr<FileLock> serving = TakeServingLock(clsid);
-    state->acceptor = std::thread([state] { AcceptLoop(state); });
+    try
+    {
+        state->acceptor = std::thread([state] { AcceptLoop(state); });
+    }
+    catch (const std::system_error& e)
+    {
+        ComLog(std::string("no thread to listen on the port: ") + e.what());
+        return E_OUTOFMEMORY;
+    }
     listening.servers.push_back(state);
     started->reset(new RemoteServer());
     (*started)->state_ = std::move(state);

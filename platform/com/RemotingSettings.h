@@ -24,6 +24,15 @@ struct RemotingSettings
     // A server logs the connections it refuses before authentication at most once in this time, with
     // the number refused since its last line.
     std::chrono::milliseconds refusalLog{10000};
+    // A client whose connection has carried nothing for this long between calls tells the server it
+    // is still there (0: never).
+    std::chrono::milliseconds heartbeat{30000};
+    // A server closes an authenticated connection that has carried nothing for this long while no
+    // call of it runs: its peer is gone (switched off, cut off, stopped), and what it held is
+    // released. Longer than any client's heartbeat (0: no bound).
+    std::chrono::milliseconds silence{120000};
+    // Authenticated connections a server serves at once; a further one is refused.
+    size_t maxConnections = 256;
     // Where a server listens. The loopback address keeps it on this host; a server that serves
     // other hosts sets its own.
     std::string listenAddress = "127.0.0.1";

@@ -236,6 +236,11 @@ IoResult SendAll(const Socket& socket, const void* data, size_t size, Deadline d
     return IoResult::Done;
 }
 
+IoResult WaitReadable(const Socket& socket, Deadline deadline)
+{
+    return WaitFor(socket.Fd(), POLLIN, deadline);
+}
+
 IoResult ReadExact(const Socket& socket, void* data, size_t size, Deadline deadline)
 {
     auto* bytes = static_cast<char*>(data);

@@ -66,6 +66,8 @@ enum class IoResult
 };
 
 IoResult SendAll(const Socket& socket, const void* data, size_t size, Deadline deadline);
+// Waits until there is something to read (or the other end has closed); Done, TimedOut or Failed.
+IoResult WaitReadable(const Socket& socket, Deadline deadline);
 IoResult ReadExact(const Socket& socket, void* data, size_t size, Deadline deadline);
 // The other end's "address:port".
 std::string PeerAddress(const Socket& socket);

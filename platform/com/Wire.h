@@ -41,7 +41,7 @@
 
 constexpr uint32_t kMaxFrameBody = 64u << 20;
 constexpr uint32_t kProtocolMagic = 0x4D434450; // "PDCM"
-constexpr uint16_t kProtocolVersion = 1;
+constexpr uint16_t kProtocolVersion = 2;
 constexpr size_t kFrameHeader = 5;
 constexpr size_t kChallengeBytes = 32;
 constexpr size_t kMaxUserName = 256;
@@ -61,6 +61,8 @@ enum class FrameType : uint8_t
     Call = 7,
     Reply = 8,
     Release = 9,
+    // An idle client's sign that it is still there; empty, unanswered.
+    KeepAlive = 10,
 };
 
 enum class WireDirection : uint8_t

@@ -17,7 +17,16 @@ bool HCThread::Start()
     if (thread_.joinable())
         return false;
     running_ = true;
-    thread_ = std::thread(&HCThread::Run, this);
+    try
+    {
+        thread_ = std::thread(&HCThread::Run, this);
+    }
+    catch (...)
+    {
+        // No thread to run it: it never runs, and the caller hears why.
+        running_ = false;
+        throw;
+    }
     return true;
 }
 

@@ -616,12 +616,25 @@ void PDDatabase::ReleaseRequestStatus(int32_t prmHandle)
     requestStatusMap_.erase(prmHandle);
 }
 
+void PDDatabase::ForEachRequestStatus(const std::function<void(PDRequestStatus&)>& prmVisit)
+{
+    HCCriticalSection::Lock lock(requestStatusSection_);
+    for (const auto& [handle, recordP] : requestStatusMap_)
+        prmVisit(*recordP);
+}
+
 // ---- Reservations
 
 HCString PDDatabase::SetBeingScheduled(const HCPointerVector<PDKanban>& prmKanbanPV, bool prmFlag,
                                        int32_t prmHandle)
 {
     PDDBLock lock(this, PD_UPDATE);
+    return ReserveKanbans(prmKanbanPV, prmFlag, prmHandle);
+}
+
+HCString PDDatabase::ReserveKanbans(const HCPointerVector<PDKanban>& prmKanbanPV, bool prmFlag,
+                                    int32_t prmHandle)
+{
     for (const PDKanban* kanbanP : prmKanbanPV)
     {
         if (!PD_ASSERT(kanbanP != NULL))
@@ -693,6 +706,11 @@ void PDDatabase::CompleteKanban(PDProductionKanban*, double)
 HCString PDDatabase::UpdateTRV(const HCPointerVector<PDKanban>& prmKanbanPV)
 {
     PDDBLock lock(this, PD_UPDATE);
+    return WriteTRVUpdate(prmKanbanPV);
+}
+
+HCString PDDatabase::WriteTRVUpdate(const HCPointerVector<PDKanban>& prmKanbanPV)
+{
     for (const PDKanban* kanbanP : prmKanbanPV)
     {
         if (kanbanP == nullptr || !kanbanP->IsBeingScheduled())

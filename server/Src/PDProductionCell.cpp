@@ -561,12 +561,17 @@ bool PDProductionCell::ApplyLineBalance(const HCDateEx& prmDate, PDLineBalanceIn
     PDChangeStamp stamp(GetDatabaseP());
     stamp.After(GetDayTimeStamp(prmDate));
     const HCDateTimeEx& now = stamp.Get();
-    if (PDDatabase* databaseP = GetDatabaseP())
+    PDDatabase* databaseP = GetDatabaseP();
+    if (databaseP != nullptr)
         databaseP->WriteLineBalance(this, prmDate, prmLineBalanceInfoP, prmItemCode);
+    // The ERP re-balances the schedules dated on the day only, not the late ones the day's bucket
+    // counts too: the board changes what the ERP changed, so that a reload shows the same.
+    const bool datedOnly = databaseP != nullptr && databaseP->GetDatabaseType() == PD_BOI_DATABASE;
     const bool ofItemOnly = GetProductionCellType() == PD_MULTI_MODEL_CELL;
     for (PDSchedule* scheduleP : bucketP->GetSchedulePV())
     {
-        if (ofItemOnly && !KanbanItemHasCode(scheduleP, prmItemCode))
+        if ((ofItemOnly && !KanbanItemHasCode(scheduleP, prmItemCode)) ||
+            (datedOnly && scheduleP->GetDate() != prmDate))
             continue;
         scheduleP->ChangeLineBalanceInfo(prmLineBalanceInfoP);
         const PDProductionKanban* kanbanP = scheduleP->GetProductionKanbanP();

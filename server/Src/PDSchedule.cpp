@@ -115,6 +115,9 @@ void PDSchedule::CopyOldValues()
         LogAssertion(L"oldLineBalanceInfoP_ != NULL", PD_SOURCE, __LINE__);
     ChangeDate(old.date);
     ChangeLineBalanceInfo(old.lineBalanceInfoP);
+    // The duration it had, not one computed again: the figure the back end holds may be rounded,
+    // and a move looked at and given up must leave the schedule exactly as its back end has it.
+    duration_ = old.duration;
     // A move given up leaves the schedule in its place on its flow line.
     flowLine_ = old.flowLine;
     productionOrderNumber_ = old.productionOrderNumber;

@@ -14,6 +14,12 @@
 
 namespace
 {
+std::function<void()>& FoundSeam()
+{
+    static std::function<void()> seam;
+    return seam;
+}
+
 void Report(const PDException& prmError, HCString& prmMessage, long& prmCode)
 {
     prmMessage = prmError.ToString();
@@ -22,33 +28,28 @@ void Report(const PDException& prmError, HCString& prmMessage, long& prmCode)
 
 // The work of a locking service: refused at once when this run holds the lock already (it would
 // wait out every try for its own lock), and refused when a kanban of the vector is no longer the
-// one its key names. The check of the keys runs under the lock, and so does the work unless it
-// takes the lock itself (prmWorkTakesLock).
+// one its key names. The kanbans are found again and worked on in one hold of the lock: a refresh
+// pass that removes one waits until the work is done.
 bool RunLocked(PDDatabase* prmDatabaseP, PDKanbanPV* prmKanbanPV, HCString& prmMessage, long& prmCode,
-               const wchar_t* prmUnknown, bool prmWorkTakesLock, const std::function<HCString()>& prmWork)
+               const wchar_t* prmUnknown, const std::function<HCString()>& prmWork)
 {
     try
     {
         PDRunContext* contextP = PDRunContext::GetCurrent();
         if (contextP != nullptr && contextP->HoldsLock())
             throw PDException(PD_E_LOCK_TIMEOUT, HCString());
-        HCString message;
+        PDDBLock lock(prmDatabaseP, PD_UPDATE);
+        long stale = prmKanbanPV->FindStale(prmDatabaseP);
+        if (stale >= 0)
         {
-            PDDBLock lock(prmDatabaseP, PD_UPDATE);
-            long stale = prmKanbanPV->FindStale(prmDatabaseP);
-            if (stale >= 0)
-            {
-                const PDKanbanPV::Key& key = prmKanbanPV->GetKeys()[static_cast<std::size_t>(stale)];
-                throw PDException(PD_E_KANBAN_NOT_FOUND,
-                                  HCString::Formatted(L"%ls:%u", key.kanbanId.c_str(), key.seqNo));
-            }
-            if (!prmWorkTakesLock)
-                message = prmWork();
+            const PDKanbanPV::Key& key = prmKanbanPV->GetKeys()[static_cast<std::size_t>(stale)];
+            throw PDException(PD_E_KANBAN_NOT_FOUND,
+                              HCString::Formatted(L"%ls:%u", key.kanbanId.c_str(), key.seqNo));
         }
-        if (prmWorkTakesLock)
-            message = prmWork();
-        prmMessage = message;
-        return message.empty();
+        if (FoundSeam())
+            FoundSeam()();
+        prmMessage = prmWork();
+        return prmMessage.empty();
     }
     catch (const PDException& e)
     {
@@ -92,11 +93,11 @@ bool PDTRVDatabase::SetBeingScheduled(PDDatabase* prmDatabaseP, int prmStatusHan
 {
     if (prmDatabaseP == nullptr || prmKanbanPV == nullptr)
         return false;
-    return RunLocked(prmDatabaseP, prmKanbanPV, prmMessage, prmCode, L"Unknown error.", true,
+    return RunLocked(prmDatabaseP, prmKanbanPV, prmMessage, prmCode, L"Unknown error.",
                      [&]
                      {
                          HCString message =
-                             prmDatabaseP->SetBeingScheduled(*prmKanbanPV, prmReserve, prmStatusHandle);
+                             prmDatabaseP->ReserveKanbans(*prmKanbanPV, prmReserve, prmStatusHandle);
                          prmCode = theBeingScheduledCode;
                          return message;
                      });
@@ -107,8 +108,8 @@ bool PDTRVDatabase::UpdateTRV(PDDatabase* prmDatabaseP, PDKanbanPV* prmKanbanPV,
 {
     if (prmDatabaseP == nullptr || prmKanbanPV == nullptr)
         return false;
-    return RunLocked(prmDatabaseP, prmKanbanPV, prmMessage, prmCode, L"Unknown error", true,
-                     [&] { return prmDatabaseP->UpdateTRV(*prmKanbanPV); });
+    return RunLocked(prmDatabaseP, prmKanbanPV, prmMessage, prmCode, L"Unknown error",
+                     [&] { return prmDatabaseP->WriteTRVUpdate(*prmKanbanPV); });
 }
 
 bool PDTRVDatabase::SetTimeStamp(PDDatabase* prmDatabaseP, PDKanbanPV* prmKanbanPV, HCString& prmMessage,
@@ -116,6 +117,11 @@ bool PDTRVDatabase::SetTimeStamp(PDDatabase* prmDatabaseP, PDKanbanPV* prmKanban
 {
     if (prmDatabaseP == nullptr || prmKanbanPV == nullptr)
         return false;
-    return RunLocked(prmDatabaseP, prmKanbanPV, prmMessage, prmCode, L"Unknown error.", false,
+    return RunLocked(prmDatabaseP, prmKanbanPV, prmMessage, prmCode, L"Unknown error.",
                      [&] { return prmDatabaseP->SetTimeStamp(*prmKanbanPV); });
+}
+
+void PDTRVDatabase::SetFoundSeam(std::function<void()> prmSeam)
+{
+    FoundSeam() = std::move(prmSeam);
 }

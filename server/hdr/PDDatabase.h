@@ -20,6 +20,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,6 +73,9 @@ public:
     // that is not reserved throws 0x800C010E before anything is written; a failure of the back end
     // comes out as a PDException (a COM error as 0x800C011F, anything else E_FAIL).
     virtual HCString UpdateTRV(const HCPointerVector<PDKanban>& prmKanbanPV);
+    // The same for a caller that holds the update lock, so that it finds the kanbans and writes
+    // them in one hold: no refresh pass can remove one in between.
+    HCString WriteTRVUpdate(const HCPointerVector<PDKanban>& prmKanbanPV);
 
     // ---- The back end's share of a planner's change, made before the model takes it; a refusal
     // throws and leaves the model as it was. A back end that writes nowhere keeps these empty.
@@ -236,6 +240,8 @@ public:
     // The record shared with its caller, so that a run still holds it after the handle's release.
     std::shared_ptr<PDRequestStatus> GetRequestStatusShared(int32_t prmHandle);
     void ReleaseRequestStatus(int32_t prmHandle);
+    // Every record, in handle order, under the section; the visit must not create or release one.
+    void ForEachRequestStatus(const std::function<void(PDRequestStatus&)>& prmVisit);
     HCCriticalSection& GetRequestStatusSection() { return requestStatusSection_; }
 
     // ---- Reservations of kanbans by a scheduler-assistant request
@@ -244,6 +250,8 @@ public:
     // nothing and answers "Kanban is being scheduled by another user, ..."; otherwise an empty text.
     // Takes the update lock itself.
     HCString SetBeingScheduled(const HCPointerVector<PDKanban>& prmKanbanPV, bool prmFlag, int32_t prmHandle);
+    // The same for a caller that holds the update lock.
+    HCString ReserveKanbans(const HCPointerVector<PDKanban>& prmKanbanPV, bool prmFlag, int32_t prmHandle);
     // Ends the reservations a request still holds (each logged): the moved schedules get their old
     // values back and every kanban still reserved by the handle is released, even when one of them
     // fails; the first failure is thrown once all are released. A kanban the request released

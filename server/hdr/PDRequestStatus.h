@@ -4,6 +4,7 @@
 // database's request-status section.
 #include "halcyn/HCString.h"
 
+#include <chrono>
 #include <cstdint>
 
 class PDRequestStatus
@@ -17,7 +18,13 @@ public:
     bool IsRunning() const { return running_; }
     void SetRunning(bool prmRunning) { running_ = prmRunning; }
     bool IsFinished() const { return finished_; }
-    void SetFinished(bool prmFinished) { finished_ = prmFinished; }
+    void SetFinished(bool prmFinished)
+    {
+        finished_ = prmFinished;
+        finishedAt_ = std::chrono::steady_clock::now();
+    }
+    // When the run finished: a result nobody collects is dropped some time after.
+    std::chrono::steady_clock::time_point GetFinishedAt() const { return finishedAt_; }
     // The XML question for the client.
     const HCString& GetRequest() const { return request_; }
     void SetRequest(const HCString& prmRequest) { request_ = prmRequest; }
@@ -37,6 +44,7 @@ private:
     bool questionPending_ = false;
     bool running_ = false;
     bool finished_ = false;
+    std::chrono::steady_clock::time_point finishedAt_;
     HCString request_;
     HCString answer_;
     HCString result_;

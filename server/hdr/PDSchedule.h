@@ -104,9 +104,12 @@ public:
     const HCDateEx& GetOldDate() const { return Old().date; }
     const HCDouble& GetOldDuration() const { return Old().duration; }
     PDLineBalanceInfo* GetOldLineBalanceInfoP() const { return Old().lineBalanceInfoP; }
+    int32_t GetOldFlowline() const { return Old().flowLine; }
+    const HCDouble& GetOldProductionOrderNumber() const { return Old().productionOrderNumber; }
     // A re-check against the ERP brings the kept values of a pending move to the ERP's.
     bool SetOldDate(const HCDateEx& prmDate) { return Assign(KeptOld().date, prmDate); }
     bool SetOldDuration(const HCDouble& prmDuration) { return Assign(KeptOld().duration, prmDuration); }
+    bool SetOldFlowline(int32_t prmFlowLine) { return Assign(KeptOld().flowLine, prmFlowLine); }
     bool SetOldLineBalanceInfoP(PDLineBalanceInfo* prmLineBalanceInfoP)
     {
         return Assign(KeptOld().lineBalanceInfoP, prmLineBalanceInfoP);

@@ -5,6 +5,7 @@
 #include "halcyn/HCString.h"
 
 #include <cstdint>
+#include <functional>
 
 class PDDatabase;
 class PDKanban;
@@ -31,4 +32,8 @@ public:
                           long& prmCode);
     static bool SetTimeStamp(PDDatabase* prmDatabaseP, PDKanbanPV* prmKanbanPV, HCString& prmMessage,
                              long& prmCode);
+
+    // Tests: called by the three locking services once they have found the vector's kanbans again,
+    // still under the lock, before they work on them. Set while no service runs.
+    static void SetFoundSeam(std::function<void()> prmSeam);
 };

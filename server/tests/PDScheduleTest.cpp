@@ -269,6 +269,9 @@ TEST(PDSchedule, GivingUpAMovePutsBackOnlyWhatThatMoveKept)
 
     scheduleP->SetFlowline(1);
     scheduleP->SetProductionOrderNumber(HCDouble(2.0));
+    // A stored duration the line balance would not give (a back end's rounded figure) comes back as
+    // it was, not computed again.
+    scheduleP->SetDuration(HCDouble(8.9997));
     scheduleP->CopyValues();
     ASSERT_TRUE(scheduleP->SetDateMixed(TestDate(L"2024/03/06")));
     EXPECT_EQ(scheduleP->GetFlowline(), 0);
@@ -277,7 +280,7 @@ TEST(PDSchedule, GivingUpAMovePutsBackOnlyWhatThatMoveKept)
     EXPECT_EQ(scheduleP->GetFlowline(), 1);
     EXPECT_DOUBLE_EQ(scheduleP->GetProductionOrderNumber().Value(), 2.0);
     EXPECT_EQ(scheduleP->GetLineBalanceInfoP()->GetLineBalanceId(), L"MIN");
-    EXPECT_DOUBLE_EQ(scheduleP->GetDurationInUnit().Value(), 9);
+    EXPECT_DOUBLE_EQ(scheduleP->GetDurationInUnit().Value(), 8.9997);
     EXPECT_EQ(Day(kanbanP->GetStartDate()), L"2024/03/04");
     EXPECT_EQ(Day(kanbanP->GetDueDate()), L"2024/03/05"); // 600 minutes from 2024/03/04
 

@@ -3,8 +3,9 @@
 // thread runs its message loop until the monitor ends it.
 //
 // Test settings come from the environment: PLANDECK_TEST_PORT (registration), PLANDECK_TEST_IDLE_MS,
-// PLANDECK_TEST_FRAME_MS, PLANDECK_TEST_AUTH_MS, PLANDECK_TEST_REFUSAL_LOG_MS, PLANDECK_TEST_LOG (a file
-// for the layer's log) and PLANDECK_TEST_FAIL_EARLY (the server says so on standard error and ends).
+// PLANDECK_TEST_FRAME_MS, PLANDECK_TEST_AUTH_MS, PLANDECK_TEST_REFUSAL_LOG_MS, PLANDECK_TEST_SILENCE_MS,
+// PLANDECK_TEST_MAX_CONNECTIONS, PLANDECK_TEST_LOG (a file for the layer's log) and
+// PLANDECK_TEST_FAIL_EARLY (the server says so on standard error and ends).
 
 #include "TestBoardObject.h"
 #include "TestBoardRegistration.h"
@@ -67,6 +68,10 @@ int main(int argc, char** argv)
         std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_AUTH_MS", settings.authenticate.count()));
     settings.refusalLog =
         std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_REFUSAL_LOG_MS", settings.refusalLog.count()));
+    settings.silence =
+        std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_SILENCE_MS", settings.silence.count()));
+    settings.maxConnections = static_cast<size_t>(
+        EnvNumber("PLANDECK_TEST_MAX_CONNECTIONS", static_cast<long>(settings.maxConnections)));
     SetRemotingSettings(settings);
 
     ServerModule& module = ServerModule::Instance();

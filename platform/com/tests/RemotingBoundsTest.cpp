@@ -3,6 +3,7 @@
 // and time, lock out a client or fill the log; and a client that cannot get into its installation's
 // running server must not start a second one.
 
+#include "ProcStatus.h"
 #include "RemotingFixture.h"
 
 #include "com/FileLock.h"
@@ -10,8 +11,12 @@
 #include "com/PlandeckHome.h"
 #include "com/Utf.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <random>
 #include <regex>
+#include <spawn.h>
+#include <sys/wait.h>
 
 namespace
 {
@@ -19,16 +24,7 @@ namespace
 // The server's resident memory in KiB.
 long ResidentKib(int32_t pid)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-    {
-        if (line.rfind("VmRSS:", 0) == 0)
-        {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
+    return ProcStatusKib(pid, "VmRSS");
 }
 
 // A frame header announcing `size` bytes of body.
@@ -50,6 +46,74 @@ Socket Silent(uint16_t port)
     std::string error;
     EXPECT_EQ(ConnectTcp("127.0.0.1", port, 2s, &socket, &error), ConnectResult::Connected) << error;
     return socket;
+}
+
+// A client process that holds a board: its own pid and its server's, and the pipe that keeps it.
+struct HoldingClient
+{
+    pid_t pid = 0;
+    int32_t server = 0;
+    int input = -1;
+};
+
+HoldingClient StartHoldingClient()
+{
+    HoldingClient client;
+    int in[2];
+    int out[2];
+    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::string program = PLANDECK_COM_TEST_CLIENT;
+    std::string hold = "hold";
+    char* argv[] = {program.data(), hold.data(), nullptr};
+    EXPECT_EQ(posix_spawn(&client.pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    client.input = in[1];
+    std::string line;
+    char c = 0;
+    for (const Deadline end = After(20s); std::chrono::steady_clock::now() < end && c != '\n';)
+    {
+        pollfd entry{out[0], POLLIN, 0};
+        if (poll(&entry, 1, 100) > 0 && read(out[0], &c, 1) == 1)
+        {
+            line += c;
+        }
+    }
+    close(out[0]);
+    client.server = line.empty() ? 0 : std::stoi(line);
+    return client;
+}
+
+// Whether the process has ended: gone, or a zombie its stopped parent cannot reap.
+bool Ended(int32_t pid)
+{
+    if (ProcessGone(pid))
+    {
+        return true;
+    }
+    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    return name != std::string::npos && stat.compare(name + 1, 2, " Z") == 0;
+}
+
+// True once the process has ended, at most after the wait.
+bool EndsWithin(int32_t pid, std::chrono::milliseconds wait)
+{
+    for (auto waited = 0ms; waited < wait; waited += 20ms)
+    {
+        if (Ended(pid))
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return Ended(pid);
 }
 
 size_t CountMatches(const std::string& text, const std::regex& pattern)
@@ -336,3 +400,52 @@ TEST_F(RemotingTest, RandomAndMutatedFramesLeaveTheServerAnsweringAndSmall)
 }
 
 } // namespace
+
+// A client that is killed, or stops answering as a switched-off machine does, frees what it held:
+// the server drops its connection once it has been silent for the bound, and an idle server ends.
+// A live client says it is there while it is idle and keeps its connection.
+TEST_F(RemotingTest, AClientKilledOrStoppedFreesWhatItHeldAndTheIdleServerEnds)
+{
+    setenv("PLANDECK_TEST_SILENCE_MS", "1500", 1);
+    setenv("PLANDECK_TEST_HEARTBEAT_MS", "100", 1);
+    for (const int signal : {SIGKILL, SIGSTOP})
+    {
+        SCOPED_TRACE(signal == SIGKILL ? "killed" : "stopped");
+        const HoldingClient client = StartHoldingClient();
+        ASSERT_GT(client.server, 0);
+        servers_.push_back(client.server);
+        std::this_thread::sleep_for(3s);
+        EXPECT_FALSE(Ended(client.server)) << "the server dropped a live idle client";
+        kill(client.pid, signal);
+        EXPECT_TRUE(EndsWithin(client.server, 30s)) << "the server still counts a client that is gone";
+        kill(client.pid, SIGKILL);
+        close(client.input);
+        waitpid(client.pid, nullptr, 0);
+    }
+}
+
+// A peer that authenticated and then went silent does not keep a place among the connections the
+// server serves: once the bound has passed it is dropped and a newcomer gets in.
+TEST_F(RemotingTest, APeerThatStoppedAnsweringGivesUpItsPlace)
+{
+    setenv("PLANDECK_TEST_SILENCE_MS", "1500", 1);
+    setenv("PLANDECK_TEST_MAX_CONNECTIONS", "2", 1);
+    RemotingSettings settings = GetRemotingSettings();
+    settings.heartbeat = 100ms;
+    SetRemotingSettings(settings);
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    RawClient silent(port_);
+    ASSERT_EQ(silent.Authenticate(true), FrameType::AuthAccepted);
+
+    ComPtr<ITestBoard> newcomer;
+    EXPECT_TRUE(FAILED((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &newcomer))))
+        << "both places are taken";
+    EXPECT_TRUE(silent.ClosedWithin(30s));
+    EXPECT_TRUE(LogShows("the client has said nothing for 1500 ms"));
+    EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &newcomer)), S_OK);
+    BStr echoed;
+    const BStr text(L"still here");
+    EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK) << "the live client, idle as long, was dropped";
+    EXPECT_EQ(newcomer->Echo(text.get(), echoed.Out()), S_OK);
+}

@@ -154,6 +154,9 @@ protected:
                1); // every refusal its own line, unless a test counts them
         unsetenv("PLANDECK_TEST_AUTH_MS");
         unsetenv("PLANDECK_TEST_FAIL_EARLY");
+        unsetenv("PLANDECK_TEST_SILENCE_MS");
+        unsetenv("PLANDECK_TEST_MAX_CONNECTIONS");
+        unsetenv("PLANDECK_TEST_HEARTBEAT_MS");
         RemotingSettings settings;
         settings.start = 10s;
         settings.call = 20s;

@@ -230,13 +230,21 @@ int PDBOISchedule::RefreshFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecord
         Differed(result);
         prmScheduleP->SetScheduledQty(scheduled);
     }
-    if (flowLine != prmScheduleP->GetFlowline())
+    // The ERP's date, flow line, duration and line balance are what a pending move started from:
+    // the move itself takes the schedule off its flow line, which the ERP learns only from its
+    // write-back.
+    const bool moving = kanbanP->IsBeingScheduled() && prmScheduleP->HasOldValues();
+    const int32_t shownFlowLine = moving ? prmScheduleP->GetOldFlowline() : prmScheduleP->GetFlowline();
+    if (flowLine != shownFlowLine)
     {
         // Placed on a flow line in the ERP: the work has begun.
-        if (prmScheduleP->GetFlowline() == 0)
+        if (shownFlowLine == 0)
             kanbanP->SetStatus(PD_KANBAN_IN_PROCESS);
         Differed(result);
-        prmScheduleP->SetFlowline(flowLine);
+        if (moving)
+            prmScheduleP->SetOldFlowline(flowLine);
+        else
+            prmScheduleP->SetFlowline(flowLine);
     }
     const PDProductionCell* shownCellP = cellP;
     if (cellP->GetCellId() != cellCode)
@@ -256,8 +264,6 @@ int PDBOISchedule::RefreshFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecord
     if (itemP == nullptr)
         LogAssertion(L"prmSchedule.GetProductionKanbanP()->GetItemP() != NULL", PD_SOURCE, __LINE__);
     const HCString itemCode = itemP != nullptr ? itemP->GetCode() : HCString();
-    // The ERP's date, duration and line balance are what a pending move started from.
-    const bool moving = kanbanP->IsBeingScheduled();
     const HCDateEx shownDate = moving ? prmScheduleP->GetOldDate() : prmScheduleP->GetDate();
     // Both in hours, the unit of the ERP's schedules.
     const HCDouble shownDuration =
@@ -386,6 +392,17 @@ int32_t Register(IDispatch* prmManagerP, const PDSchedule& prmSchedule)
                                    Variant(int32_t{prmSchedule.GetSeqNo()})});
 }
 
+// The production order number of a record; a status the ERP answers other than 0 refuses the
+// write-back before anything else of it is written.
+void WriteOrderNumber(IDispatch* prmRecordP, const HCDouble& prmNumber)
+{
+    const int32_t status = PDBOIClass::CallStatus(prmRecordP, 153, {Variant(prmNumber.Value())});
+    if (status != 0)
+        throw PDException(PD_E_SCHEDULE_COMMIT,
+                          HCString::Formatted(L"%d||The ERP refused the production order number.||",
+                                              static_cast<int>(status)));
+}
+
 [[noreturn]] void RefuseRenumbering(int32_t prmStatus)
 {
     throw PDException(PD_E_SCHEDULE_COMMIT, HCString::Formatted(L"%d||The ERP refused the renumbering.||",
@@ -451,7 +468,7 @@ void PDBOISchedule::ScheduleKanban(PDSchedule* prmScheduleP, const HCDouble& prm
     LoadScheduleRecord(prmScheduleP, recordP);
     CheckSchedule(prmScheduleP, recordP.get());
     IDispatch* record = recordP.get();
-    PDBOIDispatch::Call(record, 153, {Variant(prmProductionOrderNumber.Value())});
+    WriteOrderNumber(record, prmProductionOrderNumber);
     PDBOIDispatch::Call(record, 121, {Variant(int32_t{prmFlowLine})});
     HCString dateText;
     if (PDBOIDispatch::Text(record, 138) != DayText(prmDate))
@@ -663,25 +680,51 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
             refuse(*scheduleP);
     }
     auto cursor = work.begin();
+    std::vector<ComPtr<IDispatch>> records;
     if (!work.empty())
-        ForEachRegistered([&](IDispatch* record)
-        {
-            PDSchedule* scheduleP = *cursor;
-            if (!IsSameSchedule(scheduleP, record))
-                refuse(*scheduleP);
-            CheckSchedule(scheduleP, record);
-            const HCString dateText = DateText(scheduleP->GetDate());
-            PDBOIDispatch::Call(record, 167, {Variant(dateText.str())});
-            LogMessage(HCString::Formatted(L"Scheduler Assistant Update: KanbanId:%s, seqNo:%d, scheduleSeqNo:%d, "
-                                           L"scheduleDate:%s",
-                                           scheduleP->GetProductionKanbanP()->GetKanbanId().c_str(),
-                                           KanbanSeqNo(*scheduleP), static_cast<int>(scheduleP->GetSeqNo()),
-                                           dateText.c_str()),
-                       2);
-            return ++cursor != work.end();
-        });
+        ForEachRegistered(
+            [&](IDispatch* record)
+            {
+                if (!IsSameSchedule(*cursor, record))
+                    refuse(**cursor);
+                records.emplace_back(record);
+                return ++cursor != work.end();
+            });
     if (cursor != work.end())
         refuse(**cursor);
+    // Every record is compared before anything is written: a schedule another ERP user changed
+    // refuses the whole request, naming its kanban, with nothing written.
+    for (std::size_t i = 0; i < work.size(); ++i)
+    {
+        try
+        {
+            CheckSchedule(work[i], records[i].get());
+        }
+        catch (const PDException& e)
+        {
+            if (e.GetCode() != PD_E_TRV_DIFFERS || !e.GetText().empty())
+                throw;
+            throw PDException(PD_E_TRV_DIFFERS, work[i]->GetProductionKanbanP()->GetKeyText());
+        }
+    }
+    // The move takes a schedule off its flow line, as the board shows it: the ERP's record follows.
+    for (std::size_t i = 0; i < work.size(); ++i)
+    {
+        PDSchedule* scheduleP = work[i];
+        IDispatch* record = records[i].get();
+        if (Differs(PDBOIDispatch::Real(record, 105), scheduleP->GetProductionOrderNumber()))
+            WriteOrderNumber(record, scheduleP->GetProductionOrderNumber());
+        if (PDBOIDispatch::Long(record, 117) != scheduleP->GetFlowline())
+            PDBOIDispatch::Call(record, 121, {Variant(int32_t{scheduleP->GetFlowline()})});
+        const HCString dateText = DateText(scheduleP->GetDate());
+        PDBOIDispatch::Call(record, 167, {Variant(dateText.str())});
+        LogMessage(HCString::Formatted(
+                       L"Scheduler Assistant Update: KanbanId:%s, seqNo:%d, scheduleSeqNo:%d, "
+                       L"scheduleDate:%s",
+                       scheduleP->GetProductionKanbanP()->GetKanbanId().c_str(), KanbanSeqNo(*scheduleP),
+                       static_cast<int>(scheduleP->GetSeqNo()), dateText.c_str()),
+                   2);
+    }
     Commit();
 
     // Verification: the ERP's line balance and duration of every schedule written, logged where they

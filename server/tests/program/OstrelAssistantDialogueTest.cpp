@@ -4,29 +4,6 @@
 
 #include "com/Bstr.h"
 
-#include <chrono>
-#include <thread>
-
-namespace
-{
-// Polls the handle until its status is the one awaited; false when it never came.
-bool AwaitStatus(const ComPtr<IOstrelManager>& prmManager, int32_t prmHandle, int32_t prmStatus)
-{
-    for (int i = 0; i < 2000; ++i)
-    {
-        int32_t status = -3;
-        BStr request;
-        if (prmManager->GetDXStatus(prmHandle, &status) != S_OK)
-            return false;
-        if (status == prmStatus && (status != 0 || (prmManager->GetDXRequest(prmHandle, request.Out()) == S_OK &&
-                                                    !request.ToWide().empty())))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-} // namespace
-
 TEST_F(ServerTest, AMoveThatOverfillsItsDayIsAskedAboutAndMadeOnTheAnswer)
 {
     Register();
@@ -39,9 +16,10 @@ TEST_F(ServerTest, AMoveThatOverfillsItsDayIsAskedAboutAndMadeOnTheAnswer)
     const BStr seqNo(L"1");
     VARIANT stamp{};
     int32_t handle = 0;
-    ASSERT_EQ(manager->ChangeKanbanScheduledDate(id.get(), seqNo.get(), DateVariant(2027, 3, 23), &handle, stamp),
-              S_OK);
-    ASSERT_TRUE(AwaitStatus(manager, handle, 0));
+    ASSERT_EQ(
+        manager->ChangeKanbanScheduledDate(id.get(), seqNo.get(), DateVariant(2027, 3, 23), &handle, stamp),
+        S_OK);
+    ASSERT_TRUE(AwaitDXStatus(manager, handle, 0));
     BStr request;
     ASSERT_EQ(manager->GetDXRequest(handle, request.Out()), S_OK);
     EXPECT_NE(request.ToWide().find(L"<Message MsgID=\"12119\" Level=\"1\""), std::wstring::npos)
@@ -50,7 +28,7 @@ TEST_F(ServerTest, AMoveThatOverfillsItsDayIsAskedAboutAndMadeOnTheAnswer)
     EXPECT_EQ(manager->GetDXResult(handle, early.Out()), E_FAIL) << "the request waits for its answer";
 
     ASSERT_EQ(manager->SetDXResponse(handle, 1), S_OK);
-    ASSERT_TRUE(AwaitStatus(manager, handle, 2));
+    ASSERT_TRUE(AwaitDXStatus(manager, handle, 2));
     BStr result;
     ASSERT_EQ(manager->GetDXResult(handle, result.Out()), S_OK);
     EXPECT_EQ(result.ToWide(), L"");

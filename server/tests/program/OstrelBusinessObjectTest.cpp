@@ -30,12 +30,102 @@ protected:
         UseDemoPlant();
         Erp({"--db", "demo.db", "init", "--company", "100"});
         Erp({"--company", "100", "clock", "set", "2027/03/17 08:00:00"});
-        WriteFile(Work() + "/Ostrel.ini", ReadFile(PLANDECK_DEMO_BOI_CONFIG));
+        std::string configuration = ReadFile(PLANDECK_DEMO_BOI_CONFIG);
+        const std::size_t rules = configuration.find("\nRAVO=") + 1;
+        configuration.replace(rules, configuration.find('\n', rules) - rules,
+                              std::string("RAVO=") + PLANDECK_RAVO_KB);
+        WriteFile(Work() + "/Ostrel.ini", configuration);
+    }
+    // The server on the demo company, connected; none when that failed.
+    ComPtr<IOstrelManager> ConnectDemoCompany()
+    {
+        Register();
+        UseDemoCompany();
+        ComPtr<IOstrelManager> manager = Activate();
+        if (manager && Connect(manager) != S_OK)
+        {
+            ADD_FAILURE() << WideToUtf8(TakeDescription());
+            manager.Reset();
+        }
+        return manager;
     }
     static void Erp(const std::vector<std::string>& prmArgs)
     {
         const ProcessResult result = RunProgram(ERPSIM_PROGRAM, prmArgs);
         ASSERT_EQ(result.exitCode, 0) << result.err;
+    }
+    // The ERP's schedule row of a kanban (its first schedule), as the tool prints it.
+    static std::string ErpSchedule(const std::string& prmKanbanId, const std::string& prmSeqNo,
+                                   const std::string& prmScheduleSeqNo = "1")
+    {
+        return RunProgram(ERPSIM_PROGRAM,
+                          {"--company", "100", "get", "schedules", prmKanbanId, prmSeqNo, prmScheduleSeqNo})
+            .out;
+    }
+    // The element of a kanban in a board document; empty when the board does not show it.
+    static std::wstring KanbanElement(const std::wstring& prmDocument, const std::wstring& prmKey)
+    {
+        const std::size_t at = prmDocument.find(prmKey);
+        if (at == std::wstring::npos)
+            return L"";
+        const std::size_t from = prmDocument.rfind(L"<Kanban ", at);
+        return prmDocument.substr(from, prmDocument.find(L"/>", at) - from);
+    }
+    static std::wstring Board(const ComPtr<IOstrelManager>& prmManager, int prmDay)
+    {
+        const BStr cell(L"ASM-1");
+        BStr xml;
+        EXPECT_EQ(prmManager->GenerateCLB(cell.get(), DateVariant(2027, 3, prmDay), xml.Out()), S_OK);
+        return xml.ToWide();
+    }
+    // The Production Leveling Board of one day, which shows a late schedule at its own line balance.
+    static std::wstring Leveling(const ComPtr<IOstrelManager>& prmManager, int prmDay)
+    {
+        const BStr cell(L"ASM-1");
+        BStr xml;
+        EXPECT_EQ(prmManager->GeneratePLB(cell.get(), DateVariant(2027, 3, prmDay), 1, xml.Out()), S_OK);
+        return xml.ToWide();
+    }
+
+    struct Move
+    {
+        std::wstring question; // empty when the rules asked none
+        std::wstring result;
+    };
+    // A scheduler-assistant move played to its end: the question answered with prmAnswer.
+    static Move MoveKanban(const ComPtr<IOstrelManager>& prmManager, const wchar_t* prmId,
+                           const wchar_t* prmSeqNo, int prmDay, int32_t prmAnswer = 1)
+    {
+        Move move;
+        const BStr id(prmId);
+        const BStr seqNo(prmSeqNo);
+        VARIANT stamp{};
+        int32_t handle = 0;
+        EXPECT_EQ(prmManager->ChangeKanbanScheduledDate(id.get(), seqNo.get(), DateVariant(2027, 3, prmDay),
+                                                        &handle, stamp),
+                  S_OK);
+        for (int i = 0; i < 2000; ++i)
+        {
+            int32_t status = -3;
+            EXPECT_EQ(prmManager->GetDXStatus(handle, &status), S_OK);
+            BStr request;
+            if (status == 0 && prmManager->GetDXRequest(handle, request.Out()) == S_OK &&
+                !request.ToWide().empty())
+            {
+                move.question = request.ToWide();
+                EXPECT_EQ(prmManager->SetDXResponse(handle, prmAnswer), S_OK);
+            }
+            if (status == 2)
+            {
+                BStr result;
+                EXPECT_EQ(prmManager->GetDXResult(handle, result.Out()), S_OK);
+                move.result = result.ToWide();
+                return move;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "the move never finished";
+        return move;
     }
 };
 
@@ -170,11 +260,8 @@ TEST_F(BusinessObjectTest, BothBackEndsDumpTheSamePlant)
 // ERP.
 TEST_F(BusinessObjectTest, TheBoardFollowsTheErpToolAndWritesItsCompletionsBack)
 {
-    Register();
-    UseDemoCompany();
-    ComPtr<IOstrelManager> manager = Activate();
+    ComPtr<IOstrelManager> manager = ConnectDemoCompany();
     ASSERT_TRUE(manager);
-    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
     const auto refresh = [&]
     {
         Erp({"--company", "100", "clock", "step", "60"});
@@ -220,4 +307,118 @@ TEST_F(BusinessObjectTest, TheBoardFollowsTheErpToolAndWritesItsCompletionsBack)
         << WideToUtf8(board(17));
     refresh();
     EXPECT_NE(board(17).find(L"<Line No=\"1\" CompCapacity=\"1.5"), std::wstring::npos);
+}
+
+// The README's walk on the business-object back end: every move the rules make reaches the ERP's
+// schedule, a move given up leaves it alone, and a schedule another ERP user changed since the last
+// change-list pass is refused naming its kanban, with nothing written.
+TEST_F(BusinessObjectTest, TheAssistantsMovesReachTheErpAndAScheduleChangedThereIsRefused)
+{
+    ComPtr<IOstrelManager> manager = ConnectDemoCompany();
+    ASSERT_TRUE(manager);
+
+    // A move without a question: the ERP's schedule takes the day and leaves its flow line, as the
+    // board shows it.
+    EXPECT_EQ(ErpSchedule("L-BRK100", "4"),
+              "kbid=L-BRK100 kbsq=4 sseq=1 sdat=2027-03-17 cell=ASM-1 lbid=A2 dutn=7 "
+              "tunt=10 flln=2 pono=1 squa=40 cqua=0\n");
+    Move move = MoveKanban(manager, L"L-BRK100", L"4", 18);
+    EXPECT_EQ(move.question, L"");
+    EXPECT_EQ(move.result, L"");
+    EXPECT_EQ(ErpSchedule("L-BRK100", "4"),
+              "kbid=L-BRK100 kbsq=4 sseq=1 sdat=2027-03-18 cell=ASM-1 lbid=A2 dutn=7 "
+              "tunt=10 flln=0 pono=0 squa=40 cqua=0\n");
+
+    // A move over capacity, answered 3: nothing moves; then answered 1: it moves.
+    const std::string before = ErpSchedule("OT-5102A", "1");
+    move = MoveKanban(manager, L"OT-5102A", L"1", 23, 3);
+    EXPECT_NE(move.question.find(L"<Message MsgID=\"12119\" Level=\"1\""), std::wstring::npos)
+        << WideToUtf8(move.question);
+    EXPECT_EQ(move.result, L"-2146696950||OT-5102A:1");
+    EXPECT_EQ(ErpSchedule("OT-5102A", "1"), before);
+    move = MoveKanban(manager, L"OT-5102A", L"1", 23, 1);
+    EXPECT_NE(move.question, L"");
+    EXPECT_EQ(move.result, L"");
+    const std::string moved = ErpSchedule("OT-5102A", "1");
+    EXPECT_NE(moved.find("sdat=2027-03-23 "), std::string::npos) << moved;
+    EXPECT_NE(moved.find(" flln=0 pono=0 "), std::string::npos) << moved;
+
+    // Changed in the ERP, not yet seen by a change-list pass: refused, nothing written, and the board
+    // now shows the ERP's schedule.
+    Erp({"--company", "100", "set", "schedules", "L-BRK100", "7", "1", "flln=1"});
+    const std::string changed = ErpSchedule("L-BRK100", "7");
+    move = MoveKanban(manager, L"L-BRK100", L"7", 24);
+    EXPECT_EQ(move.result, L"-2146696946||L-BRK100:7");
+    EXPECT_EQ(ErpSchedule("L-BRK100", "7"), changed);
+    EXPECT_NE(KanbanElement(Board(manager, 23), L"KanbanId=\"L-BRK100\" SeqNo=\"7\"").find(L"FlowLine=\"1\""),
+              std::wstring::npos);
+
+    // The change-list pass that reads the written moves back changes nothing on the boards.
+    const std::wstring board = KanbanElement(Board(manager, 18), L"KanbanId=\"L-BRK100\" SeqNo=\"4\"");
+    EXPECT_NE(board.find(L"ScheduledDate=\"2027/03/18\" FlowLine=\"0\""), std::wstring::npos)
+        << WideToUtf8(board);
+    Erp({"--company", "100", "clock", "step", "60"});
+    ASSERT_EQ(manager->ForceNetListRefresh(), S_OK) << WideToUtf8(TakeDescription());
+    EXPECT_EQ(KanbanElement(Board(manager, 18), L"KanbanId=\"L-BRK100\" SeqNo=\"4\""), board);
+}
+
+// What the board shows after a write-back is what the ERP holds, and so what a restart shows.
+TEST_F(BusinessObjectTest, AfterEveryScheduleWriteBackTheBoardShowsWhatTheErpHolds)
+{
+    ComPtr<IOstrelManager> manager = ConnectDemoCompany();
+    ASSERT_TRUE(manager);
+    const wchar_t* const onTime = L"KanbanId=\"L-BRK100\" SeqNo=\"4\"";
+    const wchar_t* const late = L"KanbanId=\"L-BRK100\" SeqNo=\"5\"";
+    const auto now = [] { return Variant::Date(HCDateTimeEx::Now().ToVariantTime(HCTimeZone::GetUTC())); };
+    const BStr cell(L"ASM-1");
+    const BStr kanban(L"L-BRK100");
+
+    // A line balance for the day: the ERP re-balances the schedules dated that day, not the late
+    // one the day counts too, and so does the board.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const std::wstring onTimeBefore = KanbanElement(Leveling(manager, 17), onTime);
+    const std::wstring lateBefore = KanbanElement(Leveling(manager, 17), late);
+    ASSERT_NE(lateBefore, L"");
+    const BStr lineBalance(L"A1");
+    const BStr noItem(L"");
+    int32_t result = -1;
+    ASSERT_EQ(manager->SetLineBalance(cell.get(), DateVariant(2027, 3, 17), lineBalance.get(), &result, now(),
+                                      noItem.get()),
+              S_OK)
+        << WideToUtf8(TakeDescription());
+    EXPECT_NE(ErpSchedule("L-BRK100", "4").find(" lbid=A1 "), std::string::npos);
+    EXPECT_NE(ErpSchedule("L-BRK100", "5").find(" lbid=A2 dutn=7 "), std::string::npos);
+    const std::wstring onTimeShown = KanbanElement(Leveling(manager, 17), onTime);
+    EXPECT_NE(onTimeShown, onTimeBefore);
+    EXPECT_EQ(KanbanElement(Leveling(manager, 17), late), lateBefore);
+
+    // A restart shows what the board showed.
+    EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+    servers_.clear();
+    manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    EXPECT_EQ(KanbanElement(Leveling(manager, 17), onTime), onTimeShown);
+    EXPECT_EQ(KanbanElement(Leveling(manager, 17), late), lateBefore);
+
+    // An order number the ERP refuses: the change is refused and neither side moves.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const std::wstring shown = KanbanElement(Board(manager, 17), onTime);
+    const std::string held = ErpSchedule("L-BRK100", "4");
+    Erp({"--company", "100", "fault", "add", "Q77bkvpcdSchedules.SchedulesManager:record", "153", "--status",
+         "2"});
+    Variant stamp = now();
+    int32_t status = 0;
+    EXPECT_EQ(manager->ScheduleKanban(cell.get(), DateVariant(2027, 3, 17), kanban.get(), 4, 1, 3.0, &stamp,
+                                      &status),
+              PD_E_SCHEDULE_COMMIT);
+    EXPECT_EQ(TakeDescription(), L"2||The ERP refused the production order number.||");
+    EXPECT_EQ(KanbanElement(Board(manager, 17), onTime), shown);
+    EXPECT_EQ(ErpSchedule("L-BRK100", "4"), held);
+    Erp({"--company", "100", "fault", "clear"});
+    stamp = now();
+    ASSERT_EQ(manager->ScheduleKanban(cell.get(), DateVariant(2027, 3, 17), kanban.get(), 4, 1, 3.0, &stamp,
+                                      &status),
+              S_OK)
+        << WideToUtf8(TakeDescription());
+    EXPECT_NE(ErpSchedule("L-BRK100", "4").find(" flln=1 pono=3 "), std::string::npos);
 }

@@ -306,6 +306,8 @@ TEST_F(ServerTest, BadSettingsAndPlantDataFailTheConnectionNamingTheirPlace)
          L"[TimeHorizon] FrontTimeFence=\"-5\" is not a whole number of days, 0 or more"},
         {"[PDClient]\nRefreshRate=2s\n",
          L"[PDClient] RefreshRate=\"2s\" is not a whole number of seconds, 0 or more"},
+        {"[SchedulerAssistant]\nMaxRequestsPerUser=few\n",
+         L"[SchedulerAssistant] MaxRequestsPerUser=\"few\" is not a number of requests, 0 or more"},
     };
     for (const Case& c : cases)
     {

@@ -243,3 +243,20 @@ VARIANT DateVariant(int prmYear, int prmMonth, int prmDay)
     OleDateFromYmd(prmYear, prmMonth, prmDay, &value.date);
     return value;
 }
+
+bool AwaitDXStatus(const ComPtr<IOstrelManager>& prmManager, int32_t prmHandle, int32_t prmStatus)
+{
+    for (int i = 0; i < 2000; ++i)
+    {
+        int32_t status = -3;
+        BStr request;
+        if (prmManager->GetDXStatus(prmHandle, &status) != S_OK)
+            return false;
+        if (status == prmStatus &&
+            (status != 0 ||
+             (prmManager->GetDXRequest(prmHandle, request.Out()) == S_OK && !request.ToWide().empty())))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}

@@ -93,3 +93,7 @@ protected:
 
 // A VT_DATE of the calendar day.
 VARIANT DateVariant(int prmYear, int prmMonth, int prmDay);
+
+// Polls a scheduler-assistant handle until its status is the one awaited (a pending question only
+// once its document is posted); false when it never came.
+bool AwaitDXStatus(const ComPtr<IOstrelManager>& prmManager, int32_t prmHandle, int32_t prmStatus);

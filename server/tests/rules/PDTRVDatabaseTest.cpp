@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 namespace
 {
@@ -145,5 +146,67 @@ TEST_F(TRVDatabaseTest, AVectorWhoseKanbanIsGoneIsRefused)
     }
     EXPECT_FALSE(kanbans[0]->IsBeingScheduled());
     EXPECT_EQ(kanbans[0]->GetLastUpdate(), HCDateTimeEx::minimum);
+}
+
+// A refresh pass that would remove a kanban while a service works on it has to wait until the work
+// is done: the service finds the kanbans again and changes them in one hold of the lock.
+TEST_F(TRVDatabaseTest, ARefreshPassCannotRemoveAKanbanBetweenItsFindingAndItsChange)
+{
+    PDKanban* kanbanP = K(L"K1");
+    bool removed = false;
+    bool waited = false;
+    db_->SetApplyNetList(
+        [&]
+        {
+            try
+            {
+                PDDBLock lock(db_.get(), PD_UPDATE);
+                db_->RemoveObject(kanbanP);
+                removed = true;
+            }
+            catch (const PDException& e)
+            {
+                waited = e.GetCode() == PD_E_LOCK_TIMEOUT;
+            }
+        });
+    // The pass runs in the moment between the finding and the change, and tries the lock once.
+    PDTRVDatabase::SetFoundSeam(
+        [&]
+        {
+            db_->SetDBLockRetries(1, 0);
+            std::thread([&] { db_->ApplyNetList(); }).join();
+            db_->SetDBLockRetries(200, 50);
+        });
+    PDKanbanPV kanbans;
+    kanbans.PushBack(kanbanP);
+    using Call = std::function<bool(HCString&, long&)>;
+    for (const Call& call :
+         {
+             Call(
+                 [&](HCString&m, long&c) {
+                     return PDTRVDatabase::SetBeingScheduled(db_.get(), run_->Handle(), &kanbans, true, m, c);
+                 }),
+             Call([&](HCString&m, long&c) { return PDTRVDatabase::UpdateTRV(db_.get(), &kanbans, m, c); }),
+             Call([&](HCString&m, long&c) { return PDTRVDatabase::SetTimeStamp(db_.get(), &kanbans, m, c); }),
+         })
+    {
+        removed = waited = false;
+        HCString message;
+        long code = 0;
+        EXPECT_TRUE(call(message, code)) << message.ToUtf8();
+        EXPECT_FALSE(removed);
+        EXPECT_TRUE(waited);
+    }
+    PDTRVDatabase::SetFoundSeam(nullptr);
+    EXPECT_TRUE(kanbanP->IsBeingScheduled());
+    EXPECT_NE(kanbanP->GetLastUpdate(), HCDateTimeEx::minimum);
+
+    // Once the services are done, the pass removes the kanban, and the vector is refused from then on.
+    db_->ApplyNetList();
+    EXPECT_TRUE(removed);
+    HCString message;
+    long code = 0;
+    EXPECT_FALSE(PDTRVDatabase::SetTimeStamp(db_.get(), &kanbans, message, code));
+    EXPECT_EQ(message, L"-2146696955||K1:1");
 }
 } // namespace
