@@ -6,6 +6,7 @@
 #include "erp/ErpTime.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -13,6 +14,7 @@ namespace
 constexpr int64_t minutesUnit = 20;
 constexpr int64_t hoursUnit = 10;
 constexpr int64_t multiModelCell = 20;
+constexpr int64_t released = 20;
 constexpr int64_t inProcess = 30;
 // Quantities closer than this are the same quantity: a completion of all but this leaves no rest.
 constexpr double sameQuantity = 1e-9;
@@ -74,6 +76,46 @@ void TakeExtraTime(ErpDatabase& db, const std::string& cell, const std::string& 
     inputs->extra = 0;
 }
 
+// A kanban placed on a flow line is in process, and one taken off it with its whole quantity still
+// scheduled is released again: the board's rule for the same move, so that a restart shows the status
+// the board showed. Only released and in-process kanbans move between the two.
+void FollowFlowLine(ErpDatabase& db, const ErpEntity& entity, const ErpRow& current,
+                    const ErpValueAssignments& edits)
+{
+    const ErpValue* flowLine = Edited(edits, "flln");
+    if (flowLine == nullptr || ErpValueInt(*flowLine) == ErpValueInt(current[entity.IndexOf("flln")]))
+    {
+        return;
+    }
+    const ErpEntity& kanbans = *FindErpEntity("kvkan120");
+    const auto kanban = ErpTableWriter::Get(db, kanbans,
+                                            {ErpValueText(current[entity.IndexOf("kbid")]),
+                                             std::to_string(ErpValueInt(current[entity.IndexOf("kbsq")]))});
+    if (!kanban)
+    {
+        return;
+    }
+    const int64_t status = ErpValueInt((*kanban)[kanbans.IndexOf("kbst")]);
+    if (status != released && status != inProcess)
+    {
+        return;
+    }
+    int64_t next = status;
+    if (ErpValueInt(*flowLine) != 0)
+    {
+        next = inProcess;
+    }
+    else if (std::abs(ErpValueReal(current[entity.IndexOf("squa")]) -
+                      ErpValueReal((*kanban)[kanbans.IndexOf("kbqt")])) < sameQuantity)
+    {
+        next = released;
+    }
+    if (next != status)
+    {
+        ErpTableWriter::UpdateValues(db, kanbans, *kanban, {{"kbst", next}});
+    }
+}
+
 } // namespace
 
 double ErpScheduleWrites::DurationMinutes(const DurationInputs& in)
@@ -94,6 +136,7 @@ void ErpScheduleWrites::Save(ErpDatabase& db, const ErpEntity& entity, const Erp
     if (q <= 0)
     {
         ErpTableWriter::UpdateValues(db, entity, current, edits);
+        FollowFlowLine(db, entity, current, edits);
         return;
     }
     ErpRow after = current;

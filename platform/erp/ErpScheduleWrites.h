@@ -19,7 +19,8 @@ namespace ErpScheduleWrites
 // (quantity and completed quantity q, duration d·q/s) and, when q < s, adds an open schedule with the
 // next sequence number, the rest of the quantity and of the duration, and the record's cell, date, line
 // balance, flow line and order number; the kanban's completed quantity grows by q and its status
-// becomes 30 when it is below.
+// becomes 30 when it is below. A changed flow line moves a released or in-process kanban as the board
+// does: on a line (not 0) 30, off the lines with its whole quantity in the schedule 20.
 void Save(ErpDatabase& db, const ErpEntity& entity, const ErpRow& current, const ErpValueAssignments& edits);
 
 // The line balance `lbid` chosen for the open schedules of `cell` on `day` ("YYYY-MM-DD"; of `item` on a

@@ -162,6 +162,41 @@ TEST_F(ErpScheduleWriteTest, ASavedCompletedQuantitySplitsTheOpenSchedule)
     EXPECT_EQ(Kanban("K-1"), "qtcp=5 kbst=30");
 }
 
+TEST_F(ErpScheduleWriteTest, AFlowLineChangeMovesTheKanbansStatusAsTheBoardDoes)
+{
+    // K-2 (5 pieces, released) with its whole quantity in one open schedule off the lines.
+    Erp().Row("schedules", {{"kbid", "K-2"},
+                            {"kbsq", "1"},
+                            {"sseq", "1"},
+                            {"sdat", "2024-03-06"},
+                            {"cell", "CELL-1"},
+                            {"lbid", "LB1"},
+                            {"dutn", "60"},
+                            {"tunt", "20"},
+                            {"flln", "0"},
+                            {"pono", "0"},
+                            {"squa", "5"}});
+    struct Case
+    {
+        const wchar_t* kbid;
+        int32_t flowLine;
+        const char* kanban;
+    } cases[] = {
+        {L"K-2", 2, "qtcp=0 kbst=30"}, // placed on a line: in process
+        {L"K-2", 1, "qtcp=0 kbst=30"}, // another line: still in process
+        {L"K-2", 0, "qtcp=0 kbst=20"}, // taken off with all of it scheduled: released
+        {L"K-1", 0, "qtcp=4 kbst=30"}, // taken off with part of it done: stays in process
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flowLine);
+        ComPtr<IDispatch> manager = Schedules();
+        Call(Open(manager.get(), c.kbid).get(), 121, {Variant(c.flowLine)});
+        Commit(manager.get());
+        EXPECT_EQ(Kanban(std::string(c.kbid, c.kbid + 3)), c.kanban);
+    }
+}
+
 TEST_F(ErpScheduleWriteTest, RegisteredRecordsAnswerInOrderOnce)
 {
     ComPtr<IDispatch> manager = Schedules();

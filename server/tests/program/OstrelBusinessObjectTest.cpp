@@ -421,4 +421,13 @@ TEST_F(BusinessObjectTest, AfterEveryScheduleWriteBackTheBoardShowsWhatTheErpHol
               S_OK)
         << WideToUtf8(TakeDescription());
     EXPECT_NE(ErpSchedule("L-BRK100", "4").find(" flln=1 pono=3 "), std::string::npos);
+    EXPECT_EQ(status, 30);
+
+    // The kanban a flow line took is in process in the ERP too: a restart shows the same card.
+    const std::wstring placed = KanbanElement(Board(manager, 17), onTime);
+    EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+    servers_.clear();
+    manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    EXPECT_EQ(KanbanElement(Board(manager, 17), onTime), placed);
 }
