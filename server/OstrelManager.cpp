@@ -685,12 +685,13 @@ HRESULT COstrelManager::ScheduleKanban(BSTR prmCellID, VARIANT prmSelectedDate, 
     HCString kanbanId;
     HCString cellId;
     HCDateEx date;
+    HCDateTimeEx stamp;
     if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Id(prmCellID, cellId) ||
-        !OstrelArguments::Date(prmSelectedDate, date) || !OstrelArguments::Real(prmProdSeq))
+        !OstrelArguments::Date(prmSelectedDate, date) || !OstrelArguments::Real(prmProdSeq) ||
+        !OstrelArguments::TimeStamp(*prmTimeStamp, stamp))
     {
         return E_INVALIDARG;
     }
-    HCDateTimeEx stamp = OstrelArguments::TimeStamp(*prmTimeStamp);
     return Frame<&I::ScheduleKanban>(
         [&]
         {
@@ -713,11 +714,12 @@ HRESULT COstrelManager::HoldKanban(BSTR prmKanbanID, int32_t prmSeqNo, BSTR prmR
     *prmTimeUnit = PD_MINUTES;
     HCString kanbanId;
     HCString reasonCode;
-    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Kept(prmReasonCode, reasonCode))
+    HCDateTimeEx stamp;
+    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Kept(prmReasonCode, reasonCode) ||
+        !OstrelArguments::TimeStamp(*prmTimeStamp, stamp))
     {
         return E_INVALIDARG;
     }
-    HCDateTimeEx stamp = OstrelArguments::TimeStamp(*prmTimeStamp);
     return Frame<&I::HoldKanban>(
         [&]
         {
@@ -738,21 +740,21 @@ HRESULT COstrelManager::CompletedQuantity(BSTR prmKanbanID, int32_t prmSeqNo, do
 {
     *prmCompleteDurationP = 0;
     HCString kanbanId;
-    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Real(prmQuantity))
+    HCDateTimeEx stamp;
+    // A negative quantity is refused (in the frame) before the stamp is looked at.
+    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Real(prmQuantity) ||
+        (prmQuantity >= 0 && !OstrelArguments::TimeStamp(*prmTimeStamp, stamp)))
     {
         return E_INVALIDARG;
     }
-    HCDateTimeEx stamp;
     return Frame<&I::CompletedQuantity>(
         [&]
         {
-            // A negative quantity is refused before the stamp is looked at.
             if (prmQuantity < 0)
             {
                 return OstrelCallFrame::Refuse(PD_E_INVALID_QUANTITY,
                                                HCString::Formatted(L"%f", prmQuantity));
             }
-            stamp = OstrelArguments::TimeStamp(*prmTimeStamp);
             const HRESULT result = OstrelKanbanChanges::CompletedQuantity(
                 *databaseP_, kanbanId, prmSeqNo, prmQuantity, prmFlowLine, stamp, *prmDuration,
                 *prmCompleteDurationP);
@@ -768,11 +770,12 @@ HRESULT COstrelManager::CompleteKanban(BSTR prmKanbanID, int32_t prmSeqNo, doubl
                                        VARIANT* prmTimeStamp)
 {
     HCString kanbanId;
-    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Real(prmQuantity))
+    HCDateTimeEx stamp;
+    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Real(prmQuantity) ||
+        !OstrelArguments::TimeStamp(*prmTimeStamp, stamp))
     {
         return E_INVALIDARG;
     }
-    HCDateTimeEx stamp = OstrelArguments::TimeStamp(*prmTimeStamp);
     return Frame<&I::CompleteKanban>(
         [&]
         {
@@ -790,14 +793,14 @@ HRESULT COstrelManager::SetLineBalance(BSTR prmCellID, VARIANT prmDate, BSTR prm
                                        VARIANT prmTimeStamp, BSTR prmItemID)
 {
     HCDateEx date;
-    if (!OstrelArguments::Date(prmDate, date))
+    HCDateTimeEx stamp;
+    if (!OstrelArguments::Date(prmDate, date) || !OstrelArguments::TimeStamp(prmTimeStamp, stamp))
     {
         return E_INVALIDARG;
     }
     const HCString cellId = OstrelArguments::Text(prmCellID);
     const HCString lineBalanceId = OstrelArguments::Text(prmLineBalanceID);
     const HCString itemId = OstrelArguments::Text(prmItemID);
-    const HCDateTimeEx stamp = OstrelArguments::TimeStamp(prmTimeStamp);
     return Frame<&I::SetLineBalance>(
         [&]
         {
@@ -839,12 +842,13 @@ HRESULT COstrelManager::CellNeedRefresh(BSTR prmCellID, VARIANT prmStartDate, in
                                         VARIANT prmTimeStamp, int32_t* prmResP)
 {
     HCDateEx date;
-    if (!OstrelArguments::Date(prmStartDate, date) || prmHorizon < 0)
+    HCDateTimeEx stamp;
+    if (!OstrelArguments::Date(prmStartDate, date) || prmHorizon < 0 ||
+        !OstrelArguments::TimeStamp(prmTimeStamp, stamp))
     {
         return E_INVALIDARG;
     }
     const HCString cellId = OstrelArguments::Text(prmCellID);
-    const HCDateTimeEx stamp = OstrelArguments::TimeStamp(prmTimeStamp);
     return Frame<&I::CellNeedRefresh>(
         [&] { return OstrelRefreshChecks::Cell(*databaseP_, cellId, date, prmHorizon, stamp, *prmResP); });
 }
@@ -852,8 +856,8 @@ HRESULT COstrelManager::CellNeedRefresh(BSTR prmCellID, VARIANT prmStartDate, in
 HRESULT COstrelManager::KSBNeedRefresh(BSTR prmCellList, BSTR prmSupplierList, VARIANT prmTimeStamp,
                                        int32_t prmType, int32_t, int32_t* prmResP)
 {
-    const HCDateTimeEx stamp = OstrelArguments::TimeStamp(prmTimeStamp);
-    if (prmType < 1 || prmType > 3)
+    HCDateTimeEx stamp;
+    if (!OstrelArguments::TimeStamp(prmTimeStamp, stamp) || prmType < 1 || prmType > 3)
     {
         return E_INVALIDARG;
     }
@@ -866,10 +870,11 @@ HRESULT COstrelManager::KSBNeedRefresh(BSTR prmCellList, BSTR prmSupplierList, V
 HRESULT COstrelManager::KanbanNeedRefresh(BSTR prmKanbanIDList, BSTR prmSeqNoList, VARIANT prmTimeStamp,
                                           int32_t* prmResP)
 {
-    const HCDateTimeEx stamp = OstrelArguments::TimeStamp(prmTimeStamp);
+    HCDateTimeEx stamp;
     std::vector<HCString> kanbanIds;
     std::vector<int32_t> seqNos;
-    if (!OstrelArguments::KanbanList(prmKanbanIDList, prmSeqNoList, kanbanIds, seqNos))
+    if (!OstrelArguments::TimeStamp(prmTimeStamp, stamp) ||
+        !OstrelArguments::KanbanList(prmKanbanIDList, prmSeqNoList, kanbanIds, seqNos))
     {
         return E_INVALIDARG;
     }
@@ -879,8 +884,8 @@ HRESULT COstrelManager::KanbanNeedRefresh(BSTR prmKanbanIDList, BSTR prmSeqNoLis
 
 // ---- Scheduler assistant
 
-HRESULT COstrelManager::ChangeKanbanScheduledDate(BSTR prmKanbanID, BSTR prmSeqNo, VARIANT prmNewScheduledDate,
-                                                  int32_t* prmHandle, VARIANT)
+HRESULT COstrelManager::ChangeKanbanScheduledDate(BSTR prmKanbanID, BSTR prmSeqNo,
+                                                  VARIANT prmNewScheduledDate, int32_t* prmHandle, VARIANT)
 {
     HCDateEx date;
     if (!OstrelArguments::Date(prmNewScheduledDate, date))
@@ -889,6 +894,10 @@ HRESULT COstrelManager::ChangeKanbanScheduledDate(BSTR prmKanbanID, BSTR prmSeqN
     }
     const HCString kanbanIds = OstrelArguments::Text(prmKanbanID);
     const HCString seqNos = OstrelArguments::Text(prmSeqNo);
+    if (!OstrelArguments::SeqNos(seqNos))
+    {
+        return E_INVALIDARG;
+    }
     return Frame<&I::ChangeKanbanScheduledDate>(
         [&] { return assistant_.Start(*databaseP_, kanbanIds, seqNos, date, *prmHandle); });
 }
@@ -902,15 +911,21 @@ HRESULT COstrelManager::GetDXStatus(int32_t prmHandle, int32_t* prmDXStatus)
 HRESULT COstrelManager::GetDXRequest(int32_t prmHandle, BSTR* prmRequestP)
 {
     return Frame<&I::GetDXRequest>(
-        [&] { return TextOut(prmRequestP, [&](HCString& prmText)
-                             { return OstrelSchedulerAssistant::Request(*databaseP_, prmHandle, prmText); }); });
+        [&]
+        {
+            return TextOut(prmRequestP, [&](HCString& prmText)
+                           { return OstrelSchedulerAssistant::Request(*databaseP_, prmHandle, prmText); });
+        });
 }
 
 HRESULT COstrelManager::GetDXResult(int32_t prmHandle, BSTR* prmResultP)
 {
     return Frame<&I::GetDXResult>(
-        [&] { return TextOut(prmResultP, [&](HCString& prmText)
-                             { return OstrelSchedulerAssistant::Result(*databaseP_, prmHandle, prmText); }); });
+        [&]
+        {
+            return TextOut(prmResultP, [&](HCString& prmText)
+                           { return OstrelSchedulerAssistant::Result(*databaseP_, prmHandle, prmText); });
+        });
 }
 
 HRESULT COstrelManager::SetDXResponse(int32_t prmHandle, int32_t prmResponse)

@@ -2,6 +2,7 @@
 
 #include "PDErrorCode.h"
 #include "PDException.h"
+#include "PDFunctions.h"
 
 #include "com/Activation.h"
 #include "com/ErrorInfo.h"
@@ -43,7 +44,7 @@ Variant Converted(Variant prmValue, VARTYPE prmType)
     {
         const HRESULT hr = prmValue.ChangeType(prmType);
         if (FAILED(hr))
-            ThrowComError(DISP_E_TYPEMISMATCH);
+            ThrowComError(hr == DISP_E_OVERFLOW ? hr : DISP_E_TYPEMISMATCH);
     }
     return prmValue;
 }
@@ -53,8 +54,9 @@ namespace
 {
 // One Invoke; a failure's error is built only when it is asked for (prmErrorP), since building it
 // formats the code's message and every successful read would pay for it otherwise.
-HRESULT InvokeOnce(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags, const std::vector<Variant>& prmArgs,
-                   Variant& prmResult, std::optional<ComError>* prmErrorP)
+HRESULT InvokeOnce(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags,
+                   const std::vector<Variant>& prmArgs, Variant& prmResult,
+                   std::optional<ComError>* prmErrorP)
 {
     prmResult.Clear();
     if (prmObjectP == nullptr)
@@ -84,8 +86,8 @@ HRESULT PDBOIDispatch::TryInvoke(IDispatch* prmObjectP, DISPID prmId, uint16_t p
                                  const std::vector<Variant>& prmArgs, Variant& prmResult, ComError* prmErrorP)
 {
     std::optional<ComError> error;
-    const HRESULT hr = InvokeOnce(prmObjectP, prmId, prmFlags, prmArgs, prmResult,
-                                  prmErrorP != nullptr ? &error : nullptr);
+    const HRESULT hr =
+        InvokeOnce(prmObjectP, prmId, prmFlags, prmArgs, prmResult, prmErrorP != nullptr ? &error : nullptr);
     if (error)
         *prmErrorP = std::move(*error);
     return hr;
@@ -101,20 +103,33 @@ Variant PDBOIDispatch::Invoke(IDispatch* prmObjectP, DISPID prmId, uint16_t prmF
     return result;
 }
 
+namespace
+{
+thread_local DISPID lastTypedRead = DISPID_UNKNOWN;
+} // namespace
+
 HCString PDBOIDispatch::Text(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags)
 {
+    lastTypedRead = prmId;
     const Variant value = Converted(Invoke(prmObjectP, prmId, prmFlags, {}), VT_BSTR);
     return HCString(BstrToWide(value.bstrVal));
 }
 
 int32_t PDBOIDispatch::Long(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags)
 {
+    lastTypedRead = prmId;
     return Converted(Invoke(prmObjectP, prmId, prmFlags, {}), VT_I4).lVal;
 }
 
 double PDBOIDispatch::Real(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags)
 {
-    return Converted(Invoke(prmObjectP, prmId, prmFlags, {}), VT_R8).dblVal;
+    lastTypedRead = prmId;
+    return RequirePlantReal(Converted(Invoke(prmObjectP, prmId, prmFlags, {}), VT_R8).dblVal);
+}
+
+DISPID PDBOIDispatch::LastTypedRead()
+{
+    return lastTypedRead;
 }
 
 ComPtr<IDispatch> PDBOIDispatch::ToObject(const VARIANT& prmValue)

@@ -6,6 +6,7 @@
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
+#include "PDFunctions.h"
 #include "PDLog.h"
 #include "PDMeta.h"
 #include "PDObjectHolder.h"
@@ -57,7 +58,8 @@ HCString ConfigurationPath(PDDatabase* prmDatabaseP)
 } // namespace
 
 PDSchedulerAssistantThread::PDSchedulerAssistantThread(PDDatabase* prmDatabaseP, int32_t prmStatusHandle,
-                                                       const HCString& prmKanbanIds, const HCString& prmSeqNos,
+                                                       const HCString& prmKanbanIds,
+                                                       const HCString& prmSeqNos,
                                                        const HCDateEx& prmNewScheduledDate)
     : databaseP_(prmDatabaseP), statusHandle_(prmStatusHandle), kanbanIds_(prmKanbanIds), seqNos_(prmSeqNos),
       newScheduledDate_(prmNewScheduledDate)
@@ -79,7 +81,12 @@ bool PDSchedulerAssistantThread::ParseKanbanLists(const HCString& prmKanbanIds, 
         return false;
     prmIdList = SplitList(prmKanbanIds);
     for (const HCString& item : SplitList(prmSeqNos))
-        prmSeqNoList.push_back(static_cast<uint32_t>(std::wcstoul(item.c_str(), nullptr, 10)));
+    {
+        int32_t seqNo = 0;
+        if (!TextToInteger(item, false, seqNo))
+            return false;
+        prmSeqNoList.push_back(static_cast<uint32_t>(seqNo));
+    }
     return prmIdList.size() == prmSeqNoList.size();
 }
 
@@ -188,7 +195,8 @@ void PDSchedulerAssistantThread::Finish(const HCString& prmResult)
         {
             if (e.GetCode() != PD_E_LOCK_TIMEOUT)
             {
-                LogMessage(HCString(L"The reservations of request ") + HCString::Formatted(L"%d", statusHandle_) +
+                LogMessage(HCString(L"The reservations of request ") +
+                               HCString::Formatted(L"%d", statusHandle_) +
                                L" were given back with an error: " + e.ToString(),
                            1);
                 break;

@@ -13,6 +13,7 @@
 #include "halcyn/HCDateTimeEx.h"
 #include "halcyn/HCString.h"
 
+#include <atomic>
 #include <mutex>
 
 class PDNotification;
@@ -44,6 +45,8 @@ public:
     void CreateClasses() override;
     void ApplyNetList() override;
     long HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold) override;
+    // A held kanban's schedule is the ERP's: the production-kanban loader asks for it.
+    void CheckRelease(const PDProductionKanban& prmKanban) override;
     // The remarks of type 20 (hold reasons) as "ReasonCode" lines, escaped and trimmed.
     void GetReasonCodesXML(HCString& prmText) override;
     void GetSuppliersXML(HCString& prmText) override;
@@ -57,7 +60,8 @@ public:
                              int32_t prmFlowLine) override;
     void WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV) override;
     // The renumbering is the schedule loader's; its refusals are raised, so the answer is 0.
-    HRESULT RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate, int32_t prmFlowLine) override;
+    HRESULT RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate,
+                               int32_t prmFlowLine) override;
 
     // The change lists of every class, in class-id order, into the queue.
     virtual void GetAllNetLists(const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo);
@@ -69,6 +73,9 @@ public:
 
     // The ERP time up to which the change list is applied; null before Load.
     HCDateTimeEx GetLastUpdate() const;
+    // A change row of this pass held bad plant data and was passed over: the pass applies the rest
+    // but keeps the period it read, so that the next pass reads the row again.
+    void NoteRowPassedOver() { rowPassedOver_ = true; }
     // Notifications in the order they are applied: unrecognised first, then deletes from class 16
     // down to 0, then inserts and updates from class 0 up.
     static bool NotificationBefore(const PDNotification* prmAP, const PDNotification* prmBP);
@@ -83,4 +90,5 @@ private:
     HCString busComponent_;
     mutable std::mutex lastUpdateMutex_;
     HCDateTimeEx lastUpdate_;
+    std::atomic<bool> rowPassedOver_{false};
 };

@@ -1,9 +1,11 @@
-#include "LogCapture.h"
 #include "PDFunctions.h"
+#include "LogCapture.h"
 
 #include "com/OleDate.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -96,10 +98,19 @@ TEST(PDFunctions, VariantToDateTime)
     t = HCDateTimeEx::Now();
     EXPECT_TRUE(VariantToDateTime(number, t));
     EXPECT_TRUE(t.IsNull());
+    // A date or text that holds no time is refused: taken as the null stamp it would pass every
+    // stale check.
     Variant garbage = Text(L"yesterday");
     t = HCDateTimeEx::Now();
-    EXPECT_TRUE(VariantToDateTime(garbage, t));
+    EXPECT_FALSE(VariantToDateTime(garbage, t));
     EXPECT_TRUE(t.IsNull());
+    for (const double value : {std::nan(""), HUGE_VAL, -HUGE_VAL, -1e308, 1e308, -657435.0, 2958466.0})
+    {
+        EXPECT_FALSE(VariantToDateTime(Date(value), t)) << value;
+    }
+    // The first and last days an automation date holds are stamps.
+    EXPECT_TRUE(VariantToDateTime(Date(-657434.0), t));
+    EXPECT_TRUE(VariantToDateTime(Date(2958465.0), t));
 }
 
 TEST(PDFunctions, VariantToString)
@@ -124,12 +135,8 @@ TEST(PDFunctions, DateTexts)
         HCDateEx date;
         const wchar_t* expected;
     } cases[] = {
-        {HCDateEx::minimum, L""},
-        {HCDateEx::maximum, L""},
-        {Ymd(1970, 1, 1), L""},
-        {Ymd(2024, 2, 29), L"2024/02/29"},
-        {Ymd(2038, 1, 1), L"2038/01/01"},
-        {Ymd(1900, 1, 1), L"1900/01/01"},
+        {HCDateEx::minimum, L""},          {HCDateEx::maximum, L""},         {Ymd(1970, 1, 1), L""},
+        {Ymd(2024, 2, 29), L"2024/02/29"}, {Ymd(2038, 1, 1), L"2038/01/01"}, {Ymd(1900, 1, 1), L"1900/01/01"},
     };
     for (const auto& c : cases)
     {
@@ -200,8 +207,14 @@ TEST(PDFunctions, SplitString)
         const wchar_t* text;
         std::vector<HCString> parts;
     } cases[] = {
-        {L"a,b", {L"a", L"b"}},  {L"a,", {L"a"}},          {L"a,,b", {L"a"}},           {L",a", {}},
-        {L"", {}},               {L"abc", {L"abc"}},       {L"b,a,b", {L"b", L"a", L"b"}}, {L"a b,c", {L"a b", L"c"}},
+        {L"a,b", {L"a", L"b"}},
+        {L"a,", {L"a"}},
+        {L"a,,b", {L"a"}},
+        {L",a", {}},
+        {L"", {}},
+        {L"abc", {L"abc"}},
+        {L"b,a,b", {L"b", L"a", L"b"}},
+        {L"a b,c", {L"a b", L"c"}},
     };
     for (const auto& c : cases)
     {

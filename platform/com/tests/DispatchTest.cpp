@@ -88,6 +88,18 @@ TEST_F(DispatchTest, ArgumentFaultsAreReportedBeforeTheMethodRuns)
                    &argErr),
               DISP_E_TYPEMISMATCH);
     EXPECT_EQ(argErr, 2u);
+    // A text for an integer is read whole: the automation rules would round "1.5" and pass over
+    // the blank of " 0".
+    for (const wchar_t* text : {L"1.5", L" 0", L"0 ", L"0x", L"", L"2147483648", L"--1"})
+    {
+        argErr = 99;
+        Variant number(text);
+        EXPECT_EQ(Call(5, DISPATCH_METHOD, {number, RefTo(VT_I4, &out), RefTo(VT_I4, &out)}, nullptr, nullptr,
+                       &argErr),
+                  DISP_E_TYPEMISMATCH)
+            << WideToUtf8(text);
+        EXPECT_EQ(argErr, 2u);
+    }
     Variant byValue(int32_t{1});
     EXPECT_EQ(Call(5, DISPATCH_METHOD, {byValue, byValue, RefTo(VT_I4, &out)}, nullptr, nullptr, &argErr),
               DISP_E_TYPEMISMATCH)
@@ -143,12 +155,21 @@ struct IBadFit : IDispatch
 TEST(DispatchTableCheck, RefusesATableThatDoesNotFitItsMembers)
 {
     const std::function<void()> cases[] = {
-        [] { Method<&IBadFit::Take>(1, L"Take", {L"value"}); },                         // too few names
-        [] { Method<&IBadFit::Take>(1, L"Take", {{L"value", InOut}, L"text"}); },       // a value In/Out
-        [] { Method<&IBadFit::Take>(1, L"Take", {{L"value", VT_BSTR}, L"text"}); },     // wrong type
-        [] { Method<&IBadFit::Flag>(1, L"Flag", {{L"value", VT_BOOL}}); },              // BOOL is 16-bit
-        [] { Method<&IBadFit::Take>(1, L"Take", {L"value", {L"text", ParamDirection::In}}); },
+        [] { Method<&IBadFit::Take>(1, L"Take", {L"value"}); }, // too few names
         [] {
+            Method<&IBadFit::Take>(1, L"Take", {{L"value", InOut}, L"text"});
+        }, // a value In/Out
+        [] {
+            Method<&IBadFit::Take>(1, L"Take", {{L"value", VT_BSTR}, L"text"});
+        }, // wrong type
+        [] {
+            Method<&IBadFit::Flag>(1, L"Flag", {{L"value", VT_BOOL}});
+        }, // BOOL is 16-bit
+        [] {
+            Method<&IBadFit::Take>(1, L"Take", {L"value", {L"text", ParamDirection::In}});
+        },
+        []
+        {
             DispatchTable(GUID_NULL, L"IBadFit",
                           {Method<&IBadFit::Take>(1, L"Take", {L"v", L"t"}),
                            Method<&IBadFit::Flag>(1, L"Flag", {L"v"})}); // the same id twice

@@ -25,7 +25,8 @@ protected:
     {
         AssistantTest::SetUp();
         plant_.Item(L"A").Calendar(L"CAL").MixedCell(L"C1", L"CAL");
-        for (const wchar_t* id : {L"K1", L"K2", L"K3", L"A4", L"A2", L"NONE", L"TWO", L"BOOM", L"KEEP", L"RES"})
+        for (const wchar_t* id :
+             {L"K1", L"K2", L"K3", L"A4", L"A2", L"NONE", L"TWO", L"BOOM", L"KEEP", L"RES"})
             plant_.ProductionKanban(id, 1, L"A", L"C1");
         ConnectWith(theLoopBase);
     }
@@ -59,9 +60,9 @@ TEST_F(RequestTest, TheStatusFollowsTheFlagsTheLaterOnesWinning)
         bool running, pending, finished;
         int32_t status;
     };
-    for (const Row& row : {Row{false, false, false, -1}, Row{true, false, false, 1}, Row{true, true, false, 0},
-                           Row{false, true, false, 0}, Row{true, true, true, 2}, Row{false, false, true, 2},
-                           Row{true, false, true, 2}})
+    for (const Row& row : {Row{false, false, false, -1}, Row{true, false, false, 1},
+                           Row{true, true, false, 0}, Row{false, true, false, 0}, Row{true, true, true, 2},
+                           Row{false, false, true, 2}, Row{true, false, true, 2}})
     {
         const int32_t handle = Record(row.running, row.pending, row.finished);
         EXPECT_EQ(Status(handle), row.status) << row.running << row.pending << row.finished;
@@ -157,7 +158,8 @@ TEST_F(RequestTest, ADateThatIsNoDateMakesNoRequest)
     const BStr ids(L"K1");
     const BStr seqNos(L"1");
     VARIANT stamp{};
-    EXPECT_EQ(manager_->ChangeKanbanScheduledDate(ids.get(), seqNos.get(), text, &handle, stamp), E_INVALIDARG);
+    EXPECT_EQ(manager_->ChangeKanbanScheduledDate(ids.get(), seqNos.get(), text, &handle, stamp),
+              E_INVALIDARG);
     EXPECT_EQ(handle, -7);
 }
 
@@ -177,7 +179,14 @@ TEST(ParseKanbanLists, ItemsAreKeptAsTheyAreAndTheListsMustPair)
              Row{L"a,,b", L"1,,2", true, {L"a"}, {1}},
              Row{L"a,b,", L"1,2,", true, {L"a", L"b"}, {1, 2}},
              Row{L",a", L",1", true, {}, {}},
-             Row{L" a ,b", L"7,x", true, {L" a ", L"b"}, {7, 0}},
+             // A sequence number is read whole: "x" is none, and neither are " 3", "1.5", "-1" or
+             // one beyond 32 bits, which would name a kanban nobody meant.
+             Row{L" a ,b", L"7,x", false, {L" a ", L"b"}, {7}},
+             Row{L"a,b", L"7, 3", false, {L"a", L"b"}, {7}},
+             Row{L"a", L"1.5", false, {L"a"}, {}},
+             Row{L"a", L"-1", false, {L"a"}, {}},
+             Row{L"a", L"4294967300", false, {L"a"}, {}},
+             Row{L"a", L"2147483647", true, {L"a"}, {2147483647u}},
              Row{L"", L"1", false, {}, {}},
              Row{L"a", L"", false, {}, {}},
          })
@@ -216,7 +225,8 @@ TEST_F(RequestTest, TheLoopStopsAtAFourAnEndWithoutOneAnswerOrAnException)
              Row{L"K1,K2", L"1", PDSchedulerAssistantThread::theListText, {{L"K1", 0}}},
          })
     {
-        for (const wchar_t* id : {L"K1", L"K2", L"K3", L"A4", L"A2", L"NONE", L"TWO", L"BOOM", L"KEEP", L"RES"})
+        for (const wchar_t* id :
+             {L"K1", L"K2", L"K3", L"A4", L"A2", L"NONE", L"TWO", L"BOOM", L"KEEP", L"RES"})
             database_->FindKanban(id, 1)->SetStartDate(HCDateEx::minimum);
         const int32_t handle = Start(row.ids, row.seqNos, DateVariant(2024, 3, 5));
         EXPECT_EQ(Converse(handle).result, row.result) << HCString(row.ids).ToUtf8();
