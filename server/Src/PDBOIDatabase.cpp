@@ -60,9 +60,11 @@ HCString KeyText(const PDNotification& prmNotification)
     {
         if (!text.empty())
             text += L", ";
-        HCString valueText;
-        VariantToString(valueText, value);
-        text += name + L"=" + valueText;
+        // A number (a sequence number) as its digits.
+        Variant valueText(value);
+        text +=
+            name + L"=" +
+            (SUCCEEDED(valueText.ChangeType(VT_BSTR)) ? HCString(BstrToWide(valueText.bstrVal)) : HCString());
     }
     return text;
 }

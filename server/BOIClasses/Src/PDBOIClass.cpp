@@ -524,11 +524,17 @@ void PDBOIClass::AddChangeRow(const NetListPlan& prmPlan, IDispatch* prmRowP) co
     try
     {
         for (const NetColumn& column : prmPlan.keys)
-            notificationP->SetKeyField((readingP = &column)->name, ReadColumn(prmRowP, column));
+        {
+            readingP = &column;
+            notificationP->SetKeyField(column.name, ReadColumn(prmRowP, column));
+        }
         for (const std::vector<NetColumn>* columnsP : {&prmPlan.values, &prmPlan.unrequested})
         {
             for (const NetColumn& column : *columnsP)
-                notificationP->SetValueField((readingP = &column)->name, ReadColumn(prmRowP, column));
+            {
+                readingP = &column;
+                notificationP->SetValueField(column.name, ReadColumn(prmRowP, column));
+            }
         }
     }
     catch (const ComError& e)

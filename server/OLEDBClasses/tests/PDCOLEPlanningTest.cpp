@@ -21,7 +21,9 @@
 
 #include <cwchar>
 #include <functional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -176,15 +178,18 @@ TEST(PDCOLEPlanningTest, ColumnsFillTheirFieldsAndReferencesLinkBothWays)
 // come back, must each get their own.
 TEST(PDCOLEPlanningTest, RowsSwitchingBetweenReferencesLinkEachToItsOwn)
 {
-    OLEDBLoad load = LoadPlant(
-        "INSERT INTO kvkan120 VALUES"
-        "  ('K1', 2, 10, 'I1', 'W1', 5, '2027-03-16', '2027-03-18', 'C1', NULL, NULL, 0, 10, 20, NULL, NULL, 10),"
-        "  ('K3', 1, 10, 'I2', 'W2', 5, '2027-03-16', '2027-03-18', 'M1', NULL, NULL, 0, 10, 20, NULL, NULL, 10),"
-        "  ('K3', 2, 10, 'I1', 'W1', 5, '2027-03-16', '2027-03-18', 'C1', NULL, NULL, 0, 10, 20, NULL, NULL, 10);"
-        "INSERT INTO kvpcd006 VALUES ('M1', 0, '2027-03-17', 'K3', 1, 1, 10, 0, 'M', 1.0, 0, 1),"
-        "  ('C1', 0, '2027-03-17', 'K1', 2, 1, 10, 0, 'A', 1.0, 0, 1),"
-        "  ('M1', 0, '2027-03-18', 'K3', 1, 1, 10, 0, 'M', 1.0, 0, 2),"
-        "  ('C1', 0, '2027-03-17', 'K3', 2, 1, 10, 0, 'A', 1.0, 0, 1);");
+    OLEDBLoad load =
+        LoadPlant("INSERT INTO kvkan120 VALUES"
+                  "  ('K1', 2, 10, 'I1', 'W1', 5, '2027-03-16', '2027-03-18', 'C1', NULL, NULL, 0, 10, 20, "
+                  "NULL, NULL, 10),"
+                  "  ('K3', 1, 10, 'I2', 'W2', 5, '2027-03-16', '2027-03-18', 'M1', NULL, NULL, 0, 10, 20, "
+                  "NULL, NULL, 10),"
+                  "  ('K3', 2, 10, 'I1', 'W1', 5, '2027-03-16', '2027-03-18', 'C1', NULL, NULL, 0, 10, 20, "
+                  "NULL, NULL, 10);"
+                  "INSERT INTO kvpcd006 VALUES ('M1', 0, '2027-03-17', 'K3', 1, 1, 10, 0, 'M', 1.0, 0, 1),"
+                  "  ('C1', 0, '2027-03-17', 'K1', 2, 1, 10, 0, 'A', 1.0, 0, 1),"
+                  "  ('M1', 0, '2027-03-18', 'K3', 1, 1, 10, 0, 'M', 1.0, 0, 2),"
+                  "  ('C1', 0, '2027-03-17', 'K3', 2, 1, 10, 0, 'A', 1.0, 0, 1);");
     ASSERT_TRUE(load.Succeeded()) << load.Failure();
     PDOLEDBDatabase& database = *load.databaseP;
     const struct
@@ -279,6 +284,9 @@ TEST(PDCOLEPlanningTest, BadRowsEndTheLoadNamingWhereTheyAre)
     const Case repeats[] = {
         {"INSERT INTO kvpsm001 VALUES ('I1', 'Again', 10, 'W1', 8, 10)",
          L"Table kvpsm001 repeats the key item=I1"},
+        // The look-ups tell codes apart without their case and blanks at their end.
+        {"INSERT INTO kvpsm001 VALUES ('i1 ', 'Again', 10, 'W1', 8, 10)",
+         L"Table kvpsm001 repeats the key item=i1 "},
         // Both cell-type loaders read one table: a code of either type is one cell.
         {"INSERT INTO kvpcd001 VALUES ('C1', 'Again', 'ONE', 20, 0, 20)",
          L"Table kvpcd001 repeats the key cell=C1"},
@@ -308,15 +316,27 @@ TEST(PDCOLEPlanningTest, BadRowsEndTheLoadNamingWhereTheyAre)
         {"UPDATE kvpcd006 SET squa = 'x' WHERE sseq = 2",
          L"Table kvpcd006, column squa, row kbid=K1, kbsq=1, sseq=2: "},
     };
-    for (const Case& c : unconverted)
+    // A real no plant has, whatever the column's type: a number of hundreds of digits on the boards.
+    const Case beyond[] = {
+        {"UPDATE kvpcd006 SET squa = 1e300 WHERE sseq = 2",
+         L"Table kvpcd006, column squa, row kbid=K1, kbsq=1, sseq=2: "},
+        {"UPDATE kvkan120 SET kbqt = 1e300 WHERE kbid = 'K1'",
+         L"Table kvkan120, column kbqt, row kbid=K1, seqn=1: "},
+    };
+    for (const auto& [cases, code] : {std::pair{std::span<const Case>(unconverted), DISP_E_TYPEMISMATCH},
+                                      std::pair{std::span<const Case>(beyond), DISP_E_OVERFLOW}})
     {
-        SCOPED_TRACE(c.sql);
-        OLEDBLoad load = LoadPlant(c.sql);
-        ASSERT_TRUE(load.comError) << load.Failure();
-        EXPECT_EQ(load.comError->Error(), DISP_E_TYPEMISMATCH);
-        EXPECT_EQ(load.comError->Description().rfind(c.text, 0), 0u)
-            << WideToUtf8(load.comError->Description());
-        EXPECT_GT(load.comError->Description().size(), std::wcslen(c.text)) << "the conversion's own error";
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.sql);
+            OLEDBLoad load = LoadPlant(c.sql);
+            ASSERT_TRUE(load.comError) << load.Failure();
+            EXPECT_EQ(load.comError->Error(), code);
+            EXPECT_EQ(load.comError->Description().rfind(c.text, 0), 0u)
+                << WideToUtf8(load.comError->Description());
+            EXPECT_GT(load.comError->Description().size(), std::wcslen(c.text))
+                << "the conversion's own error";
+        }
     }
 }
 
