@@ -212,7 +212,8 @@ TEST_F(ServerTest, KillServerEndsTheProcessWithoutAnAnswer)
     ASSERT_EQ(Connect(manager, L"before"), S_OK);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // Not the call's own bound of ten minutes; room left for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
 
     ComPtr<IOstrelManager> again = Activate();
     ASSERT_TRUE(again);
@@ -847,7 +848,8 @@ TEST_F(ServerTest, TheServerQueriesAnswerOnTheDemoPlant)
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(manager->ForceNetListRefresh(), S_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "a refresh without a change list waited";
+    // A wait would last two refresh periods, 600 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s) << "a refresh without a change list waited";
 
     int32_t company = -1;
     EXPECT_EQ(manager->GetCompanyNumber(&company), S_OK);

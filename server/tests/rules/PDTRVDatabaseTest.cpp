@@ -96,7 +96,8 @@ TEST_F(TRVDatabaseTest, LockTwiceHoldsOneLock)
 // While the run holds the lock, a locking service does not wait out the tries for it.
 TEST_F(TRVDatabaseTest, LockingServicesUnderTheRunsLockAnswerAtOnce)
 {
-    db_->SetDBLockRetries(200, 50);
+    // Waiting out the tries would take 60 s: far more than a busy machine adds.
+    db_->SetDBLockRetries(200, 300);
     PDKanbanPV kanbans;
     kanbans.PushBack(K(L"K1"));
     PDRunContext::Scope scope(run_->Context());
@@ -115,7 +116,7 @@ TEST_F(TRVDatabaseTest, LockingServicesUnderTheRunsLockAnswerAtOnce)
     long code = 0;
     EXPECT_FALSE(PDTRVDatabase::SetBeingScheduled(db_.get(), run_->Handle(), &kanbans, true, message, code));
     EXPECT_EQ(code, -2146696937L);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_FALSE(K(L"K1")->IsBeingScheduled());
 }
 
@@ -130,11 +131,14 @@ TEST_F(TRVDatabaseTest, AVectorWhoseKanbanIsGoneIsRefused)
         db_->RemoveObject(K(L"K1"));
     }
     using Call = std::function<bool(HCString&, long&)>;
-    for (const Call& call : {
-             Call([&](HCString& m, long& c)
-                  { return PDTRVDatabase::SetBeingScheduled(db_.get(), run_->Handle(), &kanbans, true, m, c); }),
-             Call([&](HCString& m, long& c) { return PDTRVDatabase::UpdateTRV(db_.get(), &kanbans, m, c); }),
-             Call([&](HCString& m, long& c) { return PDTRVDatabase::SetTimeStamp(db_.get(), &kanbans, m, c); }),
+    for (const Call& call :
+         {
+             Call(
+                 [&](HCString&m, long&c) {
+                     return PDTRVDatabase::SetBeingScheduled(db_.get(), run_->Handle(), &kanbans, true, m, c);
+                 }),
+             Call([&](HCString&m, long&c) { return PDTRVDatabase::UpdateTRV(db_.get(), &kanbans, m, c); }),
+             Call([&](HCString&m, long&c) { return PDTRVDatabase::SetTimeStamp(db_.get(), &kanbans, m, c); }),
          })
     {
         HCString message;
