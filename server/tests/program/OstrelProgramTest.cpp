@@ -124,6 +124,7 @@ TEST_F(ServerTest, OnlyAWholeSwitchRegistersAndAnUnusedServerEndsByItself)
     // Each of these runs the server instead, on the test's own registered port; nobody creates its
     // class, so the monitor ends it once the idle time (300 ms here) has passed. A registration
     // would have written the class key afresh, without the marker.
+    setenv("OSTREL_IDLE_MS", "300", 1);
     const std::wstring marker = kClassKey + L"\\Marker";
     for (const char* words : {"-RegServer", "/RegServer /x", "/tmp/RegServer"})
     {
