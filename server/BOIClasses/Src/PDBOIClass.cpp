@@ -498,7 +498,8 @@ Variant PDBOIClass::ReadColumn(IDispatch* prmRowP, const NetColumn& prmColumn) c
         LogMessage(Place(prmRowP, prmColumn.name, planP != nullptr ? planP->keys : std::vector<NetColumn>()) +
                        L": " + NoDateText(text),
                    2);
-        return Variant(L"");
+        // Not carried: the field keeps its value, as the load keeps it.
+        return Variant();
     }
     case ColumnType::Text:
         break;

@@ -53,7 +53,8 @@ public:
         DateTime,
         // A date text "%Y-%m-%d", or the empty text for none; any other text is bad plant data.
         Date,
-        // The same for a date the row can do without: another text is logged and carried as none.
+        // The same for a date the row can do without: another text is logged and not carried, so
+        // the field keeps its value.
         OptionalDate
     };
     // A column of a change list: its name, the row's getter and the type the value is read in.

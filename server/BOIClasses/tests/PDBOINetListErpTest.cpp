@@ -417,6 +417,18 @@ TEST_F(BOIBadPlantData, AChangeRowOfBadDataIsPassedOverAndReadAgainByTheNextPass
         EXPECT_EQ(Kanban(L"K-1")->GetQuantity().Value(), 12.0);
         EXPECT_NE(databaseP_->GetLastUpdate(), lastUpdate);
     }
+
+    // An optional date that is no date is logged, and the kanban keeps its own, as in the load; the
+    // rest of the row is taken.
+    const HCDateEx ackDate = Kanban(L"P-1")->GetAckDate();
+    LogCapture log(2);
+    Change("UPDATE kvkan110 SET akdt = 'soon', kbqt = 130");
+    databaseP_->ApplyNetList();
+    EXPECT_NE(log.Text().find(L"Table kvkan110, column akdt, row kbid=P-1, seqn=1: \"soon\" is no date"),
+              std::wstring::npos)
+        << log.Text();
+    EXPECT_EQ(Kanban(L"P-1")->GetQuantity().Value(), 130.0);
+    EXPECT_EQ(Kanban(L"P-1")->GetAckDate(), ackDate);
 }
 
 // An item code that ends in a blank is the ERP's code as it stands, in the load and in the change
