@@ -884,8 +884,8 @@ HRESULT COstrelManager::KanbanNeedRefresh(BSTR prmKanbanIDList, BSTR prmSeqNoLis
 
 // ---- Scheduler assistant
 
-HRESULT COstrelManager::ChangeKanbanScheduledDate(BSTR prmKanbanID, BSTR prmSeqNo,
-                                                  VARIANT prmNewScheduledDate, int32_t* prmHandle, VARIANT)
+HRESULT COstrelManager::ChangeKanbanScheduledDate(BSTR prmKanbanID, BSTR prmSeqNo, VARIANT prmNewScheduledDate,
+                                                  int32_t* prmHandle, VARIANT)
 {
     HCDateEx date;
     if (!OstrelArguments::Date(prmNewScheduledDate, date))
@@ -911,21 +911,15 @@ HRESULT COstrelManager::GetDXStatus(int32_t prmHandle, int32_t* prmDXStatus)
 HRESULT COstrelManager::GetDXRequest(int32_t prmHandle, BSTR* prmRequestP)
 {
     return Frame<&I::GetDXRequest>(
-        [&]
-        {
-            return TextOut(prmRequestP, [&](HCString& prmText)
-                           { return OstrelSchedulerAssistant::Request(*databaseP_, prmHandle, prmText); });
-        });
+        [&] { return TextOut(prmRequestP, [&](HCString& prmText)
+                             { return OstrelSchedulerAssistant::Request(*databaseP_, prmHandle, prmText); }); });
 }
 
 HRESULT COstrelManager::GetDXResult(int32_t prmHandle, BSTR* prmResultP)
 {
     return Frame<&I::GetDXResult>(
-        [&]
-        {
-            return TextOut(prmResultP, [&](HCString& prmText)
-                           { return OstrelSchedulerAssistant::Result(*databaseP_, prmHandle, prmText); });
-        });
+        [&] { return TextOut(prmResultP, [&](HCString& prmText)
+                             { return OstrelSchedulerAssistant::Result(*databaseP_, prmHandle, prmText); }); });
 }
 
 HRESULT COstrelManager::SetDXResponse(int32_t prmHandle, int32_t prmResponse)

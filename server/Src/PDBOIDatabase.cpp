@@ -424,8 +424,7 @@ void PDBOIDatabase::WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx&
 void PDBOIDatabase::WriteKanbanSchedule(PDSchedule* prmScheduleP, double prmProductionOrder,
                                         const HCDateEx& prmDate, int32_t prmFlowLine)
 {
-    ScheduleLoader(GetMetaP())
-        .ScheduleKanban(prmScheduleP, HCDouble(prmProductionOrder), prmDate, prmFlowLine);
+    ScheduleLoader(GetMetaP()).ScheduleKanban(prmScheduleP, HCDouble(prmProductionOrder), prmDate, prmFlowLine);
 }
 
 void PDBOIDatabase::WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV)
@@ -434,8 +433,7 @@ void PDBOIDatabase::WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban
     ScheduleLoader(GetMetaP()).SchedulerAssistantUpdate(prmKanbanPV);
 }
 
-HRESULT PDBOIDatabase::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate,
-                                          int32_t prmFlowLine)
+HRESULT PDBOIDatabase::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate, int32_t prmFlowLine)
 {
     return ScheduleLoader(GetMetaP()).RescheduleFlowLine(prmCellP, prmDate, prmFlowLine);
 }

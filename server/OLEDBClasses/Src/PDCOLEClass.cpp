@@ -250,8 +250,7 @@ HCString PDCOLEClass::ReadTextOrEmpty(const wchar_t* prmColumn) const
 bool PDCOLEClass::ReadDate(const wchar_t* prmColumn, bool prmOpenEnd, HCDateEx& prmDate) const
 {
     HCString text;
-    return TextOf(prmColumn, text) ? TextToDate(text, prmDate)
-                                   : ToDate(Value(prmColumn), prmOpenEnd, prmDate);
+    return TextOf(prmColumn, text) ? TextToDate(text, prmDate) : ToDate(Value(prmColumn), prmOpenEnd, prmDate);
 }
 
 // ---- Conversion rules
