@@ -30,11 +30,9 @@ bool OstrelArguments::Date(const VARIANT& prmValue, HCDateEx& prmDate)
     return VariantToDate(prmValue, prmDate, false);
 }
 
-HCDateTimeEx OstrelArguments::TimeStamp(const VARIANT& prmValue)
+bool OstrelArguments::TimeStamp(const VARIANT& prmValue, HCDateTimeEx& prmStamp)
 {
-    HCDateTimeEx stamp;
-    VariantToDateTime(prmValue, stamp);
-    return stamp;
+    return VariantToDateTime(prmValue, prmStamp);
 }
 
 namespace
@@ -82,6 +80,24 @@ bool Items(BSTR prmList, std::vector<HCString>& prmItems)
 
 } // namespace
 
+bool OstrelArguments::SeqNo(const HCString& prmText, int32_t& prmSeqNo)
+{
+    return TextToInteger(prmText, false, prmSeqNo);
+}
+
+bool OstrelArguments::SeqNos(const HCString& prmList)
+{
+    int32_t seqNo = 0;
+    for (const HCString& part : AllParts(prmList))
+    {
+        if (!part.empty() && !SeqNo(part, seqNo))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::vector<HCString> OstrelArguments::Codes(BSTR prmList)
 {
     std::vector<HCString> codes;
@@ -104,9 +120,14 @@ bool OstrelArguments::KanbanList(BSTR prmIds, BSTR prmSeqNos, std::vector<HCStri
         return false;
     }
     prmSeqNoList.clear();
-    for (const HCString& seqNo : seqNos)
+    for (const HCString& text : seqNos)
     {
-        prmSeqNoList.push_back(static_cast<int32_t>(seqNo.AsLong()));
+        int32_t seqNo = 0;
+        if (!SeqNo(text, seqNo))
+        {
+            return false;
+        }
+        prmSeqNoList.push_back(seqNo);
     }
     return true;
 }

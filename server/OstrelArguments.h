@@ -31,14 +31,22 @@ public:
     // A date: VT_DATE before the year 1900 and values that give no date are refused; a text is
     // read as "yyyy/mm/dd"; VT_NULL is 1970/01/01, which stands for no date.
     static bool Date(const VARIANT& prmValue, HCDateEx& prmDate);
-    // A time stamp is never refused: VT_DATE is UTC, a text local time, anything else a logged
-    // failed check and the null stamp.
-    static HCDateTimeEx TimeStamp(const VARIANT& prmValue);
+    // A board's time stamp: VT_DATE is UTC, a text local time, anything else a logged failed check
+    // and the null stamp. False for a date or text that holds no time (NaN, an infinity, -1e308, a
+    // day before the year 100 or after 9999, a text that is no date-time): taken as some stamp, it
+    // would skip the stale check of a change, and answer "nothing changed" to a poll.
+    static bool TimeStamp(const VARIANT& prmValue, HCDateTimeEx& prmStamp);
     // A comma-separated list of codes (cells, suppliers): every non-empty part, in order.
     static std::vector<HCString> Codes(BSTR prmList);
+    // A sequence number given as text, read whole: digits only, within the 32-bit range; false for
+    // anything else ("1.5", " 3", "3x", "-1", "4294967300"), which would name a kanban nobody meant.
+    static bool SeqNo(const HCString& prmText, int32_t& prmSeqNo);
+    // Whether every non-empty item of a comma-separated list of sequence numbers is one.
+    static bool SeqNos(const HCString& prmList);
     // Two lists that travel together (kanban ids and sequence numbers, comma-separated): false when
-    // their counts differ, or when an empty item stands before another item, which would drop the
-    // kanbans after it. An empty item at the end is dropped.
+    // their counts differ, when an empty item stands before another item, which would drop the
+    // kanbans after it, or when a sequence number is not one (SeqNo). An empty item at the end is
+    // dropped.
     static bool KanbanList(BSTR prmIds, BSTR prmSeqNos, std::vector<HCString>& prmIdList,
                            std::vector<int32_t>& prmSeqNoList);
 };

@@ -142,10 +142,12 @@ HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKa
     RefuseChangedSince(kanban, prmStamp);
 
     const bool wasOnHold = kanban.IsOnHold();
-    // A kanban that stays off hold needs its schedule: one with quantity left and none refuses
-    // here, before the back end writes anything.
+    // A kanban that stays off hold needs its schedule, and one released must get it: without, it
+    // would stand on no board. Refused here, before the back end writes anything.
     if (!wasOnHold && !prmOnHold)
         kanban.GetEffectivePDSchedule(true);
+    if (wasOnHold && !prmOnHold)
+        prmDatabase.CheckRelease(kanban);
     bool onHold = prmOnHold;
     prmDatabase.HoldKanban(&kanban, prmReasonCode, onHold);
     prmKanbanStatus = kanban.GetStatus();

@@ -686,12 +686,13 @@ HRESULT COstrelManager::ScheduleKanban(BSTR prmCellID, VARIANT prmSelectedDate, 
     HCString kanbanId;
     HCString cellId;
     HCDateEx date;
+    HCDateTimeEx stamp;
     if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Id(prmCellID, cellId) ||
-        !OstrelArguments::Date(prmSelectedDate, date) || !OstrelArguments::Real(prmProdSeq))
+        !OstrelArguments::Date(prmSelectedDate, date) || !OstrelArguments::Real(prmProdSeq) ||
+        !OstrelArguments::TimeStamp(*prmTimeStamp, stamp))
     {
         return E_INVALIDARG;
     }
-    HCDateTimeEx stamp = OstrelArguments::TimeStamp(*prmTimeStamp);
     return Frame<&I::ScheduleKanban>(
         [&]
         {
@@ -714,11 +715,12 @@ HRESULT COstrelManager::HoldKanban(BSTR prmKanbanID, int32_t prmSeqNo, BSTR prmR
     *prmTimeUnit = PD_MINUTES;
     HCString kanbanId;
     HCString reasonCode;
-    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Kept(prmReasonCode, reasonCode))
+    HCDateTimeEx stamp;
+    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Kept(prmReasonCode, reasonCode) ||
+        !OstrelArguments::TimeStamp(*prmTimeStamp, stamp))
     {
         return E_INVALIDARG;
     }
-    HCDateTimeEx stamp = OstrelArguments::TimeStamp(*prmTimeStamp);
     return Frame<&I::HoldKanban>(
         [&]
         {
@@ -739,21 +741,21 @@ HRESULT COstrelManager::CompletedQuantity(BSTR prmKanbanID, int32_t prmSeqNo, do
 {
     *prmCompleteDurationP = 0;
     HCString kanbanId;
-    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Real(prmQuantity))
+    HCDateTimeEx stamp;
+    // A negative quantity is refused (in the frame) before the stamp is looked at.
+    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Real(prmQuantity) ||
+        (prmQuantity >= 0 && !OstrelArguments::TimeStamp(*prmTimeStamp, stamp)))
     {
         return E_INVALIDARG;
     }
-    HCDateTimeEx stamp;
     return Frame<&I::CompletedQuantity>(
         [&]
         {
-            // A negative quantity is refused before the stamp is looked at.
             if (prmQuantity < 0)
             {
                 return OstrelCallFrame::Refuse(PD_E_INVALID_QUANTITY,
                                                HCString::Formatted(L"%f", prmQuantity));
             }
-            stamp = OstrelArguments::TimeStamp(*prmTimeStamp);
             const HRESULT result = OstrelKanbanChanges::CompletedQuantity(
                 *databaseP_, kanbanId, prmSeqNo, prmQuantity, prmFlowLine, stamp, *prmDuration,
                 *prmCompleteDurationP);
@@ -769,11 +771,12 @@ HRESULT COstrelManager::CompleteKanban(BSTR prmKanbanID, int32_t prmSeqNo, doubl
                                        VARIANT* prmTimeStamp)
 {
     HCString kanbanId;
-    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Real(prmQuantity))
+    HCDateTimeEx stamp;
+    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Real(prmQuantity) ||
+        !OstrelArguments::TimeStamp(*prmTimeStamp, stamp))
     {
         return E_INVALIDARG;
     }
-    HCDateTimeEx stamp = OstrelArguments::TimeStamp(*prmTimeStamp);
     return Frame<&I::CompleteKanban>(
         [&]
         {
@@ -791,14 +794,14 @@ HRESULT COstrelManager::SetLineBalance(BSTR prmCellID, VARIANT prmDate, BSTR prm
                                        VARIANT prmTimeStamp, BSTR prmItemID)
 {
     HCDateEx date;
-    if (!OstrelArguments::Date(prmDate, date))
+    HCDateTimeEx stamp;
+    if (!OstrelArguments::Date(prmDate, date) || !OstrelArguments::TimeStamp(prmTimeStamp, stamp))
     {
         return E_INVALIDARG;
     }
     const HCString cellId = OstrelArguments::Text(prmCellID);
     const HCString lineBalanceId = OstrelArguments::Text(prmLineBalanceID);
     const HCString itemId = OstrelArguments::Text(prmItemID);
-    const HCDateTimeEx stamp = OstrelArguments::TimeStamp(prmTimeStamp);
     return Frame<&I::SetLineBalance>(
         [&]
         {
@@ -840,12 +843,13 @@ HRESULT COstrelManager::CellNeedRefresh(BSTR prmCellID, VARIANT prmStartDate, in
                                         VARIANT prmTimeStamp, int32_t* prmResP)
 {
     HCDateEx date;
-    if (!OstrelArguments::Date(prmStartDate, date) || prmHorizon < 0)
+    HCDateTimeEx stamp;
+    if (!OstrelArguments::Date(prmStartDate, date) || prmHorizon < 0 ||
+        !OstrelArguments::TimeStamp(prmTimeStamp, stamp))
     {
         return E_INVALIDARG;
     }
     const HCString cellId = OstrelArguments::Text(prmCellID);
-    const HCDateTimeEx stamp = OstrelArguments::TimeStamp(prmTimeStamp);
     return Frame<&I::CellNeedRefresh>(
         [&] { return OstrelRefreshChecks::Cell(*databaseP_, cellId, date, prmHorizon, stamp, *prmResP); });
 }
@@ -853,8 +857,8 @@ HRESULT COstrelManager::CellNeedRefresh(BSTR prmCellID, VARIANT prmStartDate, in
 HRESULT COstrelManager::KSBNeedRefresh(BSTR prmCellList, BSTR prmSupplierList, VARIANT prmTimeStamp,
                                        int32_t prmType, int32_t, int32_t* prmResP)
 {
-    const HCDateTimeEx stamp = OstrelArguments::TimeStamp(prmTimeStamp);
-    if (prmType < 1 || prmType > 3)
+    HCDateTimeEx stamp;
+    if (!OstrelArguments::TimeStamp(prmTimeStamp, stamp) || prmType < 1 || prmType > 3)
     {
         return E_INVALIDARG;
     }
@@ -867,10 +871,11 @@ HRESULT COstrelManager::KSBNeedRefresh(BSTR prmCellList, BSTR prmSupplierList, V
 HRESULT COstrelManager::KanbanNeedRefresh(BSTR prmKanbanIDList, BSTR prmSeqNoList, VARIANT prmTimeStamp,
                                           int32_t* prmResP)
 {
-    const HCDateTimeEx stamp = OstrelArguments::TimeStamp(prmTimeStamp);
+    HCDateTimeEx stamp;
     std::vector<HCString> kanbanIds;
     std::vector<int32_t> seqNos;
-    if (!OstrelArguments::KanbanList(prmKanbanIDList, prmSeqNoList, kanbanIds, seqNos))
+    if (!OstrelArguments::TimeStamp(prmTimeStamp, stamp) ||
+        !OstrelArguments::KanbanList(prmKanbanIDList, prmSeqNoList, kanbanIds, seqNos))
     {
         return E_INVALIDARG;
     }
@@ -880,8 +885,8 @@ HRESULT COstrelManager::KanbanNeedRefresh(BSTR prmKanbanIDList, BSTR prmSeqNoLis
 
 // ---- Scheduler assistant
 
-HRESULT COstrelManager::ChangeKanbanScheduledDate(BSTR prmKanbanID, BSTR prmSeqNo, VARIANT prmNewScheduledDate,
-                                                  int32_t* prmHandle, VARIANT)
+HRESULT COstrelManager::ChangeKanbanScheduledDate(BSTR prmKanbanID, BSTR prmSeqNo,
+                                                  VARIANT prmNewScheduledDate, int32_t* prmHandle, VARIANT)
 {
     HCDateEx date;
     if (!OstrelArguments::Date(prmNewScheduledDate, date))
@@ -890,7 +895,7 @@ HRESULT COstrelManager::ChangeKanbanScheduledDate(BSTR prmKanbanID, BSTR prmSeqN
     }
     const HCString kanbanIds = OstrelArguments::Text(prmKanbanID);
     const HCString seqNos = OstrelArguments::Text(prmSeqNo);
-    if (!OstrelSchedulerAssistant::ListsInBounds(kanbanIds, seqNos))
+    if (!OstrelSchedulerAssistant::ListsInBounds(kanbanIds, seqNos) || !OstrelArguments::SeqNos(seqNos))
     {
         return E_INVALIDARG;
     }

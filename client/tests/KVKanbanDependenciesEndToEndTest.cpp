@@ -2,6 +2,7 @@
 // kanban opened through the board's automation object, and the tree of a sales-order line chosen
 // in the dialog.
 #include "boards/KVKanbanDependenciesBoard_FRM.h"
+#include "boards/KVKanbanDetailBoard_FRM.h"
 #include "boards/KVSOSelection_DLG.h"
 #include "framework/KVBase_CO.h"
 #include "framework/KVClient_FRM.h"
@@ -13,16 +14,18 @@
 
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "vcl/rtl/DateTime.h"
+#include "vcl/rtl/DateTimeText.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-TKVKanbanDependenciesBoardForm* OpenBoard()
+template <class Form = TKVKanbanDependenciesBoardForm> Form* OpenBoard()
 {
     for (TKVAutoObject* object : *GComObjects)
     {
-        if (auto* board = dynamic_cast<TKVKanbanDependenciesBoardForm*>(object->GetForm()))
+        if (auto* board = dynamic_cast<Form*>(object->GetForm()))
         {
             return board;
         }
@@ -63,6 +66,15 @@ TEST(KanbanDependenciesEndToEnd, DemoKanbanShowsItsAncestorsAndDescendants)
     // Nothing changed since the document was made.
     board->DataModule()->NeedRefreshCheckTimerTimer(nullptr);
     EXPECT_FALSE(board->DataModule()->Stale());
+
+    // The detail of the brake assembly, opened from this board, shows its own start and due dates
+    // (the dependency document's start date is the one of its schedule in force, 17/03).
+    board->NavigateToKanbanDetail(L"OT-5101A", 1);
+    TKVKanbanDetailBoardForm* detail = OpenBoard<TKVKanbanDetailBoardForm>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->KanbanEdit->Text(), L"OT-5101A/1");
+    EXPECT_EQ(detail->StartDateEdit->Text(), DateToStr(EncodeDate(2027, 3, 16)));
+    EXPECT_EQ(detail->DueDateEdit->Text(), DateToStr(EncodeDate(2027, 3, 18)));
 
     // The tree of the order line the user picks: the brake assembly and everything below it.
     ModalHooks hooks;

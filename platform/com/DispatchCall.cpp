@@ -3,6 +3,8 @@
 #include "com/ErrorInfo.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 Variant ZeroOf(VARTYPE type)
@@ -44,6 +46,33 @@ HRESULT Mismatch(uint32_t position, uint32_t* argErr)
     return DISP_E_TYPEMISMATCH;
 }
 
+// A text given for an integer parameter is read whole: one that is not a whole number ("1.5",
+// " 3", "3x") does not convert, as "seven" does not (DISP_E_TYPEMISMATCH), where the automation
+// rules would round it or pass over its blanks. None for any other pair of types.
+std::optional<HRESULT> IntegerFromText(const VARIANTARG& arg, VARTYPE type, Variant& holder)
+{
+    if (type != VT_I4 && type != VT_I2)
+    {
+        return std::nullopt;
+    }
+    const BSTR* text = arg.vt == VT_BSTR                ? &arg.bstrVal
+                       : arg.vt == (VT_BYREF | VT_BSTR) ? arg.pbstrVal
+                                                        : nullptr;
+    if (text == nullptr)
+    {
+        return std::nullopt;
+    }
+    const bool wide = type == VT_I4;
+    int64_t value = 0;
+    if (!WholeNumberFromText(BstrToWide(*text), true, wide ? INT32_MIN : INT16_MIN,
+                             wide ? INT32_MAX : INT16_MAX, &value))
+    {
+        return DISP_E_TYPEMISMATCH;
+    }
+    holder = wide ? Variant(static_cast<int32_t>(value)) : Variant(static_cast<int16_t>(value));
+    return S_OK;
+}
+
 // A value handed back into a caller's VARIANT through VT_BYREF | VT_VARIANT.
 struct WriteBack
 {
@@ -81,6 +110,15 @@ HRESULT CallMethod(const MethodInfo& method, void* object, VARIANTARG* args, uin
             if (param.type == VT_VARIANT)
             {
                 prepared[i] = arg;
+                continue;
+            }
+            if (const std::optional<HRESULT> refused = IntegerFromText(arg, param.type, holders[i]))
+            {
+                if (FAILED(*refused))
+                {
+                    return Mismatch(position, argErr);
+                }
+                prepared[i] = holders[i];
                 continue;
             }
             const HRESULT hr = VariantChangeType(&holders[i], &arg, 0, param.type);

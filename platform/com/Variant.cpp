@@ -793,6 +793,49 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src)
     return Store(dest, copy);
 }
 
+bool WholeNumberFromText(std::wstring_view text, bool allowSign, int64_t lowest, int64_t highest,
+                         int64_t* value)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (allowSign && !text.empty() && (text[0] == L'+' || text[0] == L'-'))
+    {
+        negative = text[0] == L'-';
+        i = 1;
+    }
+    if (i == text.size())
+    {
+        return false;
+    }
+    // Accumulated as a negative number, which reaches the lowest int64 too; past 19 digits it is out
+    // of every range anyway.
+    int64_t magnitude = 0;
+    for (; i < text.size(); ++i)
+    {
+        if (!IsDigit(text[i]))
+        {
+            return false;
+        }
+        const int digit = text[i] - L'0';
+        if (magnitude < (INT64_MIN + digit) / 10)
+        {
+            return false;
+        }
+        magnitude = magnitude * 10 - digit;
+    }
+    if (!negative && magnitude == INT64_MIN)
+    {
+        return false;
+    }
+    const int64_t read = negative ? magnitude : -magnitude;
+    if (read < lowest || read > highest)
+    {
+        return false;
+    }
+    *value = read;
+    return true;
+}
+
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, uint16_t /*flags*/, VARTYPE vt)
 {
     if (dest == nullptr || src == nullptr)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct IUnknown;
 struct IDispatch;
@@ -103,6 +104,13 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);
 // VT_R4, VT_R8, VT_BOOL, VT_DATE, VT_BSTR, and VT_DISPATCH / VT_UNKNOWN between themselves only.
 // Numbers are written and read in the "C" locale; `flags` is accepted and not used.
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, uint16_t flags, VARTYPE vt);
+
+// A whole number written as text, read strictly: decimal digits only, after one "+" or "-" when
+// `allowSign`, and within [lowest, highest]; no blank, fraction, exponent or other character. On
+// failure `value` is unchanged. Where an integer arrives as text (a dispatch argument, a list of
+// numbers), this is what reads it: VariantChangeType would round "1.5" and take " 3".
+bool WholeNumberFromText(std::wstring_view text, bool allowSign, int64_t lowest, int64_t highest,
+                         int64_t* value);
 
 // A VARIANT that clears itself. Copies are deep (VariantCopy); a copy that fails throws ComError.
 class Variant : public VARIANT

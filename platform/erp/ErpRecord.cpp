@@ -6,7 +6,9 @@
 #include "erp/ErpTime.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <variant>
 
 namespace
 {
@@ -157,6 +159,21 @@ ErpMembers ErpRecord::WritableMembers(const ErpEntity& entity)
     return members;
 }
 
+namespace
+{
+// A stored value that does not fit its column's kind (a text in a number column, a number beyond
+// 32 bits in an integer one) is answered as it is stored, so that the caller sees what the table
+// holds instead of a number made up for it.
+Variant Unfitting(const ErpValue& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value))
+    {
+        return ErpTextVariant(*text);
+    }
+    return Variant(ErpValueReal(value));
+}
+} // namespace
+
 Variant ErpRecord::Answer(const ErpColumn& column) const
 {
     const ErpRow& values = Values();
@@ -170,18 +187,39 @@ Variant ErpRecord::Answer(const ErpColumn& column) const
         }
         return ErpTextVariant(ErpValueText(value));
     case ErpKind::Int:
-        return Variant(static_cast<int32_t>(ErpValueInt(value)));
+        if (const auto* number = std::get_if<int64_t>(&value);
+            number != nullptr && *number >= INT32_MIN && *number <= INT32_MAX)
+        {
+            return Variant(static_cast<int32_t>(*number));
+        }
+        if (std::holds_alternative<std::monostate>(value))
+        {
+            return Variant(int32_t{0});
+        }
+        return Unfitting(value);
     case ErpKind::Real:
+        if (std::holds_alternative<std::string>(value))
+        {
+            return Unfitting(value);
+        }
         return Variant(ErpValueReal(value));
     case ErpKind::Hours:
     {
+        if (std::holds_alternative<std::string>(value))
+        {
+            return Unfitting(value);
+        }
         const double stored = ErpValueReal(value);
         const ErpColumn* unit = entity_.Find("tunt");
         const bool minutes = unit != nullptr && ErpValueInt(values[entity_.IndexOf("tunt")]) == 20;
         return Variant(minutes ? stored / 60.0 : stored);
     }
     case ErpKind::Date:
-        return ErpTextVariant(ErpTime::DayOf(ErpValueText(value)).value_or(""));
+    {
+        // No date is the empty text; a text that is no day is answered as it stands.
+        const std::string text = ErpValueText(value);
+        return ErpTextVariant(text.empty() ? text : ErpTime::DayOf(text).value_or(text));
+    }
     case ErpKind::DateTime:
     {
         // An empty or unreadable date-time is the absent one, 1970-01-01 00:00:00 UTC.

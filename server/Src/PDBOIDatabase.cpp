@@ -60,9 +60,11 @@ HCString KeyText(const PDNotification& prmNotification)
     {
         if (!text.empty())
             text += L", ";
-        HCString valueText;
-        VariantToString(valueText, value);
-        text += name + L"=" + valueText;
+        // A number (a sequence number) as its digits.
+        Variant valueText(value);
+        text +=
+            name + L"=" +
+            (SUCCEEDED(valueText.ChangeType(VT_BSTR)) ? HCString(BstrToWide(valueText.bstrVal)) : HCString());
     }
     return text;
 }
@@ -259,6 +261,7 @@ void PDBOIDatabase::RunPass()
     }
     PDBOIDispatch::Call(netListCriteriaP_.get(), 105, {PDBOIDispatch::ObjectArgument(periodP.get())});
 
+    rowPassedOver_ = false;
     GetAllNetLists(lastUpdate, current);
     HCPointerVector<PDNotification>& queue = GetNotificationPV();
     std::sort(queue.begin(), queue.end(), NotificationBefore);
@@ -270,6 +273,8 @@ void PDBOIDatabase::RunPass()
         }
         lockedTimer.LogElapsed(L"NetList database locked elapsed time", 2, true);
     }
+    if (rowPassedOver_)
+        return;
     std::lock_guard<std::mutex> lock(lastUpdateMutex_);
     lastUpdate_ = current;
 }
@@ -333,13 +338,15 @@ void PDBOIDatabase::GetReasonCodesXML(HCString& prmText)
     PDBOIDispatch::Call(managerP.get(), 118, {Variant(busComponent_.str())});
     const ComPtr<IDispatch> enumerationP =
         PDBOIDispatch::Object(managerP.get(), 101, {Variant(L""), Variant(L"zzz")});
+    PDLoadedKeys codes;
     PDBOIClass::ForEachElement(PDBOIDispatch::Required(enumerationP),
-                               [&prmText](IDispatch* prmRecordP)
+                               [&prmText, &codes](IDispatch* prmRecordP)
                                {
                                    // Only the hold reasons.
                                    if (PDBOIDispatch::Long(prmRecordP, 111) != 20)
                                        return;
                                    const HCString code = PDBOIDispatch::Text(prmRecordP, 116);
+                                   NoteReasonCode(codes, L"kvcom001", code);
                                    const HCString description = PDBOIDispatch::Text(prmRecordP, 121);
                                    prmText += HCString::Formatted(
                                        L"\t<ReasonCode Code=\"%s\" Description=\"%s\"/>\r\n",
@@ -378,6 +385,14 @@ long PDBOIDatabase::HoldKanban(PDProductionKanban* prmKanbanP, const HCString& p
     if (classP == nullptr)
         NoLoader();
     return classP->HoldKanban(prmKanbanP, prmReasonCode, prmHold);
+}
+
+void PDBOIDatabase::CheckRelease(const PDProductionKanban& prmKanban)
+{
+    auto* classP = ClassOf<PDBOIProductionKanban>(GetMetaP(), PD_CLASS_PRODUCTION_KANBAN);
+    if (classP == nullptr)
+        NoLoader();
+    classP->CheckRelease(prmKanban);
 }
 
 void PDBOIDatabase::CompleteKanban(PDProductionKanban* prmKanbanP, double prmQuantity)

@@ -2,6 +2,7 @@
 
 #include "PDErrorCode.h"
 #include "PDException.h"
+#include "PDFunctions.h"
 
 #include "com/Activation.h"
 #include "com/ErrorInfo.h"
@@ -43,7 +44,7 @@ Variant Converted(Variant prmValue, VARTYPE prmType)
     {
         const HRESULT hr = prmValue.ChangeType(prmType);
         if (FAILED(hr))
-            ThrowComError(DISP_E_TYPEMISMATCH);
+            ThrowComError(hr == DISP_E_OVERFLOW ? hr : DISP_E_TYPEMISMATCH);
     }
     return prmValue;
 }
@@ -101,20 +102,33 @@ Variant PDBOIDispatch::Invoke(IDispatch* prmObjectP, DISPID prmId, uint16_t prmF
     return result;
 }
 
+namespace
+{
+thread_local DISPID lastTypedRead = DISPID_UNKNOWN;
+} // namespace
+
 HCString PDBOIDispatch::Text(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags)
 {
+    lastTypedRead = prmId;
     const Variant value = Converted(Invoke(prmObjectP, prmId, prmFlags, {}), VT_BSTR);
     return HCString(BstrToWide(value.bstrVal));
 }
 
 int32_t PDBOIDispatch::Long(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags)
 {
+    lastTypedRead = prmId;
     return Converted(Invoke(prmObjectP, prmId, prmFlags, {}), VT_I4).lVal;
 }
 
 double PDBOIDispatch::Real(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags)
 {
-    return Converted(Invoke(prmObjectP, prmId, prmFlags, {}), VT_R8).dblVal;
+    lastTypedRead = prmId;
+    return RequirePlantReal(Converted(Invoke(prmObjectP, prmId, prmFlags, {}), VT_R8).dblVal);
+}
+
+DISPID PDBOIDispatch::LastTypedRead()
+{
+    return lastTypedRead;
 }
 
 ComPtr<IDispatch> PDBOIDispatch::ToObject(const VARIANT& prmValue)

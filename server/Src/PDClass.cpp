@@ -35,7 +35,7 @@ const wchar_t* const displayNames[PD_CLASS_COUNT] = {L"Item",
                                                      L"Kanban",
                                                      L"Schedule",
                                                      L"Completed Schedule",
-                                                     L""};
+                                                     L"Reason Code"};
 // The entities of the flat-file dump: the key of their settings and the file name without one.
 struct FlatFileEntity
 {

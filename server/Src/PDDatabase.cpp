@@ -693,6 +693,20 @@ void PDDatabase::ResetBeingScheduled(int32_t prmHandle)
         std::rethrow_exception(firstError);
 }
 
+void PDDatabase::NoteReasonCode(PDLoadedKeys& prmCodes, const HCString& prmTable, const HCString& prmCode)
+{
+    std::string key;
+    PDLoadedKeys::AppendPart(key, prmCode.ToUtf8());
+    if (!prmCodes.Note(key))
+        throw PDException(E_FAIL, HCString(L"Table ") + prmTable + L" repeats the key reco=" + prmCode);
+}
+
+void PDDatabase::CheckRelease(const PDProductionKanban& prmKanban)
+{
+    if (prmKanban.GetEffectivePDSchedule(false) == nullptr && prmKanban.HasQuantityLeft())
+        throw PDException(PD_E_QUANTITY_WITHOUT_SCHEDULE, prmKanban.GetKeyText());
+}
+
 void PDDatabase::CompletedQuantity(PDSchedule*, double, int32_t, double&)
 {
     throw PDException(E_NOTIMPL, theCompletionOnlyText);

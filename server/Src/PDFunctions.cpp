@@ -4,9 +4,11 @@
 
 #include "halcyn/HCClock.h"
 
+#include "com/ComError.h"
 #include "com/OleDate.h"
 
 #include <atomic>
+#include <cmath>
 
 #define PD_SOURCE L"Src/PDFunctions"
 
@@ -74,6 +76,30 @@ bool TextToDate(const HCString& prmText, HCDateEx& prmDate)
     return true;
 }
 
+bool TextToInteger(const HCString& prmText, bool prmSigned, int32_t& prmValue)
+{
+    int64_t value = 0;
+    if (!WholeNumberFromText(prmText.str(), prmSigned, prmSigned ? INT32_MIN : 0, INT32_MAX, &value))
+        return false;
+    prmValue = static_cast<int32_t>(value);
+    return true;
+}
+
+bool IsPlantReal(double prmValue)
+{
+    return std::isfinite(prmValue) && std::fabs(prmValue) <= PD_LARGEST_PLANT_REAL;
+}
+
+double RequirePlantReal(double prmValue)
+{
+    if (!IsPlantReal(prmValue))
+        throw ComError(DISP_E_OVERFLOW,
+                       HCString::Formatted(L"%g lies beyond %.0f, the largest real of a plant", prmValue,
+                                           PD_LARGEST_PLANT_REAL)
+                           .str());
+    return prmValue;
+}
+
 bool VariantToDate(const VARIANT& prmValue, HCDateEx& prmDate, bool prmOpenEnd)
 {
     switch (prmValue.vt)
@@ -100,16 +126,12 @@ bool VariantToDateTime(const VARIANT& prmValue, HCDateTimeEx& prmDateTime)
 {
     // A defined value whatever the type, never a stale one from the caller.
     prmDateTime = HCDateTimeEx::null;
+    // A date or text that holds no time (NaN, an infinity, a day the model cannot hold, a text that
+    // is no date-time) is refused: taken as the null stamp it would pass every stale check.
     if (prmValue.vt == VT_DATE || prmValue.vt == (VT_DATE | VT_BYREF))
-    {
-        prmDateTime.FromVariant(prmValue, HCTimeZone::GetUTC());
-        return true;
-    }
+        return prmDateTime.FromVariant(prmValue, HCTimeZone::GetUTC());
     if (prmValue.vt == VT_BSTR)
-    {
-        prmDateTime.FromString(HCString(BstrToWide(prmValue.bstrVal)), HCTimeZone::GetLocal());
-        return true;
-    }
+        return prmDateTime.FromString(HCString(BstrToWide(prmValue.bstrVal)), HCTimeZone::GetLocal());
     PD_ASSERT_FAILED();
     return true;
 }

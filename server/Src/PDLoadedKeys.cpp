@@ -48,6 +48,14 @@ bool PDLoadedKeys::Note(std::string_view prmKey)
     return true;
 }
 
+void PDLoadedKeys::AppendPart(std::string& prmKey, std::string_view prmPart)
+{
+    while (!prmPart.empty() && prmPart.back() == ' ')
+        prmPart.remove_suffix(1);
+    for (const char c : prmPart)
+        prmKey += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 void PDLoadedKeys::Clear()
 {
     std::string().swap(text_);

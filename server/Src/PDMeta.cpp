@@ -27,6 +27,18 @@ PDClass* PDMeta::GetClassP(int32_t prmClsId) const
 
 void PDMeta::LoadAll()
 {
+    // The keys of the tables are kept for this load only.
+    struct KeysOfTheLoad
+    {
+        PDDatabase* databaseP;
+        explicit KeysOfTheLoad(PDDatabase* prmDatabaseP) : databaseP(prmDatabaseP) { Forget(); }
+        ~KeysOfTheLoad() { Forget(); }
+        void Forget()
+        {
+            if (databaseP != nullptr)
+                databaseP->ForgetLoadedKeys();
+        }
+    } keysOfTheLoad(databaseP_);
     for (PDClass* classP : classPV_)
     {
         if (classP == nullptr)

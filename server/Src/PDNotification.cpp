@@ -4,13 +4,6 @@ void PDNotification::SetField(FieldMap& prmMap, const HCString& prmName, const V
 {
     if (prmMap.find(prmName) != prmMap.end())
         return;
-    if (prmValue.vt == VT_BSTR)
-    {
-        HCString text(BstrToWide(prmValue.bstrVal));
-        text.RTrim();
-        prmMap.emplace(prmName, Variant(text.str()));
-        return;
-    }
     prmMap.emplace(prmName, Variant(prmValue));
 }
 

@@ -123,12 +123,6 @@ void PDOLEDBDatabase::Load()
         LogAssertion(L"metaP_ != NULL", L"Src/PDOLEDBDatabase", 200);
     else if (metaP->GetClassPV().size() == 0)
         LogAssertion(L"metaP_->GetClassPV().size() > 0", L"Src/PDOLEDBDatabase", 201);
-    loadedKeys_.clear();
-    struct KeysGo
-    {
-        std::map<std::wstring, PDLoadedKeys>& keys;
-        ~KeysGo() { keys.clear(); }
-    } keysGo{loadedKeys_};
     if (metaP != nullptr)
         metaP->LoadAll();
     ResolveAllObjects();
@@ -148,11 +142,13 @@ void PDOLEDBDatabase::GetReasonCodesXML(HCString& prmText)
     const HCString columns = GetSetting(GetMetaP(), L"OLEDBFields", L"ReasonCode", L"xxx");
     std::shared_ptr<ADODB::Recordset> recordsetP =
         OpenRecordset(HCString(L"SELECT ") + columns + L" FROM " + table);
+    PDLoadedKeys codes;
     PDCOLEClass::ForEachRow(
         *recordsetP,
-        [&prmText](ADODB::Fields& prmFields)
+        [&prmText, &codes, &table](ADODB::Fields& prmFields)
         {
             const HCString code = PDCOLEClass::ToText(prmFields.Item(L"reco").Value());
+            NoteReasonCode(codes, table, code);
             const HCString description = PDCOLEClass::ToText(prmFields.Item(L"dsca").Value());
             prmText += HCString::Formatted(L"\t<ReasonCode Code=\"%s\" Description=\"%s\"/>\r\n",
                                            XMLEscape(code).c_str(), XMLEscape(description).c_str());

@@ -105,7 +105,7 @@ PDSchedule* PDProductionKanban::GetEffectivePDSchedule(const bool& prmThrow) con
 {
     // The open schedule first: nearly every kanban has one, and then its list is read only once.
     PDSchedule* openP = PDRelation::FindActive(schedulePV_, IsOpenSchedule);
-    if (openP == nullptr && !onHold_ && !IsBelowPrecision(GetRemainingQty()) &&
+    if (openP == nullptr && !onHold_ && HasQuantityLeft() &&
         PDRelation::FindActive(schedulePV_, AnySchedule) == nullptr)
     {
         if (prmThrow)
@@ -117,6 +117,11 @@ PDSchedule* PDProductionKanban::GetEffectivePDSchedule(const bool& prmThrow) con
                 2);
     }
     return openP;
+}
+
+bool PDProductionKanban::HasQuantityLeft() const
+{
+    return !IsBelowPrecision(GetRemainingQty());
 }
 
 bool PDProductionKanban::IsSchedulable(const PDSchedule* prmScheduleP) const

@@ -6,6 +6,7 @@
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
+#include "PDFunctions.h"
 #include "PDLog.h"
 #include "PDMeta.h"
 #include "PDObjectHolder.h"
@@ -79,7 +80,12 @@ bool PDSchedulerAssistantThread::ParseKanbanLists(const HCString& prmKanbanIds, 
         return false;
     prmIdList = SplitList(prmKanbanIds);
     for (const HCString& item : SplitList(prmSeqNos))
-        prmSeqNoList.push_back(static_cast<uint32_t>(std::wcstoul(item.c_str(), nullptr, 10)));
+    {
+        int32_t seqNo = 0;
+        if (!TextToInteger(item, false, seqNo))
+            return false;
+        prmSeqNoList.push_back(static_cast<uint32_t>(seqNo));
+    }
     return prmIdList.size() == prmSeqNoList.size();
 }
 

@@ -13,6 +13,7 @@
 #include "halcyn/HCDateTimeEx.h"
 #include "halcyn/HCString.h"
 
+#include <atomic>
 #include <mutex>
 
 class PDNotification;
@@ -44,6 +45,8 @@ public:
     void CreateClasses() override;
     void ApplyNetList() override;
     long HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold) override;
+    // A held kanban's schedule is the ERP's: the production-kanban loader asks for it.
+    void CheckRelease(const PDProductionKanban& prmKanban) override;
     // The remarks of type 20 (hold reasons) as "ReasonCode" lines, escaped and trimmed.
     void GetReasonCodesXML(HCString& prmText) override;
     void GetSuppliersXML(HCString& prmText) override;
@@ -69,6 +72,9 @@ public:
 
     // The ERP time up to which the change list is applied; null before Load.
     HCDateTimeEx GetLastUpdate() const;
+    // A change row of this pass held bad plant data and was passed over: the pass applies the rest
+    // but keeps the period it read, so that the next pass reads the row again.
+    void NoteRowPassedOver() { rowPassedOver_ = true; }
     // Notifications in the order they are applied: unrecognised first, then deletes from class 16
     // down to 0, then inserts and updates from class 0 up.
     static bool NotificationBefore(const PDNotification* prmAP, const PDNotification* prmBP);
@@ -83,4 +89,5 @@ private:
     HCString busComponent_;
     mutable std::mutex lastUpdateMutex_;
     HCDateTimeEx lastUpdate_;
+    std::atomic<bool> rowPassedOver_{false};
 };

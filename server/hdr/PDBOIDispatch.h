@@ -35,10 +35,14 @@ public:
     }
 
     // Typed reads without arguments, by method or (prmFlags) by property get. A value that does not
-    // convert is DISP_E_TYPEMISMATCH.
+    // convert is DISP_E_TYPEMISMATCH (DISP_E_OVERFLOW for an integer beyond 32 bits); a real that is
+    // no plant real (RequirePlantReal) is DISP_E_OVERFLOW.
     static HCString Text(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags = DISPATCH_METHOD);
     static int32_t Long(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags = DISPATCH_METHOD);
     static double Real(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags = DISPATCH_METHOD);
+    // The member the calling thread read last with one of the three: where a failed read was made,
+    // so that a loader can name the column of bad plant data. DISPID_UNKNOWN before any.
+    static DISPID LastTypedRead();
     // An object, or none for an empty answer (or an object without a dispatch interface).
     static ComPtr<IDispatch> Object(IDispatch* prmObjectP, DISPID prmId,
                                     const std::vector<Variant>& prmArgs = {},

@@ -8,6 +8,7 @@
 // in its destructor: the refresh thread must not run a pass on a half-destroyed database.
 #include "PDException.h"
 #include "PDIterator.h"
+#include "PDLoadedKeys.h"
 
 #include "halcyn/HCCriticalSection.h"
 #include "halcyn/HCDateEx.h"
@@ -63,6 +64,11 @@ public:
     // One refresh pass: the body of the refresh thread.
     virtual void ApplyNetList() = 0;
     virtual long HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold) = 0;
+    // Before a kanban is released from hold, with nothing written yet: off hold it stands on a board
+    // only through its open schedule, so one with quantity left that would have none is refused
+    // (0x800C0124, its key text). Here the model's schedules tell; a back end whose model drops the
+    // schedule of a held kanban asks where it keeps it.
+    virtual void CheckRelease(const PDProductionKanban& prmKanban);
     virtual void GetReasonCodesXML(HCString& prmText) = 0;
     // Appends one "Supplier" line (Code, Description, both escaped) per supplier the back end keeps
     // a map of, in ascending code. A back end without such a map appends nothing.
@@ -123,6 +129,15 @@ public:
     void DumpFlatFiles();
     // The number of objects in the class's table, removed ones included.
     long GetObjectCount(int32_t prmClsId) const;
+    // The keys of the rows or records a load has taken from a table, while the load runs
+    // (PDMeta::LoadAll forgets them before and after): a repeated one is bad plant data. The
+    // loaders of one table share them (both cell-type loaders read the cells' table).
+    PDLoadedKeys& GetLoadedKeys(const HCString& prmTable) { return loadedKeys_[prmTable.str()]; }
+    void ForgetLoadedKeys() { loadedKeys_.clear(); }
+    // A reason code of the list the back ends read for the reason-code document, as the keys of a
+    // load are noted: one the list had before ends it (E_FAIL "Table kvcom001 repeats the key
+    // reco=MAT"), rather than stand twice in the document.
+    static void NoteReasonCode(PDLoadedKeys& prmCodes, const HCString& prmTable, const HCString& prmCode);
 
     // ---- Finders: the object, or none. Removed objects are never returned.
     PDItem* FindItem(const HCString& prmCode);
@@ -285,6 +300,7 @@ private:
     std::unique_ptr<PDIterator<PDKanban>> kanbanBoardIndexP_;
 
     std::vector<HCPointerVector<PDObj>> objectTables_;
+    std::map<std::wstring, PDLoadedKeys> loadedKeys_;
     std::unique_ptr<PDMeta> metaP_;
     HCPointerVector<PDNotification> notificationPV_;
 

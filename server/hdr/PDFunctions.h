@@ -32,7 +32,12 @@ bool VariantTimeToDate(HCDateEx& prmDate, DATE prmVariantTime);
 bool VariantToDate(const VARIANT& prmValue, HCDateEx& prmDate, bool prmOpenEnd);
 // A text as a date; false, the date unchanged, when it does not read as one.
 bool TextToDate(const HCString& prmText, HCDateEx& prmDate);
-// Always true: a time stamp is never refused. A type it does not take leaves the null date-time.
+// A 32-bit integer given as text, read whole (WholeNumberFromText): digits only, a sign only when
+// prmSigned (else the number is 0 or more); false, the value unchanged, for anything else.
+bool TextToInteger(const HCString& prmText, bool prmSigned, int32_t& prmValue);
+// VT_DATE (also by reference) as UTC, a text as local time; false for one that holds no time (not
+// finite, outside the years the model holds, a text that is no date-time). A type it does not take
+// is a failed check and leaves the null date-time, which is no refusal.
 bool VariantToDateTime(const VARIANT& prmValue, HCDateTimeEx& prmDateTime);
 void VariantToString(HCString& prmText, const VARIANT& prmValue);
 
@@ -41,6 +46,15 @@ void DateToString(const HCDateEx& prmDate, HCString& prmText, const HCString& pr
 void DateTimeToString(const HCDateTimeEx& prmDateTime, HCString& prmText, bool prmDateOnly);
 // 1970/01/01 00:00:00 UTC, which stands for an absent date-time.
 void GetEpochDateTime(HCDateTimeEx& prmDateTime);
+
+// The largest magnitude a real of the plant (a quantity, a duration, a rate, a place on a flow
+// line) may have: what the tables' integer quantities hold. Beyond it, or not finite, a value is
+// bad plant data, whichever back end reads it; the model's arithmetic and its documents would
+// carry it on as a number of hundreds of digits.
+constexpr double PD_LARGEST_PLANT_REAL = 2147483647.0;
+bool IsPlantReal(double prmValue);
+// The real, or the COM error DISP_E_OVERFLOW naming it when it is no plant real.
+double RequirePlantReal(double prmValue);
 
 void ConvertToMinutes(HCDouble& prmMinutes, const HCDouble& prmValue, int prmUnit);
 // The factor of the capacity arithmetic: 1 for minutes, 60 for any other unit (taken as hours).

@@ -12,6 +12,9 @@ class PDLoadedKeys
 public:
     // False when the key was noted before.
     bool Note(std::string_view prmKey);
+    // One part of a key (UTF-8) as the model's look-ups tell codes apart: letters in any case and
+    // blanks at the end do not make another key, so "MAT", "mat" and "MAT " are one.
+    static void AppendPart(std::string& prmKey, std::string_view prmPart);
     void Clear();
 
 private:

@@ -32,8 +32,9 @@ public:
     int32_t GetAction() const { return action_; }
     void SetAction(int32_t prmAction) { action_ = prmAction; }
 
-    // A copy of the value under the name; a text loses its trailing blanks. A name already set
-    // keeps its first value.
+    // A copy of the value under the name, a text as the back end gave it: the load keeps its texts
+    // so, and a code cut of its trailing blanks here ("ITEM-C " as "ITEM-C") would find no object
+    // the load made. A name already set keeps its first value.
     void SetKeyField(const HCString& prmName, const VARIANT& prmValue);
     void SetValueField(const HCString& prmName, const VARIANT& prmValue);
     // True when the change carries a value (of any type but VT_EMPTY) under the name. Asking never

@@ -3,7 +3,6 @@
 // It keeps no change list, starts no refresh thread and writes nothing back; its only later SQL
 // work is the reason-code list, read afresh on every request.
 #include "PDDatabase.h"
-#include "PDLoadedKeys.h"
 
 #include "com/ComError.h"
 #include "halcyn/HCString.h"
@@ -53,13 +52,7 @@ public:
     // "Error Description:...\nError Message:...\n", the tail of every failure text of this back end.
     static HCString DescribeComError(const ComError& prmError);
 
-    // The keys of the rows a load has taken from a table, while the load runs. The loaders of one
-    // table share them (both cell-type loaders read the cells' table).
-    PDLoadedKeys& GetLoadedKeys(const HCString& prmTable) { return loadedKeys_[prmTable.str()]; }
-
 private:
     std::shared_ptr<ADODB::Connection> connectionP_;
     HCString connectionString_;
-    // The keys of the rows loaded so far, by table; only while a load runs.
-    std::map<std::wstring, PDLoadedKeys> loadedKeys_;
 };

@@ -57,6 +57,8 @@ public:
     bool IsCompletionBooked() const { return completionBooked_; }
     bool SetCompletionBooked(bool prmBooked) { return Assign(completionBooked_, prmBooked); }
     bool IsNotCompleted() const { return GetStatus() != PD_KANBAN_COMPLETED; }
+    // Its quantity less its completed quantity reaches the core library's precision.
+    bool HasQuantityLeft() const;
 
     HCPointerVector<PDSchedule>& GetSchedulePV() { return schedulePV_; }
     const HCPointerVector<PDSchedule>& GetSchedulePV() const { return schedulePV_; }

@@ -292,7 +292,7 @@ TEST(PDDatabase, LoadLogsOneTimedLinePerClass)
     EXPECT_NE(text.find(stamp + L"Loading Calendar          ,         12 records  Elapsed Time: 0 seconds\n"),
               std::wstring::npos)
         << text;
-    // Every class in id order, the reason codes under their empty name last.
+    // Every class in id order, each under its name: a log reader tells them apart.
     size_t at = 0;
     for (int32_t clsId = 0; clsId < PD_CLASS_COUNT; ++clsId)
     {
@@ -303,7 +303,9 @@ TEST(PDDatabase, LoadLogsOneTimedLinePerClass)
         at = next + 1;
     }
     EXPECT_EQ(PDClass::GetDisplayName(PD_CLASS_LINE_BALANCE_INFO), std::wstring(L"Line Balance Info"));
-    EXPECT_EQ(PDClass::GetDisplayName(PD_CLASS_REASON_CODE), std::wstring());
+    for (int32_t clsId = 0; clsId < PD_CLASS_COUNT; ++clsId)
+        EXPECT_NE(PDClass::GetDisplayName(clsId), std::wstring()) << clsId;
+    EXPECT_NE(text.find(L"Loading Reason Code       ,"), std::wstring::npos) << text;
 }
 
 TEST(PDDatabase, LoaderFailureEndsTheLoad)

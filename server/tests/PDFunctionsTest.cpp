@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 VARIANT Date(DATE prmValue)
@@ -96,10 +98,19 @@ TEST(PDFunctions, VariantToDateTime)
     t = HCDateTimeEx::Now();
     EXPECT_TRUE(VariantToDateTime(number, t));
     EXPECT_TRUE(t.IsNull());
+    // A date or text that holds no time is refused: taken as the null stamp it would pass every
+    // stale check.
     Variant garbage = Text(L"yesterday");
     t = HCDateTimeEx::Now();
-    EXPECT_TRUE(VariantToDateTime(garbage, t));
+    EXPECT_FALSE(VariantToDateTime(garbage, t));
     EXPECT_TRUE(t.IsNull());
+    for (const double value : {std::nan(""), HUGE_VAL, -HUGE_VAL, -1e308, 1e308, -657435.0, 2958466.0})
+    {
+        EXPECT_FALSE(VariantToDateTime(Date(value), t)) << value;
+    }
+    // The first and last days an automation date holds are stamps.
+    EXPECT_TRUE(VariantToDateTime(Date(-657434.0), t));
+    EXPECT_TRUE(VariantToDateTime(Date(2958465.0), t));
 }
 
 TEST(PDFunctions, VariantToString)

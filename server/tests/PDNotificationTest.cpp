@@ -23,7 +23,7 @@ TEST(PDNotification, ActionFromCode)
     EXPECT_EQ(fresh.GetAction(), PD_NOTIFY_UNKNOWN);
 }
 
-TEST(PDNotification, FieldsKeepTheirFirstValueAndLoseTrailingBlanks)
+TEST(PDNotification, FieldsKeepTheirFirstValueAndTheirBlanks)
 {
     PDNotification notification(PD_CLASS_ITEM, PD_NOTIFY_UPDATE);
     notification.SetKeyField(L"item", Variant(L"A12   "));
@@ -32,10 +32,10 @@ TEST(PDNotification, FieldsKeepTheirFirstValueAndLoseTrailingBlanks)
     notification.SetValueField(L"dsca", Variant(L"  Bolt  "));
     const auto& keys = notification.GetKeyFields();
     ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(BstrToWide(keys.at(L"item").bstrVal), L"A12");
+    EXPECT_EQ(BstrToWide(keys.at(L"item").bstrVal), L"A12   ");
     EXPECT_EQ(keys.at(L"seqn").Type(), VT_I4);
     EXPECT_EQ(keys.at(L"seqn").lVal, 7);
-    EXPECT_EQ(BstrToWide(notification.GetValueFields().at(L"dsca").bstrVal), L"  Bolt");
+    EXPECT_EQ(BstrToWide(notification.GetValueFields().at(L"dsca").bstrVal), L"  Bolt  ");
 }
 
 TEST(PDNotification, AskingForAValueAddsNothing)

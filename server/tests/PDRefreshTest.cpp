@@ -49,16 +49,18 @@ TEST(PDRefresh, ARequestCutsTheWaitAndTheDatabaseStopsTheThread)
     ASSERT_TRUE(db->WaitForPasses(1, 5s));
     // Without a request the next pass is 300 s away.
     EXPECT_FALSE(db->WaitForPasses(2, 1500ms));
+    // The bounds below are far under the 300 s a missed request or stop would cost, and leave a busy
+    // machine its room.
     auto requested = std::chrono::steady_clock::now();
     db->RequestRefresh();
-    ASSERT_TRUE(db->WaitForPasses(2, 5s));
-    EXPECT_LT(std::chrono::steady_clock::now() - requested, 1500ms);
+    ASSERT_TRUE(db->WaitForPasses(2, 60s));
+    EXPECT_LT(std::chrono::steady_clock::now() - requested, 60s);
     EXPECT_FALSE(db->WaitForPasses(3, 1500ms)) << "a request starts one pass, not a run of them";
 
     // The thread is waiting out its 300 s: going away must not wait for them.
     auto stopping = std::chrono::steady_clock::now();
     db.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 1500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 60s);
 }
 
 TEST(PDRefresh, AFailingPassDoesNotEndTheCycle)

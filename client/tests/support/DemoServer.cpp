@@ -21,7 +21,9 @@ DemoServer::DemoServer() : root_(std::make_unique<TempFolder>())
     std::filesystem::create_directories(Work());
     setenv("PLANDECK_HOME", Home().c_str(), 1);
     setenv("OSTREL_PORT", std::to_string(FreePort()).c_str(), 1);
-    setenv("OSTREL_IDLE_MS", "300", 1);
+    // The client that starts the server must create its class within the idle time, on a busy
+    // machine too.
+    setenv("OSTREL_IDLE_MS", "5000", 1);
     setenv("OSTREL_PAUSE_MS", "50", 1);
     std::filesystem::current_path(Work());
     CreateDemoDatabase(Work() + "/demo.db");

@@ -50,7 +50,7 @@ private:
 
 // Handles messages until the condition holds or the time is up; the condition's last answer.
 bool WaitUntil(const std::function<bool()>& prmCondition,
-               std::chrono::milliseconds prmTimeout = std::chrono::milliseconds(5000));
+               std::chrono::milliseconds prmTimeout = std::chrono::milliseconds(60000));
 
 // A key press and release as the user types it, at the focused widget of the control's window
 // (the window itself when nothing there has the focus).

@@ -88,6 +88,18 @@ TEST_F(DispatchTest, ArgumentFaultsAreReportedBeforeTheMethodRuns)
                    &argErr),
               DISP_E_TYPEMISMATCH);
     EXPECT_EQ(argErr, 2u);
+    // A text for an integer is read whole: the automation rules would round "1.5" and pass over
+    // the blank of " 0".
+    for (const wchar_t* text : {L"1.5", L" 0", L"0 ", L"0x", L"", L"2147483648", L"--1"})
+    {
+        argErr = 99;
+        Variant number(text);
+        EXPECT_EQ(Call(5, DISPATCH_METHOD, {number, RefTo(VT_I4, &out), RefTo(VT_I4, &out)}, nullptr, nullptr,
+                       &argErr),
+                  DISP_E_TYPEMISMATCH)
+            << WideToUtf8(text);
+        EXPECT_EQ(argErr, 2u);
+    }
     Variant byValue(int32_t{1});
     EXPECT_EQ(Call(5, DISPATCH_METHOD, {byValue, byValue, RefTo(VT_I4, &out)}, nullptr, nullptr, &argErr),
               DISP_E_TYPEMISMATCH)

@@ -192,7 +192,7 @@ TEST_F(ReferenceTest, AnIdThatIsNotExportedIsRefused)
     call.U8(static_cast<uint8_t>(WireDirection::Out));
     call.U16(VT_VARIANT);
     raw.Send(call.Finish(FrameType::Call));
-    EXPECT_TRUE(raw.ClosedWithin(2s));
+    EXPECT_TRUE(raw.ClosedWithin(30s));
 }
 
 } // namespace

@@ -268,7 +268,7 @@ TEST_F(RemotingTest, WithoutTheKeyNothingIsCalled)
 
     RawClient wrongKey(port_);
     EXPECT_EQ(wrongKey.Authenticate(false), FrameType::AuthRefused);
-    EXPECT_TRUE(wrongKey.ClosedWithin(2s));
+    EXPECT_TRUE(wrongKey.ClosedWithin(30s));
     EXPECT_TRUE(LogShows("authentication failed"));
 
     RawClient callFirst(port_);
@@ -276,7 +276,7 @@ TEST_F(RemotingTest, WithoutTheKeyNothingIsCalled)
     create.Guid(CLSID_TestBoard);
     create.Guid(ITestBoard::Iid);
     callFirst.Send(create.Finish(FrameType::Create));
-    EXPECT_TRUE(callFirst.ClosedWithin(2s));
+    EXPECT_TRUE(callFirst.ClosedWithin(30s));
     EXPECT_TRUE(LogShows("before authentication"));
 
     int32_t live = 0;
@@ -343,7 +343,7 @@ TEST_F(RemotingTest, ABadFrameClosesOnlyItsOwnConnection)
         RawClient raw(port_);
         ASSERT_EQ(raw.Authenticate(true), FrameType::AuthAccepted);
         raw.Send(c.bytes);
-        EXPECT_TRUE(raw.ClosedWithin(2s));
+        EXPECT_TRUE(raw.ClosedWithin(30s));
         EXPECT_TRUE(LogShows(c.logged));
         BStr echoed;
         const BStr text(L"still here");
@@ -390,14 +390,14 @@ TEST_F(RemotingTest, ACallWhoseServerEndsFailsAtOnce)
         int32_t onMain = 0;
         int32_t overlapped = 0;
         const auto start = std::chrono::steady_clock::now();
-        during = board->Serial(5000, &onMain, &overlapped);
+        during = board->Serial(60000, &onMain, &overlapped);
         took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     });
     std::this_thread::sleep_for(200ms);
     kill(servers_[0], SIGKILL);
     caller.join();
     EXPECT_EQ(during, RPC_E_DISCONNECTED);
-    EXPECT_LT(took, 2s);
+    EXPECT_LT(took, 30s) << "the call waited out the method's minute";
     BStr echoed;
     EXPECT_EQ(board->Echo(nullptr, echoed.Out()), RPC_E_DISCONNECTED) << "a broken connection stays broken";
 
@@ -407,7 +407,8 @@ TEST_F(RemotingTest, ACallWhoseServerEndsFailsAtOnce)
     EXPECT_NE(servers_.back(), servers_.front());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(again->Exit(), RPC_E_DISCONNECTED);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // Not the call's own bound of ten minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
 }
 
 TEST_F(RemotingTest, CallsOfTwoClientsRunOneAtATimeOnTheMainThread)

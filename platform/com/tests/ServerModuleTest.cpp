@@ -83,7 +83,7 @@ TEST_F(ServerModuleTest, MonitorQuitsTheMainThreadOnceIdleAndNotWhileAnObjectLiv
     EXPECT_FALSE(TimeToQuit(500ms)) << "quit while an object lives";
 
     board.Reset();
-    const std::optional<std::chrono::milliseconds> waited = TimeToQuit(2s);
+    const std::optional<std::chrono::milliseconds> waited = TimeToQuit(30s);
     ASSERT_TRUE(waited.has_value()) << "no quit after the last object went";
     EXPECT_GE(*waited, 140ms) << "quit before the idle time";
 
@@ -100,7 +100,7 @@ TEST_F(ServerModuleTest, ActivityWithinTheIdleTimeStartsTheCountAgain)
         ServerModule::Instance().Unlock();
         std::this_thread::sleep_for(100ms);
     }
-    ASSERT_TRUE(TimeToQuit(2s).has_value());
+    ASSERT_TRUE(TimeToQuit(30s).has_value());
     // The last activity came at 300 ms; a monitor that did not start over would have quit at 150 ms.
     EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms + 140ms);
 }

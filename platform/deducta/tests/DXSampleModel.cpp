@@ -14,6 +14,7 @@
 #include "halcyn/HCException.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -256,7 +257,12 @@ public:
     }
 };
 
-// Wait(+Milliseconds, -Out): sleeps, then binds Out to "done".
+std::mutex waitMutex;
+std::condition_variable waitReleased;
+bool waitsReleased = false;
+
+// Wait(+Milliseconds, -Out): sleeps (a negative time: until ReleaseSampleWaits), then binds Out to
+// "done".
 class SampleWait : public DXBindAndWait
 {
 public:
@@ -265,8 +271,14 @@ public:
     {
         if (!CheckInputs(prmStateP, 1))
             return false;
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(GetArgPFromAPS(prmStateP, 0)->GetValP()->GetInteger()));
+        const int64_t millis = GetArgPFromAPS(prmStateP, 0)->GetValP()->GetInteger();
+        if (millis < 0)
+        {
+            std::unique_lock<std::mutex> lock(waitMutex);
+            waitReleased.wait_for(lock, std::chrono::minutes(1), [] { return waitsReleased; });
+        }
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(millis));
         DXSimpleArg source(L"toBind", DXValue::STRINGI, HCString(), false, true);
         DXValue value;
         value.SetString(L"done");
@@ -361,6 +373,15 @@ void RegisterOnce()
         });
 }
 } // namespace
+
+void ReleaseSampleWaits()
+{
+    {
+        const std::lock_guard<std::mutex> lock(waitMutex);
+        waitsReleased = true;
+    }
+    waitReleased.notify_all();
+}
 
 void RegisterSampleModel()
 {

@@ -123,3 +123,7 @@ std::vector<SampleUse> SampleUses();
 
 // How often each echo function and Bump ran.
 extern std::atomic<int> sampleCalls;
+
+// Wait with a negative time waits until the test releases it (at most a minute, so that a fault
+// cannot hang a test): a blocked predicate whose end the test controls, not a clock.
+void ReleaseSampleWaits();

@@ -1,4 +1,5 @@
 // Goals on many threads at once, one of them blocked in a predicate: nobody waits for it.
+#include "DXSampleModel.h"
 #include "DXTestSupport.h"
 
 #include <chrono>
@@ -30,7 +31,7 @@ TEST(DXThreads, EightThreadsResolveWithoutWaitingForABlockedOne)
                     stackLimit = RunGoal(transaction, parserP, L"current_prolog_flag(stack_limit, L)", {L"L"})
                                      .outputs.at(0);
                 if (t == 0)
-                    results[t] = RunGoal(transaction, parserP, L"waited(1000, Out)", {L"Out"}).outputs.at(0);
+                    results[t] = RunGoal(transaction, parserP, L"waited(-1, Out)", {L"Out"}).outputs.at(0);
                 else
                     for (int i = 0; i < 40; ++i)
                     {
@@ -46,16 +47,18 @@ TEST(DXThreads, EightThreadsResolveWithoutWaitingForABlockedOne)
                     }
                 took[t] = Clock::now() - start;
             });
-    for (std::thread& thread : pool)
-        thread.join();
+    // The blocked goal ends only when the others have: none of them waited for it, on a machine of
+    // any speed.
+    for (int t = 1; t < threads; ++t)
+        pool[t].join();
+    const Clock::duration othersTook = Clock::now() - start;
+    ReleaseSampleWaits();
+    pool[0].join();
     EXPECT_EQ(results[0], L"done");
     EXPECT_EQ(stackLimit, L"67108864") << "an attached engine's stack is bounded";
-    EXPECT_GE(took[0], std::chrono::milliseconds(1000));
+    EXPECT_GE(took[0], othersTook);
     for (int t = 1; t < threads; ++t)
-    {
         EXPECT_EQ(results[t], HCString::Formatted(L"%d", t * 100 + 39));
-        EXPECT_LT(took[t], std::chrono::milliseconds(900))
-            << "thread " << t << " waited for the blocked goal";
-    }
+    EXPECT_LT(othersTook, std::chrono::seconds(50)) << "the others waited out the blocked goal's minute";
 }
 } // namespace

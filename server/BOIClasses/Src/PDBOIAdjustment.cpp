@@ -55,10 +55,14 @@ const PDBOIClass::NetListPlan* PDBOIAdjustment::GetNetListPlan() const
                                   115,
                                   {TextRange(L"cell", 9), DateRange(L"date")},
                                   {{L"cell", 113, ColumnType::Text, DISPATCH_PROPERTYGET},
-                                   {L"date", 101, ColumnType::Text, DISPATCH_PROPERTYGET}},
+                                   {L"date", 101, ColumnType::Date, DISPATCH_PROPERTYGET}},
                                   {{L"adty", 125, ColumnType::Long},
                                    {L"dutn", 124, ColumnType::Real},
-                                   {L"tunt", 117, ColumnType::Long}}};
+                                   {L"tunt", 117, ColumnType::Long}},
+                                  {},
+                                  false,
+                                  // A loaded record answers its key by method.
+                                  {{L"cell", 132}, {L"date", 114, ColumnType::Date}}};
     return &plan;
 }
 

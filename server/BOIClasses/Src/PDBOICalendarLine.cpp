@@ -54,7 +54,7 @@ const PDBOIClass::NetListPlan* PDBOICalendarLine::GetNetListPlan() const
                                   121,
                                   110,
                                   {TextRange(L"ccal", 4), DateRange(L"date")},
-                                  {{L"ccal", 115}, {L"date", 118}},
+                                  {{L"ccal", 115}, {L"date", 118, ColumnType::Date}},
                                   {{L"whrs", 147, ColumnType::Real}}};
     return &plan;
 }

@@ -47,14 +47,16 @@ void PDBOICellAssignment::LoadRecord(IDispatch* prmRecordP)
 
 const PDBOIClass::NetListPlan* PDBOICellAssignment::GetNetListPlan() const
 {
-    static const NetListPlan plan{
-        L"kvpcd004",
-        132,
-        120,
-        140,
-        {TextRange(L"cell", 9), TextRange(L"item", 47), NumberRange(L"seqn")},
-        {{L"cell", 139}, {L"item", 119}, {L"seqn", 111, ColumnType::Long}},
-        {{L"efdt", 124}, {L"exdt", 121}, {L"stme", 138, ColumnType::Real}, {L"tunt", 122, ColumnType::Long}}};
+    static const NetListPlan plan{L"kvpcd004",
+                                  132,
+                                  120,
+                                  140,
+                                  {TextRange(L"cell", 9), TextRange(L"item", 47), NumberRange(L"seqn")},
+                                  {{L"cell", 139}, {L"item", 119}, {L"seqn", 111, ColumnType::Long}},
+                                  {{L"efdt", 124, ColumnType::OptionalDate},
+                                   {L"exdt", 121, ColumnType::OptionalDate},
+                                   {L"stme", 138, ColumnType::Real},
+                                   {L"tunt", 122, ColumnType::Long}}};
     return &plan;
 }
 

@@ -11,12 +11,19 @@
 #include "PDFunctions.h"
 #include "PDItem.h"
 #include "PDKanban.h"
+#include "PDLoadedKeys.h"
 #include "PDLog.h"
 #include "PDMeta.h"
 #include "PDObj.h"
 #include "PDProductionCell.h"
 #include "PDSalesOrder.h"
 #include "PDTimer.h"
+
+#include "com/Utf.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
 
 PDBOIClass::PDBOIClass(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmProgId, DISPID prmBusComponentId,
                        DISPID prmQueryId, DISPID prmEndId)
@@ -62,6 +69,7 @@ void PDBOIClass::LoadAllObjects()
         ~Loading()
         {
             loader.loading_ = false;
+            loader.loadingRecordP_ = nullptr;
             loader.lastCell_.Forget();
             loader.lastItem_.Forget();
             loader.lastKanban_.Forget();
@@ -71,7 +79,22 @@ void PDBOIClass::LoadAllObjects()
     HandBusComponent();
     const ComPtr<IDispatch> enumerationP = PDBOIDispatch::Object(managerP_.get(), queryId_, QueryArguments());
     ForEachElement(PDBOIDispatch::Required(enumerationP),
-                   [this](IDispatch* prmRecordP) { LoadRecord(prmRecordP); });
+                   [this](IDispatch* prmRecordP)
+                   {
+                       loadingRecordP_ = prmRecordP;
+                       try
+                       {
+                           LoadRecord(prmRecordP);
+                       }
+                       catch (const ComError& e)
+                       {
+                           // The read that failed, with the place of its value, as the OLE DB load
+                           // names a value that does not convert.
+                           const HCString place = RecordPlace(prmRecordP, PDBOIDispatch::LastTypedRead());
+                           const std::wstring cause = e.HasDescription() ? e.Description() : e.ErrorMessage();
+                           throw ComError(e.Error(), place.str() + L": " + cause, e.Source());
+                       }
+                   });
     PDBOIDispatch::Call(managerP_.get(), endId_);
     EndLoad();
 }
@@ -89,7 +112,97 @@ void PDBOIClass::ForEachElement(IDispatch* prmEnumerationP, const std::function<
 
 void PDBOIClass::AddRecordObject(std::unique_ptr<PDObj> prmObjP)
 {
+    NoteRecordKey();
     GetDatabaseP()->AddObject(prmObjP.release());
+}
+
+void PDBOIClass::NoteRecordKey() const
+{
+    const NetListPlan* planP = GetNetListPlan();
+    if (!loading_ || loadingRecordP_ == nullptr || planP == nullptr || planP->keys.empty())
+        return;
+    const std::vector<NetColumn> columns = RecordKeyColumns(*planP);
+    std::string key;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+    {
+        if (i != 0)
+            key += '\x1f';
+        const Variant value = ReadColumn(loadingRecordP_, columns[i]);
+        PDLoadedKeys::AppendPart(key, value.Type() == VT_BSTR ? BstrToUtf8(value.bstrVal)
+                                                              : std::to_string(value.lVal));
+    }
+    // A key the look-ups cannot tell from one loaded before would hide one of the two objects.
+    if (!GetDatabaseP()->GetLoadedKeys(planP->table).Note(key))
+        throw PDException(E_FAIL, HCString(L"Table ") + planP->table + L" repeats the key " +
+                                      KeyOf(loadingRecordP_, columns));
+}
+
+std::vector<PDBOIClass::NetColumn> PDBOIClass::RecordKeyColumns(const NetListPlan& prmPlan) const
+{
+    std::vector<NetColumn> columns;
+    for (const NetColumn& key : prmPlan.keys)
+    {
+        const auto own = std::find_if(prmPlan.recordColumns.begin(), prmPlan.recordColumns.end(),
+                                      [&](const NetColumn& prmColumn)
+                                      { return std::wcscmp(prmColumn.name, key.name) == 0; });
+        columns.push_back(own != prmPlan.recordColumns.end() ? *own : key);
+    }
+    return columns;
+}
+
+HCString PDBOIClass::KeyOf(IDispatch* prmObjectP, const std::vector<NetColumn>& prmColumns)
+{
+    HCString key;
+    for (const NetColumn& column : prmColumns)
+    {
+        if (!key.empty())
+            key += L", ";
+        key += column.name;
+        key += L"=";
+        try
+        {
+            key +=
+                column.type == ColumnType::Long
+                    ? HCString::Formatted(
+                          L"%d", static_cast<int>(PDBOIDispatch::Long(prmObjectP, column.id, column.flags)))
+                    : PDBOIDispatch::Text(prmObjectP, column.id, column.flags);
+        }
+        catch (const ComError&)
+        {
+            key += L"?";
+        }
+    }
+    return key;
+}
+
+HCString PDBOIClass::Place(IDispatch* prmObjectP, const wchar_t* prmColumn,
+                           const std::vector<NetColumn>& prmKeys) const
+{
+    const NetListPlan* planP = GetNetListPlan();
+    HCString place = HCString(L"Table ") + (planP != nullptr ? planP->table : GetDisplayName());
+    if (prmColumn != nullptr)
+        place += HCString(L", column ") + prmColumn;
+    if (!prmKeys.empty())
+        place += HCString(L", row ") + KeyOf(prmObjectP, prmKeys);
+    return place;
+}
+
+HCString PDBOIClass::RecordPlace(IDispatch* prmRecordP, DISPID prmColumnId) const
+{
+    const NetListPlan* planP = GetNetListPlan();
+    if (planP == nullptr)
+        return Place(prmRecordP, nullptr, {});
+    const wchar_t* name = nullptr;
+    for (const std::vector<NetColumn>* columnsP :
+         {&planP->recordColumns, &planP->keys, &planP->values, &planP->unrequested})
+    {
+        for (const NetColumn& column : *columnsP)
+        {
+            if (name == nullptr && column.id == prmColumnId)
+                name = column.name;
+        }
+    }
+    return Place(prmRecordP, name, RecordKeyColumns(*planP));
 }
 
 // ---- Conversions
@@ -101,20 +214,49 @@ HCDateEx PDBOIClass::ToDate(const HCString& prmText)
     return date;
 }
 
-HCDateEx PDBOIClass::ReadDate(IDispatch* prmRecordP, DISPID prmId)
+bool PDBOIClass::IsDateText(const HCString& prmText)
 {
-    return ToDate(PDBOIDispatch::Text(prmRecordP, prmId));
+    HCDateEx date;
+    return prmText.empty() || date.FromString(prmText, L"%Y-%m-%d");
 }
 
-HCDateEx PDBOIClass::ReadEffectiveDate(IDispatch* prmRecordP, DISPID prmId)
+namespace
 {
-    const HCDateEx date = ReadDate(prmRecordP, prmId);
+std::wstring NoDateText(const HCString& prmText)
+{
+    return L"\"" + prmText.str() + L"\" is no date of the form YYYY-MM-DD";
+}
+} // namespace
+
+HCDateEx PDBOIClass::ReadDate(IDispatch* prmRecordP, DISPID prmId)
+{
+    const HCString text = PDBOIDispatch::Text(prmRecordP, prmId);
+    if (!IsDateText(text))
+        throw ComError(DISP_E_TYPEMISMATCH, NoDateText(text));
+    return ToDate(text);
+}
+
+HCDateEx PDBOIClass::ReadOptionalDate(IDispatch* prmRecordP, DISPID prmId, const HCDateEx& prmKept) const
+{
+    const HCString text = PDBOIDispatch::Text(prmRecordP, prmId);
+    if (!IsDateText(text))
+    {
+        // The record is kept, as the OLE DB load keeps a row whose optional date does not convert.
+        LogMessage(RecordPlace(prmRecordP, prmId) + L": " + NoDateText(text), 2);
+        return prmKept;
+    }
+    return ToDate(text);
+}
+
+HCDateEx PDBOIClass::ReadEffectiveDate(IDispatch* prmRecordP, DISPID prmId) const
+{
+    const HCDateEx date = ReadOptionalDate(prmRecordP, prmId, HCDateEx::minimum);
     return GivesNoDate(date) ? HCDateEx::minimum : date;
 }
 
-HCDateEx PDBOIClass::ReadExpiryDate(IDispatch* prmRecordP, DISPID prmId)
+HCDateEx PDBOIClass::ReadExpiryDate(IDispatch* prmRecordP, DISPID prmId) const
 {
-    const HCDateEx date = ReadDate(prmRecordP, prmId);
+    const HCDateEx date = ReadOptionalDate(prmRecordP, prmId, HCDateEx::maximum);
     return GivesNoDate(date) ? HCDateEx::maximum : date;
 }
 
@@ -344,6 +486,21 @@ Variant PDBOIClass::ReadColumn(IDispatch* prmRowP, const NetColumn& prmColumn) c
             // The apply step reads the empty text as the absent date-time.
             return Variant(L"");
         }
+    case ColumnType::Date:
+    case ColumnType::OptionalDate:
+    {
+        const HCString text = PDBOIDispatch::Text(prmRowP, prmColumn.id, prmColumn.flags);
+        if (IsDateText(text))
+            return Variant(text.str());
+        if (prmColumn.type == ColumnType::Date)
+            throw ComError(DISP_E_TYPEMISMATCH, NoDateText(text));
+        const NetListPlan* planP = GetNetListPlan();
+        LogMessage(Place(prmRowP, prmColumn.name, planP != nullptr ? planP->keys : std::vector<NetColumn>()) +
+                       L": " + NoDateText(text),
+                   2);
+        // Not carried: the field keeps its value, as the load keeps it.
+        return Variant();
+    }
     case ColumnType::Text:
         break;
     }
@@ -364,12 +521,38 @@ void PDBOIClass::AddChangeRow(const NetListPlan& prmPlan, IDispatch* prmRowP) co
             return;
     }
     auto notificationP = std::make_unique<PDNotification>(GetClsId(), action);
-    for (const NetColumn& column : prmPlan.keys)
-        notificationP->SetKeyField(column.name, ReadColumn(prmRowP, column));
-    for (const std::vector<NetColumn>* columnsP : {&prmPlan.values, &prmPlan.unrequested})
+    const NetColumn* readingP = nullptr;
+    try
     {
-        for (const NetColumn& column : *columnsP)
-            notificationP->SetValueField(column.name, ReadColumn(prmRowP, column));
+        for (const NetColumn& column : prmPlan.keys)
+        {
+            readingP = &column;
+            notificationP->SetKeyField(column.name, ReadColumn(prmRowP, column));
+        }
+        for (const std::vector<NetColumn>* columnsP : {&prmPlan.values, &prmPlan.unrequested})
+        {
+            for (const NetColumn& column : *columnsP)
+            {
+                readingP = &column;
+                notificationP->SetValueField(column.name, ReadColumn(prmRowP, column));
+            }
+        }
+    }
+    catch (const ComError& e)
+    {
+        // Bad plant data (a text for a number, a number beyond any plant's, a text that is no date)
+        // is passed over with its place; the rest of the pass is applied, and the pass keeps its
+        // period, so the row is read again. Any other failure fails the pass.
+        if (e.Error() != DISP_E_TYPEMISMATCH && e.Error() != DISP_E_OVERFLOW)
+            throw;
+        const std::wstring cause = e.HasDescription() ? e.Description() : e.ErrorMessage();
+        LogMessage(HCString(L"NetList change row passed over: ") +
+                       Place(prmRowP, readingP != nullptr ? readingP->name : nullptr, prmPlan.keys) + L": " +
+                       cause,
+                   1);
+        if (PDBOIDatabase* databaseP = GetBOIDatabaseP())
+            databaseP->NoteRowPassedOver();
+        return;
     }
     GetDatabaseP()->AddNotification(notificationP.release());
 }

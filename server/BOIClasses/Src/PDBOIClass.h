@@ -50,7 +50,12 @@ public:
         Real,
         // An ERP date object, carried as the text of the database's date converter; one that cannot
         // be read or converted is the empty text.
-        DateTime
+        DateTime,
+        // A date text "%Y-%m-%d", or the empty text for none; any other text is bad plant data.
+        Date,
+        // The same for a date the row can do without: another text is logged and not carried, so
+        // the field keeps its value.
+        OptionalDate
     };
     // A column of a change list: its name, the row's getter and the type the value is read in.
     struct NetColumn
@@ -82,6 +87,9 @@ public:
         std::vector<NetColumn> unrequested = {};
         // Every row counts, whatever its companion: the companion is read and dropped.
         bool everyRow = false;
+        // The columns a loaded record answers under other getters than a change row; the key
+        // columns among them are read for the record's key.
+        std::vector<NetColumn> recordColumns = {};
     };
     // The ranges that cover every value: texts up to prmZs letters z, numbers, date-times.
     static NetRange TextRange(const wchar_t* prmField, int prmZs) { return {prmField, L"", Zs(prmZs)}; }
@@ -137,10 +145,18 @@ public:
     // ---- Conversions of record fields
     // A text "%Y-%m-%d"; what the parser leaves when it does not read.
     static HCDateEx ToDate(const HCString& prmText);
+    // Whether the text is a date of the ERP's form or the empty text (none).
+    static bool IsDateText(const HCString& prmText);
+    // A date the record cannot do without: the empty text is none, another text that is no date
+    // is the COM error DISP_E_TYPEMISMATCH saying so (the load names where it stands).
     static HCDateEx ReadDate(IDispatch* prmRecordP, DISPID prmId);
-    // A text that gives no date is the open start, resp. the open end.
-    static HCDateEx ReadEffectiveDate(IDispatch* prmRecordP, DISPID prmId);
-    static HCDateEx ReadExpiryDate(IDispatch* prmRecordP, DISPID prmId);
+    // A date the record can do without: a text that is no date is logged at level 2 with its
+    // place (table, column, row) and gives prmKept, the field's value so far.
+    HCDateEx ReadOptionalDate(IDispatch* prmRecordP, DISPID prmId, const HCDateEx& prmKept) const;
+    // Optional dates whose none (the empty text, or one that is no date) is the open start, resp.
+    // the open end.
+    HCDateEx ReadEffectiveDate(IDispatch* prmRecordP, DISPID prmId) const;
+    HCDateEx ReadExpiryDate(IDispatch* prmRecordP, DISPID prmId) const;
     // An ERP date object through the database's converter, read in UTC; one before 1970/01/01
     // 00:00:00, and any failure on the way, is that epoch (the absent date-time).
     HCDateTimeEx ReadDateTime(IDispatch* prmRecordP, DISPID prmId) const;
@@ -245,6 +261,10 @@ protected:
     ComPtr<IDispatch> FetchRecord(DISPID prmId, const std::vector<Variant>& prmKey) const;
     // "K1:3", "ORD1:5": a key of a text and a number, as the texts of errors give it.
     static HCString KeyText(const HCString& prmKanbanId, int32_t prmSeqNo);
+    // Where a value of a loaded record stands, as the OLE DB load names it: "Table kvkan120,
+    // column kbqt, row kbid=K1, seqn=3" (the column by the getter read, from the change list's
+    // description of the class).
+    HCString RecordPlace(IDispatch* prmRecordP, DISPID prmColumnId) const;
     PDBOIDatabase* GetBOIDatabaseP() const;
 
     template <class T> std::unique_ptr<T> NewRecordObject()
@@ -306,9 +326,20 @@ protected:
     void CommitEdits(DISPID prmCheckId, DISPID prmSaveId, HRESULT prmCode);
 
 private:
-    // One change row as a notification in the queue; an update row without companion adds none.
+    // One change row as a notification in the queue; an update row without companion adds none. A
+    // row holding bad plant data is logged with its place and passed over, and the pass keeps its
+    // period to read it again.
     void AddChangeRow(const NetListPlan& prmPlan, IDispatch* prmRowP) const;
     Variant ReadColumn(IDispatch* prmRowP, const NetColumn& prmColumn) const;
+    // The key columns of a loaded record (those of a change row unless the record's own differ).
+    std::vector<NetColumn> RecordKeyColumns(const NetListPlan& prmPlan) const;
+    // "kbid=K1, seqn=3": the columns' values as the object answers them; one that cannot be read is "?".
+    static HCString KeyOf(IDispatch* prmObjectP, const std::vector<NetColumn>& prmColumns);
+    // The table of the class and the place of a column of a change row or of a record.
+    HCString Place(IDispatch* prmObjectP, const wchar_t* prmColumn,
+                   const std::vector<NetColumn>& prmKeys) const;
+    // During the load: the current record's key is new to its table, else the load ends naming it.
+    void NoteRecordKey() const;
 
     const wchar_t* progId_;
     DISPID busComponentId_;
@@ -317,6 +348,8 @@ private:
     ComPtr<IDispatch> managerP_;
     // Set only during LoadAllObjects: outside it a notification may remove what a lookup found.
     bool loading_ = false;
+    // The record the load reads now.
+    IDispatch* loadingRecordP_ = nullptr;
     mutable PDLastFound<PDProductionCell> lastCell_;
     mutable PDLastFound<PDItem> lastItem_;
     mutable PDLastFound<PDKanban> lastKanban_;

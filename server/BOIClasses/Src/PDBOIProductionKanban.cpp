@@ -278,6 +278,15 @@ void PDBOIProductionKanban::RescheduleFromTRV(PDProductionKanban* prmKanbanP)
         cellP->SortSchedules();
 }
 
+void PDBOIProductionKanban::CheckRelease(const PDProductionKanban& prmKanban)
+{
+    if (!prmKanban.HasQuantityLeft())
+        return;
+    if (!ScheduleLoader(GetMetaP())
+             .FetchScheduleRecord(prmKanban.GetKanbanId(), static_cast<int32_t>(prmKanban.GetSeqNo())))
+        throw PDException(PD_E_QUANTITY_WITHOUT_SCHEDULE, prmKanban.GetKeyText());
+}
+
 long PDBOIProductionKanban::HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode,
                                        bool& prmHold)
 {
@@ -353,8 +362,8 @@ const PDBOIClass::NetListPlan* PDBOIProductionKanban::GetNetListPlan() const
                                    {L"orpo", 146, ColumnType::Long},
                                    {L"cwar", 201},
                                    {L"kbqt", 246, ColumnType::Real},
-                                   {L"stdt", 132},
-                                   {L"endt", 107},
+                                   {L"stdt", 132, ColumnType::Date},
+                                   {L"endt", 107, ColumnType::Date},
                                    {L"cell", 150},
                                    {L"rldt", 106, ColumnType::DateTime},
                                    {L"kbst", 141, ColumnType::Long},
@@ -374,22 +383,18 @@ void PDBOIProductionKanban::ApplyNotification(PDNotification* prmNotificationP)
 {
     const PDNotification& notification = *prmNotificationP;
     const PDNotification::FieldMap& keys = notification.GetKeyFields();
-    const PDNotification::FieldMap& values = notification.GetValueFields();
     const HCString kanbanId = FieldText(keys, L"kbid");
     const int32_t seqNo = FieldLong(keys, L"seqn");
     PDDatabase* databaseP = GetDatabaseP();
     auto* kanbanP =
         dynamic_cast<PDProductionKanban*>(databaseP->FindKanban(kanbanId, static_cast<uint32_t>(seqNo)));
     const bool insert = notification.GetAction() == PD_NOTIFY_INSERT;
-    const auto carries = [&](const wchar_t* prmName) { return notification.HasValueField(prmName); };
-    bool changed = false;
     bool created = false;
     ApplyChange(notification,
                 // An insert of a kanban the model holds is applied as an update that always stamps.
                 {.find = [&]() -> PDObj* { return insert ? nullptr : kanbanP; },
                  .create = [&]() -> PDObj*
                  {
-                     changed = true;
                      if (kanbanP != nullptr)
                          return kanbanP;
                      kanbanP = AddNewKanban<PDProductionKanban>(kanbanId, seqNo);
@@ -407,48 +412,69 @@ void PDBOIProductionKanban::ApplyNotification(PDNotification* prmNotificationP)
                  .update =
                      [&](PDObj&)
                  {
-                     PDKanban& kanban = *kanbanP;
-                     PDProductionCell* formerCellP = kanbanP->GetProductionCellP();
-                     if (carries(L"item"))
-                         changed |= kanban.SetItemP(FindOrLoadItem(FieldText(values, L"item")));
-                     changed |= UpdateKanbanFields(kanban, notification);
-                     changed |= UpdateReal(notification, L"qtcp", kanbanP->GetCompletedQuantity(),
-                                           [&](const HCDouble& prmValue)
-                                           { kanbanP->SetCompletedQuantity(prmValue); });
-                     if (carries(L"hold"))
-                         changed |= kanbanP->SetOnHold(FieldLong(values, L"hold") == 10);
-                     if (carries(L"cpdt"))
-                         changed |= kanbanP->SetCompleteDate(FieldDateTime(values, L"cpdt"));
-                     if (carries(L"cell"))
+                     try
                      {
-                         const HCString cellCode = FieldText(values, L"cell");
-                         PDProductionCell* cellP = databaseP->FindProductionCell(cellCode);
-                         // Only a no-fill kanban may lack its cell.
-                         if (cellP == nullptr && kanban.GetCategory() != PD_CAT_NO_FILL)
-                             throw PDException(PD_E_CELL_NOT_FOUND, cellCode);
-                         changed |= kanbanP->SetProductionCellP(cellP);
+                         UpdateFromNotification(*kanbanP, notification, insert, created);
                      }
-                     if (carries(L"orno") || carries(L"orpo"))
-                         changed |= kanbanP->SetSalesOrderP(FieldSalesOrder(values, L"orno", L"orpo"));
-                     bool parentMoved = false;
-                     if (carries(L"pkid") || carries(L"pksq"))
-                         parentMoved = kanban.SetParentP(FindParent(kanban));
-                     if (parentMoved || changed)
+                     catch (...)
                      {
-                         const HCDateTimeEx now = ChangeStamp();
-                         kanban.SetLastUpdate(now);
-                         PDProductionCell* cellP = kanbanP->GetProductionCellP();
-                         StampPlace(cellP, now);
-                         // The boards of the place it left see it go too.
-                         if (!created && formerCellP != cellP)
-                             StampPlace(formerCellP, now);
+                         // A kanban this insert made leaves again when its values cannot all be
+                         // taken: with none of them it would stand on the boards with status -1
+                         // and start date 0001/01/01.
+                         if (created)
+                             RemoveKanban(kanbanP);
+                         throw;
                      }
-                     databaseP->SortKanbansByBoardOrder();
                  },
                  .followUp = nullptr,
                  .source = L"BOIClasses/Src/PDBOIProductionKanban",
                  .missingLine = 744,
                  .defaultLine = 861});
+}
+
+void PDBOIProductionKanban::UpdateFromNotification(PDProductionKanban& prmKanban,
+                                                   const PDNotification& prmNotification, bool prmInsert,
+                                                   bool prmCreated)
+{
+    const PDNotification::FieldMap& values = prmNotification.GetValueFields();
+    const auto carries = [&](const wchar_t* prmName) { return prmNotification.HasValueField(prmName); };
+    PDDatabase* databaseP = GetDatabaseP();
+    PDProductionCell* formerCellP = prmKanban.GetProductionCellP();
+    bool changed = prmInsert;
+    if (carries(L"item"))
+        changed |= prmKanban.SetItemP(FindOrLoadItem(FieldText(values, L"item")));
+    changed |= UpdateKanbanFields(prmKanban, prmNotification);
+    changed |= UpdateReal(prmNotification, L"qtcp", prmKanban.GetCompletedQuantity(),
+                          [&](const HCDouble& prmValue) { prmKanban.SetCompletedQuantity(prmValue); });
+    if (carries(L"hold"))
+        changed |= prmKanban.SetOnHold(FieldLong(values, L"hold") == 10);
+    if (carries(L"cpdt"))
+        changed |= prmKanban.SetCompleteDate(FieldDateTime(values, L"cpdt"));
+    if (carries(L"cell"))
+    {
+        const HCString cellCode = FieldText(values, L"cell");
+        PDProductionCell* cellP = databaseP->FindProductionCell(cellCode);
+        // Only a no-fill kanban may lack its cell.
+        if (cellP == nullptr && prmKanban.GetCategory() != PD_CAT_NO_FILL)
+            throw PDException(PD_E_CELL_NOT_FOUND, cellCode);
+        changed |= prmKanban.SetProductionCellP(cellP);
+    }
+    if (carries(L"orno") || carries(L"orpo"))
+        changed |= prmKanban.SetSalesOrderP(FieldSalesOrder(values, L"orno", L"orpo"));
+    bool parentMoved = false;
+    if (carries(L"pkid") || carries(L"pksq"))
+        parentMoved = prmKanban.SetParentP(FindParent(prmKanban));
+    if (parentMoved || changed)
+    {
+        const HCDateTimeEx now = ChangeStamp();
+        prmKanban.SetLastUpdate(now);
+        PDProductionCell* cellP = prmKanban.GetProductionCellP();
+        StampPlace(cellP, now);
+        // The boards of the place it left see it go too.
+        if (!prmCreated && formerCellP != cellP)
+            StampPlace(formerCellP, now);
+    }
+    databaseP->SortKanbansByBoardOrder();
 }
 
 PDProductionKanban* PDBOIProductionKanban::FindParent(const PDKanban& prmKanban)

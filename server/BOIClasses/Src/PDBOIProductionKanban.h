@@ -34,6 +34,10 @@ public:
     // only once it is copied. No ERP schedule: 0x800C010F "CRITICAL LOGIC ERROR:" and the key text.
     void RescheduleFromTRV(PDProductionKanban* prmKanbanP);
 
+    // Before a release, with nothing written: what the release brings back is the kanban's ERP
+    // schedule, so one with quantity left that the ERP keeps none for is refused (0x800C0124, its
+    // key text).
+    void CheckRelease(const PDProductionKanban& prmKanban);
     // Puts the kanban on hold (prmHold true) or releases it in the ERP, after the re-checks, and
     // commits; then a release gets its schedule from the ERP and a put loses its effective schedule.
     // The on-hold flag, reason code and stamps are the caller's to set. Answers 0.
@@ -65,6 +69,10 @@ private:
     // The production kanban the kanban's parent fields name, loaded when the model lacks it; none
     // for sequence number 0, and none (after the logged check) for a kanban of another kind.
     PDProductionKanban* FindParent(const PDKanban& prmKanban);
+    // The values a notification carries, onto the kanban (an insert, prmInsert, always stamps;
+    // prmCreated: the insert made it).
+    void UpdateFromNotification(PDProductionKanban& prmKanban, const PDNotification& prmNotification,
+                                bool prmInsert, bool prmCreated);
     // The cell's own change time, or the one of the kanbans without a cell.
     void StampPlace(PDProductionCell* prmCellP, const HCDateTimeEx& prmNow) const;
 

@@ -38,8 +38,18 @@ void PDBOIReasonCode::EndLoad()
 
 const PDBOIClass::NetListPlan* PDBOIReasonCode::GetNetListPlan() const
 {
-    static const NetListPlan plan{L"kvcom001",     135, 113, 106, {TextRange(L"reco", 3)}, {{L"reco", 116}},
-                                  {{L"dsca", 121}}};
+    static const NetListPlan plan{L"kvcom001",
+                                  135,
+                                  113,
+                                  106,
+                                  {TextRange(L"reco", 3)},
+                                  {{L"reco", 116}},
+                                  {{L"dsca", 121}},
+                                  {},
+                                  false,
+                                  // A loaded record answers both by property get.
+                                  {{L"reco", 123, ColumnType::Text, DISPATCH_PROPERTYGET},
+                                   {L"dsca", 105, ColumnType::Text, DISPATCH_PROPERTYGET}}};
     return &plan;
 }
 

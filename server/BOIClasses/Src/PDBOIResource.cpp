@@ -51,8 +51,8 @@ const PDBOIClass::NetListPlan* PDBOIResource::GetNetListPlan() const
                                   142,
                                   {TextRange(L"cell", 9), {L"seqn", L"", L"9999999999"}},
                                   {{L"cell", 143}, {L"seqn", 113, ColumnType::Long}},
-                                  {{L"efdt", 128},
-                                   {L"exdt", 127},
+                                  {{L"efdt", 128, ColumnType::OptionalDate},
+                                   {L"exdt", 127, ColumnType::OptionalDate},
                                    {L"nofl", 145, ColumnType::Long},
                                    {L"noop", 146, ColumnType::Long},
                                    {L"perc", 114, ColumnType::Real}}};

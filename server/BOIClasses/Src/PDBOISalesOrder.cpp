@@ -45,7 +45,7 @@ const PDBOIClass::NetListPlan* PDBOISalesOrder::GetNetListPlan() const
                                   137,
                                   {TextRange(L"sono", 9), NumberRange(L"spno")},
                                   {{L"sono", 135}, {L"spno", 121, ColumnType::Long}},
-                                  {{L"ddat", 165}}};
+                                  {{L"ddat", 165, ColumnType::Date}}};
     return &plan;
 }
 

@@ -790,7 +790,7 @@ const PDBOIClass::NetListPlan* PDBOISchedule::GetNetListPlan() const
         146,
         {TextRange(L"kbid", 12), {L"kbsq", L"", L"9999999999"}, {L"sseq", L"", L"9999999999"}},
         {{L"kbid", 107}, {L"kbsq", 122, ColumnType::Long}, {L"sseq", 106, ColumnType::Long}},
-        {{L"sdat", 138},
+        {{L"sdat", 138, ColumnType::Date},
          {L"cell", 162},
          {L"lbid", 112},
          {L"dutn", 157, ColumnType::Real},

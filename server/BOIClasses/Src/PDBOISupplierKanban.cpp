@@ -44,10 +44,11 @@ bool PDBOISupplierKanban::CopyFromTRV(PDSupplierKanban* prmKanbanP, IDispatch* p
     PDSalesOrder* salesOrderP = ReadSalesOrder(prmRecordP, 241, 167);
     const HCString warehouse = PDBOIDispatch::Text(prmRecordP, 280);
     const HCDouble quantity(PDBOIDispatch::Real(prmRecordP, 297));
-    const HCDateEx startDate = ReadDate(prmRecordP, 139);
-    const HCDateEx dueDate = ReadDate(prmRecordP, 108);
-    const HCDateEx ackDate = ReadDate(prmRecordP, 213);
-    const HCDateEx shippedDate = ReadDate(prmRecordP, 116);
+    // A date that is no date is logged and the kanban's own stays, as on the OLE DB back end.
+    const HCDateEx startDate = ReadOptionalDate(prmRecordP, 139, prmKanbanP->GetStartDate());
+    const HCDateEx dueDate = ReadOptionalDate(prmRecordP, 108, prmKanbanP->GetDueDate());
+    const HCDateEx ackDate = ReadOptionalDate(prmRecordP, 213, prmKanbanP->GetAckDate());
+    const HCDateEx shippedDate = ReadOptionalDate(prmRecordP, 116, prmKanbanP->GetShippedDate());
     const HCDouble available(PDBOIDispatch::Real(prmRecordP, 302, DISPATCH_PROPERTYGET));
     const HCDouble acknowledged(PDBOIDispatch::Real(prmRecordP, 164));
     const HCDouble shipped(PDBOIDispatch::Real(prmRecordP, 110));
@@ -138,10 +139,10 @@ const PDBOIClass::NetListPlan* PDBOISupplierKanban::GetNetListPlan() const
                                   {{L"item", 194},
                                    {L"cwar", 280},
                                    {L"kbqt", 297, ColumnType::Real},
-                                   {L"stdt", 139},
-                                   {L"endt", 108},
-                                   {L"akdt", 213},
-                                   {L"esdt", 116},
+                                   {L"stdt", 139, ColumnType::OptionalDate},
+                                   {L"endt", 108, ColumnType::OptionalDate},
+                                   {L"akdt", 213, ColumnType::OptionalDate},
+                                   {L"esdt", 116, ColumnType::OptionalDate},
                                    {L"bpid", 175},
                                    {L"rldt", 107, ColumnType::DateTime},
                                    {L"rcdt", 275, ColumnType::DateTime},

@@ -106,6 +106,19 @@ TEST(PDBOIDatabaseTest, TheReasonCodeDocumentKeepsTheHoldReasonsEscapedAndTrimme
     plant.Load();
     EXPECT_NE(database.FindReasonCode(L"N1"), nullptr);
     EXPECT_NE(database.FindReasonCode(L"R1"), nullptr);
+
+    // A code twice would stand twice in the list.
+    plant.Records(boi::remarks).push_back(boi::Remark(L"r1", L"Again", 20));
+    HCString again;
+    try
+    {
+        database.GetReasonCodesXML(again);
+        ADD_FAILURE() << "listed";
+    }
+    catch (const PDException& e)
+    {
+        EXPECT_EQ(e.GetText(), L"Table kvcom001 repeats the key reco=r1");
+    }
 }
 
 TEST(PDBOIDatabaseTest, TheSuppliersComeFromTheSupplierLoader)

@@ -236,6 +236,27 @@ TEST_F(BOIErpWriteBack, HoldReleaseAndCompletionReachTheErpAndItsRefusalsTheMode
     EXPECT_EQ(text, L"the production kanban K-1:1 is completed already");
 }
 
+// A release brings the kanban's schedule back from the ERP: one the ERP keeps none for would stand
+// on no board, and is refused before anything is written.
+TEST_F(BOIErpWriteBack, AReleaseTheErpKeepsNoScheduleForIsRefusedBeforeAnythingIsWritten)
+{
+    ASSERT_EQ(Hold(L"R1", true), S_OK);
+    erp_->Db().Exec("DELETE FROM kvpcd006 WHERE kbid = 'K-1' AND sseq = 2");
+    std::wstring text;
+    EXPECT_EQ(Attempt([&] { database_->CheckRelease(Kanban()); }, &text), PD_E_QUANTITY_WITHOUT_SCHEDULE);
+    EXPECT_EQ(text, L"K-1:1");
+    EXPECT_EQ(Erp("hold"), "10");
+    // With its schedule in the ERP again, the release goes through and brings it.
+    erp_->Db().Exec(
+        "INSERT INTO kvpcd006 (kbid, kbsq, sseq, sdat, cell, lbid, dutn, tunt, flln, pono, squa, cqua) "
+        "VALUES ('K-1', 1, 3, '2024-03-07', 'CELL-1', 'LB1', 1.5, 10, 0, 0, 6, 0)");
+    EXPECT_EQ(Attempt([&] { database_->CheckRelease(Kanban()); }), S_OK);
+    ASSERT_EQ(Hold(L"", false), S_OK);
+    EXPECT_EQ(Erp("hold"), "20");
+    ASSERT_NE(Kanban().GetEffectivePDSchedule(false), nullptr);
+    EXPECT_EQ(OpenSchedule().GetDate(), TestDate(L"2024/03/07"));
+}
+
 TEST_F(BOIErpWriteBack, ScheduleWriteBacksReachTheErpAndTheirEchoChangesNothing)
 {
     ASSERT_EQ(OpenSchedule().GetSeqNo(), 2);

@@ -3,12 +3,18 @@
 // exactly that change.
 #include "BoardClock.h"
 #include "ErpSim.h"
+#include "LogCapture.h"
 #include "PDBOIDatabase.h"
+#include "PDErrorCode.h"
+#include "PDException.h"
+#include "PDKanban.h"
 #include "PDMeta.h"
 #include "PDProductionCell.h"
 #include "PDReasonCode.h"
 
 #include "com/Apartment.h"
+#include "com/ComError.h"
+#include "com/Utf.h"
 #include "erp/ErpComponents.h"
 #include "erp/ErpFixture.h"
 #include "halcyn/HCConfigFile.h"
@@ -38,8 +44,8 @@ class BOINetListErp : public ::testing::Test
 {
 protected:
     // prmSample: the ERP's sample plant (kanbans, schedules, a completion) in place of the reference
-    // data of ReferenceRows.
-    explicit BOINetListErp(bool prmSample = false) : clock_(L"2024/03/05")
+    // data of ReferenceRows. prmLoad: the model loaded from it at once.
+    explicit BOINetListErp(bool prmSample = false, bool prmLoad = true) : clock_(L"2024/03/05")
     {
         std::string pattern = (fs::temp_directory_path() / "plandeck-netlist-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
@@ -53,6 +59,13 @@ protected:
             erp_->SampleRows();
         else
             ReferenceRows();
+        if (prmLoad)
+            Load();
+    }
+    // A new model of what the ERP holds now.
+    void Load()
+    {
+        databaseP_.reset();
         databaseP_ = std::make_unique<PDBOIDatabase>();
         auto configP = std::make_shared<HCConfigFile>();
         configP->LoadFromText(L"[DatabaseConnection]\nNetListRefreshRate=0\n[TimeHorizon]\nBackTimeFence=1\n"
@@ -153,6 +166,29 @@ protected:
     BOIKanbanNetListErp() : BOINetListErp(true) {}
 };
 
+// Plant data that the OLE DB load refuses, in the ERP's tables: the sample plant, loaded by each test.
+class BOIBadPlantData : public BOINetListErp
+{
+protected:
+    BOIBadPlantData() : BOINetListErp(true, false) {}
+    // The sample plant again, then the statement.
+    void Fresh(const std::string& prmSql)
+    {
+        databaseP_.reset();
+        erp_ = std::make_unique<ErpFixture>(dir_ + "/erp.db");
+        erp_->SampleRows();
+        if (!prmSql.empty())
+            erp_->Db().Exec(prmSql);
+    }
+    // Another ERP user's change of the tables, inside the next pass's period.
+    void Change(const std::string& prmSql)
+    {
+        erp_->Db().Exec(prmSql);
+        ASSERT_EQ(Tool({"clock", "step", "60"}), "");
+    }
+    PDKanban* Kanban(const wchar_t* prmId) { return databaseP_->FindKanban(prmId, 1); }
+};
+
 } // namespace
 
 TEST_F(BOINetListErp, EachReferenceTableChangedWithTheToolShowsInTheModelAfterOnePass)
@@ -251,4 +287,180 @@ TEST_F(BOIKanbanNetListErp, ACompletionReportedOnTheShopFloorIsBookedOnceOnItsFl
     ASSERT_EQ(Tool({"clock", "step", "60"}), "");
     databaseP_->ApplyNetList();
     EXPECT_DOUBLE_EQ(booked() - before, 90.0);
+}
+
+// A value the ERP's table holds that is no value of its column ends the load with the table, the
+// column and the row's key, as the OLE DB load does; an optional date that is no date is logged
+// and the row kept, as there.
+TEST_F(BOIBadPlantData, TheLoadEndsNamingTheTableTheColumnAndTheRowOfAValueThatIsNone)
+{
+    struct Case
+    {
+        const char* sql;
+        HRESULT code;
+        const wchar_t* place;
+    };
+    const Case cases[] = {
+        {"UPDATE kvkan120 SET kbqt = 'x' WHERE kbid = 'K-1'", DISP_E_TYPEMISMATCH,
+         L"Table kvkan120, column kbqt, row kbid=K-1, seqn=1: "},
+        {"UPDATE kvkan120 SET kbqt = 1e300 WHERE kbid = 'K-2'", DISP_E_OVERFLOW,
+         L"Table kvkan120, column kbqt, row kbid=K-2, seqn=1: "},
+        {"UPDATE kvkan120 SET kbst = 'open' WHERE kbid = 'K-2'", DISP_E_TYPEMISMATCH,
+         L"Table kvkan120, column kbst, row kbid=K-2, seqn=1: "},
+        {"UPDATE kvkan120 SET stdt = 'soon' WHERE kbid = 'K-2'", DISP_E_TYPEMISMATCH,
+         L"Table kvkan120, column stdt, row kbid=K-2, seqn=1: \"soon\" is no date of the form YYYY-MM-DD"},
+        {"UPDATE kvpcd006 SET sdat = 'hello' WHERE sseq = 2", DISP_E_TYPEMISMATCH,
+         L"Table kvpcd006, column sdat, row kbid=K-1, kbsq=1, sseq=2: \"hello\" is no date of the form "
+         L"YYYY-MM-DD"},
+        {"UPDATE kvpcd006 SET squa = 1e300 WHERE sseq = 2", DISP_E_OVERFLOW,
+         L"Table kvpcd006, column squa, row kbid=K-1, kbsq=1, sseq=2: "},
+        {"UPDATE kvpcd005 SET takt = 'fast'", DISP_E_TYPEMISMATCH,
+         L"Table kvpcd005, column takt, row cell=CELL-1, item=ITEM-1, lbid=LB1: "},
+        {"UPDATE kvkan110 SET kbqt = -1e300", DISP_E_OVERFLOW,
+         L"Table kvkan110, column kbqt, row kbid=P-1, seqn=1: "},
+        {"UPDATE kvkan250 SET ddat = 'monday'", DISP_E_TYPEMISMATCH,
+         L"Table kvkan250, column ddat, row sono=SO-1, spno=1: \"monday\" is no date of the form YYYY-MM-DD"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sql);
+        Fresh(c.sql);
+        try
+        {
+            Load();
+            ADD_FAILURE() << "loaded";
+        }
+        catch (const ComError& e)
+        {
+            EXPECT_EQ(e.Error(), c.code);
+            EXPECT_EQ(e.Description().rfind(c.place, 0), 0u) << WideToUtf8(e.Description());
+        }
+    }
+
+    LogCapture log(2);
+    Fresh("UPDATE kvkan110 SET akdt = 'soon'");
+    Load();
+    ASSERT_NE(Kanban(L"P-1"), nullptr);
+    EXPECT_EQ(Kanban(L"P-1")->GetAckDate(), HCDateEx::minimum) << "the kanban's own date stays";
+    EXPECT_NE(log.Text().find(L"Table kvkan110, column akdt, row kbid=P-1, seqn=1: \"soon\" is no date"),
+              std::wstring::npos)
+        << log.Text();
+}
+
+// Two remarks the look-ups cannot tell apart are one key twice, refused as every table's repeated
+// key is; the reason-code document would list the code twice.
+TEST_F(BOIBadPlantData, ARepeatedReasonCodeEndsTheLoad)
+{
+    for (const char* again : {"R1 ", "r1"})
+    {
+        SCOPED_TRACE(again);
+        Fresh(std::string("INSERT INTO kvcom001 (reco, dsca, rtyp) VALUES ('") + again + "', 'Again', 20)");
+        try
+        {
+            Load();
+            ADD_FAILURE() << "loaded";
+        }
+        catch (const PDException& e)
+        {
+            EXPECT_EQ(e.GetCode(), E_FAIL);
+            EXPECT_EQ(e.GetText(),
+                      HCString(L"Table kvcom001 repeats the key reco=") + HCString::FromUtf8(again));
+        }
+    }
+}
+
+// In the change list the same values are logged with their place and passed over: the rest of the
+// pass is applied, and the pass keeps its period, so the next one reads the row again.
+TEST_F(BOIBadPlantData, AChangeRowOfBadDataIsPassedOverAndReadAgainByTheNextPass)
+{
+    Fresh("");
+    Load();
+    struct Case
+    {
+        const char* sql;
+        const wchar_t* line;
+    };
+    const Case cases[] = {
+        {"UPDATE kvkan120 SET kbqt = 'x' WHERE kbid = 'K-1'",
+         L"NetList change row passed over: Table kvkan120, column kbqt, row kbid=K-1, seqn=1: "},
+        {"UPDATE kvkan120 SET kbqt = 1e300 WHERE kbid = 'K-1'",
+         L"NetList change row passed over: Table kvkan120, column kbqt, row kbid=K-1, seqn=1: "},
+        {"UPDATE kvpcd006 SET sdat = 'hello' WHERE sseq = 2",
+         L"NetList change row passed over: Table kvpcd006, column sdat, row kbid=K-1, kbsq=1, sseq=2: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sql);
+        const HCDateTimeEx lastUpdate = databaseP_->GetLastUpdate();
+        const std::multiset<std::string> before = Dump();
+        {
+            LogCapture log(1);
+            Change(c.sql);
+            ASSERT_EQ(Tool({"set", "purchase-kanbans", "P-1", "1", "kbqt=120"}), "");
+            databaseP_->ApplyNetList();
+            EXPECT_NE(log.Text().find(c.line), std::wstring::npos) << log.Text();
+        }
+        EXPECT_EQ(Kanban(L"P-1")->GetQuantity().Value(), 120.0) << "the rest of the pass is applied";
+        std::vector<std::string> changed = Minus(Dump(), before);
+        EXPECT_EQ(changed.size(), 1u) << "only the good row";
+        EXPECT_EQ(databaseP_->GetLastUpdate(), lastUpdate) << "the period is read again";
+        {
+            LogCapture log(1);
+            databaseP_->ApplyNetList();
+            EXPECT_NE(log.Text().find(c.line), std::wstring::npos) << "read again: " << log.Text();
+        }
+        // Mended in the ERP, it is taken and the change list moves on.
+        Change("UPDATE kvkan120 SET kbqt = 12 WHERE kbid = 'K-1'");
+        Change("UPDATE kvpcd006 SET sdat = '2024-03-06' WHERE sseq = 2");
+        Change("UPDATE kvkan110 SET kbqt = 100");
+        databaseP_->ApplyNetList();
+        EXPECT_EQ(Kanban(L"K-1")->GetQuantity().Value(), 12.0);
+        EXPECT_NE(databaseP_->GetLastUpdate(), lastUpdate);
+    }
+
+    // An optional date that is no date is logged, and the kanban keeps its own, as in the load; the
+    // rest of the row is taken.
+    const HCDateEx ackDate = Kanban(L"P-1")->GetAckDate();
+    LogCapture log(2);
+    Change("UPDATE kvkan110 SET akdt = 'soon', kbqt = 130");
+    databaseP_->ApplyNetList();
+    EXPECT_NE(log.Text().find(L"Table kvkan110, column akdt, row kbid=P-1, seqn=1: \"soon\" is no date"),
+              std::wstring::npos)
+        << log.Text();
+    EXPECT_EQ(Kanban(L"P-1")->GetQuantity().Value(), 130.0);
+    EXPECT_EQ(Kanban(L"P-1")->GetAckDate(), ackDate);
+}
+
+// An item code that ends in a blank is the ERP's code as it stands, in the load and in the change
+// list alike: the change list finds the item the load made, for a change of its kanban and for a
+// new one; a new kanban whose values cannot all be taken leaves the model again.
+TEST_F(BOIBadPlantData, CodesEndingInABlankAreFoundOnEveryPath)
+{
+    Fresh("INSERT INTO kvpsm001 (item, dsca, kitm, cwar, ldtm, tunt) VALUES ('ITEM-C ', 'Spaced', 10, 'FG', "
+          "0, 10);"
+          "UPDATE kvkan120 SET item = 'ITEM-C ' WHERE kbid = 'K-2'");
+    Load();
+    ASSERT_NE(databaseP_->FindItem(L"ITEM-C "), nullptr);
+    ASSERT_EQ(Kanban(L"K-2")->GetItemP(), databaseP_->FindItem(L"ITEM-C "));
+    LogCapture log(1);
+    Change("UPDATE kvkan120 SET kbqt = 7 WHERE kbid = 'K-2'");
+    Change(
+        "INSERT INTO kvkan120 (kbid, seqn, item, orno, orpo, cwar, kbqt, stdt, endt, cell, kbst, reco, pkid, "
+        "pksq, type, kbct, hold) VALUES ('K-3', 1, 'ITEM-C ', '', 0, 'FG', 4, '2024-03-07', '2024-03-08', "
+        "'CELL-1', 10, '', '', 0, 10, 10, 20)");
+    // A new kanban of a cell the plant lacks: its insert cannot be applied in full.
+    Change(
+        "INSERT INTO kvkan120 (kbid, seqn, item, orno, orpo, cwar, kbqt, stdt, endt, cell, kbst, reco, pkid, "
+        "pksq, type, kbct, hold) VALUES ('K-4', 1, 'ITEM-1', '', 0, 'FG', 4, '2024-03-07', '2024-03-08', "
+        "'CELL-9', 10, '', '', 0, 10, 10, 20)");
+    databaseP_->ApplyNetList();
+    EXPECT_EQ(Kanban(L"K-2")->GetQuantity().Value(), 7.0) << log.Text();
+    PDKanban* newP = Kanban(L"K-3");
+    ASSERT_NE(newP, nullptr) << log.Text();
+    EXPECT_EQ(newP->GetItemP(), databaseP_->FindItem(L"ITEM-C "));
+    EXPECT_EQ(newP->GetStatus(), 10);
+    EXPECT_EQ(newP->GetStartDate(), TestDate(L"2024/03/07"));
+    EXPECT_EQ(Kanban(L"K-4"), nullptr) << "a kanban of status -1 and no start date would stand on the boards";
+    EXPECT_NE(log.Text().find(L"not applied: 0x800C0101 CELL-9"), std::wstring::npos) << log.Text();
+    EXPECT_NE(log.Text().find(L"seqn=1"), std::wstring::npos) << "its key, the number too";
 }

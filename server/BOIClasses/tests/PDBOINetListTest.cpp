@@ -104,7 +104,7 @@ TEST_F(BOINetList, EveryClassAsksItsTableWithItsRangesAndColumns)
     EXPECT_EQ(plant_.Manager(boi::adjustments).CountOf(115), 1u);
 }
 
-TEST_F(BOINetList, AnUpdateRowWithoutCompanionIsSkippedInsertsAndDeletesAreKeptAndTextsTrimmed)
+TEST_F(BOINetList, AnUpdateRowWithoutCompanionIsSkippedInsertsAndDeletesAreKeptAndTextsAsGiven)
 {
     ASSERT_EQ(Pass(), S_OK); // the criteria of a pass
     const auto adjustment = [](const wchar_t* prmLetter, bool prmCompanion)
@@ -132,10 +132,11 @@ TEST_F(BOINetList, AnUpdateRowWithoutCompanionIsSkippedInsertsAndDeletesAreKeptA
               (std::vector<int32_t>{PD_NOTIFY_INSERT, PD_NOTIFY_DELETE, PD_NOTIFY_UPDATE, PD_NOTIFY_UPDATE}));
     const PDNotification& first = *queue[0];
     EXPECT_EQ(first.GetClassId(), PD_CLASS_ADJUSTMENT);
-    EXPECT_EQ(BstrToWide(first.GetKeyFields().at(L"cell").bstrVal), L"M1");
+    // As the load keeps them: a code with blanks at its end is still that code.
+    EXPECT_EQ(BstrToWide(first.GetKeyFields().at(L"cell").bstrVal), L"M1   ");
     EXPECT_EQ(first.GetValueFields().at(L"adty").Type(), VT_I4);
     EXPECT_EQ(first.GetValueFields().at(L"dutn").Type(), VT_R8);
-    EXPECT_EQ(BstrToWide(queue[3]->GetKeyFields().at(L"ccal").bstrVal), L"CAL");
+    EXPECT_EQ(BstrToWide(queue[3]->GetKeyFields().at(L"ccal").bstrVal), L"CAL ");
     EXPECT_TRUE(queue[3]->GetValueFields().empty());
     // The adjustment's key getters are property gets.
     const FakeDispatch& rowP = *plant_.Changes(boi::adjustments)[1].get();

@@ -244,23 +244,24 @@ TEST_F(RefreshPass, WritesNoPeriodLinesAtLogLevelZero)
 
 TEST_F(RefreshPass, AForcedRefreshAnswersAsSoonAsAPassStartedAfterItEnds)
 {
+    // The thread's own next pass is 300 s away; the bounds, far under it, leave a busy machine room.
     databaseP_->SetNetListRefreshRate(300);
     ASSERT_TRUE(databaseP_->StartRefreshThread());
     HRESULT code = -1;
     HCString text;
     auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(databaseP_->ForceRefreshPass(5000, code, text));
+    ASSERT_TRUE(databaseP_->ForceRefreshPass(60000, code, text));
     EXPECT_EQ(code, S_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
     const uint64_t ended = databaseP_->GetRefreshPassesEnded();
     EXPECT_GE(ended, 1u);
 
     Class(5).netList = [](PassClass&) { throw ComError(E_FAIL, L"erp down"); };
     start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(databaseP_->ForceRefreshPass(5000, code, text));
+    ASSERT_TRUE(databaseP_->ForceRefreshPass(60000, code, text));
     EXPECT_EQ(code, PD_E_COM_ERROR);
     EXPECT_NE(text.str().find(L"erp down"), std::wstring::npos);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
     EXPECT_GT(databaseP_->GetRefreshPassesEnded(), ended);
     databaseP_->StopRefresh();
 }

@@ -2,6 +2,7 @@
 
 #include "PDDatabase.h"
 #include "PDFunctions.h"
+#include "PDLoadedKeys.h"
 #include "PDLog.h"
 #include "PDOLEDBDatabase.h"
 
@@ -63,7 +64,7 @@ void PDCOLEClass::LoadAllObjects()
         ~KeysOfThisLoad() { keysP = nullptr; }
     } keysOfThisLoad{loadedKeysP_ = keyColumns_.empty() || GetOLEDBDatabaseP() == nullptr
                                         ? nullptr
-                                        : &GetOLEDBDatabaseP()->GetLoadedKeys(tableName_)};
+                                        : &GetDatabaseP()->GetLoadedKeys(tableName_)};
     columns_.clear();
     nextColumn_ = 0;
     lastCell_.Forget();
@@ -172,7 +173,7 @@ std::string PDCOLEClass::CompactRowKey() const
             Value(keyColumns_[i]);
         if (i != 0)
             key += '\x1f';
-        key += keyParts_[i];
+        PDLoadedKeys::AppendPart(key, keyParts_[i]);
     }
     return key;
 }
@@ -278,12 +279,12 @@ int16_t PDCOLEClass::ToShortInteger(const VARIANT& prmValue)
 
 double PDCOLEClass::ToReal(const VARIANT& prmValue)
 {
-    return Converted(prmValue, VT_R8).dblVal;
+    return RequirePlantReal(Converted(prmValue, VT_R8).dblVal);
 }
 
 double PDCOLEClass::ToSingleReal(const VARIANT& prmValue)
 {
-    return static_cast<double>(Converted(prmValue, VT_R4).fltVal);
+    return RequirePlantReal(static_cast<double>(Converted(prmValue, VT_R4).fltVal));
 }
 
 double PDCOLEClass::ToIntegerAsReal(const VARIANT& prmValue)

@@ -67,6 +67,8 @@ public:
     static HCString ToTextOrEmpty(const VARIANT& prmValue);
     static int32_t ToInteger(const VARIANT& prmValue);
     static int16_t ToShortInteger(const VARIANT& prmValue);
+    // A real beyond the plant's largest (RequirePlantReal), or not finite, is the COM error
+    // DISP_E_OVERFLOW as well.
     static double ToReal(const VARIANT& prmValue);
     // Through single precision, as the columns of this kind were written.
     static double ToSingleReal(const VARIANT& prmValue);

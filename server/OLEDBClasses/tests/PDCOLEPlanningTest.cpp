@@ -21,7 +21,9 @@
 
 #include <cwchar>
 #include <functional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -279,6 +281,9 @@ TEST(PDCOLEPlanningTest, BadRowsEndTheLoadNamingWhereTheyAre)
     const Case repeats[] = {
         {"INSERT INTO kvpsm001 VALUES ('I1', 'Again', 10, 'W1', 8, 10)",
          L"Table kvpsm001 repeats the key item=I1"},
+        // The look-ups tell codes apart without their case and blanks at their end.
+        {"INSERT INTO kvpsm001 VALUES ('i1 ', 'Again', 10, 'W1', 8, 10)",
+         L"Table kvpsm001 repeats the key item=i1 "},
         // Both cell-type loaders read one table: a code of either type is one cell.
         {"INSERT INTO kvpcd001 VALUES ('C1', 'Again', 'ONE', 20, 0, 20)",
          L"Table kvpcd001 repeats the key cell=C1"},
@@ -308,15 +313,27 @@ TEST(PDCOLEPlanningTest, BadRowsEndTheLoadNamingWhereTheyAre)
         {"UPDATE kvpcd006 SET squa = 'x' WHERE sseq = 2",
          L"Table kvpcd006, column squa, row kbid=K1, kbsq=1, sseq=2: "},
     };
-    for (const Case& c : unconverted)
+    // A real no plant has, whatever the column's type: a number of hundreds of digits on the boards.
+    const Case beyond[] = {
+        {"UPDATE kvpcd006 SET squa = 1e300 WHERE sseq = 2",
+         L"Table kvpcd006, column squa, row kbid=K1, kbsq=1, sseq=2: "},
+        {"UPDATE kvkan120 SET kbqt = 1e300 WHERE kbid = 'K1'",
+         L"Table kvkan120, column kbqt, row kbid=K1, seqn=1: "},
+    };
+    for (const auto& [cases, code] : {std::pair{std::span<const Case>(unconverted), DISP_E_TYPEMISMATCH},
+                                      std::pair{std::span<const Case>(beyond), DISP_E_OVERFLOW}})
     {
-        SCOPED_TRACE(c.sql);
-        OLEDBLoad load = LoadPlant(c.sql);
-        ASSERT_TRUE(load.comError) << load.Failure();
-        EXPECT_EQ(load.comError->Error(), DISP_E_TYPEMISMATCH);
-        EXPECT_EQ(load.comError->Description().rfind(c.text, 0), 0u)
-            << WideToUtf8(load.comError->Description());
-        EXPECT_GT(load.comError->Description().size(), std::wcslen(c.text)) << "the conversion's own error";
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.sql);
+            OLEDBLoad load = LoadPlant(c.sql);
+            ASSERT_TRUE(load.comError) << load.Failure();
+            EXPECT_EQ(load.comError->Error(), code);
+            EXPECT_EQ(load.comError->Description().rfind(c.text, 0), 0u)
+                << WideToUtf8(load.comError->Description());
+            EXPECT_GT(load.comError->Description().size(), std::wcslen(c.text))
+                << "the conversion's own error";
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 
 #include "PDCOLEClass.h"
+#include "PDException.h"
 #include "PDMeta.h"
 #include "PDOLEDBDatabase.h"
 #include "PDProductionKanban.h"
@@ -195,6 +196,26 @@ TEST(PDOLEDBDatabaseTest, ReasonCodeLinesAreWrittenInTableOrderWithTheirTextsEsc
               L"\t<ReasonCode Code=\"ZZ\" Description=\"Last &lt;in&gt; the alphabet\"/>\r\n"
               L"\t<ReasonCode Code=\"A&amp;B\" Description=\"Say &quot;hold&quot; &amp; wait\"/>\r\n"
               L"\t<ReasonCode Code=\"12\" Description=\"numeric code\"/>\r\n");
+}
+
+// A reason-code table without a key of its own may hold a code twice; the list would show it twice.
+TEST(PDOLEDBDatabaseTest, ARepeatedReasonCodeEndsTheListAsARepeatedKeyEndsALoad)
+{
+    OLEDBTestPlant plant;
+    plant.Sql("INSERT INTO kvcom001 VALUES ('MAT', 'Material'), ('QLT', 'Quality'), ('mat ', 'Again')");
+    OLEDBLoad load = plant.Load();
+    ASSERT_TRUE(load.Succeeded()) << load.Failure();
+    HCString text;
+    try
+    {
+        load.databaseP->GetReasonCodesXML(text);
+        ADD_FAILURE() << "listed";
+    }
+    catch (const PDException& e)
+    {
+        EXPECT_EQ(e.GetCode(), E_FAIL);
+        EXPECT_EQ(e.GetText(), L"Table kvcom001 repeats the key reco=mat ");
+    }
 }
 
 TEST(PDOLEDBDatabaseTest, AReasonCodeThatCannotBeReadEndsTheListWithTheComError)

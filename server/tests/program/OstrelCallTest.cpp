@@ -131,7 +131,8 @@ TEST_F(ServerTest, NoBoardUndoesAChangeItNeverShowedThroughTheStampItWasHandedBa
 {
     Register();
     UseDemoPlant();
-    ASSERT_EQ(Call({"InitDbConnection", "ann", "", "bench-1", ""}).exitCode, 0);
+    const ProcessResult connected = Call({"InitDbConnection", "ann", "", "bench-1", ""});
+    ASSERT_EQ(connected.exitCode, 0) << connected.err;
     struct Case
     {
         const char* what;

@@ -209,6 +209,9 @@ protected:
         // Quantity left and no schedule; nothing left and no schedule.
         plant_.ProductionKanban(L"KQ", 1, L"A", L"C1").Quantity(2);
         plant_.ProductionKanban(L"KD", 1, L"A", L"C1").Quantity(2, 2);
+        // Held without a schedule, with quantity left and with nothing left.
+        plant_.ProductionKanban(L"KE", 1, L"A", L"C1").Quantity(2).OnHold(L"R0");
+        plant_.ProductionKanban(L"KF", 1, L"A", L"C1").Quantity(2, 2).OnHold(L"R0");
         // A kanban that may lack a cell, scheduled on C1.
         plant_.ProductionKanban(L"KX", 1, L"A", L"").Category(PD_CAT_NO_FILL);
         plant_.Schedule(L"KX", 1, L"2027/03/17", 1, L"LB");
@@ -495,6 +498,9 @@ TEST_F(ChangeTest, HoldKanbanRefusesInItsOrderBeforeTheBackEndWrites)
         {"changed after the board", ChangedAfterTheBoard(L"K1"), hold(L"K1", true), PD_E_KANBAN_CHANGED, L""},
         {"staying off hold with quantity left and no schedule", nullptr, hold(L"KQ", false),
          PD_E_QUANTITY_WITHOUT_SCHEDULE, L"KQ:1"},
+        // Off hold it would stand on no board: it shows only while held, on every day of its cell.
+        {"released with quantity left and no schedule", nullptr, hold(L"KE", false),
+         PD_E_QUANTITY_WITHOUT_SCHEDULE, L"KE:1"},
         {"the back end refuses its write", BackEndRefuses(PD_E_KANBAN_COMMIT), hold(L"K1", true),
          PD_E_KANBAN_COMMIT, L"erp says no"},
     });
@@ -527,6 +533,7 @@ TEST_F(ChangeTest, HoldKanbanAnswersTheDurationAndStampsWhatShows)
         {"a new reason, staying on hold", L"K1", true, L"R3", 0, PD_MINUTES, false, true},
         {"released", L"K1", false, L"", 2.5, PD_HOURS, false, true},
         {"released with its schedule in minutes", L"KH", false, L"", 45, PD_MINUTES, false, true},
+        {"released with nothing left and no schedule", L"KF", false, L"", 0, PD_MINUTES, false, true},
         {"staying off hold, past the day's stamp", L"K1", false, L"R4", 2.5, PD_HOURS, true, false, 5},
         {"put on hold, past the cell's stamp", L"K1", true, L"R5", 0, PD_MINUTES, false, true, 5},
     };

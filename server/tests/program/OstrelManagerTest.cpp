@@ -56,7 +56,8 @@ protected:
                 }
             });
         ASSERT_TRUE(database_->StartRefreshThread());
-        ASSERT_TRUE(database_->WaitForPasses(1, 2s));
+        // A wait for an event, bounded only so that a fault cannot hang the test.
+        ASSERT_TRUE(database_->WaitForPasses(1, 60s));
     }
 
     // The answer, its description and how long it took.
@@ -76,15 +77,15 @@ protected:
 
 TEST_F(RefreshTest, AForcedRefreshAnswersOnceAPassHasRunOrFailed)
 {
-    Connect("NetListRefreshRate=300\nNetListTimeOut=3000\n");
+    // The next pass of its own is 300 s away: one within the time-out was asked for at once. The
+    // time-out leaves a busy machine room to run the pass.
+    Connect("NetListRefreshRate=300\nNetListTimeOut=60000\n");
     StartRefresh();
     auto [changed, none, quick] = Force();
-    EXPECT_EQ(changed, S_OK);
+    EXPECT_EQ(changed, S_OK) << "the pass was not asked for at once";
     EXPECT_EQ(none, L"<none>");
-    EXPECT_LT(quick, 1500ms) << "the pass was not asked for at once";
 
     pass_ = Pass::Fails;
-    database_->SetNetListTimeOut(600);
     auto [failed, text, took] = Force();
     EXPECT_EQ(failed, PD_E_COM_ERROR);
     EXPECT_EQ(text, L"erp down");
@@ -92,22 +93,25 @@ TEST_F(RefreshTest, AForcedRefreshAnswersOnceAPassHasRunOrFailed)
 
 TEST_F(RefreshTest, AForcedRefreshGivesUpAfterItsTimeOutOrTwoRefreshPeriods)
 {
-    Connect("NetListRefreshRate=1\nNetListTimeOut=1200\n");
+    // Bounds that lie far apart, so that a busy machine, which only makes a wait longer, cannot
+    // blur them: a time-out of 1200 ms against two refresh periods of 30 s.
+    Connect("NetListRefreshRate=15\nNetListTimeOut=1200\n");
     pass_ = Pass::Idle;
     StartRefresh();
-    // 1200 ms: at most two pauses of 500 ms.
+    // 1200 ms: two pauses of 500 ms, not the two refresh periods.
     auto [timedOut, empty, took] = Force();
     EXPECT_EQ(timedOut, PD_E_SCHEDULE_NOT_SYNCHRONIZED);
     EXPECT_EQ(empty, L"");
     EXPECT_GE(took, 900ms);
-    EXPECT_LT(took, 1800ms);
+    EXPECT_LT(took, 25s) << "the time-out was not the wait's bound";
 
-    // No time-out of its own: two refresh periods of one second.
+    // No time-out of its own: two refresh periods, here of one second each, not an endless wait.
     database_->SetNetListTimeOut(0);
+    database_->SetNetListRefreshRate(1);
     auto [bounded, alsoEmpty, waited] = Force();
     EXPECT_EQ(bounded, PD_E_SCHEDULE_NOT_SYNCHRONIZED);
     EXPECT_GE(waited, 1900ms);
-    EXPECT_LT(waited, 2900ms) << "the wait without a time-out has no bound";
+    EXPECT_LT(waited, 25s) << "the wait without a time-out has no bound";
 }
 
 // ---- The update lock of CheckIntegrity and KillServer

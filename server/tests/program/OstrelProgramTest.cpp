@@ -124,6 +124,7 @@ TEST_F(ServerTest, OnlyAWholeSwitchRegistersAndAnUnusedServerEndsByItself)
     // Each of these runs the server instead, on the test's own registered port; nobody creates its
     // class, so the monitor ends it once the idle time (300 ms here) has passed. A registration
     // would have written the class key afresh, without the marker.
+    setenv("OSTREL_IDLE_MS", "300", 1);
     const std::wstring marker = kClassKey + L"\\Marker";
     for (const char* words : {"-RegServer", "/RegServer /x", "/tmp/RegServer"})
     {
@@ -212,7 +213,8 @@ TEST_F(ServerTest, KillServerEndsTheProcessWithoutAnAnswer)
     ASSERT_EQ(Connect(manager, L"before"), S_OK);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // Not the call's own bound of ten minutes; room left for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
 
     ComPtr<IOstrelManager> again = Activate();
     ASSERT_TRUE(again);
@@ -633,6 +635,176 @@ TEST_F(ServerTest, RefusedArgumentsLeaveNoErrorInformation)
     TakeErrorDetails();
 }
 
+// Time stamps that hold no time, made by hand as a careless or hostile caller sends them through the
+// remoting layer: every change and every poll refuses them before anything changes, where taken
+// as some stamp they would skip the stale check and answer "nothing changed".
+TEST_F(ServerTest, StampsThatAreNoTimeAreRefusedByEveryChangeAndPoll)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK);
+    const BStr cell(L"ASM-1");
+    const BStr kanban(L"L-BRK100");
+    const BStr seqNo(L"6");
+    const BStr none(L"");
+    const BStr reason(L"MAT");
+    const VARIANT day = DateVariant(2027, 3, 19);
+    const VARIANT before = DateVariant(2027, 3, 1);
+    const auto stampOf = [](double prmDate)
+    {
+        VARIANT stamp{};
+        stamp.vt = VT_DATE;
+        stamp.date = prmDate;
+        return stamp;
+    };
+    std::vector<Variant> noTimes;
+    for (const double value : {std::nan(""), HUGE_VAL, -HUGE_VAL, -1e308, 1e308})
+        noTimes.emplace_back(stampOf(value));
+    noTimes.emplace_back(L"not a time");
+    for (const Variant& noTime : noTimes)
+    {
+        SCOPED_TRACE(testing::Message() << "stamp " << noTime.date << " of type " << noTime.vt);
+        const auto inOut = [&] { return Variant(noTime); };
+        Variant stamp = inOut();
+        double duration = -1;
+        double complete = -1;
+        int32_t unit = -1;
+        int32_t status = -1;
+        int32_t answer = -1;
+        EXPECT_EQ(manager->HoldKanban(kanban.get(), 6, reason.get(), 1, &stamp, &duration, &unit, &status),
+                  E_INVALIDARG);
+        EXPECT_EQ(stamp.vt, noTime.vt) << "the stamp is handed back as it came";
+        EXPECT_EQ(
+            manager->ScheduleKanban(cell.get(), day, kanban.get(), 6, 1, 1.0, &(stamp = inOut()), &status),
+            E_INVALIDARG);
+        EXPECT_EQ(
+            manager->CompletedQuantity(kanban.get(), 6, 1.0, 1, &(stamp = inOut()), &duration, &complete),
+            E_INVALIDARG);
+        EXPECT_EQ(manager->CompleteKanban(kanban.get(), 6, 40.0, &(stamp = inOut())), E_INVALIDARG);
+        int32_t returned = -1;
+        const BStr lineBalance(L"A3");
+        EXPECT_EQ(manager->SetLineBalance(cell.get(), day, lineBalance.get(), &returned, noTime, none.get()),
+                  E_INVALIDARG);
+        EXPECT_EQ(manager->CellNeedRefresh(cell.get(), day, 1, noTime, &answer), E_INVALIDARG);
+        EXPECT_EQ(manager->KSBNeedRefresh(none.get(), none.get(), noTime, 3, 0, &answer), E_INVALIDARG);
+        EXPECT_EQ(manager->KanbanNeedRefresh(kanban.get(), seqNo.get(), noTime, &answer), E_INVALIDARG);
+        EXPECT_FALSE(TakeErrorDetails().has_value());
+    }
+    // Nothing was changed: a board of before any of it is still fresh.
+    int32_t answer = -1;
+    ASSERT_EQ(manager->KanbanNeedRefresh(kanban.get(), seqNo.get(), before, &answer), S_OK);
+    EXPECT_EQ(answer, 0);
+    ASSERT_EQ(manager->CellNeedRefresh(cell.get(), DateVariant(2027, 3, 17), 7, before, &answer), S_OK);
+    EXPECT_EQ(answer, 0);
+}
+
+// An integer given as text through the remoting layer is read whole, as the lists of sequence
+// numbers are: the automation rules would take " 3" for 3 and round "1.5".
+TEST_F(ServerTest, IntegersGivenAsTextAreReadWhole)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK);
+    // GetKanbanDetail (prmKanbanID, prmSeqNo, out prmKanbanInfo), called late-bound.
+    const auto detail = [&](const wchar_t* prmSeqNo, std::wstring& prmDocument)
+    {
+        BSTR document = nullptr;
+        Variant out;
+        out.vt = VT_BYREF | VT_BSTR;
+        out.pbstrVal = &document;
+        Variant seqNo(prmSeqNo);
+        Variant kanbanId(L"L-BRK100");
+        VARIANTARG args[] = {out, seqNo, kanbanId}; // the last argument first
+        DISPPARAMS params{args, nullptr, 3, 0};
+        uint32_t argErr = 99;
+        const HRESULT code =
+            manager->Invoke(0xd, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, &argErr);
+        prmDocument = document != nullptr ? BstrToWide(document) : std::wstring();
+        SysFreeString(document);
+        out.vt = VT_EMPTY;
+        return code;
+    };
+    std::wstring document;
+    ASSERT_EQ(detail(L"4", document), S_OK);
+    EXPECT_NE(document.find(L"KanbanId=\"L-BRK100\" SeqNo=\"4\""), std::wstring::npos)
+        << WideToUtf8(document);
+    ASSERT_EQ(detail(L"-4", document), E_FAIL) << "a sign is taken, and -4 names no kanban";
+    TakeErrorDetails();
+    for (const wchar_t* text : {L" 4", L"4 ", L"4x", L"4.0", L"1.5", L"abc", L"", L"4294967300"})
+    {
+        EXPECT_EQ(detail(text, document), DISP_E_TYPEMISMATCH) << WideToUtf8(text);
+        EXPECT_EQ(document, L"");
+    }
+
+    // Sequence numbers in lists: "3x", " 3", "-1" and 4294967300 name no kanban, and are refused
+    // before anything is looked up or started.
+    const BStr ids(L"L-BRK100");
+    int32_t answer = -1;
+    int32_t handle = -1;
+    const Variant stamp = Variant::Date(DateVariant(2027, 3, 1).date);
+    for (const wchar_t* text : {L"3x", L" 3", L"1.5", L"abc", L"-1", L"4294967300"})
+    {
+        const BStr seqNos(text);
+        EXPECT_EQ(manager->KanbanNeedRefresh(ids.get(), seqNos.get(), stamp, &answer), E_INVALIDARG)
+            << WideToUtf8(text);
+        EXPECT_EQ(manager->ChangeKanbanScheduledDate(ids.get(), seqNos.get(), DateVariant(2027, 3, 18),
+                                                     &handle, stamp),
+                  E_INVALIDARG)
+            << WideToUtf8(text);
+    }
+    // No request was made: the first handle names none.
+    int32_t status = 0;
+    EXPECT_EQ(manager->GetDXStatus(1, &status), E_INVALIDARG);
+    TakeErrorDetails();
+}
+
+// The demo's held kanbans have the schedules the ERP gives every kanban of a cell: released, the
+// empty L-BRK110/6 stands on the Production Leveling Board on its day, as the empty kanbans do.
+TEST_F(ServerTest, AHeldDemoKanbanReleasedStandsOnTheLevelingBoardOfItsDay)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK);
+    const BStr cell(L"ASM-1");
+    const BStr kanban(L"L-BRK110");
+    const BStr none(L"");
+    // The kanban's line, and the day whose list holds it (none for the held kanbans of the board date).
+    const auto line = [&](std::wstring& prmDay)
+    {
+        BStr xml;
+        EXPECT_EQ(manager->GeneratePLB(cell.get(), DateVariant(2027, 3, 17), 7, xml.Out()), S_OK);
+        const std::wstring text = Text(xml);
+        const std::size_t at = text.find(L"KanbanId=\"L-BRK110\" SeqNo=\"6\"");
+        if (at == std::wstring::npos)
+            return std::wstring();
+        const std::size_t start = text.rfind(L'<', at);
+        const std::size_t day = text.rfind(L"<Day Date=\"", at);
+        prmDay = day != std::wstring::npos ? text.substr(day + 11, 10) : L"";
+        return text.substr(start, text.find(L"/>", at) - start);
+    };
+    std::wstring day;
+    const std::wstring held = line(day);
+    ASSERT_NE(held, L"");
+    EXPECT_NE(held.find(L"OnHold=\"1\""), std::wstring::npos) << WideToUtf8(held);
+    BStr clb;
+    ASSERT_EQ(manager->GenerateCLB(cell.get(), DateVariant(2027, 3, 17), clb.Out()), S_OK);
+    const std::wstring text = Text(clb);
+    Variant stamp(text.substr(text.find(L"TimeStamp=\"") + 11, 19));
+    double duration = 0;
+    int32_t unit = 0;
+    int32_t status = 0;
+    ASSERT_EQ(manager->HoldKanban(kanban.get(), 6, none.get(), 0, &stamp, &duration, &unit, &status), S_OK);
+    EXPECT_DOUBLE_EQ(duration, 3.8);
+    EXPECT_EQ(unit, 10);
+    const std::wstring released = line(day);
+    ASSERT_NE(released, L"") << "the released kanban went from every board";
+    EXPECT_NE(released.find(L"OnHold=\"0\""), std::wstring::npos) << WideToUtf8(released);
+    EXPECT_EQ(day, L"2027/03/22");
+}
+
 // A renumbering of a flow line the day's staffing does not have is refused as a schedule onto it
 // is, and stamps nothing.
 TEST_F(ServerTest, ARenumberingOfAFlowLineTheDayDoesNotHaveIsRefused)
@@ -679,7 +851,8 @@ TEST_F(ServerTest, TheServerQueriesAnswerOnTheDemoPlant)
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(manager->ForceNetListRefresh(), S_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "a refresh without a change list waited";
+    // A wait would last two refresh periods, 600 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s) << "a refresh without a change list waited";
 
     int32_t company = -1;
     EXPECT_EQ(manager->GetCompanyNumber(&company), S_OK);

@@ -193,6 +193,14 @@ TEST_F(RefreshCheckTest, KanbanNeedRefreshLooksAtTheListedKanbans)
         {L"", L"", 0, Fresh},
         {L"K1,K2", L"1", 0, Invalid},     // counts differ
         {L"K2,,K1", L"1,,1", 9, Invalid}, // an empty item would drop the kanbans after it
+        // A sequence number is read whole; each of these was once read as K1's 1.
+        {L"K1", L"1x", 9, Invalid},
+        {L"K1", L" 1", 9, Invalid},
+        {L"K1", L"1.5", 9, Invalid},
+        {L"K1", L"+1", 9, Invalid},
+        {L"K1", L"4294967297", 9, Invalid},
+        {L"K1", L"-1", 9, Invalid},
+        {L"K1", L"abc", 9, Invalid},
     };
     for (const Case& c : cases)
     {
@@ -243,6 +251,9 @@ TEST(OstrelArguments, ListsOfCodesAndOfKanbans)
     };
     const Case cases[] = {
         {L"K1,K2", L"1,20", true, {L"K1", L"K2"}, {1, 20}},
+        {L"K1", L"2147483647", true, {L"K1"}, {2147483647}},
+        {L"K1", L"2147483648", false, {}, {}},
+        {L"K1", L"0", true, {L"K1"}, {0}},
         {L"K1,K2,", L"1,20,,", true, {L"K1", L"K2"}, {1, 20}},
         {L"", L"", true, {}, {}},
         {L"K1,K2", L"1", false, {}, {}},

@@ -177,7 +177,14 @@ TEST(ParseKanbanLists, ItemsAreKeptAsTheyAreAndTheListsMustPair)
              Row{L"a,,b", L"1,,2", true, {L"a"}, {1}},
              Row{L"a,b,", L"1,2,", true, {L"a", L"b"}, {1, 2}},
              Row{L",a", L",1", true, {}, {}},
-             Row{L" a ,b", L"7,x", true, {L" a ", L"b"}, {7, 0}},
+             // A sequence number is read whole: "x" is none, and neither are " 3", "1.5", "-1" or
+             // one beyond 32 bits, which would name a kanban nobody meant.
+             Row{L" a ,b", L"7,x", false, {L" a ", L"b"}, {7}},
+             Row{L"a,b", L"7, 3", false, {L"a", L"b"}, {7}},
+             Row{L"a", L"1.5", false, {L"a"}, {}},
+             Row{L"a", L"-1", false, {L"a"}, {}},
+             Row{L"a", L"4294967300", false, {L"a"}, {}},
+             Row{L"a", L"2147483647", true, {L"a"}, {2147483647u}},
              Row{L"", L"1", false, {}, {}},
              Row{L"a", L"", false, {}, {}},
          })

@@ -167,7 +167,9 @@ void ServerTest::SetUp()
     ASSERT_EQ(chdir(Work().c_str()), 0);
     port_ = FreePort();
     setenv("OSTREL_PORT", std::to_string(port_).c_str(), 1);
-    setenv("OSTREL_IDLE_MS", "300", 1);
+    // A server ends when nobody has created its class within the idle time of its start: the client
+    // that started it must get there first, on a busy machine too.
+    setenv("OSTREL_IDLE_MS", "5000", 1);
     setenv("OSTREL_PAUSE_MS", "50", 1);
     unsetenv("DEVDRIVE");
     RemotingSettings settings;

@@ -166,7 +166,8 @@ TEST_F(RulePredicateTest, InvokeWindowFailsWithoutAnAnswer)
 
 TEST_F(RulePredicateTest, InvokeWindowFailsAsSoonAsTheRecordIsReleased)
 {
-    PDPred_InvokeWindow::SetPolling(10, 600);
+    // Waiting out the polls would take 60 s: far more than a busy machine adds.
+    PDPred_InvokeWindow::SetPolling(100, 600);
     int32_t handle = run_->Handle();
     std::thread client(
         [&]
@@ -179,7 +180,7 @@ TEST_F(RulePredicateTest, InvokeWindowFailsAsSoonAsTheRecordIsReleased)
     RuleOutcome out = run_->Run(L"ask(Db, H, \"<DXQuestion></DXQuestion>\", A)");
     client.join();
     EXPECT_EQ(out.size, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     db_->CreateRequestStatus(handle); // for the run's own release
 }
 

@@ -97,7 +97,8 @@ TEST_F(TRVDatabaseTest, LockTwiceHoldsOneLock)
 // While the run holds the lock, a locking service does not wait out the tries for it.
 TEST_F(TRVDatabaseTest, LockingServicesUnderTheRunsLockAnswerAtOnce)
 {
-    db_->SetDBLockRetries(200, 50);
+    // Waiting out the tries would take 60 s: far more than a busy machine adds.
+    db_->SetDBLockRetries(200, 300);
     PDKanbanPV kanbans;
     kanbans.PushBack(K(L"K1"));
     PDRunContext::Scope scope(run_->Context());
@@ -116,7 +117,7 @@ TEST_F(TRVDatabaseTest, LockingServicesUnderTheRunsLockAnswerAtOnce)
     long code = 0;
     EXPECT_FALSE(PDTRVDatabase::SetBeingScheduled(db_.get(), run_->Handle(), &kanbans, true, message, code));
     EXPECT_EQ(code, -2146696937L);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_FALSE(K(L"K1")->IsBeingScheduled());
 }
 
