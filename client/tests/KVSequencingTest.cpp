@@ -1,6 +1,8 @@
 // The sequencing control: the sequence a drop gives, moving cards within and between lines, the
-// refused operations, the meters, and a refused drop whose handler frees every card.
+// refused operations, the meters, a refused drop whose handler frees every card, and the cards'
+// marks on the pane.
 #include "BoardControlsFixture.h"
+#include "framework/KVResources_UNT.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/graphics/TBitmap.h"
 #include "vcl/rtl/SysExceptions.h"
@@ -266,6 +268,21 @@ TEST_F(Sequencing, ARefusedDropTouchesNoFreedCardAndRenumbersNothing)
     explorer_.DragDrop(back.get(), 100, 100);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(explorer_.KanbanCount(), 0);
+}
+
+TEST_F(Sequencing, ACardsStatusMarkStandsOnThePanesGrey)
+{
+    control_.SetColor(clSilver);
+    Fill(0, {{L"A", 1}});
+    const TKVKanbanNode* card = control_.FlowLines(0)->Kanbans.front();
+    TBitmap picture(600, 400);
+    control_.PaintTo(picture.Canvas());
+    // The mark's 21 x 20 square above the card: its corner is ground, its fill point the status.
+    const int left = card->CenterX() - 10;
+    const int top = card->Y0 - 20;
+    EXPECT_EQ(picture.Canvas().Pixel(left, top), clSilver);
+    const TPoint fill = KanbanOneTimeFillPoints[0];
+    EXPECT_EQ(picture.Canvas().Pixel(left + fill.X, top + fill.Y), KanbanStatusColor(card->Status, card->Kind));
 }
 
 TEST(KVMeter, GreenUpToFullRedAboveAndTheValueKept)

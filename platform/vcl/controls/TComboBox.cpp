@@ -68,11 +68,13 @@ int TComboBox::ItemIndex() const
 void TComboBox::SetItemIndex(int prmIndex)
 {
     QComboBox* combo = ComboWidget(*this);
+    filling_ = true;
     combo->setCurrentIndex(prmIndex >= 0 && prmIndex < combo->count() ? prmIndex : -1);
     if (prmIndex < 0)
     {
         combo->setEditText(QString());
     }
+    filling_ = false;
 }
 
 String TComboBox::Text() const

@@ -2,6 +2,7 @@
 // they report.
 #include "support/GuiTestSupport.h"
 
+#include "vcl/controls/QtControls.h"
 #include "vcl/controls/TBitBtn.h"
 #include "vcl/controls/TComboBox.h"
 #include "vcl/controls/TEdit.h"
@@ -16,9 +17,15 @@
 #include "vcl/controls/TTabSheet.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TForm.h"
+#include "vcl/graphics/TCanvas.h"
 
+#include <QColor>
+#include <QComboBox>
+#include <QImage>
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +49,70 @@ TEST(SpeedButton, GroupedButtonsStayDownUnlessAllUpIsAllowed)
     button->Click();
     EXPECT_FALSE(button->Down());
     EXPECT_EQ(clicks, 4);
+}
+
+// The columns of a grabbed button where a pixel is near the colour (dark: the caption's text).
+std::vector<int> ColumnsWith(TControl& prmButton, const std::function<bool(QColor)>& prmTest)
+{
+    const QImage picture = prmButton.Impl().Widget->grab().toImage();
+    std::vector<int> columns;
+    for (int x = 0; x < picture.width(); ++x)
+    {
+        for (int y = 0; y < picture.height(); ++y)
+        {
+            if (prmTest(picture.pixelColor(x, y)))
+            {
+                columns.push_back(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+bool IsDark(QColor prmColor)
+{
+    return prmColor.lightness() < 80;
+}
+
+bool IsRed(QColor prmColor)
+{
+    return prmColor.red() > 200 && prmColor.green() < 60 && prmColor.blue() < 60;
+}
+
+TEST(SpeedButton, DrawsItsCaptionAloneOrBesideTheGlyphOnTheLayoutsSide)
+{
+    std::unique_ptr<TForm> form(Forms::Create<TForm>(nullptr));
+    auto* button = new TSpeedButton(form.get());
+    button->SetParent(form.get());
+    button->SetBounds(0, 0, 90, 23);
+    form->Show();
+    EXPECT_TRUE(ColumnsWith(*button, IsDark).empty()) << "nothing to draw yet";
+    button->SetCaption(L"Select All");
+    EXPECT_FALSE(ColumnsWith(*button, IsDark).empty()) << "a caption without glyph is drawn";
+
+    button->Glyph().SetSize(12, 12);
+    button->Glyph().Canvas().Brush.Color = clRed;
+    button->Glyph().Canvas().FillRect(Rect(0, 0, 12, 12));
+    button->GlyphChanged();
+    for (const TButtonLayout layout : {blGlyphLeft, blGlyphRight})
+    {
+        button->SetLayout(layout);
+        const std::vector<int> text = ColumnsWith(*button, IsDark);
+        const std::vector<int> glyph = ColumnsWith(*button, IsRed);
+        ASSERT_FALSE(text.empty()) << layout;
+        ASSERT_FALSE(glyph.empty()) << layout;
+        if (layout == blGlyphLeft)
+        {
+            EXPECT_LT(glyph.back(), text.front());
+        }
+        else
+        {
+            EXPECT_GT(glyph.front(), text.back());
+        }
+    }
+    button->SetCaption(L"");
+    EXPECT_FALSE(ColumnsWith(*button, IsRed).empty()) << "the glyph alone";
 }
 
 TEST(BitBtn, AClickGivesTheFormItsModalResult)
@@ -97,8 +168,13 @@ TEST(EntryControls, EditComboAndMemoKeepTheirTexts)
     combo->Items().Add(L"a");
     combo->SetSorted(true);
     EXPECT_EQ(combo->Items()[0], L"a");
+    int choices = 0;
+    combo->OnChange = [&](TObject*) { ++choices; };
     combo->SetItemIndex(1);
     EXPECT_EQ(combo->Text(), L"b");
+    EXPECT_EQ(choices, 0) << "a choice made in code is no user's change";
+    static_cast<QComboBox*>(combo->Impl().Widget.data())->setCurrentIndex(0);
+    EXPECT_EQ(choices, 1) << "the user's choice";
     combo->SetText(L"typed");
     EXPECT_EQ(combo->ItemIndex(), -1);
 
