@@ -1,14 +1,14 @@
 #include "CellLeaderFixture.h"
 
-#include "boards/KVCompletedQty_DLG.h"
 #include "boards/KVCellLeaderBoard_FRM.h"
+#include "boards/KVCompletedQty_DLG.h"
 #include "boards/KVFindKanban_FRM.h"
 #include "boards/KVKanbanDetailBoard_FRM.h"
-#include "framework/KVBase_CO.h"
-#include "framework/KVObjectManager_UNT.h"
 #include "boards/KVSelectOnHoldReason_FRM.h"
-#include "framework/KVMessages_UNT.h"
 #include "com/Bstr.h"
+#include "framework/KVBase_CO.h"
+#include "framework/KVMessages_UNT.h"
+#include "framework/KVObjectManager_UNT.h"
 #include "vcl/forms/TApplication.h"
 
 #include <algorithm>
@@ -52,11 +52,13 @@ protected:
     // The completed-quantity dialog answers with this result and quantity.
     void AnswerQuantity(TModalResult prmResult, double prmQuantity = 0)
     {
-        hooks.On(L"TKVCompletedQtyDlg", [prmResult, prmQuantity](TForm& form) {
-            auto& dialog = static_cast<TKVCompletedQtyDlg&>(form);
-            dialog.QuantityEdit->SetValue(prmQuantity);
-            dialog.SetModalResult(prmResult);
-        });
+        hooks.On(L"TKVCompletedQtyDlg",
+                 [prmResult, prmQuantity](TForm& form)
+                 {
+                     auto& dialog = static_cast<TKVCompletedQtyDlg&>(form);
+                     dialog.QuantityEdit->SetValue(prmQuantity);
+                     dialog.SetModalResult(prmResult);
+                 });
     }
     // Runs the posted calls, the reload among them.
     static void RunPosted() { Application->ProcessMessages(); }
@@ -101,13 +103,85 @@ TEST(CellLeaderBoardDecisions, FlowLineMeterValues)
         int value;
     };
     const Case cases[] = {
-        {4, 16, 2, 50}, {4, 0, 2, 0},  {0.00001, 16, 2, 0}, {1e11, 16, 2, 0},
+        {4, 16, 2, 50},   {4, 0, 2, 0},   {0.00001, 16, 2, 0}, {1e11, 16, 2, 0},
         {12, 16, 2, 150}, {-3, 16, 2, 0}, {2.99, 16, 1, 18},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(FlowLineMeterValue(c.used, c.capacity, c.lines), c.value) << c.used << " of " << c.capacity;
     }
+}
+
+TEST(CellLeaderBoardDecisions, ScheduledPaneWidths)
+{
+    struct Case
+    {
+        int needed;
+        int room;
+        int width;
+    };
+    const Case cases[] = {
+        {240, 869, 240}, // two lines at 1100 pixels
+        {240, 549, 240}, // two lines at 700 pixels
+        {150, 869, 190}, // never below the least
+        {700, 869, 434}, // many lines: the explorers keep half
+        {240, 300, 190}, // a narrow window still shows the least
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ScheduledPaneWidth(c.needed, c.room), c.width) << c.needed << " in " << c.room;
+    }
+}
+
+TEST_F(CellLeaderBoardTest, TheScheduledPaneShowsEveryLineWholeAndKeepsTheUsersWidth)
+{
+    for (const TPoint size : {TPoint{700, 600}, TPoint{1100, 700}})
+    {
+        board->SetBounds(0, 0, size.X, size.Y);
+        board->RefreshGraph();
+        EXPECT_GE(board->KVSequencing->Width(), board->KVSequencing->LinesWidth()) << size.X;
+        EXPECT_EQ(board->KVSequencing->LinesWidth(), 40 + 2 * 90 + 4) << "both lines, their meters included";
+        EXPECT_GT(board->KVAvailableExplorer->Width(), board->KVSequencing->Width()) << size.X;
+    }
+
+    // Moved by the user: kept at every load, and by the next board of this user.
+    board->RzSplitter1->SetPosition(320);
+    board->RefreshGraph();
+    EXPECT_EQ(board->RzSplitter1->Position(), 320);
+    ASSERT_TRUE(board->CloseQuery());
+    std::unique_ptr<TKVCellLeaderBoardForm> next(Forms::Create<TKVCellLeaderBoardForm>(nullptr));
+    next->SetBounds(0, 0, 1100, 700);
+    next->SetNavigationContext(L"C1", 0, kBoardDay);
+    EXPECT_EQ(next->RzSplitter1->Position(), 320);
+}
+
+TEST_F(CellLeaderBoardTest, FindScrollsTheChosenCardIntoView)
+{
+    String document =
+        L"<?xml version=\"1.0\"?>\r\n<CLBData TimeStamp=\"2006/03/01 14:05:09\">\r\n<Layout>\r\n"
+        L"\t<Line No=\"1\" CompCapacity=\"0\" CellCapacity=\"16\" NbFlowLine=\"1\"/>\r\n"
+        L"</Layout>\r\n<Kanbans>\r\n";
+    for (int i = 1; i <= 15; ++i)
+    {
+        document +=
+            L"\t<Kanban RemainingQuantity=\"1\" Status=\"20\" KanbanId=\"K" + std::to_wstring(i) +
+            L"\" SeqNo=\"1\" Quantity=\"1\" FlowLine=\"1\" ProductionSequence=\"" + std::to_wstring(i) +
+            L"\" Duration=\"1\" TimeUnit=\"10\" Type=\"40\" OnHold=\"0\" Category=\"10\" Late=\"0\"/>\r\n";
+    }
+    document += L"</Kanbans>\r\n</CLBData>\r\n";
+    fake->Answer(L"GenerateCLB", {{L"prmXmlStreamP", ::Variant(document)}});
+    board->SetBounds(0, 0, 1100, 700);
+    board->Show();
+    board->RefreshGraph();
+    Application->ProcessMessages();
+    TKVSequencing& scheduled = *board->KVSequencing;
+    TKVKanbanNode* last = Card(scheduled, L"K15");
+    ASSERT_NE(last, nullptr);
+    ASSERT_GT(last->Y1, scheduled.PlotHeight()) << "below the meters at first";
+    board->LocateKanban(L"K15", 1);
+    EXPECT_TRUE(last->Selected());
+    EXPECT_GE(last->Y0 + scheduled.VertOffset(), 0);
+    EXPECT_LE(last->Y1 + scheduled.VertOffset(), scheduled.PlotHeight());
 }
 
 TEST_F(CellLeaderBoardTest, LoadPlacesTheCardsByLineLateAndHold)
@@ -158,7 +232,8 @@ TEST_F(CellLeaderBoardTest, RefusedServerCallReloadsOnce)
 TEST_F(CellLeaderBoardTest, CompletingTheWholeRemainingQuantityErasesTheCard)
 {
     AnswerQuantity(mrYes, 10);
-    fake->Answer(L"CompletedQuantity", {{L"prmDuration", ::Variant(0.0)}, {L"prmCompleteDurationP", ::Variant(2.0)}});
+    fake->Answer(L"CompletedQuantity",
+                 {{L"prmDuration", ::Variant(0.0)}, {L"prmCompleteDurationP", ::Variant(2.0)}});
     TKVKanbanNode* card = Card(*board->KVSequencing, L"K1");
     bool accept = true;
     bool erase = false;
@@ -175,7 +250,8 @@ TEST_F(CellLeaderBoardTest, CompletingTheWholeRemainingQuantityErasesTheCard)
 TEST_F(CellLeaderBoardTest, ReleaseIntoTheAvailablePoolOfAnotherDayErasesTheCard)
 {
     fake->Answer(L"GetPDDate", {{L"prmCurrentDateP", ::Variant(L"2006/03/02")}});
-    fake->Answer(L"HoldKanban", {{L"prmDuration", ::Variant(30.0)}, {L"prmTimeUnit", ::Variant(int32_t(20))},
+    fake->Answer(L"HoldKanban", {{L"prmDuration", ::Variant(30.0)},
+                                 {L"prmTimeUnit", ::Variant(int32_t(20))},
                                  {L"prmKanbanStatus", ::Variant(int32_t(20))}});
     TKVKanbanNode* card = Card(*board->KVOnHoldExplorer, L"K4");
     bool accept = true;
@@ -197,21 +273,26 @@ TEST_F(CellLeaderBoardTest, HoldingAsksForARemarkAndCancelReloads)
                                                L"\t<ReasonCode Code=\"R7\" Description=\"Tooling\"/>\r\n"
                                                L"</GetAllReasonCodesData>\r\n")}});
     TModalResult answer = mrOk;
-    hooks.On(L"TKVSelectOnHoldReasonForm", [&](TForm& form) {
-        EXPECT_FALSE(static_cast<TKVSelectOnHoldReasonForm&>(form).UnassignedReasonCheckBox->Enabled());
-        form.SetModalResult(answer);
-    });
+    hooks.On(L"TKVSelectOnHoldReasonForm",
+             [&](TForm& form)
+             {
+                 EXPECT_FALSE(
+                     static_cast<TKVSelectOnHoldReasonForm&>(form).UnassignedReasonCheckBox->Enabled());
+                 form.SetModalResult(answer);
+             });
     TKVKanbanNode* card = Card(*board->KVAvailableExplorer, L"K3");
     bool accept = true;
     bool erase = false;
     String reason;
-    board->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase, reason);
+    board->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase,
+                                    reason);
     EXPECT_TRUE(accept);
     EXPECT_EQ(reason, L"R7");
     EXPECT_EQ(BstrToWide(fake->LastCall(L"HoldKanban").Arguments.at(2).bstrVal), L"R7");
 
     answer = mrCancel;
-    board->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase, reason);
+    board->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase,
+                                    reason);
     EXPECT_FALSE(accept);
     RunPosted();
     EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
@@ -221,15 +302,17 @@ TEST_F(CellLeaderBoardTest, HoldingAsksForARemarkAndCancelReloads)
 TEST_F(CellLeaderBoardTest, FindListsTheThreePanesAndAnUnknownKanbanIsReported)
 {
     std::vector<String> entries;
-    hooks.On(L"TKVFindKanbanForm", [&](TForm& form) {
-        auto& find = static_cast<TKVFindKanbanForm&>(form);
-        for (int i = 0; i < find.KanbanComboBox->Items().Count(); ++i)
-        {
-            entries.push_back(find.KanbanComboBox->Items()[i]);
-        }
-        find.KanbanComboBox->SetText(L"K4/4");
-        find.SetModalResult(mrOk);
-    });
+    hooks.On(L"TKVFindKanbanForm",
+             [&](TForm& form)
+             {
+                 auto& find = static_cast<TKVFindKanbanForm&>(form);
+                 for (int i = 0; i < find.KanbanComboBox->Items().Count(); ++i)
+                 {
+                     entries.push_back(find.KanbanComboBox->Items()[i]);
+                 }
+                 find.KanbanComboBox->SetText(L"K4/4");
+                 find.SetModalResult(mrOk);
+             });
     board->FindBtnClick(nullptr);
     EXPECT_EQ(entries, (std::vector<String>{L"K1/1", L"K2/2", L"K3/1", L"K4/4", L"K5/5"}));
     EXPECT_TRUE(Card(*board->KVOnHoldExplorer, L"K4")->Selected());
@@ -259,7 +342,8 @@ TEST_F(CellLeaderBoardTest, HelpKeywordsByRegion)
 
 TEST_F(CellLeaderBoardTest, DetailBoardIsOpenedOnceAndFollowsTheSelection)
 {
-    auto detailBoards = [] {
+    auto detailBoards = []
+    {
         std::vector<TKVKanbanDetailBoardForm*> boards;
         for (TKVAutoObject* object : *GComObjects)
         {
@@ -270,10 +354,12 @@ TEST_F(CellLeaderBoardTest, DetailBoardIsOpenedOnceAndFollowsTheSelection)
         }
         return boards;
     };
-    fake->Answer(L"GetKanbanDetail",
-                 {{L"prmKanbanInfo", ::Variant(std::wstring(L"<GetKanbanDetail><Kanban KanbanId=\"K1\" SeqNo=\"1\"/>"
-                                                             L"</GetKanbanDetail>"))}});
-    const auto detailOf = [this] {
+    fake->Answer(
+        L"GetKanbanDetail",
+        {{L"prmKanbanInfo", ::Variant(std::wstring(L"<GetKanbanDetail><Kanban KanbanId=\"K1\" SeqNo=\"1\"/>"
+                                                   L"</GetKanbanDetail>"))}});
+    const auto detailOf = [this]
+    {
         const std::vector<::Variant>& arguments = fake->LastCall(L"GetKanbanDetail").Arguments;
         return BstrToWide(arguments.at(0).bstrVal) + L"/" + std::to_wstring(arguments.at(1).lVal);
     };
@@ -292,7 +378,8 @@ TEST_F(CellLeaderBoardTest, CompleteKanbanMenuMovesAPartlyReportedCardToTheAvail
 {
     AnswerQuantity(mrYes, 4);
     dialogs.Service().Answers.push_back(mrYes); // complete partially
-    fake->Answer(L"CompletedQuantity", {{L"prmDuration", ::Variant(1.0)}, {L"prmCompleteDurationP", ::Variant(0.5)}});
+    fake->Answer(L"CompletedQuantity",
+                 {{L"prmDuration", ::Variant(1.0)}, {L"prmCompleteDurationP", ::Variant(0.5)}});
     board->KVSequencing->Select(Card(*board->KVSequencing, L"K1"), false);
     board->ScheduleReportQtyMenuClick(nullptr);
     EXPECT_EQ(Card(*board->KVSequencing, L"K1"), nullptr);

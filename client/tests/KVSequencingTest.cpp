@@ -22,8 +22,8 @@ protected:
         control_.SetBounds(0, 0, 600, 400);
         control_.SetFlowLineCount(3);
         explorer_.SetBounds(0, 0, 500, 300);
-        control_.OnDropNode = [this](TObject*, TKVKanbanNode*&, int prmLine, double prmSeq, TKVKanbanStatus, bool,
-                                     bool& prmAccept, bool&)
+        control_.OnDropNode = [this](TObject*, TKVKanbanNode*&, int prmLine, double prmSeq, TKVKanbanStatus,
+                                     bool, bool& prmAccept, bool&)
         {
             drops_.push_back({prmLine, prmSeq});
             prmAccept = accept_;
@@ -258,7 +258,8 @@ TEST_F(Sequencing, ARefusedDropTouchesNoFreedCardAndRenumbersNothing)
     control_.SetFlowLineCount(2);
     Fill(0, {{L"A", 1}, {L"B", 2}});
     int calls = 0;
-    explorer_.OnDropNode = [&](TObject*, TKVKanbanNode*&, int, int, TKVKanbanStatus, bool& prmAccept, bool&, String&)
+    explorer_.OnDropNode =
+        [&](TObject*, TKVKanbanNode*&, int, int, TKVKanbanStatus, bool& prmAccept, bool&, String&)
     {
         ++calls;
         prmAccept = false;
@@ -282,7 +283,8 @@ TEST_F(Sequencing, ACardsStatusMarkStandsOnThePanesGrey)
     const int top = card->Y0 - 20;
     EXPECT_EQ(picture.Canvas().Pixel(left, top), clSilver);
     const TPoint fill = KanbanOneTimeFillPoints[0];
-    EXPECT_EQ(picture.Canvas().Pixel(left + fill.X, top + fill.Y), KanbanStatusColor(card->Status, card->Kind));
+    EXPECT_EQ(picture.Canvas().Pixel(left + fill.X, top + fill.Y),
+              KanbanStatusColor(card->Status, card->Kind));
 }
 
 TEST(KVMeter, GreenUpToFullRedAboveAndTheValueKept)

@@ -20,18 +20,22 @@ TComboBox::TComboBox(TComponent* prmOwner)
     QComboBox* combo = ComboWidget(*this);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    QObject::connect(combo, &QComboBox::currentTextChanged, combo, [this] {
-        if (filling_)
-        {
-            return;
-        }
-        VclDispatch([this] {
-            if (OnChange)
-            {
-                OnChange(this);
-            }
-        });
-    });
+    QObject::connect(combo, &QComboBox::currentTextChanged, combo,
+                     [this]
+                     {
+                         if (filling_)
+                         {
+                             return;
+                         }
+                         VclDispatch(
+                             [this]
+                             {
+                                 if (OnChange)
+                                 {
+                                     OnChange(this);
+                                 }
+                             });
+                     });
     SetBounds(0, 0, 145, 21);
 }
 

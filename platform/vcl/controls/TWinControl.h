@@ -43,11 +43,13 @@ private:
     void InsertControl(TControl* prmControl);
     void RemoveControl(TControl* prmControl);
     void Register();
+    void AlignOnce(TControl* prmChanged);
 
     std::vector<TControl*> controls_;
     int handle_ = 0;
     int alignDisabled_ = 0;
     bool aligning_ = false;
+    bool realignPending_ = false;
 };
 
 // The windowed control of a handle; nullptr for a handle not (or no longer) in use.

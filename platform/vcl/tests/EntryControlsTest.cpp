@@ -199,8 +199,10 @@ TEST(Image, StretchProportionalAndCentre)
         bool stretch, proportional, center;
         TRect expected;
     } cases[] = {
-        {false, false, false, Rect(0, 0, 50, 50)},  {false, false, true, Rect(75, 25, 125, 75)},
-        {true, false, false, Rect(0, 0, 200, 100)}, {true, true, false, Rect(50, 0, 150, 100)},
+        {false, false, false, Rect(0, 0, 50, 50)},
+        {false, false, true, Rect(75, 25, 125, 75)},
+        {true, false, false, Rect(0, 0, 200, 100)},
+        {true, true, false, Rect(50, 0, 150, 100)},
     };
     for (const auto& c : cases)
     {
