@@ -2,12 +2,12 @@
 #include "boards/KVCellLeaderBoard_FRM.h"
 #include "boards/KVCompletedQty_DLG.h"
 #include "boards/KVSelectOnHoldReason_FRM.h"
-#include "vcl/db/TField.h"
-#include "vcl/forms/Forms.h"
 #include "framework/KVBase_CO.h"
 #include "framework/KVObjectManager_UNT.h"
 #include "support/DemoClient.h"
 #include "support/GuiTestSupport.h"
+#include "vcl/db/TField.h"
+#include "vcl/forms/Forms.h"
 
 #include "ServerFixture.h"
 #include "vcl/forms/TApplication.h"
@@ -31,7 +31,8 @@ class CellLeaderEndToEnd : public ::testing::Test
 {
 protected:
     CellLeaderEndToEnd()
-        : client({L"-Hostname:", L"-User:demo", L"-Access:111", L"-Start:1", L"-Cell:ASM-1", L"-Date:17032027"})
+        : client(
+              {L"-Hostname:", L"-User:demo", L"-Access:111", L"-Start:1", L"-Cell:ASM-1", L"-Date:17032027"})
     {
         for (TKVAutoObject* object : *GComObjects)
         {
@@ -118,8 +119,9 @@ TEST_F(CellLeaderEndToEnd, ADraggedCardIsOnItsNewLineAfterTheReload)
     {
         if (moved->ListEntry() == L"L-BRK100/5;")
         {
-            EXPECT_NE(element.find(L"ProductionSequence=\"" + FormatFloat(L"0.000000", moved->ProdSeq) + L"\""),
-                      String::npos)
+            EXPECT_NE(
+                element.find(L"ProductionSequence=\"" + FormatFloat(L"0.000000", moved->ProdSeq) + L"\""),
+                String::npos)
                 << element << " against " << moved->ProdSeq;
         }
     }
@@ -149,7 +151,8 @@ TEST_F(CellLeaderEndToEnd, AChangeFromAnotherConnectionFlashesRefreshAndTheReloa
         }
     }
     ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->Reason, L"MNT") << "the demo plant's kanbans carry no reason description";
+    EXPECT_EQ(held->Reason, L"Maintenance & repair")
+        << "the demo plant's document gives the code alone; the reason list gives its description";
 }
 
 TEST_F(CellLeaderEndToEnd, RemarksWithAmpersandAndQuoteFromTheServerStillParse)
@@ -161,7 +164,8 @@ TEST_F(CellLeaderEndToEnd, RemarksWithAmpersandAndQuoteFromTheServerStillParse)
         descriptions.push_back(dialog->ReasonDataset->FieldByName(L"DESCRIPTION")->AsString());
     }
     EXPECT_EQ(descriptions.size(), 7u);
-    EXPECT_NE(std::find(descriptions.begin(), descriptions.end(), L"Maintenance & repair"), descriptions.end());
+    EXPECT_NE(std::find(descriptions.begin(), descriptions.end(), L"Maintenance & repair"),
+              descriptions.end());
     EXPECT_NE(std::find(descriptions.begin(), descriptions.end(), L"Held at customer's request"),
               descriptions.end());
 }
