@@ -209,58 +209,63 @@ bool TKVCellLeaderBoardDataModule::Change(const wchar_t* Operation, const std::f
     return RunServerChange(Call);
 }
 
+bool TKVCellLeaderBoardDataModule::StampedChange(const wchar_t* Operation,
+                                                 const std::function<void(TDateTime& Stamp)>& Call)
+{
+    TDateTime stamp = TimeStamp;
+    if (!Change(Operation, [&] { Call(stamp); }))
+    {
+        return false;
+    }
+    // The server hands the board's own stamp back when another change was stamped after it.
+    const bool behind = !(stamp > TimeStamp);
+    TimeStamp = stamp;
+    if (behind && OnStampBehind)
+    {
+        OnStampBehind(this);
+    }
+    return true;
+}
+
 bool TKVCellLeaderBoardDataModule::ScheduleKanban(const String& KanbanId, int SeqNo, int FlowLine,
                                                   double ProdSeq, int& Status)
 {
-    return Change(L"ScheduleKanban",
-                  [&]
-                  {
-                      TDateTime stamp = TimeStamp;
-                      Status = GetServer().ScheduleKanban(CellId, BoardDate, KanbanId, SeqNo, FlowLine,
-                                                          ProdSeq, stamp);
-                      TimeStamp = stamp;
-                  });
+    return StampedChange(L"ScheduleKanban",
+                         [&](TDateTime& Stamp) {
+                             Status = GetServer().ScheduleKanban(CellId, BoardDate, KanbanId, SeqNo, FlowLine,
+                                                                 ProdSeq, Stamp);
+                         });
 }
 
 bool TKVCellLeaderBoardDataModule::HoldKanban(const String& KanbanId, int SeqNo, int OnHold,
                                               const String& ReasonCode, TKVKanbanStatus& Status,
                                               double& Duration, int& TimeUnit)
 {
-    return Change(L"HoldKanban",
-                  [&]
-                  {
-                      TDateTime stamp = TimeStamp;
-                      int code = 0;
-                      GetServer().HoldKanban(KanbanId, SeqNo, ReasonCode, OnHold, stamp, Duration, TimeUnit,
-                                             code);
-                      TimeStamp = stamp;
-                      String name;
-                      Status = KanbanStatusFromCode(code, kvkkProductionOneTime, name);
-                  });
+    return StampedChange(L"HoldKanban",
+                         [&](TDateTime& Stamp)
+                         {
+                             int code = 0;
+                             GetServer().HoldKanban(KanbanId, SeqNo, ReasonCode, OnHold, Stamp, Duration,
+                                                    TimeUnit, code);
+                             String name;
+                             Status = KanbanStatusFromCode(code, kvkkProductionOneTime, name);
+                         });
 }
 
 bool TKVCellLeaderBoardDataModule::CompleteQuantity(const String& KanbanId, int SeqNo, double Quantity,
                                                     int FlowLine, double& Duration, double& CompleteDuration)
 {
-    return Change(L"CompleteQuantity",
-                  [&]
-                  {
-                      TDateTime stamp = TimeStamp;
-                      GetServer().CompletedQuantity(KanbanId, SeqNo, Quantity, FlowLine, stamp, Duration,
-                                                    CompleteDuration);
-                      TimeStamp = stamp;
-                  });
+    return StampedChange(L"CompleteQuantity",
+                         [&](TDateTime& Stamp) {
+                             GetServer().CompletedQuantity(KanbanId, SeqNo, Quantity, FlowLine, Stamp,
+                                                           Duration, CompleteDuration);
+                         });
 }
 
 bool TKVCellLeaderBoardDataModule::CompleteKanban(const String& KanbanId, int SeqNo, double Quantity)
 {
-    return Change(L"CompleteKanban",
-                  [&]
-                  {
-                      TDateTime stamp = TimeStamp;
-                      GetServer().CompleteKanban(KanbanId, SeqNo, Quantity, stamp);
-                      TimeStamp = stamp;
-                  });
+    return StampedChange(L"CompleteKanban", [&](TDateTime& Stamp)
+                         { GetServer().CompleteKanban(KanbanId, SeqNo, Quantity, Stamp); });
 }
 
 int TKVCellLeaderBoardDataModule::GetNbFlowLine(const String& KanbanId, int SeqNo)

@@ -53,6 +53,9 @@ class TKVCellLeaderBoardDataModule : public TKVDataModule
 
     TTimer* NeedRefreshCheckTimer;
     TKVNeedRefreshEvent OnNeedRefresh;
+    // An accepted change handed back a stamp that is not newer than the board's: another change
+    // came first, which the board has not shown. The window reloads.
+    TNotifyEvent OnStampBehind;
 
     String CellId;
     int CellType = 0;
@@ -92,6 +95,8 @@ private:
     void CloseTables();
     // One change: its trace lines, the server error shown and false when refused.
     bool Change(const wchar_t* Operation, const std::function<void()>& Call);
+    // A change that sends the board's stamp and takes back the one the server hands out.
+    bool StampedChange(const wchar_t* Operation, const std::function<void(TDateTime& Stamp)>& Call);
     // The description of a reason code in the server's reason list, read once a load when a
     // document gives a code without its description; the code itself when the list has none.
     String ListedReasonDescription(const String& Code);

@@ -378,6 +378,8 @@ void TKVCellLeaderBoardForm::Created()
     LoadLegendBitmaps();
     DataModule = Forms::Create<TKVCellLeaderBoardDataModule>(this);
     DataModule->OnNeedRefresh = Handler(this, &TKVCellLeaderBoardForm::DataModuleNeedRefresh);
+    // Reloaded at once: the next change would be refused for a change the board has not shown.
+    DataModule->OnStampBehind = [this](TObject*) { ScheduleReload(); };
     DatePicker->SetDate(std::trunc(DataModule->GetPDDate()));
 }
 

@@ -229,6 +229,30 @@ TEST_F(CellLeaderBoardTest, RefusedServerCallReloadsOnce)
     EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
 }
 
+TEST_F(CellLeaderBoardTest, AChangeHandedBackTheBoardsOwnStampReloadsAtOnce)
+{
+    // Another change came first: the server hands the board's stamp back unchanged.
+    for (const bool newer : {true, false})
+    {
+        SCOPED_TRACE(newer ? "a stamp of its own" : "the board's stamp");
+        board->RefreshGraph();
+        fake->ClearCalls();
+        const TDateTime stamp = board->DataModule->TimeStamp;
+        fake->Answer(L"ScheduleKanban",
+                     {{L"prmTimeStamp", ::Variant::Date(newer ? stamp + 1.0 / 86400 : stamp)},
+                      {L"prmKanbanStatus", ::Variant(int32_t(20))}});
+        TKVKanbanNode* card = Card(*board->KVAvailableExplorer, L"K3");
+        bool accept = true;
+        bool erase = false;
+        board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept,
+                                    erase);
+        EXPECT_TRUE(accept) << "the change itself was made";
+        EXPECT_EQ(board->ReloadPending(), !newer);
+        RunPosted();
+        EXPECT_EQ(fake->CountOf(L"GenerateCLB"), newer ? 0 : 1);
+    }
+}
+
 TEST_F(CellLeaderBoardTest, CompletingTheWholeRemainingQuantityErasesTheCard)
 {
     AnswerQuantity(mrYes, 10);
