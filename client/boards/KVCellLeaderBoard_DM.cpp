@@ -46,7 +46,7 @@ TKVCellLeaderBoardDataModule::TKVCellLeaderBoardDataModule(TComponent* AOwner) :
     NeedRefreshCheckTimer->SetInterval(2000);
     NeedRefreshCheckTimer->OnTimer = Handler(this, &TKVCellLeaderBoardDataModule::NeedRefreshCheckTimerTimer);
     OnCreate = Handler(this, &TKVCellLeaderBoardDataModule::DataModuleCreate);
-    staleCheck_.Check = [this] { return GetServer().CellNeedRefresh(CellId, BoardDate, 1, TimeStamp); };
+    WatchServer(staleCheck_, [this] { return GetServer().CellNeedRefresh(CellId, BoardDate, 1, TimeStamp); });
 }
 
 TKVCellLeaderBoardDataModule::~TKVCellLeaderBoardDataModule()
@@ -206,7 +206,7 @@ String TKVCellLeaderBoardDataModule::ListedReasonDescription(const String& Code)
 bool TKVCellLeaderBoardDataModule::Change(const wchar_t* Operation, const std::function<void()>& Call)
 {
     TraceScope trace(Operation);
-    return RunServerChange(Call);
+    return RunChange(staleCheck_, Call);
 }
 
 bool TKVCellLeaderBoardDataModule::StampedChange(const wchar_t* Operation,

@@ -655,7 +655,8 @@ void TKVCellLeaderBoardForm::ScheduleReload()
     Application->Post(
         [this, alive = std::weak_ptr<bool>(alive_)]
         {
-            if (!alive.expired() && reloadPending_)
+            // With the server gone the user was told so; a reload would only fail again.
+            if (!alive.expired() && reloadPending_ && !(KVClientForm != nullptr && KVClientForm->ServerLost))
             {
                 RefreshGraph();
             }
@@ -703,6 +704,7 @@ void TKVCellLeaderBoardForm::HelpBtnClick(TObject* Sender)
 
 void TKVCellLeaderBoardForm::RefreshBtnClick(TObject* /*Sender*/)
 {
+    ConnectAgainWhenLost();
     if (IsShiftDown() || !IsRefreshFlashing())
     {
         DataModule->ForceNetListRefresh();

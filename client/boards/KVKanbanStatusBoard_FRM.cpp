@@ -3,12 +3,12 @@
 #include "boards/KVCategories_DLG.h"
 #include "boards/KVFindKanban_FRM.h"
 #include "boards/KVSupplierCellSelection_DLG.h"
-#include "framework/KVGridColumnHelp.h"
-#include "framework/KVTraceScope.h"
 #include "com/Bstr.h"
 #include "framework/KVClient_FRM.h"
+#include "framework/KVGridColumnHelp.h"
 #include "framework/KVMessages_UNT.h"
 #include "framework/KVResources_UNT.h"
+#include "framework/KVTraceScope.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Dialogs.h"
 #include "vcl/forms/Forms.h"
@@ -17,7 +17,6 @@
 #include "vcl/rtl/VclString.h"
 
 #include <algorithm>
-
 
 namespace
 {
@@ -731,6 +730,7 @@ std::vector<std::pair<String, int>> TKVKanbanStatusBoardForm::KanbansInDisplayOr
 void TKVKanbanStatusBoardForm::RefreshBtnClick(TObject*)
 {
     auto trace = Trace(L"RefreshBtnClick");
+    ConnectAgainWhenLost();
     if (IsShiftDown() || !IsRefreshFlashing())
     {
         dataModule_->ForceNetListRefresh();

@@ -475,6 +475,7 @@ void TKVProductionLevelingBoardForm::SetControlsState(bool Enabled)
 
 void TKVProductionLevelingBoardForm::RefreshBtnClick(TObject* /*Sender*/)
 {
+    ConnectAgainWhenLost();
     // A stale board is reloaded without asking the server to apply the ERP's changes again.
     if (IsShiftDown() || !IsRefreshFlashing())
     {
@@ -852,7 +853,8 @@ void TKVProductionLevelingBoardForm::FindBtnClick(TObject* /*Sender*/)
     }
     if (auto* found = dynamic_cast<TKVFindInfos*>(dialog->SelectedObject()))
     {
-        LocateKanban(dialog->SelectedKanbanId(), dialog->SelectedSequenceNumber(), found->IsOneTime, found->Date);
+        LocateKanban(dialog->SelectedKanbanId(), dialog->SelectedSequenceNumber(), found->IsOneTime,
+                     found->Date);
     }
     else
     {

@@ -10,6 +10,7 @@
 #include "framework/KVMessages_UNT.h"
 #include "framework/KVObjectManager_UNT.h"
 #include "vcl/forms/TApplication.h"
+#include "vcl/rtl/SysExceptions.h"
 
 #include <algorithm>
 
@@ -251,6 +252,82 @@ TEST_F(CellLeaderBoardTest, AChangeHandedBackTheBoardsOwnStampReloadsAtOnce)
         RunPosted();
         EXPECT_EQ(fake->CountOf(L"GenerateCLB"), newer ? 0 : 1);
     }
+}
+
+TEST_F(CellLeaderBoardTest, AServerThatIsGoneIsToldOnceAndTheNextRefreshConnectsAgain)
+{
+    const HRESULT gone = static_cast<HRESULT>(0x80010108u); // the connection broke
+    const String lost = mainWindow->ServerLostMessage();
+    EXPECT_NE(lost.find(mainWindow->ServerAddress()), String::npos);
+    EXPECT_EQ(mainWindow->ServerAddress().rfind(L"127.0.0.1:", 0), 0u) << mainWindow->ServerAddress();
+
+    // The first poll that fails says so, in the status bar and on the refresh button.
+    fake->Fail(L"CellNeedRefresh", gone);
+    board->DataModule->NeedRefreshCheckTimerTimer(nullptr);
+    EXPECT_TRUE(mainWindow->ServerLost);
+    EXPECT_TRUE(board->ConnectionStatusPane->Visible());
+    EXPECT_EQ(board->ConnectionStatusPane->Caption(), lost);
+    EXPECT_EQ(board->RefreshBtn->Hint(), lost);
+    EXPECT_TRUE(board->IsRefreshFlashing());
+    board->DataModule->NeedRefreshCheckTimerTimer(nullptr);
+    EXPECT_EQ(fake->CountOf(L"CellNeedRefresh"), 1) << "no poll while the server is gone";
+    EXPECT_TRUE(dialogs.Messages().empty()) << "a poll interrupts nobody";
+
+    // A change while nothing answers: refused with that text and nothing else.
+    auto& creator = TKVClientForm::ServerCreatorForTesting();
+    creator = [gone](const String&) -> Ostrel_TLB::IOstrelManager { throw EOleSysError(L"nobody", gone); };
+    TKVKanbanNode* card = Card(*board->KVAvailableExplorer, L"K3");
+    bool accept = true;
+    bool erase = false;
+    board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
+    EXPECT_FALSE(accept);
+    RunPosted();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Text, lost);
+    EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 0) << "no reload that could only fail again";
+
+    // The refresh button connects again, as at start, and the board reloads and goes on.
+    creator = [this](const String&) { return fake->Interface(); };
+    fake->Succeed(L"CellNeedRefresh");
+    fake->ClearCalls();
+    board->RefreshBtnClick(nullptr);
+    EXPECT_FALSE(mainWindow->ServerLost);
+    EXPECT_EQ(fake->CountOf(L"InitDbConnection"), 1);
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
+    EXPECT_FALSE(board->ConnectionStatusPane->Visible());
+    EXPECT_EQ(board->RefreshBtn->Hint(), L"Refresh");
+    EXPECT_FALSE(board->IsRefreshFlashing());
+    card = Card(*board->KVAvailableExplorer, L"K3");
+    accept = true;
+    board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 1);
+}
+
+TEST_F(CellLeaderBoardTest, ABoardOfAnEarlierConnectionChangesNothingAndReloads)
+{
+    // Another board found the server gone and connected again: this one shows the old server's data.
+    std::unique_ptr<TKVCellLeaderBoardForm> other(Forms::Create<TKVCellLeaderBoardForm>(nullptr));
+    fake->Fail(L"GetPDDate", static_cast<HRESULT>(0x80010108u));
+    EXPECT_THROW(other->DataModule->GetPDDate(), EOleSysError);
+    fake->Succeed(L"GetPDDate");
+    other->RefreshBtnClick(nullptr);
+    ASSERT_FALSE(mainWindow->ServerLost);
+    fake->ClearCalls();
+
+    board->DataModule->NeedRefreshCheckTimerTimer(nullptr);
+    EXPECT_TRUE(board->IsRefreshFlashing()) << "stale without asking";
+    EXPECT_EQ(fake->CountOf(L"CellNeedRefresh"), 0);
+    TKVKanbanNode* card = Card(*board->KVAvailableExplorer, L"K3");
+    bool accept = true;
+    bool erase = false;
+    board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
+    EXPECT_FALSE(accept);
+    EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
+    EXPECT_TRUE(dialogs.Messages().empty());
+    RunPosted();
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
 }
 
 TEST_F(CellLeaderBoardTest, CompletingTheWholeRemainingQuantityErasesTheCard)
