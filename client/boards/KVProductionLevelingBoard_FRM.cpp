@@ -151,6 +151,7 @@ void TKVProductionLevelingBoardForm::BuildToolBar()
     HorizonEdit->SetHint(L"Number of days");
     HorizonEdit->HelpKeyword = L"^horizon";
     HorizonEdit->OnKeyPress = Handler(this, &TKVProductionLevelingBoardForm::HorizonEditKeyPress);
+    HorizonEdit->OnExit = Handler(this, &TKVProductionLevelingBoardForm::HorizonEditExit);
     CapacityLabel = ToolLabel(this, ToolBarPanel, 492, L"Capacity :");
     CapacityLabel->SetVisible(false);
     CapacityComboBox = new TComboBox(this);

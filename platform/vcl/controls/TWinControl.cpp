@@ -59,14 +59,16 @@ void TWinControl::Register()
 
 TWinControl::~TWinControl()
 {
+    // Hiding the children below moves the focus: no handler of a window on its way out runs.
+    Destroying();
     Handles().Controls.erase(handle_);
     // The children leave before this widget goes, so the toolkit never frees their widgets.
     while (!controls_.empty())
     {
         TControl* child = controls_.back();
         controls_.pop_back();
-        child->parent_ = nullptr;
         child->Impl().Widget->hide();
+        child->parent_ = nullptr;
         child->Impl().Widget->setParent(nullptr);
     }
 }
@@ -226,6 +228,14 @@ void TWinControl::Resized()
 bool TWinControl::Focused() const
 {
     return Impl().Widget->hasFocus();
+}
+
+void TWinControl::DoExit()
+{
+    if (OnExit)
+    {
+        OnExit(this);
+    }
 }
 
 void TWinControl::SetFocus()

@@ -30,6 +30,10 @@ class TWinControl : public TControl
     bool Focused() const;
     void SetFocus();
 
+    // The focus went to another control of the application (not to a drop-down of this one).
+    TNotifyEvent OnExit;
+    void DoExit();
+
 protected:
     TWinControl(TComponent* prmOwner, std::unique_ptr<TControlImpl> prmImpl);
 

@@ -5,6 +5,7 @@
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/TBitBtn.h"
 #include "vcl/controls/TComboBox.h"
+#include "vcl/controls/TDateTimePicker.h"
 #include "vcl/controls/TEdit.h"
 #include "vcl/controls/TImage.h"
 #include "vcl/controls/TLabel.h"
@@ -185,6 +186,33 @@ TEST(EntryControls, EditComboAndMemoKeepTheirTexts)
     memo->LinesChanged();
     EXPECT_EQ(memo->Text(), L"one\r\ntwo");
     EXPECT_EQ(memo->DisplayLineCount(), 2);
+}
+
+TEST(EntryControls, LeavingAnEditOrAPickerForAnotherControlIsItsExit)
+{
+    std::vector<String> exits;
+    std::unique_ptr<TForm> form(Forms::Create<TForm>(nullptr));
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    auto* picker = new TDateTimePicker(form.get());
+    picker->SetParent(form.get());
+    picker->SetTop(30);
+    auto* other = new TEdit(form.get());
+    other->SetParent(form.get());
+    other->SetTop(60);
+    edit->OnExit = [&](TObject*) { exits.push_back(L"edit"); };
+    picker->OnExit = [&](TObject*) { exits.push_back(L"picker"); };
+    form->Show();
+    ASSERT_TRUE(WaitUntil([&] { return form->Impl().Widget->isActiveWindow(); }));
+    edit->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }));
+    picker->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return exits.size() == 1; }));
+    other->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return exits.size() == 2; }));
+    EXPECT_EQ(exits, (std::vector<String>{L"edit", L"picker"}));
+    form.reset();
+    EXPECT_EQ(exits.size(), 2u) << "a window on its way out runs no handler";
 }
 
 TEST(Image, StretchProportionalAndCentre)
