@@ -5,6 +5,7 @@
 #include "boards/KVCellSelection_DLG.h"
 #include "boards/KVFindKanban_FRM.h"
 #include "boards/KVProductionLevelingBoard_FRM.h"
+#include "vcl/controls/QtControls.h"
 #include "vcl/db/TField.h"
 #include "vcl/rtl/DateTime.h"
 #include "vcl/rtl/SysExceptions.h"
@@ -135,6 +136,16 @@ TEST_F(ProductionLevelingBoardTest, LeavingTheHorizonReloadsOnlyWhenItChanged)
     board->HorizonEdit->SetText(L"11");
     board->HorizonEditExit(board->HorizonEdit);
     EXPECT_EQ(Loads(), loads + 1);
+
+    // As the user leaves it: the focus goes to the next control.
+    board->Show();
+    ASSERT_TRUE(WaitUntil([&] { return board->Impl().Widget->isActiveWindow(); }));
+    board->HorizonEdit->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return board->HorizonEdit->Focused(); }));
+    board->HorizonEdit->SetText(L"12");
+    board->StartDatePicker->SetFocus();
+    EXPECT_TRUE(WaitUntil([&] { return Loads() == loads + 2; }));
+    EXPECT_EQ(ArgumentInt(fake->LastCall(L"GeneratePLB").Arguments.at(2)), 12);
 }
 
 TEST_F(ProductionLevelingBoardTest, SelectedKanbansMakeAMoveBarOfTheirHours)
@@ -215,21 +226,25 @@ TEST_F(ProductionLevelingBoardTest, FindSelectsTheDaysBarAndMovesTheGrid)
 TEST_F(ProductionLevelingBoardTest, TheCellButtonReloadsOnTheChosenCellAndCancelChangesNothing)
 {
     AnswerText(L"GetAllCells", L"prmXmlStreamP",
-               Document({L"<GetAllCellsData>", L"\t<ProductionCell CellId=\"C3\" Description=\"Lathes\" Type=\"10\"/>",
+               Document({L"<GetAllCellsData>",
+                         L"\t<ProductionCell CellId=\"C3\" Description=\"Lathes\" Type=\"10\"/>",
                          L"\t<ProductionCell CellId=\"C2\" Description=\"Presses\" Type=\"20\"/>",
                          L"</GetAllCellsData>"}));
     ModalHooks hooks;
     String chosen;
     TModalResult answer = mrOk;
-    hooks.On(L"TKVSelectionDLG", [&](TForm& form) {
-        auto& dialog = static_cast<TKVSelectionDLG&>(form);
-        EXPECT_EQ(dialog.Caption(), L"Production cell selection");
-        TDataSet& cells = *dialog.CellsDataset;
-        for (cells.First(); !cells.Eof() && cells.FieldByName(L"CELLID")->AsString() != chosen; cells.Next())
-        {
-        }
-        form.SetModalResult(answer);
-    });
+    hooks.On(L"TKVSelectionDLG",
+             [&](TForm& form)
+             {
+                 auto& dialog = static_cast<TKVSelectionDLG&>(form);
+                 EXPECT_EQ(dialog.Caption(), L"Production cell selection");
+                 TDataSet& cells = *dialog.CellsDataset;
+                 for (cells.First(); !cells.Eof() && cells.FieldByName(L"CELLID")->AsString() != chosen;
+                      cells.Next())
+                 {
+                 }
+                 form.SetModalResult(answer);
+             });
     board->CapacityComboBox->SetItemIndex(1);
 
     // Only a multi-model cell takes the capacity back to hours.
@@ -268,17 +283,19 @@ TEST_F(ProductionLevelingBoardTest, FindListsTheBoardsKanbansAndSelectsTheChosen
     std::vector<String> entries;
     String chosen;
     TModalResult answer = mrOk;
-    hooks.On(L"TKVFindKanbanForm", [&](TForm& form) {
-        auto& find = static_cast<TKVFindKanbanForm&>(form);
-        entries.clear();
-        for (int i = 0; i < find.KanbanComboBox->Items().Count(); ++i)
-        {
-            entries.push_back(find.KanbanComboBox->Items()[i]);
-        }
-        // Typed, as a planner does: the combo box's index stays on the first entry.
-        find.KanbanComboBox->SetText(chosen);
-        form.SetModalResult(answer);
-    });
+    hooks.On(L"TKVFindKanbanForm",
+             [&](TForm& form)
+             {
+                 auto& find = static_cast<TKVFindKanbanForm&>(form);
+                 entries.clear();
+                 for (int i = 0; i < find.KanbanComboBox->Items().Count(); ++i)
+                 {
+                     entries.push_back(find.KanbanComboBox->Items()[i]);
+                 }
+                 // Typed, as a planner does: the combo box's index stays on the first entry.
+                 find.KanbanComboBox->SetText(chosen);
+                 form.SetModalResult(answer);
+             });
 
     struct Case
     {
@@ -294,7 +311,8 @@ TEST_F(ProductionLevelingBoardTest, FindListsTheBoardsKanbansAndSelectsTheChosen
         chosen = c.entry;
         board->FindBtn->Click();
         EXPECT_EQ(entries, (std::vector<String>{L"K1/1", L"K2/3", L"K5/1", L"R1/1"}));
-        TKVBarNode* bar = c.oneTime ? board->KVBarTree->OneTimeBarAt(c.day) : board->KVBarTree->ReplenishmentBarAt(c.day);
+        TKVBarNode* bar =
+            c.oneTime ? board->KVBarTree->OneTimeBarAt(c.day) : board->KVBarTree->ReplenishmentBarAt(c.day);
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(board->KVBarTree->SelectedCount(), 1);
         EXPECT_EQ(board->KVBarTree->SelectedFirst(), bar);
