@@ -10,6 +10,7 @@
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/KVGridColumnHelp.h"
 #include "framework/KVMessages_UNT.h"
+#include "framework/KVPictures_UNT.h"
 #include "framework/KVResources_UNT.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Dialogs.h"
@@ -151,7 +152,7 @@ void TKVCellLeaderBoardForm::BuildToolBar()
     RefreshBtn->OnClick = Handler(this, &TKVCellLeaderBoardForm::RefreshBtnClick);
     FindBtn = button(L"FindBtn", 30, L"Find Kanban", L"^find");
     FindBtn->SetEnabled(false);
-    FindBtn->SetCaption(L"?");
+    SetToolGlyph(*FindBtn, tgFind);
     FindBtn->OnClick = Handler(this, &TKVCellLeaderBoardForm::FindBtnClick);
     PropertyBtn = button(L"PropertyBtn", 56, L"Properties", L"");
     PropertyBtn->SetVisible(false);
@@ -207,7 +208,7 @@ void TKVCellLeaderBoardForm::BuildToolBar()
     CapacityComboBox->SetHint(L"Capacity display mode");
     CapacityComboBox->OnChange = Handler(this, &TKVCellLeaderBoardForm::CapacityComboBoxChange);
     HelpBtn = button(L"HelpBtn", 600, L"What's this?", L"^help");
-    HelpBtn->SetCaption(L"?");
+    SetToolGlyph(*HelpBtn, tgHelp);
     HelpBtn->OnClick = Handler(this, &TKVCellLeaderBoardForm::HelpBtnClick);
 }
 

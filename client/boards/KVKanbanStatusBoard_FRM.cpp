@@ -7,6 +7,7 @@
 #include "framework/KVClient_FRM.h"
 #include "framework/KVGridColumnHelp.h"
 #include "framework/KVMessages_UNT.h"
+#include "framework/KVPictures_UNT.h"
 #include "framework/KVResources_UNT.h"
 #include "framework/KVTraceScope.h"
 #include "vcl/controls/Keyboard.h"
@@ -79,64 +80,6 @@ constexpr LegendEntry PurchaseEntries[] = {{kvksEmpty, L"Empty"},
                                            {kvksInProcess, L"In process"},
                                            {kvksShipped, L"Shipped"},
                                            {kvksCompleted, L"Available"}};
-// The toolbar glyphs, drawn on the silver of the buttons.
-enum class ToolGlyph
-{
-    Find,
-    Filter,
-    Category,
-    OneTime,
-    Replenishment,
-    Help
-};
-
-void DrawToolGlyph(TSpeedButton* prmButton, ToolGlyph prmGlyph)
-{
-    TBitmap& bitmap = prmButton->Glyph();
-    StartPicture(bitmap, 20, 20, clSilver);
-    TCanvas& canvas = bitmap.Canvas();
-    canvas.Pen.Width = 2;
-    switch (prmGlyph)
-    {
-    case ToolGlyph::Find:
-        canvas.Brush.Color = clWhite;
-        canvas.Ellipse(2, 2, 13, 13);
-        canvas.MoveTo(12, 12);
-        canvas.LineTo(18, 18);
-        break;
-    case ToolGlyph::Filter:
-        canvas.Brush.Color = clNavy;
-        canvas.Polygon({Point(2, 3), Point(18, 3), Point(11, 11), Point(11, 17), Point(9, 17), Point(9, 11)});
-        break;
-    case ToolGlyph::Category:
-        canvas.Pen.Width = 1;
-        for (int i = 0; i < 3; ++i)
-        {
-            const TColor colors[] = {clLime, clYellow, clRed};
-            canvas.Brush.Color = colors[i];
-            canvas.Rectangle(2 + i * 6, 4 + i * 4, 8 + i * 6, 10 + i * 4);
-        }
-        break;
-    case ToolGlyph::OneTime:
-        canvas.StretchDraw(Rect(0, 0, 20, 20),
-                           *GetKanbanBitmap(kvksReleased, kvkkProductionOneTime, false, kvrtNormal));
-        break;
-    case ToolGlyph::Replenishment:
-        canvas.StretchDraw(Rect(0, 0, 20, 20),
-                           *GetKanbanBitmap(kvksReleased, kvkkProductionReplenishment, false, kvrtNormal));
-        break;
-    case ToolGlyph::Help:
-        canvas.Font.Color = clNavy;
-        canvas.Font.Size = 11;
-        canvas.Font.Style = {fsBold};
-        canvas.Brush.Style = bsClear;
-        canvas.TextOut(6, 1, L"?");
-        break;
-    }
-    prmButton->SetNumGlyphs(1);
-    prmButton->GlyphChanged();
-}
-
 // The graph's tile: white with a faint dot, so the bands between the dotted lines read as paper.
 void DrawBackground(TBitmap& prmBitmap)
 {
@@ -218,12 +161,12 @@ TKVKanbanStatusBoardForm::TKVKanbanStatusBoardForm(TComponent* AOwner) : TKVData
     ReplenishmentModeSpeedButton->OnClick =
         Handler(this, &TKVKanbanStatusBoardForm::ReplenishmentModeSpeedButtonClick);
     HelpBtn->OnClick = Handler(static_cast<TKVDataForm*>(this), &TKVDataForm::Whatsthat1Click);
-    DrawToolGlyph(FindSpeedButton, ToolGlyph::Find);
-    DrawToolGlyph(FilterSpeedButton, ToolGlyph::Filter);
-    DrawToolGlyph(CategorySpeedButton, ToolGlyph::Category);
-    DrawToolGlyph(OneTimeModeSpeedButton, ToolGlyph::OneTime);
-    DrawToolGlyph(ReplenishmentModeSpeedButton, ToolGlyph::Replenishment);
-    DrawToolGlyph(HelpBtn, ToolGlyph::Help);
+    SetToolGlyph(*FindSpeedButton, tgFind);
+    SetToolGlyph(*FilterSpeedButton, tgFilter);
+    SetToolGlyph(*CategorySpeedButton, tgCategory);
+    SetToolGlyph(*OneTimeModeSpeedButton, tgOneTime);
+    SetToolGlyph(*ReplenishmentModeSpeedButton, tgReplenishment);
+    SetToolGlyph(*HelpBtn, tgHelp);
 
     LegendSplitter->HelpKeyword = L"^legend";
     MainSplitter = new TRzSplitter(this);

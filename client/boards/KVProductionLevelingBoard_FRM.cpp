@@ -9,6 +9,8 @@
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/KVGridColumnHelp.h"
 #include "framework/KVMessages_UNT.h"
+#include "framework/KVPictures_UNT.h"
+#include "framework/KVResources_UNT.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/controls/Mouse.h"
 #include "vcl/db/TField.h"
@@ -69,6 +71,14 @@ void DrawFlag(TBitmap& Picture, TColor Color)
     }
 }
 
+// The chart's tile: a grey paper, on which the white of the replenishment share's hatch and of the
+// move bar shows.
+void DrawChartBackground(TBitmap& Picture)
+{
+    StartPicture(Picture, 8, 8, ChartPaperColor);
+    Picture.Canvas().SetPixel(4, 4, TColor(0xC4BEB8));
+}
+
 String Duration(double Hours)
 {
     String text;
@@ -122,6 +132,7 @@ void TKVProductionLevelingBoardForm::BuildToolBar()
     FindBtn = ToolButton(this, ToolBarPanel, 30, L"Find", L"^find");
     FindBtn->SetName(L"FindBtn");
     FindBtn->SetEnabled(false);
+    SetToolGlyph(*FindBtn, tgFind);
     FindBtn->OnClick = Handler(this, &TKVProductionLevelingBoardForm::FindBtnClick);
     ToolLabel(this, ToolBarPanel, 64, L"Production Cell :");
     ProductionCellEdit = new TEdit(this);
@@ -169,7 +180,7 @@ void TKVProductionLevelingBoardForm::BuildToolBar()
     CapacityComboBox->OnKeyPress = Handler(this, &TKVProductionLevelingBoardForm::DiscardKeyPress);
     HelpBtn = ToolButton(this, ToolBarPanel, 740, L"What's this?", L"^help");
     HelpBtn->SetName(L"HelpBtn");
-    HelpBtn->SetCaption(L"?");
+    SetToolGlyph(*HelpBtn, tgHelp);
     HelpBtn->OnClick = Handler<TKVDataForm>(this, &TKVDataForm::Whatsthat1Click);
 }
 
@@ -218,6 +229,7 @@ void TKVProductionLevelingBoardForm::BuildChartAndGrid()
     KVBarTree->SetHorizScrollBar(HorizScrollBar);
     KVBarTree->SetVertiScrollBar(VertScrollBar);
     KVBarTree->SetShowHint(true);
+    DrawChartBackground(KVBarTree->BackImage);
     KVBarTree->OnSelectShape = Handler(this, &TKVProductionLevelingBoardForm::KVBarTreeSelectShape);
     KVBarTree->OnUnSelectShape = Handler(this, &TKVProductionLevelingBoardForm::KVBarTreeUnSelectShape);
     KVBarTree->OnDragDrop = Handler(this, &TKVProductionLevelingBoardForm::KVBarTreeDragDrop);
@@ -241,6 +253,8 @@ void TKVProductionLevelingBoardForm::BuildChartAndGrid()
     ToggleCheckButton->SetParent(SelectAllPanel);
     ToggleCheckButton->SetBounds(4, 2, 90, 23);
     ToggleCheckButton->SetCaption(L"Select All ");
+    ToggleCheckButton->SetLayout(blGlyphRight);
+    SetToolGlyph(*ToggleCheckButton, tgSelectAll);
     ToggleCheckButton->SetHint(L"Check/Uncheck All");
     ToggleCheckButton->HelpKeyword = L"^selectall";
     ToggleCheckButton->SetEnabled(false);

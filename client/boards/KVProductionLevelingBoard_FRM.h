@@ -33,6 +33,9 @@ public:
 };
 
 // Where a kanban of the find list is on the board.
+// The grey of the chart's tiled paper.
+inline constexpr TColor ChartPaperColor = static_cast<TColor>(0xD2CAC4);
+
 class TKVFindInfos : public TObject
 {
 public:

@@ -7,6 +7,7 @@
 #include "boards/KVProductionLevelingBoard_FRM.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/db/TField.h"
+#include "vcl/graphics/TBitmap.h"
 #include "vcl/rtl/DateTime.h"
 #include "vcl/rtl/SysExceptions.h"
 
@@ -146,6 +147,30 @@ TEST_F(ProductionLevelingBoardTest, LeavingTheHorizonReloadsOnlyWhenItChanged)
     board->StartDatePicker->SetFocus();
     EXPECT_TRUE(WaitUntil([&] { return Loads() == loads + 2; }));
     EXPECT_EQ(ArgumentInt(fake->LastCall(L"GeneratePLB").Arguments.at(2)), 12);
+}
+
+TEST_F(ProductionLevelingBoardTest, TheReplenishmentShareIsHatchedWhiteOnTheChartsPaper)
+{
+    TKVBarTree& chart = *board->KVBarTree;
+    chart.Organize();
+    TBitmap picture(chart.Width(), chart.Height());
+    chart.PaintTo(picture.Canvas());
+    const auto* share = static_cast<const TKVBarNode*>(chart.ReplenishmentShareBars[0]);
+    ASSERT_GT(share->Y1 - share->Y0, 10);
+    // Right of the narrow bars that stand in the column.
+    int hatch = 0;
+    int paper = 0;
+    for (int x = share->X0 + 25; x < share->X1 - 2; ++x)
+    {
+        for (int y = share->Y0 + 2; y < share->Y1 - 2; ++y)
+        {
+            const TColor pixel = picture.Canvas().Pixel(x, y);
+            hatch += pixel == clWhite ? 1 : 0;
+            paper += pixel == ChartPaperColor ? 1 : 0;
+        }
+    }
+    EXPECT_GT(hatch, 0) << "the hatch's lines";
+    EXPECT_GT(paper, hatch) << "the paper between them";
 }
 
 TEST_F(ProductionLevelingBoardTest, SelectedKanbansMakeAMoveBarOfTheirHours)
