@@ -185,6 +185,13 @@ TEST_F(CellLeaderBoardTest, FindScrollsTheChosenCardIntoView)
     EXPECT_LE(last->Y1 + scheduled.VertOffset(), scheduled.PlotHeight());
 }
 
+TEST_F(CellLeaderBoardTest, EverySpeedButtonHasACaptionOrAGlyph)
+{
+    EXPECT_EQ(FacelessSpeedButtons(*board), std::vector<String>{});
+    EXPECT_FALSE(board->FindBtn->Glyph().Empty());
+    EXPECT_FALSE(board->HelpBtn->Glyph().Empty());
+}
+
 TEST_F(CellLeaderBoardTest, LoadPlacesTheCardsByLineLateAndHold)
 {
     EXPECT_EQ(board->KVSequencing->FlowLineCount(), 2);

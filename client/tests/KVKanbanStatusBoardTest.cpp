@@ -319,6 +319,7 @@ TEST_F(StatusBoardTest, OpensInTheReplenishmentViewWithALinePerLoop)
     EXPECT_TRUE(onHold->OnHold);
     EXPECT_FALSE(onHold->Late);
     EXPECT_FALSE(board.DataModule()->CacheFileName().empty());
+    EXPECT_EQ(FacelessSpeedButtons(board), std::vector<String>{});
 }
 
 TEST_F(StatusBoardTest, TheOneTimeViewHidesLoopsOfReplenishmentKanbans)

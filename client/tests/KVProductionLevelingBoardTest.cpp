@@ -149,6 +149,12 @@ TEST_F(ProductionLevelingBoardTest, LeavingTheHorizonReloadsOnlyWhenItChanged)
     EXPECT_EQ(ArgumentInt(fake->LastCall(L"GeneratePLB").Arguments.at(2)), 12);
 }
 
+TEST_F(ProductionLevelingBoardTest, EverySpeedButtonHasACaptionOrAGlyph)
+{
+    EXPECT_EQ(FacelessSpeedButtons(*board), std::vector<String>{});
+    EXPECT_EQ(board->ToggleCheckButton->Layout(), blGlyphRight) << "the tick right of \"Select All \"";
+}
+
 TEST_F(ProductionLevelingBoardTest, TheReplenishmentShareIsHatchedWhiteOnTheChartsPaper)
 {
     TKVBarTree& chart = *board->KVBarTree;

@@ -1,5 +1,7 @@
 #include "support/GuiTestSupport.h"
 
+#include "vcl/controls/TSpeedButton.h"
+
 #include "vcl/controls/QtControls.h"
 #include "vcl/forms/TApplication.h"
 
@@ -163,6 +165,20 @@ std::string GrabToPng(TControl& prmControl, const std::string& prmPath)
         throw std::runtime_error("cannot write " + prmPath);
     }
     return prmPath;
+}
+
+std::vector<String> FacelessSpeedButtons(const TComponent& prmWindow)
+{
+    std::vector<String> faceless;
+    for (int i = 0; i < prmWindow.ComponentCount(); ++i)
+    {
+        auto* button = dynamic_cast<TSpeedButton*>(prmWindow.Components(i));
+        if (button != nullptr && button->Visible() && button->Caption().empty() && button->Glyph().Empty())
+        {
+            faceless.push_back(button->Name().empty() ? button->Hint() : button->Name());
+        }
+    }
+    return faceless;
 }
 
 TemporaryPlandeckHome::TemporaryPlandeckHome()

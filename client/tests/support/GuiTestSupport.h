@@ -64,6 +64,10 @@ void PressAt(TControl& prmControl, int prmX, int prmY);
 void MoveHeldTo(TControl& prmGrabber, TControl& prmOver, int prmX, int prmY);
 void ReleaseHeldAt(TControl& prmGrabber, TControl& prmOver, int prmX, int prmY);
 
+// The names of the window's visible speed buttons that would draw nothing: neither caption nor
+// glyph.
+std::vector<String> FacelessSpeedButtons(const TComponent& prmWindow);
+
 // The control's window as it is drawn now, saved under the build's artifacts folder; the path.
 std::string GrabToArtifactPng(TControl& prmControl, const std::string& prmFileName);
 // The same at a path of the caller's; its folder is made when missing.
