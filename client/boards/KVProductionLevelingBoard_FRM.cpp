@@ -939,14 +939,6 @@ void TKVProductionLevelingBoardForm::ChangeLineBalanceMenuClick(TObject* Sender)
     std::unique_ptr<TKVSelectLineBalanceDLG> dialog(Forms::Create<TKVSelectLineBalanceDLG>(this));
     dialog->SetProductionCell(dataModule_->CellId);
     dialog->SetCellType(dataModule_->CellType);
-    TDataSet* rows = dataModule_->GridDataset;
-    if (rows->Active())
-    {
-        dialog->KanbanIDEdit->SetText(rows->FieldByName(L"KANBANID")->AsString());
-        dialog->SeqNoEdit->SetValue(rows->FieldByName(L"SEQNO")->AsInteger());
-        dialog->SetItem(rows->FieldByName(L"ITEMCODE")->AsString());
-    }
-    dialog->TimeStamp = dataModule_->TimeStamp;
     TDateTime date = 0;
     if (fromChart)
     {
@@ -958,6 +950,22 @@ void TKVProductionLevelingBoardForm::ChangeLineBalanceMenuClick(TObject* Sender)
     {
         date = static_cast<TKVTreeNodeShape*>(KVBarTree->SelectedFirst())->Date();
     }
+    TDataSet* rows = dataModule_->GridDataset;
+    if (rows->Active() && !rows->IsEmpty())
+    {
+        dialog->KanbanIDEdit->SetText(rows->FieldByName(L"KANBANID")->AsString());
+        dialog->SeqNoEdit->SetValue(rows->FieldByName(L"SEQNO")->AsInteger());
+        dialog->SetItem(rows->FieldByName(L"ITEMCODE")->AsString());
+    }
+    else if (dataModule_->FindDay(date) && dataModule_->NextKanban())
+    {
+        // The server marks the line balance in force by a kanban of the day: without a kanban of
+        // the grid, the day's first one.
+        dialog->KanbanIDEdit->SetText(dataModule_->Kanban.KanbanId);
+        dialog->SeqNoEdit->SetValue(dataModule_->Kanban.SeqNo);
+        dialog->SetItem(dataModule_->Kanban.Item);
+    }
+    dialog->TimeStamp = dataModule_->TimeStamp;
     dialog->SetDate(date);
     KVBarTree->SetShowHint(false);
     if (dialog->Execute() == mrOk)

@@ -5,6 +5,7 @@
 #include "boards/KVCellSelection_DLG.h"
 #include "boards/KVFindKanban_FRM.h"
 #include "boards/KVProductionLevelingBoard_FRM.h"
+#include "vcl/controls/Mouse.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/db/TField.h"
 #include "vcl/graphics/TBitmap.h"
@@ -153,6 +154,27 @@ TEST_F(ProductionLevelingBoardTest, EverySpeedButtonHasACaptionOrAGlyph)
 {
     EXPECT_EQ(FacelessSpeedButtons(*board), std::vector<String>{});
     EXPECT_EQ(board->ToggleCheckButton->Layout(), blGlyphRight) << "the tick right of \"Select All \"";
+}
+
+TEST_F(ProductionLevelingBoardTest, WithoutAGridKanbanTheLineBalancesAreAskedForByTheDaysFirstKanban)
+{
+    AnswerText(
+        L"GetLineBalances", L"prmLineBalanceV",
+        Document({L"<GetLineBalance>", L"\t<Item ItemCode=\"NOITEM\" ItemDesc=\"\">", L"\t<LineBalanceList>",
+                  L"\t\t<LineBalance LineBalanceId=\"A0\" IsDefault=\"1\" IsSelected=\"1\" TimeUnit=\"20\"/>",
+                  L"\t</LineBalanceList>", L"\t</Item>", L"</GetLineBalance>"}));
+    ModalHooks hooks;
+    hooks.On(L"TKVSelectLineBalanceDLG", [](TForm& prmForm) { prmForm.SetModalResult(mrCancel); });
+    ASSERT_FALSE(Grid().Active());
+    SetMouseCursorPosForTesting(board->KVBarTree->ClientToScreen(Point(80 + 35, 50)));
+    board->GraphPopupMenuPopup(board->GraphPopupMenu);
+    board->ChangeLineBalanceMenuClick(board->ChangeLineBalance2Menu);
+    SetMouseCursorPosForTesting(std::nullopt);
+    const FakeOstrelCall& request = fake->LastCall(L"GetLineBalances");
+    EXPECT_EQ(ArgumentText(request.Arguments.at(1)), L"K1");
+    EXPECT_EQ(ArgumentInt(request.Arguments.at(2)), 1);
+    EXPECT_TRUE(hooks.Unexpected.empty());
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 TEST_F(ProductionLevelingBoardTest, TheReplenishmentShareIsHatchedWhiteOnTheChartsPaper)
