@@ -634,7 +634,29 @@ void TKVKanbanStatusBoardForm::RefreshGrid()
             ++row;
         }
     }
+    FitGridColumns();
     KVBitmapLines->Repaint();
+}
+
+void TKVKanbanStatusBoardForm::FitGridColumns()
+{
+    // As wide as the widest of the title and the values: the grid's share of the board then shows
+    // whole columns, where the first widths cut the item codes.
+    TCanvas& canvas = StringGrid->Canvas();
+    canvas.Font.Assign(StringGrid->Font());
+    for (int c = 0; c < StringGrid->ColCount(); ++c)
+    {
+        if (StringGrid->ColWidths(c) <= 0)
+        {
+            continue; // hidden while cells are filtered
+        }
+        int width = 20;
+        for (int r = 0; r < StringGrid->RowCount(); ++r)
+        {
+            width = std::max(width, canvas.TextWidth(StringGrid->Cells(c, r)) + 8);
+        }
+        StringGrid->SetColWidths(c, width);
+    }
 }
 
 bool TKVKanbanStatusBoardForm::LocateKanban(const String& Id, int Sequence)
