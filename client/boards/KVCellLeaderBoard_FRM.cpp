@@ -413,20 +413,16 @@ void TKVCellLeaderBoardForm::LoadLegendBitmaps()
             picture.Canvas().FloodFill(point.X, point.Y, static_cast<TColor>(0xC0C0C0), fsSurface);
         }
     }
+    // The two kinds in the neutral grey of their pictures.
     StatusImages[9]->Picture().LoadFromResourceName(L"CKVBMP_ONETIME_ONTIME");
-    TBitmap& replenishment = StatusImages[10]->Picture();
-    replenishment.LoadFromResourceName(L"CKVBMP_REP_ONTIME_NORMAL");
-    replenishment.Canvas().Brush.Color = clLime;
-    for (const TPoint point : KanbanReplenishmentFillPoints)
+    StatusImages[10]->Picture().LoadFromResourceName(L"CKVBMP_REP_ONTIME_NORMAL");
+    // On the legend's grey as the cards' marks stand on theirs: without the pictures' white ground.
+    std::vector<TImage*> pictures = StatusImages;
+    pictures.insert(pictures.end(), {LateMarkImage, NoFillMarkImage, TemporaryMarkImage});
+    for (TImage* picture : pictures)
     {
-        replenishment.Canvas().FloodFill(point.X, point.Y, static_cast<TColor>(0xC0C0C0), fsSurface);
-    }
-    for (TImage* picture : StatusImages)
-    {
-        picture->PictureChanged();
-    }
-    for (TImage* picture : {LateMarkImage, NoFillMarkImage, TemporaryMarkImage})
-    {
+        picture->Picture().SetTransparentColor(clWhite);
+        picture->Picture().Transparent = true;
         picture->PictureChanged();
     }
 }

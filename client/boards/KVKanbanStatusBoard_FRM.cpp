@@ -323,9 +323,7 @@ void TKVKanbanStatusBoardForm::BuildLegend()
         text->SetCaption(prmCaption);
         text->SetBounds(prmLeft, prmTop, prmWidth, 16);
     };
-    label(L"One-time", 4, 4, 60);
-    label(L"Replenishment", 34, 4, 90);
-    int top = 26;
+    int top = 4;
     auto section = [&](const wchar_t* prmCaption, const auto& prmEntries, std::vector<TImage*>& prmOneTime,
                        std::vector<TImage*>& prmReplenishment)
     {
@@ -350,6 +348,13 @@ void TKVKanbanStatusBoardForm::BuildLegend()
     top += 24;
     TemporaryMarkImage = image(4, top);
     label(L"Temporary", 34, top + 3, 100);
+    // The kinds of the two columns above.
+    top += 30;
+    OneTimeImage = image(4, top);
+    label(L"One-time", 34, top + 3, 100);
+    top += 24;
+    ReplenishmentImage = image(4, top);
+    label(L"Replenishment", 34, top + 3, 100);
 }
 
 void TKVKanbanStatusBoardForm::LoadLegendImages()
@@ -358,6 +363,8 @@ void TKVKanbanStatusBoardForm::LoadLegendImages()
     LateMarkImage->Picture().LoadFromResourceName(L"CKVBMP_EXCLAMATION_MARK");
     NoFillMarkImage->Picture().LoadFromResourceName(L"CKVBMP_NOFILL_MARK");
     TemporaryMarkImage->Picture().LoadFromResourceName(L"CKVBMP_TEMPORARY_MARK");
+    OneTimeImage->Picture().LoadFromResourceName(L"CKVBMP_ONETIME_ONTIME");
+    ReplenishmentImage->Picture().LoadFromResourceName(L"CKVBMP_REP_ONTIME_NORMAL");
     // The card bitmaps of the graph are the same templates filled with the same status colours.
     auto fill = [](const std::vector<TImage*>& prmImages, const auto& prmEntries, TKVKanbanKind prmKind)
     {

@@ -113,6 +113,9 @@ class TKVKanbanStatusBoardForm : public TKVDataForm
     TImage* LateMarkImage;
     TImage* NoFillMarkImage;
     TImage* TemporaryMarkImage;
+    // The two kinds of kanbans, in the neutral grey of their pictures.
+    TImage* OneTimeImage;
+    TImage* ReplenishmentImage;
 
     // The boards this window opened; none until asked for.
     ComPtr<IKVKanbanDetail> KanbanDetailBoard;

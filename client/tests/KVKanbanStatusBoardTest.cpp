@@ -322,6 +322,10 @@ TEST_F(StatusBoardTest, OpensInTheReplenishmentViewWithALinePerLoop)
     EXPECT_FALSE(onHold->Late);
     EXPECT_FALSE(board.DataModule()->CacheFileName().empty());
     EXPECT_EQ(FacelessSpeedButtons(board), std::vector<String>{});
+    // The legend's two kinds are pictures: a one-time card, a loop's three cards.
+    EXPECT_EQ(board.OneTimeImage->Picture().Width(), 21);
+    EXPECT_EQ(board.ReplenishmentImage->Picture().Width(), 21);
+    EXPECT_EQ(board.ReplenishmentImage->Picture().Canvas().Pixel(3, 9), clSilver);
 }
 
 TEST_F(StatusBoardTest, EveryGridColumnIsAsWideAsItsTitleAndValues)

@@ -18,6 +18,7 @@
 #include "vcl/controls/TTabSheet.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TForm.h"
+#include "vcl/graphics/TBitmap.h"
 #include "vcl/graphics/TCanvas.h"
 
 #include <QColor>
@@ -321,6 +322,36 @@ TEST(ScrollBox, ScrollsOverTheChildrenAddedAtRunTime)
     EXPECT_FALSE(box->VertScrollBar().IsScrollBarVisible());
     EXPECT_FALSE(box->HorzScrollBar().IsScrollBarVisible());
     EXPECT_EQ(box->VertScrollBar().Position(), 0);
+}
+
+TEST(Image, ATransparentPictureLeavesItsTransparentColourOut)
+{
+    std::unique_ptr<TForm> form(Forms::Create<TForm>(nullptr));
+    form->SetBounds(0, 0, 100, 100);
+    auto* host = new TPanel(form.get());
+    host->SetParent(form.get());
+    host->SetBevelOuter(bvNone);
+    host->SetBounds(0, 0, 100, 100);
+    host->SetColor(clRed);
+    auto* image = new TImage(form.get());
+    image->SetParent(host);
+    image->SetBounds(10, 10, 20, 20);
+    TBitmap& picture = image->Picture();
+    picture.SetSize(20, 20);
+    picture.Canvas().Brush.Color = clWhite;
+    picture.Canvas().FillRect(Rect(0, 0, 20, 20));
+    picture.Canvas().Brush.Color = clBlue;
+    picture.Canvas().FillRect(Rect(5, 5, 15, 15));
+    form->Show();
+    for (const bool transparent : {false, true})
+    {
+        picture.SetTransparentColor(clWhite);
+        picture.Transparent = transparent;
+        image->PictureChanged();
+        const QImage drawn = host->Impl().Widget->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(11, 11), transparent ? QColor(255, 0, 0) : QColor(255, 255, 255));
+        EXPECT_EQ(drawn.pixelColor(20, 20), QColor(0, 0, 255));
+    }
 }
 
 } // namespace
