@@ -684,9 +684,14 @@ void TKVCellLeaderBoardForm::DatePickerExit(TObject* Sender)
     }
 }
 
-void TKVCellLeaderBoardForm::DatePickerKeyPress(TObject* /*Sender*/, wchar_t& Key)
+void TKVCellLeaderBoardForm::DatePickerKeyPress(TObject* Sender, wchar_t& Key)
 {
-    Key = 0;
+    // A date is typed as well as picked; Enter takes it as a pick from the calendar does.
+    if (Key == L'\r')
+    {
+        Key = 0;
+        DatePickerCloseUp(Sender);
+    }
 }
 
 void TKVCellLeaderBoardForm::CapacityComboBoxChange(TObject* /*Sender*/)

@@ -153,7 +153,8 @@ void TKVProductionLevelingBoardForm::BuildToolBar()
     StartDatePicker->SetHint(L"Horizon start date");
     StartDatePicker->HelpKeyword = L"^selecteddate";
     StartDatePicker->OnCloseUp = Handler(this, &TKVProductionLevelingBoardForm::StartDatePickerCloseUp);
-    StartDatePicker->OnKeyPress = Handler(this, &TKVProductionLevelingBoardForm::DiscardKeyPress);
+    StartDatePicker->OnKeyPress = Handler(this, &TKVProductionLevelingBoardForm::StartDatePickerKeyPress);
+    StartDatePicker->OnExit = Handler(this, &TKVProductionLevelingBoardForm::StartDatePickerExit);
     HorizonEdit = new TEdit(this);
     HorizonEdit->SetName(L"HorizonEdit");
     HorizonEdit->SetParent(ToolBarPanel);
@@ -529,6 +530,24 @@ void TKVProductionLevelingBoardForm::HorizonEditExit(TObject* /*Sender*/)
         StrToIntDef(HorizonEdit->Text(), -1) != dataModule_->Horizon)
     {
         RefreshGraph();
+    }
+}
+
+void TKVProductionLevelingBoardForm::StartDatePickerKeyPress(TObject* Sender, wchar_t& Key)
+{
+    // A date is typed as well as picked; Enter takes it as a pick from the calendar does.
+    if (Key == L'\r')
+    {
+        Key = 0;
+        StartDatePickerCloseUp(Sender);
+    }
+}
+
+void TKVProductionLevelingBoardForm::StartDatePickerExit(TObject* Sender)
+{
+    if (StartDatePicker->Enabled())
+    {
+        StartDatePickerCloseUp(Sender);
     }
 }
 

@@ -76,6 +76,8 @@ class TKVProductionLevelingBoardForm : public TKVDataForm
     void HorizonEditKeyPress(TObject* Sender, wchar_t& Key);
     void HorizonEditExit(TObject* Sender);
     void StartDatePickerCloseUp(TObject* Sender);
+    void StartDatePickerKeyPress(TObject* Sender, wchar_t& Key);
+    void StartDatePickerExit(TObject* Sender);
     void DiscardKeyPress(TObject* Sender, wchar_t& Key);
     void ToolBarPanelResize(TObject* Sender);
     void KVBarTreeSelectShape(TObject* Sender, TTreeNodeShape* Shape);

@@ -9,8 +9,12 @@
 #include "framework/KVBase_CO.h"
 #include "framework/KVMessages_UNT.h"
 #include "framework/KVObjectManager_UNT.h"
+#include "vcl/controls/Keyboard.h"
+#include "vcl/controls/QtControls.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/rtl/SysExceptions.h"
+
+#include <QDateEdit>
 
 #include <algorithm>
 
@@ -190,6 +194,24 @@ TEST_F(CellLeaderBoardTest, EverySpeedButtonHasACaptionOrAGlyph)
     EXPECT_EQ(FacelessSpeedButtons(*board), std::vector<String>{});
     EXPECT_FALSE(board->FindBtn->Glyph().Empty());
     EXPECT_FALSE(board->HelpBtn->Glyph().Empty());
+}
+
+TEST_F(CellLeaderBoardTest, ADateTypedIntoThePickerLoadsThatDay)
+{
+    board->Show();
+    ASSERT_TRUE(WaitUntil([&] { return board->Impl().Widget->isActiveWindow(); }));
+    board->DatePicker->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return board->DatePicker->Focused(); }));
+    fake->ClearCalls();
+    // The user selects the day in the field and types another.
+    static_cast<QDateEdit*>(board->DatePicker->Impl().Widget.data())
+        ->setSelectedSection(QDateTimeEdit::DaySection);
+    SendKey(*board->DatePicker, '2');
+    EXPECT_DOUBLE_EQ(board->DatePicker->Date(), kBoardDay + 1) << "typed, not discarded";
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 0);
+    SendKey(*board->DatePicker, VK_RETURN);
+    ASSERT_EQ(fake->CountOf(L"GenerateCLB"), 1);
+    EXPECT_DOUBLE_EQ(fake->LastCall(L"GenerateCLB").Arguments.at(1).date, kBoardDay + 1);
 }
 
 TEST_F(CellLeaderBoardTest, LoadPlacesTheCardsByLineLateAndHold)

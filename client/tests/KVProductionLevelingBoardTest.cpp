@@ -12,6 +12,8 @@
 #include "vcl/rtl/DateTime.h"
 #include "vcl/rtl/SysExceptions.h"
 
+#include <QDateEdit>
+
 #include <optional>
 
 namespace
@@ -199,6 +201,23 @@ TEST_F(ProductionLevelingBoardTest, TheReplenishmentShareIsHatchedWhiteOnTheChar
     }
     EXPECT_GT(hatch, 0) << "the hatch's lines";
     EXPECT_GT(paper, hatch) << "the paper between them";
+}
+
+TEST_F(ProductionLevelingBoardTest, AStartDateTypedIntoThePickerLoadsFromThatDay)
+{
+    board->Show();
+    ASSERT_TRUE(WaitUntil([&] { return board->Impl().Widget->isActiveWindow(); }));
+    board->StartDatePicker->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return board->StartDatePicker->Focused(); }));
+    const int loads = Loads();
+    static_cast<QDateEdit*>(board->StartDatePicker->Impl().Widget.data())
+        ->setSelectedSection(QDateTimeEdit::DaySection);
+    SendKey(*board->StartDatePicker, '2');
+    SendKey(*board->StartDatePicker, '0');
+    EXPECT_EQ(Loads(), loads);
+    SendKey(*board->StartDatePicker, VK_RETURN);
+    ASSERT_EQ(Loads(), loads + 1);
+    EXPECT_DOUBLE_EQ(fake->LastCall(L"GeneratePLB").Arguments.at(1).date, EncodeDate(2026, 12, 20));
 }
 
 TEST_F(ProductionLevelingBoardTest, SelectedKanbansMakeAMoveBarOfTheirHours)

@@ -107,9 +107,19 @@ void SendKey(TControl& prmControl, WORD prmKey, TShiftState prmShift)
     QWidget* target = KeyTarget(prmControl);
     const int key = QtKeyFromVirtualKey(prmKey);
     const Qt::KeyboardModifiers modifiers = Modifiers(prmShift);
-    const QString text = (prmKey >= 'A' && prmKey <= 'Z' && modifiers == Qt::NoModifier)
-                             ? QString(QChar(prmKey)).toLower()
-                             : QString();
+    QString text;
+    if (modifiers == Qt::NoModifier && prmKey >= 'A' && prmKey <= 'Z')
+    {
+        text = QString(QChar(prmKey)).toLower();
+    }
+    else if (modifiers == Qt::NoModifier && prmKey >= '0' && prmKey <= '9')
+    {
+        text = QString(QChar(prmKey));
+    }
+    else if (prmKey == VK_RETURN)
+    {
+        text = QStringLiteral("\r");
+    }
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);

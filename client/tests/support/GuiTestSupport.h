@@ -53,7 +53,7 @@ bool WaitUntil(const std::function<bool()>& prmCondition,
                std::chrono::milliseconds prmTimeout = std::chrono::milliseconds(5000));
 
 // A key press and release as the user types it, at the focused widget of the control's window
-// (the window itself when nothing there has the focus).
+// (the window itself when nothing there has the focus). Letters, digits and Enter carry their text.
 void SendKey(TControl& prmControl, WORD prmKey, TShiftState prmShift = {});
 // A left click (press and release) at a point of the control's client area, with the keys held.
 void ClickAt(TControl& prmControl, int prmX, int prmY, TShiftState prmShift = {});
