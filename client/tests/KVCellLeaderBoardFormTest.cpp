@@ -184,6 +184,7 @@ TEST_F(CellLeaderBoardTest, FindScrollsTheChosenCardIntoView)
     ASSERT_NE(last, nullptr);
     ASSERT_GT(last->Y1, scheduled.PlotHeight()) << "below the meters at first";
     board->LocateKanban(L"K15", 1);
+    GrabToArtifactPng(*board, "cell-leader-found-card.png");
     EXPECT_TRUE(last->Selected());
     EXPECT_GE(last->Y0 + scheduled.VertOffset(), 0);
     EXPECT_LE(last->Y1 + scheduled.VertOffset(), scheduled.PlotHeight());

@@ -148,6 +148,7 @@ TEST_F(SelectLineBalanceTest, AMultiModelCellOpensOnThePreferredItemAndListsTheC
     const FakeOstrelCall& set = fake->LastCall(L"SetLineBalance");
     EXPECT_EQ(ArgumentText(set.Arguments.at(2)), L"C0");
     EXPECT_EQ(ArgumentText(set.Arguments.back()), L"C");
+    EXPECT_TRUE(dialogs.Messages().empty()) << "opened without an error";
 }
 
 TEST_F(SelectLineBalanceTest, CancelSendsNothingAndEachOpeningHasItsOwnCacheFile)
