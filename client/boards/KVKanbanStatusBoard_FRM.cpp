@@ -339,22 +339,20 @@ void TKVKanbanStatusBoardForm::BuildLegend()
     };
     section(L"Production", ProductionEntries, OTP_Images, RPLNP_Images);
     section(L"Purchase", PurchaseEntries, OTS_Images, RPLNS_Images);
-    top += 6;
-    LateMarkImage = image(4, top);
-    label(L"Indicates a late or an on hold kanban.", 34, top + 3, 200);
-    top += 24;
-    NoFillMarkImage = image(4, top);
-    label(L"No fill", 34, top + 3, 100);
-    top += 24;
-    TemporaryMarkImage = image(4, top);
-    label(L"Temporary", 34, top + 3, 100);
+    // One picture and what it means, on a line of its own.
+    auto entry = [&](const wchar_t* prmCaption, int prmGap)
+    {
+        top += prmGap;
+        TImage* picture = image(4, top);
+        label(prmCaption, 34, top + 3, 200);
+        return picture;
+    };
+    LateMarkImage = entry(L"Indicates a late or an on hold kanban.", 6);
+    NoFillMarkImage = entry(L"No fill", 24);
+    TemporaryMarkImage = entry(L"Temporary", 24);
     // The kinds of the two columns above.
-    top += 30;
-    OneTimeImage = image(4, top);
-    label(L"One-time", 34, top + 3, 100);
-    top += 24;
-    ReplenishmentImage = image(4, top);
-    label(L"Replenishment", 34, top + 3, 100);
+    OneTimeImage = entry(L"One-time", 30);
+    ReplenishmentImage = entry(L"Replenishment", 24);
 }
 
 void TKVKanbanStatusBoardForm::LoadLegendImages()

@@ -67,6 +67,16 @@ protected:
     }
     // Runs the posted calls, the reload among them.
     static void RunPosted() { Application->ProcessMessages(); }
+    // Drops an available card on line 1 after sequence 3; whether the board accepted the drop.
+    bool ScheduleAvailable(const String& prmId)
+    {
+        TKVKanbanNode* card = Card(*board->KVAvailableExplorer, prmId);
+        bool accept = true;
+        bool erase = false;
+        board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept,
+                                    erase);
+        return accept;
+    }
 
     ModalHooks hooks;
     std::unique_ptr<TKVCellLeaderBoardForm> board;
@@ -249,11 +259,7 @@ TEST_F(CellLeaderBoardTest, RefusedServerCallReloadsOnce)
     ErrorDetails info;
     info.description = L"C1";
     fake->Fail(L"ScheduleKanban", static_cast<HRESULT>(0x800C0101u), info);
-    TKVKanbanNode* card = Card(*board->KVAvailableExplorer, L"K3");
-    bool accept = true;
-    bool erase = false;
-    board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
-    EXPECT_FALSE(accept);
+    EXPECT_FALSE(ScheduleAvailable(L"K3"));
     EXPECT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_TRUE(hooks.Unexpected.empty()) << "an available card that is not late runs no dialog";
     RunPosted();
@@ -272,12 +278,7 @@ TEST_F(CellLeaderBoardTest, AChangeHandedBackTheBoardsOwnStampReloadsAtOnce)
         fake->Answer(L"ScheduleKanban",
                      {{L"prmTimeStamp", ::Variant::Date(newer ? stamp + 1.0 / 86400 : stamp)},
                       {L"prmKanbanStatus", ::Variant(int32_t(20))}});
-        TKVKanbanNode* card = Card(*board->KVAvailableExplorer, L"K3");
-        bool accept = true;
-        bool erase = false;
-        board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept,
-                                    erase);
-        EXPECT_TRUE(accept) << "the change itself was made";
+        EXPECT_TRUE(ScheduleAvailable(L"K3")) << "the change itself was made";
         EXPECT_EQ(board->ReloadPending(), !newer);
         RunPosted();
         EXPECT_EQ(fake->CountOf(L"GenerateCLB"), newer ? 0 : 1);
@@ -306,11 +307,7 @@ TEST_F(CellLeaderBoardTest, AServerThatIsGoneIsToldOnceAndTheNextRefreshConnects
     // A change while nothing answers: refused with that text and nothing else.
     auto& creator = TKVClientForm::ServerCreatorForTesting();
     creator = [gone](const String&) -> Ostrel_TLB::IOstrelManager { throw EOleSysError(L"nobody", gone); };
-    TKVKanbanNode* card = Card(*board->KVAvailableExplorer, L"K3");
-    bool accept = true;
-    bool erase = false;
-    board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
-    EXPECT_FALSE(accept);
+    EXPECT_FALSE(ScheduleAvailable(L"K3"));
     RunPosted();
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].Text, lost);
@@ -328,10 +325,7 @@ TEST_F(CellLeaderBoardTest, AServerThatIsGoneIsToldOnceAndTheNextRefreshConnects
     EXPECT_FALSE(board->ConnectionStatusPane->Visible());
     EXPECT_EQ(board->RefreshBtn->Hint(), L"Refresh");
     EXPECT_FALSE(board->IsRefreshFlashing());
-    card = Card(*board->KVAvailableExplorer, L"K3");
-    accept = true;
-    board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
-    EXPECT_TRUE(accept);
+    EXPECT_TRUE(ScheduleAvailable(L"K3"));
     EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 1);
 }
 
@@ -349,11 +343,7 @@ TEST_F(CellLeaderBoardTest, ABoardOfAnEarlierConnectionChangesNothingAndReloads)
     board->DataModule->NeedRefreshCheckTimerTimer(nullptr);
     EXPECT_TRUE(board->IsRefreshFlashing()) << "stale without asking";
     EXPECT_EQ(fake->CountOf(L"CellNeedRefresh"), 0);
-    TKVKanbanNode* card = Card(*board->KVAvailableExplorer, L"K3");
-    bool accept = true;
-    bool erase = false;
-    board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
-    EXPECT_FALSE(accept);
+    EXPECT_FALSE(ScheduleAvailable(L"K3"));
     EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
     EXPECT_TRUE(dialogs.Messages().empty());
     RunPosted();
