@@ -2,6 +2,7 @@
 
 #include "framework/KVClient_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
+#include "vcl/rtl/SysExceptions.h"
 #include "vcl/rtl/TStringList.h"
 
 namespace
@@ -45,7 +46,7 @@ TKVCellLeaderBoardDataModule::TKVCellLeaderBoardDataModule(TComponent* AOwner) :
     NeedRefreshCheckTimer->SetInterval(2000);
     NeedRefreshCheckTimer->OnTimer = Handler(this, &TKVCellLeaderBoardDataModule::NeedRefreshCheckTimerTimer);
     OnCreate = Handler(this, &TKVCellLeaderBoardDataModule::DataModuleCreate);
-    staleCheck_.Check = [this] { return GetServer().CellNeedRefresh(CellId, BoardDate, 1, TimeStamp); };
+    WatchServer(staleCheck_, [this] { return GetServer().CellNeedRefresh(CellId, BoardDate, 1, TimeStamp); });
 }
 
 TKVCellLeaderBoardDataModule::~TKVCellLeaderBoardDataModule()
@@ -68,6 +69,7 @@ void TKVCellLeaderBoardDataModule::Clean()
     NeedRefreshCheckTimer->SetEnabled(false);
     CloseTables();
     cacheFile_.Delete();
+    reasonDescriptions_.reset();
 }
 
 void TKVCellLeaderBoardDataModule::GetGraphData(const String& ACellId, int ACellType, TDateTime ADate,
@@ -161,56 +163,109 @@ bool TKVCellLeaderBoardDataModule::ReadNextKanban()
     {
         Kanban.ReasonCode = Kanban.ReasonDescription;
     }
+    else if (!Kanban.ReasonCode.empty())
+    {
+        // A back end that keeps no reason codes in memory writes the code alone.
+        Kanban.ReasonCode = ListedReasonDescription(Kanban.ReasonCode);
+    }
     Kanban.Node = kanbanWalk_.Current();
     return true;
+}
+
+String TKVCellLeaderBoardDataModule::ListedReasonDescription(const String& Code)
+{
+    if (!reasonDescriptions_)
+    {
+        reasonDescriptions_.emplace();
+        try
+        {
+            MSXML::DOMDocument list;
+            LoadDocumentText(list, GetServer().GetAllReasonCodes());
+            TKVElementWalker reasons(L"/GetAllReasonCodesData/ReasonCode");
+            while (reasons.Next(list))
+            {
+                const TKVAttributeReader reason(reasons.Current());
+                String code;
+                String description;
+                if (reason.Read(L"Code", code) && reason.Read(L"Description", description) &&
+                    !description.empty())
+                {
+                    reasonDescriptions_->emplace(code, description);
+                }
+            }
+        }
+        catch (const Exception&)
+        {
+            // Without the list the board shows the codes, as the document gave them.
+        }
+    }
+    const auto found = reasonDescriptions_->find(Code);
+    return found != reasonDescriptions_->end() ? found->second : Code;
 }
 
 bool TKVCellLeaderBoardDataModule::Change(const wchar_t* Operation, const std::function<void()>& Call)
 {
     TraceScope trace(Operation);
-    return RunServerChange(Call);
+    return RunChange(staleCheck_, Call);
 }
 
-bool TKVCellLeaderBoardDataModule::ScheduleKanban(const String& KanbanId, int SeqNo, int FlowLine, double ProdSeq,
-                                                  int& Status)
+bool TKVCellLeaderBoardDataModule::StampedChange(const wchar_t* Operation,
+                                                 const std::function<void(TDateTime& Stamp)>& Call)
 {
-    return Change(L"ScheduleKanban", [&] {
-        TDateTime stamp = TimeStamp;
-        Status = GetServer().ScheduleKanban(CellId, BoardDate, KanbanId, SeqNo, FlowLine, ProdSeq, stamp);
-        TimeStamp = stamp;
-    });
+    TDateTime stamp = TimeStamp;
+    if (!Change(Operation, [&] { Call(stamp); }))
+    {
+        return false;
+    }
+    // The server hands the board's own stamp back when another change was stamped after it.
+    const bool behind = !(stamp > TimeStamp);
+    TimeStamp = stamp;
+    if (behind && OnStampBehind)
+    {
+        OnStampBehind(this);
+    }
+    return true;
 }
 
-bool TKVCellLeaderBoardDataModule::HoldKanban(const String& KanbanId, int SeqNo, int OnHold, const String& ReasonCode,
-                                              TKVKanbanStatus& Status, double& Duration, int& TimeUnit)
+bool TKVCellLeaderBoardDataModule::ScheduleKanban(const String& KanbanId, int SeqNo, int FlowLine,
+                                                  double ProdSeq, int& Status)
 {
-    return Change(L"HoldKanban", [&] {
-        TDateTime stamp = TimeStamp;
-        int code = 0;
-        GetServer().HoldKanban(KanbanId, SeqNo, ReasonCode, OnHold, stamp, Duration, TimeUnit, code);
-        TimeStamp = stamp;
-        String name;
-        Status = KanbanStatusFromCode(code, kvkkProductionOneTime, name);
-    });
+    return StampedChange(L"ScheduleKanban",
+                         [&](TDateTime& Stamp) {
+                             Status = GetServer().ScheduleKanban(CellId, BoardDate, KanbanId, SeqNo, FlowLine,
+                                                                 ProdSeq, Stamp);
+                         });
 }
 
-bool TKVCellLeaderBoardDataModule::CompleteQuantity(const String& KanbanId, int SeqNo, double Quantity, int FlowLine,
-                                                    double& Duration, double& CompleteDuration)
+bool TKVCellLeaderBoardDataModule::HoldKanban(const String& KanbanId, int SeqNo, int OnHold,
+                                              const String& ReasonCode, TKVKanbanStatus& Status,
+                                              double& Duration, int& TimeUnit)
 {
-    return Change(L"CompleteQuantity", [&] {
-        TDateTime stamp = TimeStamp;
-        GetServer().CompletedQuantity(KanbanId, SeqNo, Quantity, FlowLine, stamp, Duration, CompleteDuration);
-        TimeStamp = stamp;
-    });
+    return StampedChange(L"HoldKanban",
+                         [&](TDateTime& Stamp)
+                         {
+                             int code = 0;
+                             GetServer().HoldKanban(KanbanId, SeqNo, ReasonCode, OnHold, Stamp, Duration,
+                                                    TimeUnit, code);
+                             String name;
+                             Status = KanbanStatusFromCode(code, kvkkProductionOneTime, name);
+                         });
+}
+
+bool TKVCellLeaderBoardDataModule::CompleteQuantity(const String& KanbanId, int SeqNo, double Quantity,
+                                                    int FlowLine, double& Duration, double& CompleteDuration)
+{
+    return StampedChange(L"CompleteQuantity",
+                         [&](TDateTime& Stamp) {
+                             GetServer().CompletedQuantity(KanbanId, SeqNo, Quantity, FlowLine, Stamp,
+                                                           Duration, CompleteDuration);
+                         });
 }
 
 bool TKVCellLeaderBoardDataModule::CompleteKanban(const String& KanbanId, int SeqNo, double Quantity)
 {
-    return Change(L"CompleteKanban", [&] {
-        TDateTime stamp = TimeStamp;
-        GetServer().CompleteKanban(KanbanId, SeqNo, Quantity, stamp);
-        TimeStamp = stamp;
-    });
+    return StampedChange(L"CompleteKanban", [&](TDateTime& Stamp)
+                         { GetServer().CompleteKanban(KanbanId, SeqNo, Quantity, Stamp); });
 }
 
 int TKVCellLeaderBoardDataModule::GetNbFlowLine(const String& KanbanId, int SeqNo)
@@ -228,7 +283,8 @@ int TKVCellLeaderBoardDataModule::GetNbFlowLine(const String& KanbanId, int SeqN
 
 bool TKVCellLeaderBoardDataModule::RescheduleFlowLine(int FlowLine)
 {
-    return Change(L"RescheduleFlowLine", [&] { GetServer().RescheduleFlowLine(CellId, BoardDate, FlowLine); });
+    return Change(L"RescheduleFlowLine",
+                  [&] { GetServer().RescheduleFlowLine(CellId, BoardDate, FlowLine); });
 }
 
 void TKVCellLeaderBoardDataModule::NeedRefreshCheckTimerTimer(TObject* /*Sender*/)

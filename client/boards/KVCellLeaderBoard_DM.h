@@ -7,7 +7,9 @@
 #include "framework/KVKanbans_UNT.h"
 #include "vcl/controls/TTimer.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 
 struct TKVCellLeaderLayoutInfo
 {
@@ -34,7 +36,7 @@ struct TKVCellLeaderKanban
     double Duration = 0;
     int TimeUnit = 0; // 10 hours, 20 minutes
     TKVKanbanKind Kind = kvkkProductionOneTime;
-    String ReasonCode; // the description when there is one
+    String ReasonCode; // the description when there is one (from the document or the reason list)
     String ReasonDescription;
     int OnHold = 0;
     bool Late = false;
@@ -51,6 +53,9 @@ class TKVCellLeaderBoardDataModule : public TKVDataModule
 
     TTimer* NeedRefreshCheckTimer;
     TKVNeedRefreshEvent OnNeedRefresh;
+    // An accepted change handed back a stamp that is not newer than the board's: another change
+    // came first, which the board has not shown. The window reloads.
+    TNotifyEvent OnStampBehind;
 
     String CellId;
     int CellType = 0;
@@ -68,8 +73,8 @@ class TKVCellLeaderBoardDataModule : public TKVDataModule
 
     // Status: the server's status code of the kanban (its meaning depends on the card's kind).
     bool ScheduleKanban(const String& KanbanId, int SeqNo, int FlowLine, double ProdSeq, int& Status);
-    bool HoldKanban(const String& KanbanId, int SeqNo, int OnHold, const String& ReasonCode, TKVKanbanStatus& Status,
-                    double& Duration, int& TimeUnit);
+    bool HoldKanban(const String& KanbanId, int SeqNo, int OnHold, const String& ReasonCode,
+                    TKVKanbanStatus& Status, double& Duration, int& TimeUnit);
     bool CompleteQuantity(const String& KanbanId, int SeqNo, double Quantity, int FlowLine, double& Duration,
                           double& CompleteDuration);
     bool CompleteKanban(const String& KanbanId, int SeqNo, double Quantity);
@@ -90,12 +95,18 @@ private:
     void CloseTables();
     // One change: its trace lines, the server error shown and false when refused.
     bool Change(const wchar_t* Operation, const std::function<void()>& Call);
+    // A change that sends the board's stamp and takes back the one the server hands out.
+    bool StampedChange(const wchar_t* Operation, const std::function<void(TDateTime& Stamp)>& Call);
+    // The description of a reason code in the server's reason list, read once a load when a
+    // document gives a code without its description; the code itself when the list has none.
+    String ListedReasonDescription(const String& Code);
 
     MSXML::DOMDocument document_;
     TKVCacheFile cacheFile_{L"CellLeaderData"};
     TKVElementWalker layoutWalk_{L"/CLBData/Layout/Line"};
     TKVElementWalker kanbanWalk_{L"/CLBData/Kanbans/Kanban"};
     TKVStaleCheck staleCheck_{this};
+    std::optional<std::map<String, String>> reasonDescriptions_;
 };
 
 // A kanban's duration in hours from the server's coding: 10 hours, 20 minutes, anything else 0.

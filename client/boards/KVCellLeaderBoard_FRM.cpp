@@ -4,12 +4,13 @@
 #include "boards/KVCompletedQty_DLG.h"
 #include "boards/KVFindKanban_FRM.h"
 #include "boards/KVSelectOnHoldReason_FRM.h"
-#include "framework/KVClient_FRM.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "framework/KVClient_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/KVGridColumnHelp.h"
 #include "framework/KVMessages_UNT.h"
+#include "framework/KVPictures_UNT.h"
 #include "framework/KVResources_UNT.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Dialogs.h"
@@ -93,6 +94,12 @@ unsigned CellLeaderPanes(int FlowLine, bool Late, int OnHold)
     return panes;
 }
 
+int ScheduledPaneWidth(int Needed, int Room)
+{
+    constexpr int least = 190;
+    return std::max(least, std::min(Needed, Room / 2));
+}
+
 int FlowLineMeterValue(double Used, double CellCapacity, int FlowLineCount)
 {
     if (CellCapacity == 0 || FlowLineCount <= 0)
@@ -128,7 +135,8 @@ void TKVCellLeaderBoardForm::BuildToolBar()
     ToolBarPanel->SetHeight(34);
     ToolBarPanel->SetCaption(L"");
     ToolBarPanel->OnResize = Handler(this, &TKVCellLeaderBoardForm::ToolBarPanelResize);
-    auto button = [this](const wchar_t* Name, int Left, const wchar_t* Hint, const wchar_t* Help) {
+    auto button = [this](const wchar_t* Name, int Left, const wchar_t* Hint, const wchar_t* Help)
+    {
         auto* b = new TSpeedButton(this);
         b->SetName(Name);
         b->SetParent(ToolBarPanel);
@@ -144,7 +152,7 @@ void TKVCellLeaderBoardForm::BuildToolBar()
     RefreshBtn->OnClick = Handler(this, &TKVCellLeaderBoardForm::RefreshBtnClick);
     FindBtn = button(L"FindBtn", 30, L"Find Kanban", L"^find");
     FindBtn->SetEnabled(false);
-    FindBtn->SetCaption(L"?");
+    SetToolGlyph(*FindBtn, tgFind);
     FindBtn->OnClick = Handler(this, &TKVCellLeaderBoardForm::FindBtnClick);
     PropertyBtn = button(L"PropertyBtn", 56, L"Properties", L"");
     PropertyBtn->SetVisible(false);
@@ -200,7 +208,7 @@ void TKVCellLeaderBoardForm::BuildToolBar()
     CapacityComboBox->SetHint(L"Capacity display mode");
     CapacityComboBox->OnChange = Handler(this, &TKVCellLeaderBoardForm::CapacityComboBoxChange);
     HelpBtn = button(L"HelpBtn", 600, L"What's this?", L"^help");
-    HelpBtn->SetCaption(L"?");
+    SetToolGlyph(*HelpBtn, tgHelp);
     HelpBtn->OnClick = Handler(this, &TKVCellLeaderBoardForm::HelpBtnClick);
 }
 
@@ -213,6 +221,7 @@ void TKVCellLeaderBoardForm::BuildPanes()
     RzSplitter1->SetAlign(alClient);
     RzSplitter1->SetOrientation(orHorizontal);
     RzSplitter1->SetPosition(190);
+    RzSplitter1->OnChange = Handler(this, &TKVCellLeaderBoardForm::ScheduledSplitterChange);
 
     KVSequencing = new TKVSequencing(this);
     KVSequencing->SetName(L"KVSequencing");
@@ -239,8 +248,10 @@ void TKVCellLeaderBoardForm::BuildPanes()
     NotScheduledSplitter->SetOrientation(orVertical);
     NotScheduledSplitter->SetPosition(297);
 
-    auto explorer = [this](TWinControl* Parent, const wchar_t* Name, const wchar_t* Header, const wchar_t* Help,
-                           TScrollBar*& HBar, TScrollBar*& VBar, const wchar_t* HName, const wchar_t* VName) {
+    auto explorer = [this](TWinControl* Parent, const wchar_t* Name, const wchar_t* Header,
+                           const wchar_t* Help, TScrollBar*& HBar, TScrollBar*& VBar, const wchar_t* HName,
+                           const wchar_t* VName)
+    {
         auto* e = new TKVKanbanExplorer(this);
         e->SetName(Name);
         e->SetParent(Parent);
@@ -253,10 +264,9 @@ void TKVCellLeaderBoardForm::BuildPanes()
         e->HelpKeyword = Help;
         return e;
     };
-    KVAvailableExplorer =
-        explorer(NotScheduledSplitter->UpperLeft(), L"KVAvailableExplorer", L"Kanbans available for work",
-                 L"^availableforwork", AvailableHScrollBar, AvailableVScrollBar, L"AvailableHScrollBar",
-                 L"AvailableVScrollBar");
+    KVAvailableExplorer = explorer(NotScheduledSplitter->UpperLeft(), L"KVAvailableExplorer",
+                                   L"Kanbans available for work", L"^availableforwork", AvailableHScrollBar,
+                                   AvailableVScrollBar, L"AvailableHScrollBar", L"AvailableVScrollBar");
     KVAvailableExplorer->OnDropNode = Handler(this, &TKVCellLeaderBoardForm::KVAvailableExplorerDropNode);
     KVAvailableExplorer->OnOrganize = Handler(this, &TKVCellLeaderBoardForm::KVAvailableExplorerOrganize);
     CapacityMeter = new TKVMeter(this);
@@ -264,8 +274,9 @@ void TKVCellLeaderBoardForm::BuildPanes()
     CapacityMeter->SetParent(NotScheduledSplitter->UpperLeft());
     CapacityMeter->SetVisible(false);
     CapacityMeter->SetEnabled(false);
-    KVOnHoldExplorer = explorer(NotScheduledSplitter->LowerRight(), L"KVOnHoldExplorer", L"On hold kanbans",
-                                L"^onhold", HoldHScrollBar, HoldVScrollBar, L"HoldHScrollBar", L"HoldVScrollBar");
+    KVOnHoldExplorer =
+        explorer(NotScheduledSplitter->LowerRight(), L"KVOnHoldExplorer", L"On hold kanbans", L"^onhold",
+                 HoldHScrollBar, HoldVScrollBar, L"HoldHScrollBar", L"HoldVScrollBar");
     KVOnHoldExplorer->OnDropNode = Handler(this, &TKVCellLeaderBoardForm::KVOnHoldExplorerDropNode);
 
     for (TKVTree* tree : {static_cast<TKVTree*>(KVSequencing), static_cast<TKVTree*>(KVAvailableExplorer),
@@ -287,14 +298,16 @@ void TKVCellLeaderBoardForm::BuildLegend()
     TWinControl* legend = LegendSplitter->LowerRight();
     legend->HelpKeyword = L"^legend";
     int top = 8;
-    auto caption = [&](const wchar_t* Text, int Left) {
+    auto caption = [&](const wchar_t* Text, int Left)
+    {
         auto* label = new TLabel(this);
         label->SetParent(legend);
         label->SetBounds(Left, top, 150, 13);
         label->SetCaption(Text);
         label->HelpKeyword = L"^legend";
     };
-    auto image = [&](const wchar_t* Text) {
+    auto image = [&](const wchar_t* Text)
+    {
         auto* picture = new TImage(this);
         picture->SetParent(legend);
         picture->SetBounds(8, top, 24, 24);
@@ -325,8 +338,9 @@ void TKVCellLeaderBoardForm::BuildLegend()
 TKVCellLeaderBoardForm::PopupItems TKVCellLeaderBoardForm::AddViewItems(TPopupMenu* Menu, TKVTree* Pane)
 {
     Menu->OnPopup = Handler(this, &TKVCellLeaderBoardForm::PopupMenuPopup);
-    PopupItems items{NewItem(Menu, L"View Kanban Dependencies...", [this, Pane](TObject*) { ViewDependencies(Pane); }),
-                     NewItem(Menu, L"View Kanban Details...", [this, Pane](TObject*) { ViewDetails(Pane); })};
+    PopupItems items{
+        NewItem(Menu, L"View Kanban Dependencies...", [this, Pane](TObject*) { ViewDependencies(Pane); }),
+        NewItem(Menu, L"View Kanban Details...", [this, Pane](TObject*) { ViewDetails(Pane); })};
     NewItem(Menu, L"-");
     return items;
 }
@@ -365,6 +379,8 @@ void TKVCellLeaderBoardForm::Created()
     LoadLegendBitmaps();
     DataModule = Forms::Create<TKVCellLeaderBoardDataModule>(this);
     DataModule->OnNeedRefresh = Handler(this, &TKVCellLeaderBoardForm::DataModuleNeedRefresh);
+    // Reloaded at once: the next change would be refused for a change the board has not shown.
+    DataModule->OnStampBehind = [this](TObject*) { ScheduleReload(); };
     DatePicker->SetDate(std::trunc(DataModule->GetPDDate()));
 }
 
@@ -384,8 +400,9 @@ void TKVCellLeaderBoardForm::LoadLegendBitmaps()
     // The status pictures are the one-time picture filled with the status colour: production
     // empty, released, in process, completed; then purchase empty, released, in process, shipped,
     // available.
-    const TColor fills[] = {clRed, static_cast<TColor>(0x44BBFF), clBlue, clLime, clRed,
-                            static_cast<TColor>(0x44BBFF), clBlue, clYellow, clLime};
+    const TColor fills[] = {clRed, static_cast<TColor>(0x44BBFF), clBlue, clLime,
+                            clRed, static_cast<TColor>(0x44BBFF), clBlue, clYellow,
+                            clLime};
     for (std::size_t i = 0; i < std::size(fills); ++i)
     {
         TBitmap& picture = StatusImages[i]->Picture();
@@ -396,20 +413,16 @@ void TKVCellLeaderBoardForm::LoadLegendBitmaps()
             picture.Canvas().FloodFill(point.X, point.Y, static_cast<TColor>(0xC0C0C0), fsSurface);
         }
     }
+    // The two kinds in the neutral grey of their pictures.
     StatusImages[9]->Picture().LoadFromResourceName(L"CKVBMP_ONETIME_ONTIME");
-    TBitmap& replenishment = StatusImages[10]->Picture();
-    replenishment.LoadFromResourceName(L"CKVBMP_REP_ONTIME_NORMAL");
-    replenishment.Canvas().Brush.Color = clLime;
-    for (const TPoint point : KanbanReplenishmentFillPoints)
+    StatusImages[10]->Picture().LoadFromResourceName(L"CKVBMP_REP_ONTIME_NORMAL");
+    // On the legend's grey as the cards' marks stand on theirs: without the pictures' white ground.
+    std::vector<TImage*> pictures = StatusImages;
+    pictures.insert(pictures.end(), {LateMarkImage, NoFillMarkImage, TemporaryMarkImage});
+    for (TImage* picture : pictures)
     {
-        replenishment.Canvas().FloodFill(point.X, point.Y, static_cast<TColor>(0xC0C0C0), fsSurface);
-    }
-    for (TImage* picture : StatusImages)
-    {
-        picture->PictureChanged();
-    }
-    for (TImage* picture : {LateMarkImage, NoFillMarkImage, TemporaryMarkImage})
-    {
+        picture->Picture().SetTransparentColor(clWhite);
+        picture->Picture().Transparent = true;
         picture->PictureChanged();
     }
 }
@@ -439,6 +452,38 @@ String TKVCellLeaderBoardForm::GetHelpSessionID()
 int TKVCellLeaderBoardForm::GetDefaultHeight()
 {
     return 600;
+}
+
+void TKVCellLeaderBoardForm::LoadClassContext()
+{
+    TKVDataForm::LoadClassContext();
+    userScheduledWidth_ = ReadPersistent(L"ScheduledSplitter", -1).AsInteger();
+}
+
+void TKVCellLeaderBoardForm::SaveClassContext()
+{
+    TKVDataForm::SaveClassContext();
+    WritePersistent(L"ScheduledSplitter", userScheduledWidth_);
+}
+
+void TKVCellLeaderBoardForm::ScheduledSplitterChange(TObject* /*Sender*/)
+{
+    if (!fittingScheduledPane_)
+    {
+        userScheduledWidth_ = RzSplitter1->Position();
+    }
+}
+
+void TKVCellLeaderBoardForm::FitScheduledPane()
+{
+    const int room = RzSplitter1->Width() - RzSplitter1->BarSize();
+    const int width =
+        userScheduledWidth_ > 0
+            ? userScheduledWidth_
+            : ScheduledPaneWidth(KVSequencing->LinesWidth() + ScheduledVScrollBar->Width(), room);
+    fittingScheduledPane_ = true;
+    RzSplitter1->SetPosition(width);
+    fittingScheduledPane_ = false;
 }
 
 TKVDataModule* TKVCellLeaderBoardForm::GetDataModule()
@@ -504,8 +549,9 @@ void TKVCellLeaderBoardForm::SetControlsState(bool Enabled)
     CapacityComboBox->SetColor(capacity ? clWindow : clInactiveBorder);
     DatePicker->SetEnabled(Enabled);
     DatePicker->SetColor(colour);
-    FindBtn->SetEnabled(Enabled && (KVSequencing->ShapeCount() > 0 || KVAvailableExplorer->KanbanCount() > 0 ||
-                                    KVOnHoldExplorer->KanbanCount() > 0));
+    FindBtn->SetEnabled(Enabled &&
+                        (KVSequencing->ShapeCount() > 0 || KVAvailableExplorer->KanbanCount() > 0 ||
+                         KVOnHoldExplorer->KanbanCount() > 0));
 }
 
 void TKVCellLeaderBoardForm::RefreshGraph()
@@ -547,6 +593,7 @@ void TKVCellLeaderBoardForm::RefreshGraph()
         KVSequencing->SetCellCapacity(0);
         KVSequencing->SetFlowLineCount(0);
     }
+    FitScheduledPane();
     DataModule->ResetLayout();
     while (DataModule->ReadNextLayoutLine())
     {
@@ -602,12 +649,15 @@ void TKVCellLeaderBoardForm::ScheduleReload()
     }
     reloadPending_ = true;
     // The drop loop of the control that called us still uses its cards: reload after it returned.
-    Application->Post([this, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.expired() && reloadPending_)
+    Application->Post(
+        [this, alive = std::weak_ptr<bool>(alive_)]
         {
-            RefreshGraph();
-        }
-    });
+            // With the server gone the user was told so; a reload would only fail again.
+            if (!alive.expired() && reloadPending_ && !(KVClientForm != nullptr && KVClientForm->ServerLost))
+            {
+                RefreshGraph();
+            }
+        });
 }
 
 void TKVCellLeaderBoardForm::ProductionCellBtnClick(TObject* /*Sender*/)
@@ -634,9 +684,14 @@ void TKVCellLeaderBoardForm::DatePickerExit(TObject* Sender)
     }
 }
 
-void TKVCellLeaderBoardForm::DatePickerKeyPress(TObject* /*Sender*/, wchar_t& Key)
+void TKVCellLeaderBoardForm::DatePickerKeyPress(TObject* Sender, wchar_t& Key)
 {
-    Key = 0;
+    // A date is typed as well as picked; Enter takes it as a pick from the calendar does.
+    if (Key == L'\r')
+    {
+        Key = 0;
+        DatePickerCloseUp(Sender);
+    }
 }
 
 void TKVCellLeaderBoardForm::CapacityComboBoxChange(TObject* /*Sender*/)
@@ -651,6 +706,7 @@ void TKVCellLeaderBoardForm::HelpBtnClick(TObject* Sender)
 
 void TKVCellLeaderBoardForm::RefreshBtnClick(TObject* /*Sender*/)
 {
+    ConnectAgainWhenLost();
     if (IsShiftDown() || !IsRefreshFlashing())
     {
         DataModule->ForceNetListRefresh();
@@ -693,8 +749,13 @@ void TKVCellLeaderBoardForm::LocateKanban(const String& KanbanId, int SequenceNu
         for (int i = 0; i < tree->ShapeCount(); ++i)
         {
             auto* card = dynamic_cast<TKVKanbanNode*>(tree->Shapes(i));
-            const bool match = card != nullptr && card->KanbanId == KanbanId && card->SequenceNumber == SequenceNumber;
+            const bool match =
+                card != nullptr && card->KanbanId == KanbanId && card->SequenceNumber == SequenceNumber;
             tree->Shapes(i)->SetSelected(match);
+            if (match)
+            {
+                tree->ScrollIntoView(card);
+            }
             found = found || match;
         }
     }
@@ -731,8 +792,8 @@ TModalResult TKVCellLeaderBoardForm::AskCompletedQuantity(TKVKanbanNode& Card, i
     return result;
 }
 
-void TKVCellLeaderBoardForm::UpdateReportedCard(TKVKanbanNode& Card, double Quantity, int FlowLine, double Duration,
-                                                double CompleteDuration, bool AddConsumed)
+void TKVCellLeaderBoardForm::UpdateReportedCard(TKVKanbanNode& Card, double Quantity, int FlowLine,
+                                                double Duration, double CompleteDuration, bool AddConsumed)
 {
     Card.RemainingQuantity = std::max(0.0, Card.RemainingQuantity - Quantity);
     Card.SetDuration(HoursText(Duration), Duration);
@@ -740,14 +801,15 @@ void TKVCellLeaderBoardForm::UpdateReportedCard(TKVKanbanNode& Card, double Quan
     const int line = FlowLine - 1;
     if (AddConsumed && line >= 0 && line < KVSequencing->FlowLineCount())
     {
-        KVSequencing->SetFlowLineConsumedCapacity(line,
-                                                  KVSequencing->GetFlowLineConsumedCapacity(line) + CompleteDuration);
+        KVSequencing->SetFlowLineConsumedCapacity(line, KVSequencing->GetFlowLineConsumedCapacity(line) +
+                                                            CompleteDuration);
     }
     Card.Late = false;
     Card.RefreshText();
 }
 
-bool TKVCellLeaderBoardForm::ReportCompletion(TKVKanbanNode& Card, double Quantity, int FlowLine, bool AskPartial)
+bool TKVCellLeaderBoardForm::ReportCompletion(TKVKanbanNode& Card, double Quantity, int FlowLine,
+                                              bool AskPartial)
 {
     double duration = 0;
     double completed = 0;
@@ -790,7 +852,8 @@ bool TKVCellLeaderBoardForm::AskRemark(String& Code)
     return dialog->SelectReason(Code) == mrOk;
 }
 
-void TKVCellLeaderBoardForm::ReportBeforeExplorerDrop(TKVKanbanNode& Card, bool Ask, bool& AAccept, bool& AErase)
+void TKVCellLeaderBoardForm::ReportBeforeExplorerDrop(TKVKanbanNode& Card, bool Ask, bool& AAccept,
+                                                      bool& AErase)
 {
     if (Ask)
     {
@@ -849,7 +912,8 @@ void TKVCellLeaderBoardForm::KVSequencingDropNode(TObject* /*Sender*/, TKVKanban
             double duration = 0;
             double completed = 0;
             card.Status = kvksInProcess;
-            if (DataModule->CompleteQuantity(card.KanbanId, card.SequenceNumber, quantity, line, duration, completed))
+            if (DataModule->CompleteQuantity(card.KanbanId, card.SequenceNumber, quantity, line, duration,
+                                             completed))
             {
                 UpdateReportedCard(card, quantity, line, duration, completed, true);
                 AErase = card.RemainingQuantity == 0;
@@ -895,8 +959,8 @@ void TKVCellLeaderBoardForm::KVSequencingReschedule(TObject* /*Sender*/, int Lin
 
 void TKVCellLeaderBoardForm::KVAvailableExplorerDropNode(TObject* /*Sender*/, TKVKanbanNode*& ANode,
                                                          int /*ALineNumber*/, int /*AProdSeq*/,
-                                                         TKVKanbanStatus /*AStatus*/, bool& AAccept, bool& AErase,
-                                                         String& /*AHoldReason*/)
+                                                         TKVKanbanStatus /*AStatus*/, bool& AAccept,
+                                                         bool& AErase, String& /*AHoldReason*/)
 {
     AAccept = true;
     TKVKanbanNode& card = *ANode;
@@ -927,8 +991,9 @@ void TKVCellLeaderBoardForm::KVAvailableExplorerDropNode(TObject* /*Sender*/, TK
     }
 }
 
-void TKVCellLeaderBoardForm::KVOnHoldExplorerDropNode(TObject* /*Sender*/, TKVKanbanNode*& ANode, int /*ALineNumber*/,
-                                                      int /*AProdSeq*/, TKVKanbanStatus /*AStatus*/, bool& AAccept,
+void TKVCellLeaderBoardForm::KVOnHoldExplorerDropNode(TObject* /*Sender*/, TKVKanbanNode*& ANode,
+                                                      int /*ALineNumber*/, int /*AProdSeq*/,
+                                                      TKVKanbanStatus /*AStatus*/, bool& AAccept,
                                                       bool& AErase, String& AHoldReason)
 {
     AAccept = true;
@@ -951,7 +1016,8 @@ void TKVCellLeaderBoardForm::KVOnHoldExplorerDropNode(TObject* /*Sender*/, TKVKa
             TKVKanbanStatus status = kvksUnknown;
             double duration = 0;
             int unit = 0;
-            AAccept = DataModule->HoldKanban(card.KanbanId, card.SequenceNumber, 1, code, status, duration, unit);
+            AAccept =
+                DataModule->HoldKanban(card.KanbanId, card.SequenceNumber, 1, code, status, duration, unit);
             if (AAccept)
             {
                 const double hours = DurationInHours(duration, unit);
@@ -1012,8 +1078,8 @@ void TKVCellLeaderBoardForm::ScheduleReportQtyMenuClick(TObject* /*Sender*/)
     bool accepted = false;
     if (partial)
     {
-        accepted = DataModule->CompleteQuantity(card->KanbanId, card->SequenceNumber, quantity, line, duration,
-                                                completed);
+        accepted = DataModule->CompleteQuantity(card->KanbanId, card->SequenceNumber, quantity, line,
+                                                duration, completed);
         card->Status = kvksInProcess;
     }
     else
@@ -1132,14 +1198,14 @@ void TKVCellLeaderBoardForm::PopupMenuPopup(TObject* Sender)
 {
     SetTreeHints(false);
     auto* menu = static_cast<TPopupMenu*>(Sender);
-    TKVTree* tree = menu == ScheduledPopupMenu  ? static_cast<TKVTree*>(KVSequencing)
+    TKVTree* tree = menu == ScheduledPopupMenu   ? static_cast<TKVTree*>(KVSequencing)
                     : menu == AvailablePopupMenu ? static_cast<TKVTree*>(KVAvailableExplorer)
                                                  : static_cast<TKVTree*>(KVOnHoldExplorer);
     auto* card = dynamic_cast<TKVKanbanNode*>(tree->SelectedLast());
     const bool selected = card != nullptr;
     const bool today = ServerDate() == DataModule->BoardDate;
-    menu->Items()->Items(0)->SetEnabled(selected && (card->Kind == kvkkProductionOneTime ||
-                                                     card->Kind == kvkkPurchaseOneTime));
+    menu->Items()->Items(0)->SetEnabled(
+        selected && (card->Kind == kvkkProductionOneTime || card->Kind == kvkkPurchaseOneTime));
     menu->Items()->Items(1)->SetEnabled(selected);
     if (menu == ScheduledPopupMenu)
     {
@@ -1149,7 +1215,8 @@ void TKVCellLeaderBoardForm::PopupMenuPopup(TObject* Sender)
     else if (menu == AvailablePopupMenu)
     {
         AvailableRemarkMenu->SetEnabled(selected);
-        AvailableReportQtyMenu->SetEnabled(selected && ((card->Late && today) || card->Status == kvksInProcess));
+        AvailableReportQtyMenu->SetEnabled(selected &&
+                                           ((card->Late && today) || card->Status == kvksInProcess));
     }
     else
     {
@@ -1202,8 +1269,8 @@ void TKVCellLeaderBoardForm::TreeGetHint(TObject* /*Sender*/, TTreeNodeShape* AN
     }
 }
 
-void TKVCellLeaderBoardForm::OnMeterGetHint(TObject* /*Sender*/, TKVFlowLine* AFlowLine, TStringList* AHintString,
-                                            int& AValue)
+void TKVCellLeaderBoardForm::OnMeterGetHint(TObject* /*Sender*/, TKVFlowLine* AFlowLine,
+                                            TStringList* AHintString, int& AValue)
 {
     const double used = KVSequencing->FlowLineUsedCapacity(*AFlowLine, KVSequencing->UnitsMode);
     const double capacity = KVSequencing->CellCapacity();
@@ -1249,7 +1316,8 @@ String TKVCellLeaderBoardForm::GetHelpContextAtPos(TControl* Control, TPoint Scr
         return TKVDataForm::GetHelpContextAtPos(Control, ScreenPoint);
     }
     String keyword;
-    auto cardKeyword = [&](TKVTree* Tree, bool OnHold, const wchar_t* Otherwise) {
+    auto cardKeyword = [&](TKVTree* Tree, bool OnHold, const wchar_t* Otherwise)
+    {
         const TPoint point = Tree->ScreenToClient(ScreenPoint);
         if (auto* card = dynamic_cast<TKVKanbanNode*>(Tree->ShapeAt(point.X, point.Y)))
         {

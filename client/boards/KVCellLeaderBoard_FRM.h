@@ -33,6 +33,10 @@ enum TKVCellLeaderPane : unsigned
 };
 unsigned CellLeaderPanes(int FlowLine, bool Late, int OnHold);
 
+// The Scheduled pane's width: what its flow lines need (Needed), at least 190, and at most half of
+// the room it shares with the explorers, so that they stay usable.
+int ScheduledPaneWidth(int Needed, int Room);
+
 // A flow line's meter value: the per cent of the line's share of the cell capacity that is used,
 // 0 without capacity, and 0 for a used figure that is not plausible.
 int FlowLineMeterValue(double Used, double CellCapacity, int FlowLineCount);
@@ -50,6 +54,8 @@ class TKVCellLeaderBoardForm : public TKVDataForm
     String GetHelpSessionID() override;
     String GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint) override;
     int GetDefaultHeight() override;
+    void LoadClassContext() override;
+    void SaveClassContext() override;
     TKVDataModule* GetDataModule() override;
     TSpeedButton* GetRefreshButton() override;
     void CancelHint() override;
@@ -71,7 +77,8 @@ class TKVCellLeaderBoardForm : public TKVDataForm
                               TKVKanbanStatus AStatus, bool ARescheduleNeeded, bool& AAccept, bool& AErase);
     void KVSequencingReschedule(TObject* Sender, int LineNumber);
     void KVAvailableExplorerDropNode(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, int AProdSeq,
-                                     TKVKanbanStatus AStatus, bool& AAccept, bool& AErase, String& AHoldReason);
+                                     TKVKanbanStatus AStatus, bool& AAccept, bool& AErase,
+                                     String& AHoldReason);
     void KVOnHoldExplorerDropNode(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, int AProdSeq,
                                   TKVKanbanStatus AStatus, bool& AAccept, bool& AErase, String& AHoldReason);
     void KVAvailableExplorerOrganize(TObject* Sender);
@@ -156,6 +163,9 @@ private:
     void SetControlsState(bool Enabled);
     void ClearGraphData();
     void SetTreeHints(bool On);
+    // The Scheduled pane at the user's width when one is kept, else as wide as its lines need.
+    void FitScheduledPane();
+    void ScheduledSplitterChange(TObject* Sender);
     void ScheduleReload();
     TDateTime ServerDate();
 
@@ -178,6 +188,9 @@ private:
     void ReportBeforeExplorerDrop(TKVKanbanNode& Card, bool Ask, bool& AAccept, bool& AErase);
 
     bool reloadPending_ = false;
+    // The Scheduled pane's width the user chose by moving the splitter; -1 while none.
+    int userScheduledWidth_ = -1;
+    bool fittingScheduledPane_ = false;
     ComPtr<IKVKanbanDependencies> dependenciesBoard_;
     ComPtr<IKVKanbanDetail> detailBoard_;
     // Lets a posted reload see that the window has gone.

@@ -32,6 +32,8 @@ class TKVSelectionDLG : public TKVDataModalForm
     void SelectionDBGridDblClick(TObject* Sender);
     String GetHelpSessionID() override;
     String GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint) override;
+    int GetDefaultHeight() override { return 276; }
+    int GetDefaultWidth() override { return 335; }
 
     const String& CacheFileName() const { return cacheFile_.FileName(); }
 

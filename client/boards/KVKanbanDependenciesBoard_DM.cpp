@@ -30,7 +30,8 @@ TKVKanbanDependenciesBoardDataModule::TKVKanbanDependenciesBoardDataModule(TComp
     NeedRefreshCheckTimer->OnTimer =
         Handler(this, &TKVKanbanDependenciesBoardDataModule::NeedRefreshCheckTimerTimer);
     NeedRefreshCheckTimer->SetInterval(GetClientRefreshRate());
-    staleCheck_.Check = [this] { return GetServer().KanbanNeedRefresh(KanbanIdList, SeqNoList, TimeStamp); };
+    WatchServer(staleCheck_,
+                [this] { return GetServer().KanbanNeedRefresh(KanbanIdList, SeqNoList, TimeStamp); });
 }
 
 TKVKanbanDependenciesBoardDataModule::~TKVKanbanDependenciesBoardDataModule()

@@ -1,10 +1,10 @@
 #include "boards/KVKanbanDependenciesBoard_FRM.h"
 
 #include "boards/KVSOSelection_DLG.h"
+#include "com/Bstr.h"
 #include "framework/KVGridColumnHelp.h"
 #include "framework/KVResources_UNT.h"
 #include "framework/KVTraceScope.h"
-#include "com/Bstr.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/controls/TMenuItem.h"
 #include "vcl/forms/Forms.h"
@@ -56,7 +56,8 @@ void DrawGlyph(TBitmap& prmBitmap, const String& prmKeyword)
     StartPicture(prmBitmap, 16, 16, clBtnFace);
     TCanvas& c = prmBitmap.Canvas();
     c.Brush.Color = clNavy;
-    auto bar = [&](int prmLeft, int prmTop, int prmRight, int prmBottom) { c.FillRect(Rect(prmLeft, prmTop, prmRight, prmBottom)); };
+    auto bar = [&](int prmLeft, int prmTop, int prmRight, int prmBottom)
+    { c.FillRect(Rect(prmLeft, prmTop, prmRight, prmBottom)); };
     if (prmKeyword == L"^salesorders")
     {
         c.Brush.Color = clWhite;
@@ -128,7 +129,8 @@ TKVKanbanDependenciesBoardForm::TKVKanbanDependenciesBoardForm(TComponent* AOwne
     ToolBar->SetHeight(ButtonSize + 4);
     using F = TKVKanbanDependenciesBoardForm;
     RefreshBtn = AddButton(ToolBar, L"RefreshBtn", L"Refresh", L"^refresh", &F::RefreshBtnClick);
-    SelectSOBtn = AddButton(ToolBar, L"SelectSOBtn", L"Select sales order", L"^salesorders", &F::SelectSOBtnClick);
+    SelectSOBtn =
+        AddButton(ToolBar, L"SelectSOBtn", L"Select sales order", L"^salesorders", &F::SelectSOBtnClick);
     ToolBar->AddSeparator();
     LeftRightSpeedButton = AddButton(ToolBar, L"LeftRightSpeedButton", L"Horizontal alignment", L"^leftright",
                                      &F::LeftRightSpeedButtonClick, 1);
@@ -147,11 +149,12 @@ TKVKanbanDependenciesBoardForm::TKVKanbanDependenciesBoardForm(TComponent* AOwne
                                       &F::AlignRightSpeedButtonClick, 2);
     LeftRightPanel = AddPanel(this, ToolBarPanel, L"LeftRightPanel");
     LeftRightPanel->SetBounds(0, 0, AlignmentGroupWidth, ButtonSize);
-    AlignTopButton = AddButton(LeftRightPanel, L"AlignTopButton", L"Top alignment", L"^top", &F::AlignTopButtonClick, 3);
+    AlignTopButton =
+        AddButton(LeftRightPanel, L"AlignTopButton", L"Top alignment", L"^top", &F::AlignTopButtonClick, 3);
     AlignVCenterSpeedButton = AddButton(LeftRightPanel, L"AlignVCenterSpeedButton", L"Centered", L"^center",
                                         &F::AlignVCenterSpeedButtonClick, 3);
-    AlignBottomSpeedButton = AddButton(LeftRightPanel, L"AlignBottomSpeedButton", L"Bottom alignment", L"^bottom",
-                                       &F::AlignBottomSpeedButtonClick, 3);
+    AlignBottomSpeedButton = AddButton(LeftRightPanel, L"AlignBottomSpeedButton", L"Bottom alignment",
+                                       L"^bottom", &F::AlignBottomSpeedButtonClick, 3);
     for (TPanel* panel : {TopBottomPanel, LeftRightPanel})
     {
         for (int i = 0; i < panel->ControlCount(); ++i)
@@ -234,10 +237,9 @@ void TKVKanbanDependenciesBoardForm::Created()
     dataModule_->SetOnNeedRefresh(Handler(this, &TKVKanbanDependenciesBoardForm::DataModuleNeedRefresh));
 }
 
-TSpeedButton* TKVKanbanDependenciesBoardForm::AddButton(TWinControl* Parent, const String& Name, const String& Hint,
-                                                        const String& Keyword,
-                                                        void (TKVKanbanDependenciesBoardForm::*Click)(TObject*),
-                                                        int GroupIndex)
+TSpeedButton* TKVKanbanDependenciesBoardForm::AddButton(
+    TWinControl* Parent, const String& Name, const String& Hint, const String& Keyword,
+    void (TKVKanbanDependenciesBoardForm::*Click)(TObject*), int GroupIndex)
 {
     auto* button = new TSpeedButton(this);
     button->SetName(Name);
@@ -324,13 +326,14 @@ void TKVKanbanDependenciesBoardForm::RefreshTree()
     while (module.NextKanban())
     {
         const TKVKanbanDependenciesInfo& k = module.KanbanInfo;
-        const bool late = (Trunc(k.DueDate) < module.GetPDDate() && k.Status != kvksCompleted) || k.OnHold != 0;
+        const bool late =
+            (Trunc(k.DueDate) < module.GetPDDate() && k.Status != kvksCompleted) || k.OnHold != 0;
         // A kanban without parent kanban hangs under its sales-order card, linked below.
         TKVBitmapNode* parent = tree.Root != nullptr && !k.ParentKanbanId.empty()
                                     ? tree.FindNode(tree.Root, k.ParentKanbanId, k.ParentSeqNo)
                                     : nullptr;
-        TKVBitmapNode* node = tree.AddNode(k.Kind, k.KanbanId, k.SeqNo, k.Item, k.Quantity, String(), k.DueDate,
-                                           late, k.Status, parent, k.Level);
+        TKVBitmapNode* node = tree.AddNode(k.Kind, k.KanbanId, k.SeqNo, k.Item, k.Quantity, String(),
+                                           k.DueDate, late, k.Status, parent, k.Level);
         if (k.ParentKanbanId.empty())
         {
             node->SalesOrderId = k.SalesOrderId;
@@ -354,7 +357,8 @@ void TKVKanbanDependenciesBoardForm::RefreshTree()
 void TKVKanbanDependenciesBoardForm::SelectSOBtnClick(TObject*)
 {
     const auto trace = Trace(L"SelectSOBtnClick");
-    const std::unique_ptr<TKVSelectSODLG> dialog(Forms::Create<TKVSelectSODLG>(this, String(L"Sales order selection")));
+    const std::unique_ptr<TKVSelectSODLG> dialog(
+        Forms::Create<TKVSelectSODLG>(this, String(L"Sales order selection")));
     if (dialog->Execute() != mrOk)
     {
         return;
@@ -368,6 +372,7 @@ void TKVKanbanDependenciesBoardForm::SelectSOBtnClick(TObject*)
 void TKVKanbanDependenciesBoardForm::RefreshBtnClick(TObject*)
 {
     const auto trace = Trace(L"RefreshBtnClick");
+    ConnectAgainWhenLost();
     if (IsShiftDown() || !dataModule_->Stale())
     {
         dataModule_->ForceNetListRefresh();
@@ -548,7 +553,8 @@ void TKVKanbanDependenciesBoardForm::LoadClassContext()
             return prmDefault;
         }
     };
-    BitmapTree->SetTreeOrientation(static_cast<TKVTreeOrientation>(read(L"TreeOrientation", kvtoLeftRight, 1)));
+    BitmapTree->SetTreeOrientation(
+        static_cast<TKVTreeOrientation>(read(L"TreeOrientation", kvtoLeftRight, 1)));
     BitmapTree->SetCellAlignment(static_cast<TAlignment>(read(L"TreeAlignment", taLeftJustify, taCenter)));
     RefreshAlignmentButtons();
 }

@@ -50,14 +50,15 @@ TKVKanbanStatusDataModule::TKVKanbanStatusDataModule(TComponent* AOwner) : TKVDa
     NeedRefreshCheckTimer->SetEnabled(false);
     NeedRefreshCheckTimer->SetInterval(2000);
     NeedRefreshCheckTimer->OnTimer = Handler(this, &TKVKanbanStatusDataModule::NeedRefreshCheckTimerTimer);
-    staleCheck_.Check = [this]
-    {
-        String cells;
-        String suppliers;
-        int type = 0;
-        GetNeedRefreshArguments(cells, suppliers, type);
-        return GetServer().KSBNeedRefresh(cells, suppliers, TimeStamp, type, Categories);
-    };
+    WatchServer(staleCheck_,
+                [this]
+                {
+                    String cells;
+                    String suppliers;
+                    int type = 0;
+                    GetNeedRefreshArguments(cells, suppliers, type);
+                    return GetServer().KSBNeedRefresh(cells, suppliers, TimeStamp, type, Categories);
+                });
     NeedRefreshCheckTimer->SetInterval(static_cast<unsigned>(GetClientRefreshRate()));
 }
 

@@ -3,12 +3,13 @@
 #include "boards/KVCategories_DLG.h"
 #include "boards/KVFindKanban_FRM.h"
 #include "boards/KVSupplierCellSelection_DLG.h"
-#include "framework/KVGridColumnHelp.h"
-#include "framework/KVTraceScope.h"
 #include "com/Bstr.h"
 #include "framework/KVClient_FRM.h"
+#include "framework/KVGridColumnHelp.h"
 #include "framework/KVMessages_UNT.h"
+#include "framework/KVPictures_UNT.h"
 #include "framework/KVResources_UNT.h"
+#include "framework/KVTraceScope.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Dialogs.h"
 #include "vcl/forms/Forms.h"
@@ -17,7 +18,6 @@
 #include "vcl/rtl/VclString.h"
 
 #include <algorithm>
-
 
 namespace
 {
@@ -80,64 +80,6 @@ constexpr LegendEntry PurchaseEntries[] = {{kvksEmpty, L"Empty"},
                                            {kvksInProcess, L"In process"},
                                            {kvksShipped, L"Shipped"},
                                            {kvksCompleted, L"Available"}};
-// The toolbar glyphs, drawn on the silver of the buttons.
-enum class ToolGlyph
-{
-    Find,
-    Filter,
-    Category,
-    OneTime,
-    Replenishment,
-    Help
-};
-
-void DrawToolGlyph(TSpeedButton* prmButton, ToolGlyph prmGlyph)
-{
-    TBitmap& bitmap = prmButton->Glyph();
-    StartPicture(bitmap, 20, 20, clSilver);
-    TCanvas& canvas = bitmap.Canvas();
-    canvas.Pen.Width = 2;
-    switch (prmGlyph)
-    {
-    case ToolGlyph::Find:
-        canvas.Brush.Color = clWhite;
-        canvas.Ellipse(2, 2, 13, 13);
-        canvas.MoveTo(12, 12);
-        canvas.LineTo(18, 18);
-        break;
-    case ToolGlyph::Filter:
-        canvas.Brush.Color = clNavy;
-        canvas.Polygon({Point(2, 3), Point(18, 3), Point(11, 11), Point(11, 17), Point(9, 17), Point(9, 11)});
-        break;
-    case ToolGlyph::Category:
-        canvas.Pen.Width = 1;
-        for (int i = 0; i < 3; ++i)
-        {
-            const TColor colors[] = {clLime, clYellow, clRed};
-            canvas.Brush.Color = colors[i];
-            canvas.Rectangle(2 + i * 6, 4 + i * 4, 8 + i * 6, 10 + i * 4);
-        }
-        break;
-    case ToolGlyph::OneTime:
-        canvas.StretchDraw(Rect(0, 0, 20, 20),
-                           *GetKanbanBitmap(kvksReleased, kvkkProductionOneTime, false, kvrtNormal));
-        break;
-    case ToolGlyph::Replenishment:
-        canvas.StretchDraw(Rect(0, 0, 20, 20),
-                           *GetKanbanBitmap(kvksReleased, kvkkProductionReplenishment, false, kvrtNormal));
-        break;
-    case ToolGlyph::Help:
-        canvas.Font.Color = clNavy;
-        canvas.Font.Size = 11;
-        canvas.Font.Style = {fsBold};
-        canvas.Brush.Style = bsClear;
-        canvas.TextOut(6, 1, L"?");
-        break;
-    }
-    prmButton->SetNumGlyphs(1);
-    prmButton->GlyphChanged();
-}
-
 // The graph's tile: white with a faint dot, so the bands between the dotted lines read as paper.
 void DrawBackground(TBitmap& prmBitmap)
 {
@@ -219,12 +161,12 @@ TKVKanbanStatusBoardForm::TKVKanbanStatusBoardForm(TComponent* AOwner) : TKVData
     ReplenishmentModeSpeedButton->OnClick =
         Handler(this, &TKVKanbanStatusBoardForm::ReplenishmentModeSpeedButtonClick);
     HelpBtn->OnClick = Handler(static_cast<TKVDataForm*>(this), &TKVDataForm::Whatsthat1Click);
-    DrawToolGlyph(FindSpeedButton, ToolGlyph::Find);
-    DrawToolGlyph(FilterSpeedButton, ToolGlyph::Filter);
-    DrawToolGlyph(CategorySpeedButton, ToolGlyph::Category);
-    DrawToolGlyph(OneTimeModeSpeedButton, ToolGlyph::OneTime);
-    DrawToolGlyph(ReplenishmentModeSpeedButton, ToolGlyph::Replenishment);
-    DrawToolGlyph(HelpBtn, ToolGlyph::Help);
+    SetToolGlyph(*FindSpeedButton, tgFind);
+    SetToolGlyph(*FilterSpeedButton, tgFilter);
+    SetToolGlyph(*CategorySpeedButton, tgCategory);
+    SetToolGlyph(*OneTimeModeSpeedButton, tgOneTime);
+    SetToolGlyph(*ReplenishmentModeSpeedButton, tgReplenishment);
+    SetToolGlyph(*HelpBtn, tgHelp);
 
     LegendSplitter->HelpKeyword = L"^legend";
     MainSplitter = new TRzSplitter(this);
@@ -381,9 +323,7 @@ void TKVKanbanStatusBoardForm::BuildLegend()
         text->SetCaption(prmCaption);
         text->SetBounds(prmLeft, prmTop, prmWidth, 16);
     };
-    label(L"One-time", 4, 4, 60);
-    label(L"Replenishment", 34, 4, 90);
-    int top = 26;
+    int top = 4;
     auto section = [&](const wchar_t* prmCaption, const auto& prmEntries, std::vector<TImage*>& prmOneTime,
                        std::vector<TImage*>& prmReplenishment)
     {
@@ -399,15 +339,20 @@ void TKVKanbanStatusBoardForm::BuildLegend()
     };
     section(L"Production", ProductionEntries, OTP_Images, RPLNP_Images);
     section(L"Purchase", PurchaseEntries, OTS_Images, RPLNS_Images);
-    top += 6;
-    LateMarkImage = image(4, top);
-    label(L"Indicates a late or an on hold kanban.", 34, top + 3, 200);
-    top += 24;
-    NoFillMarkImage = image(4, top);
-    label(L"No fill", 34, top + 3, 100);
-    top += 24;
-    TemporaryMarkImage = image(4, top);
-    label(L"Temporary", 34, top + 3, 100);
+    // One picture and what it means, on a line of its own.
+    auto entry = [&](const wchar_t* prmCaption, int prmGap)
+    {
+        top += prmGap;
+        TImage* picture = image(4, top);
+        label(prmCaption, 34, top + 3, 200);
+        return picture;
+    };
+    LateMarkImage = entry(L"Indicates a late or an on hold kanban.", 6);
+    NoFillMarkImage = entry(L"No fill", 24);
+    TemporaryMarkImage = entry(L"Temporary", 24);
+    // The kinds of the two columns above.
+    OneTimeImage = entry(L"One-time", 30);
+    ReplenishmentImage = entry(L"Replenishment", 24);
 }
 
 void TKVKanbanStatusBoardForm::LoadLegendImages()
@@ -416,6 +361,8 @@ void TKVKanbanStatusBoardForm::LoadLegendImages()
     LateMarkImage->Picture().LoadFromResourceName(L"CKVBMP_EXCLAMATION_MARK");
     NoFillMarkImage->Picture().LoadFromResourceName(L"CKVBMP_NOFILL_MARK");
     TemporaryMarkImage->Picture().LoadFromResourceName(L"CKVBMP_TEMPORARY_MARK");
+    OneTimeImage->Picture().LoadFromResourceName(L"CKVBMP_ONETIME_ONTIME");
+    ReplenishmentImage->Picture().LoadFromResourceName(L"CKVBMP_REP_ONTIME_NORMAL");
     // The card bitmaps of the graph are the same templates filled with the same status colours.
     auto fill = [](const std::vector<TImage*>& prmImages, const auto& prmEntries, TKVKanbanKind prmKind)
     {
@@ -692,7 +639,29 @@ void TKVKanbanStatusBoardForm::RefreshGrid()
             ++row;
         }
     }
+    FitGridColumns();
     KVBitmapLines->Repaint();
+}
+
+void TKVKanbanStatusBoardForm::FitGridColumns()
+{
+    // As wide as the widest of the title and the values: the grid's share of the board then shows
+    // whole columns, where the first widths cut the item codes.
+    TCanvas& canvas = StringGrid->Canvas();
+    canvas.Font.Assign(StringGrid->Font());
+    for (int c = 0; c < StringGrid->ColCount(); ++c)
+    {
+        if (StringGrid->ColWidths(c) <= 0)
+        {
+            continue; // hidden while cells are filtered
+        }
+        int width = 20;
+        for (int r = 0; r < StringGrid->RowCount(); ++r)
+        {
+            width = std::max(width, canvas.TextWidth(StringGrid->Cells(c, r)) + 8);
+        }
+        StringGrid->SetColWidths(c, width);
+    }
 }
 
 bool TKVKanbanStatusBoardForm::LocateKanban(const String& Id, int Sequence)
@@ -731,6 +700,7 @@ std::vector<std::pair<String, int>> TKVKanbanStatusBoardForm::KanbansInDisplayOr
 void TKVKanbanStatusBoardForm::RefreshBtnClick(TObject*)
 {
     auto trace = Trace(L"RefreshBtnClick");
+    ConnectAgainWhenLost();
     if (IsShiftDown() || !IsRefreshFlashing())
     {
         dataModule_->ForceNetListRefresh();

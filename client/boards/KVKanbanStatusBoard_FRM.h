@@ -50,6 +50,8 @@ class TKVKanbanStatusBoardForm : public TKVDataForm
     void RefreshGraph();
     void ClearGraph();
     void RefreshGrid();
+    // Every column as wide as its title and values need.
+    void FitGridColumns();
     void RefreshGridHeader();
     // Selects every kanban with this id (in any case) and sequence and scrolls it into view.
     bool LocateKanban(const String& Id, int Sequence);
@@ -111,6 +113,9 @@ class TKVKanbanStatusBoardForm : public TKVDataForm
     TImage* LateMarkImage;
     TImage* NoFillMarkImage;
     TImage* TemporaryMarkImage;
+    // The two kinds of kanbans, in the neutral grey of their pictures.
+    TImage* OneTimeImage;
+    TImage* ReplenishmentImage;
 
     // The boards this window opened; none until asked for.
     ComPtr<IKVKanbanDetail> KanbanDetailBoard;

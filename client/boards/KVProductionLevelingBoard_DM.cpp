@@ -24,12 +24,14 @@ struct KanbanColumn
 
 // The kanban table's fields, in the order the grid shows them.
 const KanbanColumn KanbanColumns[] = {
-    {L"KANBANTYPE", nxrftInteger, 4},     {L"KANBANID", nxrftString, 20},     {L"SEQNO", nxrftInteger, 4},
-    {L"KANBANSTATUS", nxrftInteger, 4},   {L"QTYCOMPLETED", nxrftFloat, 8},   {L"REMAININGQTY", nxrftFloat, 8},
-    {L"QUANTITY", nxrftFloat, 8},         {L"SCHEDULEDDATE", nxrftDateTime, 8}, {L"DURATION", nxrftFloat, 8},
-    {L"TIMEUNIT", nxrftInteger, 4},       {L"STARTDATE", nxrftDateTime, 8},   {L"DUEDATE", nxrftDateTime, 8},
-    {L"ITEMCODE", nxrftString, 60},       {L"LATE", nxrftInteger, 4},         {L"ONHOLD", nxrftInteger, 4},
-    {L"PRIORITY", nxrftString, 30},
+    {L"KANBANTYPE", nxrftInteger, 4}, {L"KANBANID", nxrftString, 20},
+    {L"SEQNO", nxrftInteger, 4},      {L"KANBANSTATUS", nxrftInteger, 4},
+    {L"QTYCOMPLETED", nxrftFloat, 8}, {L"REMAININGQTY", nxrftFloat, 8},
+    {L"QUANTITY", nxrftFloat, 8},     {L"SCHEDULEDDATE", nxrftDateTime, 8},
+    {L"DURATION", nxrftFloat, 8},     {L"TIMEUNIT", nxrftInteger, 4},
+    {L"STARTDATE", nxrftDateTime, 8}, {L"DUEDATE", nxrftDateTime, 8},
+    {L"ITEMCODE", nxrftString, 60},   {L"LATE", nxrftInteger, 4},
+    {L"ONHOLD", nxrftInteger, 4},     {L"PRIORITY", nxrftString, 30},
 };
 
 TField* NewField(TComponent* prmOwner, const KanbanColumn& prmColumn)
@@ -94,18 +96,17 @@ bool MatchesFilter(int prmFilter, TKVKanbanKind prmKind)
 } // namespace
 
 TKVProductionLevelingBoardDatamodule::TKVProductionLevelingBoardDatamodule(TComponent* AOwner)
-    : TKVDataModule(AOwner),
-      NeedRefreshCheckTimer(new TTimer(this)),
-      KanbanRAMTable(new TNXRAMTable(this)),
-      GridDataset(new TNXMemoryDataset(this)),
-      CloneDataset(new TNXMemoryDataset(this))
+    : TKVDataModule(AOwner), NeedRefreshCheckTimer(new TTimer(this)), KanbanRAMTable(new TNXRAMTable(this)),
+      GridDataset(new TNXMemoryDataset(this)), CloneDataset(new TNXMemoryDataset(this))
 {
     NeedRefreshCheckTimer->SetEnabled(false);
     NeedRefreshCheckTimer->SetInterval(2000);
-    NeedRefreshCheckTimer->OnTimer = Handler(this, &TKVProductionLevelingBoardDatamodule::NeedRefreshCheckTimerTimer);
+    NeedRefreshCheckTimer->OnTimer =
+        Handler(this, &TKVProductionLevelingBoardDatamodule::NeedRefreshCheckTimerTimer);
     for (const KanbanColumn& column : KanbanColumns)
     {
-        KanbanRAMTable->FieldDefs()->Add(column.Name, column.Type, column.Type == nxrftString ? column.Bytes : 0);
+        KanbanRAMTable->FieldDefs()->Add(column.Name, column.Type,
+                                         column.Type == nxrftString ? column.Bytes : 0);
     }
     for (TNXMemoryDataset* dataset : {GridDataset, CloneDataset})
     {
@@ -114,7 +115,8 @@ TKVProductionLevelingBoardDatamodule::TKVProductionLevelingBoardDatamodule(TComp
         dataset->SetIndexOrder(nxrcoAscending);
         AddKanbanFields(this, *dataset, dataset == GridDataset);
     }
-    staleCheck_.Check = [this] { return GetServer().CellNeedRefresh(CellId, StartDate, Horizon, TimeStamp); };
+    WatchServer(staleCheck_,
+                [this] { return GetServer().CellNeedRefresh(CellId, StartDate, Horizon, TimeStamp); });
     OnCreate = Handler(this, &TKVProductionLevelingBoardDatamodule::DataModuleCreate);
 }
 
@@ -134,7 +136,8 @@ void TKVProductionLevelingBoardDatamodule::DataModuleDestroy(TObject*)
 }
 
 void TKVProductionLevelingBoardDatamodule::GetGraphData(const String& prmCellId, int prmCellType,
-                                                        TDateTime prmStartDate, int prmHorizon, int prmCapacityMode)
+                                                        TDateTime prmStartDate, int prmHorizon,
+                                                        int prmCapacityMode)
 {
     const TKVTraceScope trace(ClassPrefix + L"GetGraphData");
     Clean();
@@ -150,7 +153,8 @@ void TKVProductionLevelingBoardDatamodule::GetGraphData(const String& prmCellId,
 void TKVProductionLevelingBoardDatamodule::StartService()
 {
     const TKVTraceScope trace(ClassPrefix + L"StartService");
-    const String text = ServerDocument([this] { return GetServer().GeneratePLB(CellId, StartDate, Horizon); });
+    const String text =
+        ServerDocument([this] { return GetServer().GeneratePLB(CellId, StartDate, Horizon); });
     staleCheck_.OnNeedRefresh = OnNeedRefresh;
     LoadBoardDocument(text, TimeStamp, staleCheck_, cacheFile_, document_);
     NeedRefreshCheckTimer->SetEnabled(KVClientForm != nullptr && KVClientForm->NeedRefresh);
@@ -353,17 +357,20 @@ void TKVProductionLevelingBoardDatamodule::SetKanbanFilter(int prmFilter, TDateT
         GridDataset->Close();
         return;
     }
-    GridDataset->FieldByName(L"DURATION")->OnGetText = Handler(static_cast<TKVDataModule*>(this), &TKVDataModule::DurationFieldGetText);
+    GridDataset->FieldByName(L"DURATION")->OnGetText =
+        Handler(static_cast<TKVDataModule*>(this), &TKVDataModule::DurationFieldGetText);
     TField* status = GridDataset->FieldByName(L"KANBANSTATUS");
     status->OnGetText = Handler(this, &TKVProductionLevelingBoardDatamodule::KanbanStatusGetText);
     status->Alignment = taLeftJustify;
     for (const wchar_t* name : {L"QTYCOMPLETED", L"REMAININGQTY", L"QUANTITY"})
     {
-        GridDataset->FieldByName(name)->OnGetText = Handler(static_cast<TKVDataModule*>(this), &TKVDataModule::FloatFieldGetText);
+        GridDataset->FieldByName(name)->OnGetText =
+            Handler(static_cast<TKVDataModule*>(this), &TKVDataModule::FloatFieldGetText);
     }
     for (const wchar_t* name : {L"SCHEDULEDDATE", L"STARTDATE", L"DUEDATE"})
     {
-        GridDataset->FieldByName(name)->OnGetText = Handler(static_cast<TKVDataModule*>(this), &TKVDataModule::DateFieldGetText);
+        GridDataset->FieldByName(name)->OnGetText =
+            Handler(static_cast<TKVDataModule*>(this), &TKVDataModule::DateFieldGetText);
     }
     GridDataset->FieldByName(L"KANBANTYPE")->Visible = false;
     GridDataset->FieldByName(L"TIMEUNIT")->Visible = false;

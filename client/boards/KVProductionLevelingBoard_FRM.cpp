@@ -9,6 +9,8 @@
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/KVGridColumnHelp.h"
 #include "framework/KVMessages_UNT.h"
+#include "framework/KVPictures_UNT.h"
+#include "framework/KVResources_UNT.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/controls/Mouse.h"
 #include "vcl/db/TField.h"
@@ -69,6 +71,14 @@ void DrawFlag(TBitmap& Picture, TColor Color)
     }
 }
 
+// The chart's tile: a grey paper, on which the white of the replenishment share's hatch and of the
+// move bar shows.
+void DrawChartBackground(TBitmap& Picture)
+{
+    StartPicture(Picture, 8, 8, ChartPaperColor);
+    Picture.Canvas().SetPixel(4, 4, TColor(0xC4BEB8));
+}
+
 String Duration(double Hours)
 {
     String text;
@@ -122,6 +132,7 @@ void TKVProductionLevelingBoardForm::BuildToolBar()
     FindBtn = ToolButton(this, ToolBarPanel, 30, L"Find", L"^find");
     FindBtn->SetName(L"FindBtn");
     FindBtn->SetEnabled(false);
+    SetToolGlyph(*FindBtn, tgFind);
     FindBtn->OnClick = Handler(this, &TKVProductionLevelingBoardForm::FindBtnClick);
     ToolLabel(this, ToolBarPanel, 64, L"Production Cell :");
     ProductionCellEdit = new TEdit(this);
@@ -142,7 +153,8 @@ void TKVProductionLevelingBoardForm::BuildToolBar()
     StartDatePicker->SetHint(L"Horizon start date");
     StartDatePicker->HelpKeyword = L"^selecteddate";
     StartDatePicker->OnCloseUp = Handler(this, &TKVProductionLevelingBoardForm::StartDatePickerCloseUp);
-    StartDatePicker->OnKeyPress = Handler(this, &TKVProductionLevelingBoardForm::DiscardKeyPress);
+    StartDatePicker->OnKeyPress = Handler(this, &TKVProductionLevelingBoardForm::StartDatePickerKeyPress);
+    StartDatePicker->OnExit = Handler(this, &TKVProductionLevelingBoardForm::StartDatePickerExit);
     HorizonEdit = new TEdit(this);
     HorizonEdit->SetName(L"HorizonEdit");
     HorizonEdit->SetParent(ToolBarPanel);
@@ -151,6 +163,7 @@ void TKVProductionLevelingBoardForm::BuildToolBar()
     HorizonEdit->SetHint(L"Number of days");
     HorizonEdit->HelpKeyword = L"^horizon";
     HorizonEdit->OnKeyPress = Handler(this, &TKVProductionLevelingBoardForm::HorizonEditKeyPress);
+    HorizonEdit->OnExit = Handler(this, &TKVProductionLevelingBoardForm::HorizonEditExit);
     CapacityLabel = ToolLabel(this, ToolBarPanel, 492, L"Capacity :");
     CapacityLabel->SetVisible(false);
     CapacityComboBox = new TComboBox(this);
@@ -168,7 +181,7 @@ void TKVProductionLevelingBoardForm::BuildToolBar()
     CapacityComboBox->OnKeyPress = Handler(this, &TKVProductionLevelingBoardForm::DiscardKeyPress);
     HelpBtn = ToolButton(this, ToolBarPanel, 740, L"What's this?", L"^help");
     HelpBtn->SetName(L"HelpBtn");
-    HelpBtn->SetCaption(L"?");
+    SetToolGlyph(*HelpBtn, tgHelp);
     HelpBtn->OnClick = Handler<TKVDataForm>(this, &TKVDataForm::Whatsthat1Click);
 }
 
@@ -217,6 +230,7 @@ void TKVProductionLevelingBoardForm::BuildChartAndGrid()
     KVBarTree->SetHorizScrollBar(HorizScrollBar);
     KVBarTree->SetVertiScrollBar(VertScrollBar);
     KVBarTree->SetShowHint(true);
+    DrawChartBackground(KVBarTree->BackImage);
     KVBarTree->OnSelectShape = Handler(this, &TKVProductionLevelingBoardForm::KVBarTreeSelectShape);
     KVBarTree->OnUnSelectShape = Handler(this, &TKVProductionLevelingBoardForm::KVBarTreeUnSelectShape);
     KVBarTree->OnDragDrop = Handler(this, &TKVProductionLevelingBoardForm::KVBarTreeDragDrop);
@@ -240,6 +254,8 @@ void TKVProductionLevelingBoardForm::BuildChartAndGrid()
     ToggleCheckButton->SetParent(SelectAllPanel);
     ToggleCheckButton->SetBounds(4, 2, 90, 23);
     ToggleCheckButton->SetCaption(L"Select All ");
+    ToggleCheckButton->SetLayout(blGlyphRight);
+    SetToolGlyph(*ToggleCheckButton, tgSelectAll);
     ToggleCheckButton->SetHint(L"Check/Uncheck All");
     ToggleCheckButton->HelpKeyword = L"^selectall";
     ToggleCheckButton->SetEnabled(false);
@@ -475,6 +491,7 @@ void TKVProductionLevelingBoardForm::SetControlsState(bool Enabled)
 
 void TKVProductionLevelingBoardForm::RefreshBtnClick(TObject* /*Sender*/)
 {
+    ConnectAgainWhenLost();
     // A stale board is reloaded without asking the server to apply the ERP's changes again.
     if (IsShiftDown() || !IsRefreshFlashing())
     {
@@ -513,6 +530,24 @@ void TKVProductionLevelingBoardForm::HorizonEditExit(TObject* /*Sender*/)
         StrToIntDef(HorizonEdit->Text(), -1) != dataModule_->Horizon)
     {
         RefreshGraph();
+    }
+}
+
+void TKVProductionLevelingBoardForm::StartDatePickerKeyPress(TObject* Sender, wchar_t& Key)
+{
+    // A date is typed as well as picked; Enter takes it as a pick from the calendar does.
+    if (Key == L'\r')
+    {
+        Key = 0;
+        StartDatePickerCloseUp(Sender);
+    }
+}
+
+void TKVProductionLevelingBoardForm::StartDatePickerExit(TObject* Sender)
+{
+    if (StartDatePicker->Enabled())
+    {
+        StartDatePickerCloseUp(Sender);
     }
 }
 
@@ -852,7 +887,8 @@ void TKVProductionLevelingBoardForm::FindBtnClick(TObject* /*Sender*/)
     }
     if (auto* found = dynamic_cast<TKVFindInfos*>(dialog->SelectedObject()))
     {
-        LocateKanban(dialog->SelectedKanbanId(), dialog->SelectedSequenceNumber(), found->IsOneTime, found->Date);
+        LocateKanban(dialog->SelectedKanbanId(), dialog->SelectedSequenceNumber(), found->IsOneTime,
+                     found->Date);
     }
     else
     {
@@ -922,14 +958,6 @@ void TKVProductionLevelingBoardForm::ChangeLineBalanceMenuClick(TObject* Sender)
     std::unique_ptr<TKVSelectLineBalanceDLG> dialog(Forms::Create<TKVSelectLineBalanceDLG>(this));
     dialog->SetProductionCell(dataModule_->CellId);
     dialog->SetCellType(dataModule_->CellType);
-    TDataSet* rows = dataModule_->GridDataset;
-    if (rows->Active())
-    {
-        dialog->KanbanIDEdit->SetText(rows->FieldByName(L"KANBANID")->AsString());
-        dialog->SeqNoEdit->SetValue(rows->FieldByName(L"SEQNO")->AsInteger());
-        dialog->SetItem(rows->FieldByName(L"ITEMCODE")->AsString());
-    }
-    dialog->TimeStamp = dataModule_->TimeStamp;
     TDateTime date = 0;
     if (fromChart)
     {
@@ -941,6 +969,22 @@ void TKVProductionLevelingBoardForm::ChangeLineBalanceMenuClick(TObject* Sender)
     {
         date = static_cast<TKVTreeNodeShape*>(KVBarTree->SelectedFirst())->Date();
     }
+    TDataSet* rows = dataModule_->GridDataset;
+    if (rows->Active() && !rows->IsEmpty())
+    {
+        dialog->KanbanIDEdit->SetText(rows->FieldByName(L"KANBANID")->AsString());
+        dialog->SeqNoEdit->SetValue(rows->FieldByName(L"SEQNO")->AsInteger());
+        dialog->SetItem(rows->FieldByName(L"ITEMCODE")->AsString());
+    }
+    else if (dataModule_->FindDay(date) && dataModule_->NextKanban())
+    {
+        // The server marks the line balance in force by a kanban of the day: without a kanban of
+        // the grid, the day's first one.
+        dialog->KanbanIDEdit->SetText(dataModule_->Kanban.KanbanId);
+        dialog->SeqNoEdit->SetValue(dataModule_->Kanban.SeqNo);
+        dialog->SetItem(dataModule_->Kanban.Item);
+    }
+    dialog->TimeStamp = dataModule_->TimeStamp;
     dialog->SetDate(date);
     KVBarTree->SetShowHint(false);
     if (dialog->Execute() == mrOk)

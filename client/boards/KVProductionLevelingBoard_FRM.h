@@ -33,6 +33,9 @@ public:
 };
 
 // Where a kanban of the find list is on the board.
+// The grey of the chart's tiled paper.
+inline constexpr TColor ChartPaperColor = static_cast<TColor>(0xD2CAC4);
+
 class TKVFindInfos : public TObject
 {
 public:
@@ -73,6 +76,8 @@ class TKVProductionLevelingBoardForm : public TKVDataForm
     void HorizonEditKeyPress(TObject* Sender, wchar_t& Key);
     void HorizonEditExit(TObject* Sender);
     void StartDatePickerCloseUp(TObject* Sender);
+    void StartDatePickerKeyPress(TObject* Sender, wchar_t& Key);
+    void StartDatePickerExit(TObject* Sender);
     void DiscardKeyPress(TObject* Sender, wchar_t& Key);
     void ToolBarPanelResize(TObject* Sender);
     void KVBarTreeSelectShape(TObject* Sender, TTreeNodeShape* Shape);

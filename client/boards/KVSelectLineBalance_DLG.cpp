@@ -5,14 +5,18 @@
 #include "framework/KVGridColumnHelp.h"
 #include "framework/KVMessages_UNT.h"
 #include "vcl/db/TField.h"
+#include "vcl/forms/TScreen.h"
 #include "vcl/rtl/DateTimeText.h"
 #include "vcl/rtl/SysExceptions.h"
+#include "vcl/rtl/TStringList.h"
 
 #include <algorithm>
 
 namespace
 {
 const wchar_t* const Trace = L"TKVSelectLineBalanceDLG.";
+// Its line balances are kept per item.
+constexpr int MultiModelCell = 20;
 
 void DrawTick(TBitmap& Picture)
 {
@@ -166,7 +170,7 @@ void TKVSelectLineBalanceDLG::SetItem(const String& Item)
 
 String TKVSelectLineBalanceDLG::GetItem() const
 {
-    return cellType_ == 20 ? ItemComboBox->Text() : String();
+    return cellType_ == MultiModelCell ? ItemComboBox->Text() : String();
 }
 
 TModalResult TKVSelectLineBalanceDLG::Execute()
@@ -182,8 +186,9 @@ TModalResult TKVSelectLineBalanceDLG::Execute()
     cacheFile_.Save(text);
     LoadDocumentText(document_, text);
     OpenTables();
-    ItemComboBox->SetEnabled(cellType_ == 20);
+    ItemComboBox->SetEnabled(cellType_ == MultiModelCell);
     Showcurrentactivelinebalance1Click(this);
+    ShowWholeColumns();
     const TModalResult result = TKVDataModalForm::Execute();
     if (result == mrOk)
     {
@@ -191,6 +196,20 @@ TModalResult TKVSelectLineBalanceDLG::Execute()
     }
     WriteTrace(String(L"End   - ") + Trace + L"Execute");
     return result;
+}
+
+void TKVSelectLineBalanceDLG::ShowWholeColumns()
+{
+    int needed = 0;
+    for (int c = 0; c < LineBalanceDBGrid->ColCount(); ++c)
+    {
+        needed += std::max(0, LineBalanceDBGrid->ColWidths(c)) + LineBalanceDBGrid->GridLineWidth();
+    }
+    const int missing = needed - LineBalanceDBGrid->ClientWidth();
+    if (missing > 0)
+    {
+        SetWidth(std::min(Width() + missing, Screen->Width()));
+    }
 }
 
 void TKVSelectLineBalanceDLG::CloseTables()
@@ -204,23 +223,30 @@ void TKVSelectLineBalanceDLG::CloseTables()
 void TKVSelectLineBalanceDLG::OpenTables()
 {
     WriteTrace(String(L"Begin - ") + Trace + L"OpenTables");
-    ItemComboBox->Items().Clear();
+    TStringList items;
     while (NextItem())
     {
-        ItemComboBox->Items().Add(item_.ItemCode);
+        items.Add(item_.ItemCode);
     }
-    ItemComboBox->Items().Sort();
-    ItemComboBox->ItemsChanged();
+    items.Sort();
     int chosen = 0;
     // The combo box is enabled here, when the dialog first opens.
     if (!preferredItem_.empty() && ItemComboBox->Enabled())
     {
-        chosen = std::max(0, ItemComboBox->Items().IndexOf(preferredItem_));
+        chosen = std::max(0, items.IndexOf(preferredItem_));
     }
     // A document without any item leaves nothing to choose: the checked access raises the list
     // index error, which the board shows, and the dialog does not open.
-    const String item = ItemComboBox->Items().Get(chosen);
-    ItemComboBox->SetItemIndex(chosen);
+    const String item = items.Get(chosen);
+    // A mixed-model cell's line balances belong to no item: its one group's pseudo item is no
+    // choice to show.
+    ItemComboBox->Items().Clear();
+    if (cellType_ == MultiModelCell)
+    {
+        ItemComboBox->Items().Assign(items);
+    }
+    ItemComboBox->ItemsChanged();
+    ItemComboBox->SetItemIndex(cellType_ == MultiModelCell ? chosen : -1);
     SelectItem(item);
 
     GridDataset->Open();

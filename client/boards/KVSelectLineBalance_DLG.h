@@ -88,6 +88,8 @@ class TKVSelectLineBalanceDLG : public TKVDataModalForm
 private:
     void CloseTables();
     void OpenTables();
+    // Widens the dialog, within the screen, until every column of the grid is whole.
+    void ShowWholeColumns();
     bool NextItem();
     bool SelectItem(const String& Code);
     bool NextLineBalance();

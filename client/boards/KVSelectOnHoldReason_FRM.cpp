@@ -3,6 +3,8 @@
 #include "boards/KVListDialogs_UNT.h"
 #include "vcl/db/TField.h"
 
+#include <algorithm>
+
 TKVSelectOnHoldReasonForm::TKVSelectOnHoldReasonForm(TComponent* AOwner) : TKVDataModalForm(AOwner)
 {
     SetName(L"KVSelectOnHoldReasonForm");
@@ -27,11 +29,13 @@ TKVSelectOnHoldReasonForm::TKVSelectOnHoldReasonForm(TComponent* AOwner) : TKVDa
     UnassignedReasonCheckBox->SetCaption(L"Unassigned remark");
     UnassignedReasonCheckBox->SetVisible(false);
     UnassignedReasonCheckBox->SetEnabled(false);
-    UnassignedReasonCheckBox->OnClick = Handler(this, &TKVSelectOnHoldReasonForm::UnassignedReasonCheckBoxClick);
+    UnassignedReasonCheckBox->OnClick =
+        Handler(this, &TKVSelectOnHoldReasonForm::UnassignedReasonCheckBoxClick);
     OnHoldDBGrid = new TDBGrid(this);
     OnHoldDBGrid->SetName(L"OnHoldDBGrid");
     OnHoldDBGrid->SetParent(this);
     OnHoldDBGrid->SetBounds(8, 32, 385, 257);
+    Resized();
     OnHoldDBGrid->ReadOnly = true;
     OnHoldDBGrid->SetOptions(OnHoldDBGrid->Options() | dgRowSelect | dgAlwaysShowSelection);
     OnHoldDBGrid->Columns().Add()->SetFieldName(L"CODE");
@@ -40,6 +44,15 @@ TKVSelectOnHoldReasonForm::TKVSelectOnHoldReasonForm(TComponent* AOwner) : TKVDa
     OnHoldDBGrid->OnDblClick = Handler(this, &TKVSelectOnHoldReasonForm::OnHoldDBGridDblClick);
     Buttons = {mbOK, mbCancel, mbHelp};
     BindWhatsThisHelp(ButtonOf(mbHelp));
+}
+
+void TKVSelectOnHoldReasonForm::Resized()
+{
+    TKVDataModalForm::Resized();
+    if (OnHoldDBGrid != nullptr && ButtonPanel != nullptr)
+    {
+        OnHoldDBGrid->SetBounds(8, 32, std::max(0, ClientWidth() - 16), std::max(0, ButtonPanel->Top() - 40));
+    }
 }
 
 TKVSelectOnHoldReasonForm::~TKVSelectOnHoldReasonForm()
@@ -52,7 +65,9 @@ void TKVSelectOnHoldReasonForm::Created()
     TKVDataModalForm::Created();
     ShowButtonPanels();
     LoadServerList([this] { return GetServer().GetAllReasonCodes(); }, cacheFile_, document_,
-                   L"/GetAllReasonCodesData/ReasonCode", *ReasonDataset, [this](const TKVAttributeReader& reason) {
+                   L"/GetAllReasonCodesData/ReasonCode", *ReasonDataset,
+                   [this](const TKVAttributeReader& reason)
+                   {
                        reason.Read(L"Code", remark_.Code);
                        reason.Read(L"Description", remark_.Description);
                        ReasonDataset->FieldByName(L"CODE")->SetAsString(remark_.Code);

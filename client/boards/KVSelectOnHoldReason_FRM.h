@@ -35,10 +35,12 @@ class TKVSelectOnHoldReasonForm : public TKVDataModalForm
     void OnHoldDBGridDblClick(TObject* Sender);
     String GetHelpSessionID() override;
     String GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint) override;
+    int GetDefaultHeight() override { return 350; }
+    int GetDefaultWidth() override { return 409; }
 
     const String& CacheFileName() const { return cacheFile_.FileName(); }
 
-    TDBGrid* OnHoldDBGrid;
+    TDBGrid* OnHoldDBGrid = nullptr;
     TDataSource* OnHoldReasonDataSource;
     TCheckBox* UnassignedReasonCheckBox;
     TNXRAMTable* NXRAMTable;
@@ -46,10 +48,11 @@ class TKVSelectOnHoldReasonForm : public TKVDataModalForm
 
 protected:
     void Created() override;
+    // The grid fills the dialog below the check box's row and above the buttons.
+    void Resized() override;
 
 private:
     MSXML::DOMDocument document_;
     TKVCacheFile cacheFile_{L"ReasonData"};
     TKVSelectRemark remark_;
 };
-

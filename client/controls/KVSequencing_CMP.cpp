@@ -129,8 +129,9 @@ TKVKanbanNode* TKVSequencing::AddKanban(const TKVKanbanCardData& prmData, int pr
     card->ProdSeq = prmProdSeq;
     card->BuildText(UnitsMode);
     cardWidth_ = 60;
-    const auto at = std::find_if(line->Kanbans.begin(), line->Kanbans.end(),
-                                 [prmProdSeq](const TKVKanbanNode* prmOther) { return prmOther->ProdSeq >= prmProdSeq; });
+    const auto at =
+        std::find_if(line->Kanbans.begin(), line->Kanbans.end(),
+                     [prmProdSeq](const TKVKanbanNode* prmOther) { return prmOther->ProdSeq >= prmProdSeq; });
     line->Kanbans.insert(at, card);
     OrganizePending = true;
     return card;
@@ -263,6 +264,12 @@ int TKVSequencing::MaxRows() const
     return static_cast<int>(most) + 5;
 }
 
+int TKVSequencing::LinesWidth() const
+{
+    // The axis panel below the plot ends 4 pixels short of the control's edge.
+    return LeftPanel()->Width() + FlowLineCount() * ColumnWidth + 4;
+}
+
 void TKVSequencing::PlaceMeters()
 {
     for (const auto& line : flowLines_)
@@ -342,7 +349,8 @@ void TKVSequencing::PaintAxis(TKVAxisPanel* prmPanel)
             for (const auto& line : flowLines_)
             {
                 const String name = L"Line-" + std::to_wstring(line->Index + 1);
-                canvas->TextOut((ColumnWidth - canvas->TextWidth(name)) / 2 + line->Index * ColumnWidth + HorzOffset() - 1,
+                canvas->TextOut((ColumnWidth - canvas->TextWidth(name)) / 2 + line->Index * ColumnWidth +
+                                    HorzOffset() - 1,
                                 30, name);
                 line->Meter->Refresh();
             }
@@ -357,7 +365,8 @@ void TKVSequencing::PaintAxis(TKVAxisPanel* prmPanel)
                 for (int r = 0; r <= rows; ++r)
                 {
                     const String number = std::to_wstring(r + 1);
-                    const int y = (RowHeight - canvas->TextHeight(number)) / 2 + r * RowHeight + VertOffset() + 30;
+                    const int y =
+                        (RowHeight - canvas->TextHeight(number)) / 2 + r * RowHeight + VertOffset() + 30;
                     if (y >= prmPanel->Height() - BottomPanel()->Height() - 25)
                     {
                         break;
@@ -415,7 +424,8 @@ void TKVSequencing::ScrollBarScroll(TObject* Sender, TScrollCode ScrollCode, int
 
 void TKVSequencing::GetTableHeader(String& prmHeader)
 {
-    prmHeader = L"Kanban ID\tSequence No. \tItem\tDate\tStatus\tValue\tRemaining Qty.\tDuration\tReason\tX\tY\tLate";
+    prmHeader =
+        L"Kanban ID\tSequence No. \tItem\tDate\tStatus\tValue\tRemaining Qty.\tDuration\tReason\tX\tY\tLate";
 }
 
 void TKVSequencing::MouseDown(TMouseButton prmButton, TShiftState prmShift, int prmX, int prmY)

@@ -84,6 +84,8 @@ class TKVSequencing : public TKVTree
     void CellAt(int prmX, int prmY, int& prmColumn, int& prmRow) const;
     // The largest card count of a line plus 5; 0 without lines.
     int MaxRows() const;
+    // The width that shows every flow line whole, its meter and name included.
+    int LinesWidth() const;
 
     void PaintAxis(TKVAxisPanel* prmPanel) override;
     void Organize() override;

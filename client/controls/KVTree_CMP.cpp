@@ -229,8 +229,8 @@ void TKVTree::TrackHint(int prmX, int prmY)
         Application->CancelHint();
     }
     TTreeNodeShape* node = nullptr;
-    const bool inPlot = (!leftPanel_->Visible() || prmX > leftPanel_->Width()) && prmX < Width() && prmY > 0 &&
-                        prmY < PlotHeight();
+    const bool inPlot = (!leftPanel_->Visible() || prmX > leftPanel_->Width()) && prmX < Width() &&
+                        prmY > 0 && prmY < PlotHeight();
     if (inPlot)
     {
         node = ShapeAt(prmX, prmY);
@@ -267,7 +267,8 @@ void TKVTree::ShowNodeHint()
         const TPoint p = ScreenToClient(MouseCursorPos());
         ShowHintAt(p.X, p.Y, nullptr, text);
         String flat = text;
-        std::replace_if(flat.begin(), flat.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }, L' ');
+        std::replace_if(
+            flat.begin(), flat.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }, L' ');
         SetHint(flat);
     }
     else
@@ -364,12 +365,19 @@ void TKVTree::ScrollIntoView(TTreeNodeShape* prmNode)
         }
         return prmBar->Position() != before;
     };
+    // The node's place comes from the layout, which waits for the next drawing otherwise.
+    if (OrganizePending)
+    {
+        Organize();
+        UpdateScrollBars();
+    }
     for (;;)
     {
+        // Whole within the plot: the axis panels cover the rest of the control.
         const int originX = -HorzOffset();
         const int originY = -VertOffset();
-        const int horizontal = prmNode->X0 > originX + Width() ? 1 : prmNode->X0 < originX ? -1 : 0;
-        const int vertical = prmNode->Y0 > originY + Height() ? 1 : prmNode->Y0 < originY ? -1 : 0;
+        const int horizontal = prmNode->X1 > originX + Width() ? 1 : prmNode->X0 < originX ? -1 : 0;
+        const int vertical = prmNode->Y1 > originY + PlotHeight() ? 1 : prmNode->Y0 < originY ? -1 : 0;
         if (horizontal == 0 && vertical == 0)
         {
             return;

@@ -1,4 +1,5 @@
 #include "framework/KVClient_FRM.h"
+#include "com/HResult.h"
 #include "framework/KVResources_UNT.h"
 
 #include "framework/KVAbout_FRM.h"
@@ -109,8 +110,10 @@ TKVClientForm::TKVClientForm(TComponent* AOwner) : TKVBaseForm(AOwner)
     const ButtonRow rows[] = {
         {&CellLeaderBtn, L"Cell Leader Board", bpCellLeader, &TKVClientForm::CellLeaderBtnClick},
         {&KanbanStatusBtn, L"Kanban Status Board", bpKanbanStatus, &TKVClientForm::KanbanStatusBtnClick},
-        {&ProductionLevelingBtn, L"Production Leveling Board", bpProductionLeveling, &TKVClientForm::ProductionLevelingBtnClick},
-        {&KanbanDependenciesBtn, L"Kanban Dependencies Board", bpKanbanDependencies, &TKVClientForm::KanbanDependenciesBtnClick},
+        {&ProductionLevelingBtn, L"Production Leveling Board", bpProductionLeveling,
+         &TKVClientForm::ProductionLevelingBtnClick},
+        {&KanbanDependenciesBtn, L"Kanban Dependencies Board", bpKanbanDependencies,
+         &TKVClientForm::KanbanDependenciesBtnClick},
     };
     int x = 0;
     for (const ButtonRow& row : rows)
@@ -211,6 +214,8 @@ TKVClientForm::~TKVClientForm()
         Application->OnMessage = nullptr;
         Application->OnDeactivate = nullptr;
     }
+    // Copies of the server interface may outlive the window: none tells it of a lost server.
+    Server.SetOnServerGone(nullptr);
     OpenBoards.clear();
     ApplicationObject.Reset();
     if (KVClientForm == this)
@@ -351,8 +356,8 @@ void TKVClientForm::ConnectToServer()
     }
     try
     {
-        Server = ServerCreatorForTesting() ? ServerCreatorForTesting()(HostName)
-                                           : Ostrel_TLB::CoOstrelManager::CreateRemote(HostName);
+        Server = CreateServer();
+        ++ConnectionNumber;
         Server.InitDbConnection(UserName, Password, GetLocalComputerName(), DatabaseName);
     }
     catch (const Exception& error)
@@ -383,8 +388,86 @@ void TKVClientForm::ConnectToServer()
     }
     catch (const EOleException& error)
     {
-        throw EOleException(ServerText(error), error.ErrorCode, error.Source, error.HelpFile, error.HelpContext);
+        throw EOleException(ServerText(error), error.ErrorCode, error.Source, error.HelpFile,
+                            error.HelpContext);
     }
+}
+
+Ostrel_TLB::IOstrelManager TKVClientForm::CreateServer()
+{
+    Ostrel_TLB::IOstrelManager server = ServerCreatorForTesting()
+                                            ? ServerCreatorForTesting()(HostName)
+                                            : Ostrel_TLB::CoOstrelManager::CreateRemote(HostName);
+    server.SetOnServerGone(
+        [this](std::int32_t)
+        {
+            ServerGone();
+            return ServerLostMessage();
+        });
+    return server;
+}
+
+String TKVClientForm::ServerAddress() const
+{
+    return Ostrel_TLB::CoOstrelManager::Address(HostName);
+}
+
+String TKVClientForm::ServerLostMessage() const
+{
+    return L"Ostrel on " + ServerAddress() +
+           L" does not answer: the connection to the board server is lost." + CRLF +
+           L"Refresh connects again.";
+}
+
+void TKVClientForm::ServerGone()
+{
+    if (ServerLost)
+    {
+        return;
+    }
+    ServerLost = true;
+    TellBoardsOfTheConnection();
+}
+
+void TKVClientForm::TellBoardsOfTheConnection()
+{
+    for (int i = 0; i < Screen->FormCount(); ++i)
+    {
+        if (auto* board = dynamic_cast<TKVDataForm*>(Screen->Forms(i)))
+        {
+            board->ServerConnectionChanged();
+        }
+    }
+}
+
+bool TKVClientForm::Reconnect()
+{
+    try
+    {
+        TCursorScope cursor(crHourGlass);
+        Ostrel_TLB::IOstrelManager server = CreateServer();
+        server.InitDbConnection(UserName, Password, GetLocalComputerName(), DatabaseName);
+        // A copy of the lost one that is still called tells nothing about the new connection.
+        Server.SetOnServerGone(nullptr);
+        Server = server;
+    }
+    catch (const Exception&)
+    {
+        return false;
+    }
+    ++ConnectionNumber;
+    ServerLost = false;
+    TellBoardsOfTheConnection();
+    return true;
+}
+
+Ostrel_TLB::IOstrelManager TKVClientForm::ConnectedServer()
+{
+    if (ServerLost && !Reconnect())
+    {
+        throw EOleSysError(ServerLostMessage(), RPC_E_DISCONNECTED);
+    }
+    return Server;
 }
 
 void TKVClientForm::ProcessStartSwitches()
@@ -596,8 +679,9 @@ bool TKVClientForm::CloseQuery()
 
 void TKVClientForm::CloseDBConnection(TObject* /*Sender*/, TCloseAction& /*Action*/)
 {
-    // Without a server its one message was shown at start-up already.
-    if (!Server)
+    // Without a server its one message was shown at start-up already; a server that is gone has
+    // no connection left to close, and the user was told.
+    if (!Server || ServerLost)
     {
         return;
     }
@@ -607,7 +691,8 @@ void TKVClientForm::CloseDBConnection(TObject* /*Sender*/, TCloseAction& /*Actio
     }
     catch (const EOleException& error)
     {
-        ShowMessage(L"Error Can not close Ostrel" + CRLF + L"Application will close" + CRLF + ServerText(error));
+        ShowMessage(L"Error Can not close Ostrel" + CRLF + L"Application will close" + CRLF +
+                    ServerText(error));
         PostQuit();
     }
 }

@@ -42,6 +42,23 @@ class TKVClientForm : public TKVBaseForm
     bool WhatsThisMode = false;
     std::vector<ComPtr<IKVBase>> OpenBoards;
     int OpenBoardCount = 0;
+    // A call found the server gone (its connection broke, or nothing answers there); the next
+    // refresh or change of a board connects again.
+    bool ServerLost = false;
+    // The connections made so far: a board whose document came over an earlier one shows data of a
+    // server that is gone.
+    int ConnectionNumber = 0;
+
+    // Where the server is reached: "host:port".
+    String ServerAddress() const;
+    // What the user reads while the server is gone.
+    String ServerLostMessage() const;
+    // The server to call: connected again first when it was lost. When that fails too, raises
+    // EOleSysError with ServerLostMessage.
+    Ostrel_TLB::IOstrelManager ConnectedServer();
+    // Connects to the server again as at start (on this host activation starts it when none runs)
+    // and tells the boards; true when connected.
+    bool Reconnect();
 
     // A switch "-Name:value" or "/Name:value" of the command line (name in any case, the last one
     // wins); false when absent.
@@ -132,6 +149,11 @@ private:
     void UpdateWindowActions();
     void PostQuit();
     void BoardButtonsFromAccess(const String& Access);
+    // The server object on HostName, connected and told to say when its server is gone.
+    Ostrel_TLB::IOstrelManager CreateServer();
+    // The first call that finds the server gone: the boards say so.
+    void ServerGone();
+    void TellBoardsOfTheConnection();
 };
 
 extern TKVClientForm* KVClientForm;

@@ -7,7 +7,7 @@ TKVDataModalForm::TKVDataModalForm(TComponent* AOwner) : TKVModalForm(AOwner) {}
 
 Ostrel_TLB::IOstrelManager TKVDataModalForm::GetServer() const
 {
-    return KVClientForm != nullptr ? KVClientForm->Server : Ostrel_TLB::IOstrelManager();
+    return KVClientForm != nullptr ? KVClientForm->ConnectedServer() : Ostrel_TLB::IOstrelManager();
 }
 
 void TKVDataModalForm::DateFieldGetText(TField* Sender, String& Text, bool /*DisplayText*/)

@@ -19,7 +19,7 @@ TKVDataModule::TKVDataModule(TComponent* AOwner) : TDataModule(AOwner) {}
 
 Ostrel_TLB::IOstrelManager TKVDataModule::GetServer() const
 {
-    return KVClientForm != nullptr ? KVClientForm->Server : Ostrel_TLB::IOstrelManager();
+    return KVClientForm != nullptr ? KVClientForm->ConnectedServer() : Ostrel_TLB::IOstrelManager();
 }
 
 TDateTime TKVDataModule::GetPDDate()
@@ -60,6 +60,29 @@ void TKVDataModule::CheckIntegrity()
     auto lines = std::make_unique<TStringList>();
     lines->SetText(GetServer().CheckIntegrity());
     lines->SaveToFile(L"CheckIntegrity.log");
+}
+
+void TKVDataModule::WatchServer(TKVStaleCheck& StaleCheck, std::function<int()> Check)
+{
+    StaleCheck.Check = std::move(Check);
+    StaleCheck.Paused = [] { return KVClientForm != nullptr && KVClientForm->ServerLost; };
+    StaleCheck.Connection = [] { return KVClientForm != nullptr ? KVClientForm->ConnectionNumber : 0; };
+}
+
+bool TKVDataModule::RunChange(const TKVStaleCheck& Loaded, const std::function<void()>& Change)
+{
+    bool sent = false;
+    const bool accepted = RunServerChange(
+        [&]
+        {
+            GetServer();
+            if (Loaded.FromThisConnection())
+            {
+                sent = true;
+                Change();
+            }
+        });
+    return accepted && sent;
 }
 
 void TKVDataModule::FloatFieldGetText(TField* Sender, String& Text, bool DisplayText)

@@ -2,6 +2,7 @@
 // The base of every board data module: the server of the main window, the small server queries all
 // boards use, the board time stamp of the document last loaded, and display-text handlers that the
 // boards bind to their dataset fields.
+#include "framework/KVDocReader.h"
 #include "framework/Ostrel_TLB.h"
 #include "vcl/forms/TDataModule.h"
 
@@ -16,6 +17,7 @@ class TKVDataModule : public TDataModule
     // The stamp of the document last loaded, replaced by the stamp of each accepted change.
     TDateTime TimeStamp = 0;
 
+    // The main window's server, connected again first when it was lost.
     Ostrel_TLB::IOstrelManager GetServer() const;
     // The server's date ("yyyy/mm/dd").
     TDateTime GetPDDate();
@@ -33,6 +35,15 @@ class TKVDataModule : public TDataModule
     void FloatFieldGetText(TField* Sender, String& Text, bool DisplayText);
     void DateFieldGetText(TField* Sender, String& Text, bool DisplayText);
     void DurationFieldGetText(TField* Sender, String& Text, bool DisplayText);
+
+protected:
+    // The board's stale check: Check asks the server; no poll while the server is gone, and a
+    // document of an earlier connection is stale.
+    void WatchServer(TKVStaleCheck& StaleCheck, std::function<int()> Check);
+    // One change of the board (RunServerChange): the server connected again first when it was
+    // lost. A board loaded over an earlier connection sends nothing and gives false, so that it
+    // reloads from the server it reaches now before it changes anything.
+    bool RunChange(const TKVStaleCheck& Loaded, const std::function<void()>& Change);
 };
 
 // The display texts the data module's and the data dialog's handlers share.

@@ -50,6 +50,9 @@ TKVDataForm::TKVDataForm(TComponent* AOwner) : TKVStyleForm(AOwner), flashTimer_
     ClockStatus = static_cast<TRzClockStatus*>(AddPane(new TRzClockStatus(this), StatusBar));
     DummyStatusPane = AddPane(new TRzStatusPane(this), StatusBar);
     DummyStatusPane->SetWidth(20);
+    ConnectionStatusPane = AddPane(new TRzStatusPane(this), StatusBar);
+    ConnectionStatusPane->SetAlign(alClient);
+    ConnectionStatusPane->SetVisible(false);
     ProgressBar = new TProgressBar(this);
     ProgressBar->SetParent(StatusBar);
     ProgressBar->SetBounds(0, 2, 150, StatusBar->Height() - 4);
@@ -120,14 +123,14 @@ void TKVDataForm::UpdateStatusPanes()
     GroupStatusPane->SetVisible(false);
     LanguageStatusPane->SetCaption(KVClientForm != nullptr ? KVClientForm->GetCurrentLanguage() : String());
     // Asked afresh every time: a server that cannot answer fails the board's creation.
-    const Ostrel_TLB::IOstrelManager server = KVClientForm != nullptr ? KVClientForm->Server
-                                                                       : Ostrel_TLB::IOstrelManager();
+    const Ostrel_TLB::IOstrelManager server =
+        KVClientForm != nullptr ? KVClientForm->ConnectedServer() : Ostrel_TLB::IOstrelManager();
     CompanyStatusPane->SetCaption(std::to_wstring(server.GetCompanyNumber()));
     // Each "Left := 0" puts the pane left of those already placed: from the right edge they stand
     // in this order, and the progress bar at the left edge.
-    for (TControl* control : std::initializer_list<TControl*>{DummyStatusPane, ClockStatus, CompanyStatusPane,
-                                                              LanguageStatusPane, GroupStatusPane,
-                                                              UserStatusPane, ProgressBar})
+    for (TControl* control :
+         std::initializer_list<TControl*>{DummyStatusPane, ClockStatus, CompanyStatusPane, LanguageStatusPane,
+                                          GroupStatusPane, UserStatusPane, ProgressBar})
     {
         control->SetLeft(0);
     }
@@ -180,6 +183,42 @@ void TKVDataForm::FlashRefreshButton(TObject* /*Sender*/)
     ShowRefreshGlyph(flashStep_);
 }
 
+void TKVDataForm::ServerConnectionChanged()
+{
+    const bool lost = KVClientForm != nullptr && KVClientForm->ServerLost;
+    TSpeedButton* button = GetRefreshButton();
+    if (lost)
+    {
+        const String text = KVClientForm->ServerLostMessage();
+        ConnectionStatusPane->SetCaption(text);
+        ConnectionStatusPane->SetVisible(true);
+        if (button != nullptr)
+        {
+            if (refreshHint_.empty())
+            {
+                refreshHint_ = button->Hint();
+            }
+            button->SetHint(text);
+        }
+        // What the board shows came from a server that is gone.
+        SetRefreshFlashing(true);
+        return;
+    }
+    ConnectionStatusPane->SetVisible(false);
+    if (button != nullptr && !refreshHint_.empty())
+    {
+        button->SetHint(refreshHint_);
+    }
+}
+
+void TKVDataForm::ConnectAgainWhenLost()
+{
+    if (KVClientForm != nullptr && KVClientForm->ServerLost)
+    {
+        KVClientForm->ConnectedServer();
+    }
+}
+
 void TKVDataForm::ShowRefreshGlyph(int Step)
 {
     TSpeedButton* button = GetRefreshButton();
@@ -227,8 +266,8 @@ void TKVDataForm::Whatsthat1Click(TObject* /*Sender*/)
 
 void TKVDataForm::DebugDatasetMenuItemClick(TObject* /*Sender*/)
 {
-    const Ostrel_TLB::IOstrelManager server = KVClientForm != nullptr ? KVClientForm->Server
-                                                                       : Ostrel_TLB::IOstrelManager();
+    const Ostrel_TLB::IOstrelManager server =
+        KVClientForm != nullptr ? KVClientForm->Server : Ostrel_TLB::IOstrelManager();
     if (GetDataModule() == nullptr || !server)
     {
         return;

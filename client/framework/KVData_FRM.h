@@ -41,6 +41,13 @@ class TKVDataForm : public TKVStyleForm
     bool IsRefreshFlashing() const;
     // The flashing timer's tick.
     void FlashRefreshButton(TObject* Sender);
+    // The main window found the server gone, or connected again. While it is gone the status bar
+    // and the refresh button's hint say so and the button flashes; the board's next load ends the
+    // flashing.
+    void ServerConnectionChanged();
+    // The refresh button's first step: while the server is gone, connect again. Raises the text of
+    // the lost server when it still does not answer.
+    void ConnectAgainWhenLost();
 
     void CloseMenuClick(TObject* Sender);
     void Showtoolbar1Click(TObject* Sender);
@@ -58,6 +65,8 @@ class TKVDataForm : public TKVStyleForm
     TRzStatusPane* CompanyStatusPane;
     TRzClockStatus* ClockStatus;
     TRzStatusPane* DummyStatusPane;
+    // The room left of the other panes: shown while the server is gone.
+    TRzStatusPane* ConnectionStatusPane;
     TProgressBar* ProgressBar;
     TRzSplitter* LegendSplitter;
     TMainMenu* MainMenu;
@@ -83,4 +92,6 @@ private:
 
     TTimer* flashTimer_;
     int flashStep_ = 0;
+    // The refresh button's own hint, while the button tells of the lost server instead.
+    String refreshHint_;
 };

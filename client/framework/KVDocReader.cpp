@@ -1,7 +1,8 @@
 #include "framework/KVDocReader.h"
 
-#include "framework/KVFctUtils_UNT.h"
 #include "com/PlandeckHome.h"
+#include "framework/KVFctUtils_UNT.h"
+#include "framework/Ostrel_TLB.h"
 #include "vcl/forms/Dialogs.h"
 #include "vcl/rtl/Clock.h"
 #include "vcl/rtl/FormatSettings.h"
@@ -26,7 +27,8 @@ void MakeOwnerFolder(const std::string& Path)
     if (::mkdir(Path.c_str(), 0700) != 0 && errno != EEXIST)
     {
         const int code = errno;
-        throw EInOutError(Utf8ToString("Cannot create the cache folder " + Path + ": " + std::strerror(code)), code);
+        throw EInOutError(Utf8ToString("Cannot create the cache folder " + Path + ": " + std::strerror(code)),
+                          code);
     }
 }
 
@@ -223,21 +225,42 @@ bool RunServerChange(const std::function<void()>& Change)
         ShowServerError(error);
         return false;
     }
+    catch (const EOleSysError& error)
+    {
+        if (!Ostrel_TLB::IOstrelManager::IsServerGone(error.ErrorCode))
+        {
+            throw;
+        }
+        MessageDlg(error.Message(), mtError, {mbOK});
+        return false;
+    }
 }
 
 void TKVStaleCheck::Loaded()
 {
     stale_ = false;
+    connection_ = Connection ? Connection() : 0;
     if (OnNeedRefresh)
     {
         OnNeedRefresh(sender_, false);
     }
 }
 
+bool TKVStaleCheck::FromThisConnection() const
+{
+    return connection_ < 0 || connection_ == (Connection ? Connection() : 0);
+}
+
 void TKVStaleCheck::Tick()
 {
-    if (!OnNeedRefresh || stale_ || !Check)
+    if (!OnNeedRefresh || stale_ || !Check || (Paused && Paused()))
     {
+        return;
+    }
+    if (!FromThisConnection())
+    {
+        stale_ = true;
+        OnNeedRefresh(sender_, true);
         return;
     }
     int result = 0;
@@ -258,8 +281,8 @@ void TKVStaleCheck::Tick()
     }
 }
 
-void LoadBoardDocument(const String& Text, TDateTime& TimeStamp, TKVStaleCheck& StaleCheck, TKVCacheFile& CacheFile,
-                       MSXML::DOMDocument& Document)
+void LoadBoardDocument(const String& Text, TDateTime& TimeStamp, TKVStaleCheck& StaleCheck,
+                       TKVCacheFile& CacheFile, MSXML::DOMDocument& Document)
 {
     TimeStamp = DocumentTimeStamp(Text);
     StaleCheck.Loaded();

@@ -153,18 +153,20 @@ void FormatDuration(int Unit, String& Text, double Days)
     {
         throw EConvertError(L"Invalid duration");
     }
-    const auto total = static_cast<std::int64_t>(std::llround(std::fabs(Days) * MSecsPerDay));
+    // To the nearest second: the ERP keeps hours to four decimals (2.8333 for 2h50m), which lies a
+    // fraction of a second short of the whole minute.
+    const auto total = static_cast<std::int64_t>(std::llround(std::fabs(Days) * SecsPerDay));
     std::int64_t parts[5] = {};
     std::int64_t& seconds = parts[0];
     std::int64_t& minutes = parts[1];
     std::int64_t& hours = parts[2];
     std::int64_t& days = parts[3];
     std::int64_t& weeks = parts[4];
-    days = total / 86400000;
-    const std::int64_t time = total % 86400000;
-    hours = time / 3600000;
-    minutes = time / 60000 % 60;
-    seconds = time / 1000 % 60;
+    days = total / 86400;
+    const std::int64_t time = total % 86400;
+    hours = time / 3600;
+    minutes = time / 60 % 60;
+    seconds = time % 60;
     switch (Unit)
     {
     case 0:

@@ -78,6 +78,10 @@ std::unique_ptr<TBitmap> BuildBitmap(BitmapList prmList, TColor prmColor)
             canvas.FloodFill(point.X, point.Y, clSilver, fsSurface);
         }
     }
+    // The template's white ground is left out, so a mark stands on whatever it is drawn on: the
+    // grey of a card pane as well as the white of a pool.
+    bitmap->SetTransparentColor(clWhite);
+    bitmap->Transparent = true;
     return bitmap;
 }
 

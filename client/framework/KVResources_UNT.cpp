@@ -59,9 +59,9 @@ void DrawOneTime(TBitmap& prmBitmap, bool prmLate)
 }
 
 // Three cards of a loop; the last one is split in two.
-void DrawReplenishment(TBitmap& prmBitmap, bool prmLate, Mark prmMark)
+void DrawReplenishment(TBitmap& prmBitmap, bool prmLate, Mark prmMark, int prmWidth = kTemplateWidth)
 {
-    StartPicture(prmBitmap, kTemplateWidth, kTemplateHeight);
+    StartPicture(prmBitmap, prmWidth, kTemplateHeight);
     TCanvas& canvas = prmBitmap.Canvas();
     canvas.Brush.Color = clSilver;
     canvas.Rectangle(0, 4, 7, 17);
@@ -91,36 +91,28 @@ void DrawReplenishment(TBitmap& prmBitmap, bool prmLate, Mark prmMark)
     }
 }
 
+// The marks of the legends show what the cards carry. Late or on hold: the exclamation mark
+// beside a one-time card and the black corner of a loop.
 void DrawExclamationMark(TBitmap& prmBitmap)
 {
     StartPicture(prmBitmap, kMarkSize, kMarkSize);
     TCanvas& canvas = prmBitmap.Canvas();
-    canvas.Brush.Color = clYellow;
-    canvas.Polygon({Point(10, 1), Point(19, 18), Point(1, 18)});
-    Fill(canvas, clBlack, Rect(9, 6, 11, 13));
-    Fill(canvas, clBlack, Rect(9, 14, 11, 16));
+    Fill(canvas, clBlack, Rect(5, 4, 8, 13));
+    Fill(canvas, clBlack, Rect(5, 15, 8, 18));
+    canvas.Brush.Color = clBlack;
+    canvas.Polygon({Point(12, 0), Point(20, 0), Point(20, 8)});
 }
 
+// A loop's cards with the broken rule above them, in the neutral silver.
 void DrawNoFillMark(TBitmap& prmBitmap)
 {
-    StartPicture(prmBitmap, kMarkSize, kMarkSize);
-    TCanvas& canvas = prmBitmap.Canvas();
-    canvas.Pen.Color = clRed;
-    canvas.Pen.Width = 2;
-    canvas.Brush.Style = bsClear;
-    canvas.Ellipse(2, 2, 18, 18);
-    canvas.MoveTo(5, 5);
-    canvas.LineTo(15, 15);
+    DrawReplenishment(prmBitmap, false, Mark::NoFill, kMarkSize);
 }
 
+// A loop's cards with the "T" above them.
 void DrawTemporaryMark(TBitmap& prmBitmap)
 {
-    StartPicture(prmBitmap, kMarkSize, kMarkSize);
-    TCanvas& canvas = prmBitmap.Canvas();
-    canvas.Brush.Color = clAqua;
-    canvas.Rectangle(2, 2, 18, 18);
-    Fill(canvas, clBlack, Rect(6, 5, 14, 7));
-    Fill(canvas, clBlack, Rect(9, 7, 11, 15));
+    DrawReplenishment(prmBitmap, false, Mark::Temporary, kMarkSize);
 }
 // A refresh glyph strip: a circular arrow, its head a quarter turn further on each step, in black
 // for the normal glyph and in grey for the disabled one beside it.
@@ -184,6 +176,7 @@ void RegisterKVResources()
     RegisterPictureResource(L"CKVBMP_TEMPORARY_MARK", DrawTemporaryMark);
     for (int step = 0; step < 4; ++step)
     {
-        RegisterPictureResource(L"REFRESH_" + std::to_wstring(step + 1), [step](TBitmap& b) { DrawRefresh(b, step); });
+        RegisterPictureResource(L"REFRESH_" + std::to_wstring(step + 1),
+                                [step](TBitmap& b) { DrawRefresh(b, step); });
     }
 }

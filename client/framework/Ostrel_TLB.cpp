@@ -7,6 +7,7 @@
 #include "com/Bstr.h"
 #include "com/ErrorInfo.h"
 #include "com/HResult.h"
+#include "com/LocalServerRegistration.h"
 #include "com/Variant.h"
 #include "vcl/rtl/SysExceptions.h"
 
@@ -34,14 +35,16 @@ using Values = std::vector<::Variant>;
 
 template <auto M> const MethodInfo& MethodOf()
 {
-    static const MethodInfo* const method = ::IOstrelManager::Table().FindByTag(&dispatch_detail::Tag<M>::value);
+    static const MethodInfo* const method =
+        ::IOstrelManager::Table().FindByTag(&dispatch_detail::Tag<M>::value);
     return *method;
 }
 
 // One call of `method` with one value per parameter in declaration order: In values as given, Out
 // and InOut holders that receive the answer.
-void Call(IDispatch* prmObject, const MethodInfo& prmMethod, Values& prmValues)
+void Call(const IOstrelManager& prmManager, const MethodInfo& prmMethod, Values& prmValues)
 {
+    IDispatch* prmObject = prmManager.Object();
     if (prmObject == nullptr)
     {
         throw EOleSysError(HResultMessage(E_POINTER), E_POINTER);
@@ -62,17 +65,17 @@ void Call(IDispatch* prmObject, const MethodInfo& prmMethod, Values& prmValues)
     }
     DISPPARAMS params{arguments.data(), nullptr, static_cast<uint32_t>(arguments.size()), 0};
     SetErrorInfo(0, nullptr); // an error left by an earlier call must not be taken for this one's
-    const HRESULT hr = prmObject->Invoke(prmMethod.id, GUID_NULL, 0, DispatchFlagsFor(prmMethod.kind), &params,
-                                         nullptr, nullptr, nullptr);
+    const HRESULT hr = prmObject->Invoke(prmMethod.id, GUID_NULL, 0, DispatchFlagsFor(prmMethod.kind),
+                                         &params, nullptr, nullptr, nullptr);
     if (FAILED(hr))
     {
-        RaiseOleError(hr);
+        prmManager.RaiseCallError(hr);
     }
 }
 
-template <auto M> Values Call(IDispatch* prmObject, Values prmValues)
+template <auto M> Values Call(const IOstrelManager& prmManager, Values prmValues)
 {
-    Call(prmObject, MethodOf<M>(), prmValues);
+    Call(prmManager, MethodOf<M>(), prmValues);
     return prmValues;
 }
 
@@ -133,51 +136,54 @@ using I = ::IOstrelManager;
 void IOstrelManager::InitDbConnection(const String& User, const String& Pwd, const String& Host,
                                       const String& DbName) const
 {
-    Call<&I::InitDbConnection>(Object(), {Text(User), Text(Pwd), Text(Host), Text(DbName)});
+    Call<&I::InitDbConnection>(*this, {Text(User), Text(Pwd), Text(Host), Text(DbName)});
 }
 
 String IOstrelManager::GenerateKSB(int Mode, int Category, const String& SourceList, int Type) const
 {
-    return TextOf(Call<&I::GenerateKSB>(Object(),
-                                        {Integer(Mode), Integer(Category), Text(SourceList), Integer(Type), Out()})[4]);
+    return TextOf(Call<&I::GenerateKSB>(
+        *this, {Integer(Mode), Integer(Category), Text(SourceList), Integer(Type), Out()})[4]);
 }
 
 String IOstrelManager::GenerateKDB(const String& KanbanID, int SeqNo) const
 {
-    return TextOf(Call<&I::GenerateKDB>(Object(), {Text(KanbanID), Integer(SeqNo), Out()})[2]);
+    return TextOf(Call<&I::GenerateKDB>(*this, {Text(KanbanID), Integer(SeqNo), Out()})[2]);
 }
 
 String IOstrelManager::GenerateCLB(const String& CellID, TDateTime Date) const
 {
-    return TextOf(Call<&I::GenerateCLB>(Object(), {Text(CellID), DateArg(Date), Out()})[2]);
+    return TextOf(Call<&I::GenerateCLB>(*this, {Text(CellID), DateArg(Date), Out()})[2]);
 }
 
 String IOstrelManager::GeneratePLB(const String& CellID, TDateTime StartDate, int Horizon) const
 {
-    return TextOf(Call<&I::GeneratePLB>(Object(), {Text(CellID), DateArg(StartDate), Integer(Horizon), Out()})[3]);
+    return TextOf(
+        Call<&I::GeneratePLB>(*this, {Text(CellID), DateArg(StartDate), Integer(Horizon), Out()})[3]);
 }
 
 String IOstrelManager::GetAllCells() const
 {
-    return TextOf(Call<&I::GetAllCells>(Object(), {Out()})[0]);
+    return TextOf(Call<&I::GetAllCells>(*this, {Out()})[0]);
 }
 
-int IOstrelManager::ScheduleKanban(const String& CellID, TDateTime SelectedDate, const String& KanbanID, int SeqNo,
-                                   int FlowLine, double ProdSeq, TDateTime& TimeStamp) const
+int IOstrelManager::ScheduleKanban(const String& CellID, TDateTime SelectedDate, const String& KanbanID,
+                                   int SeqNo, int FlowLine, double ProdSeq, TDateTime& TimeStamp) const
 {
-    const Values out = Call<&I::ScheduleKanban>(Object(), {Text(CellID), DateArg(SelectedDate), Text(KanbanID),
-                                                           Integer(SeqNo), Integer(FlowLine), ::Variant(ProdSeq),
-                                                           DateArg(TimeStamp), Out()});
+    const Values out =
+        Call<&I::ScheduleKanban>(*this, {Text(CellID), DateArg(SelectedDate), Text(KanbanID), Integer(SeqNo),
+                                         Integer(FlowLine), ::Variant(ProdSeq), DateArg(TimeStamp), Out()});
     const int status = IntegerOf(out[7]);
     TimeStamp = DateOf(out[6]);
     return status;
 }
 
 void IOstrelManager::HoldKanban(const String& KanbanID, int SeqNo, const String& ReasonCode, int OnHold,
-                                TDateTime& TimeStamp, double& Duration, int& TimeUnit, int& KanbanStatus) const
+                                TDateTime& TimeStamp, double& Duration, int& TimeUnit,
+                                int& KanbanStatus) const
 {
-    const Values out = Call<&I::HoldKanban>(Object(), {Text(KanbanID), Integer(SeqNo), Text(ReasonCode),
-                                                       Integer(OnHold), DateArg(TimeStamp), Out(), Out(), Out()});
+    const Values out =
+        Call<&I::HoldKanban>(*this, {Text(KanbanID), Integer(SeqNo), Text(ReasonCode), Integer(OnHold),
+                                     DateArg(TimeStamp), Out(), Out(), Out()});
     Duration = RealOf(out[5]);
     TimeUnit = IntegerOf(out[6]);
     KanbanStatus = IntegerOf(out[7]);
@@ -186,93 +192,97 @@ void IOstrelManager::HoldKanban(const String& KanbanID, int SeqNo, const String&
 
 String IOstrelManager::test() const
 {
-    return TextOf(Call<&I::test>(Object(), {Out()})[0]);
+    return TextOf(Call<&I::test>(*this, {Out()})[0]);
 }
 
-int IOstrelManager::ChangeKanbanScheduledDate(const String& KanbanID, const String& SeqNo, TDateTime NewScheduledDate,
-                                              TDateTime TimeStamp) const
+int IOstrelManager::ChangeKanbanScheduledDate(const String& KanbanID, const String& SeqNo,
+                                              TDateTime NewScheduledDate, TDateTime TimeStamp) const
 {
     return IntegerOf(Call<&I::ChangeKanbanScheduledDate>(
-        Object(), {Text(KanbanID), Text(SeqNo), DateArg(NewScheduledDate), Out(), DateArg(TimeStamp)})[3]);
+        *this, {Text(KanbanID), Text(SeqNo), DateArg(NewScheduledDate), Out(), DateArg(TimeStamp)})[3]);
 }
 
 int IOstrelManager::SetLineBalance(const String& CellID, TDateTime Date, const String& LineBalanceID,
                                    TDateTime TimeStamp, const String& ItemID) const
 {
-    return IntegerOf(Call<&I::SetLineBalance>(
-        Object(), {Text(CellID), DateArg(Date), Text(LineBalanceID), Out(), DateArg(TimeStamp), Text(ItemID)})[3]);
+    return IntegerOf(Call<&I::SetLineBalance>(*this, {Text(CellID), DateArg(Date), Text(LineBalanceID), Out(),
+                                                      DateArg(TimeStamp), Text(ItemID)})[3]);
 }
 
-String IOstrelManager::GetLineBalances(const String& CellID, const String& KanbanID, int SeqNo, TDateTime Date) const
+String IOstrelManager::GetLineBalances(const String& CellID, const String& KanbanID, int SeqNo,
+                                       TDateTime Date) const
 {
-    return TextOf(
-        Call<&I::GetLineBalances>(Object(), {Text(CellID), Text(KanbanID), Integer(SeqNo), DateArg(Date), Out()})[4]);
+    return TextOf(Call<&I::GetLineBalances>(
+        *this, {Text(CellID), Text(KanbanID), Integer(SeqNo), DateArg(Date), Out()})[4]);
 }
 
 String IOstrelManager::GetKanbanDetail(const String& KanbanID, int SeqNo) const
 {
-    return TextOf(Call<&I::GetKanbanDetail>(Object(), {Text(KanbanID), Integer(SeqNo), Out()})[2]);
+    return TextOf(Call<&I::GetKanbanDetail>(*this, {Text(KanbanID), Integer(SeqNo), Out()})[2]);
 }
 
 void IOstrelManager::DumpDatabase() const
 {
-    Call<&I::DumpDatabase>(Object(), {});
+    Call<&I::DumpDatabase>(*this, {});
 }
 
-int IOstrelManager::CellNeedRefresh(const String& CellID, TDateTime StartDate, int Horizon, TDateTime TimeStamp) const
+int IOstrelManager::CellNeedRefresh(const String& CellID, TDateTime StartDate, int Horizon,
+                                    TDateTime TimeStamp) const
 {
     return IntegerOf(Call<&I::CellNeedRefresh>(
-        Object(), {Text(CellID), DateArg(StartDate), Integer(Horizon), DateArg(TimeStamp), Out()})[4]);
+        *this, {Text(CellID), DateArg(StartDate), Integer(Horizon), DateArg(TimeStamp), Out()})[4]);
 }
 
-int IOstrelManager::KSBNeedRefresh(const String& CellList, const String& SupplierList, TDateTime TimeStamp, int Type,
-                                   int Category) const
+int IOstrelManager::KSBNeedRefresh(const String& CellList, const String& SupplierList, TDateTime TimeStamp,
+                                   int Type, int Category) const
 {
-    return IntegerOf(Call<&I::KSBNeedRefresh>(
-        Object(), {Text(CellList), Text(SupplierList), DateArg(TimeStamp), Integer(Type), Integer(Category), Out()})[5]);
+    return IntegerOf(Call<&I::KSBNeedRefresh>(*this, {Text(CellList), Text(SupplierList), DateArg(TimeStamp),
+                                                      Integer(Type), Integer(Category), Out()})[5]);
 }
 
-int IOstrelManager::KanbanNeedRefresh(const String& KanbanIDList, const String& SeqNoList, TDateTime TimeStamp) const
+int IOstrelManager::KanbanNeedRefresh(const String& KanbanIDList, const String& SeqNoList,
+                                      TDateTime TimeStamp) const
 {
-    return IntegerOf(
-        Call<&I::KanbanNeedRefresh>(Object(), {Text(KanbanIDList), Text(SeqNoList), DateArg(TimeStamp), Out()})[3]);
+    return IntegerOf(Call<&I::KanbanNeedRefresh>(
+        *this, {Text(KanbanIDList), Text(SeqNoList), DateArg(TimeStamp), Out()})[3]);
 }
 
 String IOstrelManager::GetAllReasonCodes() const
 {
-    return TextOf(Call<&I::GetAllReasonCodes>(Object(), {Out()})[0]);
+    return TextOf(Call<&I::GetAllReasonCodes>(*this, {Out()})[0]);
 }
 
 String IOstrelManager::CheckIntegrity() const
 {
-    return TextOf(Call<&I::CheckIntegrity>(Object(), {Out()})[0]);
+    return TextOf(Call<&I::CheckIntegrity>(*this, {Out()})[0]);
 }
 
 int IOstrelManager::GetDXStatus(int Handle) const
 {
-    return IntegerOf(Call<&I::GetDXStatus>(Object(), {Integer(Handle), Out()})[1]);
+    return IntegerOf(Call<&I::GetDXStatus>(*this, {Integer(Handle), Out()})[1]);
 }
 
 String IOstrelManager::GetDXRequest(int Handle) const
 {
-    return TextOf(Call<&I::GetDXRequest>(Object(), {Integer(Handle), Out()})[1]);
+    return TextOf(Call<&I::GetDXRequest>(*this, {Integer(Handle), Out()})[1]);
 }
 
 String IOstrelManager::GetDXResult(int Handle) const
 {
-    return TextOf(Call<&I::GetDXResult>(Object(), {Integer(Handle), Out()})[1]);
+    return TextOf(Call<&I::GetDXResult>(*this, {Integer(Handle), Out()})[1]);
 }
 
 void IOstrelManager::SetDXResponse(int Handle, int Response) const
 {
-    Call<&I::SetDXResponse>(Object(), {Integer(Handle), Integer(Response)});
+    Call<&I::SetDXResponse>(*this, {Integer(Handle), Integer(Response)});
 }
 
 void IOstrelManager::CompletedQuantity(const String& KanbanID, int SeqNo, double Quantity, int FlowLine,
                                        TDateTime& TimeStamp, double& Duration, double& CompleteDuration) const
 {
-    const Values out = Call<&I::CompletedQuantity>(Object(), {Text(KanbanID), Integer(SeqNo), ::Variant(Quantity),
-                                                              Integer(FlowLine), DateArg(TimeStamp), Out(), Out()});
+    const Values out =
+        Call<&I::CompletedQuantity>(*this, {Text(KanbanID), Integer(SeqNo), ::Variant(Quantity),
+                                            Integer(FlowLine), DateArg(TimeStamp), Out(), Out()});
     Duration = RealOf(out[5]);
     CompleteDuration = RealOf(out[6]);
     TimeStamp = DateOf(out[4]);
@@ -280,82 +290,108 @@ void IOstrelManager::CompletedQuantity(const String& KanbanID, int SeqNo, double
 
 String IOstrelManager::GetPDDate() const
 {
-    return TextOf(Call<&I::GetPDDate>(Object(), {Out()})[0]);
+    return TextOf(Call<&I::GetPDDate>(*this, {Out()})[0]);
 }
 
 void IOstrelManager::RescheduleFlowLine(const String& CellID, TDateTime SelectedDate, int FlowLine) const
 {
-    Call<&I::RescheduleFlowLine>(Object(), {Text(CellID), DateArg(SelectedDate), Integer(FlowLine)});
+    Call<&I::RescheduleFlowLine>(*this, {Text(CellID), DateArg(SelectedDate), Integer(FlowLine)});
 }
 
 int IOstrelManager::GetClientRefreshRate() const
 {
-    return IntegerOf(Call<&I::GetClientRefreshRate>(Object(), {Out()})[0]);
+    return IntegerOf(Call<&I::GetClientRefreshRate>(*this, {Out()})[0]);
 }
 
 void IOstrelManager::KillServer() const
 {
-    Call<&I::KillServer>(Object(), {});
+    Call<&I::KillServer>(*this, {});
 }
 
 void IOstrelManager::ForceNetListRefresh() const
 {
-    Call<&I::ForceNetListRefresh>(Object(), {});
+    Call<&I::ForceNetListRefresh>(*this, {});
 }
 
 String IOstrelManager::GetAllSuppliers() const
 {
-    return TextOf(Call<&I::GetAllSuppliers>(Object(), {Out()})[0]);
+    return TextOf(Call<&I::GetAllSuppliers>(*this, {Out()})[0]);
 }
 
 int IOstrelManager::GetNbFlowLine(const String& KanbanID, int SeqNo) const
 {
-    return IntegerOf(Call<&I::GetNbFlowLine>(Object(), {Text(KanbanID), Integer(SeqNo), Out()})[2]);
+    return IntegerOf(Call<&I::GetNbFlowLine>(*this, {Text(KanbanID), Integer(SeqNo), Out()})[2]);
 }
 
 String IOstrelManager::GetAllSalesOrders() const
 {
-    return TextOf(Call<&I::GetAllSalesOrders>(Object(), {Out()})[0]);
+    return TextOf(Call<&I::GetAllSalesOrders>(*this, {Out()})[0]);
 }
 
 String IOstrelManager::GenerateSODB(const String& SalesOrder, int Position) const
 {
-    return TextOf(Call<&I::GenerateSODB>(Object(), {Text(SalesOrder), Integer(Position), Out()})[2]);
+    return TextOf(Call<&I::GenerateSODB>(*this, {Text(SalesOrder), Integer(Position), Out()})[2]);
 }
 
 int IOstrelManager::GetCompanyNumber() const
 {
-    return IntegerOf(Call<&I::GetCompanyNumber>(Object(), {Out()})[0]);
+    return IntegerOf(Call<&I::GetCompanyNumber>(*this, {Out()})[0]);
 }
 
-void IOstrelManager::GetHelpInfo(const String& UserID, String& HelpServer, String& UserLang, String& PVRC) const
+void IOstrelManager::GetHelpInfo(const String& UserID, String& HelpServer, String& UserLang,
+                                 String& PVRC) const
 {
-    const Values out = Call<&I::GetHelpInfo>(Object(), {Text(UserID), Out(), Out(), Out()});
+    const Values out = Call<&I::GetHelpInfo>(*this, {Text(UserID), Out(), Out(), Out()});
     HelpServer = TextOf(out[1]);
     UserLang = TextOf(out[2]);
     PVRC = TextOf(out[3]);
 }
 
-void IOstrelManager::CompleteKanban(const String& KanbanID, int SeqNo, double Quantity, TDateTime& TimeStamp) const
+void IOstrelManager::CompleteKanban(const String& KanbanID, int SeqNo, double Quantity,
+                                    TDateTime& TimeStamp) const
 {
-    const Values out = Call<&I::CompleteKanban>(Object(),
-                                                {Text(KanbanID), Integer(SeqNo), ::Variant(Quantity), DateArg(TimeStamp)});
+    const Values out = Call<&I::CompleteKanban>(
+        *this, {Text(KanbanID), Integer(SeqNo), ::Variant(Quantity), DateArg(TimeStamp)});
     TimeStamp = DateOf(out[3]);
 }
 
 void IOstrelManager::CloseDbConnection(const String& User, const String& Location) const
 {
-    Call<&I::CloseDbConnection>(Object(), {Text(User), Text(Location)});
+    Call<&I::CloseDbConnection>(*this, {Text(User), Text(Location)});
 }
 
 String IOstrelManager::GetUserList() const
 {
-    return TextOf(Call<&I::GetUserList>(Object(), {Out()})[0]);
+    return TextOf(Call<&I::GetUserList>(*this, {Out()})[0]);
 }
 
 String IOstrelManager::GetLastUpdatedTime() const
 {
-    return TextOf(Call<&I::GetLastUpdatedTime>(Object(), {Out()})[0]);
+    return TextOf(Call<&I::GetLastUpdatedTime>(*this, {Out()})[0]);
+}
+
+bool IOstrelManager::IsServerGone(std::int32_t Code)
+{
+    return Code == RPC_E_DISCONNECTED || Code == RPC_S_SERVER_UNAVAILABLE_HR || Code == CO_E_SERVER_STOPPING;
+}
+
+void IOstrelManager::SetOnServerGone(TServerGoneEvent Event)
+{
+    if (!onServerGone_)
+    {
+        onServerGone_ = std::make_shared<TServerGoneEvent>();
+    }
+    *onServerGone_ = std::move(Event);
+}
+
+void IOstrelManager::RaiseCallError(std::int32_t Code) const
+{
+    if (IsServerGone(Code) && onServerGone_ && *onServerGone_)
+    {
+        TakeErrorDetails();
+        throw EOleSysError((*onServerGone_)(Code), Code);
+    }
+    RaiseOleError(Code);
 }
 
 IOstrelManager CoOstrelManager::Create()
@@ -374,6 +410,14 @@ IOstrelManager CoOstrelManager::CreateRemote(const String& MachineName)
         RaiseOleError(hr);
     }
     return IOstrelManager(ComPtr<IDispatch>(manager.get()));
+}
+
+String CoOstrelManager::Address(const String& MachineName)
+{
+    // The port the class is registered with on this host, which a server elsewhere serves too.
+    LocalServerEntry entry;
+    FindLocalServer(CLSID_OstrelManager, &entry);
+    return (MachineName.empty() ? String(L"127.0.0.1") : MachineName) + L":" + std::to_wstring(entry.port);
 }
 
 } // namespace Ostrel_TLB

@@ -18,6 +18,8 @@
 #include "vcl/rtl/VclString.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace Ostrel_TLB
 {
@@ -36,7 +38,18 @@ public:
     void Release() { object_.Reset(); }
     IDispatch* Object() const { return object_.get(); }
 
-    void InitDbConnection(const String& User, const String& Pwd, const String& Host, const String& DbName) const;
+    // Told when a call finds the server gone (its connection broke, or nothing answers there): it
+    // gives the text the call then raises, as EOleSysError with the call's code, in place of the
+    // system's text. Copies share it, also when it is set again or cleared (an empty event) later;
+    // without one the system's text is raised.
+    using TServerGoneEvent = std::function<String(std::int32_t Code)>;
+    void SetOnServerGone(TServerGoneEvent Event);
+    static bool IsServerGone(std::int32_t Code);
+    // Raises what a call that failed with this code means.
+    [[noreturn]] void RaiseCallError(std::int32_t Code) const;
+
+    void InitDbConnection(const String& User, const String& Pwd, const String& Host,
+                          const String& DbName) const;
     String GenerateKSB(int Mode, int Category, const String& SourceList, int Type) const;
     String GenerateKDB(const String& KanbanID, int SeqNo) const;
     String GenerateCLB(const String& CellID, TDateTime Date) const;
@@ -45,8 +58,8 @@ public:
     // Returns the kanban's status; TimeStamp becomes the stamp of the change.
     int ScheduleKanban(const String& CellID, TDateTime SelectedDate, const String& KanbanID, int SeqNo,
                        int FlowLine, double ProdSeq, TDateTime& TimeStamp) const;
-    void HoldKanban(const String& KanbanID, int SeqNo, const String& ReasonCode, int OnHold, TDateTime& TimeStamp,
-                    double& Duration, int& TimeUnit, int& KanbanStatus) const;
+    void HoldKanban(const String& KanbanID, int SeqNo, const String& ReasonCode, int OnHold,
+                    TDateTime& TimeStamp, double& Duration, int& TimeUnit, int& KanbanStatus) const;
     String test() const;
     // Returns the scheduler assistant's request handle.
     int ChangeKanbanScheduledDate(const String& KanbanID, const String& SeqNo, TDateTime NewScheduledDate,
@@ -66,8 +79,8 @@ public:
     String GetDXRequest(int Handle) const;
     String GetDXResult(int Handle) const;
     void SetDXResponse(int Handle, int Response) const;
-    void CompletedQuantity(const String& KanbanID, int SeqNo, double Quantity, int FlowLine, TDateTime& TimeStamp,
-                           double& Duration, double& CompleteDuration) const;
+    void CompletedQuantity(const String& KanbanID, int SeqNo, double Quantity, int FlowLine,
+                           TDateTime& TimeStamp, double& Duration, double& CompleteDuration) const;
     String GetPDDate() const;
     void RescheduleFlowLine(const String& CellID, TDateTime SelectedDate, int FlowLine) const;
     int GetClientRefreshRate() const;
@@ -86,6 +99,7 @@ public:
 
 private:
     ComPtr<IDispatch> object_;
+    std::shared_ptr<TServerGoneEvent> onServerGone_;
 };
 
 // Creation of the server object; failures raise as the methods' do.
@@ -96,6 +110,8 @@ public:
     static IOstrelManager Create();
     // On MachineName ("" or "127.0.0.1": this host, where the server is started when none runs).
     static IOstrelManager CreateRemote(const String& MachineName);
+    // Where the server on MachineName is reached: "host:port".
+    static String Address(const String& MachineName);
 };
 
 // Raises the exception a failed call with this code means, taking the thread's error information.

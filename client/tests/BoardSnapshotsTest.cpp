@@ -5,25 +5,25 @@
 #include "boards/KVCellSelection_DLG.h"
 #include "boards/KVCompletedQty_DLG.h"
 #include "boards/KVFindKanban_FRM.h"
-#include "boards/KVSelectOnHoldReason_FRM.h"
+#include "boards/KVKanbanDependenciesBoard_FRM.h"
 #include "boards/KVKanbanDetailBoard_FRM.h"
 #include "boards/KVProductionLevelingBoard_FRM.h"
+#include "boards/KVSOSelection_DLG.h"
 #include "boards/KVSelectLineBalance_DLG.h"
+#include "boards/KVSelectOnHoldReason_FRM.h"
 #include "framework/KVAbout_FRM.h"
-#include "framework/KVMessages_UNT.h"
 #include "framework/KVBase_CO.h"
 #include "framework/KVClient_FRM.h"
+#include "framework/KVMessages_UNT.h"
 #include "framework/KVObjectManager_UNT.h"
 #include "framework/KVResources_UNT.h"
-#include "boards/KVKanbanDependenciesBoard_FRM.h"
-#include "boards/KVSOSelection_DLG.h"
 #include "support/ClientTestSupport.h"
 #include "support/DemoClient.h"
 #include "support/GuiTestSupport.h"
 
+#include "vcl/db/TField.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
-#include "vcl/db/TField.h"
 #include "vcl/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,8 @@ namespace
 std::string Snapshot(TControl& prmWindow)
 {
     Application->ProcessMessages();
-    return GrabToPng(prmWindow, std::string(PLANDECK_SNAPSHOTS_DIR) + "/" + StringToUtf8(prmWindow.ClassName()) + ".png");
+    return GrabToPng(prmWindow, std::string(PLANDECK_SNAPSHOTS_DIR) + "/" +
+                                    StringToUtf8(prmWindow.ClassName()) + ".png");
 }
 
 // The Cell Leader Board on the demo plant's first cell and day, and its four dialogs.
@@ -65,13 +66,15 @@ void CellLeaderSnapshots()
     quantity->SetFlowLineLimit(2);
     // Shown as the user sees them: run modally, pictured, cancelled.
     ModalHooks hooks;
-    for (TKVModalForm* dialog : std::initializer_list<TKVModalForm*>{cells.get(), reasons.get(), find.get(),
-                                                                       quantity.get()})
+    for (TKVModalForm* dialog :
+         std::initializer_list<TKVModalForm*>{cells.get(), reasons.get(), find.get(), quantity.get()})
     {
-        hooks.On(dialog->ClassName(), [](TForm& prmForm) {
-            Snapshot(prmForm);
-            prmForm.SetModalResult(mrCancel);
-        });
+        hooks.On(dialog->ClassName(),
+                 [](TForm& prmForm)
+                 {
+                     Snapshot(prmForm);
+                     prmForm.SetModalResult(mrCancel);
+                 });
         dialog->Execute();
     }
 }
@@ -121,7 +124,8 @@ TEST(BoardSnapshots, EveryWindowOnTheDemoPlant)
 TEST(BoardSnapshots, ProductionLevelingAndItsDialogs)
 {
     DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
-    std::unique_ptr<TKVProductionLevelingBoardForm> board(Forms::Create<TKVProductionLevelingBoardForm>(nullptr));
+    std::unique_ptr<TKVProductionLevelingBoardForm> board(
+        Forms::Create<TKVProductionLevelingBoardForm>(nullptr));
     board->SetBounds(0, 0, 1000, 700);
     board->Show();
     board->SetNavigationContext(L"ASM-1", 0, EncodeDate(2027, 3, 17), 10);
@@ -135,17 +139,21 @@ TEST(BoardSnapshots, ProductionLevelingAndItsDialogs)
     }
     Snapshot(*board);
     ModalHooks hooks;
-    hooks.On(L"TKVSelectLineBalanceDLG", [](TForm& prmDialog) {
-        Snapshot(prmDialog);
-        prmDialog.SetModalResult(mrCancel);
-    });
+    hooks.On(L"TKVSelectLineBalanceDLG",
+             [](TForm& prmDialog)
+             {
+                 Snapshot(prmDialog);
+                 prmDialog.SetModalResult(mrCancel);
+             });
     board->ChangeLineBalanceMenuClick(board->ChangeLineBalanceMenu);
     std::unique_ptr<TKVKanbanDetailBoardForm> detail(Forms::Create<TKVKanbanDetailBoardForm>(nullptr));
     TDataSet& grid = *board->DataModule()->GridDataset;
     ASSERT_TRUE(grid.Active());
-    detail->SetNavigationContext(grid.FieldByName(L"KANBANID")->AsString(), grid.FieldByName(L"SEQNO")->AsInteger());
+    detail->SetNavigationContext(grid.FieldByName(L"KANBANID")->AsString(),
+                                 grid.FieldByName(L"SEQNO")->AsInteger());
     Snapshot(*detail);
     EXPECT_TRUE(hooks.Unexpected.empty());
+    EXPECT_TRUE(client.Messages().empty()) << "the line-balance dialog opened without an error";
 }
 
 } // namespace

@@ -101,6 +101,38 @@ TEST_F(CellLeaderDataModuleTest, LoadReadsTheStampTheLinesAndTheKanbans)
     EXPECT_FALSE(Module().ReadNextKanban()) << "the Comment element ends the walk before K6";
 }
 
+TEST_F(CellLeaderDataModuleTest, ACodeWithoutDescriptionTakesItFromTheReasonListOnceALoad)
+{
+    // The SQL back end keeps no reason codes in memory: its document gives K3's code R1 alone.
+    fake->Answer(
+        L"GetAllReasonCodes",
+        {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllReasonCodesData>\r\n"
+                                      L"\t<ReasonCode Code=\"R1\" Description=\"Supplier delay\"/>\r\n"
+                                      L"\t<ReasonCode Code=\"R2\" Description=\"Other\"/>\r\n"
+                                      L"</GetAllReasonCodesData>\r\n")}});
+    for (int load = 1; load <= 2; ++load)
+    {
+        Load();
+        std::vector<String> reasons;
+        while (Module().ReadNextKanban())
+        {
+            reasons.push_back(Module().Kanban.ReasonCode);
+        }
+        EXPECT_EQ(reasons, (std::vector<String>{L"", L"", L"Supplier delay", L"Waiting & <seeing> \"x\"",
+                                                L"Waiting & <seeing> \"x\""}))
+            << "the document's own description wins";
+        EXPECT_EQ(fake->CountOf(L"GetAllReasonCodes"), load);
+    }
+
+    // Without the list the code stays.
+    fake->Fail(L"GetAllReasonCodes", static_cast<HRESULT>(0x800C0117u), ErrorDetails{});
+    Load();
+    Module().ReadNextKanban();
+    Module().ReadNextKanban();
+    ASSERT_TRUE(Module().ReadNextKanban());
+    EXPECT_EQ(Module().Kanban.ReasonCode, L"R1");
+}
+
 TEST_F(CellLeaderDataModuleTest, CacheFileLivesInTheUsersFolderUntilTheNextLoadOrTheEnd)
 {
     const fs::path cache = CacheFolderOf(home);
@@ -135,15 +167,22 @@ TEST_F(CellLeaderDataModuleTest, ChangesReplaceTheStampOrShowTheRefusalAndKeepIt
     int unit = 0;
     double duration = 0, completed = 0;
     const std::vector<Case> cases = {
-        {L"ScheduleKanban", {{L"prmKanbanStatus", ::Variant(int32_t(30))}},
+        {L"ScheduleKanban",
+         {{L"prmKanbanStatus", ::Variant(int32_t(30))}},
          [&](TKVCellLeaderBoardDataModule& m) { return m.ScheduleKanban(L"K1", 1, 2, 1.5, statusCode); }},
         {L"HoldKanban",
-         {{L"prmDuration", ::Variant(45.0)}, {L"prmTimeUnit", ::Variant(int32_t(20))},
+         {{L"prmDuration", ::Variant(45.0)},
+          {L"prmTimeUnit", ::Variant(int32_t(20))},
           {L"prmKanbanStatus", ::Variant(int32_t(20))}},
-         [&](TKVCellLeaderBoardDataModule& m) { return m.HoldKanban(L"K1", 1, 1, L"R1", status, duration, unit); }},
-        {L"CompletedQuantity", {{L"prmDuration", ::Variant(1.5)}, {L"prmCompleteDurationP", ::Variant(0.5)}},
-         [&](TKVCellLeaderBoardDataModule& m) { return m.CompleteQuantity(L"K1", 1, 2, 1, duration, completed); }},
-        {L"CompleteKanban", {}, [&](TKVCellLeaderBoardDataModule& m) { return m.CompleteKanban(L"K1", 1, 10); }},
+         [&](TKVCellLeaderBoardDataModule& m)
+         { return m.HoldKanban(L"K1", 1, 1, L"R1", status, duration, unit); }},
+        {L"CompletedQuantity",
+         {{L"prmDuration", ::Variant(1.5)}, {L"prmCompleteDurationP", ::Variant(0.5)}},
+         [&](TKVCellLeaderBoardDataModule& m)
+         { return m.CompleteQuantity(L"K1", 1, 2, 1, duration, completed); }},
+        {L"CompleteKanban",
+         {},
+         [&](TKVCellLeaderBoardDataModule& m) { return m.CompleteKanban(L"K1", 1, 10); }},
     };
     Load();
     for (const Case& c : cases)

@@ -1,15 +1,20 @@
 #include "CellLeaderFixture.h"
 
-#include "boards/KVCompletedQty_DLG.h"
 #include "boards/KVCellLeaderBoard_FRM.h"
+#include "boards/KVCompletedQty_DLG.h"
 #include "boards/KVFindKanban_FRM.h"
 #include "boards/KVKanbanDetailBoard_FRM.h"
-#include "framework/KVBase_CO.h"
-#include "framework/KVObjectManager_UNT.h"
 #include "boards/KVSelectOnHoldReason_FRM.h"
-#include "framework/KVMessages_UNT.h"
 #include "com/Bstr.h"
+#include "framework/KVBase_CO.h"
+#include "framework/KVMessages_UNT.h"
+#include "framework/KVObjectManager_UNT.h"
+#include "vcl/controls/Keyboard.h"
+#include "vcl/controls/QtControls.h"
 #include "vcl/forms/TApplication.h"
+#include "vcl/rtl/SysExceptions.h"
+
+#include <QDateEdit>
 
 #include <algorithm>
 
@@ -52,14 +57,26 @@ protected:
     // The completed-quantity dialog answers with this result and quantity.
     void AnswerQuantity(TModalResult prmResult, double prmQuantity = 0)
     {
-        hooks.On(L"TKVCompletedQtyDlg", [prmResult, prmQuantity](TForm& form) {
-            auto& dialog = static_cast<TKVCompletedQtyDlg&>(form);
-            dialog.QuantityEdit->SetValue(prmQuantity);
-            dialog.SetModalResult(prmResult);
-        });
+        hooks.On(L"TKVCompletedQtyDlg",
+                 [prmResult, prmQuantity](TForm& form)
+                 {
+                     auto& dialog = static_cast<TKVCompletedQtyDlg&>(form);
+                     dialog.QuantityEdit->SetValue(prmQuantity);
+                     dialog.SetModalResult(prmResult);
+                 });
     }
     // Runs the posted calls, the reload among them.
     static void RunPosted() { Application->ProcessMessages(); }
+    // Drops an available card on line 1 after sequence 3; whether the board accepted the drop.
+    bool ScheduleAvailable(const String& prmId)
+    {
+        TKVKanbanNode* card = Card(*board->KVAvailableExplorer, prmId);
+        bool accept = true;
+        bool erase = false;
+        board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept,
+                                    erase);
+        return accept;
+    }
 
     ModalHooks hooks;
     std::unique_ptr<TKVCellLeaderBoardForm> board;
@@ -101,13 +118,111 @@ TEST(CellLeaderBoardDecisions, FlowLineMeterValues)
         int value;
     };
     const Case cases[] = {
-        {4, 16, 2, 50}, {4, 0, 2, 0},  {0.00001, 16, 2, 0}, {1e11, 16, 2, 0},
+        {4, 16, 2, 50},   {4, 0, 2, 0},   {0.00001, 16, 2, 0}, {1e11, 16, 2, 0},
         {12, 16, 2, 150}, {-3, 16, 2, 0}, {2.99, 16, 1, 18},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(FlowLineMeterValue(c.used, c.capacity, c.lines), c.value) << c.used << " of " << c.capacity;
     }
+}
+
+TEST(CellLeaderBoardDecisions, ScheduledPaneWidths)
+{
+    struct Case
+    {
+        int needed;
+        int room;
+        int width;
+    };
+    const Case cases[] = {
+        {240, 869, 240}, // two lines at 1100 pixels
+        {240, 549, 240}, // two lines at 700 pixels
+        {150, 869, 190}, // never below the least
+        {700, 869, 434}, // many lines: the explorers keep half
+        {240, 300, 190}, // a narrow window still shows the least
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ScheduledPaneWidth(c.needed, c.room), c.width) << c.needed << " in " << c.room;
+    }
+}
+
+TEST_F(CellLeaderBoardTest, TheScheduledPaneShowsEveryLineWholeAndKeepsTheUsersWidth)
+{
+    for (const TPoint size : {TPoint{700, 600}, TPoint{1100, 700}})
+    {
+        board->SetBounds(0, 0, size.X, size.Y);
+        board->RefreshGraph();
+        EXPECT_GE(board->KVSequencing->Width(), board->KVSequencing->LinesWidth()) << size.X;
+        EXPECT_EQ(board->KVSequencing->LinesWidth(), 40 + 2 * 90 + 4) << "both lines, their meters included";
+        EXPECT_GT(board->KVAvailableExplorer->Width(), board->KVSequencing->Width()) << size.X;
+    }
+
+    // Moved by the user: kept at every load, and by the next board of this user.
+    board->RzSplitter1->SetPosition(320);
+    board->RefreshGraph();
+    EXPECT_EQ(board->RzSplitter1->Position(), 320);
+    ASSERT_TRUE(board->CloseQuery());
+    std::unique_ptr<TKVCellLeaderBoardForm> next(Forms::Create<TKVCellLeaderBoardForm>(nullptr));
+    next->SetBounds(0, 0, 1100, 700);
+    next->SetNavigationContext(L"C1", 0, kBoardDay);
+    EXPECT_EQ(next->RzSplitter1->Position(), 320);
+}
+
+TEST_F(CellLeaderBoardTest, FindScrollsTheChosenCardIntoView)
+{
+    String document =
+        L"<?xml version=\"1.0\"?>\r\n<CLBData TimeStamp=\"2006/03/01 14:05:09\">\r\n<Layout>\r\n"
+        L"\t<Line No=\"1\" CompCapacity=\"0\" CellCapacity=\"16\" NbFlowLine=\"1\"/>\r\n"
+        L"</Layout>\r\n<Kanbans>\r\n";
+    for (int i = 1; i <= 15; ++i)
+    {
+        document +=
+            L"\t<Kanban RemainingQuantity=\"1\" Status=\"20\" KanbanId=\"K" + std::to_wstring(i) +
+            L"\" SeqNo=\"1\" Quantity=\"1\" FlowLine=\"1\" ProductionSequence=\"" + std::to_wstring(i) +
+            L"\" Duration=\"1\" TimeUnit=\"10\" Type=\"40\" OnHold=\"0\" Category=\"10\" Late=\"0\"/>\r\n";
+    }
+    document += L"</Kanbans>\r\n</CLBData>\r\n";
+    fake->Answer(L"GenerateCLB", {{L"prmXmlStreamP", ::Variant(document)}});
+    board->SetBounds(0, 0, 1100, 700);
+    board->Show();
+    board->RefreshGraph();
+    Application->ProcessMessages();
+    TKVSequencing& scheduled = *board->KVSequencing;
+    TKVKanbanNode* last = Card(scheduled, L"K15");
+    ASSERT_NE(last, nullptr);
+    ASSERT_GT(last->Y1, scheduled.PlotHeight()) << "below the meters at first";
+    board->LocateKanban(L"K15", 1);
+    GrabToArtifactPng(*board, "cell-leader-found-card.png");
+    EXPECT_TRUE(last->Selected());
+    EXPECT_GE(last->Y0 + scheduled.VertOffset(), 0);
+    EXPECT_LE(last->Y1 + scheduled.VertOffset(), scheduled.PlotHeight());
+}
+
+TEST_F(CellLeaderBoardTest, EverySpeedButtonHasACaptionOrAGlyph)
+{
+    EXPECT_EQ(FacelessSpeedButtons(*board), std::vector<String>{});
+    EXPECT_FALSE(board->FindBtn->Glyph().Empty());
+    EXPECT_FALSE(board->HelpBtn->Glyph().Empty());
+}
+
+TEST_F(CellLeaderBoardTest, ADateTypedIntoThePickerLoadsThatDay)
+{
+    board->Show();
+    ASSERT_TRUE(WaitUntil([&] { return board->Impl().Widget->isActiveWindow(); }));
+    board->DatePicker->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return board->DatePicker->Focused(); }));
+    fake->ClearCalls();
+    // The user selects the day in the field and types another.
+    static_cast<QDateEdit*>(board->DatePicker->Impl().Widget.data())
+        ->setSelectedSection(QDateTimeEdit::DaySection);
+    SendKey(*board->DatePicker, '2');
+    EXPECT_DOUBLE_EQ(board->DatePicker->Date(), kBoardDay + 1) << "typed, not discarded";
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 0);
+    SendKey(*board->DatePicker, VK_RETURN);
+    ASSERT_EQ(fake->CountOf(L"GenerateCLB"), 1);
+    EXPECT_DOUBLE_EQ(fake->LastCall(L"GenerateCLB").Arguments.at(1).date, kBoardDay + 1);
 }
 
 TEST_F(CellLeaderBoardTest, LoadPlacesTheCardsByLineLateAndHold)
@@ -144,13 +259,93 @@ TEST_F(CellLeaderBoardTest, RefusedServerCallReloadsOnce)
     ErrorDetails info;
     info.description = L"C1";
     fake->Fail(L"ScheduleKanban", static_cast<HRESULT>(0x800C0101u), info);
-    TKVKanbanNode* card = Card(*board->KVAvailableExplorer, L"K3");
-    bool accept = true;
-    bool erase = false;
-    board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
-    EXPECT_FALSE(accept);
+    EXPECT_FALSE(ScheduleAvailable(L"K3"));
     EXPECT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_TRUE(hooks.Unexpected.empty()) << "an available card that is not late runs no dialog";
+    RunPosted();
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
+}
+
+TEST_F(CellLeaderBoardTest, AChangeHandedBackTheBoardsOwnStampReloadsAtOnce)
+{
+    // Another change came first: the server hands the board's stamp back unchanged.
+    for (const bool newer : {true, false})
+    {
+        SCOPED_TRACE(newer ? "a stamp of its own" : "the board's stamp");
+        board->RefreshGraph();
+        fake->ClearCalls();
+        const TDateTime stamp = board->DataModule->TimeStamp;
+        fake->Answer(L"ScheduleKanban",
+                     {{L"prmTimeStamp", ::Variant::Date(newer ? stamp + 1.0 / 86400 : stamp)},
+                      {L"prmKanbanStatus", ::Variant(int32_t(20))}});
+        EXPECT_TRUE(ScheduleAvailable(L"K3")) << "the change itself was made";
+        EXPECT_EQ(board->ReloadPending(), !newer);
+        RunPosted();
+        EXPECT_EQ(fake->CountOf(L"GenerateCLB"), newer ? 0 : 1);
+    }
+}
+
+TEST_F(CellLeaderBoardTest, AServerThatIsGoneIsToldOnceAndTheNextRefreshConnectsAgain)
+{
+    const HRESULT gone = static_cast<HRESULT>(0x80010108u); // the connection broke
+    const String lost = mainWindow->ServerLostMessage();
+    EXPECT_NE(lost.find(mainWindow->ServerAddress()), String::npos);
+    EXPECT_EQ(mainWindow->ServerAddress().rfind(L"127.0.0.1:", 0), 0u) << mainWindow->ServerAddress();
+
+    // The first poll that fails says so, in the status bar and on the refresh button.
+    fake->Fail(L"CellNeedRefresh", gone);
+    board->DataModule->NeedRefreshCheckTimerTimer(nullptr);
+    EXPECT_TRUE(mainWindow->ServerLost);
+    EXPECT_TRUE(board->ConnectionStatusPane->Visible());
+    EXPECT_EQ(board->ConnectionStatusPane->Caption(), lost);
+    EXPECT_EQ(board->RefreshBtn->Hint(), lost);
+    EXPECT_TRUE(board->IsRefreshFlashing());
+    board->DataModule->NeedRefreshCheckTimerTimer(nullptr);
+    EXPECT_EQ(fake->CountOf(L"CellNeedRefresh"), 1) << "no poll while the server is gone";
+    EXPECT_TRUE(dialogs.Messages().empty()) << "a poll interrupts nobody";
+
+    // A change while nothing answers: refused with that text and nothing else.
+    auto& creator = TKVClientForm::ServerCreatorForTesting();
+    creator = [gone](const String&) -> Ostrel_TLB::IOstrelManager { throw EOleSysError(L"nobody", gone); };
+    EXPECT_FALSE(ScheduleAvailable(L"K3"));
+    RunPosted();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Text, lost);
+    EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 0) << "no reload that could only fail again";
+
+    // The refresh button connects again, as at start, and the board reloads and goes on.
+    creator = [this](const String&) { return fake->Interface(); };
+    fake->Succeed(L"CellNeedRefresh");
+    fake->ClearCalls();
+    board->RefreshBtnClick(nullptr);
+    EXPECT_FALSE(mainWindow->ServerLost);
+    EXPECT_EQ(fake->CountOf(L"InitDbConnection"), 1);
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
+    EXPECT_FALSE(board->ConnectionStatusPane->Visible());
+    EXPECT_EQ(board->RefreshBtn->Hint(), L"Refresh");
+    EXPECT_FALSE(board->IsRefreshFlashing());
+    EXPECT_TRUE(ScheduleAvailable(L"K3"));
+    EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 1);
+}
+
+TEST_F(CellLeaderBoardTest, ABoardOfAnEarlierConnectionChangesNothingAndReloads)
+{
+    // Another board found the server gone and connected again: this one shows the old server's data.
+    std::unique_ptr<TKVCellLeaderBoardForm> other(Forms::Create<TKVCellLeaderBoardForm>(nullptr));
+    fake->Fail(L"GetPDDate", static_cast<HRESULT>(0x80010108u));
+    EXPECT_THROW(other->DataModule->GetPDDate(), EOleSysError);
+    fake->Succeed(L"GetPDDate");
+    other->RefreshBtnClick(nullptr);
+    ASSERT_FALSE(mainWindow->ServerLost);
+    fake->ClearCalls();
+
+    board->DataModule->NeedRefreshCheckTimerTimer(nullptr);
+    EXPECT_TRUE(board->IsRefreshFlashing()) << "stale without asking";
+    EXPECT_EQ(fake->CountOf(L"CellNeedRefresh"), 0);
+    EXPECT_FALSE(ScheduleAvailable(L"K3"));
+    EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
+    EXPECT_TRUE(dialogs.Messages().empty());
     RunPosted();
     EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
 }
@@ -158,7 +353,8 @@ TEST_F(CellLeaderBoardTest, RefusedServerCallReloadsOnce)
 TEST_F(CellLeaderBoardTest, CompletingTheWholeRemainingQuantityErasesTheCard)
 {
     AnswerQuantity(mrYes, 10);
-    fake->Answer(L"CompletedQuantity", {{L"prmDuration", ::Variant(0.0)}, {L"prmCompleteDurationP", ::Variant(2.0)}});
+    fake->Answer(L"CompletedQuantity",
+                 {{L"prmDuration", ::Variant(0.0)}, {L"prmCompleteDurationP", ::Variant(2.0)}});
     TKVKanbanNode* card = Card(*board->KVSequencing, L"K1");
     bool accept = true;
     bool erase = false;
@@ -175,7 +371,8 @@ TEST_F(CellLeaderBoardTest, CompletingTheWholeRemainingQuantityErasesTheCard)
 TEST_F(CellLeaderBoardTest, ReleaseIntoTheAvailablePoolOfAnotherDayErasesTheCard)
 {
     fake->Answer(L"GetPDDate", {{L"prmCurrentDateP", ::Variant(L"2006/03/02")}});
-    fake->Answer(L"HoldKanban", {{L"prmDuration", ::Variant(30.0)}, {L"prmTimeUnit", ::Variant(int32_t(20))},
+    fake->Answer(L"HoldKanban", {{L"prmDuration", ::Variant(30.0)},
+                                 {L"prmTimeUnit", ::Variant(int32_t(20))},
                                  {L"prmKanbanStatus", ::Variant(int32_t(20))}});
     TKVKanbanNode* card = Card(*board->KVOnHoldExplorer, L"K4");
     bool accept = true;
@@ -197,21 +394,26 @@ TEST_F(CellLeaderBoardTest, HoldingAsksForARemarkAndCancelReloads)
                                                L"\t<ReasonCode Code=\"R7\" Description=\"Tooling\"/>\r\n"
                                                L"</GetAllReasonCodesData>\r\n")}});
     TModalResult answer = mrOk;
-    hooks.On(L"TKVSelectOnHoldReasonForm", [&](TForm& form) {
-        EXPECT_FALSE(static_cast<TKVSelectOnHoldReasonForm&>(form).UnassignedReasonCheckBox->Enabled());
-        form.SetModalResult(answer);
-    });
+    hooks.On(L"TKVSelectOnHoldReasonForm",
+             [&](TForm& form)
+             {
+                 EXPECT_FALSE(
+                     static_cast<TKVSelectOnHoldReasonForm&>(form).UnassignedReasonCheckBox->Enabled());
+                 form.SetModalResult(answer);
+             });
     TKVKanbanNode* card = Card(*board->KVAvailableExplorer, L"K3");
     bool accept = true;
     bool erase = false;
     String reason;
-    board->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase, reason);
+    board->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase,
+                                    reason);
     EXPECT_TRUE(accept);
     EXPECT_EQ(reason, L"R7");
     EXPECT_EQ(BstrToWide(fake->LastCall(L"HoldKanban").Arguments.at(2).bstrVal), L"R7");
 
     answer = mrCancel;
-    board->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase, reason);
+    board->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase,
+                                    reason);
     EXPECT_FALSE(accept);
     RunPosted();
     EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
@@ -221,15 +423,17 @@ TEST_F(CellLeaderBoardTest, HoldingAsksForARemarkAndCancelReloads)
 TEST_F(CellLeaderBoardTest, FindListsTheThreePanesAndAnUnknownKanbanIsReported)
 {
     std::vector<String> entries;
-    hooks.On(L"TKVFindKanbanForm", [&](TForm& form) {
-        auto& find = static_cast<TKVFindKanbanForm&>(form);
-        for (int i = 0; i < find.KanbanComboBox->Items().Count(); ++i)
-        {
-            entries.push_back(find.KanbanComboBox->Items()[i]);
-        }
-        find.KanbanComboBox->SetText(L"K4/4");
-        find.SetModalResult(mrOk);
-    });
+    hooks.On(L"TKVFindKanbanForm",
+             [&](TForm& form)
+             {
+                 auto& find = static_cast<TKVFindKanbanForm&>(form);
+                 for (int i = 0; i < find.KanbanComboBox->Items().Count(); ++i)
+                 {
+                     entries.push_back(find.KanbanComboBox->Items()[i]);
+                 }
+                 find.KanbanComboBox->SetText(L"K4/4");
+                 find.SetModalResult(mrOk);
+             });
     board->FindBtnClick(nullptr);
     EXPECT_EQ(entries, (std::vector<String>{L"K1/1", L"K2/2", L"K3/1", L"K4/4", L"K5/5"}));
     EXPECT_TRUE(Card(*board->KVOnHoldExplorer, L"K4")->Selected());
@@ -259,7 +463,8 @@ TEST_F(CellLeaderBoardTest, HelpKeywordsByRegion)
 
 TEST_F(CellLeaderBoardTest, DetailBoardIsOpenedOnceAndFollowsTheSelection)
 {
-    auto detailBoards = [] {
+    auto detailBoards = []
+    {
         std::vector<TKVKanbanDetailBoardForm*> boards;
         for (TKVAutoObject* object : *GComObjects)
         {
@@ -270,10 +475,12 @@ TEST_F(CellLeaderBoardTest, DetailBoardIsOpenedOnceAndFollowsTheSelection)
         }
         return boards;
     };
-    fake->Answer(L"GetKanbanDetail",
-                 {{L"prmKanbanInfo", ::Variant(std::wstring(L"<GetKanbanDetail><Kanban KanbanId=\"K1\" SeqNo=\"1\"/>"
-                                                             L"</GetKanbanDetail>"))}});
-    const auto detailOf = [this] {
+    fake->Answer(
+        L"GetKanbanDetail",
+        {{L"prmKanbanInfo", ::Variant(std::wstring(L"<GetKanbanDetail><Kanban KanbanId=\"K1\" SeqNo=\"1\"/>"
+                                                   L"</GetKanbanDetail>"))}});
+    const auto detailOf = [this]
+    {
         const std::vector<::Variant>& arguments = fake->LastCall(L"GetKanbanDetail").Arguments;
         return BstrToWide(arguments.at(0).bstrVal) + L"/" + std::to_wstring(arguments.at(1).lVal);
     };
@@ -292,7 +499,8 @@ TEST_F(CellLeaderBoardTest, CompleteKanbanMenuMovesAPartlyReportedCardToTheAvail
 {
     AnswerQuantity(mrYes, 4);
     dialogs.Service().Answers.push_back(mrYes); // complete partially
-    fake->Answer(L"CompletedQuantity", {{L"prmDuration", ::Variant(1.0)}, {L"prmCompleteDurationP", ::Variant(0.5)}});
+    fake->Answer(L"CompletedQuantity",
+                 {{L"prmDuration", ::Variant(1.0)}, {L"prmCompleteDurationP", ::Variant(0.5)}});
     board->KVSequencing->Select(Card(*board->KVSequencing, L"K1"), false);
     board->ScheduleReportQtyMenuClick(nullptr);
     EXPECT_EQ(Card(*board->KVSequencing, L"K1"), nullptr);

@@ -44,11 +44,13 @@ TEST_F(CellLeaderDialogsTest, FindEntriesGiveIdAndSequenceNumber)
     dialog->AddKanban(L"K10", 2);
     dialog->AddKanban(L"A1", 3);
     ModalHooks hooks;
-    hooks.On(L"TKVFindKanbanForm", [](TForm& form) {
-        auto& find = static_cast<TKVFindKanbanForm&>(form);
-        EXPECT_EQ(find.KanbanComboBox->Text(), L"A1/3");
-        find.SetModalResult(mrOk);
-    });
+    hooks.On(L"TKVFindKanbanForm",
+             [](TForm& form)
+             {
+                 auto& find = static_cast<TKVFindKanbanForm&>(form);
+                 EXPECT_EQ(find.KanbanComboBox->Text(), L"A1/3");
+                 find.SetModalResult(mrOk);
+             });
     EXPECT_EQ(dialog->Execute(), mrOk);
     EXPECT_EQ(dialog->SelectedKanbanId(), L"A1");
     EXPECT_EQ(dialog->SelectedSequenceNumber(), 3);
@@ -59,7 +61,8 @@ TEST_F(CellLeaderDialogsTest, CellSelectionListsTheCellsAndNeedsOneForOK)
     const std::filesystem::path cache = CacheFolderOf(home);
     fake->Answer(L"GetAllCells", {{L"prmXmlStreamP", ::Variant(kCells)}});
     {
-        std::unique_ptr<TKVSelectionDLG> dialog(Forms::Create<TKVSelectionDLG>(nullptr, L"Production cell selection"));
+        std::unique_ptr<TKVSelectionDLG> dialog(
+            Forms::Create<TKVSelectionDLG>(nullptr, L"Production cell selection"));
         EXPECT_EQ(dialog->Caption(), L"Production cell selection");
         EXPECT_EQ(FilesIn(cache), 1u);
         EXPECT_TRUE(dialog->ButtonOf(mbOK)->Enabled());
@@ -74,7 +77,8 @@ TEST_F(CellLeaderDialogsTest, CellSelectionListsTheCellsAndNeedsOneForOK)
     }
     EXPECT_EQ(FilesIn(cache), 0u) << "the dialog leaves no copy";
 
-    fake->Answer(L"GetAllCells", {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllCellsData/>\r\n")}});
+    fake->Answer(L"GetAllCells",
+                 {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllCellsData/>\r\n")}});
     std::unique_ptr<TKVSelectionDLG> empty(Forms::Create<TKVSelectionDLG>(nullptr, L"Cells"));
     EXPECT_FALSE(empty->ButtonOf(mbOK)->Enabled());
 
@@ -90,12 +94,14 @@ TEST_F(CellLeaderDialogsTest, RemarkDialogGivesTheCodeUnlessUnassignedIsTicked)
     ModalHooks hooks;
     bool tick = false;
     bool checkBoxEnabled = false;
-    hooks.On(L"TKVSelectOnHoldReasonForm", [&](TForm& form) {
-        auto& dialog = static_cast<TKVSelectOnHoldReasonForm&>(form);
-        checkBoxEnabled = dialog.UnassignedReasonCheckBox->Enabled();
-        dialog.UnassignedReasonCheckBox->SetChecked(tick);
-        dialog.SetModalResult(mrOk);
-    });
+    hooks.On(L"TKVSelectOnHoldReasonForm",
+             [&](TForm& form)
+             {
+                 auto& dialog = static_cast<TKVSelectOnHoldReasonForm&>(form);
+                 checkBoxEnabled = dialog.UnassignedReasonCheckBox->Enabled();
+                 dialog.UnassignedReasonCheckBox->SetChecked(tick);
+                 dialog.SetModalResult(mrOk);
+             });
     {
         std::unique_ptr<TKVSelectOnHoldReasonForm> dialog(Forms::Create<TKVSelectOnHoldReasonForm>(nullptr));
         EXPECT_TRUE(dialog->ButtonOf(mbOK)->Enabled());
@@ -116,6 +122,41 @@ TEST_F(CellLeaderDialogsTest, RemarkDialogGivesTheCodeUnlessUnassignedIsTicked)
         EXPECT_EQ(dialog->OnHoldDBGrid->Color(), clWindow);
     }
     EXPECT_EQ(FilesIn(CacheFolderOf(home)), 0u);
+}
+
+TEST_F(CellLeaderDialogsTest, ListDialogsOpenAtTheirSizeWithTheGridFillingThem)
+{
+    fake->Answer(L"GetAllCells", {{L"prmXmlStreamP", ::Variant(kCells)}});
+    fake->Answer(L"GetAllReasonCodes", {{L"prmXmlStreamP", ::Variant(kReasons)}});
+    std::unique_ptr<TKVSelectionDLG> cells(Forms::Create<TKVSelectionDLG>(nullptr, String(L"Cells")));
+    std::unique_ptr<TKVSelectOnHoldReasonForm> reasons(Forms::Create<TKVSelectOnHoldReasonForm>(nullptr));
+    struct Case
+    {
+        TKVModalForm* dialog;
+        TControl* grid;
+        int width;
+        int height;
+        TRect room; // what the grid fills of the client area
+    };
+    const Case cases[] = {
+        {cells.get(), cells->SelectionDBGrid, 335, 276, Rect(0, 0, 0, 0)},
+        {reasons.get(), reasons->OnHoldDBGrid, 409, 350, Rect(8, 32, 8, 8)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(StringToUtf8(c.dialog->ClassName()));
+        EXPECT_EQ(c.dialog->Width(), c.width) << "no size kept for this user yet";
+        EXPECT_EQ(c.dialog->Height(), c.height);
+        for (const int grow : {0, 100})
+        {
+            c.dialog->SetBounds(0, 0, c.width + grow, c.height + grow);
+            const int buttons = c.dialog->ButtonPanel->Height();
+            EXPECT_EQ(c.grid->Left(), c.room.Left);
+            EXPECT_EQ(c.grid->Top(), c.room.Top);
+            EXPECT_EQ(c.grid->Left() + c.grid->Width(), c.dialog->ClientWidth() - c.room.Right);
+            EXPECT_EQ(c.grid->Top() + c.grid->Height(), c.dialog->ClientHeight() - buttons - c.room.Bottom);
+        }
+    }
 }
 
 TEST_F(CellLeaderDialogsTest, CompletedQuantityDialogLimitsTheFlowLine)

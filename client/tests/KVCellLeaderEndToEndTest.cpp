@@ -2,14 +2,16 @@
 #include "boards/KVCellLeaderBoard_FRM.h"
 #include "boards/KVCompletedQty_DLG.h"
 #include "boards/KVSelectOnHoldReason_FRM.h"
-#include "vcl/db/TField.h"
-#include "vcl/forms/Forms.h"
 #include "framework/KVBase_CO.h"
 #include "framework/KVObjectManager_UNT.h"
 #include "support/DemoClient.h"
 #include "support/GuiTestSupport.h"
+#include "vcl/db/TField.h"
+#include "vcl/forms/Forms.h"
 
+#include "IOstrelManager.h"
 #include "ServerFixture.h"
+#include "com/LocalServerRegistration.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/rtl/DateTime.h"
 #include "vcl/rtl/DateTimeText.h"
@@ -31,7 +33,8 @@ class CellLeaderEndToEnd : public ::testing::Test
 {
 protected:
     CellLeaderEndToEnd()
-        : client({L"-Hostname:", L"-User:demo", L"-Access:111", L"-Start:1", L"-Cell:ASM-1", L"-Date:17032027"})
+        : client(
+              {L"-Hostname:", L"-User:demo", L"-Access:111", L"-Start:1", L"-Cell:ASM-1", L"-Date:17032027"})
     {
         for (TKVAutoObject* object : *GComObjects)
         {
@@ -118,8 +121,9 @@ TEST_F(CellLeaderEndToEnd, ADraggedCardIsOnItsNewLineAfterTheReload)
     {
         if (moved->ListEntry() == L"L-BRK100/5;")
         {
-            EXPECT_NE(element.find(L"ProductionSequence=\"" + FormatFloat(L"0.000000", moved->ProdSeq) + L"\""),
-                      String::npos)
+            EXPECT_NE(
+                element.find(L"ProductionSequence=\"" + FormatFloat(L"0.000000", moved->ProdSeq) + L"\""),
+                String::npos)
                 << element << " against " << moved->ProdSeq;
         }
     }
@@ -149,7 +153,52 @@ TEST_F(CellLeaderEndToEnd, AChangeFromAnotherConnectionFlashesRefreshAndTheReloa
         }
     }
     ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->Reason, L"MNT") << "the demo plant's kanbans carry no reason description";
+    EXPECT_EQ(held->Reason, L"Maintenance & repair")
+        << "the demo plant's document gives the code alone; the reason list gives its description";
+}
+
+TEST_F(CellLeaderEndToEnd, AServerThatEndedIsToldByTheNextPollAndStartedAgainByTheNextChange)
+{
+    ASSERT_NE(board, nullptr);
+    TKVClientForm& main = client.Main();
+    const ProcessResult kill = RunProgram(OSTRELCALL_PROGRAM, {"KillServer"});
+    ASSERT_EQ(kill.exitCode, 0) << kill.out << kill.err;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            board->DataModule->NeedRefreshCheckTimerTimer(nullptr);
+            return main.ServerLost;
+        }));
+    LocalServerEntry registered;
+    ASSERT_EQ(FindLocalServer(CLSID_OstrelManager, &registered), S_OK);
+    const String address = L"127.0.0.1:" + std::to_wstring(registered.port);
+    EXPECT_NE(board->ConnectionStatusPane->Caption().find(address), String::npos)
+        << board->ConnectionStatusPane->Caption();
+    EXPECT_NE(board->RefreshBtn->Hint().find(address), String::npos);
+    EXPECT_TRUE(client.Messages().empty());
+
+    // The next change starts the server again through activation; the board reloads from it first.
+    ModalHooks hooks;
+    hooks.On(L"TKVCompletedQtyDlg", [](TForm& form) { form.SetModalResult(mrOk); }); // Drag the late card
+    TKVKanbanNode* card = board->KVAvailableExplorer->Kanbans(0);
+    bool accept = true;
+    bool erase = false;
+    board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
+    EXPECT_FALSE(accept) << "made on the data of the server that ended";
+    EXPECT_FALSE(main.ServerLost);
+    ASSERT_TRUE(WaitUntil([&] { return !board->ReloadPending(); }));
+    EXPECT_FALSE(board->ConnectionStatusPane->Visible());
+    EXPECT_EQ(Panes(), (std::vector<String>{L"L-BRK100/3;", L"L-BRK100/4;OT-5101A/1;", L"L-BRK100/5;",
+                                            L"L-BRK110/6;"}));
+    EXPECT_FALSE(board->IsRefreshFlashing());
+    EXPECT_TRUE(client.Messages().empty()) << client.Messages().front().Text;
+
+    // And goes on: the same change now reaches the new server.
+    card = board->KVAvailableExplorer->Kanbans(0);
+    accept = true;
+    board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
+    EXPECT_TRUE(accept);
+    EXPECT_NE(KanbanElement(L"KanbanId=\"L-BRK100\" SeqNo=\"5\"").find(L"FlowLine=\"1\""), String::npos);
 }
 
 TEST_F(CellLeaderEndToEnd, RemarksWithAmpersandAndQuoteFromTheServerStillParse)
@@ -161,7 +210,8 @@ TEST_F(CellLeaderEndToEnd, RemarksWithAmpersandAndQuoteFromTheServerStillParse)
         descriptions.push_back(dialog->ReasonDataset->FieldByName(L"DESCRIPTION")->AsString());
     }
     EXPECT_EQ(descriptions.size(), 7u);
-    EXPECT_NE(std::find(descriptions.begin(), descriptions.end(), L"Maintenance & repair"), descriptions.end());
+    EXPECT_NE(std::find(descriptions.begin(), descriptions.end(), L"Maintenance & repair"),
+              descriptions.end());
     EXPECT_NE(std::find(descriptions.begin(), descriptions.end(), L"Held at customer's request"),
               descriptions.end());
 }

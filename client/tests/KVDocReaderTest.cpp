@@ -18,15 +18,16 @@ namespace
 
 // A small board document in the writer's shape: CR LF line ends, tab indentation, the stamp on
 // the root's start tag in line 2.
-const String kKanbans = L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
-                        L"<CLBData CellId=\"C1\" TimeStamp=\"2006/03/01 14:05:09\">\r\n"
-                        L"\t<Kanbans>\r\n"
-                        L"\t\t<Kanban KanbanId=\"K1\" SeqNo=\"1\" Quantity=\"12.5\" DueDate=\"2006/03/02\" Type=\"40\"/>\r\n"
-                        L"\t\t<Kanban KanbanId=\"K2\" SeqNo=\"two\" Quantity=\"1,5\" DueDate=\"someday\" Type=\"99\"/>\r\n"
-                        L"\t\t<Note/>\r\n"
-                        L"\t\t<Kanban KanbanId=\"K3\"/>\r\n"
-                        L"\t</Kanbans>\r\n"
-                        L"</CLBData>\r\n";
+const String kKanbans =
+    L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+    L"<CLBData CellId=\"C1\" TimeStamp=\"2006/03/01 14:05:09\">\r\n"
+    L"\t<Kanbans>\r\n"
+    L"\t\t<Kanban KanbanId=\"K1\" SeqNo=\"1\" Quantity=\"12.5\" DueDate=\"2006/03/02\" Type=\"40\"/>\r\n"
+    L"\t\t<Kanban KanbanId=\"K2\" SeqNo=\"two\" Quantity=\"1,5\" DueDate=\"someday\" Type=\"99\"/>\r\n"
+    L"\t\t<Note/>\r\n"
+    L"\t\t<Kanban KanbanId=\"K3\"/>\r\n"
+    L"\t</Kanbans>\r\n"
+    L"</CLBData>\r\n";
 
 struct Record
 {
@@ -106,7 +107,9 @@ TEST(DocReader, WalkKeepsOldValuesOfFailedConversionsAndStopsAtAnotherName)
 TEST(DocReader, DocumentOfOnlyItsRootEndsBothWalksAtOnce)
 {
     MSXML::DOMDocument document;
-    LoadDocumentText(document, L"<?xml version=\"1.0\"?>\r\n<CLBData TimeStamp=\"2006/03/01 14:05:09\">\r\n</CLBData>\r\n");
+    LoadDocumentText(
+        document,
+        L"<?xml version=\"1.0\"?>\r\n<CLBData TimeStamp=\"2006/03/01 14:05:09\">\r\n</CLBData>\r\n");
     TKVElementWalker lines(L"/CLBData/Layout/Line");
     TKVElementWalker kanbans(L"/CLBData/Kanbans/Kanban");
     EXPECT_FALSE(lines.Next(document));
@@ -157,9 +160,9 @@ TEST(DocReader, ServerDocumentPassesTheTextAndRaisesServerErrorsWithTheClientsTe
     EXPECT_EQ(ServerDocument([] { return String(L"<a/>"); }), L"<a/>");
     try
     {
-        ServerDocument([]() -> String {
-            throw EOleException(L"CELL-7", static_cast<std::int32_t>(0x800C0101u), L"", L"", 0);
-        });
+        ServerDocument(
+            []() -> String
+            { throw EOleException(L"CELL-7", static_cast<std::int32_t>(0x800C0101u), L"", L"", 0); });
         FAIL() << "no error";
     }
     catch (const EOleException& error)
@@ -187,8 +190,9 @@ TEST(DocReader, BoardDocumentIsStampedBeforeTheWindowHearsAndKeptOnlyWhenStamped
 
     // No stamp: nothing of the old document is replaced.
     const String kept = cache.FileName();
-    EXPECT_THROW(LoadBoardDocument(L"<?xml version=\"1.0\"?>\r\n<CLBData/>\r\n", stamp, check, cache, document),
-                 EConvertError);
+    EXPECT_THROW(
+        LoadBoardDocument(L"<?xml version=\"1.0\"?>\r\n<CLBData/>\r\n", stamp, check, cache, document),
+        EConvertError);
     EXPECT_EQ(cache.FileName(), kept);
     EXPECT_TRUE(document.selectSingleNode(L"/CLBData/Kanbans/Kanban"));
 }
@@ -197,9 +201,8 @@ TEST(DocReader, ChangeShowsServerErrorsAndPassesOthers)
 {
     ScopedScriptedDialogs dialogs;
     EXPECT_TRUE(RunServerChange([] {}));
-    EXPECT_FALSE(RunServerChange([] {
-        throw EOleException(L"CELL-7", static_cast<std::int32_t>(0x800C0101u), L"", L"", 0);
-    }));
+    EXPECT_FALSE(RunServerChange(
+        [] { throw EOleException(L"CELL-7", static_cast<std::int32_t>(0x800C0101u), L"", L"", 0); }));
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].Text, L"Error: Unknown Production Cell.\r\nCELL-7");
     EXPECT_THROW(RunServerChange([] { throw EConvertError(L"not a server error"); }), EConvertError);
@@ -244,7 +247,8 @@ TEST(DocReader, StaleCheckStopsOnceStaleAndCountsErrorsAsFresh)
     TKVStaleCheck check(&sender);
     std::vector<int> answers;
     int asked = 0;
-    check.Check = [&] {
+    check.Check = [&]
+    {
         const int answer = answers.at(asked++);
         if (answer < 0)
         {
@@ -259,7 +263,8 @@ TEST(DocReader, StaleCheckStopsOnceStaleAndCountsErrorsAsFresh)
     check.Tick();
     EXPECT_EQ(asked, 0);
 
-    check.OnNeedRefresh = [&](TObject* Sender, bool Stale) {
+    check.OnNeedRefresh = [&](TObject* Sender, bool Stale)
+    {
         EXPECT_EQ(Sender, &sender);
         events.push_back(Stale);
     };

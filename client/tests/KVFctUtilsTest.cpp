@@ -122,8 +122,12 @@ TEST(FormatDuration, UnitsFoldingAndTheSecondsRule)
         {2, 0.5 + 7 * second, L"12h7s"}, // minutes zero left out, seconds shown
         {0, 1.0 / 24 + 5 * second, L"3605s"},
         {0, 0.4 * second, L"0s"},
-        {1, 59.9996 * second, L"1m"}, // from the rounded milliseconds
-        {1, 0.4 * second, L"0m"},     // milliseconds ignored
+        {1, 59.9996 * second, L"1m"}, // to the nearest second
+        {1, 0.4 * second, L"0m"},
+        {0, 0.6 * second, L"1s"},
+        {2, 2.8333 / 24, L"2h50m"}, // the ERP's four decimals of an hour
+        {2, 7.8333 / 24, L"7h50m"},
+        {2, 2.0 / 24 + 59.4 * second, L"2h59s"},
         {2, -1.5, L"-36h"},
     };
     for (const auto& c : cases)

@@ -19,6 +19,8 @@
 #include "vcl/forms/TScreen.h"
 #include "vcl/rtl/SysExceptions.h"
 
+#include "vcl/graphics/TCanvas.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -319,6 +321,29 @@ TEST_F(StatusBoardTest, OpensInTheReplenishmentViewWithALinePerLoop)
     EXPECT_TRUE(onHold->OnHold);
     EXPECT_FALSE(onHold->Late);
     EXPECT_FALSE(board.DataModule()->CacheFileName().empty());
+    EXPECT_EQ(FacelessSpeedButtons(board), std::vector<String>{});
+    // The legend's two kinds are pictures: a one-time card, a loop's three cards.
+    EXPECT_EQ(board.OneTimeImage->Picture().Width(), 21);
+    EXPECT_EQ(board.ReplenishmentImage->Picture().Width(), 21);
+    EXPECT_EQ(board.ReplenishmentImage->Picture().Canvas().Pixel(3, 9), clSilver);
+}
+
+TEST_F(StatusBoardTest, EveryGridColumnIsAsWideAsItsTitleAndValues)
+{
+    TKVKanbanStatusBoardForm& board = Board();
+    TStringGrid& grid = *board.StringGrid;
+    TCanvas& canvas = grid.Canvas();
+    canvas.Font.Assign(grid.Font());
+    int firstThree = 0;
+    for (int c = 0; c < grid.ColCount(); ++c)
+    {
+        for (int r = 0; r < grid.RowCount(); ++r)
+        {
+            EXPECT_GT(grid.ColWidths(c), canvas.TextWidth(grid.Cells(c, r))) << c << "," << r;
+        }
+        firstThree += c < 3 ? grid.ColWidths(c) + grid.GridLineWidth() : 0;
+    }
+    EXPECT_LE(firstThree, grid.ClientWidth()) << "source, destination and item whole in the board's grid";
 }
 
 TEST_F(StatusBoardTest, TheOneTimeViewHidesLoopsOfReplenishmentKanbans)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace
@@ -173,6 +174,48 @@ TEST(KanbanBitmaps, TemplatesHaveSilverAtEveryFillPoint)
         EXPECT_EQ(bitmap.Width(), 20);
         EXPECT_EQ(bitmap.Height(), 20);
     }
+}
+
+TEST(KanbanBitmaps, TheLegendsMarksShowTheSignsTheCardsCarry)
+{
+    RegisterKVResources();
+    auto picture = [](const wchar_t* prmName)
+    {
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->LoadFromResourceName(prmName);
+        return bitmap;
+    };
+    // The black pixels of a part of a picture, row by row.
+    auto black = [](const TBitmap& prmBitmap, const TRect& prmPart)
+    {
+        std::vector<TPoint> points;
+        for (int y = prmPart.Top; y < prmPart.Bottom; ++y)
+        {
+            for (int x = prmPart.Left; x < prmPart.Right; ++x)
+            {
+                if (prmBitmap.Canvas().Pixel(x, y) == clBlack)
+                {
+                    points.push_back(Point(x, y));
+                }
+            }
+        }
+        return points;
+    };
+    // No fill and temporary: the loop's sign above its cards, as the loop's picture has it.
+    const TRect sign = Rect(0, 0, 20, 4);
+    for (const auto& [mark, loop] : {std::pair{L"CKVBMP_NOFILL_MARK", L"CKVBMP_REP_ONTIME_NOFILL"},
+                                     std::pair{L"CKVBMP_TEMPORARY_MARK", L"CKVBMP_REP_ONTIME_TEMP"}})
+    {
+        const auto points = black(*picture(mark), sign);
+        EXPECT_FALSE(points.empty()) << StringToUtf8(mark);
+        EXPECT_EQ(points, black(*picture(loop), sign)) << StringToUtf8(mark);
+    }
+    // Late or on hold: a loop's black corner, and the exclamation mark of a one-time card.
+    const auto late = picture(L"CKVBMP_EXCLAMATION_MARK");
+    EXPECT_EQ(late->Canvas().Pixel(19, 1), clBlack);
+    EXPECT_EQ(picture(L"CKVBMP_REP_LATE_NORMAL")->Canvas().Pixel(19, 1), clBlack);
+    EXPECT_FALSE(black(*late, Rect(0, 4, 10, 18)).empty()) << "the exclamation mark";
+    EXPECT_TRUE(black(*late, Rect(10, 10, 20, 20)).empty()) << "nothing else";
 }
 
 TEST(KanbanBitmaps, ListsCarryTheStatusColoursAtTheFillPoints)

@@ -5,9 +5,14 @@
 #include "boards/KVCellSelection_DLG.h"
 #include "boards/KVFindKanban_FRM.h"
 #include "boards/KVProductionLevelingBoard_FRM.h"
+#include "vcl/controls/Mouse.h"
+#include "vcl/controls/QtControls.h"
 #include "vcl/db/TField.h"
+#include "vcl/graphics/TBitmap.h"
 #include "vcl/rtl/DateTime.h"
 #include "vcl/rtl/SysExceptions.h"
+
+#include <QDateEdit>
 
 #include <optional>
 
@@ -135,6 +140,84 @@ TEST_F(ProductionLevelingBoardTest, LeavingTheHorizonReloadsOnlyWhenItChanged)
     board->HorizonEdit->SetText(L"11");
     board->HorizonEditExit(board->HorizonEdit);
     EXPECT_EQ(Loads(), loads + 1);
+
+    // As the user leaves it: the focus goes to the next control.
+    board->Show();
+    ASSERT_TRUE(WaitUntil([&] { return board->Impl().Widget->isActiveWindow(); }));
+    board->HorizonEdit->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return board->HorizonEdit->Focused(); }));
+    board->HorizonEdit->SetText(L"12");
+    board->StartDatePicker->SetFocus();
+    EXPECT_TRUE(WaitUntil([&] { return Loads() == loads + 2; }));
+    EXPECT_EQ(ArgumentInt(fake->LastCall(L"GeneratePLB").Arguments.at(2)), 12);
+}
+
+TEST_F(ProductionLevelingBoardTest, EverySpeedButtonHasACaptionOrAGlyph)
+{
+    EXPECT_EQ(FacelessSpeedButtons(*board), std::vector<String>{});
+    EXPECT_EQ(board->ToggleCheckButton->Layout(), blGlyphRight) << "the tick right of \"Select All \"";
+}
+
+TEST_F(ProductionLevelingBoardTest, WithoutAGridKanbanTheLineBalancesAreAskedForByTheDaysFirstKanban)
+{
+    AnswerText(
+        L"GetLineBalances", L"prmLineBalanceV",
+        Document({L"<GetLineBalance>", L"\t<Item ItemCode=\"NOITEM\" ItemDesc=\"\">", L"\t<LineBalanceList>",
+                  L"\t\t<LineBalance LineBalanceId=\"A0\" IsDefault=\"1\" IsSelected=\"1\" TimeUnit=\"20\"/>",
+                  L"\t</LineBalanceList>", L"\t</Item>", L"</GetLineBalance>"}));
+    ModalHooks hooks;
+    hooks.On(L"TKVSelectLineBalanceDLG", [](TForm& prmForm) { prmForm.SetModalResult(mrCancel); });
+    ASSERT_FALSE(Grid().Active());
+    SetMouseCursorPosForTesting(board->KVBarTree->ClientToScreen(Point(80 + 35, 50)));
+    board->GraphPopupMenuPopup(board->GraphPopupMenu);
+    board->ChangeLineBalanceMenuClick(board->ChangeLineBalance2Menu);
+    SetMouseCursorPosForTesting(std::nullopt);
+    const FakeOstrelCall& request = fake->LastCall(L"GetLineBalances");
+    EXPECT_EQ(ArgumentText(request.Arguments.at(1)), L"K1");
+    EXPECT_EQ(ArgumentInt(request.Arguments.at(2)), 1);
+    EXPECT_TRUE(hooks.Unexpected.empty());
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(ProductionLevelingBoardTest, TheReplenishmentShareIsHatchedWhiteOnTheChartsPaper)
+{
+    TKVBarTree& chart = *board->KVBarTree;
+    chart.Organize();
+    TBitmap picture(chart.Width(), chart.Height());
+    chart.PaintTo(picture.Canvas());
+    const auto* share = static_cast<const TKVBarNode*>(chart.ReplenishmentShareBars[0]);
+    ASSERT_GT(share->Y1 - share->Y0, 10);
+    // Right of the narrow bars that stand in the column.
+    int hatch = 0;
+    int paper = 0;
+    for (int x = share->X0 + 25; x < share->X1 - 2; ++x)
+    {
+        for (int y = share->Y0 + 2; y < share->Y1 - 2; ++y)
+        {
+            const TColor pixel = picture.Canvas().Pixel(x, y);
+            hatch += pixel == clWhite ? 1 : 0;
+            paper += pixel == ChartPaperColor ? 1 : 0;
+        }
+    }
+    EXPECT_GT(hatch, 0) << "the hatch's lines";
+    EXPECT_GT(paper, hatch) << "the paper between them";
+}
+
+TEST_F(ProductionLevelingBoardTest, AStartDateTypedIntoThePickerLoadsFromThatDay)
+{
+    board->Show();
+    ASSERT_TRUE(WaitUntil([&] { return board->Impl().Widget->isActiveWindow(); }));
+    board->StartDatePicker->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return board->StartDatePicker->Focused(); }));
+    const int loads = Loads();
+    static_cast<QDateEdit*>(board->StartDatePicker->Impl().Widget.data())
+        ->setSelectedSection(QDateTimeEdit::DaySection);
+    SendKey(*board->StartDatePicker, '2');
+    SendKey(*board->StartDatePicker, '0');
+    EXPECT_EQ(Loads(), loads);
+    SendKey(*board->StartDatePicker, VK_RETURN);
+    ASSERT_EQ(Loads(), loads + 1);
+    EXPECT_DOUBLE_EQ(fake->LastCall(L"GeneratePLB").Arguments.at(1).date, EncodeDate(2026, 12, 20));
 }
 
 TEST_F(ProductionLevelingBoardTest, SelectedKanbansMakeAMoveBarOfTheirHours)
@@ -215,21 +298,25 @@ TEST_F(ProductionLevelingBoardTest, FindSelectsTheDaysBarAndMovesTheGrid)
 TEST_F(ProductionLevelingBoardTest, TheCellButtonReloadsOnTheChosenCellAndCancelChangesNothing)
 {
     AnswerText(L"GetAllCells", L"prmXmlStreamP",
-               Document({L"<GetAllCellsData>", L"\t<ProductionCell CellId=\"C3\" Description=\"Lathes\" Type=\"10\"/>",
+               Document({L"<GetAllCellsData>",
+                         L"\t<ProductionCell CellId=\"C3\" Description=\"Lathes\" Type=\"10\"/>",
                          L"\t<ProductionCell CellId=\"C2\" Description=\"Presses\" Type=\"20\"/>",
                          L"</GetAllCellsData>"}));
     ModalHooks hooks;
     String chosen;
     TModalResult answer = mrOk;
-    hooks.On(L"TKVSelectionDLG", [&](TForm& form) {
-        auto& dialog = static_cast<TKVSelectionDLG&>(form);
-        EXPECT_EQ(dialog.Caption(), L"Production cell selection");
-        TDataSet& cells = *dialog.CellsDataset;
-        for (cells.First(); !cells.Eof() && cells.FieldByName(L"CELLID")->AsString() != chosen; cells.Next())
-        {
-        }
-        form.SetModalResult(answer);
-    });
+    hooks.On(L"TKVSelectionDLG",
+             [&](TForm& form)
+             {
+                 auto& dialog = static_cast<TKVSelectionDLG&>(form);
+                 EXPECT_EQ(dialog.Caption(), L"Production cell selection");
+                 TDataSet& cells = *dialog.CellsDataset;
+                 for (cells.First(); !cells.Eof() && cells.FieldByName(L"CELLID")->AsString() != chosen;
+                      cells.Next())
+                 {
+                 }
+                 form.SetModalResult(answer);
+             });
     board->CapacityComboBox->SetItemIndex(1);
 
     // Only a multi-model cell takes the capacity back to hours.
@@ -268,17 +355,19 @@ TEST_F(ProductionLevelingBoardTest, FindListsTheBoardsKanbansAndSelectsTheChosen
     std::vector<String> entries;
     String chosen;
     TModalResult answer = mrOk;
-    hooks.On(L"TKVFindKanbanForm", [&](TForm& form) {
-        auto& find = static_cast<TKVFindKanbanForm&>(form);
-        entries.clear();
-        for (int i = 0; i < find.KanbanComboBox->Items().Count(); ++i)
-        {
-            entries.push_back(find.KanbanComboBox->Items()[i]);
-        }
-        // Typed, as a planner does: the combo box's index stays on the first entry.
-        find.KanbanComboBox->SetText(chosen);
-        form.SetModalResult(answer);
-    });
+    hooks.On(L"TKVFindKanbanForm",
+             [&](TForm& form)
+             {
+                 auto& find = static_cast<TKVFindKanbanForm&>(form);
+                 entries.clear();
+                 for (int i = 0; i < find.KanbanComboBox->Items().Count(); ++i)
+                 {
+                     entries.push_back(find.KanbanComboBox->Items()[i]);
+                 }
+                 // Typed, as a planner does: the combo box's index stays on the first entry.
+                 find.KanbanComboBox->SetText(chosen);
+                 form.SetModalResult(answer);
+             });
 
     struct Case
     {
@@ -294,7 +383,8 @@ TEST_F(ProductionLevelingBoardTest, FindListsTheBoardsKanbansAndSelectsTheChosen
         chosen = c.entry;
         board->FindBtn->Click();
         EXPECT_EQ(entries, (std::vector<String>{L"K1/1", L"K2/3", L"K5/1", L"R1/1"}));
-        TKVBarNode* bar = c.oneTime ? board->KVBarTree->OneTimeBarAt(c.day) : board->KVBarTree->ReplenishmentBarAt(c.day);
+        TKVBarNode* bar =
+            c.oneTime ? board->KVBarTree->OneTimeBarAt(c.day) : board->KVBarTree->ReplenishmentBarAt(c.day);
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(board->KVBarTree->SelectedCount(), 1);
         EXPECT_EQ(board->KVBarTree->SelectedFirst(), bar);

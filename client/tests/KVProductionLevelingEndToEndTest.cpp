@@ -157,15 +157,22 @@ TEST(ProductionLevelingEndToEnd, TwoKanbansMoveToTheNextDayAndTheLineBalancesLis
     ASSERT_EQ(client.Messages().size(), 1u);
     EXPECT_EQ(client.Messages()[0].Text, L"Date sucessfully changed.");
 
-    // The chart's popup item opens the dialog on the day under the popup point.
+    // The chart's popup item opens the dialog on the day under the popup point; without a kanban
+    // in the grid the day's first kanban tells the server which line balance is in force.
     ModalHooks hooks;
     int balances = 0;
+    String selected;
     hooks.On(L"TKVSelectLineBalanceDLG",
              [&](TForm& prmForm)
              {
                  auto& dialog = static_cast<TKVSelectLineBalanceDLG&>(prmForm);
                  balances = dialog.GridDataset->RecordCount();
-                 EXPECT_EQ(dialog.ItemComboBox->Text(), L"NOITEM");
+                 if (dialog.GridDataset->FieldByName(L"ISSELECTED")->AsInteger() == 1)
+                 {
+                     selected = dialog.GridDataset->FieldByName(L"LINEBALANCEID")->AsString();
+                 }
+                 EXPECT_EQ(dialog.ItemComboBox->Text(), L"") << "a mixed-model cell's pseudo item is no item";
+                 EXPECT_EQ(dialog.ItemComboBox->Items().Count(), 0);
                  GrabToArtifactPng(dialog, "production-leveling-line-balances.png");
                  dialog.SetModalResult(mrCancel);
              });
@@ -174,5 +181,7 @@ TEST(ProductionLevelingEndToEnd, TwoKanbansMoveToTheNextDayAndTheLineBalancesLis
     board->ChangeLineBalanceMenuClick(board->ChangeLineBalance2Menu);
     SetMouseCursorPosForTesting(std::nullopt);
     EXPECT_GT(balances, 0);
+    EXPECT_FALSE(selected.empty()) << "the grid stands on the line balance in force";
+    EXPECT_EQ(client.Messages().size(), 1u) << "opened without an error";
     EXPECT_TRUE(hooks.Unexpected.empty());
 }

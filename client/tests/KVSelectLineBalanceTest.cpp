@@ -73,7 +73,7 @@ protected:
 };
 } // namespace
 
-TEST_F(SelectLineBalanceTest, AMixedModelCellShowsItsPseudoItemAndSendsNoItem)
+TEST_F(SelectLineBalanceTest, AMixedModelCellShowsNoPseudoItemAndSendsNoItem)
 {
     dialog->SetCellType(10);
     dialog->KanbanIDEdit->SetText(L"K-1");
@@ -83,10 +83,20 @@ TEST_F(SelectLineBalanceTest, AMixedModelCellShowsItsPseudoItemAndSendsNoItem)
              [&](TForm& prmForm)
              {
                  auto& shown = static_cast<TKVSelectLineBalanceDLG&>(prmForm);
-                 EXPECT_EQ(shown.ItemComboBox->Text(), L"NOITEM");
+                 EXPECT_EQ(shown.ItemComboBox->Text(), L"");
+                 EXPECT_EQ(shown.ItemComboBox->Items().Count(), 0);
                  EXPECT_FALSE(shown.ItemComboBox->Enabled());
                  EXPECT_EQ(CurrentId(), L"A1") << "the line balance in force";
                  EXPECT_TRUE(shown.ButtonOf(mbOK)->Enabled());
+                 // Every column whole.
+                 int columns = 0;
+                 for (int c = 0; c < shown.LineBalanceDBGrid->ColCount(); ++c)
+                 {
+                     columns += std::max(0, shown.LineBalanceDBGrid->ColWidths(c)) +
+                                shown.LineBalanceDBGrid->GridLineWidth();
+                 }
+                 EXPECT_LE(columns, shown.LineBalanceDBGrid->ClientWidth());
+                 EXPECT_GT(shown.Width(), shown.GetDefaultWidth());
                  shown.SetModalResult(mrOk);
              });
     EXPECT_EQ(dialog->Execute(), mrOk);
@@ -99,6 +109,7 @@ TEST_F(SelectLineBalanceTest, AMixedModelCellShowsItsPseudoItemAndSendsNoItem)
     EXPECT_EQ(ArgumentText(set.Arguments.at(2)), L"A1");
     EXPECT_EQ(ArgumentText(set.Arguments.back()), L"") << "no item for a mixed-model cell";
     EXPECT_TRUE(hooks.Unexpected.empty());
+    EXPECT_TRUE(dialogs.Messages().empty()) << "opened without an error";
 }
 
 TEST_F(SelectLineBalanceTest, AMultiModelCellOpensOnThePreferredItemAndListsTheChosenOne)
@@ -137,6 +148,7 @@ TEST_F(SelectLineBalanceTest, AMultiModelCellOpensOnThePreferredItemAndListsTheC
     const FakeOstrelCall& set = fake->LastCall(L"SetLineBalance");
     EXPECT_EQ(ArgumentText(set.Arguments.at(2)), L"C0");
     EXPECT_EQ(ArgumentText(set.Arguments.back()), L"C");
+    EXPECT_TRUE(dialogs.Messages().empty()) << "opened without an error";
 }
 
 TEST_F(SelectLineBalanceTest, CancelSendsNothingAndEachOpeningHasItsOwnCacheFile)

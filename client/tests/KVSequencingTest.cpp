@@ -1,6 +1,8 @@
 // The sequencing control: the sequence a drop gives, moving cards within and between lines, the
-// refused operations, the meters, and a refused drop whose handler frees every card.
+// refused operations, the meters, a refused drop whose handler frees every card, and the cards'
+// marks on the pane.
 #include "BoardControlsFixture.h"
+#include "framework/KVResources_UNT.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/graphics/TBitmap.h"
 #include "vcl/rtl/SysExceptions.h"
@@ -20,8 +22,8 @@ protected:
         control_.SetBounds(0, 0, 600, 400);
         control_.SetFlowLineCount(3);
         explorer_.SetBounds(0, 0, 500, 300);
-        control_.OnDropNode = [this](TObject*, TKVKanbanNode*&, int prmLine, double prmSeq, TKVKanbanStatus, bool,
-                                     bool& prmAccept, bool&)
+        control_.OnDropNode = [this](TObject*, TKVKanbanNode*&, int prmLine, double prmSeq, TKVKanbanStatus,
+                                     bool, bool& prmAccept, bool&)
         {
             drops_.push_back({prmLine, prmSeq});
             prmAccept = accept_;
@@ -256,7 +258,8 @@ TEST_F(Sequencing, ARefusedDropTouchesNoFreedCardAndRenumbersNothing)
     control_.SetFlowLineCount(2);
     Fill(0, {{L"A", 1}, {L"B", 2}});
     int calls = 0;
-    explorer_.OnDropNode = [&](TObject*, TKVKanbanNode*&, int, int, TKVKanbanStatus, bool& prmAccept, bool&, String&)
+    explorer_.OnDropNode =
+        [&](TObject*, TKVKanbanNode*&, int, int, TKVKanbanStatus, bool& prmAccept, bool&, String&)
     {
         ++calls;
         prmAccept = false;
@@ -266,6 +269,22 @@ TEST_F(Sequencing, ARefusedDropTouchesNoFreedCardAndRenumbersNothing)
     explorer_.DragDrop(back.get(), 100, 100);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(explorer_.KanbanCount(), 0);
+}
+
+TEST_F(Sequencing, ACardsStatusMarkStandsOnThePanesGrey)
+{
+    control_.SetColor(clSilver);
+    Fill(0, {{L"A", 1}});
+    const TKVKanbanNode* card = control_.FlowLines(0)->Kanbans.front();
+    TBitmap picture(600, 400);
+    control_.PaintTo(picture.Canvas());
+    // The mark's 21 x 20 square above the card: its corner is ground, its fill point the status.
+    const int left = card->CenterX() - 10;
+    const int top = card->Y0 - 20;
+    EXPECT_EQ(picture.Canvas().Pixel(left, top), clSilver);
+    const TPoint fill = KanbanOneTimeFillPoints[0];
+    EXPECT_EQ(picture.Canvas().Pixel(left + fill.X, top + fill.Y),
+              KanbanStatusColor(card->Status, card->Kind));
 }
 
 TEST(KVMeter, GreenUpToFullRedAboveAndTheValueKept)

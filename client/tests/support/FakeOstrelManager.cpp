@@ -22,7 +22,8 @@ void FakeOstrelManager::Answer(const std::wstring& prmMethod, std::map<std::wstr
     answers_[prmMethod] = std::move(prmOuts);
 }
 
-void FakeOstrelManager::Fail(const std::wstring& prmMethod, HRESULT prmCode, std::optional<ErrorDetails> prmInfo)
+void FakeOstrelManager::Fail(const std::wstring& prmMethod, HRESULT prmCode,
+                             std::optional<ErrorDetails> prmInfo)
 {
     failures_[prmMethod] = Failure{prmCode, std::move(prmInfo)};
 }
@@ -74,7 +75,8 @@ HRESULT FakeOstrelManager::GetTypeInfo(uint32_t, LCID, ITypeInfo** info)
     return NoTypeInfo(info);
 }
 
-HRESULT FakeOstrelManager::GetIDsOfNames(const IID& riid, const OLECHAR** names, uint32_t count, LCID, DISPID* ids)
+HRESULT FakeOstrelManager::GetIDsOfNames(const IID& riid, const OLECHAR** names, uint32_t count, LCID,
+                                         DISPID* ids)
 {
     return IdsOfNamesThroughTable(IOstrelManager::Table(), riid, names, count, ids);
 }
@@ -121,7 +123,16 @@ HRESULT FakeOstrelManager::Invoke(DISPID id, const IID& riid, LCID, uint16_t fla
         const auto given = answer.find(param.name);
         if (given == answer.end() && param.direction == ParamDirection::InOut)
         {
-            continue; // an in-out value the test did not script comes back as it went
+            // An in-out value the test did not script comes back as it went; a time stamp comes
+            // back a second later, as the server stamps a change it accepted.
+            const VARIANTARG& sent =
+                ordered[i].vt == (VT_BYREF | VT_VARIANT) ? *ordered[i].pvarVal : ordered[i];
+            if (sent.vt == VT_DATE)
+            {
+                ::Variant later = ::Variant::Date(sent.date + 1.0 / 86400);
+                StoreThroughReference(ordered[i], later, true);
+            }
+            continue;
         }
         ::Variant value = given != answer.end() ? given->second : ZeroOf(param.type);
         StoreThroughReference(ordered[i], value, param.direction == ParamDirection::InOut);

@@ -2,7 +2,8 @@
 // A stand-in for the board server in client tests: an automation object that answers every method
 // of the server's table, records each call (method name and its in and in-out values in declaration
 // order) and gives back what the test scripted: out values by parameter name, or a failure code
-// with or without error information. Unscripted out values are zero of their type (empty texts).
+// with or without error information. Unscripted out values are zero of their type (empty texts);
+// an unscripted in-out time stamp comes back a second later, other in-out values as they went.
 
 #include "framework/Ostrel_TLB.h"
 
@@ -34,7 +35,8 @@ public:
     // Out values of a method by parameter name ("prmCompanyNumber"); replaces what was scripted.
     void Answer(const std::wstring& prmMethod, std::map<std::wstring, ::Variant> prmOuts);
     // The method fails with this code, leaving this error information when given.
-    void Fail(const std::wstring& prmMethod, HRESULT prmCode, std::optional<ErrorDetails> prmInfo = std::nullopt);
+    void Fail(const std::wstring& prmMethod, HRESULT prmCode,
+              std::optional<ErrorDetails> prmInfo = std::nullopt);
     // Undoes Fail for the method.
     void Succeed(const std::wstring& prmMethod);
 

@@ -1,5 +1,7 @@
 #include "support/GuiTestSupport.h"
 
+#include "vcl/controls/TSpeedButton.h"
+
 #include "vcl/controls/QtControls.h"
 #include "vcl/forms/TApplication.h"
 
@@ -105,9 +107,19 @@ void SendKey(TControl& prmControl, WORD prmKey, TShiftState prmShift)
     QWidget* target = KeyTarget(prmControl);
     const int key = QtKeyFromVirtualKey(prmKey);
     const Qt::KeyboardModifiers modifiers = Modifiers(prmShift);
-    const QString text = (prmKey >= 'A' && prmKey <= 'Z' && modifiers == Qt::NoModifier)
-                             ? QString(QChar(prmKey)).toLower()
-                             : QString();
+    QString text;
+    if (modifiers == Qt::NoModifier && prmKey >= 'A' && prmKey <= 'Z')
+    {
+        text = QString(QChar(prmKey)).toLower();
+    }
+    else if (modifiers == Qt::NoModifier && prmKey >= '0' && prmKey <= '9')
+    {
+        text = QString(QChar(prmKey));
+    }
+    else if (prmKey == VK_RETURN)
+    {
+        text = QStringLiteral("\r");
+    }
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
@@ -163,6 +175,20 @@ std::string GrabToPng(TControl& prmControl, const std::string& prmPath)
         throw std::runtime_error("cannot write " + prmPath);
     }
     return prmPath;
+}
+
+std::vector<String> FacelessSpeedButtons(const TComponent& prmWindow)
+{
+    std::vector<String> faceless;
+    for (int i = 0; i < prmWindow.ComponentCount(); ++i)
+    {
+        auto* button = dynamic_cast<TSpeedButton*>(prmWindow.Components(i));
+        if (button != nullptr && button->Visible() && button->Caption().empty() && button->Glyph().Empty())
+        {
+            faceless.push_back(button->Name().empty() ? button->Hint() : button->Name());
+        }
+    }
+    return faceless;
 }
 
 TemporaryPlandeckHome::TemporaryPlandeckHome()

@@ -53,7 +53,7 @@ bool WaitUntil(const std::function<bool()>& prmCondition,
                std::chrono::milliseconds prmTimeout = std::chrono::milliseconds(60000));
 
 // A key press and release as the user types it, at the focused widget of the control's window
-// (the window itself when nothing there has the focus).
+// (the window itself when nothing there has the focus). Letters, digits and Enter carry their text.
 void SendKey(TControl& prmControl, WORD prmKey, TShiftState prmShift = {});
 // A left click (press and release) at a point of the control's client area, with the keys held.
 void ClickAt(TControl& prmControl, int prmX, int prmY, TShiftState prmShift = {});
@@ -63,6 +63,10 @@ void PressAt(TControl& prmControl, int prmX, int prmY);
 // grab does: a move to, or the release at, a point of prmOver's client area.
 void MoveHeldTo(TControl& prmGrabber, TControl& prmOver, int prmX, int prmY);
 void ReleaseHeldAt(TControl& prmGrabber, TControl& prmOver, int prmX, int prmY);
+
+// The names of the window's visible speed buttons that would draw nothing: neither caption nor
+// glyph.
+std::vector<String> FacelessSpeedButtons(const TComponent& prmWindow);
 
 // The control's window as it is drawn now, saved under the build's artifacts folder; the path.
 std::string GrabToArtifactPng(TControl& prmControl, const std::string& prmFileName);

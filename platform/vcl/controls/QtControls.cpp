@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -56,6 +57,9 @@ public:
             return Key(*control, static_cast<QKeyEvent*>(prmEvent));
         case QEvent::ContextMenu:
             return ContextMenu(*control, static_cast<QContextMenuEvent*>(prmEvent));
+        case QEvent::FocusOut:
+            Exit(*control, static_cast<QFocusEvent*>(prmEvent)->reason());
+            return false;
         case QEvent::Resize:
         case QEvent::Move:
             if (control->Impl().Widget->isWindow())
@@ -158,6 +162,26 @@ private:
                 }
             });
         return consumed;
+    }
+
+    // A drop-down of the control, or another window of the desktop, takes the focus for a while:
+    // the control is not left.
+    static void Exit(TControl& prmControl, Qt::FocusReason prmReason)
+    {
+        auto* control = dynamic_cast<TWinControl*>(&prmControl);
+        if (control == nullptr || prmReason == Qt::PopupFocusReason ||
+            prmReason == Qt::ActiveWindowFocusReason)
+        {
+            return;
+        }
+        for (const TControl* c = control; c != nullptr; c = c->Parent())
+        {
+            if (c->IsDestroying())
+            {
+                return;
+            }
+        }
+        VclDispatch([control] { control->DoExit(); });
     }
 
     static bool ContextMenu(TControl& prmControl, QContextMenuEvent* prmEvent)
@@ -359,10 +383,12 @@ Qt::CursorShape QtCursorShape(TCursor prmCursor)
 
 void DispatchNotify(TControl* prmControl, TNotifyEvent& prmEvent)
 {
-    VclDispatch([prmControl, &prmEvent] {
-        if (prmEvent)
+    VclDispatch(
+        [prmControl, &prmEvent]
         {
-            prmEvent(prmControl);
-        }
-    });
+            if (prmEvent)
+            {
+                prmEvent(prmControl);
+            }
+        });
 }

@@ -20,18 +20,22 @@ TComboBox::TComboBox(TComponent* prmOwner)
     QComboBox* combo = ComboWidget(*this);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    QObject::connect(combo, &QComboBox::currentTextChanged, combo, [this] {
-        if (filling_)
-        {
-            return;
-        }
-        VclDispatch([this] {
-            if (OnChange)
-            {
-                OnChange(this);
-            }
-        });
-    });
+    QObject::connect(combo, &QComboBox::currentTextChanged, combo,
+                     [this]
+                     {
+                         if (filling_)
+                         {
+                             return;
+                         }
+                         VclDispatch(
+                             [this]
+                             {
+                                 if (OnChange)
+                                 {
+                                     OnChange(this);
+                                 }
+                             });
+                     });
     SetBounds(0, 0, 145, 21);
 }
 
@@ -68,11 +72,13 @@ int TComboBox::ItemIndex() const
 void TComboBox::SetItemIndex(int prmIndex)
 {
     QComboBox* combo = ComboWidget(*this);
+    filling_ = true;
     combo->setCurrentIndex(prmIndex >= 0 && prmIndex < combo->count() ? prmIndex : -1);
     if (prmIndex < 0)
     {
         combo->setEditText(QString());
     }
+    filling_ = false;
 }
 
 String TComboBox::Text() const

@@ -1,6 +1,7 @@
 #pragma once
 // A drop-down list with an entry field. Items is a string list of its own (texts with objects):
-// change it, then call ItemsChanged to show the change. Sorted keeps the list in order.
+// change it, then call ItemsChanged to show the change. Sorted keeps the list in order. OnChange
+// tells of the user's choices and typing; choosing an item from code (SetItemIndex) does not.
 #include "vcl/controls/TWinControl.h"
 #include "vcl/rtl/TStringList.h"
 

@@ -33,30 +33,13 @@ QString QtDateFormat(const String& prmFormat)
     return format;
 }
 
-class PickerWidget : public QDateEdit
-{
-public:
-    explicit PickerWidget(TDateTimePicker* prmPicker) : picker_(prmPicker) {}
-
-protected:
-    void focusOutEvent(QFocusEvent* prmEvent) override
-    {
-        QDateEdit::focusOutEvent(prmEvent);
-        VclDispatch([this] { picker_->DoExit(); });
-    }
-
-private:
-    TDateTimePicker* picker_;
-};
-
 QDateEdit* Edit(const TDateTimePicker& prmPicker)
 {
     return static_cast<QDateEdit*>(prmPicker.Impl().Widget.data());
 }
 } // namespace
 
-TDateTimePicker::TDateTimePicker(TComponent* prmOwner)
-    : TWinControl(prmOwner, MakeControlImpl(new PickerWidget(this)))
+TDateTimePicker::TDateTimePicker(TComponent* prmOwner) : TWinControl(prmOwner, MakeControlImpl(new QDateEdit))
 {
     Impl().ClicksFromWidget = true;
     QDateEdit* edit = Edit(*this);
@@ -105,13 +88,5 @@ void TDateTimePicker::CloseUp(TDateTime prmDate)
     if (OnCloseUp)
     {
         OnCloseUp(this);
-    }
-}
-
-void TDateTimePicker::DoExit()
-{
-    if (OnExit)
-    {
-        OnExit(this);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A date picker: a date field with a drop-down calendar, shown in the short date format of the
-// display settings. OnChange fires for every change of the date, OnCloseUp when a date is taken
-// from the calendar, OnExit when the picker loses the focus.
+// display settings. A date is typed or taken from the calendar. OnChange fires for every change of
+// the date, OnCloseUp when a date is taken from the calendar.
 #include "vcl/controls/TWinControl.h"
 #include "vcl/rtl/DateTime.h"
 
@@ -17,11 +17,9 @@ class TDateTimePicker : public TWinControl
 
     TNotifyEvent OnChange;
     TNotifyEvent OnCloseUp;
-    TNotifyEvent OnExit;
 
     // A date taken from the calendar, as by the user.
     void CloseUp(TDateTime prmDate);
-    void DoExit();
 
 private:
     void DateFromWidget();

@@ -22,7 +22,8 @@ protected:
         }
         QPainter painter(this);
         const TRect r = image_->DestRect();
-        painter.drawImage(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), BitmapImage(image_->Picture()));
+        painter.drawImage(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top),
+                          WithoutTransparentColor(image_->Picture()));
     }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 // A picture on a form, without a window handle. Stretch scales it to the control (Proportional
-// keeps its aspect), Center centres it. Change Picture, then call PictureChanged.
+// keeps its aspect), Center centres it; a transparent picture leaves its transparent colour out.
+// Change Picture, then call PictureChanged.
 #include "vcl/controls/TGraphicControl.h"
 #include "vcl/graphics/TBitmap.h"
 

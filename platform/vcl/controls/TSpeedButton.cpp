@@ -61,6 +61,18 @@ void TSpeedButton::Click()
     TGraphicControl::Click();
 }
 
+void TSpeedButton::SetLayout(TButtonLayout prmLayout)
+{
+    layout_ = prmLayout;
+    UpdateStyle();
+}
+
+void TSpeedButton::CaptionChanged()
+{
+    ButtonWidget(*this)->setText(QString::fromStdWString(Caption()));
+    UpdateStyle();
+}
+
 void TSpeedButton::ShowGlyph()
 {
     QSize size;
@@ -69,5 +81,24 @@ void TSpeedButton::ShowGlyph()
     if (size.isValid())
     {
         button->setIconSize(size);
+    }
+    UpdateStyle();
+}
+
+void TSpeedButton::UpdateStyle()
+{
+    QToolButton* button = ButtonWidget(*this);
+    const bool text = !Caption().empty();
+    const bool glyph = !glyph_->Empty();
+    if (text && glyph)
+    {
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        // The toolkit puts the icon first in reading order: a right-to-left button puts it right.
+        button->setLayoutDirection(layout_ == blGlyphRight ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+    else
+    {
+        button->setToolButtonStyle(text ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+        button->setLayoutDirection(Qt::LeftToRight);
     }
 }

@@ -1,11 +1,19 @@
 #pragma once
 // A flat tool button without a window handle. Its glyph is a strip of NumGlyphs equal images
-// (up, disabled, ...); the first is shown, the second when disabled. With a GroupIndex the
+// (up, disabled, ...); the first is shown, the second when disabled. The caption is drawn beside
+// the glyph, on the side Layout gives, or alone when there is no glyph. With a GroupIndex the
 // button stays down when clicked; AllowAllUp lets a click raise it again.
 #include "vcl/controls/TGraphicControl.h"
 #include "vcl/graphics/TBitmap.h"
 
 #include <memory>
+
+// Where the glyph stands beside the caption.
+enum TButtonLayout
+{
+    blGlyphLeft,
+    blGlyphRight
+};
 
 class TSpeedButton : public TGraphicControl
 {
@@ -21,6 +29,8 @@ class TSpeedButton : public TGraphicControl
     void GlyphChanged();
     int NumGlyphs() const { return numGlyphs_; }
     void SetNumGlyphs(int prmCount);
+    TButtonLayout Layout() const { return layout_; }
+    void SetLayout(TButtonLayout prmLayout);
     int GroupIndex = 0;
     bool AllowAllUp = false;
     bool Down() const { return down_; }
@@ -28,11 +38,17 @@ class TSpeedButton : public TGraphicControl
 
     void Click() override;
 
+protected:
+    void CaptionChanged() override;
+
 private:
     void ShowGlyph();
+    // Caption, glyph or both, as the button holds them.
+    void UpdateStyle();
 
     std::unique_ptr<TBitmap> glyph_;
     bool flat_ = false;
     int numGlyphs_ = 1;
+    TButtonLayout layout_ = blGlyphLeft;
     bool down_ = false;
 };

@@ -59,14 +59,16 @@ void TWinControl::Register()
 
 TWinControl::~TWinControl()
 {
+    // Hiding the children below moves the focus: no handler of a window on its way out runs.
+    Destroying();
     Handles().Controls.erase(handle_);
     // The children leave before this widget goes, so the toolkit never frees their widgets.
     while (!controls_.empty())
     {
         TControl* child = controls_.back();
         controls_.pop_back();
-        child->parent_ = nullptr;
         child->Impl().Widget->hide();
+        child->parent_ = nullptr;
         child->Impl().Widget->setParent(nullptr);
     }
 }
@@ -125,11 +127,34 @@ void TWinControl::EnableAlign()
 
 void TWinControl::AlignControls(TControl* prmChanged)
 {
-    if (alignDisabled_ > 0 || aligning_)
+    if (alignDisabled_ > 0)
     {
         return;
     }
+    if (aligning_)
+    {
+        // A child shown, hidden or resized by the alignment itself (a control showing its scroll
+        // bar when it grows): one more pass once this one is done.
+        realignPending_ = true;
+        return;
+    }
     aligning_ = true;
+    // Bounded: children that keep changing each other on every pass must not hang the window.
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        realignPending_ = false;
+        AlignOnce(pass == 0 ? prmChanged : nullptr);
+        if (!realignPending_)
+        {
+            break;
+        }
+    }
+    realignPending_ = false;
+    aligning_ = false;
+}
+
+void TWinControl::AlignOnce(TControl* prmChanged)
+{
     TRect area = AlignRect();
     for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient})
     {
@@ -179,7 +204,6 @@ void TWinControl::AlignControls(TControl* prmChanged)
             }
         }
     }
-    aligning_ = false;
 }
 
 void TWinControl::FontChanged()
@@ -204,6 +228,14 @@ void TWinControl::Resized()
 bool TWinControl::Focused() const
 {
     return Impl().Widget->hasFocus();
+}
+
+void TWinControl::DoExit()
+{
+    if (OnExit)
+    {
+        OnExit(this);
+    }
 }
 
 void TWinControl::SetFocus()

@@ -30,6 +30,10 @@ class TWinControl : public TControl
     bool Focused() const;
     void SetFocus();
 
+    // The focus went to another control of the application (not to a drop-down of this one).
+    TNotifyEvent OnExit;
+    void DoExit();
+
 protected:
     TWinControl(TComponent* prmOwner, std::unique_ptr<TControlImpl> prmImpl);
 
@@ -43,11 +47,13 @@ private:
     void InsertControl(TControl* prmControl);
     void RemoveControl(TControl* prmControl);
     void Register();
+    void AlignOnce(TControl* prmChanged);
 
     std::vector<TControl*> controls_;
     int handle_ = 0;
     int alignDisabled_ = 0;
     bool aligning_ = false;
+    bool realignPending_ = false;
 };
 
 // The windowed control of a handle; nullptr for a handle not (or no longer) in use.

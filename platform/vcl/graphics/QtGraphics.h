@@ -35,3 +35,6 @@ QColor ToQColor(TColor prmColor);
 TColor FromQRgb(QRgb prmRgb);
 // The platform's font names are mapped to fonts this machine has.
 QFont ToQFont(const TFont& prmFont);
+// The bitmap's image, without its transparent colour when it is transparent: for drawing over
+// another.
+QImage WithoutTransparentColor(const TBitmap& prmBitmap);

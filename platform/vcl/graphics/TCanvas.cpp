@@ -51,7 +51,20 @@ QRect ToQRect(const TRect& prmRect)
     return QRect(prmRect.Left, prmRect.Top, prmRect.Width(), prmRect.Height());
 }
 
-// An image without its transparent colour, for drawing over another.
+class Painter
+{
+public:
+    explicit Painter(QImage& prmImage) : painter_(&prmImage)
+    {
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+    }
+    QPainter* operator->() { return &painter_; }
+
+private:
+    QPainter painter_;
+};
+} // namespace
+
 QImage WithoutTransparentColor(const TBitmap& prmBitmap)
 {
     const QImage& source = BitmapImage(prmBitmap);
@@ -74,20 +87,6 @@ QImage WithoutTransparentColor(const TBitmap& prmBitmap)
     }
     return image;
 }
-
-class Painter
-{
-public:
-    explicit Painter(QImage& prmImage) : painter_(&prmImage)
-    {
-        painter_.setRenderHint(QPainter::Antialiasing, false);
-    }
-    QPainter* operator->() { return &painter_; }
-
-private:
-    QPainter painter_;
-};
-} // namespace
 
 TCanvasImpl& CanvasImpl(const TCanvas& prmCanvas)
 {
@@ -400,8 +399,8 @@ void TCanvas::FloodFill(int prmX, int prmY, TColor prmColor, TFillStyle prmFillS
     }
 }
 
-void TCanvas::Arrow(bool prmFilled, const TPoint& prmFrom, const TPoint& prmTo, int prmHeadWidth, int prmHeadLength,
-                    int)
+void TCanvas::Arrow(bool prmFilled, const TPoint& prmFrom, const TPoint& prmTo, int prmHeadWidth,
+                    int prmHeadLength, int)
 {
     const double dx = prmTo.X - prmFrom.X;
     const double dy = prmTo.Y - prmFrom.Y;

@@ -6,6 +6,7 @@
 using TDateTime = double;
 
 constexpr double MSecsPerDay = 86400000.0;
+constexpr double SecsPerDay = 86400.0;
 
 // Raise EConvertError for values outside the calendar or the clock.
 TDateTime EncodeDate(int prmYear, int prmMonth, int prmDay);

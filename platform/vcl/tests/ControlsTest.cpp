@@ -43,6 +43,22 @@ TEST(Align, EdgesFirstThenTheClientArea)
     EXPECT_EQ(client->BoundsRect(), Rect(40, 0, 350, 270));
 }
 
+TEST(Align, AChildShownWhileTheParentAlignsIsAlignedToo)
+{
+    // As a board control shows its scroll bar when a resize gives it more cards than room.
+    TPanel host(nullptr);
+    host.SetBevelOuter(bvNone);
+    host.SetBounds(0, 0, 300, 200);
+    TPanel* bar = Child(host, alRight, Rect(0, 0, 16, 10));
+    bar->Hide();
+    TPanel* client = Child(host, alClient, Rect(0, 0, 10, 10));
+    client->OnResize = [&](TObject*) { bar->SetVisible(client->Width() < 400); };
+    host.SetBounds(0, 0, 350, 200);
+    EXPECT_TRUE(bar->Visible());
+    EXPECT_EQ(bar->BoundsRect(), Rect(334, 0, 350, 200));
+    EXPECT_EQ(client->BoundsRect(), Rect(0, 0, 334, 200));
+}
+
 TEST(Align, PositionDecidesTheOrderWithinOneAlignment)
 {
     TPanel host(nullptr);

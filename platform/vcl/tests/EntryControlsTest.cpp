@@ -2,8 +2,10 @@
 // they report.
 #include "support/GuiTestSupport.h"
 
+#include "vcl/controls/QtControls.h"
 #include "vcl/controls/TBitBtn.h"
 #include "vcl/controls/TComboBox.h"
+#include "vcl/controls/TDateTimePicker.h"
 #include "vcl/controls/TEdit.h"
 #include "vcl/controls/TImage.h"
 #include "vcl/controls/TLabel.h"
@@ -16,9 +18,16 @@
 #include "vcl/controls/TTabSheet.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TForm.h"
+#include "vcl/graphics/TBitmap.h"
+#include "vcl/graphics/TCanvas.h"
 
+#include <QColor>
+#include <QComboBox>
+#include <QImage>
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +51,70 @@ TEST(SpeedButton, GroupedButtonsStayDownUnlessAllUpIsAllowed)
     button->Click();
     EXPECT_FALSE(button->Down());
     EXPECT_EQ(clicks, 4);
+}
+
+// The columns of a grabbed button where a pixel is near the colour (dark: the caption's text).
+std::vector<int> ColumnsWith(TControl& prmButton, const std::function<bool(QColor)>& prmTest)
+{
+    const QImage picture = prmButton.Impl().Widget->grab().toImage();
+    std::vector<int> columns;
+    for (int x = 0; x < picture.width(); ++x)
+    {
+        for (int y = 0; y < picture.height(); ++y)
+        {
+            if (prmTest(picture.pixelColor(x, y)))
+            {
+                columns.push_back(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+bool IsDark(QColor prmColor)
+{
+    return prmColor.lightness() < 80;
+}
+
+bool IsRed(QColor prmColor)
+{
+    return prmColor.red() > 200 && prmColor.green() < 60 && prmColor.blue() < 60;
+}
+
+TEST(SpeedButton, DrawsItsCaptionAloneOrBesideTheGlyphOnTheLayoutsSide)
+{
+    std::unique_ptr<TForm> form(Forms::Create<TForm>(nullptr));
+    auto* button = new TSpeedButton(form.get());
+    button->SetParent(form.get());
+    button->SetBounds(0, 0, 90, 23);
+    form->Show();
+    EXPECT_TRUE(ColumnsWith(*button, IsDark).empty()) << "nothing to draw yet";
+    button->SetCaption(L"Select All");
+    EXPECT_FALSE(ColumnsWith(*button, IsDark).empty()) << "a caption without glyph is drawn";
+
+    button->Glyph().SetSize(12, 12);
+    button->Glyph().Canvas().Brush.Color = clRed;
+    button->Glyph().Canvas().FillRect(Rect(0, 0, 12, 12));
+    button->GlyphChanged();
+    for (const TButtonLayout layout : {blGlyphLeft, blGlyphRight})
+    {
+        button->SetLayout(layout);
+        const std::vector<int> text = ColumnsWith(*button, IsDark);
+        const std::vector<int> glyph = ColumnsWith(*button, IsRed);
+        ASSERT_FALSE(text.empty()) << layout;
+        ASSERT_FALSE(glyph.empty()) << layout;
+        if (layout == blGlyphLeft)
+        {
+            EXPECT_LT(glyph.back(), text.front());
+        }
+        else
+        {
+            EXPECT_GT(glyph.front(), text.back());
+        }
+    }
+    button->SetCaption(L"");
+    EXPECT_FALSE(ColumnsWith(*button, IsRed).empty()) << "the glyph alone";
 }
 
 TEST(BitBtn, AClickGivesTheFormItsModalResult)
@@ -97,8 +170,13 @@ TEST(EntryControls, EditComboAndMemoKeepTheirTexts)
     combo->Items().Add(L"a");
     combo->SetSorted(true);
     EXPECT_EQ(combo->Items()[0], L"a");
+    int choices = 0;
+    combo->OnChange = [&](TObject*) { ++choices; };
     combo->SetItemIndex(1);
     EXPECT_EQ(combo->Text(), L"b");
+    EXPECT_EQ(choices, 0) << "a choice made in code is no user's change";
+    static_cast<QComboBox*>(combo->Impl().Widget.data())->setCurrentIndex(0);
+    EXPECT_EQ(choices, 1) << "the user's choice";
     combo->SetText(L"typed");
     EXPECT_EQ(combo->ItemIndex(), -1);
 
@@ -109,6 +187,33 @@ TEST(EntryControls, EditComboAndMemoKeepTheirTexts)
     memo->LinesChanged();
     EXPECT_EQ(memo->Text(), L"one\r\ntwo");
     EXPECT_EQ(memo->DisplayLineCount(), 2);
+}
+
+TEST(EntryControls, LeavingAnEditOrAPickerForAnotherControlIsItsExit)
+{
+    std::vector<String> exits;
+    std::unique_ptr<TForm> form(Forms::Create<TForm>(nullptr));
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    auto* picker = new TDateTimePicker(form.get());
+    picker->SetParent(form.get());
+    picker->SetTop(30);
+    auto* other = new TEdit(form.get());
+    other->SetParent(form.get());
+    other->SetTop(60);
+    edit->OnExit = [&](TObject*) { exits.push_back(L"edit"); };
+    picker->OnExit = [&](TObject*) { exits.push_back(L"picker"); };
+    form->Show();
+    ASSERT_TRUE(WaitUntil([&] { return form->Impl().Widget->isActiveWindow(); }));
+    edit->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }));
+    picker->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return exits.size() == 1; }));
+    other->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return exits.size() == 2; }));
+    EXPECT_EQ(exits, (std::vector<String>{L"edit", L"picker"}));
+    form.reset();
+    EXPECT_EQ(exits.size(), 2u) << "a window on its way out runs no handler";
 }
 
 TEST(Image, StretchProportionalAndCentre)
@@ -123,8 +228,10 @@ TEST(Image, StretchProportionalAndCentre)
         bool stretch, proportional, center;
         TRect expected;
     } cases[] = {
-        {false, false, false, Rect(0, 0, 50, 50)},  {false, false, true, Rect(75, 25, 125, 75)},
-        {true, false, false, Rect(0, 0, 200, 100)}, {true, true, false, Rect(50, 0, 150, 100)},
+        {false, false, false, Rect(0, 0, 50, 50)},
+        {false, false, true, Rect(75, 25, 125, 75)},
+        {true, false, false, Rect(0, 0, 200, 100)},
+        {true, true, false, Rect(50, 0, 150, 100)},
     };
     for (const auto& c : cases)
     {
@@ -215,6 +322,36 @@ TEST(ScrollBox, ScrollsOverTheChildrenAddedAtRunTime)
     EXPECT_FALSE(box->VertScrollBar().IsScrollBarVisible());
     EXPECT_FALSE(box->HorzScrollBar().IsScrollBarVisible());
     EXPECT_EQ(box->VertScrollBar().Position(), 0);
+}
+
+TEST(Image, ATransparentPictureLeavesItsTransparentColourOut)
+{
+    std::unique_ptr<TForm> form(Forms::Create<TForm>(nullptr));
+    form->SetBounds(0, 0, 100, 100);
+    auto* host = new TPanel(form.get());
+    host->SetParent(form.get());
+    host->SetBevelOuter(bvNone);
+    host->SetBounds(0, 0, 100, 100);
+    host->SetColor(clRed);
+    auto* image = new TImage(form.get());
+    image->SetParent(host);
+    image->SetBounds(10, 10, 20, 20);
+    TBitmap& picture = image->Picture();
+    picture.SetSize(20, 20);
+    picture.Canvas().Brush.Color = clWhite;
+    picture.Canvas().FillRect(Rect(0, 0, 20, 20));
+    picture.Canvas().Brush.Color = clBlue;
+    picture.Canvas().FillRect(Rect(5, 5, 15, 15));
+    form->Show();
+    for (const bool transparent : {false, true})
+    {
+        picture.SetTransparentColor(clWhite);
+        picture.Transparent = transparent;
+        image->PictureChanged();
+        const QImage drawn = host->Impl().Widget->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(11, 11), transparent ? QColor(255, 0, 0) : QColor(255, 255, 255));
+        EXPECT_EQ(drawn.pixelColor(20, 20), QColor(0, 0, 255));
+    }
 }
 
 } // namespace
