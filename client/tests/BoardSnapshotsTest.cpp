@@ -111,7 +111,11 @@ TEST(BoardSnapshots, EveryWindowOnTheDemoPlant)
     for (TKVAutoObject* object : *GComObjects)
     {
         TKVBaseForm* window = object->GetForm();
-        if (window != nullptr && window != &main)
+        // The leveling and detail boards are pictured with the demo cell's data by the test below;
+        // their empty forms here would race it for the same file.
+        const bool picturedWithData = dynamic_cast<TKVProductionLevelingBoardForm*>(window) != nullptr ||
+                                      dynamic_cast<TKVKanbanDetailBoardForm*>(window) != nullptr;
+        if (window != nullptr && window != &main && !picturedWithData)
         {
             Snapshot(*window);
         }
