@@ -3,6 +3,7 @@
 // evaluates, shows each question (warnings, the message, answer buttons, links to other boards),
 // sends the chosen answer back and ends its own hidden modal loop when the result is there.
 #include "framework/KVBase_FRM.h"
+#include "framework/KVMercResponder.h"
 #include "msxml/DOMNode.h"
 #include "vcl/controls/TBitBtn.h"
 #include "vcl/controls/TImage.h"
@@ -77,7 +78,7 @@ public:
     virtual int LineCount(const TMemo& Memo) const = 0;
 };
 
-class TKVSchedulerAssistantForm : public TKVBaseForm
+class TKVSchedulerAssistantForm : public TKVBaseForm, public IKVMercResponder
 {
     VCL_CLASS(TKVSchedulerAssistantForm, TKVBaseForm)
 
@@ -104,7 +105,7 @@ class TKVSchedulerAssistantForm : public TKVBaseForm
 
     // OK when the change was applied, else Cancel; Result holds the server's text then.
     TModalResult Execute(int AHandle, TPoint APoint);
-    void SetMercResponse(int Value);
+    void SetMercResponse(int Value) override;
     void SetMetrics(std::unique_ptr<TKVAssistantMetrics> Metrics);
 
     // The answer controls of the current question, in order.

@@ -1,6 +1,6 @@
 #include "MercCustControl.h"
 
-#include "boards/KVSchedAssis_FRM.h"
+#include "framework/KVMercResponder.h"
 #include "vcl/typinfo/TypInfo.h"
 
 void RegisterSchedAssistTable()
@@ -9,7 +9,12 @@ void RegisterSchedAssistTable()
         .Int(
             L"Response", [](TMercSchedAssist&) { return -1; },
             [](TMercSchedAssist& p, std::int64_t v)
-            { static_cast<TKVSchedulerAssistantForm*>(p.Target)->SetMercResponse(static_cast<int>(v)); })
+            {
+                if (auto* responder = dynamic_cast<IKVMercResponder*>(p.Target))
+                {
+                    responder->SetMercResponse(static_cast<int>(v));
+                }
+            })
         .WithoutReadBack()
         .Register();
 }

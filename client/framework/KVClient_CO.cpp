@@ -1,6 +1,6 @@
 #include "framework/KVClient_CO.h"
 
-#include "framework/KVClassFactories_UNT.h"
+#include "framework/KVClassTable_UNT.h"
 #include "framework/KVClient_FRM.h"
 
 #include "com/Bstr.h"
@@ -17,24 +17,26 @@ void TKVPlandeck::StoreApplication(ComPtr<IKVPlandeck> /*prmApplication*/)
 
 HRESULT TKVPlandeck::CreateBoard(const CLSID& prmClass, const IID& prmInterface, VARIANT* prmBoard)
 {
-    return kvbase_detail::SafeCall([&] {
-        ComPtr<IDispatch> board;
-        HRESULT hr = CreateClientObject(prmClass, prmInterface, board.PutVoid());
-        if (SUCCEEDED(hr))
+    return kvbase_detail::SafeCall(
+        [&]
         {
-            ComPtr<IKVBase> base;
-            hr = board->QueryInterface(IKVBase::Iid, base.PutVoid());
+            ComPtr<IDispatch> board;
+            HRESULT hr = CreateClientObject(prmClass, prmInterface, board.PutVoid());
             if (SUCCEEDED(hr))
             {
-                hr = base->put_Application(InterfaceVariant(this));
+                ComPtr<IKVBase> base;
+                hr = board->QueryInterface(IKVBase::Iid, base.PutVoid());
+                if (SUCCEEDED(hr))
+                {
+                    hr = base->put_Application(InterfaceVariant(this));
+                }
             }
-        }
-        if (FAILED(hr))
-        {
-            throw EOleSysError(HResultMessage(hr), hr);
-        }
-        *prmBoard = InterfaceVariant(board.get()).Detach();
-    });
+            if (FAILED(hr))
+            {
+                throw EOleSysError(HResultMessage(hr), hr);
+            }
+            *prmBoard = InterfaceVariant(board.get()).Detach();
+        });
 }
 
 HRESULT TKVPlandeck::CreateKanbanDetailBoard(VARIANT* Board)
@@ -65,13 +67,17 @@ HRESULT TKVPlandeck::CreateCellLeaderBoard(VARIANT* Board)
 HRESULT TKVPlandeck::RegisterForm(VARIANT AFormInterface)
 {
     return kvbase_detail::SafeCall(
-        [&] { static_cast<TKVClientForm&>(Form()).AddOpenBoard(InterfaceFromVariant<IKVBase>(AFormInterface)); });
+        [&]
+        { static_cast<TKVClientForm&>(Form()).AddOpenBoard(InterfaceFromVariant<IKVBase>(AFormInterface)); });
 }
 
 HRESULT TKVPlandeck::UnregisterForm(VARIANT AFormInterface)
 {
     return kvbase_detail::SafeCall(
-        [&] { static_cast<TKVClientForm&>(Form()).RemoveOpenBoard(InterfaceFromVariant<IKVBase>(AFormInterface)); });
+        [&] {
+            static_cast<TKVClientForm&>(Form()).RemoveOpenBoard(
+                InterfaceFromVariant<IKVBase>(AFormInterface));
+        });
 }
 
 HRESULT TKVPlandeck::get_AvailableLanguages(VARIANT* Value)
@@ -93,7 +99,8 @@ HRESULT TKVPlandeck::put_CurrentLanguage(BSTR /*Value*/)
 
 HRESULT TKVPlandeck::get_UserName(BSTR* Value)
 {
-    return kvbase_detail::SafeCall([&] { *Value = SysAllocWide(static_cast<TKVClientForm&>(Form()).UserName); });
+    return kvbase_detail::SafeCall([&]
+                                   { *Value = SysAllocWide(static_cast<TKVClientForm&>(Form()).UserName); });
 }
 
 ComPtr<IKVPlandeck> CreateApplicationObject()

@@ -1,11 +1,12 @@
 #pragma once
 // The main window on the fake server, with a small Cell Leader document in the writer's shape
 // (CR LF line ends, tab indentation) for the board's data module, dialogs and window.
+#include "framework/KVClient_FRM.h"
+#include "framework/KVResources_UNT.h"
+#include "program/KVClassFactories_UNT.h"
 #include "support/ClientTestSupport.h"
 #include "support/FakeOstrelManager.h"
 #include "support/GuiTestSupport.h"
-#include "framework/KVClient_FRM.h"
-#include "framework/KVResources_UNT.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/rtl/DateTime.h"
 
@@ -44,7 +45,8 @@ inline const String kCellLeaderDocument =
     L"Category=\"10\" Late=\"0\"/>\r\n"
     L"\t\t<Kanban RemainingQuantity=\"3\" Status=\"99\" DueDate=\"2006/03/05\" KanbanId=\"K4\" SeqNo=\"4\" "
     L"Quantity=\"3\" Item=\"ITEM-D\" ScheduledDate=\"\" FlowLine=\"0\" ProductionSequence=\"0\" "
-    L"Duration=\"1\" TimeUnit=\"10\" Type=\"30\" ReasonCode=\"R2\" ReasonDescription=\"Waiting &amp; &lt;seeing&gt; &quot;x&quot;\" "
+    L"Duration=\"1\" TimeUnit=\"10\" Type=\"30\" ReasonCode=\"R2\" ReasonDescription=\"Waiting &amp; "
+    L"&lt;seeing&gt; &quot;x&quot;\" "
     L"OnHold=\"1\" Category=\"30\" Late=\"0\"/>\r\n"
     L"\t\t<Kanban KanbanId=\"K5\" SeqNo=\"5\"/>\r\n"
     L"\t\t<Comment/>\r\n"
@@ -86,6 +88,7 @@ protected:
         fake->Answer(L"GetClientRefreshRate", {{L"prmRefreshRate", ::Variant(int32_t(3))}});
         fake->Answer(L"GetNbFlowLine", {{L"prmNbFlowLine", ::Variant(int32_t(2))}});
         TKVClientForm::ServerCreatorForTesting() = [this](const String&) { return fake->Interface(); };
+        InstallClientClasses();
         mainWindow.reset(Forms::Create<TKVClientForm>(nullptr));
     }
     ~CellLeaderFixture() override

@@ -3,6 +3,7 @@
 // it: a temporary home and current folder, scripted message boxes, and the tracing command line.
 #include "com/Bstr.h"
 #include "framework/KVClient_FRM.h"
+#include "program/KVClassFactories_UNT.h"
 #include "support/ClientTestSupport.h"
 #include "support/FakeOstrelManager.h"
 #include "support/GuiTestSupport.h"
@@ -30,6 +31,7 @@ protected:
     {
         TKVClientForm::ServerCreatorForTesting() = [this](const String&) { return fake->Interface(); };
         TKVClientForm::QuitForTesting() = [] {};
+        InstallClientClasses();
         mainWindow.reset(Forms::Create<TKVClientForm>(nullptr));
     }
     ~FakeMainWindowTest() override

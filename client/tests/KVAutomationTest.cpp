@@ -1,18 +1,19 @@
 // The client's automation objects: board objects and their windows, the IKVBase members, the
 // application object, the object list and the failures members report.
-#include "boards/KVCellLeaderBoard_FRM.h"
 #include "CellLeaderFixture.h"
+#include "boards/KVCellLeaderBoard_FRM.h"
 #include "framework/KVBase_CO.h"
-#include "framework/KVClassFactories_UNT.h"
+#include "framework/KVClassTable_UNT.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVObjectManager_UNT.h"
+#include "framework/KVResources_UNT.h"
 #include "support/ClientTestSupport.h"
 #include "support/FakeOstrelManager.h"
-#include "framework/KVResources_UNT.h"
 #include "support/GuiTestSupport.h"
 
 #include "com/Bstr.h"
 #include "com/HResult.h"
+#include "program/KVClassFactories_UNT.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/rtl/SysExceptions.h"
 
@@ -60,12 +61,14 @@ protected:
         // A status board draws its pictures and loads its document at creation: a plant without
         // kanbans.
         RegisterKVResources();
-        fake->Answer(L"GenerateKSB", {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n"
-                                                                   L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
-                                                                   L"</KSBData>\r\n")}});
+        fake->Answer(L"GenerateKSB",
+                     {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n"
+                                                   L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
+                                                   L"</KSBData>\r\n")}});
         TKVClientForm::QuitForTesting() = [] {};
         AnswerCellLeaderBoard(*fake.get());
         commandLine = std::make_unique<ScopedCommandLine>(std::vector<String>{L"-Hostname:h", L"-User:demo"});
+        InstallClientClasses();
         main.reset(Forms::Create<TKVClientForm>(nullptr));
     }
     ~Automation() override

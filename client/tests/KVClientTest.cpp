@@ -1,25 +1,26 @@
 // The main window over a fake server: command-line switches, the connection's branches, the start
 // board, the open-board table, the close sequence and context help.
-#include "boards/KVCellLeaderBoard_FRM.h"
 #include "CellLeaderFixture.h"
+#include "boards/KVCellLeaderBoard_FRM.h"
 #include "boards/KVProductionLevelingBoard_FRM.h"
+#include "framework/KVAbout_FRM.h"
 #include "framework/KVBase_CO.h"
 #include "framework/KVClient_FRM.h"
-#include "framework/KVAbout_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
+#include "framework/KVHelpLauncher_UNT.h"
 #include "framework/KVLogon_FRM.h"
 #include "framework/KVMessages_UNT.h"
-#include "framework/KVSettings_DLG.h"
-#include "framework/KVHelpLauncher_UNT.h"
 #include "framework/KVObjectManager_UNT.h"
+#include "framework/KVResources_UNT.h"
+#include "framework/KVSettings_DLG.h"
 #include "support/ClientTestSupport.h"
 #include "support/FakeOstrelManager.h"
-#include "framework/KVResources_UNT.h"
 #include "support/GuiTestSupport.h"
 
 #include "com/Bstr.h"
-#include "com/Registry.h"
 #include "com/HResult.h"
+#include "com/Registry.h"
+#include "program/KVClassFactories_UNT.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TScreen.h"
@@ -69,7 +70,8 @@ class MainWindow : public ::testing::Test
 protected:
     MainWindow()
     {
-        TKVClientForm::ServerCreatorForTesting() = [this](const String& prmHost) {
+        TKVClientForm::ServerCreatorForTesting() = [this](const String& prmHost)
+        {
             hosts.push_back(prmHost);
             if (!serverAvailable)
             {
@@ -83,14 +85,16 @@ protected:
         // A status board draws its pictures and loads its document at creation: a plant without
         // kanbans.
         RegisterKVResources();
-        fake->Answer(L"GenerateKSB", {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n"
-                                                                   L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
-                                                                   L"</KSBData>\r\n")}});
+        fake->Answer(L"GenerateKSB",
+                     {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n"
+                                                   L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">\r\n"
+                                                   L"</KSBData>\r\n")}});
         // An empty leveling board on the server's date, for the boards the start switches open.
         fake->Answer(L"GetPDDate", {{L"prmCurrentDateP", ::Variant(L"2003/03/12")}});
-        fake->Answer(L"GeneratePLB", {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n"
-                                                                  L"<PLBData TimeStamp=\"2003/03/12 08:00:00\">\r\n"
-                                                                  L"</PLBData>\r\n")}});
+        fake->Answer(L"GeneratePLB",
+                     {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n"
+                                                   L"<PLBData TimeStamp=\"2003/03/12 08:00:00\">\r\n"
+                                                   L"</PLBData>\r\n")}});
     }
 
     ~MainWindow() override
@@ -108,6 +112,7 @@ protected:
         form.reset();
         commandLine.reset();
         commandLine = std::make_unique<ScopedCommandLine>(prmParameters);
+        InstallClientClasses();
         form.reset(Forms::Create<TKVClientForm>(nullptr));
         return *form;
     }
@@ -198,8 +203,8 @@ TEST_F(MainWindow, AccessDecidesTheThreeBoardButtons)
         bool cellLeader, kanbanStatus, productionLeveling;
     };
     const Case cases[] = {
-        {L"1", true, false, false},   {L"", false, false, false},  {L"101", true, false, true},
-        {L"11x", true, true, false},  {std::nullopt, true, true, true},
+        {L"1", true, false, false},  {L"", false, false, false},       {L"101", true, false, true},
+        {L"11x", true, true, false}, {std::nullopt, true, true, true},
     };
     for (const Case& c : cases)
     {
@@ -265,8 +270,10 @@ TEST_F(MainWindow, StartOpensTheBoardOnlyWhenItsButtonIsEnabled)
             Start({L"-Hostname:h", String(L"-Start:") + c.start, String(L"-Access:") + c.access, L"-Cell:C7",
                    L"-Date:12032003", L"-Horizon:5"});
         const String label = String(c.start) + L"/" + c.access;
-        EXPECT_EQ(BoardWindows<TKVCellLeaderBoardForm>().size(), static_cast<std::size_t>(c.cellLeaders)) << label;
-        EXPECT_EQ(BoardWindows<TKVProductionLevelingBoardForm>().size(), static_cast<std::size_t>(c.levelings))
+        EXPECT_EQ(BoardWindows<TKVCellLeaderBoardForm>().size(), static_cast<std::size_t>(c.cellLeaders))
+            << label;
+        EXPECT_EQ(BoardWindows<TKVProductionLevelingBoardForm>().size(),
+                  static_cast<std::size_t>(c.levelings))
             << label;
         EXPECT_EQ(main.OpenBoardCount, c.cellLeaders + c.levelings + c.statuses) << label;
     }
@@ -319,7 +326,8 @@ TEST_F(MainWindow, InitDbConnectionArgumentsAndTheCallsThatFollow)
 {
     Start({L"-Hostname:h", L"-User:demo"});
     ASSERT_FALSE(fake->Calls().empty());
-    EXPECT_EQ(fake->CallNames(), (std::vector<std::wstring>{L"InitDbConnection", L"GetCompanyNumber", L"GetHelpInfo"}));
+    EXPECT_EQ(fake->CallNames(),
+              (std::vector<std::wstring>{L"InitDbConnection", L"GetCompanyNumber", L"GetHelpInfo"}));
     const FakeOstrelCall& init = fake->Calls()[0];
     ASSERT_EQ(init.Arguments.size(), 4u);
     EXPECT_EQ(TextOf(init.Arguments[0]), L"demo");
@@ -343,8 +351,8 @@ TEST_F(MainWindow, InitDbConnectionFailures)
     Start({L"-Hostname:h", L"-User:demo"});
     String serverText;
     GetServerErrorMessage(static_cast<int32_t>(0x800C0101u), L"cell C9", serverText);
-    EXPECT_EQ(MessageTexts(), std::vector<String>{L"Error while initializing Ostrel" + CRLF + L"Application will close" +
-                                                  CRLF + serverText});
+    EXPECT_EQ(MessageTexts(), std::vector<String>{L"Error while initializing Ostrel" + CRLF +
+                                                  L"Application will close" + CRLF + serverText});
     EXPECT_EQ(quits, 1);
 
     // Without error information: silent, and neither company number nor help data are asked.
@@ -430,7 +438,8 @@ TEST_F(MainWindow, TheTimerReleasesClosedBoardsAndTheirWindows)
     main.FreeFormTimerTimer(nullptr);
     EXPECT_FALSE(main.OpenBoards[0]);
     EXPECT_TRUE(main.OpenBoards[1]);
-    EXPECT_EQ(BoardWindows<TKVCellLeaderBoardForm>().size(), 1u) << "the closed board's object and window are gone";
+    EXPECT_EQ(BoardWindows<TKVCellLeaderBoardForm>().size(), 1u)
+        << "the closed board's object and window are gone";
     EXPECT_EQ(main.OpenBoardCount, 2);
 }
 
@@ -508,10 +517,12 @@ TEST_F(MainWindow, CloseAsksForDirtyBoardsAndCancelKeepsTheClientRunning)
         const bool closed = main.CloseQuery();
         EXPECT_EQ(closed, c.closes);
         ASSERT_EQ(dialogs.Messages().size(), 1u);
-        EXPECT_EQ(dialogs.Messages()[0].Text, L"Module Cell Leader Board is modified, do you want do save it?");
+        EXPECT_EQ(dialogs.Messages()[0].Text,
+                  L"Module Cell Leader Board is modified, do you want do save it?");
         EXPECT_EQ(dialogs.Messages()[0].Type, mtInformation);
         EXPECT_EQ(static_cast<bool>(main.OpenBoards[0]), !c.closes);
-        EXPECT_EQ(main.FreeFormTimer->Enabled(), !c.closes) << "a refused close keeps releasing closed boards";
+        EXPECT_EQ(main.FreeFormTimer->Enabled(), !c.closes)
+            << "a refused close keeps releasing closed boards";
         EXPECT_EQ(board->SaveCalls, c.saves);
     }
 }
@@ -524,17 +535,20 @@ TEST(HelpCommand, TheUrlIsOneArgumentWithEncodedValues)
         MakeHelpCommand(L"/opt/plandeck/", L"help:8080", L"KV/", L"Cell Board", L"a&b\"c", L"en gb", L"5.2");
     EXPECT_EQ(command.Program, L"/opt/plandeck/Webhelm");
     EXPECT_EQ(command.Folder, L"/opt/plandeck/");
-    EXPECT_EQ(command.Url, L"http://help:8080/servlet/com.tovani.qrn.manuvo.servlet.HtmlServlet?helpid=KV%2FCell%20Board"
-                           L"&userid=a%26b%22c&language=en%20gb&version=5.2&manuvolight=true");
+    EXPECT_EQ(command.Url,
+              L"http://help:8080/servlet/com.tovani.qrn.manuvo.servlet.HtmlServlet?helpid=KV%2FCell%20Board"
+              L"&userid=a%26b%22c&language=en%20gb&version=5.2&manuvolight=true");
 }
 
 TEST_F(MainWindow, AHelpClickIsSwallowedAndClearsTheModeEvenWhenNothingStarts)
 {
     std::vector<THelpCommand> started;
-    SetHelpLauncherForTesting([&](const THelpCommand& prmCommand) {
-        started.push_back(prmCommand);
-        return true;
-    });
+    SetHelpLauncherForTesting(
+        [&](const THelpCommand& prmCommand)
+        {
+            started.push_back(prmCommand);
+            return true;
+        });
     TKVClientForm& main = Start({L"-Hostname:h", L"-User:demo"});
     main.HelpServer = L"help";
     main.UserLanguage = L"";
@@ -648,29 +662,34 @@ TEST_F(MainWindow, SettingsOkStoresUnderTheMainWindowCancelWritesNothing)
     const String key = main.GetSettingsKey();
     ModalHooks hooks;
     std::vector<String> shown;
-    hooks.On(L"TKVSettingsDLG", [&](TForm& prmForm) {
-        auto& dialog = static_cast<TKVSettingsDLG&>(prmForm);
-        shown = {dialog.WarningTimeFenceEdit->Text(), dialog.DetailProgIDEdit->Text(),
-                 dialog.HelpServerNameEdit->Text(),   dialog.HelpUserIDEdit->Text(),
-                 dialog.HelpLanguageEdit->Text(),     dialog.HelpVersionEdit->Text()};
-        EXPECT_FALSE(dialog.SchedulerAssistantSheet->TabVisible());
-        EXPECT_FALSE(dialog.KanbanDetailSheet->TabVisible());
-        EXPECT_EQ(dialog.PageControl->ActivePage(), dialog.HelpSheet);
-        dialog.WarningTimeFenceEdit->SetText(L"2.7");
-        dialog.HelpServerNameEdit->SetText(L"help:8080");
-        dialog.SetModalResult(mrCancel);
-    });
+    hooks.On(L"TKVSettingsDLG",
+             [&](TForm& prmForm)
+             {
+                 auto& dialog = static_cast<TKVSettingsDLG&>(prmForm);
+                 shown = {dialog.WarningTimeFenceEdit->Text(), dialog.DetailProgIDEdit->Text(),
+                          dialog.HelpServerNameEdit->Text(),   dialog.HelpUserIDEdit->Text(),
+                          dialog.HelpLanguageEdit->Text(),     dialog.HelpVersionEdit->Text()};
+                 EXPECT_FALSE(dialog.SchedulerAssistantSheet->TabVisible());
+                 EXPECT_FALSE(dialog.KanbanDetailSheet->TabVisible());
+                 EXPECT_EQ(dialog.PageControl->ActivePage(), dialog.HelpSheet);
+                 dialog.WarningTimeFenceEdit->SetText(L"2.7");
+                 dialog.HelpServerNameEdit->SetText(L"help:8080");
+                 dialog.SetModalResult(mrCancel);
+             });
     main.Settings1Click(nullptr);
-    EXPECT_EQ(shown, (std::vector<String>{L"4", L"KanbanDetail.Class_KanbanDetail", L"", L"", L"english", L"kvversion"}));
+    EXPECT_EQ(shown, (std::vector<String>{L"4", L"KanbanDetail.Class_KanbanDetail", L"", L"", L"english",
+                                          L"kvversion"}));
     EXPECT_FALSE(Registry::GetValue(HKEY_CURRENT_USER, key, L"User_WarningTimeFence").has_value())
         << "Cancel writes nothing";
 
-    hooks.On(L"TKVSettingsDLG", [&](TForm& prmForm) {
-        auto& dialog = static_cast<TKVSettingsDLG&>(prmForm);
-        dialog.WarningTimeFenceEdit->SetText(L"2.7");
-        dialog.HelpServerNameEdit->SetText(L"help:8080");
-        dialog.SetModalResult(mrOk);
-    });
+    hooks.On(L"TKVSettingsDLG",
+             [&](TForm& prmForm)
+             {
+                 auto& dialog = static_cast<TKVSettingsDLG&>(prmForm);
+                 dialog.WarningTimeFenceEdit->SetText(L"2.7");
+                 dialog.HelpServerNameEdit->SetText(L"help:8080");
+                 dialog.SetModalResult(mrOk);
+             });
     main.Settings1Click(nullptr);
     EXPECT_EQ(Registry::GetValue(HKEY_CURRENT_USER, key, L"User_WarningTimeFence"), L"i_2");
     EXPECT_EQ(Registry::GetValue(HKEY_CURRENT_USER, key, L"User_HelpServerName"), L"s_help:8080");

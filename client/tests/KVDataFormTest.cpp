@@ -12,6 +12,7 @@
 #include "framework/KVDataModule_DM.h"
 #include "framework/KVData_FRM.h"
 #include "framework/KVResources_UNT.h"
+#include "program/KVClassFactories_UNT.h"
 #include "vcl/controls/TSpeedButton.h"
 #include "vcl/db/TDataSource.h"
 #include "vcl/db/TField.h"
@@ -75,6 +76,7 @@ protected:
         RegisterKVResources();
         fake->Answer(L"GetCompanyNumber", {{L"prmCompanyNumber", ::Variant(int32_t(42))}});
         TKVClientForm::ServerCreatorForTesting() = [this](const String&) { return fake->Interface(); };
+        InstallClientClasses();
         mainWindow.reset(Forms::Create<TKVClientForm>(nullptr));
     }
     ~DataFormTest() override
@@ -156,9 +158,10 @@ TEST_F(DataFormTest, DurationHandlersOfBothCodings)
         const wchar_t* Text; // nullptr: "Invalid time unit"
     };
     const Case cases[] = {
-        {false, 90, 1, L"90m"}, {false, 90, 2, L"90h"}, {true, 90, 20, L"90m"},    {true, 90, 10, L"90h"},
-        {false, 90, 0, nullptr}, {false, 90, 3, nullptr}, {false, 90, 30, nullptr}, {true, 90, 0, nullptr},
-        {true, 90, 3, nullptr},  {true, 90, 30, nullptr}, {true, 90, 1, nullptr},   {false, 90, 20, nullptr},
+        {false, 90, 1, L"90m"},        {false, 90, 2, L"90h"},        {true, 90, 20, L"90m"},
+        {true, 90, 10, L"90h"},        {false, 90, 0, nullptr},       {false, 90, 3, nullptr},
+        {false, 90, 30, nullptr},      {true, 90, 0, nullptr},        {true, 90, 3, nullptr},
+        {true, 90, 30, nullptr},       {true, 90, 1, nullptr},        {false, 90, 20, nullptr},
         {false, std::nullopt, 1, L""}, {true, std::nullopt, 99, L""},
     };
     for (const Case& c : cases)
@@ -219,7 +222,8 @@ TEST_F(DataFormTest, FloatAndDateHandlers)
         module.FloatFieldGetText(field, text, false);
         EXPECT_EQ(text, c.Edit);
     }
-    for (std::optional<double> date : {std::optional<double>(), std::optional<double>(0), std::optional<double>(-1)})
+    for (std::optional<double> date :
+         {std::optional<double>(), std::optional<double>(0), std::optional<double>(-1)})
     {
         TField* field = rows.DateRow(date);
         String text = L"old";

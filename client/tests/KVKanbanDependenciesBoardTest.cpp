@@ -10,6 +10,7 @@
 #include "boards/KVSOSelection_DLG.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVResources_UNT.h"
+#include "program/KVClassFactories_UNT.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/controls/TButton.h"
 #include "vcl/db/TField.h"
@@ -49,14 +50,14 @@ String Line(const KanbanLine& k)
            L"\" Quantity=\"12.5\" CompletedQuantity=\"0\" StartDate=\"2026/12/14\" Type=\"" +
            std::to_wstring(k.Type) + L"\" Item=\"ITEM-" + k.Id + L"\" Status=\"" + std::to_wstring(k.Status) +
            L"\" OnHold=\"" + std::to_wstring(k.OnHold) + L"\" SalesOrderId=\"" + k.SalesOrder +
-           L"\" SalesOrderPriority=\"\" PriorityDescription=\"\" PositionNumber=\"" + std::to_wstring(k.Position) +
-           L"\"/>\r\n";
+           L"\" SalesOrderPriority=\"\" PriorityDescription=\"\" PositionNumber=\"" +
+           std::to_wstring(k.Position) + L"\"/>\r\n";
 }
 
 String OrderLine(int prmLevel, const wchar_t* prmId, int prmPosition)
 {
-    return L"\t<SalesOrder Level=\"" + std::to_wstring(prmLevel) + L"\" SalesOrderId=\"" + prmId + L"\" Position=\"" +
-           std::to_wstring(prmPosition) + L"\" DeliveryDate=\"2026/12/28\"/>\r\n";
+    return L"\t<SalesOrder Level=\"" + std::to_wstring(prmLevel) + L"\" SalesOrderId=\"" + prmId +
+           L"\" Position=\"" + std::to_wstring(prmPosition) + L"\" DeliveryDate=\"2026/12/28\"/>\r\n";
 }
 
 String Document(const String& prmRoot, const String& prmLines)
@@ -98,6 +99,7 @@ protected:
         fake->Answer(L"GetClientRefreshRate", {{L"prmRefreshRate", ::Variant(int32_t(2))}});
         fake->Answer(L"GetPDDate", {{L"prmCurrentDateP", ::Variant(L"2026/12/15")}});
         TKVClientForm::ServerCreatorForTesting() = [this](const String&) { return fake->Interface(); };
+        InstallClientClasses();
         mainWindow.reset(Forms::Create<TKVClientForm>(nullptr));
         Open();
     }
@@ -162,10 +164,12 @@ protected:
 // The kanban K with its parent P, each made for its own sales-order line, and K's child D, as the
 // server writes them: P, P's order line, K's order line, K, D.
 const String ParentsWithOrders = Document(
-    L"KDBData", Line({.Level = -1, .Id = L"P", .SalesOrder = L"SOP", .Position = 1}) + OrderLine(-2, L"SOP", 1) +
-                    OrderLine(-1, L"SOK", 1) +
-                    Line({.Level = 0, .Id = L"K", .ParentId = L"P", .ParentSeq = 1, .SalesOrder = L"SOK", .Position = 1}) +
-                    Line({.Level = 1, .Id = L"D", .ParentId = L"K", .ParentSeq = 1}));
+    L"KDBData",
+    Line({.Level = -1, .Id = L"P", .SalesOrder = L"SOP", .Position = 1}) + OrderLine(-2, L"SOP", 1) +
+        OrderLine(-1, L"SOK", 1) +
+        Line(
+            {.Level = 0, .Id = L"K", .ParentId = L"P", .ParentSeq = 1, .SalesOrder = L"SOK", .Position = 1}) +
+        Line({.Level = 1, .Id = L"D", .ParentId = L"K", .ParentSeq = 1}));
 } // namespace
 
 TEST_F(DependenciesBoard, OnlyAKanbanWithIdAndNonNegativeSequenceIsAskedFor)
@@ -237,11 +241,13 @@ TEST_F(DependenciesBoard, SalesOrderTreeHangsKanbansUnderTheirOrderLine)
 {
     // The writer's example: two production kanbans with a supplier child each, and a supplier
     // kanban of the order itself.
-    Answer(L"GetAllSalesOrders", L"<GetAllSalesData>\r\n\t<SalesOrder OrderId=\"SO1\" PositionNumber=\"1\"/>\r\n"
-                                 L"\t<SalesOrder OrderId=\"SO7\" PositionNumber=\"2\"/>\r\n</GetAllSalesData>\r\n");
+    Answer(L"GetAllSalesOrders",
+           L"<GetAllSalesData>\r\n\t<SalesOrder OrderId=\"SO1\" PositionNumber=\"1\"/>\r\n"
+           L"\t<SalesOrder OrderId=\"SO7\" PositionNumber=\"2\"/>\r\n</GetAllSalesData>\r\n");
     Answer(L"GenerateSODB",
            Document(L"SODBData",
-                    OrderLine(0, L"SO7", 2) + Line({.Level = 1, .Id = L"K1", .SalesOrder = L"SO7", .Position = 2}) +
+                    OrderLine(0, L"SO7", 2) +
+                        Line({.Level = 1, .Id = L"K1", .SalesOrder = L"SO7", .Position = 2}) +
                         Line({.Level = 2, .Id = L"S1", .ParentId = L"K1", .ParentSeq = 1, .Type = 20}) +
                         Line({.Level = 1, .Id = L"K2", .SalesOrder = L"SO7", .Position = 2}) +
                         Line({.Level = 2, .Id = L"S2", .ParentId = L"K2", .ParentSeq = 1, .Type = 20}) +
@@ -265,7 +271,9 @@ TEST_F(DependenciesBoard, SalesOrderTreeHangsKanbansUnderTheirOrderLine)
     EXPECT_EQ(rows, (std::vector<String>{L"SO1/1", L"SO7/2"}));
     EXPECT_EQ(Calls(), (std::vector<String>{L"GetAllSalesOrders()", L"GenerateSODB(SO7,2)"}));
     EXPECT_EQ(board->DataModule()->Mode, TKVKanbanDependenciesBoardDataModule::SalesOrderMode);
-    EXPECT_EQ(std::filesystem::path(board->DataModule()->CacheFileName()).filename().string().rfind("KDBData.", 0), 0u);
+    EXPECT_EQ(
+        std::filesystem::path(board->DataModule()->CacheFileName()).filename().string().rfind("KDBData.", 0),
+        0u);
     EXPECT_EQ(board->OriginNode(), Card(L"SO7"));
     EXPECT_EQ(board->BitmapTree->ChildsList(), L"K1/1;S1/1;K2/1;S2/1;S3/1;");
     EXPECT_EQ(board->DataModule()->KanbanIdList, L"K1,S1,K2,S2,S3");
@@ -273,14 +281,20 @@ TEST_F(DependenciesBoard, SalesOrderTreeHangsKanbansUnderTheirOrderLine)
 
 TEST_F(DependenciesBoard, CardsAreColouredByLevelAndMarkedLateOrOnHold)
 {
-    Answer(L"GenerateKDB",
-           Document(L"KDBData", Line({.Level = -1, .Id = L"PAST", .Due = L"2026/12/10"}) +
-                                    Line({.Level = 0, .Id = L"O", .ParentId = L"PAST", .ParentSeq = 1}) +
-                                    Line({.Level = 1, .Id = L"DONE", .ParentId = L"O", .ParentSeq = 1,
-                                          .Due = L"2026/12/10", .Status = 40}) +
-                                    Line({.Level = 1, .Id = L"HELD", .ParentId = L"O", .ParentSeq = 1, .OnHold = 1}) +
-                                    Line({.Level = 1, .Id = L"TODAY", .ParentId = L"O", .ParentSeq = 1,
-                                          .Due = L"2026/12/15"})));
+    Answer(
+        L"GenerateKDB",
+        Document(
+            L"KDBData",
+            Line({.Level = -1, .Id = L"PAST", .Due = L"2026/12/10"}) +
+                Line({.Level = 0, .Id = L"O", .ParentId = L"PAST", .ParentSeq = 1}) +
+                Line({.Level = 1,
+                      .Id = L"DONE",
+                      .ParentId = L"O",
+                      .ParentSeq = 1,
+                      .Due = L"2026/12/10",
+                      .Status = 40}) +
+                Line({.Level = 1, .Id = L"HELD", .ParentId = L"O", .ParentSeq = 1, .OnHold = 1}) +
+                Line({.Level = 1, .Id = L"TODAY", .ParentId = L"O", .ParentSeq = 1, .Due = L"2026/12/15"})));
     board->SetNavigationContext(L"O", 1);
     struct Expected
     {
@@ -303,9 +317,10 @@ TEST_F(DependenciesBoard, CardsAreColouredByLevelAndMarkedLateOrOnHold)
 
 TEST_F(DependenciesBoard, StaleCheckSendsTheKanbansShownAndStopsOnceStale)
 {
-    Answer(L"GenerateKDB", Document(L"KDBData", Line({.Id = L"K1"}) +
-                                                    Line({.Level = 1, .Id = L"K2", .Seq = 3, .ParentId = L"K1",
-                                                          .ParentSeq = 1})));
+    Answer(L"GenerateKDB",
+           Document(L"KDBData",
+                    Line({.Id = L"K1"}) +
+                        Line({.Level = 1, .Id = L"K2", .Seq = 3, .ParentId = L"K1", .ParentSeq = 1})));
     board->SetNavigationContext(L"K1", 1);
     TKVKanbanDependenciesBoardDataModule& module = *board->DataModule();
     EXPECT_TRUE(module.NeedRefreshCheckTimer->Enabled());
@@ -381,13 +396,13 @@ TEST_F(DependenciesBoard, OrientationAndAlignmentButtonsFollowTheTreeAndComeBack
     EXPECT_FALSE(board->LeftRightSpeedButton->Down());
     EXPECT_TRUE(board->TopBottomPanel->Visible());
     EXPECT_FALSE(board->LeftRightPanel->Visible());
-    for (TSpeedButton* shown : {board->AlignLeftSpeedButton, board->AlignHCenterSpeedButton,
-                                board->AlignRightSpeedButton})
+    for (TSpeedButton* shown :
+         {board->AlignLeftSpeedButton, board->AlignHCenterSpeedButton, board->AlignRightSpeedButton})
     {
         EXPECT_TRUE(shown->Visible()) << shown->Name();
     }
-    for (TSpeedButton* hidden : {board->AlignTopButton, board->AlignVCenterSpeedButton,
-                                 board->AlignBottomSpeedButton})
+    for (TSpeedButton* hidden :
+         {board->AlignTopButton, board->AlignVCenterSpeedButton, board->AlignBottomSpeedButton})
     {
         EXPECT_FALSE(hidden->Visible()) << hidden->Name();
     }
@@ -454,7 +469,8 @@ TEST_F(DependenciesBoard, KanbanDetailsOpenForKanbanCardsOnly)
 TEST_F(DependenciesBoard, SalesOrderDialogWithoutOrdersCannotBeConfirmed)
 {
     Answer(L"GetAllSalesOrders", L"<GetAllSalesData>\r\n</GetAllSalesData>\r\n");
-    std::unique_ptr<TKVSelectSODLG> dialog(Forms::Create<TKVSelectSODLG>(nullptr, String(L"Sales order selection")));
+    std::unique_ptr<TKVSelectSODLG> dialog(
+        Forms::Create<TKVSelectSODLG>(nullptr, String(L"Sales order selection")));
     EXPECT_FALSE(dialog->ButtonOf(mbOK)->Enabled());
     const std::filesystem::path cache(dialog->CacheFileName());
     EXPECT_EQ(cache.filename().string().rfind("SOData.", 0), 0u);

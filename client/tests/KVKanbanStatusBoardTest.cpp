@@ -19,6 +19,7 @@
 #include "vcl/forms/TScreen.h"
 #include "vcl/rtl/SysExceptions.h"
 
+#include "program/KVClassFactories_UNT.h"
 #include "vcl/graphics/TCanvas.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,7 @@ protected:
         fake->Answer(L"GetClientRefreshRate", {{L"prmRefreshRate", ::Variant(int32_t(5))}});
         fake->Answer(L"GenerateKSB", {{L"prmXmlStreamP", ::Variant(StatusDocument)}});
         TKVClientForm::ServerCreatorForTesting() = [this](const String&) { return fake->Interface(); };
+        InstallClientClasses();
         mainWindow.reset(Forms::Create<TKVClientForm>(nullptr));
     }
     ~StatusDataTest() override

@@ -1,6 +1,7 @@
 #include "DemoClient.h"
 
 #include "com/Apartment.h"
+#include "program/KVClassFactories_UNT.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/rtl/VclString.h"
 
@@ -16,6 +17,7 @@ DemoClient::DemoClient(const std::vector<String>& prmParameters)
     server_ = std::make_unique<DemoServer>();
     dialogs_ = std::make_unique<ScopedScriptedDialogs>();
     line_ = std::make_unique<ScopedCommandLine>(prmParameters);
+    InstallClientClasses();
     main_.reset(Forms::Create<TKVClientForm>(nullptr));
     if (!main_->Server)
     {

@@ -1,4 +1,4 @@
-#include "framework/KVClassFactories_UNT.h"
+#include "program/KVClassFactories_UNT.h"
 
 #include "boards/KVCellLeaderBoard_CO.h"
 #include "boards/KVKanbanDependenciesBoard_CO.h"
@@ -18,7 +18,8 @@ const std::vector<TKVClassEntry>& ClientClasses()
         {&CLSID_KVBase, L"KVBase", ClassFactory::For<TKVBase>()},
         {&CLSID_KVData, L"KVData", ClassFactory::For<TKVData>()},
         {&CLSID_KVKanbanDetail, L"KVKanbanDetail", ClassFactory::For<TKVKanbanDetailBoard>()},
-        {&CLSID_KVKanbanDependencies, L"KVKanbanDependencies", ClassFactory::For<TKVKanbanDependenciesBoard>()},
+        {&CLSID_KVKanbanDependencies, L"KVKanbanDependencies",
+         ClassFactory::For<TKVKanbanDependenciesBoard>()},
         {&CLSID_KVKanbanStatus, L"KVKanbanStatus", ClassFactory::For<TKVKanbanStatusBoard>()},
         {&CLSID_KVProductionLeveling, L"KVProductionLeveling", ClassFactory::For<TKVProductionLeveling>()},
         {&CLSID_KVCellLeader, L"KVCellLeader", ClassFactory::For<TKVCellLeader>()},
@@ -26,14 +27,7 @@ const std::vector<TKVClassEntry>& ClientClasses()
     return classes;
 }
 
-HRESULT CreateClientObject(const CLSID& Class, const IID& Interface, void** Object)
+void InstallClientClasses()
 {
-    for (const TKVClassEntry& entry : ClientClasses())
-    {
-        if (*entry.Class == Class)
-        {
-            return entry.Factory->CreateInstance(nullptr, Interface, Object);
-        }
-    }
-    return REGDB_E_CLASSNOTREG;
+    SetClientClasses(ClientClasses());
 }

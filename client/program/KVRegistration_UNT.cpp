@@ -1,7 +1,7 @@
-#include "framework/KVRegistration_UNT.h"
+#include "program/KVRegistration_UNT.h"
 
-#include "framework/KVClassFactories_UNT.h"
 #include "framework/KVClient_TLB.h"
+#include "program/KVClassFactories_UNT.h"
 
 #include "com/ClassFactory.h"
 #include "com/ClassObjects.h"
@@ -90,20 +90,22 @@ bool IsAutomationStart()
 void RegisterClientClasses(const String& Program)
 {
     const String libId = StringFromGUID(LIBID_KVClient);
-    Registry::Edit(RegistryHive::ClassesRoot, [&](RegistryTree& classes) {
-        for (const TKVClassEntry& entry : ClientClasses())
-        {
-            const String key = ClassKey(entry);
-            classes.DeleteTree(key);
-            classes.SetValue(key, L"", entry.Name);
-            classes.SetValue(key + L"\\ProgID", L"", ProgId(entry));
-            classes.SetValue(key + L"\\TypeLib", L"", libId);
-            classes.SetValue(key + L"\\ThreadingModel", L"", L"Apartment");
-            classes.SetValue(ProgId(entry), L"", entry.Name);
-            classes.SetValue(ProgId(entry) + L"\\CLSID", L"", StringFromGUID(*entry.Class));
-            WriteLocalServer(classes, *entry.Class, Program, ClientComPort());
-        }
-    });
+    Registry::Edit(RegistryHive::ClassesRoot,
+                   [&](RegistryTree& classes)
+                   {
+                       for (const TKVClassEntry& entry : ClientClasses())
+                       {
+                           const String key = ClassKey(entry);
+                           classes.DeleteTree(key);
+                           classes.SetValue(key, L"", entry.Name);
+                           classes.SetValue(key + L"\\ProgID", L"", ProgId(entry));
+                           classes.SetValue(key + L"\\TypeLib", L"", libId);
+                           classes.SetValue(key + L"\\ThreadingModel", L"", L"Apartment");
+                           classes.SetValue(ProgId(entry), L"", entry.Name);
+                           classes.SetValue(ProgId(entry) + L"\\CLSID", L"", StringFromGUID(*entry.Class));
+                           WriteLocalServer(classes, *entry.Class, Program, ClientComPort());
+                       }
+                   });
     Check(RegisterTypeLib({LIBID_KVClient,
                            L"KVClient",
                            L"1.0",
@@ -119,13 +121,15 @@ void RegisterClientClasses(const String& Program)
 
 void UnregisterClientClasses()
 {
-    Registry::Edit(RegistryHive::ClassesRoot, [&](RegistryTree& classes) {
-        for (const TKVClassEntry& entry : ClientClasses())
-        {
-            classes.DeleteTree(ClassKey(entry));
-            classes.DeleteTree(ProgId(entry));
-        }
-    });
+    Registry::Edit(RegistryHive::ClassesRoot,
+                   [&](RegistryTree& classes)
+                   {
+                       for (const TKVClassEntry& entry : ClientClasses())
+                       {
+                           classes.DeleteTree(ClassKey(entry));
+                           classes.DeleteTree(ProgId(entry));
+                       }
+                   });
     Check(UnRegisterTypeLib(LIBID_KVClient, L"1.0"));
 }
 
@@ -144,8 +148,8 @@ bool ServeClientClasses()
     for (const TKVClassEntry& entry : ClientClasses())
     {
         uint32_t cookie = 0;
-        const HRESULT hr =
-            CoRegisterClassObject(*entry.Class, entry.Factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+        const HRESULT hr = CoRegisterClassObject(*entry.Class, entry.Factory, CLSCTX_LOCAL_SERVER,
+                                                 REGCLS_MULTIPLEUSE, &cookie);
         if (FAILED(hr))
         {
             // One cause stops them all (no installation key, the port taken): said once.

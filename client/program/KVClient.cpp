@@ -1,8 +1,9 @@
 // The board client program.
+#include "components/TestSrvr.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVObjectManager_UNT.h"
-#include "framework/KVRegistration_UNT.h"
-#include "TestSrvr.h"
+#include "program/KVClassFactories_UNT.h"
+#include "program/KVRegistration_UNT.h"
 
 #include "com/Apartment.h"
 #include "vcl/forms/TApplication.h"
@@ -25,13 +26,20 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
     SetCommandLine(argc, argv);
+    // The main window makes its application object and its boards through this table.
+    InstallClientClasses();
     try
     {
         switch (RegistrationSwitch())
         {
-        case rsRegister: RegisterClientClasses(ProgramFile()); return 0;
-        case rsUnregister: UnregisterClientClasses(); return 0;
-        case rsNone: break;
+        case rsRegister:
+            RegisterClientClasses(ProgramFile());
+            return 0;
+        case rsUnregister:
+            UnregisterClientClasses();
+            return 0;
+        case rsNone:
+            break;
         }
         // Kept up to date at every start, so that a moved program is still found.
         RegisterClientClasses(ProgramFile());
