@@ -1,28 +1,18 @@
 #include "boards/KVKanbanDependenciesBoard_DM.h"
 
+#include "framework/KVClassTrace.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
-#include "framework/KVTraceScope.h"
 
 namespace
 {
-const String TraceClass = L"TKVKanbanDependenciesBoardDataModule.";
-
-TKVTraceScope Trace(const String& prmName)
-{
-    return TKVTraceScope(String(L"Begin - ") + TraceClass, String(L"End  - ") + TraceClass, prmName);
-}
-
-void TraceStep(const String& prmStep)
-{
-    WriteTrace(TraceClass + prmStep);
-}
+const TKVClassTrace Trace(L"TKVKanbanDependenciesBoardDataModule", TKVClassTrace::ShortEndHead);
 } // namespace
 
 TKVKanbanDependenciesBoardDataModule::TKVKanbanDependenciesBoardDataModule(TComponent* AOwner)
     : TKVDataModule(AOwner)
 {
-    const auto trace = Trace(L"Create");
+    const auto trace = Trace.Scope(L"Create");
     NeedRefreshCheckTimer = new TTimer(this);
     NeedRefreshCheckTimer->SetName(L"NeedRefreshCheckTimer");
     NeedRefreshCheckTimer->SetEnabled(false);
@@ -36,7 +26,7 @@ TKVKanbanDependenciesBoardDataModule::TKVKanbanDependenciesBoardDataModule(TComp
 
 TKVKanbanDependenciesBoardDataModule::~TKVKanbanDependenciesBoardDataModule()
 {
-    const auto trace = Trace(L"Destroy");
+    const auto trace = Trace.Scope(L"Destroy");
     Clean();
 }
 
@@ -47,17 +37,17 @@ String TKVKanbanDependenciesBoardDataModule::RootPath() const
 
 void TKVKanbanDependenciesBoardDataModule::StartService()
 {
-    const auto trace = Trace(L"StartService");
+    const auto trace = Trace.Scope(L"StartService");
     const String text = ServerDocument(
         [this]
         {
             return Mode == SalesOrderMode ? GetServer().GenerateSODB(KanbanId, SeqNo)
                                           : GetServer().GenerateKDB(KanbanId, SeqNo);
         });
-    TraceStep(L"StartService.SaveToFile");
+    Trace.Step(L"StartService.SaveToFile");
     GetRefreshDate(text);
     cacheFile_.Save(text);
-    TraceStep(L"StartService.loadXML");
+    Trace.Step(L"StartService.loadXML");
     LoadDocumentText(document_, text);
     salesOrders_ = TKVElementWalker(RootPath() + L"/SalesOrder");
     ResetKanbanWalk();
@@ -66,7 +56,7 @@ void TKVKanbanDependenciesBoardDataModule::StartService()
 
 void TKVKanbanDependenciesBoardDataModule::Clean()
 {
-    const auto trace = Trace(L"Clean");
+    const auto trace = Trace.Scope(L"Clean");
     NeedRefreshCheckTimer->SetEnabled(false);
     CloseTables();
     cacheFile_.Delete();
@@ -74,38 +64,38 @@ void TKVKanbanDependenciesBoardDataModule::Clean()
 
 void TKVKanbanDependenciesBoardDataModule::CloseTables()
 {
-    const auto trace = Trace(L"CloseTables");
+    const auto trace = Trace.Scope(L"CloseTables");
     ResetKanbanWalk();
 }
 
 void TKVKanbanDependenciesBoardDataModule::OpenTables()
 {
-    const auto trace = Trace(L"OpenTables");
+    const auto trace = Trace.Scope(L"OpenTables");
 }
 
 void TKVKanbanDependenciesBoardDataModule::GetRefreshDate(const String& DocumentText)
 {
-    const auto trace = Trace(L"GetRefreshDate");
+    const auto trace = Trace.Scope(L"GetRefreshDate");
     TimeStamp = DocumentTimeStamp(DocumentText);
     staleCheck_.Loaded();
 }
 
 void TKVKanbanDependenciesBoardDataModule::SetKanbanList(const String& KanbanIds, const String& SeqNos)
 {
-    const auto trace = Trace(L"SetKanbanList");
+    const auto trace = Trace.Scope(L"SetKanbanList");
     KanbanIdList = KanbanIds;
     SeqNoList = SeqNos;
 }
 
 void TKVKanbanDependenciesBoardDataModule::NeedRefreshCheckTimerTimer(TObject*)
 {
-    const auto trace = Trace(L"NeedRefreshCheckTimerTimer");
+    const auto trace = Trace.Scope(L"NeedRefreshCheckTimerTimer");
     staleCheck_.Tick();
 }
 
 bool TKVKanbanDependenciesBoardDataModule::NextSalesOrder()
 {
-    const auto trace = Trace(L"NextSalesOrder");
+    const auto trace = Trace.Scope(L"NextSalesOrder");
     if (!salesOrders_.Next(document_))
     {
         SalesOrderInfo.Node = MSXML::DOMNode();
@@ -122,7 +112,7 @@ bool TKVKanbanDependenciesBoardDataModule::NextSalesOrder()
 
 bool TKVKanbanDependenciesBoardDataModule::NextKanban()
 {
-    const auto trace = Trace(L"NextKanban");
+    const auto trace = Trace.Scope(L"NextKanban");
     MSXML::DOMNode node;
     if (!kanbanStarted_)
     {

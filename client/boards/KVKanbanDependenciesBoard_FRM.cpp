@@ -2,9 +2,9 @@
 
 #include "boards/KVSOSelection_DLG.h"
 #include "com/Bstr.h"
+#include "framework/KVClassTrace.h"
 #include "framework/KVGridColumnHelp.h"
 #include "framework/KVResources_UNT.h"
-#include "framework/KVTraceScope.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/controls/TMenuItem.h"
 #include "vcl/forms/Forms.h"
@@ -16,19 +16,9 @@
 
 namespace
 {
-const String TraceClass = L"TKVKanbanDependenciesBoardForm.";
+const TKVClassTrace Trace(L"TKVKanbanDependenciesBoardForm");
 constexpr int ButtonSize = 25;
 constexpr int AlignmentGroupWidth = 3 * ButtonSize;
-
-TKVTraceScope Trace(const String& prmName)
-{
-    return TKVTraceScope(String(L"Begin - ") + TraceClass, String(L"End   - ") + TraceClass, prmName);
-}
-
-void TraceStep(const String& prmStep)
-{
-    WriteTrace(TraceClass + prmStep);
-}
 
 TPanel* AddPanel(TComponent* prmOwner, TWinControl* prmParent, const String& prmName)
 {
@@ -223,7 +213,7 @@ TKVKanbanDependenciesBoardForm::TKVKanbanDependenciesBoardForm(TComponent* AOwne
 
 TKVKanbanDependenciesBoardForm::~TKVKanbanDependenciesBoardForm()
 {
-    const auto trace = Trace(L"Destroy");
+    const auto trace = Trace.Scope(L"Destroy");
     delete dataModule_;
     dataModule_ = nullptr;
     detailBoard_.Reset();
@@ -231,7 +221,7 @@ TKVKanbanDependenciesBoardForm::~TKVKanbanDependenciesBoardForm()
 
 void TKVKanbanDependenciesBoardForm::Created()
 {
-    const auto trace = Trace(L"Create");
+    const auto trace = Trace.Scope(L"Create");
     TKVDataForm::Created();
     dataModule_ = Forms::Create<TKVKanbanDependenciesBoardDataModule>(this);
     dataModule_->SetOnNeedRefresh(Handler(this, &TKVKanbanDependenciesBoardForm::DataModuleNeedRefresh));
@@ -269,7 +259,7 @@ void TKVKanbanDependenciesBoardForm::DataModuleNeedRefresh(TObject*, bool Stale)
 
 void TKVKanbanDependenciesBoardForm::SetNavigationContext(const String& AKanbanID, int ASequenceNumber)
 {
-    const auto trace = Trace(L"SetNavigationContext");
+    const auto trace = Trace.Scope(L"SetNavigationContext");
     dataModule_->KanbanId = AKanbanID;
     dataModule_->SeqNo = ASequenceNumber;
     dataModule_->Mode = TKVKanbanDependenciesBoardDataModule::KanbanMode;
@@ -281,7 +271,7 @@ void TKVKanbanDependenciesBoardForm::SetNavigationContext(const String& AKanbanI
 
 void TKVKanbanDependenciesBoardForm::ClearTree()
 {
-    const auto trace = Trace(L"ClearTree");
+    const auto trace = Trace.Scope(L"ClearTree");
     // Cards that never found their parent are not below the root; they go with it.
     BitmapTree->ClearShapes();
     BitmapTree->Root = nullptr;
@@ -290,14 +280,14 @@ void TKVKanbanDependenciesBoardForm::ClearTree()
 
 void TKVKanbanDependenciesBoardForm::RefreshTree()
 {
-    const auto trace = Trace(L"RefreshTree");
+    const auto trace = Trace.Scope(L"RefreshTree");
     ClearTree();
     TKVKanbanDependenciesBoardDataModule& module = *dataModule_;
-    TraceStep(L"RefreshTree.Clean");
+    Trace.Step(L"RefreshTree.Clean");
     module.Clean();
-    TraceStep(L"RefreshTree.StartService");
+    Trace.Step(L"RefreshTree.StartService");
     module.StartService();
-    TraceStep(L"RefreshTree.OpenTables");
+    Trace.Step(L"RefreshTree.OpenTables");
     module.OpenTables();
     module.ResetKanbanWalk();
 
@@ -313,7 +303,7 @@ void TKVKanbanDependenciesBoardForm::RefreshTree()
             tree.Root = prmNode;
         }
     };
-    TraceStep(L"RefreshTree.GetAllKanbans");
+    Trace.Step(L"RefreshTree.GetAllKanbans");
     while (module.NextSalesOrder())
     {
         const TKVKanbanDependenciesOrderInfo& order = module.SalesOrderInfo;
@@ -348,7 +338,7 @@ void TKVKanbanDependenciesBoardForm::RefreshTree()
         sequences += (sequences.empty() ? L"" : L",") + std::to_wstring(k.SeqNo);
         placed(node, k.Level);
     }
-    TraceStep(L"RefreshTree.DoConnectToParent");
+    Trace.Step(L"RefreshTree.DoConnectToParent");
     tree.DoConnectToParent();
     module.SetKanbanList(ids, sequences);
     tree.Invalidate();
@@ -356,7 +346,7 @@ void TKVKanbanDependenciesBoardForm::RefreshTree()
 
 void TKVKanbanDependenciesBoardForm::SelectSOBtnClick(TObject*)
 {
-    const auto trace = Trace(L"SelectSOBtnClick");
+    const auto trace = Trace.Scope(L"SelectSOBtnClick");
     const std::unique_ptr<TKVSelectSODLG> dialog(
         Forms::Create<TKVSelectSODLG>(this, String(L"Sales order selection")));
     if (dialog->Execute() != mrOk)
@@ -371,7 +361,7 @@ void TKVKanbanDependenciesBoardForm::SelectSOBtnClick(TObject*)
 
 void TKVKanbanDependenciesBoardForm::RefreshBtnClick(TObject*)
 {
-    const auto trace = Trace(L"RefreshBtnClick");
+    const auto trace = Trace.Scope(L"RefreshBtnClick");
     ConnectAgainWhenLost();
     if (IsShiftDown() || !dataModule_->Stale())
     {
@@ -385,7 +375,7 @@ void TKVKanbanDependenciesBoardForm::RefreshBtnClick(TObject*)
 
 void TKVKanbanDependenciesBoardForm::SetOrientation(const String& Handler, TKVTreeOrientation Orientation)
 {
-    const auto trace = Trace(Handler);
+    const auto trace = Trace.Scope(Handler);
     BitmapTree->SetTreeOrientation(Orientation);
     RefreshAlignmentButtons();
     BitmapTree->Repaint();
@@ -404,7 +394,7 @@ void TKVKanbanDependenciesBoardForm::TopDownSpeedButtonClick(TObject*)
 
 void TKVKanbanDependenciesBoardForm::SetAlignment(const String& Handler, TAlignment Alignment)
 {
-    const auto trace = Trace(Handler);
+    const auto trace = Trace.Scope(Handler);
     BitmapTree->SetCellAlignment(Alignment);
     BitmapTree->Repaint();
 }
@@ -442,7 +432,7 @@ void TKVKanbanDependenciesBoardForm::AlignVCenterSpeedButtonClick(TObject*)
 
 void TKVKanbanDependenciesBoardForm::RefreshAlignmentButtons()
 {
-    const auto trace = Trace(L"RefreshAlignmentButtons");
+    const auto trace = Trace.Scope(L"RefreshAlignmentButtons");
     const bool topBottom = BitmapTree->TreeOrientation() == kvtoTopBottom;
     TopDownSpeedButton->SetDown(topBottom);
     LeftRightSpeedButton->SetDown(!topBottom);
@@ -468,13 +458,13 @@ void TKVKanbanDependenciesBoardForm::RefreshAlignmentButtons()
 
 void TKVKanbanDependenciesBoardForm::CenterSpeedButtonClick(TObject*)
 {
-    const auto trace = Trace(L"CenterSpeedButtonClick");
+    const auto trace = Trace.Scope(L"CenterSpeedButtonClick");
     BitmapTree->ScrollIntoView(originNode_);
 }
 
 void TKVKanbanDependenciesBoardForm::BitmapTreeExpandingCollapsing(TObject*, TTreeNodeShape*, bool& Expand)
 {
-    const auto trace = Trace(L"BitmapTreeExpandingCollapsing");
+    const auto trace = Trace.Scope(L"BitmapTreeExpandingCollapsing");
     Expand = true;
 }
 
@@ -491,7 +481,7 @@ void TKVKanbanDependenciesBoardForm::ViewKanbanDetailActionUpdate(TObject*)
 
 void TKVKanbanDependenciesBoardForm::ViewKanbanDetailActionExecute(TObject*)
 {
-    const auto trace = Trace(L"ViewKanbanDetailActionExecute");
+    const auto trace = Trace.Scope(L"ViewKanbanDetailActionExecute");
     if (TKVBitmapNode* card = SelectedKanbanCard())
     {
         NavigateToKanbanDetail(card->Code(), card->SequenceNumber);
@@ -500,7 +490,7 @@ void TKVKanbanDependenciesBoardForm::ViewKanbanDetailActionExecute(TObject*)
 
 void TKVKanbanDependenciesBoardForm::NavigateToKanbanDetail(const String& AKanbanID, int ASequenceNumber)
 {
-    const auto trace = Trace(L"NavigateToKanbanDetail");
+    const auto trace = Trace.Scope(L"NavigateToKanbanDetail");
     if (!detailBoard_)
     {
         const ComPtr<IKVPlandeck> application = GetApplication();
@@ -524,7 +514,7 @@ void TKVKanbanDependenciesBoardForm::NavigateToKanbanDetail(const String& AKanba
 
 void TKVKanbanDependenciesBoardForm::BitmapTreeSelectShape(TObject*, TTreeNodeShape*)
 {
-    const auto trace = Trace(L"BitmapTreeSelectShape");
+    const auto trace = Trace.Scope(L"BitmapTreeSelectShape");
     int16_t visible = 0;
     if (!detailBoard_ || FAILED(detailBoard_->get_Visible(&visible)) || visible == 0)
     {
@@ -538,7 +528,7 @@ void TKVKanbanDependenciesBoardForm::BitmapTreeSelectShape(TObject*, TTreeNodeSh
 
 void TKVKanbanDependenciesBoardForm::LoadClassContext()
 {
-    const auto trace = Trace(L"LoadClassContext");
+    const auto trace = Trace.Scope(L"LoadClassContext");
     TKVDataForm::LoadClassContext();
     // A value that cannot be read, or is out of range, gives the default.
     auto read = [this](const String& prmName, int prmDefault, int prmMax)
@@ -561,7 +551,7 @@ void TKVKanbanDependenciesBoardForm::LoadClassContext()
 
 void TKVKanbanDependenciesBoardForm::SaveClassContext()
 {
-    const auto trace = Trace(L"SaveClassContext");
+    const auto trace = Trace.Scope(L"SaveClassContext");
     TKVDataForm::SaveClassContext();
     WritePersistent(L"TreeOrientation", static_cast<int>(BitmapTree->TreeOrientation()));
     WritePersistent(L"TreeAlignment", static_cast<int>(BitmapTree->CellAlignment()));
@@ -579,13 +569,13 @@ TSpeedButton* TKVKanbanDependenciesBoardForm::GetRefreshButton()
 
 void TKVKanbanDependenciesBoardForm::CancelHint()
 {
-    const auto trace = Trace(L"CancelHint");
+    const auto trace = Trace.Scope(L"CancelHint");
     BitmapTree->SetShowHint(false);
 }
 
 String TKVKanbanDependenciesBoardForm::GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint)
 {
-    const auto trace = Trace(L"GetHelpContextAtPos");
+    const auto trace = Trace.Scope(L"GetHelpContextAtPos");
     TPoint inSplitter;
     if (!PointOverControl(*LegendSplitter, ScreenPoint, inSplitter))
     {

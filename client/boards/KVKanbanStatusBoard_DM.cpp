@@ -1,23 +1,13 @@
 #include "boards/KVKanbanStatusBoard_DM.h"
 
+#include "framework/KVClassTrace.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
-#include "framework/KVTraceScope.h"
 #include "vcl/rtl/SysExceptions.h"
 
 namespace
 {
-const wchar_t* const ClassPrefix = L"TKVKanbanStatusDataModule.";
-
-TKVTraceScope Trace(const wchar_t* prmName)
-{
-    return TKVTraceScope(String(L"Begin - ") + ClassPrefix, String(L"End  - ") + ClassPrefix, prmName);
-}
-
-void Step(const wchar_t* prmStep)
-{
-    WriteTrace(String(ClassPrefix) + L"StartService." + prmStep);
-}
+const TKVClassTrace Trace(L"TKVKanbanStatusDataModule", TKVClassTrace::ShortEndHead);
 
 // A date-time "yyyy/mm/dd hh:nn:ss"; a value that does not convert keeps the field.
 void ReadDateTime(const TKVAttributeReader& prmReader, const String& prmName, TDateTime& prmField)
@@ -92,26 +82,26 @@ void TKVKanbanStatusDataModule::GetNeedRefreshArguments(String& CellList, String
 
 void TKVKanbanStatusDataModule::StartService()
 {
-    auto trace = Trace(L"StartService");
+    auto trace = Trace.Scope(L"StartService");
     Clean();
-    Step(L"SetFilters");
+    Trace.Step(L"StartService.SetFilters");
     String sourceList;
     int sourceType = 0;
     GetSourceArguments(sourceList, sourceType);
-    Step(L"GenerateKSB");
+    Trace.Step(L"StartService.GenerateKSB");
     const String text =
         ServerDocument([&] { return GetServer().GenerateKSB(Mode, Categories, sourceList, sourceType); });
     GetRefreshDate(text);
-    Step(L"SaveToFile");
+    Trace.Step(L"StartService.SaveToFile");
     cacheFile_.Save(text);
-    Step(L"loadXML");
+    Trace.Step(L"StartService.loadXML");
     LoadDocumentText(document_, text);
     NeedRefreshCheckTimer->SetEnabled(KVClientForm != nullptr && KVClientForm->NeedRefresh);
 }
 
 void TKVKanbanStatusDataModule::Clean()
 {
-    auto trace = Trace(L"Clean");
+    auto trace = Trace.Scope(L"Clean");
     NeedRefreshCheckTimer->SetEnabled(false);
     CloseTables();
     cacheFile_.Delete();
@@ -119,26 +109,26 @@ void TKVKanbanStatusDataModule::Clean()
 
 void TKVKanbanStatusDataModule::CloseTables()
 {
-    auto trace = Trace(L"CloseTables");
+    auto trace = Trace.Scope(L"CloseTables");
     KanbanLoop.Node = MSXML::DOMNode();
     Kanban.Node = MSXML::DOMNode();
 }
 
 void TKVKanbanStatusDataModule::OpenTables()
 {
-    auto trace = Trace(L"OpenTables");
+    auto trace = Trace.Scope(L"OpenTables");
 }
 
 void TKVKanbanStatusDataModule::GetRefreshDate(const String& DocumentText)
 {
-    auto trace = Trace(L"GetRefreshDate");
+    auto trace = Trace.Scope(L"GetRefreshDate");
     TimeStamp = DocumentTimeStamp(DocumentText);
     staleCheck_.Loaded();
 }
 
 bool TKVKanbanStatusDataModule::NextKanbanLoop()
 {
-    auto trace = Trace(L"NextKanbanLoop");
+    auto trace = Trace.Scope(L"NextKanbanLoop");
     const MSXML::DOMNode next = NamedOrNull(
         KanbanLoop.Node ? KanbanLoop.Node.nextSibling() : document_.selectSingleNode(L"/KSBData/KanbanLoop"),
         L"KanbanLoop");
@@ -155,7 +145,7 @@ bool TKVKanbanStatusDataModule::NextKanbanLoop()
 
 bool TKVKanbanStatusDataModule::NextKanban()
 {
-    auto trace = Trace(L"NextKanban");
+    auto trace = Trace.Scope(L"NextKanban");
     MSXML::DOMNode candidate;
     if (Kanban.Node)
     {

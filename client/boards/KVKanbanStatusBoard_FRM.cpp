@@ -4,12 +4,12 @@
 #include "boards/KVFindKanban_FRM.h"
 #include "boards/KVSupplierCellSelection_DLG.h"
 #include "com/Bstr.h"
+#include "framework/KVClassTrace.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVGridColumnHelp.h"
 #include "framework/KVMessages_UNT.h"
 #include "framework/KVPictures_UNT.h"
 #include "framework/KVResources_UNT.h"
-#include "framework/KVTraceScope.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Dialogs.h"
 #include "vcl/forms/Forms.h"
@@ -21,18 +21,8 @@
 
 namespace
 {
-const wchar_t* const ClassPrefix = L"TKVKanbanStatusBoardForm.";
+const TKVClassTrace Trace(L"TKVKanbanStatusBoardForm");
 const wchar_t* const SupplierPartNumberTitle = L"Supplier Part Number";
-
-TKVTraceScope Trace(const wchar_t* prmName)
-{
-    return TKVTraceScope(String(L"Begin - ") + ClassPrefix, String(L"End   - ") + ClassPrefix, prmName);
-}
-
-void Step(const wchar_t* prmOperation, const wchar_t* prmStep)
-{
-    WriteTrace(String(ClassPrefix) + prmOperation + L"." + prmStep);
-}
 
 TSpeedButton* ToolButton(TKVKanbanStatusBoardForm* prmForm, TPanel* prmPanel, const wchar_t* prmName,
                          const wchar_t* prmCaption, const wchar_t* prmHint, const wchar_t* prmKeyword,
@@ -273,18 +263,18 @@ TKVKanbanStatusBoardForm::TKVKanbanStatusBoardForm(TComponent* AOwner) : TKVData
 
 TKVKanbanStatusBoardForm::~TKVKanbanStatusBoardForm()
 {
-    auto trace = Trace(L"Destroy");
+    auto trace = Trace.Scope(L"Destroy");
     delete dataModule_;
     dataModule_ = nullptr;
     KanbanDetailBoard.Reset();
     KanbanDependenciesBoard.Reset();
-    Step(L"Destroy", L"inherited");
+    Trace.Step(L"Destroy.inherited");
 }
 
 void TKVKanbanStatusBoardForm::Created()
 {
     TKVDataForm::Created();
-    auto trace = Trace(L"Create");
+    auto trace = Trace.Scope(L"Create");
     dataModule_->SetOnNeedRefresh([this](TObject*, bool prmStale) { SetRefreshFlashing(prmStale); });
     LoadLegendImages();
     ColumnTitles.Clear();
@@ -357,7 +347,7 @@ void TKVKanbanStatusBoardForm::BuildLegend()
 
 void TKVKanbanStatusBoardForm::LoadLegendImages()
 {
-    auto trace = Trace(L"LoadLegendImages");
+    auto trace = Trace.Scope(L"LoadLegendImages");
     LateMarkImage->Picture().LoadFromResourceName(L"CKVBMP_EXCLAMATION_MARK");
     NoFillMarkImage->Picture().LoadFromResourceName(L"CKVBMP_NOFILL_MARK");
     TemporaryMarkImage->Picture().LoadFromResourceName(L"CKVBMP_TEMPORARY_MARK");
@@ -462,7 +452,7 @@ void TKVKanbanStatusBoardForm::SetHints(bool On)
 
 void TKVKanbanStatusBoardForm::SetViewMode(int Mode)
 {
-    auto trace = Trace(L"SetViewMode");
+    auto trace = Trace.Scope(L"SetViewMode");
     if (Mode == viewMode_)
     {
         return;
@@ -481,16 +471,16 @@ int TKVKanbanStatusBoardForm::GetCategories()
 
 void TKVKanbanStatusBoardForm::ClearGraph()
 {
-    auto trace = Trace(L"ClearGraph");
+    auto trace = Trace.Scope(L"ClearGraph");
     KVBitmapLines->ClearShapes();
     KVBitmapLines->Clear();
 }
 
 void TKVKanbanStatusBoardForm::RefreshGraph()
 {
-    auto trace = Trace(L"RefreshGraph");
+    auto trace = Trace.Scope(L"RefreshGraph");
     KVBitmapLines->SetAutoRepaint(false);
-    Step(L"RefreshGraph", L"ClearGraph");
+    Trace.Step(L"RefreshGraph.ClearGraph");
     ClearGraph();
     StartProgress(10);
     struct Restore
@@ -503,16 +493,16 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
         }
     } restore{*this};
     TCursorScope cursor(crHourGlass);
-    Step(L"RefreshGraph", L"Clean");
+    Trace.Step(L"RefreshGraph.Clean");
     dataModule_->Clean();
     dataModule_->Mode = static_cast<std::uint8_t>(viewMode_);
     dataModule_->Categories = GetCategories();
-    Step(L"RefreshGraph", L"StartService");
+    Trace.Step(L"RefreshGraph.StartService");
     dataModule_->StartService();
-    Step(L"RefreshGraph", L"OpenTables");
+    Trace.Step(L"RefreshGraph.OpenTables");
     dataModule_->OpenTables();
     RefreshGridHeader();
-    Step(L"RefreshGraph", L"GetAllKanbanLoop and Kanban");
+    Trace.Step(L"RefreshGraph.GetAllKanbanLoop and Kanban");
     const TKVKanbanStatusKanbanLoop& loop = dataModule_->KanbanLoop;
     const TKVKanbanStatusKanban& k = dataModule_->Kanban;
     while (dataModule_->NextKanbanLoop())
@@ -547,7 +537,7 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
             node->AvailableQuantity = k.AvailableQuantity;
         }
     }
-    Step(L"RefreshGraph", L"Refresh");
+    Trace.Step(L"RefreshGraph.Refresh");
     KVBitmapLines->SetAutoRepaint(true);
     // Lays the lines out now, so that the grid shows exactly the lines the graph shows.
     KVBitmapLines->Organize();
@@ -559,7 +549,7 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
 
 void TKVKanbanStatusBoardForm::RefreshGridHeader()
 {
-    auto trace = Trace(L"RefreshGridHeader");
+    auto trace = Trace.Scope(L"RefreshGridHeader");
     const int title = !dataModule_->FilterSupp.empty()   ? 12028
                       : !dataModule_->FilterProd.empty() ? 12027
                                                          : 12035;
@@ -584,7 +574,7 @@ void TKVKanbanStatusBoardForm::RefreshGridHeader()
 
 void TKVKanbanStatusBoardForm::RefreshGrid()
 {
-    auto trace = Trace(L"RefreshGrid");
+    auto trace = Trace.Scope(L"RefreshGrid");
     int rows = 1;
     for (int i = 0; i < KVBitmapLines->TotalLineCount(); ++i)
     {
@@ -666,7 +656,7 @@ void TKVKanbanStatusBoardForm::FitGridColumns()
 
 bool TKVKanbanStatusBoardForm::LocateKanban(const String& Id, int Sequence)
 {
-    auto trace = Trace(L"LocateKanban");
+    auto trace = Trace.Scope(L"LocateKanban");
     const String wanted = UpperCase(Id);
     KVBitmapLines->ClearSelection();
     for (int i = 0; i < KVBitmapLines->ShapeCount(); ++i)
@@ -699,7 +689,7 @@ std::vector<std::pair<String, int>> TKVKanbanStatusBoardForm::KanbansInDisplayOr
 
 void TKVKanbanStatusBoardForm::RefreshBtnClick(TObject*)
 {
-    auto trace = Trace(L"RefreshBtnClick");
+    auto trace = Trace.Scope(L"RefreshBtnClick");
     ConnectAgainWhenLost();
     if (IsShiftDown() || !IsRefreshFlashing())
     {
@@ -710,7 +700,7 @@ void TKVKanbanStatusBoardForm::RefreshBtnClick(TObject*)
 
 void TKVKanbanStatusBoardForm::FindSpeedButtonClick(TObject*)
 {
-    auto trace = Trace(L"FindSpeedButtonClick");
+    auto trace = Trace.Scope(L"FindSpeedButtonClick");
     String id;
     int sequence = 0;
     if (!RunFindKanbanDialog(this, KanbansInDisplayOrder(), id, sequence))
@@ -725,7 +715,7 @@ void TKVKanbanStatusBoardForm::FindSpeedButtonClick(TObject*)
 
 void TKVKanbanStatusBoardForm::FilterSpeedButtonClick(TObject*)
 {
-    auto trace = Trace(L"FilterSpeedButtonClick");
+    auto trace = Trace.Scope(L"FilterSpeedButtonClick");
     std::unique_ptr<TKVSelectSupplierCellForm> dialog(Forms::Create<TKVSelectSupplierCellForm>(this));
     if (dialog->Execute() != mrOk)
     {
@@ -742,7 +732,7 @@ void TKVKanbanStatusBoardForm::FilterSpeedButtonClick(TObject*)
 
 void TKVKanbanStatusBoardForm::CategorySpeedButtonClick(TObject*)
 {
-    auto trace = Trace(L"CategorySpeedButtonClick");
+    auto trace = Trace.Scope(L"CategorySpeedButtonClick");
     std::unique_ptr<TKVCategoriesDLG> dialog(Forms::Create<TKVCategoriesDLG>(this));
     dialog->Mask = GetCategories();
     if (dialog->Execute() == mrOk)
@@ -770,7 +760,7 @@ void TKVKanbanStatusBoardForm::ViewKanbanDetailsActionUpdate(TObject*)
 
 void TKVKanbanStatusBoardForm::ViewKanbanDetailsActionExecute(TObject*)
 {
-    auto trace = Trace(L"ViewKanbanDetailsActionExecute");
+    auto trace = Trace.Scope(L"ViewKanbanDetailsActionExecute");
     const TKVTreeNodeShape* node = KVBitmapLines->SelectedKanban();
     if (node == nullptr)
     {
@@ -783,7 +773,7 @@ void TKVKanbanStatusBoardForm::ViewKanbanDetailsActionExecute(TObject*)
 
 void TKVKanbanStatusBoardForm::NavigateToKanbanDetail(const String& Id, int Sequence)
 {
-    auto trace = Trace(L"NavigateToKanbanDetail");
+    auto trace = Trace.Scope(L"NavigateToKanbanDetail");
     SetHints(false);
     const ComPtr<IKVPlandeck> application = GetApplication();
     if (!KanbanDetailBoard && application)
@@ -817,7 +807,7 @@ void TKVKanbanStatusBoardForm::ViewKanbanDependenciesActionUpdate(TObject*)
 
 void TKVKanbanStatusBoardForm::ViewKanbanDependenciesActionExecute(TObject*)
 {
-    auto trace = Trace(L"ViewKanbanDependenciesActionExecute");
+    auto trace = Trace.Scope(L"ViewKanbanDependenciesActionExecute");
     const auto* node = dynamic_cast<const TKVStatusLineNode*>(KVBitmapLines->SelectedKanban());
     if (node != nullptr && (node->Kind == kvkkProductionOneTime || node->Kind == kvkkPurchaseOneTime))
     {
@@ -827,7 +817,7 @@ void TKVKanbanStatusBoardForm::ViewKanbanDependenciesActionExecute(TObject*)
 
 void TKVKanbanStatusBoardForm::NavigateToKanbanDependencies(const String& Id, int Sequence)
 {
-    auto trace = Trace(L"NavigateToKanbanDependencies");
+    auto trace = Trace.Scope(L"NavigateToKanbanDependencies");
     if (!KanbanDependenciesBoard)
     {
         const ComPtr<IKVPlandeck> application = GetApplication();
@@ -924,7 +914,7 @@ void TKVKanbanStatusBoardForm::StringGridSelectCell(TObject*, int, int, bool&) {
 
 void TKVKanbanStatusBoardForm::StringGridMouseUp(TObject*, TMouseButton, TShiftState, int, int)
 {
-    auto trace = Trace(L"StringGridMouseUp");
+    auto trace = Trace.Scope(L"StringGridMouseUp");
     const int partNumber = ColumnTitles.IndexOf(LoadMessage(12039));
     for (int c = 0; c < StringGrid->ColCount(); ++c)
     {

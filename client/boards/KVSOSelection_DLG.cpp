@@ -1,27 +1,17 @@
 #include "boards/KVSOSelection_DLG.h"
 
-#include "framework/KVGridColumnHelp.h"
-#include "framework/KVTraceScope.h"
+#include "framework/KVClassTrace.h"
 #include "framework/KVClient_FRM.h"
+#include "framework/KVGridColumnHelp.h"
 #include "vcl/controls/TButton.h"
 #include "vcl/db/TField.h"
 #include "vcl/forms/TScreen.h"
 
 namespace
 {
-const String TraceClass = L"TKVSelectSODLG.";
+const TKVClassTrace Trace(L"TKVSelectSODLG");
 constexpr int DialogWidth = 335;
 constexpr int DialogHeight = 276;
-
-TKVTraceScope Trace(const String& prmName)
-{
-    return TKVTraceScope(String(L"Begin - ") + TraceClass, String(L"End   - ") + TraceClass, prmName);
-}
-
-void TraceStep(const String& prmStep)
-{
-    WriteTrace(TraceClass + prmStep);
-}
 } // namespace
 
 TKVSelectSODLG::TKVSelectSODLG(TComponent* AOwner, const String& ACaption) : TKVDataModalForm(AOwner)
@@ -57,8 +47,8 @@ TKVSelectSODLG::TKVSelectSODLG(TComponent* AOwner, const String& ACaption) : TKV
         const wchar_t* Title;
         int Width;
     };
-    for (const ColumnText& c : {ColumnText{L"ORDERID", L"Order ID", 150},
-                                ColumnText{L"POSITIONNUMBER", L"Position number", 84}})
+    for (const ColumnText& c :
+         {ColumnText{L"ORDERID", L"Order ID", 150}, ColumnText{L"POSITIONNUMBER", L"Position number", 84}})
     {
         TColumn* column = SelectionDBGrid->Columns().Add();
         column->SetFieldName(c.Field);
@@ -76,10 +66,10 @@ TKVSelectSODLG::TKVSelectSODLG(TComponent* AOwner, const String& ACaption) : TKV
 
 TKVSelectSODLG::~TKVSelectSODLG()
 {
-    const auto trace = Trace(L"Destroy");
-    TraceStep(L"Destroy.fXMLFilename");
+    const auto trace = Trace.Scope(L"Destroy");
+    Trace.Step(L"Destroy.fXMLFilename");
     cacheFile_.Delete();
-    TraceStep(L"Destroy.inherited");
+    Trace.Step(L"Destroy.inherited");
     // The grid's link goes before the dataset it reads.
     SelectionDBGrid->SetDataSource(nullptr);
     SelectionDS->OnDataChange = nullptr;
@@ -88,7 +78,7 @@ TKVSelectSODLG::~TKVSelectSODLG()
 void TKVSelectSODLG::Created()
 {
     // The window is built by now; creation ends with the server's list in the grid.
-    const auto trace = Trace(L"Create");
+    const auto trace = Trace.Scope(L"Create");
     TKVDataModalForm::Created();
     ShowButtonPanels();
     GetAllSalesOrders();
@@ -96,9 +86,9 @@ void TKVSelectSODLG::Created()
 
 void TKVSelectSODLG::GetAllSalesOrders()
 {
-    TraceStep(L"Create.GetAllSalesOrders");
+    Trace.Step(L"Create.GetAllSalesOrders");
     const String text = ServerDocument([this] { return GetServer().GetAllSalesOrders(); });
-    TraceStep(L"Create.TStringListCreate");
+    Trace.Step(L"Create.TStringListCreate");
     cacheFile_.Save(text);
     LoadDocumentText(document_, text);
     SODataset->Open();
@@ -132,7 +122,7 @@ int TKVSelectSODLG::PositionNumber() const
 
 void TKVSelectSODLG::SelectionDBGridDblClick(TObject*)
 {
-    const auto trace = Trace(L"SelectionDBGridDblClick");
+    const auto trace = Trace.Scope(L"SelectionDBGridDblClick");
     if (ButtonOf(mbOK)->Enabled())
     {
         SetModalResult(mrOk);
@@ -146,7 +136,7 @@ void TKVSelectSODLG::SelectionDSDataChange(TObject*, TField*)
 
 void TKVSelectSODLG::HelpButtonClick(TObject*)
 {
-    const auto trace = Trace(L"HelpButtonClick");
+    const auto trace = Trace.Scope(L"HelpButtonClick");
     if (KVClientForm != nullptr)
     {
         KVClientForm->WhatsThisMode = true;

@@ -1,0 +1,30 @@
+#pragma once
+// The trace lines of one class's routines, each named "<class>.<routine>": a scope for a routine
+// (its "Begin - " and end lines) and the steps written between them. The kanban data modules have
+// always written their end lines "End  - "; they ask for that head with ShortEndHead.
+#include "framework/KVTraceScope.h"
+
+class TKVClassTrace
+{
+public:
+    enum TEndHead
+    {
+        AlignedEndHead, // "End   - ", under "Begin - "
+        ShortEndHead    // "End  - "
+    };
+
+    explicit TKVClassTrace(const String& ClassName, TEndHead EndHead = AlignedEndHead)
+        : prefix_(ClassName + L"."), endHead_(EndHead == ShortEndHead ? L"End  - " : L"End   - ")
+    {
+    }
+
+    TKVTraceScope Scope(const String& Routine) const
+    {
+        return TKVTraceScope(L"Begin - " + prefix_, endHead_ + prefix_, Routine);
+    }
+    void Step(const String& Step) const { WriteTrace(prefix_ + Step); }
+
+private:
+    String prefix_;
+    String endHead_;
+};
