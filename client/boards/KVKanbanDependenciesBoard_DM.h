@@ -5,6 +5,7 @@
 #include "framework/KVDataModule_DM.h"
 #include "framework/KVDocReader.h"
 #include "framework/KVKanbans_UNT.h"
+#include "framework/KVServerChange.h"
 #include "msxml/DOMDocument.h"
 #include "msxml/DOMNode.h"
 #include "vcl/controls/TTimer.h"
@@ -88,7 +89,11 @@ class TKVKanbanDependenciesBoardDataModule : public TKVDataModule
     // The next Kanban line, passing over the SalesOrder lines between kanbans; false at the end.
     bool NextKanban();
     // Starts the kanban walk again at the first Kanban line.
-    void ResetKanbanWalk() { kanbanStarted_ = false; KanbanInfo.Node = MSXML::DOMNode(); }
+    void ResetKanbanWalk()
+    {
+        kanbanStarted_ = false;
+        KanbanInfo.Node = MSXML::DOMNode();
+    }
 
 private:
     String RootPath() const;

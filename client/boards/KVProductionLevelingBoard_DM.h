@@ -8,6 +8,7 @@
 #include "framework/KVDataModule_DM.h"
 #include "framework/KVDocReader.h"
 #include "framework/KVKanbans_UNT.h"
+#include "framework/KVServerChange.h"
 #include "msxml/DOMDocument.h"
 #include "vcl/controls/TTimer.h"
 

@@ -2,7 +2,7 @@
 // The base of every board data module: the server of the main window, the small server queries all
 // boards use, the board time stamp of the document last loaded, and display-text handlers that the
 // boards bind to their dataset fields.
-#include "framework/KVDocReader.h"
+#include "framework/KVServerChange.h"
 #include "framework/Ostrel_TLB.h"
 #include "vcl/forms/TDataModule.h"
 

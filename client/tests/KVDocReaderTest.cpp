@@ -1,4 +1,5 @@
 #include "framework/KVDocReader.h"
+#include "framework/KVServerChange.h"
 
 #include "framework/KVKanbans_UNT.h"
 #include "support/ClientTestSupport.h"
