@@ -852,8 +852,8 @@ bool TKVCellLeaderBoardForm::AskRemark(String& Code)
     return dialog->SelectReason(Code) == mrOk;
 }
 
-void TKVCellLeaderBoardForm::ReportBeforeExplorerDrop(TKVKanbanNode& Card, bool Ask, bool& AAccept,
-                                                      bool& AErase)
+void TKVCellLeaderBoardForm::ReportOnDrop(TKVKanbanNode& Card, bool Ask, bool AskPartial, bool& AAccept,
+                                          bool& AErase)
 {
     if (Ask)
     {
@@ -864,15 +864,41 @@ void TKVCellLeaderBoardForm::ReportBeforeExplorerDrop(TKVKanbanNode& Card, bool 
         {
             AAccept = false;
         }
-        else if (result == mrYes && ReportCompletion(Card, quantity, line, true))
+        else if (result == mrYes)
         {
-            AErase = Card.RemainingQuantity == 0;
+            // Reported without the question, the quantity is a partial one: the card is in process
+            // from the moment it is sent, also when the server refuses it.
+            if (!AskPartial)
+            {
+                Card.Status = kvksInProcess;
+            }
+            if (ReportCompletion(Card, quantity, line, AskPartial))
+            {
+                AErase = Card.RemainingQuantity == 0;
+            }
         }
     }
     if (AAccept && Card.Status == kvksCompleted)
     {
         AErase = true;
     }
+}
+
+bool TKVCellLeaderBoardForm::ScheduleCard(TKVKanbanNode& Card, int FlowLine, double Sequence)
+{
+    int code = 0;
+    if (!DataModule->ScheduleKanban(Card.KanbanId, Card.SequenceNumber, FlowLine, Sequence, code))
+    {
+        return false;
+    }
+    String name;
+    Card.Status = KanbanStatusFromCode(code, Card.Kind, name);
+    if (FlowLine > 0)
+    {
+        Card.ScheduledDate = DataModule->BoardDate;
+    }
+    Card.Late = false;
+    return true;
 }
 
 bool TKVCellLeaderBoardForm::ReleaseCard(TKVKanbanNode& Card)
@@ -891,6 +917,28 @@ bool TKVCellLeaderBoardForm::ReleaseCard(TKVKanbanNode& Card)
     return true;
 }
 
+bool TKVCellLeaderBoardForm::HoldCard(TKVKanbanNode& Card, String& Reason)
+{
+    String code;
+    if (!AskRemark(code))
+    {
+        return false;
+    }
+    Card.Reason = code;
+    Reason = code;
+    TKVKanbanStatus status = kvksUnknown;
+    double duration = 0;
+    int unit = 0;
+    if (!DataModule->HoldKanban(Card.KanbanId, Card.SequenceNumber, 1, code, status, duration, unit))
+    {
+        return false;
+    }
+    const double hours = DurationInHours(duration, unit);
+    Card.SetDuration(HoursText(hours), hours);
+    Card.ScheduledDate = 0;
+    return true;
+}
+
 void TKVCellLeaderBoardForm::KVSequencingDropNode(TObject* /*Sender*/, TKVKanbanNode*& ANode, int ALineNumber,
                                                   double AProdSeq, TKVKanbanStatus /*AStatus*/,
                                                   bool /*ARescheduleNeeded*/, bool& AAccept, bool& AErase)
@@ -898,51 +946,14 @@ void TKVCellLeaderBoardForm::KVSequencingDropNode(TObject* /*Sender*/, TKVKanban
     AAccept = true;
     TKVKanbanNode& card = *ANode;
     const bool fromOnHold = card.Tree() == KVOnHoldExplorer;
-    if (!fromOnHold && (card.Tree() == KVSequencing || card.Late))
-    {
-        double quantity = 0;
-        int line = 0;
-        switch (AskCompletedQuantity(card, CardLine(card), true, 2, quantity, line))
-        {
-        case mrCancel:
-            AAccept = false;
-            break;
-        case mrYes:
-        {
-            double duration = 0;
-            double completed = 0;
-            card.Status = kvksInProcess;
-            if (DataModule->CompleteQuantity(card.KanbanId, card.SequenceNumber, quantity, line, duration,
-                                             completed))
-            {
-                UpdateReportedCard(card, quantity, line, duration, completed, true);
-                AErase = card.RemainingQuantity == 0;
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    if (AAccept && card.Status == kvksCompleted)
-    {
-        AErase = true;
-    }
+    ReportOnDrop(card, !fromOnHold && (card.Tree() == KVSequencing || card.Late), false, AAccept, AErase);
     if (AAccept && !AErase && fromOnHold)
     {
         AAccept = ReleaseCard(card);
     }
     if (AAccept && !AErase)
     {
-        int code = 0;
-        AAccept = DataModule->ScheduleKanban(card.KanbanId, card.SequenceNumber, ALineNumber, AProdSeq, code);
-        if (AAccept)
-        {
-            String name;
-            card.Status = KanbanStatusFromCode(code, card.Kind, name);
-            card.ScheduledDate = DataModule->BoardDate;
-            card.Late = false;
-        }
+        AAccept = ScheduleCard(card, ALineNumber, AProdSeq);
     }
     SetTreeHints(true);
     if (!AAccept)
@@ -966,17 +977,10 @@ void TKVCellLeaderBoardForm::KVAvailableExplorerDropNode(TObject* /*Sender*/, TK
     TKVKanbanNode& card = *ANode;
     const bool fromSequencing = card.Tree() == KVSequencing;
     const bool fromOnHold = card.Tree() == KVOnHoldExplorer;
-    ReportBeforeExplorerDrop(card, fromSequencing && ServerDate() == DataModule->BoardDate, AAccept, AErase);
+    ReportOnDrop(card, fromSequencing && ServerDate() == DataModule->BoardDate, true, AAccept, AErase);
     if (AAccept && !AErase && fromSequencing)
     {
-        int code = 0;
-        AAccept = DataModule->ScheduleKanban(card.KanbanId, card.SequenceNumber, 0, 0, code);
-        if (AAccept)
-        {
-            String name;
-            card.Status = KanbanStatusFromCode(code, card.Kind, name);
-            card.Late = false;
-        }
+        AAccept = ScheduleCard(card, 0, 0);
     }
     if (AAccept && !AErase && fromOnHold)
     {
@@ -1000,31 +1004,11 @@ void TKVCellLeaderBoardForm::KVOnHoldExplorerDropNode(TObject* /*Sender*/, TKVKa
     TKVKanbanNode& card = *ANode;
     const bool fromSequencing = card.Tree() == KVSequencing;
     const bool lateAvailable = card.Tree() == KVAvailableExplorer && card.Late;
-    ReportBeforeExplorerDrop(card, (fromSequencing || lateAvailable) && ServerDate() == DataModule->BoardDate,
-                             AAccept, AErase);
+    ReportOnDrop(card, (fromSequencing || lateAvailable) && ServerDate() == DataModule->BoardDate, true,
+                 AAccept, AErase);
     if (AAccept && !AErase)
     {
-        String code;
-        if (!AskRemark(code))
-        {
-            AAccept = false;
-        }
-        else
-        {
-            card.Reason = code;
-            AHoldReason = code;
-            TKVKanbanStatus status = kvksUnknown;
-            double duration = 0;
-            int unit = 0;
-            AAccept =
-                DataModule->HoldKanban(card.KanbanId, card.SequenceNumber, 1, code, status, duration, unit);
-            if (AAccept)
-            {
-                const double hours = DurationInHours(duration, unit);
-                card.SetDuration(HoursText(hours), hours);
-                card.ScheduledDate = 0;
-            }
-        }
+        AAccept = HoldCard(card, AHoldReason);
     }
     SetTreeHints(true);
     if (!AAccept || AErase)

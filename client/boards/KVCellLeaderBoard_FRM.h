@@ -178,14 +178,25 @@ private:
     // The card after an accepted report.
     void UpdateReportedCard(TKVKanbanNode& Card, double Quantity, int FlowLine, double Duration,
                             double CompleteDuration, bool AddConsumed);
-    bool ReleaseCard(TKVKanbanNode& Card);
     // The card's 1-based flow line; -1 for a card in no line.
     int CardLine(const TKVKanbanNode& Card) const;
     // The remark dialog without "Unassigned remark"; true with the chosen code on OK.
     bool AskRemark(String& Code);
-    // Before a drop on an explorer: when Ask, the completed-quantity dialog (Cancel refuses,
-    // Complete reports); a completed card is erased.
-    void ReportBeforeExplorerDrop(TKVKanbanNode& Card, bool Ask, bool& AAccept, bool& AErase);
+
+    // The changes a drop makes, one routine a kind, each with its dialog, its server call and the
+    // card's edit; the drop handlers only chain them. Each is true when the server accepted.
+    // The report a drop starts with: when Ask, the completed-quantity dialog (Cancel refuses the
+    // drop, Complete reports, with the partial-or-complete question when AskPartial); a card left
+    // with nothing to make, or completed, is erased.
+    void ReportOnDrop(TKVKanbanNode& Card, bool Ask, bool AskPartial, bool& AAccept, bool& AErase);
+    // The card to a flow line at a sequence, on the board's day; flow line 0 takes it off the
+    // lines, and it keeps its date.
+    bool ScheduleCard(TKVKanbanNode& Card, int FlowLine, double Sequence);
+    // The card off hold, on the server's day.
+    bool ReleaseCard(TKVKanbanNode& Card);
+    // The card on hold for a remark the user picks (Reason then holds its code); false also when
+    // the user cancels.
+    bool HoldCard(TKVKanbanNode& Card, String& Reason);
 
     bool reloadPending_ = false;
     // The Scheduled pane's width the user chose by moving the splitter; -1 while none.
