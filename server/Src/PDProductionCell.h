@@ -2,6 +2,7 @@
 // A production cell: a work centre with one or more flow lines, working by a calendar, with its
 // dated staffing, capacity adjustments, item assignments and line balances, the schedules that
 // place kanbans on its days and the production kanbans it makes.
+#include "OstrelCodes.h"
 #include "PDDailyBucket.h"
 #include "PDDayBooking.h"
 #include "PDObj.h"
@@ -27,12 +28,6 @@ class PDLineBalanceInfo;
 class PDProductionKanban;
 class PDResources;
 class PDSchedule;
-
-enum PDProductionCellType : int32_t
-{
-    PD_MIXED_MODEL_CELL = 10,
-    PD_MULTI_MODEL_CELL = 20
-};
 
 class PDProductionCell : public PDObj
 {
@@ -221,8 +216,7 @@ private:
                    (static_cast<std::size_t>(static_cast<uint32_t>(prmKey.day)) * 0x9E3779B97F4A7C15ull);
         }
     };
-    template <class Found>
-    using HeldLookups = std::unordered_map<HeldKey, Found*, HeldKeyHash>;
+    template <class Found> using HeldLookups = std::unordered_map<HeldKey, Found*, HeldKeyHash>;
     mutable int lookupScopes_ = 0;
     mutable HeldLookups<PDCellAssignments> heldAssignments_;
     mutable HeldLookups<PDLineBalanceInfo> heldLineBalances_;
