@@ -25,6 +25,19 @@
 
 #define PD_SOURCE L"BOIClasses/Src/PDBOISchedule"
 
+namespace
+{
+// The line balance a schedule record names on its cell; none when the cell has none of it.
+PDLineBalanceInfo* FindLineBalance(const PDProductionCell& prmCell, const HCString& prmLineBalanceId,
+                                   const PDProductionKanban& prmKanban, int prmLine)
+{
+    return prmCell.FindScheduleLineBalance(prmLineBalanceId, prmKanban,
+                                           L"prmScheduleP->GetProductionKanbanP() != NULL && "
+                                           L"prmScheduleP->GetProductionKanbanP()->GetItemP() != NULL",
+                                           PD_SOURCE, prmLine);
+}
+} // namespace
+
 PDBOISchedule::PDBOISchedule(PDMeta* prmMetaP, int32_t prmClsId)
     : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdSchedules.SchedulesManager", 116, 101, 123)
 {
@@ -62,8 +75,8 @@ void PDBOISchedule::LoadRecord(IDispatch* prmRecordP)
     PDProductionCell* cellP = RequireProductionCell(PDBOIDispatch::Text(prmRecordP, 162));
     const HCString kanbanId = PDBOIDispatch::Text(prmRecordP, 107);
     const int32_t kanbanSeqNo = PDBOIDispatch::Long(prmRecordP, 122);
-    auto* kanbanP = dynamic_cast<PDProductionKanban*>(
-        FindKanban(kanbanId, static_cast<uint32_t>(kanbanSeqNo)));
+    auto* kanbanP =
+        dynamic_cast<PDProductionKanban*>(FindKanban(kanbanId, static_cast<uint32_t>(kanbanSeqNo)));
     if (kanbanP == nullptr)
     {
         PDTimer().LogElapsed(L"Unknown Kanban Error from LoadAllObjects Function in PDBOISchedule", 2, true);
@@ -84,14 +97,14 @@ bool PDBOISchedule::CopyFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
     const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, 106);
     PDProductionCell* cellP = RequireProductionCell(cellCode);
     const HCDateEx date = ReadDate(prmRecordP, 138);
-    auto* kanbanP = dynamic_cast<PDProductionKanban*>(
-        FindKanban(kanbanId, static_cast<uint32_t>(kanbanSeqNo)));
+    auto* kanbanP =
+        dynamic_cast<PDProductionKanban*>(FindKanban(kanbanId, static_cast<uint32_t>(kanbanSeqNo)));
     if (kanbanP == nullptr)
     {
         PDTimer().LogElapsed(L"Unknown Kanban Error from CopyFromTRV Function in PDBOISChecule", 2, true);
         throw PDException(PD_E_KANBAN_NOT_FOUND, KeyText(kanbanId, kanbanSeqNo));
     }
-    PDLineBalanceInfo* lineBalanceP = FindLineBalance(cellP, lineBalanceId, kanbanP);
+    PDLineBalanceInfo* lineBalanceP = FindLineBalance(*cellP, lineBalanceId, *kanbanP, __LINE__);
     if (lineBalanceP == nullptr)
         throw PDException(PD_E_ERP_LINE_BALANCE_NOT_FOUND,
                           HCString::Formatted(L"%s||%s||%s||%d||%d", cellCode.c_str(), lineBalanceId.c_str(),
@@ -116,40 +129,6 @@ bool PDBOISchedule::CopyFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
     prmScheduleP->SetScheduledQty(scheduled);
     prmScheduleP->SetCompletedQty(completed);
     return true;
-}
-
-PDLineBalanceInfo* PDBOISchedule::FindLineBalance(PDProductionCell* prmCellP,
-                                                  const HCString& prmLineBalanceId,
-                                                  const PDProductionKanban* prmKanbanP) const
-{
-    const int32_t cellType = prmCellP->GetProductionCellType();
-    const PDItem* itemP = nullptr;
-    if (cellType != PD_MIXED_MODEL_CELL)
-    {
-        if (cellType != PD_MULTI_MODEL_CELL)
-            LogAssertion(L"productionCellP->GetProductionCellType() == PD_MULTI_MODEL_CELL", PD_SOURCE,
-                         __LINE__);
-        itemP = prmKanbanP->GetItemP();
-        if (itemP == nullptr)
-        {
-            LogAssertion(L"prmScheduleP->GetProductionKanbanP() != NULL && "
-                         L"prmScheduleP->GetProductionKanbanP()->GetItemP() != NULL",
-                         PD_SOURCE, __LINE__);
-            return nullptr;
-        }
-    }
-    for (PDLineBalanceInfo* lineBalanceP : prmCellP->GetLineBalancePV())
-    {
-        if (lineBalanceP == nullptr)
-        {
-            LogAssertion(L"*iterLineBalance != 0", PD_SOURCE, __LINE__);
-            continue;
-        }
-        if (lineBalanceP->GetLineBalanceId() == prmLineBalanceId &&
-            (cellType == PD_MIXED_MODEL_CELL || lineBalanceP->GetItemP() == itemP))
-            return lineBalanceP;
-    }
-    return nullptr;
 }
 
 ComPtr<IDispatch> PDBOISchedule::FetchScheduleRecord(const HCString& prmKanbanId, int32_t prmKanbanSeqNo)
@@ -388,7 +367,8 @@ int32_t Register(IDispatch* prmManagerP, const PDSchedule& prmSchedule)
 {
     const PDProductionKanban* kanbanP = prmSchedule.GetProductionKanbanP();
     return PDBOIClass::CallStatus(prmManagerP, 110,
-                                  {Variant(kanbanP->GetKanbanId().str()), Variant(int32_t{KanbanSeqNo(prmSchedule)}),
+                                  {Variant(kanbanP->GetKanbanId().str()),
+                                   Variant(int32_t{KanbanSeqNo(prmSchedule)}),
                                    Variant(int32_t{prmSchedule.GetSeqNo()})});
 }
 
@@ -477,16 +457,18 @@ void PDBOISchedule::ScheduleKanban(PDSchedule* prmScheduleP, const HCDouble& prm
         PDBOIDispatch::Call(record, 167, {Variant(dateText.str())});
     }
     const PDProductionKanban* kanbanP = prmScheduleP->GetProductionKanbanP();
-    LogMessage(HCString::Formatted(L"Update of Prod Sequence: KanbanId:%s, seqNo:%d, schSeqNo:%d, FlowLine:%d, "
-                                   L"ProdSeqNo:%f, Date:%s",
-                                   kanbanP->GetKanbanId().c_str(), KanbanSeqNo(*prmScheduleP),
-                                   static_cast<int>(prmScheduleP->GetSeqNo()), prmFlowLine,
-                                   prmProductionOrderNumber.Value(), dateText.c_str()),
-               2);
+    LogMessage(
+        HCString::Formatted(L"Update of Prod Sequence: KanbanId:%s, seqNo:%d, schSeqNo:%d, FlowLine:%d, "
+                            L"ProdSeqNo:%f, Date:%s",
+                            kanbanP->GetKanbanId().c_str(), KanbanSeqNo(*prmScheduleP),
+                            static_cast<int>(prmScheduleP->GetSeqNo()), prmFlowLine,
+                            prmProductionOrderNumber.Value(), dateText.c_str()),
+        2);
     Commit();
 }
 
-int PDBOISchedule::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate, const int& prmFlowLine)
+int PDBOISchedule::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate,
+                                      const int& prmFlowLine)
 {
     prmCellP->GenerateDailyBucket(prmDate, prmDate);
     PDDailyBucket bucket;
@@ -517,37 +499,38 @@ int PDBOISchedule::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx
     std::vector<PDSchedule*> leaving;
     int counter = 0;
     auto cursor = work.begin();
-    ForEachRegistered([&](IDispatch* record)
-    {
-        for (; cursor != work.end(); ++cursor)
+    ForEachRegistered(
+        [&](IDispatch* record)
         {
-            PDSchedule* scheduleP = *cursor;
-            if (!IsSameSchedule(scheduleP, record))
+            for (; cursor != work.end(); ++cursor)
             {
-                leaving.push_back(scheduleP);
-                continue;
+                PDSchedule* scheduleP = *cursor;
+                if (!IsSameSchedule(scheduleP, record))
+                {
+                    leaving.push_back(scheduleP);
+                    continue;
+                }
+                // A record another ERP user changed keeps its number.
+                if (!HasChanged(scheduleP, record))
+                {
+                    ++counter;
+                    scheduleP->SetPendingProductionOrderNumber(HCDouble(counter));
+                    const int32_t status = CallStatus(record, 153, {Variant(static_cast<double>(counter))});
+                    LogMessage(HCString::Formatted(
+                                   L"Reschedule of Prod Sequence: KanbanId:%s, seqNo:%d, schSeqNo:%d, "
+                                   L"FlowLine:%d, ProdSeqNo:%f",
+                                   scheduleP->GetProductionKanbanP()->GetKanbanId().c_str(),
+                                   KanbanSeqNo(*scheduleP), static_cast<int>(scheduleP->GetSeqNo()),
+                                   static_cast<int>(scheduleP->GetFlowline()), static_cast<double>(counter)),
+                               2);
+                    if (status != 0)
+                        RefuseRenumbering(status);
+                }
+                ++cursor;
+                break;
             }
-            // A record another ERP user changed keeps its number.
-            if (!HasChanged(scheduleP, record))
-            {
-                ++counter;
-                scheduleP->SetPendingProductionOrderNumber(HCDouble(counter));
-                const int32_t status = CallStatus(record, 153, {Variant(static_cast<double>(counter))});
-                LogMessage(HCString::Formatted(L"Reschedule of Prod Sequence: KanbanId:%s, seqNo:%d, schSeqNo:%d, "
-                                               L"FlowLine:%d, ProdSeqNo:%f",
-                                               scheduleP->GetProductionKanbanP()->GetKanbanId().c_str(),
-                                               KanbanSeqNo(*scheduleP), static_cast<int>(scheduleP->GetSeqNo()),
-                                               static_cast<int>(scheduleP->GetFlowline()),
-                                               static_cast<double>(counter)),
-                           2);
-                if (status != 0)
-                    RefuseRenumbering(status);
-            }
-            ++cursor;
-            break;
-        }
-        return cursor != work.end();
-    });
+            return cursor != work.end();
+        });
     Commit();
     for (PDSchedule* scheduleP : leaving)
     {
@@ -577,9 +560,10 @@ int PDBOISchedule::SetLineBalance(HCString prmCellCode, const HCDateEx& prmDate,
                                    prmItemCode.c_str()),
                2);
     HandBusComponent();
-    const ComPtr<IDispatch> resultP = PDBOIDispatch::Object(
-        GetManagerP(), 104,
-        {Variant(prmCellCode.str()), Variant(dateText.str()), Variant(lineBalanceId.str()), Variant(prmItemCode.str())});
+    const ComPtr<IDispatch> resultP =
+        PDBOIDispatch::Object(GetManagerP(), 104,
+                              {Variant(prmCellCode.str()), Variant(dateText.str()),
+                               Variant(lineBalanceId.str()), Variant(prmItemCode.str())});
     IDispatch* result = PDBOIDispatch::Required(resultP);
     // Accepted: the ERP has applied the choice itself.
     if (PDBOIDispatch::Long(result, 109) == 0)
@@ -587,8 +571,8 @@ int PDBOISchedule::SetLineBalance(HCString prmCellCode, const HCDateEx& prmDate,
     throw PDException(PD_E_COM_ERROR, FirstMessage(result));
 }
 
-int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prmQuantity, const int& prmFlowLine,
-                                     double& prmCompletedHours)
+int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prmQuantity,
+                                     const int& prmFlowLine, double& prmCompletedHours)
 {
     RequirePlaced(*prmScheduleP);
     PDProductionKanban* kanbanP = prmScheduleP->GetProductionKanbanP();
@@ -596,11 +580,12 @@ int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prm
     ComPtr<IDispatch> recordP;
     LoadScheduleRecord(prmScheduleP, recordP);
     CheckSchedule(prmScheduleP, recordP.get());
-    LogMessage(HCString::Formatted(L"Completing Quantity: KanbanId:%s, seqNo:%d, scheduleSeqNo:%d, Quantity:%f, "
-                                   L"FlowLine:%d",
-                                   kanbanP->GetKanbanId().c_str(), KanbanSeqNo(*prmScheduleP),
-                                   static_cast<int>(prmScheduleP->GetSeqNo()), prmQuantity, prmFlowLine),
-               2);
+    LogMessage(
+        HCString::Formatted(L"Completing Quantity: KanbanId:%s, seqNo:%d, scheduleSeqNo:%d, Quantity:%f, "
+                            L"FlowLine:%d",
+                            kanbanP->GetKanbanId().c_str(), KanbanSeqNo(*prmScheduleP),
+                            static_cast<int>(prmScheduleP->GetSeqNo()), prmQuantity, prmFlowLine),
+        2);
     if (PDBOIDispatch::Long(recordP.get(), 156) != prmFlowLine)
     {
         PDBOIDispatch::Call(recordP.get(), 121, {Variant(int32_t{prmFlowLine})});
@@ -623,11 +608,11 @@ int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prm
     GetCurrentDate(today);
     if (prmScheduleP->GetDate() == today && prmFlowLine >= 0 && prmQuantity > 0.0)
     {
-        const HCDouble minutes = PDSchedule::ComputeDurationInMinutes(HCDouble(prmQuantity), kanbanP->GetItemP(),
-                                                                      cellP, today, nullptr);
+        const HCDouble minutes = PDSchedule::ComputeDurationInMinutes(
+            HCDouble(prmQuantity), kanbanP->GetItemP(), cellP, today, nullptr);
         prmCompletedHours = minutes.Value() * 0.016666666666666666;
-        cellP->AddComplDurationInMinutes(today, minutes, kanbanP->GetPolicy(), static_cast<unsigned>(prmFlowLine),
-                                         true);
+        cellP->AddComplDurationInMinutes(today, minutes, kanbanP->GetPolicy(),
+                                         static_cast<unsigned>(prmFlowLine), true);
     }
 
     const ComPtr<IDispatch> openP = FetchScheduleRecord(kanbanP->GetKanbanId(), KanbanSeqNo(*prmScheduleP));
@@ -741,42 +726,45 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
     if (work.empty())
         return;
     cursor = work.begin();
-    ForEachRegistered([&](IDispatch* record)
-    {
-        PDSchedule* scheduleP = *cursor;
-        if (!IsSameSchedule(scheduleP, record))
+    ForEachRegistered(
+        [&](IDispatch* record)
         {
-            LogMessage(L"Different schedule found...", 2);
-            return false;
-        }
-        const HCString keyText = scheduleP->GetProductionKanbanP()->GetKeyText();
-        const HCString erpLineBalance = PDBOIDispatch::Text(record, 112);
-        const PDLineBalanceInfo* lineBalanceP = scheduleP->GetLineBalanceInfoP();
-        const HCString lineBalance = lineBalanceP != nullptr ? lineBalanceP->GetLineBalanceId() : HCString();
-        const double erpDuration = PDBOIDispatch::Real(record, 157);
-        const wchar_t* banner = L"*************************** ERROR **********************";
-        if (erpLineBalance != lineBalance)
-        {
-            LogMessage(banner, 2);
-            LogMessage(HCString::Formatted(L"LB different in TRV and PD: kanban:%s, TRV LB:%s, PD LB:%s, "
-                                           L"OldDate: %s, NewDate:%s",
-                                           keyText.c_str(), erpLineBalance.c_str(), lineBalance.c_str(),
-                                           DateText(scheduleP->GetOldDate()).c_str(),
-                                           DateText(scheduleP->GetDate()).c_str()),
-                       2);
-        }
-        else if (Differs(erpDuration, scheduleP->GetDurationInUnit()))
-        {
-            LogMessage(banner, 2);
-            LogMessage(HCString::Formatted(L"Duration different in TRV and PD: kanban:%s, TRV Duration:%f, "
-                                           L"PD Duration:%f, OldDate: %s, NewDate:%s",
-                                           keyText.c_str(), erpDuration, scheduleP->GetDurationInUnit().Value(),
-                                           DateText(scheduleP->GetOldDate()).c_str(),
-                                           DateText(scheduleP->GetDate()).c_str()),
-                       2);
-        }
-        return ++cursor != work.end();
-    });
+            PDSchedule* scheduleP = *cursor;
+            if (!IsSameSchedule(scheduleP, record))
+            {
+                LogMessage(L"Different schedule found...", 2);
+                return false;
+            }
+            const HCString keyText = scheduleP->GetProductionKanbanP()->GetKeyText();
+            const HCString erpLineBalance = PDBOIDispatch::Text(record, 112);
+            const PDLineBalanceInfo* lineBalanceP = scheduleP->GetLineBalanceInfoP();
+            const HCString lineBalance =
+                lineBalanceP != nullptr ? lineBalanceP->GetLineBalanceId() : HCString();
+            const double erpDuration = PDBOIDispatch::Real(record, 157);
+            const wchar_t* banner = L"*************************** ERROR **********************";
+            if (erpLineBalance != lineBalance)
+            {
+                LogMessage(banner, 2);
+                LogMessage(HCString::Formatted(L"LB different in TRV and PD: kanban:%s, TRV LB:%s, PD LB:%s, "
+                                               L"OldDate: %s, NewDate:%s",
+                                               keyText.c_str(), erpLineBalance.c_str(), lineBalance.c_str(),
+                                               DateText(scheduleP->GetOldDate()).c_str(),
+                                               DateText(scheduleP->GetDate()).c_str()),
+                           2);
+            }
+            else if (Differs(erpDuration, scheduleP->GetDurationInUnit()))
+            {
+                LogMessage(banner, 2);
+                LogMessage(
+                    HCString::Formatted(L"Duration different in TRV and PD: kanban:%s, TRV Duration:%f, "
+                                        L"PD Duration:%f, OldDate: %s, NewDate:%s",
+                                        keyText.c_str(), erpDuration, scheduleP->GetDurationInUnit().Value(),
+                                        DateText(scheduleP->GetOldDate()).c_str(),
+                                        DateText(scheduleP->GetDate()).c_str()),
+                    2);
+            }
+            return ++cursor != work.end();
+        });
 }
 
 // ---- The change list
@@ -920,7 +908,7 @@ void PDBOISchedule::ApplyNotification(PDNotification* prmNotificationP)
         if (carries(L"lbid") && sortedCellP != nullptr)
         {
             PDLineBalanceInfo* lineBalanceP =
-                FindLineBalance(sortedCellP, FieldText(values, L"lbid"), kanbanP);
+                FindLineBalance(*sortedCellP, FieldText(values, L"lbid"), *kanbanP, __LINE__);
             changed |= lineBalanceP != scheduleP->GetLineBalanceInfoP();
             scheduleP->SetLineBalanceInfoP(lineBalanceP);
         }

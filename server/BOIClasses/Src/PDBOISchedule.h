@@ -62,10 +62,6 @@ protected:
     void LoadRecord(IDispatch* prmRecordP) override;
 
 private:
-    // The line balance of the id on the cell: on a multi-model cell the one of the kanban's item.
-    PDLineBalanceInfo* FindLineBalance(PDProductionCell* prmCellP, const HCString& prmLineBalanceId,
-                                       const PDProductionKanban* prmKanbanP) const;
-
     // ---- The booking ledger: the completed minutes of today booked per schedule and board date,
     // so that a repeated report books only its difference and a delete takes back exactly what
     // was booked.
