@@ -6,10 +6,15 @@
 #include "PDRelation.h"
 #include "PDResources.h"
 
+#include "erp/dispids/Resources.h"
+
+namespace D = ErpDispid;
+
 #define PD_SOURCE L"BOIClasses/Src/PDBOIResource"
 
 PDBOIResource::PDBOIResource(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdResources.ResourcesManager", 115, 101, 121)
+    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdResources.ResourcesManager", D::Resources::BusComponent,
+                 D::Resources::Load, D::Resources::End)
 {
 }
 
@@ -25,13 +30,13 @@ std::vector<Variant> PDBOIResource::QueryArguments() const
 
 void PDBOIResource::LoadRecord(IDispatch* prmRecordP)
 {
-    PDProductionCell* cellP = RequireProductionCell(PDBOIDispatch::Text(prmRecordP, 143));
-    const int32_t sequenceNumber = PDBOIDispatch::Long(prmRecordP, 113);
-    const HCDateEx effective = ReadEffectiveDate(prmRecordP, 128);
-    const HCDateEx expiry = ReadExpiryDate(prmRecordP, 127);
-    const int32_t flowLines = PDBOIDispatch::Long(prmRecordP, 145);
-    const int32_t operators = PDBOIDispatch::Long(prmRecordP, 146);
-    const HCDouble percentage(PDBOIDispatch::Real(prmRecordP, 114));
+    PDProductionCell* cellP = RequireProductionCell(PDBOIDispatch::Text(prmRecordP, D::Resources::cell));
+    const int32_t sequenceNumber = PDBOIDispatch::Long(prmRecordP, D::Resources::seqn);
+    const HCDateEx effective = ReadEffectiveDate(prmRecordP, D::Resources::efdt);
+    const HCDateEx expiry = ReadExpiryDate(prmRecordP, D::Resources::exdt);
+    const int32_t flowLines = PDBOIDispatch::Long(prmRecordP, D::Resources::nofl);
+    const int32_t operators = PDBOIDispatch::Long(prmRecordP, D::Resources::noop);
+    const HCDouble percentage(PDBOIDispatch::Real(prmRecordP, D::Resources::perc));
     std::unique_ptr<PDResources> resourceP = NewRecordObject<PDResources>();
     resourceP->SetProductionCellP(cellP);
     resourceP->SetSequenceNumber(static_cast<uint32_t>(sequenceNumber));
@@ -45,17 +50,18 @@ void PDBOIResource::LoadRecord(IDispatch* prmRecordP)
 
 const PDBOIClass::NetListPlan* PDBOIResource::GetNetListPlan() const
 {
-    static const NetListPlan plan{L"kvpcd002",
-                                  132,
-                                  124,
-                                  142,
-                                  {TextRange(L"cell", 9), {L"seqn", L"", L"9999999999"}},
-                                  {{L"cell", 143}, {L"seqn", 113, ColumnType::Long}},
-                                  {{L"efdt", 128, ColumnType::OptionalDate},
-                                   {L"exdt", 127, ColumnType::OptionalDate},
-                                   {L"nofl", 145, ColumnType::Long},
-                                   {L"noop", 146, ColumnType::Long},
-                                   {L"perc", 114, ColumnType::Real}}};
+    static const NetListPlan plan{
+        L"kvpcd002",
+        D::Resources::ChangeList,
+        D::Resources::RowAction,
+        D::Resources::RowCompanion,
+        {TextRange(L"cell", 9), {L"seqn", L"", L"9999999999"}},
+        {{L"cell", D::Resources::cell}, {L"seqn", D::Resources::seqn, ColumnType::Long}},
+        {{L"efdt", D::Resources::efdt, ColumnType::OptionalDate},
+         {L"exdt", D::Resources::exdt, ColumnType::OptionalDate},
+         {L"nofl", D::Resources::nofl, ColumnType::Long},
+         {L"noop", D::Resources::noop, ColumnType::Long},
+         {L"perc", D::Resources::perc, ColumnType::Real}}};
     return &plan;
 }
 

@@ -18,10 +18,15 @@
 #include "PDSchedule.h"
 #include "PDTimer.h"
 
+#include "erp/dispids/Answers.h"
+#include "erp/dispids/Schedules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
+
+namespace D = ErpDispid;
 
 #define PD_SOURCE L"BOIClasses/Src/PDBOISchedule"
 
@@ -39,7 +44,8 @@ PDLineBalanceInfo* FindLineBalance(const PDProductionCell& prmCell, const HCStri
 } // namespace
 
 PDBOISchedule::PDBOISchedule(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdSchedules.SchedulesManager", 116, 101, 123)
+    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdSchedules.SchedulesManager", D::Schedules::BusComponent,
+                 D::Schedules::Load, D::Schedules::Save)
 {
 }
 
@@ -61,7 +67,7 @@ void PDBOISchedule::BeginLoad()
 
 void PDBOISchedule::LoadRecord(IDispatch* prmRecordP)
 {
-    const double completed = PDBOIDispatch::Real(prmRecordP, 164);
+    const double completed = PDBOIDispatch::Real(prmRecordP, D::Schedules::cqua);
     if (completed == 0.0)
     {
         std::unique_ptr<PDSchedule> scheduleP = NewRecordObject<PDSchedule>();
@@ -70,11 +76,11 @@ void PDBOISchedule::LoadRecord(IDispatch* prmRecordP)
         return;
     }
     // Completed in part or in full: only today's minutes count, booked on the cell's day.
-    if (ReadDate(prmRecordP, 138) != boardDate_)
+    if (ReadDate(prmRecordP, D::Schedules::sdat) != boardDate_)
         return;
-    PDProductionCell* cellP = RequireProductionCell(PDBOIDispatch::Text(prmRecordP, 162));
-    const HCString kanbanId = PDBOIDispatch::Text(prmRecordP, 107);
-    const int32_t kanbanSeqNo = PDBOIDispatch::Long(prmRecordP, 122);
+    PDProductionCell* cellP = RequireProductionCell(PDBOIDispatch::Text(prmRecordP, D::Schedules::cell));
+    const HCString kanbanId = PDBOIDispatch::Text(prmRecordP, D::Schedules::kbid);
+    const int32_t kanbanSeqNo = PDBOIDispatch::Long(prmRecordP, D::Schedules::kbsq);
     auto* kanbanP =
         dynamic_cast<PDProductionKanban*>(FindKanban(kanbanId, static_cast<uint32_t>(kanbanSeqNo)));
     if (kanbanP == nullptr)
@@ -82,21 +88,21 @@ void PDBOISchedule::LoadRecord(IDispatch* prmRecordP)
         PDTimer().LogElapsed(L"Unknown Kanban Error from LoadAllObjects Function in PDBOISchedule", 2, true);
         return;
     }
-    const double minutes = PDBOIDispatch::Real(prmRecordP, 157) * 60.0;
-    const int32_t flowLine = PDBOIDispatch::Long(prmRecordP, 117);
-    const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, 106);
+    const double minutes = PDBOIDispatch::Real(prmRecordP, D::Schedules::dutn) * 60.0;
+    const int32_t flowLine = PDBOIDispatch::Long(prmRecordP, D::Schedules::flln);
+    const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, D::Schedules::sseq);
     Book(KeyOf(kanbanId, kanbanSeqNo, seqNo, boardDate_), cellP, kanbanP->GetPolicy(), flowLine, minutes);
 }
 
 bool PDBOISchedule::CopyFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
 {
-    const HCString kanbanId = PDBOIDispatch::Text(prmRecordP, 107);
-    const HCString cellCode = PDBOIDispatch::Text(prmRecordP, 162);
-    const HCString lineBalanceId = PDBOIDispatch::Text(prmRecordP, 112);
-    const int32_t kanbanSeqNo = PDBOIDispatch::Long(prmRecordP, 122);
-    const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, 106);
+    const HCString kanbanId = PDBOIDispatch::Text(prmRecordP, D::Schedules::kbid);
+    const HCString cellCode = PDBOIDispatch::Text(prmRecordP, D::Schedules::cell);
+    const HCString lineBalanceId = PDBOIDispatch::Text(prmRecordP, D::Schedules::lbid);
+    const int32_t kanbanSeqNo = PDBOIDispatch::Long(prmRecordP, D::Schedules::kbsq);
+    const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, D::Schedules::sseq);
     PDProductionCell* cellP = RequireProductionCell(cellCode);
-    const HCDateEx date = ReadDate(prmRecordP, 138);
+    const HCDateEx date = ReadDate(prmRecordP, D::Schedules::sdat);
     auto* kanbanP =
         dynamic_cast<PDProductionKanban*>(FindKanban(kanbanId, static_cast<uint32_t>(kanbanSeqNo)));
     if (kanbanP == nullptr)
@@ -110,11 +116,11 @@ bool PDBOISchedule::CopyFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
                           HCString::Formatted(L"%s||%s||%s||%d||%d", cellCode.c_str(), lineBalanceId.c_str(),
                                               kanbanId.c_str(), static_cast<int>(kanbanSeqNo),
                                               static_cast<int>(seqNo)));
-    const HCDouble duration(PDBOIDispatch::Real(prmRecordP, 157));
-    const int32_t flowLine = PDBOIDispatch::Long(prmRecordP, 117);
-    const HCDouble productionOrder(PDBOIDispatch::Real(prmRecordP, 105));
-    const HCDouble scheduled(PDBOIDispatch::Real(prmRecordP, 158));
-    const HCDouble completed(PDBOIDispatch::Real(prmRecordP, 164));
+    const HCDouble duration(PDBOIDispatch::Real(prmRecordP, D::Schedules::dutn));
+    const int32_t flowLine = PDBOIDispatch::Long(prmRecordP, D::Schedules::flln);
+    const HCDouble productionOrder(PDBOIDispatch::Real(prmRecordP, D::Schedules::pono));
+    const HCDouble scheduled(PDBOIDispatch::Real(prmRecordP, D::Schedules::squa));
+    const HCDouble completed(PDBOIDispatch::Real(prmRecordP, D::Schedules::cqua));
 
     prmScheduleP->SetSeqNo(static_cast<int16_t>(seqNo));
     prmScheduleP->SetProductionCellP(cellP);
@@ -133,7 +139,7 @@ bool PDBOISchedule::CopyFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
 
 ComPtr<IDispatch> PDBOISchedule::FetchScheduleRecord(const HCString& prmKanbanId, int32_t prmKanbanSeqNo)
 {
-    return FetchRecord(138, {Variant(prmKanbanId.str()), Variant(prmKanbanSeqNo)});
+    return FetchRecord(D::Schedules::FindOpen, {Variant(prmKanbanId.str()), Variant(prmKanbanSeqNo)});
 }
 
 // ---- Re-checks before a write-back
@@ -193,13 +199,13 @@ int PDBOISchedule::RefreshFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecord
     if (cellP == nullptr)
         RefuseUnplaced(*prmScheduleP, L"productionCellP != NULL", __LINE__);
     // The whole record first: a call that fails leaves the schedule as it was.
-    const double completed = PDBOIDispatch::Real(prmRecordP, 164);
-    const double scheduled = PDBOIDispatch::Real(prmRecordP, 158);
-    const int32_t flowLine = PDBOIDispatch::Long(prmRecordP, 117);
-    const HCString cellCode = PDBOIDispatch::Text(prmRecordP, 162);
-    const HCDateEx date = ReadDate(prmRecordP, 138);
-    const double duration = PDBOIDispatch::Real(prmRecordP, 157);
-    const HCString lineBalanceId = PDBOIDispatch::Text(prmRecordP, 112);
+    const double completed = PDBOIDispatch::Real(prmRecordP, D::Schedules::cqua);
+    const double scheduled = PDBOIDispatch::Real(prmRecordP, D::Schedules::squa);
+    const int32_t flowLine = PDBOIDispatch::Long(prmRecordP, D::Schedules::flln);
+    const HCString cellCode = PDBOIDispatch::Text(prmRecordP, D::Schedules::cell);
+    const HCDateEx date = ReadDate(prmRecordP, D::Schedules::sdat);
+    const double duration = PDBOIDispatch::Real(prmRecordP, D::Schedules::dutn);
+    const HCString lineBalanceId = PDBOIDispatch::Text(prmRecordP, D::Schedules::lbid);
 
     int result = 0;
     if (Differs(completed, prmScheduleP->GetCompletedQty()))
@@ -317,7 +323,7 @@ int PDBOISchedule::CheckSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecordP
         throw PDException(PD_E_SCHEDULE_NOT_SYNCHRONIZED, e.GetText());
     }
     prmScheduleP->TouchCellDay();
-    const bool dateMoved = shownDateText != PDBOIDispatch::Text(prmRecordP, 138);
+    const bool dateMoved = shownDateText != PDBOIDispatch::Text(prmRecordP, D::Schedules::sdat);
     PDProductionCell* cellP = prmScheduleP->GetProductionCellP();
     if (dateMoved && cellP != nullptr)
         cellP->SortSchedules();
@@ -366,7 +372,7 @@ int KanbanSeqNo(const PDSchedule& prmSchedule)
 int32_t Register(IDispatch* prmManagerP, const PDSchedule& prmSchedule)
 {
     const PDProductionKanban* kanbanP = prmSchedule.GetProductionKanbanP();
-    return PDBOIClass::CallStatus(prmManagerP, 110,
+    return PDBOIClass::CallStatus(prmManagerP, D::Schedules::Register,
                                   {Variant(kanbanP->GetKanbanId().str()),
                                    Variant(int32_t{KanbanSeqNo(prmSchedule)}),
                                    Variant(int32_t{prmSchedule.GetSeqNo()})});
@@ -376,7 +382,8 @@ int32_t Register(IDispatch* prmManagerP, const PDSchedule& prmSchedule)
 // write-back before anything else of it is written.
 void WriteOrderNumber(IDispatch* prmRecordP, const HCDouble& prmNumber)
 {
-    const int32_t status = PDBOIClass::CallStatus(prmRecordP, 153, {Variant(prmNumber.Value())});
+    const int32_t status =
+        PDBOIClass::CallStatus(prmRecordP, D::Schedules::SetPono, {Variant(prmNumber.Value())});
     if (status != 0)
         throw PDException(PD_E_SCHEDULE_COMMIT,
                           HCString::Formatted(L"%d||The ERP refused the production order number.||",
@@ -407,7 +414,8 @@ bool PDScheduleFlowLineLess::operator()(const PDSchedule* prmAP, const PDSchedul
 
 void PDBOISchedule::ForEachRegistered(const std::function<bool(IDispatch*)>& prmRecord)
 {
-    const ComPtr<IDispatch> recordsP = PDBOIDispatch::Object(GetManagerP(), 124, {}, DISPATCH_PROPERTYGET);
+    const ComPtr<IDispatch> recordsP =
+        PDBOIDispatch::Object(GetManagerP(), D::Schedules::Registered, {}, DISPATCH_PROPERTYGET);
     PDBOIIterator records;
     records.Attach(PDBOIDispatch::Required(recordsP));
     while (records.HasMoreElements())
@@ -420,7 +428,7 @@ void PDBOISchedule::ForEachRegistered(const std::function<bool(IDispatch*)>& prm
 
 void PDBOISchedule::Commit()
 {
-    CommitEdits(112, 123, PD_E_SCHEDULE_COMMIT);
+    CommitEdits(D::Schedules::Check, D::Schedules::Save, PD_E_SCHEDULE_COMMIT);
 }
 
 bool PDBOISchedule::IsSameSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
@@ -428,16 +436,16 @@ bool PDBOISchedule::IsSameSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecor
     const PDProductionKanban* kanbanP = prmScheduleP->GetProductionKanbanP();
     if (kanbanP == nullptr)
         RefuseUnplaced(*prmScheduleP, L"pk != NULL", __LINE__);
-    return PDBOIDispatch::Text(prmRecordP, 107) == kanbanP->GetKanbanId() &&
-           PDBOIDispatch::Long(prmRecordP, 122) == static_cast<int32_t>(kanbanP->GetSeqNo()) &&
-           PDBOIDispatch::Long(prmRecordP, 106) == prmScheduleP->GetSeqNo();
+    return PDBOIDispatch::Text(prmRecordP, D::Schedules::kbid) == kanbanP->GetKanbanId() &&
+           PDBOIDispatch::Long(prmRecordP, D::Schedules::kbsq) == static_cast<int32_t>(kanbanP->GetSeqNo()) &&
+           PDBOIDispatch::Long(prmRecordP, D::Schedules::sseq) == prmScheduleP->GetSeqNo();
 }
 
 bool PDBOISchedule::HasChanged(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
 {
-    return Differs(PDBOIDispatch::Real(prmRecordP, 164), prmScheduleP->GetCompletedQty()) ||
-           PDBOIDispatch::Text(prmRecordP, 138) != DayText(prmScheduleP->GetDate()) ||
-           PDBOIDispatch::Long(prmRecordP, 117) != prmScheduleP->GetFlowline();
+    return Differs(PDBOIDispatch::Real(prmRecordP, D::Schedules::cqua), prmScheduleP->GetCompletedQty()) ||
+           PDBOIDispatch::Text(prmRecordP, D::Schedules::sdat) != DayText(prmScheduleP->GetDate()) ||
+           PDBOIDispatch::Long(prmRecordP, D::Schedules::flln) != prmScheduleP->GetFlowline();
 }
 
 void PDBOISchedule::ScheduleKanban(PDSchedule* prmScheduleP, const HCDouble& prmProductionOrderNumber,
@@ -449,12 +457,12 @@ void PDBOISchedule::ScheduleKanban(PDSchedule* prmScheduleP, const HCDouble& prm
     CheckSchedule(prmScheduleP, recordP.get());
     IDispatch* record = recordP.get();
     WriteOrderNumber(record, prmProductionOrderNumber);
-    PDBOIDispatch::Call(record, 121, {Variant(int32_t{prmFlowLine})});
+    PDBOIDispatch::Call(record, D::Schedules::SetFlln, {Variant(int32_t{prmFlowLine})});
     HCString dateText;
-    if (PDBOIDispatch::Text(record, 138) != DayText(prmDate))
+    if (PDBOIDispatch::Text(record, D::Schedules::sdat) != DayText(prmDate))
     {
         dateText = DayText(prmDate);
-        PDBOIDispatch::Call(record, 167, {Variant(dateText.str())});
+        PDBOIDispatch::Call(record, D::Schedules::SetSdat, {Variant(dateText.str())});
     }
     const PDProductionKanban* kanbanP = prmScheduleP->GetProductionKanbanP();
     LogMessage(
@@ -515,7 +523,8 @@ int PDBOISchedule::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx
                 {
                     ++counter;
                     scheduleP->SetPendingProductionOrderNumber(HCDouble(counter));
-                    const int32_t status = CallStatus(record, 153, {Variant(static_cast<double>(counter))});
+                    const int32_t status =
+                        CallStatus(record, D::Schedules::SetPono, {Variant(static_cast<double>(counter))});
                     LogMessage(HCString::Formatted(
                                    L"Reschedule of Prod Sequence: KanbanId:%s, seqNo:%d, schSeqNo:%d, "
                                    L"FlowLine:%d, ProdSeqNo:%f",
@@ -561,12 +570,12 @@ int PDBOISchedule::SetLineBalance(HCString prmCellCode, const HCDateEx& prmDate,
                2);
     HandBusComponent();
     const ComPtr<IDispatch> resultP =
-        PDBOIDispatch::Object(GetManagerP(), 104,
+        PDBOIDispatch::Object(GetManagerP(), D::Schedules::ChooseLineBalance,
                               {Variant(prmCellCode.str()), Variant(dateText.str()),
                                Variant(lineBalanceId.str()), Variant(prmItemCode.str())});
     IDispatch* result = PDBOIDispatch::Required(resultP);
     // Accepted: the ERP has applied the choice itself.
-    if (PDBOIDispatch::Long(result, 109) == 0)
+    if (PDBOIDispatch::Long(result, ErpDispid::Answers::LineBalanceErrorFlag) == 0)
         return 0;
     throw PDException(PD_E_COM_ERROR, FirstMessage(result));
 }
@@ -586,14 +595,14 @@ int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prm
                             kanbanP->GetKanbanId().c_str(), KanbanSeqNo(*prmScheduleP),
                             static_cast<int>(prmScheduleP->GetSeqNo()), prmQuantity, prmFlowLine),
         2);
-    if (PDBOIDispatch::Long(recordP.get(), 156) != prmFlowLine)
+    if (PDBOIDispatch::Long(recordP.get(), D::Schedules::fllnSecond) != prmFlowLine)
     {
-        PDBOIDispatch::Call(recordP.get(), 121, {Variant(int32_t{prmFlowLine})});
+        PDBOIDispatch::Call(recordP.get(), D::Schedules::SetFlln, {Variant(int32_t{prmFlowLine})});
         Commit();
         prmScheduleP->SetFlowline(prmFlowLine);
         // The quantity goes on the record as the ERP holds it after the move.
         recordP = FetchScheduleRecord(kanbanP->GetKanbanId(), KanbanSeqNo(*prmScheduleP));
-        if (!recordP || PDBOIDispatch::Long(recordP.get(), 106) != prmScheduleP->GetSeqNo())
+        if (!recordP || PDBOIDispatch::Long(recordP.get(), D::Schedules::sseq) != prmScheduleP->GetSeqNo())
         {
             GetDatabaseP()->RequestRefresh();
             throw PDException(PD_E_TRV_DIFFERS, HCString());
@@ -601,7 +610,7 @@ int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prm
     }
     else
         prmScheduleP->SetFlowline(prmFlowLine);
-    PDBOIDispatch::Call(recordP.get(), 141, {Variant(prmQuantity)});
+    PDBOIDispatch::Call(recordP.get(), D::Schedules::SetCqua, {Variant(prmQuantity)});
     Commit();
 
     HCDateEx today;
@@ -697,12 +706,12 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
     {
         PDSchedule* scheduleP = work[i];
         IDispatch* record = records[i].get();
-        if (Differs(PDBOIDispatch::Real(record, 105), scheduleP->GetProductionOrderNumber()))
+        if (Differs(PDBOIDispatch::Real(record, D::Schedules::pono), scheduleP->GetProductionOrderNumber()))
             WriteOrderNumber(record, scheduleP->GetProductionOrderNumber());
-        if (PDBOIDispatch::Long(record, 117) != scheduleP->GetFlowline())
-            PDBOIDispatch::Call(record, 121, {Variant(int32_t{scheduleP->GetFlowline()})});
+        if (PDBOIDispatch::Long(record, D::Schedules::flln) != scheduleP->GetFlowline())
+            PDBOIDispatch::Call(record, D::Schedules::SetFlln, {Variant(int32_t{scheduleP->GetFlowline()})});
         const HCString dateText = DateText(scheduleP->GetDate());
-        PDBOIDispatch::Call(record, 167, {Variant(dateText.str())});
+        PDBOIDispatch::Call(record, D::Schedules::SetSdat, {Variant(dateText.str())});
         LogMessage(HCString::Formatted(
                        L"Scheduler Assistant Update: KanbanId:%s, seqNo:%d, scheduleSeqNo:%d, "
                        L"scheduleDate:%s",
@@ -736,11 +745,11 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
                 return false;
             }
             const HCString keyText = scheduleP->GetProductionKanbanP()->GetKeyText();
-            const HCString erpLineBalance = PDBOIDispatch::Text(record, 112);
+            const HCString erpLineBalance = PDBOIDispatch::Text(record, D::Schedules::lbid);
             const PDLineBalanceInfo* lineBalanceP = scheduleP->GetLineBalanceInfoP();
             const HCString lineBalance =
                 lineBalanceP != nullptr ? lineBalanceP->GetLineBalanceId() : HCString();
-            const double erpDuration = PDBOIDispatch::Real(record, 157);
+            const double erpDuration = PDBOIDispatch::Real(record, D::Schedules::dutn);
             const wchar_t* banner = L"*************************** ERROR **********************";
             if (erpLineBalance != lineBalance)
             {
@@ -773,19 +782,21 @@ const PDBOIClass::NetListPlan* PDBOISchedule::GetNetListPlan() const
 {
     static const NetListPlan plan{
         L"kvpcd006",
-        134,
-        135,
-        146,
+        D::Schedules::ChangeList,
+        D::Schedules::RowAction,
+        D::Schedules::RowCompanion,
         {TextRange(L"kbid", 12), {L"kbsq", L"", L"9999999999"}, {L"sseq", L"", L"9999999999"}},
-        {{L"kbid", 107}, {L"kbsq", 122, ColumnType::Long}, {L"sseq", 106, ColumnType::Long}},
-        {{L"sdat", 138, ColumnType::Date},
-         {L"cell", 162},
-         {L"lbid", 112},
-         {L"dutn", 157, ColumnType::Real},
-         {L"flln", 117, ColumnType::Long},
-         {L"pono", 105, ColumnType::Real},
-         {L"squa", 158, ColumnType::Real},
-         {L"cqua", 164, ColumnType::Real}}};
+        {{L"kbid", D::Schedules::kbid},
+         {L"kbsq", D::Schedules::kbsq, ColumnType::Long},
+         {L"sseq", D::Schedules::sseq, ColumnType::Long}},
+        {{L"sdat", D::Schedules::sdat, ColumnType::Date},
+         {L"cell", D::Schedules::cell},
+         {L"lbid", D::Schedules::lbid},
+         {L"dutn", D::Schedules::dutn, ColumnType::Real},
+         {L"flln", D::Schedules::flln, ColumnType::Long},
+         {L"pono", D::Schedules::pono, ColumnType::Real},
+         {L"squa", D::Schedules::squa, ColumnType::Real},
+         {L"cqua", D::Schedules::cqua, ColumnType::Real}}};
     return &plan;
 }
 
