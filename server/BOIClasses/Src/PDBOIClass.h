@@ -131,7 +131,6 @@ public:
     void ApplyNotification(PDNotification*) override {}
 
     IDispatch* GetManagerP() const { return managerP_.get(); }
-    const wchar_t* GetProgId() const { return progId_; }
 
     // The status an ERP call answers: its result, or the call's own success code when it gives
     // none. A failed call is thrown as its COM error.
