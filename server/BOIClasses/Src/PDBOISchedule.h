@@ -133,10 +133,3 @@ private:
     // The records registered with the manager, in the ERP's order, until prmRecord answers false.
     void ForEachRegistered(const std::function<bool(IDispatch*)>& prmRecord);
 };
-
-// The order of a flow line's schedules: by production order number, numbers closer than the
-// precision by the item code of their kanbans.
-struct PDScheduleFlowLineLess
-{
-    bool operator()(const PDSchedule* prmAP, const PDSchedule* prmBP) const;
-};
