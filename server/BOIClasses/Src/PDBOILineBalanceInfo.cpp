@@ -113,65 +113,36 @@ void PDBOILineBalanceInfo::ApplyNotification(PDNotification* prmNotificationP)
         const PDItem* itemP = prmLineBalanceP->GetItemP();
         return itemCode.empty() || (itemP != nullptr && itemP->GetCode() == itemCode);
     };
-    bool changed = false;
-    bool resort = false;
-    ApplyChange(*prmNotificationP,
-                {.find = [&]() -> PDObj* { return PDRelation::FindActive(cellP->GetLineBalancePV(), ofKey); },
-                 .create = [&]() -> PDObj*
-                 {
-                     changed = resort = true;
-                     if (PDLineBalanceInfo* reactivatedP =
-                             PDRelation::Reactivate(cellP, cellP->GetLineBalancePV(), ofKey))
-                         return reactivatedP;
-                     PDItem* itemP = itemCode.empty() ? nullptr : FindOrLoadItem(itemCode);
-                     std::unique_ptr<PDLineBalanceInfo> newP = NewRecordObject<PDLineBalanceInfo>();
-                     PDLineBalanceInfo* lineBalanceP = newP.get();
-                     lineBalanceP->SetProductionCellP(cellP);
-                     lineBalanceP->SetItemP(itemP);
-                     lineBalanceP->SetLineBalanceId(id);
-                     AddRecordObject(std::move(newP));
-                     return lineBalanceP;
-                 },
-                 .remove =
-                     [&](PDObj& prmObj)
-                 {
-                     GetDatabaseP()->RemoveObject(&prmObj);
-                     resort = true;
-                 },
-                 .update =
-                     [&](PDObj& prmObj)
-                 {
-                     auto& lineBalance = static_cast<PDLineBalanceInfo&>(prmObj);
-                     changed |= UpdateValidity(lineBalance, *prmNotificationP, resort);
-                     if (prmNotificationP->HasValueField(L"dflb"))
-                         changed |= lineBalance.SetDefault(FieldLong(values, L"dflb") == 10);
-                     if (prmNotificationP->HasValueField(L"takt"))
-                     {
-                         const HCDouble takt(FieldReal(values, L"takt"));
-                         changed |= Differs(lineBalance.GetTaktTime(), takt);
-                         lineBalance.SetTaktTime(takt);
-                     }
-                     if (prmNotificationP->HasValueField(L"cycl"))
-                     {
-                         const HCDouble cycle(FieldReal(values, L"cycl"));
-                         changed |= Differs(lineBalance.GetCycleTime(), cycle);
-                         lineBalance.SetCycleTime(cycle);
-                     }
-                     if (prmNotificationP->HasValueField(L"tunt"))
-                         changed |= lineBalance.SetTimeUnit(FieldLong(values, L"tunt"));
-                     if (prmNotificationP->HasValueField(L"nofp"))
-                         changed |= lineBalance.SetNumberOfOperators(
-                             static_cast<uint32_t>(FieldLong(values, L"nofp")));
-                     if (changed)
-                         cellP->SetCellTimeStamp(ChangeStamp());
-                 },
-                 .followUp =
-                     [&](int32_t)
-                 {
-                     if (resort)
-                         cellP->SortLineBalances();
-                 },
-                 .source = PD_SOURCE,
-                 .missingLine = __LINE__,
-                 .defaultLine = __LINE__});
+    ApplyCellListChange<PDLineBalanceInfo>(
+        *prmNotificationP, cellP, cellP->GetLineBalancePV(), ofKey,
+        [&](PDLineBalanceInfo& prmLineBalance)
+        {
+            prmLineBalance.SetItemP(itemCode.empty() ? nullptr : FindOrLoadItem(itemCode));
+            prmLineBalance.SetLineBalanceId(id);
+        },
+        [&](PDLineBalanceInfo& prmLineBalance)
+        {
+            bool changed = false;
+            if (prmNotificationP->HasValueField(L"dflb"))
+                changed |= prmLineBalance.SetDefault(FieldLong(values, L"dflb") == 10);
+            if (prmNotificationP->HasValueField(L"takt"))
+            {
+                const HCDouble takt(FieldReal(values, L"takt"));
+                changed |= Differs(prmLineBalance.GetTaktTime(), takt);
+                prmLineBalance.SetTaktTime(takt);
+            }
+            if (prmNotificationP->HasValueField(L"cycl"))
+            {
+                const HCDouble cycle(FieldReal(values, L"cycl"));
+                changed |= Differs(prmLineBalance.GetCycleTime(), cycle);
+                prmLineBalance.SetCycleTime(cycle);
+            }
+            if (prmNotificationP->HasValueField(L"tunt"))
+                changed |= prmLineBalance.SetTimeUnit(FieldLong(values, L"tunt"));
+            if (prmNotificationP->HasValueField(L"nofp"))
+                changed |=
+                    prmLineBalance.SetNumberOfOperators(static_cast<uint32_t>(FieldLong(values, L"nofp")));
+            return changed;
+        },
+        [&]() { cellP->SortLineBalances(); }, PD_SOURCE, __LINE__);
 }

@@ -78,54 +78,25 @@ void PDBOIResource::ApplyNotification(PDNotification* prmNotificationP)
     }
     const auto ofKey = [&](const PDResources* prmResourceP)
     { return prmResourceP->GetSequenceNumber() == sequenceNumber; };
-    bool changed = false;
-    bool resort = false;
-    ApplyChange(
-        *prmNotificationP,
-        {.find = [&]() -> PDObj* { return PDRelation::FindActive(cellP->GetResourcePV(), ofKey); },
-         .create = [&]() -> PDObj*
-         {
-             changed = resort = true;
-             if (PDResources* reactivatedP = PDRelation::Reactivate(cellP, cellP->GetResourcePV(), ofKey))
-                 return reactivatedP;
-             std::unique_ptr<PDResources> newP = NewRecordObject<PDResources>();
-             PDResources* resourceP = newP.get();
-             resourceP->SetProductionCellP(cellP);
-             resourceP->SetSequenceNumber(sequenceNumber);
-             AddRecordObject(std::move(newP));
-             return resourceP;
-         },
-         .remove =
-             [&](PDObj& prmObj)
-         {
-             GetDatabaseP()->RemoveObject(&prmObj);
-             resort = true;
-         },
-         .update =
-             [&](PDObj& prmObj)
-         {
-             auto& resource = static_cast<PDResources&>(prmObj);
-             changed |= UpdateValidity(resource, *prmNotificationP, resort);
-             if (prmNotificationP->HasValueField(L"nofl"))
-                 changed |= resource.SetNumberOfFlowlines(static_cast<uint32_t>(FieldLong(values, L"nofl")));
-             if (prmNotificationP->HasValueField(L"noop"))
-                 changed |= resource.SetNumberOfOperators(static_cast<uint32_t>(FieldLong(values, L"noop")));
-             if (prmNotificationP->HasValueField(L"perc"))
-             {
-                 const HCDouble percentage(FieldReal(values, L"perc"));
-                 changed |= Differs(resource.GetPercentage(), percentage);
-                 resource.SetPercentage(percentage);
-             }
-             if (changed)
-                 cellP->SetCellTimeStamp(ChangeStamp());
-         },
-         .followUp =
-             [&](int32_t)
-         {
-             if (resort)
-                 cellP->SortResources();
-         },
-         .source = PD_SOURCE,
-         .missingLine = __LINE__,
-         .defaultLine = __LINE__});
+    ApplyCellListChange<PDResources>(
+        *prmNotificationP, cellP, cellP->GetResourcePV(), ofKey,
+        [&](PDResources& prmResource) { prmResource.SetSequenceNumber(sequenceNumber); },
+        [&](PDResources& prmResource)
+        {
+            bool changed = false;
+            if (prmNotificationP->HasValueField(L"nofl"))
+                changed |=
+                    prmResource.SetNumberOfFlowlines(static_cast<uint32_t>(FieldLong(values, L"nofl")));
+            if (prmNotificationP->HasValueField(L"noop"))
+                changed |=
+                    prmResource.SetNumberOfOperators(static_cast<uint32_t>(FieldLong(values, L"noop")));
+            if (prmNotificationP->HasValueField(L"perc"))
+            {
+                const HCDouble percentage(FieldReal(values, L"perc"));
+                changed |= Differs(prmResource.GetPercentage(), percentage);
+                prmResource.SetPercentage(percentage);
+            }
+            return changed;
+        },
+        [&]() { cellP->SortResources(); }, PD_SOURCE, __LINE__);
 }
