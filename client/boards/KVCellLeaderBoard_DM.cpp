@@ -1,5 +1,6 @@
 #include "boards/KVCellLeaderBoard_DM.h"
 
+#include "OstrelCodes.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
 #include "vcl/rtl/SysExceptions.h"
@@ -28,9 +29,9 @@ double DurationInHours(double Duration, int TimeUnit)
 {
     switch (TimeUnit)
     {
-    case 10:
+    case PD_HOURS:
         return Duration;
-    case 20:
+    case PD_MINUTES:
         return Duration / 60;
     default:
         return 0;

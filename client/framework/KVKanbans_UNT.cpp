@@ -1,5 +1,6 @@
 #include "framework/KVKanbans_UNT.h"
 
+#include "OstrelCodes.h"
 #include "framework/KVMessages_UNT.h"
 #include "framework/KVResources_UNT.h"
 #include "vcl/rtl/SysExceptions.h"
@@ -99,13 +100,13 @@ TKVKanbanKind KanbanKindFromType(int Type)
 {
     switch (Type)
     {
-    case 40:
+    case PD_PRODUCTION_ONE_TIME_KANBAN:
         return kvkkProductionOneTime;
-    case 20:
+    case PD_SUPPLIER_ONE_TIME_KANBAN:
         return kvkkPurchaseOneTime;
-    case 30:
+    case PD_PRODUCTION_REPLENISHMENT_KANBAN:
         return kvkkProductionReplenishment;
-    case 10:
+    case PD_SUPPLIER_REPLENISHMENT_KANBAN:
         return kvkkPurchaseReplenishment;
     default:
         throw Exception(L"Invalid kanban type : " + std::to_wstring(Type));
@@ -116,11 +117,11 @@ TKVReplenishmentType ReplenishmentTypeFromCategory(int Category)
 {
     switch (Category)
     {
-    case 10:
+    case PD_CAT_NORMAL:
         return kvrtNormal;
-    case 20:
+    case PD_CAT_TEMPORARY:
         return kvrtTemporary;
-    case 30:
+    case PD_CAT_NO_FILL:
         return kvrtNoFill;
     default:
         return kvrtNotApplicable;
@@ -134,19 +135,19 @@ TKVKanbanStatus KanbanStatusFromCode(int Code, TKVKanbanKind Kind, String& Name)
     {
         switch (Code)
         {
-        case 10:
+        case PD_KANBAN_EMPTY:
             status = kvksEmpty;
             break;
-        case 20:
+        case PD_KANBAN_RELEASED:
             status = kvksReleased;
             break;
-        case 30:
+        case PD_KANBAN_IN_PROCESS:
             status = kvksInProcess;
             break;
-        case 40:
+        case PD_KANBAN_COMPLETED:
             status = IsPurchase(Kind) ? kvksShipped : kvksCompleted;
             break;
-        case 50:
+        case PD_KANBAN_AVAILABLE:
             status = IsPurchase(Kind) ? kvksCompleted : kvksUnknown;
             break;
         default:

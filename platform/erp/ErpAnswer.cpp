@@ -1,6 +1,7 @@
 #include "erp/ErpAnswer.h"
 
 #include "erp/ErpMessageList.h"
+#include "erp/dispids/Answers.h"
 
 ErpAnswer::ErpAnswer(Kind kind, std::string refusal, Lock lock, std::wstring source)
     : ErpDispatch(std::move(lock), std::move(source)), kind_(kind), refusal_(std::move(refusal))
@@ -20,7 +21,7 @@ ErpMembers ErpAnswer::Build(DISPID flag)
          {},
          [](ErpDispatch& self, ErpCall& call)
          { call.result = Variant(int32_t{static_cast<ErpAnswer&>(self).refusal_.empty() ? 0 : 1}); }},
-        {101,
+        {ErpDispid::Answers::Messages,
          L"messages",
          {},
          [](ErpDispatch& self, ErpCall& call)
@@ -41,7 +42,7 @@ ErpMembers ErpAnswer::Build(DISPID flag)
 
 const ErpMembers& ErpAnswer::Members() const
 {
-    static const ErpMembers completion = Build(108);
-    static const ErpMembers lineBalance = Build(109);
+    static const ErpMembers completion = Build(ErpDispid::Answers::CompletionErrorFlag);
+    static const ErpMembers lineBalance = Build(ErpDispid::Answers::LineBalanceErrorFlag);
     return kind_ == Kind::Completion ? completion : lineBalance;
 }

@@ -1,5 +1,7 @@
 #include "erp/ErpMessage.h"
 
+#include "erp/dispids/Answers.h"
+
 ErpMessage::ErpMessage(std::string text, Lock lock, std::wstring source)
     : ErpDispatch(std::move(lock), std::move(source)), text_(std::move(text))
 {
@@ -8,7 +10,7 @@ ErpMessage::ErpMessage(std::string text, Lock lock, std::wstring source)
 const ErpMembers& ErpMessage::Members() const
 {
     static const ErpMembers members = {
-        {129,
+        {ErpDispid::Answers::MessageText,
          L"text",
          {},
          [](ErpDispatch& self, ErpCall& call)

@@ -1,6 +1,7 @@
 #include "erp/ErpMessageList.h"
 
 #include "erp/ErpMessage.h"
+#include "erp/dispids/Answers.h"
 
 ErpMessageList::ErpMessageList(std::vector<std::string> texts, Lock lock, std::wstring source)
     : ErpDispatch(std::move(lock), std::move(source)), texts_(std::move(texts))
@@ -10,12 +11,12 @@ ErpMessageList::ErpMessageList(std::vector<std::string> texts, Lock lock, std::w
 const ErpMembers& ErpMessageList::Members() const
 {
     static const ErpMembers members = {
-        {112,
+        {ErpDispid::Answers::MessageCount,
          L"count",
          {},
          [](ErpDispatch& self, ErpCall& call)
          { call.result = Variant(static_cast<int32_t>(static_cast<ErpMessageList&>(self).texts_.size())); }},
-        {106,
+        {ErpDispid::Answers::MessageItem,
          L"item",
          {VT_I4},
          [](ErpDispatch& self, ErpCall& call)

@@ -4,6 +4,7 @@
 #include "erp/ErpDateObject.h"
 #include "erp/ErpManager.h"
 #include "erp/ErpTime.h"
+#include "erp/dispids/PurchaseKanbans.h"
 
 #include <cmath>
 #include <cstdint>
@@ -249,9 +250,11 @@ ErpMembers ErpRecord::RecordMembers(const ErpEntity& entity)
     }
     if (entity.table == "kvkan110")
     {
-        members.push_back({133, L"supplierDescription", {}, [](ErpDispatch& self, ErpCall& call) {
-                               call.result = ErpTextVariant(static_cast<ErpRecord&>(self).extra_);
-                           }});
+        members.push_back({ErpDispid::PurchaseKanbans::SupplierDescription,
+                           L"supplierDescription",
+                           {},
+                           [](ErpDispatch& self, ErpCall& call)
+                           { call.result = ErpTextVariant(static_cast<ErpRecord&>(self).extra_); }});
     }
     return members;
 }

@@ -1,5 +1,7 @@
 #include "erp/NetListIn.h"
 
+#include "erp/dispids/NetList.h"
+
 NetListIn::NetListIn() : ErpDispatch(nullptr, L"NetListSelectionCriteria.NetListIn") {}
 
 std::vector<ErpParameterValues> NetListIn::Parameters() const
@@ -12,7 +14,7 @@ const ErpMembers& NetListIn::Members() const
 {
     // Unlocked: the parameter is read (under its own lock) before this list's lock is taken.
     static const ErpMembers members = {
-        {102,
+        {ErpDispid::NetList::InAddParameter,
          L"addParameter",
          {VT_DISPATCH},
          [](ErpDispatch& self, ErpCall& call)

@@ -1,5 +1,7 @@
 #include "erp/NetListOut.h"
 
+#include "erp/dispids/NetList.h"
+
 NetListOut::NetListOut() : ErpDispatch(nullptr, L"NetListSelectionCriteria.NetListOut") {}
 
 std::vector<std::string> NetListOut::Columns() const
@@ -13,12 +15,12 @@ std::vector<std::string> NetListOut::Columns() const
 const ErpMembers& NetListOut::Members() const
 {
     static const ErpMembers members = {
-        {108,
+        {ErpDispid::NetList::OutAddKeyColumn,
          L"addKeyColumn",
          {VT_BSTR},
          [](ErpDispatch& self, ErpCall& call)
          { static_cast<NetListOut&>(self).keys_.push_back(call.Utf8(0)); }},
-        {110,
+        {ErpDispid::NetList::OutAddValueColumn,
          L"addValueColumn",
          {VT_BSTR},
          [](ErpDispatch& self, ErpCall& call)

@@ -1,5 +1,7 @@
 #include "erp/NetListParameter.h"
 
+#include "erp/dispids/NetList.h"
+
 NetListParameter::NetListParameter() : ErpDispatch(nullptr, L"NetListSelectionCriteria.NetListParameter") {}
 
 ErpParameterValues NetListParameter::Values() const
@@ -11,17 +13,17 @@ ErpParameterValues NetListParameter::Values() const
 const ErpMembers& NetListParameter::Members() const
 {
     static const ErpMembers members = {
-        {118,
+        {ErpDispid::NetList::ParameterField,
          L"field",
          {VT_BSTR},
          [](ErpDispatch& self, ErpCall& call)
          { static_cast<NetListParameter&>(self).values_.field = call.Utf8(0); }},
-        {116,
+        {ErpDispid::NetList::ParameterFrom,
          L"from",
          {VT_BSTR},
          [](ErpDispatch& self, ErpCall& call)
          { static_cast<NetListParameter&>(self).values_.from = call.Utf8(0); }},
-        {105,
+        {ErpDispid::NetList::ParameterTo,
          L"to",
          {VT_BSTR},
          [](ErpDispatch& self, ErpCall& call)

@@ -1,6 +1,7 @@
 #include "erp/NetListPeriod.h"
 
 #include "erp/ErpDateObject.h"
+#include "erp/dispids/NetList.h"
 
 NetListPeriod::NetListPeriod() : ErpDispatch(nullptr, L"NetListSelectionCriteria.NetListPeriod") {}
 
@@ -24,24 +25,24 @@ const ErpMembers& NetListPeriod::Members() const
         }
     };
     static const ErpMembers members = {
-        {113,
+        {ErpDispid::NetList::PeriodSetFrom,
          L"setFrom",
          {VT_DISPATCH},
          [](ErpDispatch& self, ErpCall& call) {
              static_cast<NetListPeriod&>(self).from_ =
                  ErpDateObject::SecondsOf(call.Object(0), L"the from date");
          }},
-        {105,
+        {ErpDispid::NetList::PeriodSetTo,
          L"setTo",
          {VT_DISPATCH},
          [](ErpDispatch& self, ErpCall& call) {
              static_cast<NetListPeriod&>(self).to_ = ErpDateObject::SecondsOf(call.Object(0), L"the to date");
          }},
-        {103,
+        {ErpDispid::NetList::PeriodGetFrom,
          L"getFrom",
          {},
          [](ErpDispatch& self, ErpCall& call) { answer(static_cast<NetListPeriod&>(self).from_, call); }},
-        {109,
+        {ErpDispid::NetList::PeriodGetTo,
          L"getTo",
          {},
          [](ErpDispatch& self, ErpCall& call) { answer(static_cast<NetListPeriod&>(self).to_, call); }},

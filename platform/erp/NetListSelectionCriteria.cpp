@@ -2,6 +2,7 @@
 
 #include "erp/NetListIn.h"
 #include "erp/NetListOut.h"
+#include "erp/dispids/NetList.h"
 
 namespace
 {
@@ -50,17 +51,17 @@ ErpCriteria NetListSelectionCriteria::Read() const
 const ErpMembers& NetListSelectionCriteria::Members() const
 {
     static const ErpMembers members = {
-        {118,
+        {ErpDispid::NetList::CriteriaSetInput,
          L"setInput",
          {VT_DISPATCH},
          [](ErpDispatch& self, ErpCall& call)
          { Keep<NetListIn>(call, &static_cast<NetListSelectionCriteria&>(self).in_, L"NetListIn"); }},
-        {117,
+        {ErpDispid::NetList::CriteriaSetOutput,
          L"setOutput",
          {VT_DISPATCH},
          [](ErpDispatch& self, ErpCall& call)
          { Keep<NetListOut>(call, &static_cast<NetListSelectionCriteria&>(self).out_, L"NetListOut"); }},
-        {105,
+        {ErpDispid::NetList::CriteriaSetPeriod,
          L"setPeriod",
          {VT_DISPATCH},
          [](ErpDispatch& self, ErpCall& call) {

@@ -73,13 +73,13 @@ int32_t PDKanban::GetCategoryMask() const
 {
     switch (category_)
     {
-    case 10:
+    case PD_CAT_NORMAL:
         return 1;
-    case 20:
+    case PD_CAT_TEMPORARY:
         return 2;
     case PD_CAT_NO_FILL:
         return 4;
-    case 40:
+    case PD_CAT_NOT_APPLICABLE:
         return 8;
     default:
         PD_ASSERT_FAILED();

@@ -92,10 +92,11 @@ template <class Elem>
 std::span<Elem* const> OfCode(const std::vector<Elem*>& prmList, const HCString& prmCode)
 {
     const std::wstring& code = prmCode.str();
-    const auto first = std::partition_point(prmList.begin(), prmList.end(),
-                                            [&](const Elem* prmObjP) { return CodeBefore(CodeOf(prmObjP), code); });
-    const auto last = std::partition_point(first, prmList.end(),
-                                           [&](const Elem* prmObjP) { return !CodeBefore(code, CodeOf(prmObjP)); });
+    const auto first =
+        std::partition_point(prmList.begin(), prmList.end(),
+                             [&](const Elem* prmObjP) { return CodeBefore(CodeOf(prmObjP), code); });
+    const auto last = std::partition_point(
+        first, prmList.end(), [&](const Elem* prmObjP) { return !CodeBefore(code, CodeOf(prmObjP)); });
     return {first, last};
 }
 
@@ -677,6 +678,20 @@ bool PDProductionCell::HasKanbanChangedSince(const HCDateTimeEx& prmStamp) const
                                   { return prmKanbanP->GetLastUpdate() > prmStamp; }) != nullptr;
 }
 
+PDLineBalanceInfo* PDProductionCell::FindScheduleLineBalance(const HCString& prmId,
+                                                             const PDProductionKanban& prmKanban,
+                                                             const wchar_t* prmItemCheck,
+                                                             const wchar_t* prmSource, int prmLine) const
+{
+    const PDItem* itemP = prmKanban.GetItemP();
+    if (itemP == nullptr && GetProductionCellType() == PD_MULTI_MODEL_CELL)
+    {
+        LogAssertion(prmItemCheck, prmSource, prmLine);
+        return nullptr;
+    }
+    return FindLineBalanceInfo(prmId, itemP != nullptr ? itemP->GetCode() : HCString());
+}
+
 PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate, const PDItem* prmItemP) const
 {
     const HCString* itemCodeP = prmItemP != nullptr ? &prmItemP->GetCode() : nullptr;
@@ -761,14 +776,13 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate, 
                                                 static_cast<double>(resourcesP->GetNumberOfFlowlines())));
             if (operatorsPerLine == 0)
                 operatorsPerLine = 1;
-            if (PDLineBalanceInfo* staffedP =
-                    PDRelation::FindActive(candidates,
-                                           [&](const PDLineBalanceInfo* prmLineBalanceP)
-                                           {
-                                               return ofItem(prmLineBalanceP) &&
-                                                      prmLineBalanceP->IsInForce(prmDate) &&
-                                                      prmLineBalanceP->GetNumberOfOperators() == operatorsPerLine;
-                                           }))
+            if (PDLineBalanceInfo* staffedP = PDRelation::FindActive(
+                    candidates,
+                    [&](const PDLineBalanceInfo* prmLineBalanceP)
+                    {
+                        return ofItem(prmLineBalanceP) && prmLineBalanceP->IsInForce(prmDate) &&
+                               prmLineBalanceP->GetNumberOfOperators() == operatorsPerLine;
+                    }))
                 return staffedP;
         }
         return PDRelation::FindActive(candidates, [&](const PDLineBalanceInfo* prmLineBalanceP)

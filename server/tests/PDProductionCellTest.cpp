@@ -129,6 +129,37 @@ TEST(PDProductionCell, LineBalanceChoiceOnAMultiModelCellGoesByItem)
     EXPECT_NE(log.Text().find(L"ERROR: GetItemP() != NULL"), std::wstring::npos);
 }
 
+// Both back ends' schedule loaders and change lists look the line balance a schedule names up
+// here; each says itself what finding none means.
+TEST(PDProductionCell, AScheduleNamesTheLineBalanceOfItsKanbansItem)
+{
+    TestPlant plant;
+    plant.Item(L"A").Item(L"B").Calendar(L"CAL").MultiCell(L"M1", L"CAL").MixedCell(L"C1", L"CAL");
+    plant.LineBalance(L"M1", L"LB", 1, 1, 0, L"B").LineBalance(L"M1", L"LB", 2, 1, 0, L"A");
+    plant.LineBalance(L"C1", L"LB", 1, 1, 0);
+    plant.ProductionKanban(L"KA", 1, L"A", L"M1");
+    auto db = plant.Load();
+    PDProductionCell* multiP = db->FindProductionCell(L"M1");
+    PDProductionCell* mixedP = db->FindProductionCell(L"C1");
+    const auto& kanban = dynamic_cast<const PDProductionKanban&>(*db->FindKanban(L"KA", 1));
+    const PDProductionKanban itemless;
+
+    LogCapture log(1);
+    const PDLineBalanceInfo* ofAP = multiP->FindScheduleLineBalance(L"LB", kanban, L"item check", L"Here", 7);
+    ASSERT_NE(ofAP, nullptr);
+    EXPECT_EQ(ofAP->GetItemP()->GetCode(), L"A") << "not the first of the id, which is item B's";
+    EXPECT_EQ(multiP->FindScheduleLineBalance(L"LX", kanban, L"item check", L"Here", 7), nullptr);
+    EXPECT_EQ(IdOf(mixedP->FindScheduleLineBalance(L"LB", itemless, L"item check", L"Here", 7)), L"LB")
+        << "the item takes no part on a mixed-model cell";
+    EXPECT_EQ(log.Text(), L"");
+    EXPECT_EQ(multiP->FindScheduleLineBalance(L"LB", itemless, L"item check", L"Here", 7), nullptr);
+    EXPECT_NE(log.Text().find(L"ERROR: item check\nFILE: Here\nLINE: 7"), std::wstring::npos) << log.Text();
+
+    // A removed line balance is found no more, and the other item's does not stand in for it.
+    db->RemoveObject(const_cast<PDLineBalanceInfo*>(ofAP));
+    EXPECT_EQ(multiP->FindScheduleLineBalance(L"LB", kanban, L"item check", L"Here", 7), nullptr);
+}
+
 TEST(PDProductionCell, ReadersAndOrdersOfTheDatedParts)
 {
     TestPlant plant;

@@ -7,10 +7,15 @@
 #include "PDProductionCell.h"
 #include "PDRelation.h"
 
+#include "erp/dispids/Adjustments.h"
+
+namespace D = ErpDispid;
+
 #define PD_SOURCE L"BOIClasses/Src/PDBOIAdjustment"
 
 PDBOIAdjustment::PDBOIAdjustment(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdAdjustments.AdjustmentsManager", 115, 101, 121)
+    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdAdjustments.AdjustmentsManager", D::Adjustments::BusComponent,
+                 D::Adjustments::Load, D::Adjustments::End)
 {
 }
 
@@ -33,11 +38,11 @@ std::vector<Variant> PDBOIAdjustment::QueryArguments() const
 
 void PDBOIAdjustment::LoadRecord(IDispatch* prmRecordP)
 {
-    PDProductionCell* cellP = RequireProductionCell(PDBOIDispatch::Text(prmRecordP, 132));
-    const HCDateEx date = ReadDate(prmRecordP, 114);
-    const int32_t type = PDBOIDispatch::Long(prmRecordP, 125);
-    const HCDouble duration(PDBOIDispatch::Real(prmRecordP, 124));
-    const int32_t timeUnit = PDBOIDispatch::Long(prmRecordP, 117);
+    PDProductionCell* cellP = RequireProductionCell(PDBOIDispatch::Text(prmRecordP, D::Adjustments::cell));
+    const HCDateEx date = ReadDate(prmRecordP, D::Adjustments::date);
+    const int32_t type = PDBOIDispatch::Long(prmRecordP, D::Adjustments::adty);
+    const HCDouble duration(PDBOIDispatch::Real(prmRecordP, D::Adjustments::dutn));
+    const int32_t timeUnit = PDBOIDispatch::Long(prmRecordP, D::Adjustments::tunt);
     std::unique_ptr<PDAdjustments> adjustmentP = NewRecordObject<PDAdjustments>();
     adjustmentP->SetProductionCellP(cellP);
     adjustmentP->SetDate(date);
@@ -49,20 +54,21 @@ void PDBOIAdjustment::LoadRecord(IDispatch* prmRecordP)
 
 const PDBOIClass::NetListPlan* PDBOIAdjustment::GetNetListPlan() const
 {
-    static const NetListPlan plan{L"kvpcd003",
-                                  132,
-                                  116,
-                                  115,
-                                  {TextRange(L"cell", 9), DateRange(L"date")},
-                                  {{L"cell", 113, ColumnType::Text, DISPATCH_PROPERTYGET},
-                                   {L"date", 101, ColumnType::Date, DISPATCH_PROPERTYGET}},
-                                  {{L"adty", 125, ColumnType::Long},
-                                   {L"dutn", 124, ColumnType::Real},
-                                   {L"tunt", 117, ColumnType::Long}},
-                                  {},
-                                  false,
-                                  // A loaded record answers its key by method.
-                                  {{L"cell", 132}, {L"date", 114, ColumnType::Date}}};
+    static const NetListPlan plan{
+        L"kvpcd003",
+        D::Adjustments::ChangeList,
+        D::Adjustments::RowAction,
+        D::Adjustments::RowCompanion,
+        {TextRange(L"cell", 9), DateRange(L"date")},
+        {{L"cell", D::Adjustments::RowCell, ColumnType::Text, DISPATCH_PROPERTYGET},
+         {L"date", D::Adjustments::RowDate, ColumnType::Date, DISPATCH_PROPERTYGET}},
+        {{L"adty", D::Adjustments::adty, ColumnType::Long},
+         {L"dutn", D::Adjustments::dutn, ColumnType::Real},
+         {L"tunt", D::Adjustments::tunt, ColumnType::Long}},
+        {},
+        false,
+        // A loaded record answers its key by method.
+        {{L"cell", D::Adjustments::cell}, {L"date", D::Adjustments::date, ColumnType::Date}}};
     return &plan;
 }
 

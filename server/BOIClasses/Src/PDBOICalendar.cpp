@@ -3,10 +3,15 @@
 #include "PDCalendar.h"
 #include "PDDatabase.h"
 
+#include "erp/dispids/Calendars.h"
+
+namespace D = ErpDispid;
+
 #define PD_SOURCE L"BOIClasses/Src/PDBOICalendar"
 
 PDBOICalendar::PDBOICalendar(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvcomCalendars.CalendarsManager", 116, 101, 123)
+    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvcomCalendars.CalendarsManager", D::Calendars::BusComponent,
+                 D::Calendars::Load, D::Calendars::End)
 {
 }
 
@@ -22,7 +27,7 @@ std::vector<Variant> PDBOICalendar::QueryArguments() const
 
 void PDBOICalendar::LoadRecord(IDispatch* prmRecordP)
 {
-    const HCString code = PDBOIDispatch::Text(prmRecordP, 109);
+    const HCString code = PDBOIDispatch::Text(prmRecordP, D::Calendars::ccal);
     std::unique_ptr<PDCalendar> calendarP = NewRecordObject<PDCalendar>();
     calendarP->SetCode(code);
     AddRecordObject(std::move(calendarP));
@@ -35,7 +40,9 @@ void PDBOICalendar::EndLoad()
 
 const PDBOIClass::NetListPlan* PDBOICalendar::GetNetListPlan() const
 {
-    static const NetListPlan plan{L"kvcom010", 134, 110, 0, {TextRange(L"ccal", 4)}, {{L"ccal", 109}}, {}};
+    static const NetListPlan plan{L"kvcom010", D::Calendars::ChangeList, D::Calendars::RowAction,
+                                  0,           {TextRange(L"ccal", 4)},  {{L"ccal", D::Calendars::ccal}},
+                                  {}};
     return &plan;
 }
 

@@ -6,10 +6,15 @@
 #include "PDLog.h"
 #include "PDRelation.h"
 
+#include "erp/dispids/CalendarLines.h"
+
+namespace D = ErpDispid;
+
 #define PD_SOURCE L"BOIClasses/Src/PDBOICalendarLine"
 
 PDBOICalendarLine::PDBOICalendarLine(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvcomCalendarLines.CalendarLinesManager", 117, 102, 124)
+    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvcomCalendarLines.CalendarLinesManager",
+                 D::CalendarLines::BusComponent, D::CalendarLines::Load, D::CalendarLines::End)
 {
 }
 
@@ -31,15 +36,15 @@ std::vector<Variant> PDBOICalendarLine::QueryArguments() const
 
 void PDBOICalendarLine::LoadRecord(IDispatch* prmRecordP)
 {
-    const HCDateEx date = ReadDate(prmRecordP, 118);
+    const HCDateEx date = ReadDate(prmRecordP, D::CalendarLines::date);
     if (date < windowStart_ || date > windowEnd_)
     {
         // Log readers find this check by file and line.
         LogAssertion(L"(\"Default assertion failed\", 0)", PD_SOURCE, 142);
         return;
     }
-    PDCalendar* calendarP = RequireCalendar(PDBOIDispatch::Text(prmRecordP, 115));
-    const HCDouble hours(PDBOIDispatch::Real(prmRecordP, 147));
+    PDCalendar* calendarP = RequireCalendar(PDBOIDispatch::Text(prmRecordP, D::CalendarLines::ccal));
+    const HCDouble hours(PDBOIDispatch::Real(prmRecordP, D::CalendarLines::whrs));
     std::unique_ptr<PDCalendarLines> lineP = NewRecordObject<PDCalendarLines>();
     lineP->SetCalendarP(calendarP);
     lineP->SetDate(date);
@@ -49,13 +54,14 @@ void PDBOICalendarLine::LoadRecord(IDispatch* prmRecordP)
 
 const PDBOIClass::NetListPlan* PDBOICalendarLine::GetNetListPlan() const
 {
-    static const NetListPlan plan{L"kvcom011",
-                                  135,
-                                  121,
-                                  110,
-                                  {TextRange(L"ccal", 4), DateRange(L"date")},
-                                  {{L"ccal", 115}, {L"date", 118, ColumnType::Date}},
-                                  {{L"whrs", 147, ColumnType::Real}}};
+    static const NetListPlan plan{
+        L"kvcom011",
+        D::CalendarLines::ChangeList,
+        D::CalendarLines::RowAction,
+        D::CalendarLines::RowCompanion,
+        {TextRange(L"ccal", 4), DateRange(L"date")},
+        {{L"ccal", D::CalendarLines::ccal}, {L"date", D::CalendarLines::date, ColumnType::Date}},
+        {{L"whrs", D::CalendarLines::whrs, ColumnType::Real}}};
     return &plan;
 }
 

@@ -7,10 +7,15 @@
 #include "PDProductionCell.h"
 #include "PDRelation.h"
 
+#include "erp/dispids/CellAssignments.h"
+
+namespace D = ErpDispid;
+
 #define PD_SOURCE L"BOIClasses/Src/PDBOICellAssignment"
 
 PDBOICellAssignment::PDBOICellAssignment(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdCellAssignments.CellAssignmentsManager", 115, 101, 121)
+    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdCellAssignments.CellAssignmentsManager",
+                 D::CellAssignments::BusComponent, D::CellAssignments::Load, D::CellAssignments::End)
 {
 }
 
@@ -27,13 +32,14 @@ std::vector<Variant> PDBOICellAssignment::QueryArguments() const
 
 void PDBOICellAssignment::LoadRecord(IDispatch* prmRecordP)
 {
-    PDProductionCell* cellP = RequireProductionCell(PDBOIDispatch::Text(prmRecordP, 139));
-    const int32_t sequenceNumber = PDBOIDispatch::Long(prmRecordP, 111);
-    PDItem* itemP = RequireItem(PDBOIDispatch::Text(prmRecordP, 119));
-    const HCDateEx effective = ReadEffectiveDate(prmRecordP, 124);
-    const HCDateEx expiry = ReadExpiryDate(prmRecordP, 121);
-    const HCDouble extraTime(PDBOIDispatch::Real(prmRecordP, 138));
-    const int32_t timeUnit = PDBOIDispatch::Long(prmRecordP, 122);
+    PDProductionCell* cellP =
+        RequireProductionCell(PDBOIDispatch::Text(prmRecordP, D::CellAssignments::cell));
+    const int32_t sequenceNumber = PDBOIDispatch::Long(prmRecordP, D::CellAssignments::seqn);
+    PDItem* itemP = RequireItem(PDBOIDispatch::Text(prmRecordP, D::CellAssignments::item));
+    const HCDateEx effective = ReadEffectiveDate(prmRecordP, D::CellAssignments::efdt);
+    const HCDateEx expiry = ReadExpiryDate(prmRecordP, D::CellAssignments::exdt);
+    const HCDouble extraTime(PDBOIDispatch::Real(prmRecordP, D::CellAssignments::stme));
+    const int32_t timeUnit = PDBOIDispatch::Long(prmRecordP, D::CellAssignments::tunt);
     std::unique_ptr<PDCellAssignments> assignmentP = NewRecordObject<PDCellAssignments>();
     assignmentP->SetProductionCellP(cellP);
     assignmentP->SetSequenceNumber(static_cast<uint32_t>(sequenceNumber));
@@ -48,15 +54,17 @@ void PDBOICellAssignment::LoadRecord(IDispatch* prmRecordP)
 const PDBOIClass::NetListPlan* PDBOICellAssignment::GetNetListPlan() const
 {
     static const NetListPlan plan{L"kvpcd004",
-                                  132,
-                                  120,
-                                  140,
+                                  D::CellAssignments::ChangeList,
+                                  D::CellAssignments::RowAction,
+                                  D::CellAssignments::RowCompanion,
                                   {TextRange(L"cell", 9), TextRange(L"item", 47), NumberRange(L"seqn")},
-                                  {{L"cell", 139}, {L"item", 119}, {L"seqn", 111, ColumnType::Long}},
-                                  {{L"efdt", 124, ColumnType::OptionalDate},
-                                   {L"exdt", 121, ColumnType::OptionalDate},
-                                   {L"stme", 138, ColumnType::Real},
-                                   {L"tunt", 122, ColumnType::Long}}};
+                                  {{L"cell", D::CellAssignments::cell},
+                                   {L"item", D::CellAssignments::item},
+                                   {L"seqn", D::CellAssignments::seqn, ColumnType::Long}},
+                                  {{L"efdt", D::CellAssignments::efdt, ColumnType::OptionalDate},
+                                   {L"exdt", D::CellAssignments::exdt, ColumnType::OptionalDate},
+                                   {L"stme", D::CellAssignments::stme, ColumnType::Real},
+                                   {L"tunt", D::CellAssignments::tunt, ColumnType::Long}}};
     return &plan;
 }
 

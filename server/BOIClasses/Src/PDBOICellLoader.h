@@ -14,13 +14,17 @@
 #include "PDMeta.h"
 #include "PDProductionCell.h"
 
+#include "erp/dispids/ProductionCells.h"
+
 #include <cmath>
 
 template <class Cell, int32_t CellType> class PDBOICellLoader : public PDBOIClass
 {
 public:
     PDBOICellLoader(PDMeta* prmMetaP, int32_t prmClsId)
-        : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdProductionCells.ProductionCellsManager", 115, 101, 121)
+        : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdProductionCells.ProductionCellsManager",
+                     ErpDispid::ProductionCells::BusComponent, ErpDispid::ProductionCells::Load,
+                     ErpDispid::ProductionCells::End)
     {
     }
     PDObj* NewObject(const bool& prmReuse) override { return MakeObject<Cell>(prmReuse); }
@@ -36,30 +40,31 @@ protected:
     const NetListPlan* GetNetListPlan() const override
     {
         static const NetListPlan plan{L"kvpcd001",
-                                      132,
-                                      122,
-                                      147,
+                                      ErpDispid::ProductionCells::ChangeList,
+                                      ErpDispid::ProductionCells::RowAction,
+                                      ErpDispid::ProductionCells::RowCompanion,
                                       {TextRange(L"cell", 9)},
-                                      {{L"cell", 146}},
-                                      {{L"ctyp", 108, ColumnType::Long},
-                                       {L"dsca", 136},
-                                       {L"ccal", 117},
-                                       {L"addc", 120, ColumnType::Long},
-                                       {L"sflt", 104, ColumnType::Real},
-                                       {L"tunt", 124, ColumnType::Long}}};
+                                      {{L"cell", ErpDispid::ProductionCells::cell}},
+                                      {{L"ctyp", ErpDispid::ProductionCells::ctyp, ColumnType::Long},
+                                       {L"dsca", ErpDispid::ProductionCells::dsca},
+                                       {L"ccal", ErpDispid::ProductionCells::ccal},
+                                       {L"addc", ErpDispid::ProductionCells::addc, ColumnType::Long},
+                                       {L"sflt", ErpDispid::ProductionCells::sflt, ColumnType::Real},
+                                       {L"tunt", ErpDispid::ProductionCells::tunt, ColumnType::Long}}};
         return &plan;
     }
     std::vector<Variant> QueryArguments() const override { return {Variant(L""), Variant(Zs(9))}; }
     void LoadRecord(IDispatch* prmRecordP) override
     {
-        if (PDBOIDispatch::Long(prmRecordP, 108) != CellType)
+        if (PDBOIDispatch::Long(prmRecordP, ErpDispid::ProductionCells::ctyp) != CellType)
             return;
-        const HCString code = PDBOIDispatch::Text(prmRecordP, 146);
-        const HCString description = PDBOIDispatch::Text(prmRecordP, 136);
-        PDCalendar* calendarP = RequireCalendar(PDBOIDispatch::Text(prmRecordP, 117));
-        const double extraTime = PDBOIDispatch::Real(prmRecordP, 104);
-        const int32_t timeUnit = PDBOIDispatch::Long(prmRecordP, 124);
-        const bool allowDueDateChange = ReadYesNo(prmRecordP, 120);
+        const HCString code = PDBOIDispatch::Text(prmRecordP, ErpDispid::ProductionCells::cell);
+        const HCString description = PDBOIDispatch::Text(prmRecordP, ErpDispid::ProductionCells::dsca);
+        PDCalendar* calendarP =
+            RequireCalendar(PDBOIDispatch::Text(prmRecordP, ErpDispid::ProductionCells::ccal));
+        const double extraTime = PDBOIDispatch::Real(prmRecordP, ErpDispid::ProductionCells::sflt);
+        const int32_t timeUnit = PDBOIDispatch::Long(prmRecordP, ErpDispid::ProductionCells::tunt);
+        const bool allowDueDateChange = ReadYesNo(prmRecordP, ErpDispid::ProductionCells::addc);
         std::unique_ptr<Cell> cellP = NewRecordObject<Cell>();
         cellP->SetCellId(code);
         cellP->SetDescription(description);

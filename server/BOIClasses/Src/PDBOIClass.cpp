@@ -21,6 +21,9 @@
 
 #include "com/Utf.h"
 
+#include "erp/dispids/Answers.h"
+#include "erp/dispids/NetList.h"
+
 #include <algorithm>
 #include <cwchar>
 #include <string>
@@ -444,17 +447,20 @@ void PDBOIClass::GetNetList(const HCDateTimeEx& prmFrom, const HCDateTimeEx& prm
     {
         ComPtr<IDispatch> parameterP;
         PDBOIDispatch::CreateComponent(theNetListParameterProgId, parameterP);
-        PDBOIDispatch::Call(parameterP.get(), 118, {Variant(range.field)});
-        PDBOIDispatch::Call(parameterP.get(), 116, {Variant(range.from)});
-        PDBOIDispatch::Call(parameterP.get(), 105, {Variant(range.to)});
-        PDBOIDispatch::Call(inP.get(), 102, {PDBOIDispatch::ObjectArgument(parameterP.get())});
+        PDBOIDispatch::Call(parameterP.get(), ErpDispid::NetList::ParameterField, {Variant(range.field)});
+        PDBOIDispatch::Call(parameterP.get(), ErpDispid::NetList::ParameterFrom, {Variant(range.from)});
+        PDBOIDispatch::Call(parameterP.get(), ErpDispid::NetList::ParameterTo, {Variant(range.to)});
+        PDBOIDispatch::Call(inP.get(), ErpDispid::NetList::InAddParameter,
+                            {PDBOIDispatch::ObjectArgument(parameterP.get())});
     }
-    PDBOIDispatch::Call(criteriaP, 118, {PDBOIDispatch::ObjectArgument(inP.get())});
+    PDBOIDispatch::Call(criteriaP, ErpDispid::NetList::CriteriaSetInput,
+                        {PDBOIDispatch::ObjectArgument(inP.get())});
     for (const NetColumn& column : planP->keys)
-        PDBOIDispatch::Call(outP.get(), 108, {Variant(column.name)});
+        PDBOIDispatch::Call(outP.get(), ErpDispid::NetList::OutAddKeyColumn, {Variant(column.name)});
     for (const NetColumn& column : planP->values)
-        PDBOIDispatch::Call(outP.get(), 110, {Variant(column.name)});
-    PDBOIDispatch::Call(criteriaP, 117, {PDBOIDispatch::ObjectArgument(outP.get())});
+        PDBOIDispatch::Call(outP.get(), ErpDispid::NetList::OutAddValueColumn, {Variant(column.name)});
+    PDBOIDispatch::Call(criteriaP, ErpDispid::NetList::CriteriaSetOutput,
+                        {PDBOIDispatch::ObjectArgument(outP.get())});
     const ComPtr<IDispatch> enumerationP = QueryChangeRows(*planP, criteriaP, prmFrom, prmTo);
     ForEachElement(PDBOIDispatch::Required(enumerationP),
                    [this, planP](IDispatch* prmRowP) { AddChangeRow(*planP, prmRowP); });
@@ -674,12 +680,15 @@ int32_t PDBOIClass::CallStatus(IDispatch* prmObjectP, DISPID prmId, const std::v
 
 HCString PDBOIClass::FirstMessage(IDispatch* prmAnswerP)
 {
-    const ComPtr<IDispatch> messagesP = PDBOIDispatch::Object(prmAnswerP, 101, {}, DISPATCH_PROPERTYGET);
+    const ComPtr<IDispatch> messagesP =
+        PDBOIDispatch::Object(prmAnswerP, ErpDispid::Answers::Messages, {}, DISPATCH_PROPERTYGET);
     IDispatch* messages = PDBOIDispatch::Required(messagesP);
-    if (PDBOIDispatch::Long(messages, 112) == 0)
+    if (PDBOIDispatch::Long(messages, ErpDispid::Answers::MessageCount) == 0)
         return HCString();
-    const ComPtr<IDispatch> messageP = PDBOIDispatch::Object(messages, 106, {Variant(int32_t{0})});
-    return PDBOIDispatch::Text(PDBOIDispatch::Required(messageP), 129, DISPATCH_PROPERTYGET);
+    const ComPtr<IDispatch> messageP =
+        PDBOIDispatch::Object(messages, ErpDispid::Answers::MessageItem, {Variant(int32_t{0})});
+    return PDBOIDispatch::Text(PDBOIDispatch::Required(messageP), ErpDispid::Answers::MessageText,
+                               DISPATCH_PROPERTYGET);
 }
 
 void PDBOIClass::CommitEdits(DISPID prmCheckId, DISPID prmSaveId, HRESULT prmCode)

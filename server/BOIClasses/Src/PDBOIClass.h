@@ -16,6 +16,7 @@
 #include "PDClass.h"
 #include "PDLastFound.h"
 #include "PDNotification.h"
+#include "PDRelation.h"
 
 #include "com/ComPtr.h"
 #include "com/Variant.h"
@@ -131,7 +132,6 @@ public:
     void ApplyNotification(PDNotification*) override {}
 
     IDispatch* GetManagerP() const { return managerP_.get(); }
-    const wchar_t* GetProgId() const { return progId_; }
 
     // The status an ERP call answers: its result, or the call's own success code when it gives
     // none. A failed call is thrown as its COM error.
@@ -304,6 +304,60 @@ protected:
         AddRecordObject(std::move(newP));
         IndexNewKanban(kanbanP);
         return kanbanP;
+    }
+
+    // A change of a dated record a production cell lists (staffing, line balances): found among the
+    // cell's active records of the key; on an insert one removed is made active again, else a new one
+    // gets the cell and prmInitialise sets its key; a delete takes it out of the database. A value
+    // that changed (prmUpdateValues answers whether one did) stamps the cell; the list is sorted
+    // again (prmSort) after a record came or went or its validity moved.
+    template <class Record, class Cell, class Match>
+    void ApplyCellListChange(const PDNotification& prmNotification, Cell* prmCellP,
+                             const HCPointerVector<Record>& prmList, Match prmOfKey,
+                             const std::function<void(Record&)>& prmInitialise,
+                             const std::function<bool(Record&)>& prmUpdateValues,
+                             const std::function<void()>& prmSort, const wchar_t* prmSource, int prmLine)
+    {
+        bool changed = false;
+        bool resort = false;
+        ApplyChange(prmNotification,
+                    {.find = [&]() -> PDObj* { return PDRelation::FindActive(prmList, prmOfKey); },
+                     .create = [&]() -> PDObj*
+                     {
+                         changed = resort = true;
+                         if (Record* reactivatedP = PDRelation::Reactivate(prmCellP, prmList, prmOfKey))
+                             return reactivatedP;
+                         std::unique_ptr<Record> newP = NewRecordObject<Record>();
+                         Record* recordP = newP.get();
+                         recordP->SetProductionCellP(prmCellP);
+                         prmInitialise(*recordP);
+                         AddRecordObject(std::move(newP));
+                         return recordP;
+                     },
+                     .remove =
+                         [&](PDObj& prmObj)
+                     {
+                         GetDatabaseP()->RemoveObject(&prmObj);
+                         resort = true;
+                     },
+                     .update =
+                         [&](PDObj& prmObj)
+                     {
+                         auto& record = static_cast<Record&>(prmObj);
+                         changed |= UpdateValidity(record, prmNotification, resort);
+                         changed |= prmUpdateValues(record);
+                         if (changed)
+                             prmCellP->SetCellTimeStamp(ChangeStamp());
+                     },
+                     .followUp =
+                         [&](int32_t)
+                     {
+                         if (resort)
+                             prmSort();
+                     },
+                     .source = prmSource,
+                     .missingLine = prmLine,
+                     .defaultLine = prmLine});
     }
 
     // The fields every kind of kanban has, from what the notification carries (warehouse, quantity,

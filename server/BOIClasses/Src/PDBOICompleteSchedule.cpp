@@ -10,12 +10,18 @@
 #include "PDProductionKanban.h"
 #include "PDTimer.h"
 
+#include "erp/dispids/KanbanHistory.h"
+#include "erp/dispids/ScheduleHistory.h"
+
 #include <climits>
+
+namespace D = ErpDispid;
 
 #define PD_SOURCE L"BOIClasses/Src/PDBOICompleteSchedule"
 
 PDBOICompleteSchedule::PDBOICompleteSchedule(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdScheduleHistory.ScheduleHistoryManager", 114, 101, 120)
+    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdScheduleHistory.ScheduleHistoryManager",
+                 D::ScheduleHistory::BusComponent, D::ScheduleHistory::Load, D::ScheduleHistory::End)
 {
 }
 
@@ -39,7 +45,8 @@ void PDBOICompleteSchedule::BeginLoad()
     const PDBOIDatabase* databaseP = GetBOIDatabaseP();
     const HCString busComponent = databaseP != nullptr ? databaseP->GetBusComponent() : HCString();
     // The kanban history hears the BusComponent first; the schedule history's load follows.
-    PDBOIDispatch::Call(kanbanHistoryP_.get(), 115, {Variant(busComponent.str())});
+    PDBOIDispatch::Call(kanbanHistoryP_.get(), ErpDispid::KanbanHistory::BusComponent,
+                        {Variant(busComponent.str())});
 }
 
 std::vector<Variant> PDBOICompleteSchedule::QueryArguments() const
@@ -82,7 +89,7 @@ bool PDBOICompleteSchedule::FindPolicy(const HCString& prmKanbanId, int32_t prmS
         return true;
     }
     const ComPtr<IDispatch> historyP = PDBOIDispatch::Object(
-        kanbanHistoryP_.get(), 102,
+        kanbanHistoryP_.get(), ErpDispid::KanbanHistory::Find,
         {Variant(prmKanbanId.str()), Variant(prmSeqNo), PDBOIDispatch::ObjectArgument(prmDateP)});
     if (!historyP)
     {
@@ -91,32 +98,33 @@ bool PDBOICompleteSchedule::FindPolicy(const HCString& prmKanbanId, int32_t prmS
                    2);
         return false;
     }
-    const int32_t type = PDBOIDispatch::Long(historyP.get(), 194);
+    const int32_t type = PDBOIDispatch::Long(historyP.get(), ErpDispid::KanbanHistory::ktyp);
     prmPolicy = type == 10 || type == 30 ? PD_REPLENISHMENT : PD_ONE_TIME;
     return true;
 }
 
 void PDBOICompleteSchedule::LoadRecord(IDispatch* prmRecordP)
 {
-    const HCString cellCode = PDBOIDispatch::Text(prmRecordP, 161);
+    const HCString cellCode = PDBOIDispatch::Text(prmRecordP, D::ScheduleHistory::cell);
     PDProductionCell* cellP = GetDatabaseP()->FindProductionCell(cellCode);
     if (cellP == nullptr)
     {
         LogMessage(HCString(L"Completed schedule skipped, unknown production cell: ") + cellCode, 1);
         return;
     }
-    const HCString kanbanId = PDBOIDispatch::Text(prmRecordP, 107);
-    const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, 121);
-    const ComPtr<IDispatch> dateP = PDBOIDispatch::Object(prmRecordP, 150, {}, DISPATCH_PROPERTYGET);
+    const HCString kanbanId = PDBOIDispatch::Text(prmRecordP, D::ScheduleHistory::kbid);
+    const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, D::ScheduleHistory::kbsq);
+    const ComPtr<IDispatch> dateP =
+        PDBOIDispatch::Object(prmRecordP, D::ScheduleHistory::cdatObject, {}, DISPATCH_PROPERTYGET);
     int32_t policy = 0;
     if (!FindPolicy(kanbanId, seqNo, dateP.get(), policy))
         return;
-    const int32_t flowLine = PDBOIDispatch::Long(prmRecordP, 117);
-    const double hours = PDBOIDispatch::Real(prmRecordP, 155);
+    const int32_t flowLine = PDBOIDispatch::Long(prmRecordP, D::ScheduleHistory::flln);
+    const double hours = PDBOIDispatch::Real(prmRecordP, D::ScheduleHistory::dutn);
     HCString completedAt;
     try
     {
-        completedAt = ReadDateText(prmRecordP, 135);
+        completedAt = ReadDateText(prmRecordP, D::ScheduleHistory::cdat);
     }
     catch (const ComError&)
     {
@@ -166,7 +174,7 @@ void PDBOICompleteSchedule::GetNetList(const HCDateTimeEx& prmFrom, const HCDate
     booked_.erase(booked_.begin(),
                   booked_.lower_bound(Completion{fromText.str(), L"", L"", INT32_MIN, INT32_MIN}));
     const ComPtr<IDispatch> enumerationP =
-        PDBOIDispatch::Object(GetManagerP(), 101, HistoryArguments(firstDay, lastDay));
+        PDBOIDispatch::Object(GetManagerP(), D::ScheduleHistory::Load, HistoryArguments(firstDay, lastDay));
     ForEachElement(
         PDBOIDispatch::Required(enumerationP),
         [&](IDispatch* prmRecordP)
@@ -175,7 +183,7 @@ void PDBOICompleteSchedule::GetNetList(const HCDateTimeEx& prmFrom, const HCDate
             HCDateTimeEx completion = HCDateTimeEx::minimum;
             try
             {
-                completedAt = ReadDateText(prmRecordP, 135);
+                completedAt = ReadDateText(prmRecordP, D::ScheduleHistory::cdat);
                 if (!completion.FromString(completedAt, L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetLocal()))
                     completion = HCDateTimeEx::minimum;
             }
@@ -186,15 +194,20 @@ void PDBOICompleteSchedule::GetNetList(const HCDateTimeEx& prmFrom, const HCDate
             if (completion < prmFrom || completion >= prmTo)
                 return;
             auto notificationP = std::make_unique<PDNotification>(GetClsId(), PD_NOTIFY_INSERT);
-            notificationP->SetKeyField(L"cell", Variant(PDBOIDispatch::Text(prmRecordP, 161).str()));
-            notificationP->SetKeyField(L"kbid", Variant(PDBOIDispatch::Text(prmRecordP, 107).str()));
-            notificationP->SetKeyField(L"kbsq", Variant(PDBOIDispatch::Long(prmRecordP, 121)));
-            notificationP->SetValueField(L"flln", Variant(PDBOIDispatch::Long(prmRecordP, 117)));
-            notificationP->SetValueField(L"dutn", Variant(PDBOIDispatch::Real(prmRecordP, 155)));
+            notificationP->SetKeyField(
+                L"cell", Variant(PDBOIDispatch::Text(prmRecordP, D::ScheduleHistory::cell).str()));
+            notificationP->SetKeyField(
+                L"kbid", Variant(PDBOIDispatch::Text(prmRecordP, D::ScheduleHistory::kbid).str()));
+            notificationP->SetKeyField(L"kbsq",
+                                       Variant(PDBOIDispatch::Long(prmRecordP, D::ScheduleHistory::kbsq)));
+            notificationP->SetValueField(L"flln",
+                                         Variant(PDBOIDispatch::Long(prmRecordP, D::ScheduleHistory::flln)));
+            notificationP->SetValueField(L"dutn",
+                                         Variant(PDBOIDispatch::Real(prmRecordP, D::ScheduleHistory::dutn)));
             notificationP->SetValueField(L"cdat", Variant(completedAt.str()));
             GetDatabaseP()->AddNotification(notificationP.release());
         });
-    PDBOIDispatch::Call(GetManagerP(), 120);
+    PDBOIDispatch::Call(GetManagerP(), D::ScheduleHistory::End);
     timer.LogElapsed(HCString::Formatted(L"Get %-18s", GetDisplayName()), 2, false);
 }
 

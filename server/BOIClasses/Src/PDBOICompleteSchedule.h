@@ -25,7 +25,6 @@ public:
     PDObj* NewObject(const bool& prmReuse) override;
     // The schedule-history manager, then the kanban-history manager (0x800C0112 with the ProgID).
     void Initialize() override;
-    IDispatch* GetKanbanHistoryP() const { return kanbanHistoryP_.get(); }
 
     // The policy of a completion (10 or 20); false when neither the model nor the kanban history
     // knows the kanban (logged at level 2).

@@ -5,6 +5,10 @@
 #include "PDException.h"
 #include "PDItem.h"
 
+#include "erp/dispids/Items.h"
+
+namespace D = ErpDispid;
+
 #define PD_SOURCE L"BOIClasses/Src/PDBOIItem"
 
 namespace
@@ -19,9 +23,11 @@ struct ItemFields
     int32_t leadTimeUnit;
 
     explicit ItemFields(IDispatch* prmRecordP)
-        : description(PDBOIDispatch::Text(prmRecordP, 173)), itemType(PDBOIDispatch::Long(prmRecordP, 116)),
-          warehouse(PDBOIDispatch::Text(prmRecordP, 166)), leadTime(PDBOIDispatch::Real(prmRecordP, 169)),
-          leadTimeUnit(PDBOIDispatch::Long(prmRecordP, 151))
+        : description(PDBOIDispatch::Text(prmRecordP, D::Items::dsca)),
+          itemType(PDBOIDispatch::Long(prmRecordP, D::Items::kitm)),
+          warehouse(PDBOIDispatch::Text(prmRecordP, D::Items::cwar)),
+          leadTime(PDBOIDispatch::Real(prmRecordP, D::Items::ldtm)),
+          leadTimeUnit(PDBOIDispatch::Long(prmRecordP, D::Items::tunt))
     {
     }
     void SetOn(PDItem& prmItem) const
@@ -36,7 +42,8 @@ struct ItemFields
 } // namespace
 
 PDBOIItem::PDBOIItem(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpsmItems.ItemsManager", 114, 133, 120)
+    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpsmItems.ItemsManager", D::Items::BusComponent, D::Items::Load,
+                 D::Items::End)
 {
 }
 
@@ -52,7 +59,7 @@ std::vector<Variant> PDBOIItem::QueryArguments() const
 
 void PDBOIItem::LoadRecord(IDispatch* prmRecordP)
 {
-    const HCString code = PDBOIDispatch::Text(prmRecordP, 144);
+    const HCString code = PDBOIDispatch::Text(prmRecordP, D::Items::item);
     const ItemFields fields(prmRecordP);
     std::unique_ptr<PDItem> itemP = NewRecordObject<PDItem>();
     itemP->SetCode(code);
@@ -67,7 +74,7 @@ void PDBOIItem::EndLoad()
 
 void PDBOIItem::LoadItem(const HCString& prmCode)
 {
-    const ComPtr<IDispatch> recordP = FetchRecord(102, {Variant(prmCode.str())});
+    const ComPtr<IDispatch> recordP = FetchRecord(D::Items::Find, {Variant(prmCode.str())});
     if (!recordP)
         throw PDException(PD_E_ITEM_NOT_FOUND, prmCode);
     const ItemFields fields(recordP.get());
@@ -90,16 +97,16 @@ PDItem* PDBOIItem::AddIndexedItem(const HCString& prmCode)
 const PDBOIClass::NetListPlan* PDBOIItem::GetNetListPlan() const
 {
     static const NetListPlan plan{L"kvpsm001",
-                                  131,
-                                  147,
-                                  176,
+                                  D::Items::ChangeList,
+                                  D::Items::RowAction,
+                                  D::Items::RowCompanion,
                                   {TextRange(L"item", 47), {L"icty", L"20", L"20"}},
-                                  {{L"item", 144}},
-                                  {{L"dsca", 173},
-                                   {L"kitm", 116, ColumnType::Long},
-                                   {L"cwar", 166},
-                                   {L"ldtm", 169, ColumnType::Real},
-                                   {L"tunt", 151, ColumnType::Long}}};
+                                  {{L"item", D::Items::item}},
+                                  {{L"dsca", D::Items::dsca},
+                                   {L"kitm", D::Items::kitm, ColumnType::Long},
+                                   {L"cwar", D::Items::cwar},
+                                   {L"ldtm", D::Items::ldtm, ColumnType::Real},
+                                   {L"tunt", D::Items::tunt, ColumnType::Long}}};
     return &plan;
 }
 

@@ -2,6 +2,6 @@
 
 PDBOIKanban::PDBOIKanban(PDMeta* prmMetaP, int32_t prmClsId)
     // Log readers find the check of a request for an object by this file and line.
-    : PDCOLEKanban(prmMetaP, prmClsId, L"BOIClasses/Src/PDBOIKanban", 65)
+    : PDCompositeKanban(prmMetaP, prmClsId, L"BOIClasses/Src/PDBOIKanban", 65)
 {
 }

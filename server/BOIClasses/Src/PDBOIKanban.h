@@ -1,9 +1,8 @@
 #pragma once
-// The production and supplier kanbans together: builds both kanban indexes over them and links
-// every kanban to the production kanban it depends on.
-#include "PDCOLEKanban.h"
+// The kanban composite of the business-object back end.
+#include "PDCompositeKanban.h"
 
-class PDBOIKanban : public PDCOLEKanban
+class PDBOIKanban : public PDCompositeKanban
 {
 public:
     PDBOIKanban(PDMeta* prmMetaP, int32_t prmClsId);

@@ -9,6 +9,10 @@
 #include "PDProductionCell.h"
 #include "PDRelation.h"
 
+#include "erp/dispids/LineBalanceInfo.h"
+
+namespace D = ErpDispid;
+
 #define PD_SOURCE L"BOIClasses/Src/PDBOILineBalanceInfo"
 
 namespace
@@ -20,7 +24,8 @@ HCString ItemlessKey(const HCString& prmCellCode, const HCString& prmId)
 } // namespace
 
 PDBOILineBalanceInfo::PDBOILineBalanceInfo(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdLineBalanceInfo.LineBalanceInfoManager", 115, 101, 121)
+    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdLineBalanceInfo.LineBalanceInfoManager",
+                 D::LineBalanceInfo::BusComponent, D::LineBalanceInfo::Load, D::LineBalanceInfo::End)
 {
 }
 
@@ -36,17 +41,18 @@ std::vector<Variant> PDBOILineBalanceInfo::QueryArguments() const
 
 void PDBOILineBalanceInfo::LoadRecord(IDispatch* prmRecordP)
 {
-    PDProductionCell* cellP = RequireProductionCell(PDBOIDispatch::Text(prmRecordP, 151));
-    const HCString itemCode = PDBOIDispatch::Text(prmRecordP, 125);
+    PDProductionCell* cellP =
+        RequireProductionCell(PDBOIDispatch::Text(prmRecordP, D::LineBalanceInfo::cell));
+    const HCString itemCode = PDBOIDispatch::Text(prmRecordP, D::LineBalanceInfo::item);
     PDItem* itemP = itemCode.empty() ? nullptr : RequireItem(itemCode);
-    const HCString id = PDBOIDispatch::Text(prmRecordP, 108);
-    const HCDateEx effective = ReadEffectiveDate(prmRecordP, 130);
-    const HCDateEx expiry = ReadExpiryDate(prmRecordP, 127);
-    const bool isDefault = ReadYesNo(prmRecordP, 135);
-    const HCDouble takt(PDBOIDispatch::Real(prmRecordP, 147));
-    const HCDouble cycle(PDBOIDispatch::Real(prmRecordP, 122));
-    const int32_t timeUnit = PDBOIDispatch::Long(prmRecordP, 128);
-    const int32_t operators = PDBOIDispatch::Long(prmRecordP, 123);
+    const HCString id = PDBOIDispatch::Text(prmRecordP, D::LineBalanceInfo::lbid);
+    const HCDateEx effective = ReadEffectiveDate(prmRecordP, D::LineBalanceInfo::efdt);
+    const HCDateEx expiry = ReadExpiryDate(prmRecordP, D::LineBalanceInfo::exdt);
+    const bool isDefault = ReadYesNo(prmRecordP, D::LineBalanceInfo::dflb);
+    const HCDouble takt(PDBOIDispatch::Real(prmRecordP, D::LineBalanceInfo::takt));
+    const HCDouble cycle(PDBOIDispatch::Real(prmRecordP, D::LineBalanceInfo::cycl));
+    const int32_t timeUnit = PDBOIDispatch::Long(prmRecordP, D::LineBalanceInfo::tunt);
+    const int32_t operators = PDBOIDispatch::Long(prmRecordP, D::LineBalanceInfo::nofp);
     // On a multi-model cell a line balance serves one item.
     if (cellP->GetProductionCellType() == PD_MULTI_MODEL_CELL && itemP == nullptr)
         throw PDException(PD_E_LINE_BALANCE_WITHOUT_ITEM, ItemlessKey(cellP->GetCellId(), id));
@@ -67,18 +73,20 @@ void PDBOILineBalanceInfo::LoadRecord(IDispatch* prmRecordP)
 const PDBOIClass::NetListPlan* PDBOILineBalanceInfo::GetNetListPlan() const
 {
     static const NetListPlan plan{L"kvpcd005",
-                                  132,
-                                  126,
-                                  109,
+                                  D::LineBalanceInfo::ChangeList,
+                                  D::LineBalanceInfo::RowAction,
+                                  D::LineBalanceInfo::RowCompanion,
                                   {TextRange(L"cell", 9), TextRange(L"item", 47), TextRange(L"lbid", 5)},
-                                  {{L"cell", 151}, {L"item", 125}, {L"lbid", 108}},
-                                  {{L"efdt", 130, ColumnType::OptionalDate},
-                                   {L"exdt", 127, ColumnType::OptionalDate},
-                                   {L"dflb", 135, ColumnType::Long},
-                                   {L"takt", 147, ColumnType::Real},
-                                   {L"cycl", 122, ColumnType::Real},
-                                   {L"tunt", 128, ColumnType::Long},
-                                   {L"nofp", 123, ColumnType::Long}}};
+                                  {{L"cell", D::LineBalanceInfo::cell},
+                                   {L"item", D::LineBalanceInfo::item},
+                                   {L"lbid", D::LineBalanceInfo::lbid}},
+                                  {{L"efdt", D::LineBalanceInfo::efdt, ColumnType::OptionalDate},
+                                   {L"exdt", D::LineBalanceInfo::exdt, ColumnType::OptionalDate},
+                                   {L"dflb", D::LineBalanceInfo::dflb, ColumnType::Long},
+                                   {L"takt", D::LineBalanceInfo::takt, ColumnType::Real},
+                                   {L"cycl", D::LineBalanceInfo::cycl, ColumnType::Real},
+                                   {L"tunt", D::LineBalanceInfo::tunt, ColumnType::Long},
+                                   {L"nofp", D::LineBalanceInfo::nofp, ColumnType::Long}}};
     return &plan;
 }
 
@@ -105,65 +113,36 @@ void PDBOILineBalanceInfo::ApplyNotification(PDNotification* prmNotificationP)
         const PDItem* itemP = prmLineBalanceP->GetItemP();
         return itemCode.empty() || (itemP != nullptr && itemP->GetCode() == itemCode);
     };
-    bool changed = false;
-    bool resort = false;
-    ApplyChange(*prmNotificationP,
-                {.find = [&]() -> PDObj* { return PDRelation::FindActive(cellP->GetLineBalancePV(), ofKey); },
-                 .create = [&]() -> PDObj*
-                 {
-                     changed = resort = true;
-                     if (PDLineBalanceInfo* reactivatedP =
-                             PDRelation::Reactivate(cellP, cellP->GetLineBalancePV(), ofKey))
-                         return reactivatedP;
-                     PDItem* itemP = itemCode.empty() ? nullptr : FindOrLoadItem(itemCode);
-                     std::unique_ptr<PDLineBalanceInfo> newP = NewRecordObject<PDLineBalanceInfo>();
-                     PDLineBalanceInfo* lineBalanceP = newP.get();
-                     lineBalanceP->SetProductionCellP(cellP);
-                     lineBalanceP->SetItemP(itemP);
-                     lineBalanceP->SetLineBalanceId(id);
-                     AddRecordObject(std::move(newP));
-                     return lineBalanceP;
-                 },
-                 .remove =
-                     [&](PDObj& prmObj)
-                 {
-                     GetDatabaseP()->RemoveObject(&prmObj);
-                     resort = true;
-                 },
-                 .update =
-                     [&](PDObj& prmObj)
-                 {
-                     auto& lineBalance = static_cast<PDLineBalanceInfo&>(prmObj);
-                     changed |= UpdateValidity(lineBalance, *prmNotificationP, resort);
-                     if (prmNotificationP->HasValueField(L"dflb"))
-                         changed |= lineBalance.SetDefault(FieldLong(values, L"dflb") == 10);
-                     if (prmNotificationP->HasValueField(L"takt"))
-                     {
-                         const HCDouble takt(FieldReal(values, L"takt"));
-                         changed |= Differs(lineBalance.GetTaktTime(), takt);
-                         lineBalance.SetTaktTime(takt);
-                     }
-                     if (prmNotificationP->HasValueField(L"cycl"))
-                     {
-                         const HCDouble cycle(FieldReal(values, L"cycl"));
-                         changed |= Differs(lineBalance.GetCycleTime(), cycle);
-                         lineBalance.SetCycleTime(cycle);
-                     }
-                     if (prmNotificationP->HasValueField(L"tunt"))
-                         changed |= lineBalance.SetTimeUnit(FieldLong(values, L"tunt"));
-                     if (prmNotificationP->HasValueField(L"nofp"))
-                         changed |= lineBalance.SetNumberOfOperators(
-                             static_cast<uint32_t>(FieldLong(values, L"nofp")));
-                     if (changed)
-                         cellP->SetCellTimeStamp(ChangeStamp());
-                 },
-                 .followUp =
-                     [&](int32_t)
-                 {
-                     if (resort)
-                         cellP->SortLineBalances();
-                 },
-                 .source = PD_SOURCE,
-                 .missingLine = __LINE__,
-                 .defaultLine = __LINE__});
+    ApplyCellListChange<PDLineBalanceInfo>(
+        *prmNotificationP, cellP, cellP->GetLineBalancePV(), ofKey,
+        [&](PDLineBalanceInfo& prmLineBalance)
+        {
+            prmLineBalance.SetItemP(itemCode.empty() ? nullptr : FindOrLoadItem(itemCode));
+            prmLineBalance.SetLineBalanceId(id);
+        },
+        [&](PDLineBalanceInfo& prmLineBalance)
+        {
+            bool changed = false;
+            if (prmNotificationP->HasValueField(L"dflb"))
+                changed |= prmLineBalance.SetDefault(FieldLong(values, L"dflb") == 10);
+            if (prmNotificationP->HasValueField(L"takt"))
+            {
+                const HCDouble takt(FieldReal(values, L"takt"));
+                changed |= Differs(prmLineBalance.GetTaktTime(), takt);
+                prmLineBalance.SetTaktTime(takt);
+            }
+            if (prmNotificationP->HasValueField(L"cycl"))
+            {
+                const HCDouble cycle(FieldReal(values, L"cycl"));
+                changed |= Differs(prmLineBalance.GetCycleTime(), cycle);
+                prmLineBalance.SetCycleTime(cycle);
+            }
+            if (prmNotificationP->HasValueField(L"tunt"))
+                changed |= prmLineBalance.SetTimeUnit(FieldLong(values, L"tunt"));
+            if (prmNotificationP->HasValueField(L"nofp"))
+                changed |=
+                    prmLineBalance.SetNumberOfOperators(static_cast<uint32_t>(FieldLong(values, L"nofp")));
+            return changed;
+        },
+        [&]() { cellP->SortLineBalances(); }, PD_SOURCE, __LINE__);
 }

@@ -2,6 +2,6 @@
 
 PDBOIProductionCell::PDBOIProductionCell(PDMeta* prmMetaP, int32_t prmClsId)
     // Log readers find the check of a request for an object by this file and line.
-    : PDCOLEProductionCell(prmMetaP, prmClsId, L"BOIClasses/Src/PDBOIProductionCell", 60)
+    : PDCompositeProductionCell(prmMetaP, prmClsId, L"BOIClasses/Src/PDBOIProductionCell", 60)
 {
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The cells of both types together: builds the production-cell index over them.
-#include "PDCOLEProductionCell.h"
+// The production-cell composite of the business-object back end.
+#include "PDCompositeProductionCell.h"
 
-class PDBOIProductionCell : public PDCOLEProductionCell
+class PDBOIProductionCell : public PDCompositeProductionCell
 {
 public:
     PDBOIProductionCell(PDMeta* prmMetaP, int32_t prmClsId);

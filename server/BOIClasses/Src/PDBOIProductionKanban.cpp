@@ -17,8 +17,14 @@
 #include "PDSchedule.h"
 #include "PDTimer.h"
 
+#include "erp/dispids/Answers.h"
+#include "erp/dispids/ProductionKanbans.h"
+
+namespace D = ErpDispid;
+
 PDBOIProductionKanban::PDBOIProductionKanban(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvkanProductionKanbans.ProductionKanbansManager", 114, 101, 120)
+    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvkanProductionKanbans.ProductionKanbansManager",
+                 D::ProductionKanbans::BusComponent, D::ProductionKanbans::Load, D::ProductionKanbans::Save)
 {
 }
 
@@ -41,26 +47,27 @@ void PDBOIProductionKanban::LoadRecord(IDispatch* prmRecordP)
 
 bool PDBOIProductionKanban::CopyFromTRV(PDProductionKanban* prmKanbanP, IDispatch* prmRecordP)
 {
-    const HCString kanbanId = PDBOIDispatch::Text(prmRecordP, 116);
-    const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, 147);
-    PDItem* itemP = RequireItem(PDBOIDispatch::Text(prmRecordP, 163));
-    PDSalesOrder* salesOrderP = ReadSalesOrder(prmRecordP, 111, 146);
-    const HCDouble completed(PDBOIDispatch::Real(prmRecordP, 241));
-    const int32_t category = PDBOIDispatch::Long(prmRecordP, 217);
-    const HCString warehouse = PDBOIDispatch::Text(prmRecordP, 201);
-    const HCDouble quantity(PDBOIDispatch::Real(prmRecordP, 246));
-    const HCDateEx startDate = ReadDate(prmRecordP, 132);
-    const HCDateEx dueDate = ReadDate(prmRecordP, 107);
-    const HCDateTimeEx releaseDate = ReadDateTime(prmRecordP, 106);
-    const HCDateTimeEx completeDate = ReadDateTime(prmRecordP, 172);
-    const int32_t status = PDBOIDispatch::Long(prmRecordP, 141);
-    const HCString reasonCode = PDBOIDispatch::Text(prmRecordP, 193);
-    const HCString priority = PDBOIDispatch::Text(prmRecordP, 239);
-    const bool onHold = ReadYesNo(prmRecordP, 181);
-    const HCString parentId = PDBOIDispatch::Text(prmRecordP, 117);
-    const int32_t parentSeqNo = PDBOIDispatch::Long(prmRecordP, 215);
-    const int32_t policy = PDBOIDispatch::Long(prmRecordP, 198);
-    const HCString cellCode = PDBOIDispatch::Text(prmRecordP, 150);
+    const HCString kanbanId = PDBOIDispatch::Text(prmRecordP, D::ProductionKanbans::kbid);
+    const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, D::ProductionKanbans::seqn);
+    PDItem* itemP = RequireItem(PDBOIDispatch::Text(prmRecordP, D::ProductionKanbans::item));
+    PDSalesOrder* salesOrderP =
+        ReadSalesOrder(prmRecordP, D::ProductionKanbans::orno, D::ProductionKanbans::orpo);
+    const HCDouble completed(PDBOIDispatch::Real(prmRecordP, D::ProductionKanbans::qtcp));
+    const int32_t category = PDBOIDispatch::Long(prmRecordP, D::ProductionKanbans::kbct);
+    const HCString warehouse = PDBOIDispatch::Text(prmRecordP, D::ProductionKanbans::cwar);
+    const HCDouble quantity(PDBOIDispatch::Real(prmRecordP, D::ProductionKanbans::kbqt));
+    const HCDateEx startDate = ReadDate(prmRecordP, D::ProductionKanbans::stdt);
+    const HCDateEx dueDate = ReadDate(prmRecordP, D::ProductionKanbans::endt);
+    const HCDateTimeEx releaseDate = ReadDateTime(prmRecordP, D::ProductionKanbans::rldt);
+    const HCDateTimeEx completeDate = ReadDateTime(prmRecordP, D::ProductionKanbans::cpdt);
+    const int32_t status = PDBOIDispatch::Long(prmRecordP, D::ProductionKanbans::kbst);
+    const HCString reasonCode = PDBOIDispatch::Text(prmRecordP, D::ProductionKanbans::reco);
+    const HCString priority = PDBOIDispatch::Text(prmRecordP, D::ProductionKanbans::prio);
+    const bool onHold = ReadYesNo(prmRecordP, D::ProductionKanbans::hold);
+    const HCString parentId = PDBOIDispatch::Text(prmRecordP, D::ProductionKanbans::pkid);
+    const int32_t parentSeqNo = PDBOIDispatch::Long(prmRecordP, D::ProductionKanbans::pksq);
+    const int32_t policy = PDBOIDispatch::Long(prmRecordP, D::ProductionKanbans::type);
+    const HCString cellCode = PDBOIDispatch::Text(prmRecordP, D::ProductionKanbans::cell);
     PDProductionCell* cellP = FindProductionCell(cellCode);
     // Only a no-fill kanban may lack its cell.
     if (cellP == nullptr && category != PD_CAT_NO_FILL)
@@ -94,7 +101,7 @@ bool PDBOIProductionKanban::CopyFromTRV(PDProductionKanban* prmKanbanP, IDispatc
 ComPtr<IDispatch> PDBOIProductionKanban::FetchKanbanRecord(const HCString& prmKanbanId,
                                                            int32_t prmSeqNo) const
 {
-    return FetchRecord(102, {Variant(prmKanbanId.str()), Variant(prmSeqNo)});
+    return FetchRecord(D::ProductionKanbans::Find, {Variant(prmKanbanId.str()), Variant(prmSeqNo)});
 }
 
 void PDBOIProductionKanban::LoadKanban(PDProductionKanban* prmKanbanP, ComPtr<IDispatch>& prmRecordP)
@@ -146,7 +153,7 @@ bool PDBOIProductionKanban::LoadKanbanTreeIntoMemory(const HCString& prmKanbanId
     }
     PDDatabase* databaseP = GetDatabaseP();
     // The kanban reaches the indexes fully mapped: with its item, which the model may lack yet.
-    const HCString itemCode = PDBOIDispatch::Text(recordP.get(), 163);
+    const HCString itemCode = PDBOIDispatch::Text(recordP.get(), D::ProductionKanbans::item);
     if (databaseP->FindItem(itemCode) == nullptr)
     {
         if (auto* itemClassP = dynamic_cast<PDBOIItem*>(GetMetaP()->GetClassP(PD_CLASS_ITEM)))
@@ -179,7 +186,7 @@ PDBOISchedule& ScheduleLoader(const PDMeta* prmMetaP)
 void PDBOIProductionKanban::RefreshFromTRV(PDProductionKanban* prmKanbanP, IDispatch* prmRecordP)
 {
     PDDatabase* databaseP = GetDatabaseP();
-    const int32_t hold = PDBOIDispatch::Long(prmRecordP, 181);
+    const int32_t hold = PDBOIDispatch::Long(prmRecordP, D::ProductionKanbans::hold);
     const bool releasedThere = prmKanbanP->IsOnHold() && hold == 20;
     const bool cellChanged = releasedThere || (!prmKanbanP->IsOnHold() && hold == 10);
     bool changed = false;
@@ -194,7 +201,7 @@ void PDBOIProductionKanban::RefreshFromTRV(PDProductionKanban* prmKanbanP, IDisp
     PDProductionCell* formerCellP = prmKanbanP->GetProductionCellP();
     if ((!prmKanbanP->IsOnHold() && hold == 10) ||
         (prmKanbanP->GetStatus() != PD_KANBAN_COMPLETED &&
-         PDBOIDispatch::Long(prmRecordP, 141) == PD_KANBAN_COMPLETED))
+         PDBOIDispatch::Long(prmRecordP, D::ProductionKanbans::kbst) == PD_KANBAN_COMPLETED))
     {
         // Held or completed in the ERP: its open schedule goes, and the record is taken whole.
         if (PDSchedule* scheduleP = prmKanbanP->GetEffectivePDSchedule(true))
@@ -214,16 +221,16 @@ void PDBOIProductionKanban::RefreshFromTRV(PDProductionKanban* prmKanbanP, IDisp
         }
         changed = true;
     }
-    const HCString reasonCode = PDBOIDispatch::Text(prmRecordP, 193);
+    const HCString reasonCode = PDBOIDispatch::Text(prmRecordP, D::ProductionKanbans::reco);
     if (reasonCode != prmKanbanP->GetReasonCode())
         changed = prmKanbanP->SetReasonCode(reasonCode) || changed;
-    const HCString priority = PDBOIDispatch::Text(prmRecordP, 239);
+    const HCString priority = PDBOIDispatch::Text(prmRecordP, D::ProductionKanbans::prio);
     if (priority != prmKanbanP->GetSalesOrderPriority())
         changed = prmKanbanP->SetSalesOrderPriority(priority) || changed;
-    const HCDateEx dueDate = ReadDate(prmRecordP, 107);
+    const HCDateEx dueDate = ReadDate(prmRecordP, D::ProductionKanbans::endt);
     if (dueDate != prmKanbanP->GetDueDate())
         changed = prmKanbanP->SetDueDate(dueDate) || changed;
-    const HCDateEx startDate = ReadDate(prmRecordP, 132);
+    const HCDateEx startDate = ReadDate(prmRecordP, D::ProductionKanbans::stdt);
     if (startDate != prmKanbanP->GetStartDate())
         changed = prmKanbanP->SetStartDate(startDate) || changed;
     if (!changed)
@@ -295,8 +302,8 @@ long PDBOIProductionKanban::HoldKanban(PDProductionKanban* prmKanbanP, const HCS
     ComPtr<IDispatch> recordP;
     LoadKanban(prmKanbanP, recordP);
     RefreshFromTRV(prmKanbanP, recordP.get());
-    PDBOIDispatch::Call(recordP.get(), 125, {Variant(prmReasonCode.str())});
-    PDBOIDispatch::Call(recordP.get(), 112, {Variant(int32_t{prmHold ? 10 : 20})});
+    PDBOIDispatch::Call(recordP.get(), D::ProductionKanbans::SetReco, {Variant(prmReasonCode.str())});
+    PDBOIDispatch::Call(recordP.get(), D::ProductionKanbans::SetHold, {Variant(int32_t{prmHold ? 10 : 20})});
     LogMessage(HCString::Formatted(L"Modifying OnHold Flag: KanbanId:%s, seqNo:%d, OnHold:%s, ReasonCode:%s",
                                    prmKanbanP->GetKanbanId().c_str(),
                                    static_cast<int>(prmKanbanP->GetSeqNo()), prmHold ? L"Yes" : L"No",
@@ -325,11 +332,11 @@ void PDBOIProductionKanban::CompleteKanban(PDProductionKanban* prmKanbanP, doubl
         LoadKanban(prmKanbanP, recordP);
         RefreshFromTRV(prmKanbanP, recordP.get());
         const ComPtr<IDispatch> answerP = PDBOIDispatch::Object(
-            GetManagerP(), 131,
+            GetManagerP(), D::ProductionKanbans::Complete,
             {Variant(prmKanbanP->GetKanbanId().str()), Variant(static_cast<int32_t>(prmKanbanP->GetSeqNo())),
              Variant(prmQuantity), Variant(int32_t{PD_KANBAN_COMPLETED})});
         IDispatch* answer = PDBOIDispatch::Required(answerP);
-        if (PDBOIDispatch::Long(answer, 108) == 0)
+        if (PDBOIDispatch::Long(answer, ErpDispid::Answers::CompletionErrorFlag) == 0)
         {
             prmKanbanP->SetStatus(PD_KANBAN_COMPLETED);
             return;
@@ -344,38 +351,39 @@ void PDBOIProductionKanban::CompleteKanban(PDProductionKanban* prmKanbanP, doubl
 
 void PDBOIProductionKanban::CommitToTRV()
 {
-    CommitEdits(111, 120, PD_E_KANBAN_COMMIT);
+    CommitEdits(D::ProductionKanbans::Check, D::ProductionKanbans::Save, PD_E_KANBAN_COMMIT);
 }
 
 // ---- The change list
 
 const PDBOIClass::NetListPlan* PDBOIProductionKanban::GetNetListPlan() const
 {
-    static const NetListPlan plan{L"kvkan120",
-                                  132,
-                                  165,
-                                  236,
-                                  {TextRange(L"kbid", 12), NumberRange(L"seqn")},
-                                  {{L"kbid", 116}, {L"seqn", 147, ColumnType::Long}},
-                                  {{L"item", 163},
-                                   {L"orno", 111},
-                                   {L"orpo", 146, ColumnType::Long},
-                                   {L"cwar", 201},
-                                   {L"kbqt", 246, ColumnType::Real},
-                                   {L"stdt", 132, ColumnType::Date},
-                                   {L"endt", 107, ColumnType::Date},
-                                   {L"cell", 150},
-                                   {L"rldt", 106, ColumnType::DateTime},
-                                   {L"kbst", 141, ColumnType::Long},
-                                   {L"reco", 193},
-                                   {L"prio", 239},
-                                   {L"pkid", 117},
-                                   {L"pksq", 215, ColumnType::Long},
-                                   {L"type", 198, ColumnType::Long},
-                                   {L"kbct", 217, ColumnType::Long},
-                                   {L"qtcp", 241, ColumnType::Real},
-                                   {L"hold", 181, ColumnType::Long},
-                                   {L"cpdt", 172, ColumnType::DateTime}}};
+    static const NetListPlan plan{
+        L"kvkan120",
+        D::ProductionKanbans::ChangeList,
+        D::ProductionKanbans::RowAction,
+        D::ProductionKanbans::RowCompanion,
+        {TextRange(L"kbid", 12), NumberRange(L"seqn")},
+        {{L"kbid", D::ProductionKanbans::kbid}, {L"seqn", D::ProductionKanbans::seqn, ColumnType::Long}},
+        {{L"item", D::ProductionKanbans::item},
+         {L"orno", D::ProductionKanbans::orno},
+         {L"orpo", D::ProductionKanbans::orpo, ColumnType::Long},
+         {L"cwar", D::ProductionKanbans::cwar},
+         {L"kbqt", D::ProductionKanbans::kbqt, ColumnType::Real},
+         {L"stdt", D::ProductionKanbans::stdt, ColumnType::Date},
+         {L"endt", D::ProductionKanbans::endt, ColumnType::Date},
+         {L"cell", D::ProductionKanbans::cell},
+         {L"rldt", D::ProductionKanbans::rldt, ColumnType::DateTime},
+         {L"kbst", D::ProductionKanbans::kbst, ColumnType::Long},
+         {L"reco", D::ProductionKanbans::reco},
+         {L"prio", D::ProductionKanbans::prio},
+         {L"pkid", D::ProductionKanbans::pkid},
+         {L"pksq", D::ProductionKanbans::pksq, ColumnType::Long},
+         {L"type", D::ProductionKanbans::type, ColumnType::Long},
+         {L"kbct", D::ProductionKanbans::kbct, ColumnType::Long},
+         {L"qtcp", D::ProductionKanbans::qtcp, ColumnType::Real},
+         {L"hold", D::ProductionKanbans::hold, ColumnType::Long},
+         {L"cpdt", D::ProductionKanbans::cpdt, ColumnType::DateTime}}};
     return &plan;
 }
 

@@ -3,10 +3,15 @@
 #include "PDDatabase.h"
 #include "PDReasonCode.h"
 
+#include "erp/dispids/Remarks.h"
+
+namespace D = ErpDispid;
+
 #define PD_SOURCE L"BOIClasses/Src/PDBOIReasonCode"
 
 PDBOIReasonCode::PDBOIReasonCode(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvcomRemarks.RemarksManager", 118, 101, 124)
+    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvcomRemarks.RemarksManager", D::Remarks::BusComponent,
+                 D::Remarks::Load, D::Remarks::End)
 {
 }
 
@@ -23,8 +28,8 @@ std::vector<Variant> PDBOIReasonCode::QueryArguments() const
 void PDBOIReasonCode::LoadRecord(IDispatch* prmRecordP)
 {
     // Every remark is a reason code of the model, whatever its type.
-    const HCString code = PDBOIDispatch::Text(prmRecordP, 123, DISPATCH_PROPERTYGET);
-    const HCString description = PDBOIDispatch::Text(prmRecordP, 105, DISPATCH_PROPERTYGET);
+    const HCString code = PDBOIDispatch::Text(prmRecordP, D::Remarks::reco, DISPATCH_PROPERTYGET);
+    const HCString description = PDBOIDispatch::Text(prmRecordP, D::Remarks::dsca, DISPATCH_PROPERTYGET);
     std::unique_ptr<PDReasonCode> reasonCodeP = NewRecordObject<PDReasonCode>();
     reasonCodeP->SetCode(code);
     reasonCodeP->SetDescription(description);
@@ -39,17 +44,17 @@ void PDBOIReasonCode::EndLoad()
 const PDBOIClass::NetListPlan* PDBOIReasonCode::GetNetListPlan() const
 {
     static const NetListPlan plan{L"kvcom001",
-                                  135,
-                                  113,
-                                  106,
+                                  D::Remarks::ChangeList,
+                                  D::Remarks::RowAction,
+                                  D::Remarks::RowCompanion,
                                   {TextRange(L"reco", 3)},
-                                  {{L"reco", 116}},
-                                  {{L"dsca", 121}},
+                                  {{L"reco", D::Remarks::recoSecond}},
+                                  {{L"dsca", D::Remarks::dscaSecond}},
                                   {},
                                   false,
                                   // A loaded record answers both by property get.
-                                  {{L"reco", 123, ColumnType::Text, DISPATCH_PROPERTYGET},
-                                   {L"dsca", 105, ColumnType::Text, DISPATCH_PROPERTYGET}}};
+                                  {{L"reco", D::Remarks::reco, ColumnType::Text, DISPATCH_PROPERTYGET},
+                                   {L"dsca", D::Remarks::dsca, ColumnType::Text, DISPATCH_PROPERTYGET}}};
     return &plan;
 }
 

@@ -6,10 +6,15 @@
 #include "PDRelation.h"
 #include "PDResources.h"
 
+#include "erp/dispids/Resources.h"
+
+namespace D = ErpDispid;
+
 #define PD_SOURCE L"BOIClasses/Src/PDBOIResource"
 
 PDBOIResource::PDBOIResource(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdResources.ResourcesManager", 115, 101, 121)
+    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdResources.ResourcesManager", D::Resources::BusComponent,
+                 D::Resources::Load, D::Resources::End)
 {
 }
 
@@ -25,13 +30,13 @@ std::vector<Variant> PDBOIResource::QueryArguments() const
 
 void PDBOIResource::LoadRecord(IDispatch* prmRecordP)
 {
-    PDProductionCell* cellP = RequireProductionCell(PDBOIDispatch::Text(prmRecordP, 143));
-    const int32_t sequenceNumber = PDBOIDispatch::Long(prmRecordP, 113);
-    const HCDateEx effective = ReadEffectiveDate(prmRecordP, 128);
-    const HCDateEx expiry = ReadExpiryDate(prmRecordP, 127);
-    const int32_t flowLines = PDBOIDispatch::Long(prmRecordP, 145);
-    const int32_t operators = PDBOIDispatch::Long(prmRecordP, 146);
-    const HCDouble percentage(PDBOIDispatch::Real(prmRecordP, 114));
+    PDProductionCell* cellP = RequireProductionCell(PDBOIDispatch::Text(prmRecordP, D::Resources::cell));
+    const int32_t sequenceNumber = PDBOIDispatch::Long(prmRecordP, D::Resources::seqn);
+    const HCDateEx effective = ReadEffectiveDate(prmRecordP, D::Resources::efdt);
+    const HCDateEx expiry = ReadExpiryDate(prmRecordP, D::Resources::exdt);
+    const int32_t flowLines = PDBOIDispatch::Long(prmRecordP, D::Resources::nofl);
+    const int32_t operators = PDBOIDispatch::Long(prmRecordP, D::Resources::noop);
+    const HCDouble percentage(PDBOIDispatch::Real(prmRecordP, D::Resources::perc));
     std::unique_ptr<PDResources> resourceP = NewRecordObject<PDResources>();
     resourceP->SetProductionCellP(cellP);
     resourceP->SetSequenceNumber(static_cast<uint32_t>(sequenceNumber));
@@ -45,17 +50,18 @@ void PDBOIResource::LoadRecord(IDispatch* prmRecordP)
 
 const PDBOIClass::NetListPlan* PDBOIResource::GetNetListPlan() const
 {
-    static const NetListPlan plan{L"kvpcd002",
-                                  132,
-                                  124,
-                                  142,
-                                  {TextRange(L"cell", 9), {L"seqn", L"", L"9999999999"}},
-                                  {{L"cell", 143}, {L"seqn", 113, ColumnType::Long}},
-                                  {{L"efdt", 128, ColumnType::OptionalDate},
-                                   {L"exdt", 127, ColumnType::OptionalDate},
-                                   {L"nofl", 145, ColumnType::Long},
-                                   {L"noop", 146, ColumnType::Long},
-                                   {L"perc", 114, ColumnType::Real}}};
+    static const NetListPlan plan{
+        L"kvpcd002",
+        D::Resources::ChangeList,
+        D::Resources::RowAction,
+        D::Resources::RowCompanion,
+        {TextRange(L"cell", 9), {L"seqn", L"", L"9999999999"}},
+        {{L"cell", D::Resources::cell}, {L"seqn", D::Resources::seqn, ColumnType::Long}},
+        {{L"efdt", D::Resources::efdt, ColumnType::OptionalDate},
+         {L"exdt", D::Resources::exdt, ColumnType::OptionalDate},
+         {L"nofl", D::Resources::nofl, ColumnType::Long},
+         {L"noop", D::Resources::noop, ColumnType::Long},
+         {L"perc", D::Resources::perc, ColumnType::Real}}};
     return &plan;
 }
 
@@ -72,54 +78,25 @@ void PDBOIResource::ApplyNotification(PDNotification* prmNotificationP)
     }
     const auto ofKey = [&](const PDResources* prmResourceP)
     { return prmResourceP->GetSequenceNumber() == sequenceNumber; };
-    bool changed = false;
-    bool resort = false;
-    ApplyChange(
-        *prmNotificationP,
-        {.find = [&]() -> PDObj* { return PDRelation::FindActive(cellP->GetResourcePV(), ofKey); },
-         .create = [&]() -> PDObj*
-         {
-             changed = resort = true;
-             if (PDResources* reactivatedP = PDRelation::Reactivate(cellP, cellP->GetResourcePV(), ofKey))
-                 return reactivatedP;
-             std::unique_ptr<PDResources> newP = NewRecordObject<PDResources>();
-             PDResources* resourceP = newP.get();
-             resourceP->SetProductionCellP(cellP);
-             resourceP->SetSequenceNumber(sequenceNumber);
-             AddRecordObject(std::move(newP));
-             return resourceP;
-         },
-         .remove =
-             [&](PDObj& prmObj)
-         {
-             GetDatabaseP()->RemoveObject(&prmObj);
-             resort = true;
-         },
-         .update =
-             [&](PDObj& prmObj)
-         {
-             auto& resource = static_cast<PDResources&>(prmObj);
-             changed |= UpdateValidity(resource, *prmNotificationP, resort);
-             if (prmNotificationP->HasValueField(L"nofl"))
-                 changed |= resource.SetNumberOfFlowlines(static_cast<uint32_t>(FieldLong(values, L"nofl")));
-             if (prmNotificationP->HasValueField(L"noop"))
-                 changed |= resource.SetNumberOfOperators(static_cast<uint32_t>(FieldLong(values, L"noop")));
-             if (prmNotificationP->HasValueField(L"perc"))
-             {
-                 const HCDouble percentage(FieldReal(values, L"perc"));
-                 changed |= Differs(resource.GetPercentage(), percentage);
-                 resource.SetPercentage(percentage);
-             }
-             if (changed)
-                 cellP->SetCellTimeStamp(ChangeStamp());
-         },
-         .followUp =
-             [&](int32_t)
-         {
-             if (resort)
-                 cellP->SortResources();
-         },
-         .source = PD_SOURCE,
-         .missingLine = __LINE__,
-         .defaultLine = __LINE__});
+    ApplyCellListChange<PDResources>(
+        *prmNotificationP, cellP, cellP->GetResourcePV(), ofKey,
+        [&](PDResources& prmResource) { prmResource.SetSequenceNumber(sequenceNumber); },
+        [&](PDResources& prmResource)
+        {
+            bool changed = false;
+            if (prmNotificationP->HasValueField(L"nofl"))
+                changed |=
+                    prmResource.SetNumberOfFlowlines(static_cast<uint32_t>(FieldLong(values, L"nofl")));
+            if (prmNotificationP->HasValueField(L"noop"))
+                changed |=
+                    prmResource.SetNumberOfOperators(static_cast<uint32_t>(FieldLong(values, L"noop")));
+            if (prmNotificationP->HasValueField(L"perc"))
+            {
+                const HCDouble percentage(FieldReal(values, L"perc"));
+                changed |= Differs(prmResource.GetPercentage(), percentage);
+                prmResource.SetPercentage(percentage);
+            }
+            return changed;
+        },
+        [&]() { cellP->SortResources(); }, PD_SOURCE, __LINE__);
 }

@@ -3,10 +3,15 @@
 #include "PDDatabase.h"
 #include "PDSalesOrder.h"
 
+#include "erp/dispids/SalesOrders.h"
+
+namespace D = ErpDispid;
+
 #define PD_SOURCE L"BOIClasses/Src/PDBOISalesOrder"
 
 PDBOISalesOrder::PDBOISalesOrder(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvkanSalesOrders.SalesOrdersManager", 115, 108, 121)
+    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvkanSalesOrders.SalesOrdersManager", D::SalesOrders::BusComponent,
+                 D::SalesOrders::Load, D::SalesOrders::End)
 {
 }
 
@@ -22,9 +27,9 @@ std::vector<Variant> PDBOISalesOrder::QueryArguments() const
 
 void PDBOISalesOrder::LoadRecord(IDispatch* prmRecordP)
 {
-    const HCString orderNumber = PDBOIDispatch::Text(prmRecordP, 135);
-    const int32_t position = PDBOIDispatch::Long(prmRecordP, 121);
-    const HCDateEx delivery = ReadDate(prmRecordP, 165);
+    const HCString orderNumber = PDBOIDispatch::Text(prmRecordP, D::SalesOrders::sono);
+    const int32_t position = PDBOIDispatch::Long(prmRecordP, D::SalesOrders::spno);
+    const HCDateEx delivery = ReadDate(prmRecordP, D::SalesOrders::ddat);
     std::unique_ptr<PDSalesOrder> salesOrderP = NewRecordObject<PDSalesOrder>();
     salesOrderP->SetOrderNumber(orderNumber);
     salesOrderP->SetPositionNumber(position);
@@ -39,13 +44,14 @@ void PDBOISalesOrder::EndLoad()
 
 const PDBOIClass::NetListPlan* PDBOISalesOrder::GetNetListPlan() const
 {
-    static const NetListPlan plan{L"kvkan250",
-                                  132,
-                                  140,
-                                  137,
-                                  {TextRange(L"sono", 9), NumberRange(L"spno")},
-                                  {{L"sono", 135}, {L"spno", 121, ColumnType::Long}},
-                                  {{L"ddat", 165, ColumnType::Date}}};
+    static const NetListPlan plan{
+        L"kvkan250",
+        D::SalesOrders::ChangeList,
+        D::SalesOrders::RowAction,
+        D::SalesOrders::RowCompanion,
+        {TextRange(L"sono", 9), NumberRange(L"spno")},
+        {{L"sono", D::SalesOrders::sono}, {L"spno", D::SalesOrders::spno, ColumnType::Long}},
+        {{L"ddat", D::SalesOrders::ddat, ColumnType::Date}}};
     return &plan;
 }
 

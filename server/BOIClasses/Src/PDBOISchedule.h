@@ -62,10 +62,6 @@ protected:
     void LoadRecord(IDispatch* prmRecordP) override;
 
 private:
-    // The line balance of the id on the cell: on a multi-model cell the one of the kanban's item.
-    PDLineBalanceInfo* FindLineBalance(PDProductionCell* prmCellP, const HCString& prmLineBalanceId,
-                                       const PDProductionKanban* prmKanbanP) const;
-
     // ---- The booking ledger: the completed minutes of today booked per schedule and board date,
     // so that a repeated report books only its difference and a delete takes back exactly what
     // was booked.
@@ -136,11 +132,4 @@ public:
 private:
     // The records registered with the manager, in the ERP's order, until prmRecord answers false.
     void ForEachRegistered(const std::function<bool(IDispatch*)>& prmRecord);
-};
-
-// The order of a flow line's schedules: by production order number, numbers closer than the
-// precision by the item code of their kanbans.
-struct PDScheduleFlowLineLess
-{
-    bool operator()(const PDSchedule* prmAP, const PDSchedule* prmBP) const;
 };

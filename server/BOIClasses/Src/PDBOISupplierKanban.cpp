@@ -11,10 +11,15 @@
 #include "PDSalesOrder.h"
 #include "PDSupplierKanban.h"
 
+#include "erp/dispids/PurchaseKanbans.h"
+
+namespace D = ErpDispid;
+
 #define PD_SOURCE L"BOIClasses/Src/PDBOISupplierKanban"
 
 PDBOISupplierKanban::PDBOISupplierKanban(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvkanPurchaseKanbans.PurchaseKanbansManager", 114, 101, 121)
+    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvkanPurchaseKanbans.PurchaseKanbansManager",
+                 D::PurchaseKanbans::BusComponent, D::PurchaseKanbans::Load, D::PurchaseKanbans::End)
 {
 }
 
@@ -37,37 +42,41 @@ void PDBOISupplierKanban::LoadRecord(IDispatch* prmRecordP)
 
 bool PDBOISupplierKanban::CopyFromTRV(PDSupplierKanban* prmKanbanP, IDispatch* prmRecordP)
 {
-    const HCString kanbanId = PDBOIDispatch::Text(prmRecordP, 123);
-    const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, 169);
-    const HCString itemCode = PDBOIDispatch::Text(prmRecordP, 194);
+    const HCString kanbanId = PDBOIDispatch::Text(prmRecordP, D::PurchaseKanbans::kbid);
+    const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, D::PurchaseKanbans::seqn);
+    const HCString itemCode = PDBOIDispatch::Text(prmRecordP, D::PurchaseKanbans::item);
     PDItem* itemP = RequireItem(itemCode);
-    PDSalesOrder* salesOrderP = ReadSalesOrder(prmRecordP, 241, 167);
-    const HCString warehouse = PDBOIDispatch::Text(prmRecordP, 280);
-    const HCDouble quantity(PDBOIDispatch::Real(prmRecordP, 297));
+    PDSalesOrder* salesOrderP =
+        ReadSalesOrder(prmRecordP, D::PurchaseKanbans::orno, D::PurchaseKanbans::pono);
+    const HCString warehouse = PDBOIDispatch::Text(prmRecordP, D::PurchaseKanbans::cwar);
+    const HCDouble quantity(PDBOIDispatch::Real(prmRecordP, D::PurchaseKanbans::kbqt));
     // A date that is no date is logged and the kanban's own stays, as on the OLE DB back end.
-    const HCDateEx startDate = ReadOptionalDate(prmRecordP, 139, prmKanbanP->GetStartDate());
-    const HCDateEx dueDate = ReadOptionalDate(prmRecordP, 108, prmKanbanP->GetDueDate());
-    const HCDateEx ackDate = ReadOptionalDate(prmRecordP, 213, prmKanbanP->GetAckDate());
-    const HCDateEx shippedDate = ReadOptionalDate(prmRecordP, 116, prmKanbanP->GetShippedDate());
-    const HCDouble available(PDBOIDispatch::Real(prmRecordP, 302, DISPATCH_PROPERTYGET));
-    const HCDouble acknowledged(PDBOIDispatch::Real(prmRecordP, 164));
-    const HCDouble shipped(PDBOIDispatch::Real(prmRecordP, 110));
-    const HCDateTimeEx releaseDate = ReadDateTime(prmRecordP, 107);
-    const HCDateTimeEx receiptDate = ReadDateTime(prmRecordP, 275);
-    const HCString supplierCode = PDBOIDispatch::Text(prmRecordP, 175);
-    const int32_t status = PDBOIDispatch::Long(prmRecordP, 155);
-    const HCString reasonCode = PDBOIDispatch::Text(prmRecordP, 227);
-    const HCString priority = PDBOIDispatch::Text(prmRecordP, 288);
-    const HCString parentId = PDBOIDispatch::Text(prmRecordP, 124);
-    const int32_t parentSeqNo = PDBOIDispatch::Long(prmRecordP, 285);
-    const int32_t policy = PDBOIDispatch::Long(prmRecordP, 230);
-    const int32_t category = PDBOIDispatch::Long(prmRecordP, 252);
-    const HCString supplierName = PDBOIDispatch::Text(prmRecordP, 121);
-    const HCString poNumber = PDBOIDispatch::Text(prmRecordP, 245);
-    const int32_t poPosition = PDBOIDispatch::Long(prmRecordP, 239);
+    const HCDateEx startDate =
+        ReadOptionalDate(prmRecordP, D::PurchaseKanbans::stdt, prmKanbanP->GetStartDate());
+    const HCDateEx dueDate = ReadOptionalDate(prmRecordP, D::PurchaseKanbans::endt, prmKanbanP->GetDueDate());
+    const HCDateEx ackDate = ReadOptionalDate(prmRecordP, D::PurchaseKanbans::akdt, prmKanbanP->GetAckDate());
+    const HCDateEx shippedDate =
+        ReadOptionalDate(prmRecordP, D::PurchaseKanbans::esdt, prmKanbanP->GetShippedDate());
+    const HCDouble available(PDBOIDispatch::Real(prmRecordP, D::PurchaseKanbans::rcqt, DISPATCH_PROPERTYGET));
+    const HCDouble acknowledged(PDBOIDispatch::Real(prmRecordP, D::PurchaseKanbans::akqt));
+    const HCDouble shipped(PDBOIDispatch::Real(prmRecordP, D::PurchaseKanbans::shqt));
+    const HCDateTimeEx releaseDate = ReadDateTime(prmRecordP, D::PurchaseKanbans::rldt);
+    const HCDateTimeEx receiptDate = ReadDateTime(prmRecordP, D::PurchaseKanbans::rcdt);
+    const HCString supplierCode = PDBOIDispatch::Text(prmRecordP, D::PurchaseKanbans::bpid);
+    const int32_t status = PDBOIDispatch::Long(prmRecordP, D::PurchaseKanbans::kbst);
+    const HCString reasonCode = PDBOIDispatch::Text(prmRecordP, D::PurchaseKanbans::reco);
+    const HCString priority = PDBOIDispatch::Text(prmRecordP, D::PurchaseKanbans::prio);
+    const HCString parentId = PDBOIDispatch::Text(prmRecordP, D::PurchaseKanbans::pkid);
+    const int32_t parentSeqNo = PDBOIDispatch::Long(prmRecordP, D::PurchaseKanbans::pksq);
+    const int32_t policy = PDBOIDispatch::Long(prmRecordP, D::PurchaseKanbans::type);
+    const int32_t category = PDBOIDispatch::Long(prmRecordP, D::PurchaseKanbans::kbct);
+    const HCString supplierName = PDBOIDispatch::Text(prmRecordP, D::PurchaseKanbans::supt);
+    const HCString poNumber = PDBOIDispatch::Text(prmRecordP, D::PurchaseKanbans::puor);
+    const int32_t poPosition = PDBOIDispatch::Long(prmRecordP, D::PurchaseKanbans::puno);
     // Only a supplier not met before needs its description.
     const bool newSupplier = !supplierCode.empty() && suppliersMap_.find(supplierCode) == suppliersMap_.end();
-    const HCString description = newSupplier ? PDBOIDispatch::Text(prmRecordP, 133) : HCString();
+    const HCString description =
+        newSupplier ? PDBOIDispatch::Text(prmRecordP, D::PurchaseKanbans::SupplierDescription) : HCString();
 
     prmKanbanP->SetKanbanId(kanbanId);
     prmKanbanP->SetSeqNo(static_cast<uint32_t>(seqNo));
@@ -103,20 +112,20 @@ bool PDBOISupplierKanban::CopyFromTRV(PDSupplierKanban* prmKanbanP, IDispatch* p
 
 ComPtr<IDispatch> PDBOISupplierKanban::FetchKanbanRecord(const PDSupplierKanban* prmKanbanP) const
 {
-    return FetchRecord(102, {Variant(prmKanbanP->GetKanbanId().str()),
-                             Variant(static_cast<int32_t>(prmKanbanP->GetSeqNo()))});
+    return FetchRecord(D::PurchaseKanbans::Find, {Variant(prmKanbanP->GetKanbanId().str()),
+                                                  Variant(static_cast<int32_t>(prmKanbanP->GetSeqNo()))});
 }
 
 HCString PDBOISupplierKanban::GetSupplierNameFromTRV(const PDSupplierKanban* prmKanbanP)
 {
     const ComPtr<IDispatch> recordP = FetchKanbanRecord(prmKanbanP);
-    return recordP ? PDBOIDispatch::Text(recordP.get(), 121) : HCString();
+    return recordP ? PDBOIDispatch::Text(recordP.get(), D::PurchaseKanbans::supt) : HCString();
 }
 
 HCString PDBOISupplierKanban::GetSupplierDescriptionFromTRV(const PDSupplierKanban* prmKanbanP)
 {
     const ComPtr<IDispatch> recordP = FetchKanbanRecord(prmKanbanP);
-    return recordP ? PDBOIDispatch::Text(recordP.get(), 133) : HCString();
+    return recordP ? PDBOIDispatch::Text(recordP.get(), D::PurchaseKanbans::SupplierDescription) : HCString();
 }
 
 void PDBOISupplierKanban::WriteSuppliersXML(HCString& prmText) const
@@ -130,37 +139,38 @@ void PDBOISupplierKanban::WriteSuppliersXML(HCString& prmText) const
 
 const PDBOIClass::NetListPlan* PDBOISupplierKanban::GetNetListPlan() const
 {
-    static const NetListPlan plan{L"kvkan110",
-                                  133,
-                                  197,
-                                  259,
-                                  {TextRange(L"kbid", 12), {L"seqn", L"", L"9999999999"}},
-                                  {{L"kbid", 123}, {L"seqn", 169, ColumnType::Long}},
-                                  {{L"item", 194},
-                                   {L"cwar", 280},
-                                   {L"kbqt", 297, ColumnType::Real},
-                                   {L"stdt", 139, ColumnType::OptionalDate},
-                                   {L"endt", 108, ColumnType::OptionalDate},
-                                   {L"akdt", 213, ColumnType::OptionalDate},
-                                   {L"esdt", 116, ColumnType::OptionalDate},
-                                   {L"bpid", 175},
-                                   {L"rldt", 107, ColumnType::DateTime},
-                                   {L"rcdt", 275, ColumnType::DateTime},
-                                   {L"kbst", 155, ColumnType::Long},
-                                   {L"reco", 227},
-                                   {L"prio", 288},
-                                   {L"pkid", 124},
-                                   {L"pksq", 285, ColumnType::Long},
-                                   {L"type", 230, ColumnType::Long},
-                                   {L"kbct", 252, ColumnType::Long},
-                                   {L"puor", 245},
-                                   {L"puno", 239, ColumnType::Long},
-                                   {L"rcqt", 302, ColumnType::Real, DISPATCH_PROPERTYGET},
-                                   {L"orno", 241},
-                                   {L"pono", 167, ColumnType::Long},
-                                   {L"shqt", 110, ColumnType::Real}},
-                                  {{L"supt", 121}, {L"akqt", 164, ColumnType::Real}},
-                                  true};
+    static const NetListPlan plan{
+        L"kvkan110",
+        D::PurchaseKanbans::PeriodChangeList,
+        D::PurchaseKanbans::RowAction,
+        D::PurchaseKanbans::RowCompanion,
+        {TextRange(L"kbid", 12), {L"seqn", L"", L"9999999999"}},
+        {{L"kbid", D::PurchaseKanbans::kbid}, {L"seqn", D::PurchaseKanbans::seqn, ColumnType::Long}},
+        {{L"item", D::PurchaseKanbans::item},
+         {L"cwar", D::PurchaseKanbans::cwar},
+         {L"kbqt", D::PurchaseKanbans::kbqt, ColumnType::Real},
+         {L"stdt", D::PurchaseKanbans::stdt, ColumnType::OptionalDate},
+         {L"endt", D::PurchaseKanbans::endt, ColumnType::OptionalDate},
+         {L"akdt", D::PurchaseKanbans::akdt, ColumnType::OptionalDate},
+         {L"esdt", D::PurchaseKanbans::esdt, ColumnType::OptionalDate},
+         {L"bpid", D::PurchaseKanbans::bpid},
+         {L"rldt", D::PurchaseKanbans::rldt, ColumnType::DateTime},
+         {L"rcdt", D::PurchaseKanbans::rcdt, ColumnType::DateTime},
+         {L"kbst", D::PurchaseKanbans::kbst, ColumnType::Long},
+         {L"reco", D::PurchaseKanbans::reco},
+         {L"prio", D::PurchaseKanbans::prio},
+         {L"pkid", D::PurchaseKanbans::pkid},
+         {L"pksq", D::PurchaseKanbans::pksq, ColumnType::Long},
+         {L"type", D::PurchaseKanbans::type, ColumnType::Long},
+         {L"kbct", D::PurchaseKanbans::kbct, ColumnType::Long},
+         {L"puor", D::PurchaseKanbans::puor},
+         {L"puno", D::PurchaseKanbans::puno, ColumnType::Long},
+         {L"rcqt", D::PurchaseKanbans::rcqt, ColumnType::Real, DISPATCH_PROPERTYGET},
+         {L"orno", D::PurchaseKanbans::orno},
+         {L"pono", D::PurchaseKanbans::pono, ColumnType::Long},
+         {L"shqt", D::PurchaseKanbans::shqt, ColumnType::Real}},
+        {{L"supt", D::PurchaseKanbans::supt}, {L"akqt", D::PurchaseKanbans::akqt, ColumnType::Real}},
+        true};
     return &plan;
 }
 

@@ -15,6 +15,7 @@
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
 #include "PDSchedule.h"
+#include "PDScheduleFlowLineLess.h"
 
 #include <gtest/gtest.h>
 

@@ -53,8 +53,6 @@ public:
     void GetNetList(const HCDateTimeEx&, const HCDateTimeEx&) override {}
     void ApplyNotification(PDNotification*) override {}
 
-    const HCString& GetTableName() const { return tableName_; }
-    const HCString& GetFieldList() const { return fieldList_; }
     const HCString& GetSelectStatement() const { return selectStatement_; }
 
     // Every row of the recordset in turn, until the end or until prmRow answers false; the

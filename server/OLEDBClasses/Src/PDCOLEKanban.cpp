@@ -1,34 +1,7 @@
 #include "PDCOLEKanban.h"
 
-#include "PDDatabase.h"
-#include "PDKanban.h"
-#include "PDProductionKanban.h"
-
-#define PD_SOURCE L"OLEDBClasses/Src/PDCOLEKanban"
-
 PDCOLEKanban::PDCOLEKanban(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDCOLECompositeClass(prmMetaP, prmClsId, PD_CLASS_PRODUCTION_KANBAN, PD_CLASS_SUPPLIER_KANBAN,
-                           PD_SOURCE, __LINE__)
+    // Log readers find the check of a request for an object by this file and line.
+    : PDCompositeKanban(prmMetaP, prmClsId, L"OLEDBClasses/Src/PDCOLEKanban", __LINE__)
 {
-}
-
-PDCOLEKanban::PDCOLEKanban(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmAssertSource,
-                           int prmAssertLine)
-    : PDCOLECompositeClass(prmMetaP, prmClsId, PD_CLASS_PRODUCTION_KANBAN, PD_CLASS_SUPPLIER_KANBAN,
-                           prmAssertSource, prmAssertLine)
-{
-}
-
-void PDCOLEKanban::LoadAllObjects()
-{
-    PDDatabase* databaseP = GetDatabaseP();
-    databaseP->BuildKanbanIndexes(this);
-    // A parent key that finds nothing, or finds a supplier kanban, leaves the kanban without parent.
-    for (PDKanban* kanbanP : *databaseP->GetKanbanKeyIndexP())
-    {
-        if (kanbanP->GetParentSeqNo() == 0)
-            continue;
-        PDKanban* parentP = databaseP->FindKanban(kanbanP->GetParentKanbanId(), kanbanP->GetParentSeqNo());
-        kanbanP->SetParentP(dynamic_cast<PDProductionKanban*>(parentP));
-    }
 }

@@ -33,9 +33,18 @@ PDCOLEClass::RowResult PDCOLESchedule::LoadRow()
     const HCString kanbanId = ReadText(L"kbid");
     const uint32_t kanbanSeqNo = static_cast<uint32_t>(ReadInteger(L"kbsq"));
     auto* kanbanP =
-        Require(dynamic_cast<PDProductionKanban*>(FindKanban(kanbanId, kanbanSeqNo)),
-                L"Kanban", kanbanId);
-    PDLineBalanceInfo* lineBalanceP = ChooseLineBalance(cellP, ReadText(L"lbid"), kanbanP);
+        Require(dynamic_cast<PDProductionKanban*>(FindKanban(kanbanId, kanbanSeqNo)), L"Kanban", kanbanId);
+    const HCString lineBalanceId = ReadText(L"lbid");
+    PDLineBalanceInfo* lineBalanceP = cellP->FindScheduleLineBalance(
+        lineBalanceId, *kanbanP,
+        L"newObjP->GetProductionKanbanP() != NULL && newObjP->GetProductionKanbanP()->GetItemP() != NULL",
+        PD_SOURCE, __LINE__);
+    if (lineBalanceP == nullptr)
+        throw PDException(PD_E_LINE_BALANCE_NOT_FOUND,
+                          HCString::Formatted(L"CellId: %s, LineBalanceId: %s, KanbanId: %s, KanbanSeqNo: ",
+                                              cellP->GetCellId().c_str(), lineBalanceId.c_str(),
+                                              kanbanP->GetKanbanId().c_str()) +
+                              HCString(std::to_wstring(kanbanP->GetSeqNo())));
     scheduleP->SetDuration(ReadReal(L"dutn"));
     scheduleP->SetTimeUnit(ReadInteger(L"tunt"));
     scheduleP->SetFlowline(ReadInteger(L"flln"));
@@ -50,44 +59,4 @@ PDCOLEClass::RowResult PDCOLESchedule::LoadRow()
     kanbanP->SetCompletedQuantity(kanbanP->GetCompletedQuantity() + scheduleP->GetCompletedQty());
     AddRowObject(std::move(scheduleP));
     return PD_COLE_NEXT_ROW;
-}
-
-PDLineBalanceInfo* PDCOLESchedule::ChooseLineBalance(PDProductionCell* prmCellP,
-                                                     const HCString& prmLineBalanceId,
-                                                     const PDProductionKanban* prmKanbanP) const
-{
-    const int32_t cellType = prmCellP->GetProductionCellType();
-    const PDItem* itemP = nullptr;
-    bool canMatch = true;
-    if (cellType != PD_MIXED_MODEL_CELL)
-    {
-        // Any type but the two is taken for a multi-model cell.
-        if (cellType != PD_MULTI_MODEL_CELL)
-            LogAssertion(L"productionCellP->GetProductionCellType() == PD_MULTI_MODEL_CELL", PD_SOURCE,
-                         __LINE__);
-        itemP = prmKanbanP->GetItemP();
-        if (itemP == nullptr)
-        {
-            LogAssertion(L"newObjP->GetProductionKanbanP() != NULL && "
-                         L"newObjP->GetProductionKanbanP()->GetItemP() != NULL",
-                         PD_SOURCE, __LINE__);
-            canMatch = false;
-        }
-    }
-    for (PDLineBalanceInfo* lineBalanceP : prmCellP->GetLineBalancePV())
-    {
-        if (lineBalanceP == nullptr)
-        {
-            LogAssertion(L"*iterLineBalance != 0", PD_SOURCE, __LINE__);
-            continue;
-        }
-        if (canMatch && lineBalanceP->GetLineBalanceId() == prmLineBalanceId &&
-            (cellType == PD_MIXED_MODEL_CELL || lineBalanceP->GetItemP() == itemP))
-            return lineBalanceP;
-    }
-    throw PDException(PD_E_LINE_BALANCE_NOT_FOUND,
-                      HCString::Formatted(L"CellId: %s, LineBalanceId: %s, KanbanId: %s, KanbanSeqNo: ",
-                                          prmCellP->GetCellId().c_str(), prmLineBalanceId.c_str(),
-                                          prmKanbanP->GetKanbanId().c_str()) +
-                          HCString(std::to_wstring(prmKanbanP->GetSeqNo())));
 }

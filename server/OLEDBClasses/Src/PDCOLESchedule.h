@@ -3,9 +3,6 @@
 // and sums each kanban's completed quantity over its schedules.
 #include "PDCOLEClass.h"
 
-class PDLineBalanceInfo;
-class PDProductionKanban;
-
 class PDCOLESchedule : public PDCOLEClass
 {
 public:
@@ -14,10 +11,4 @@ public:
 
 protected:
     RowResult LoadRow() override;
-
-private:
-    // The cell's line balance of the id: on a multi-model cell the one of the kanban's item. None
-    // ends the load with 0x800C0114.
-    PDLineBalanceInfo* ChooseLineBalance(PDProductionCell* prmCellP, const HCString& prmLineBalanceId,
-                                         const PDProductionKanban* prmKanbanP) const;
 };

@@ -28,7 +28,6 @@ public:
     virtual ~PDNotification() = default;
 
     int32_t GetClassId() const { return classId_; }
-    void SetClassId(int32_t prmClassId) { classId_ = prmClassId; }
     int32_t GetAction() const { return action_; }
     void SetAction(int32_t prmAction) { action_ = prmAction; }
 

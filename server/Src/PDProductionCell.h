@@ -2,6 +2,7 @@
 // A production cell: a work centre with one or more flow lines, working by a calendar, with its
 // dated staffing, capacity adjustments, item assignments and line balances, the schedules that
 // place kanbans on its days and the production kanbans it makes.
+#include "OstrelCodes.h"
 #include "PDDailyBucket.h"
 #include "PDDayBooking.h"
 #include "PDObj.h"
@@ -28,12 +29,6 @@ class PDProductionKanban;
 class PDResources;
 class PDSchedule;
 
-enum PDProductionCellType : int32_t
-{
-    PD_MIXED_MODEL_CELL = 10,
-    PD_MULTI_MODEL_CELL = 20
-};
-
 class PDProductionCell : public PDObj
 {
 public:
@@ -45,10 +40,17 @@ public:
     void Resolve() override;
     // Every listed part leaves the database with the cell.
     void Unlink() override;
-    // The cell's line balance of that id (on a multi-model cell, also of that item code); none
-    // otherwise.
+    // The cell's line balance of that id (on a multi-model cell, also of that item code), the first
+    // in the cell's list that is in force; none otherwise. Every back end looks a named line
+    // balance up here; what none means is the caller's to say.
     virtual PDLineBalanceInfo* FindLineBalanceInfo(const HCString& prmId,
                                                    const HCString& prmItemCode) const = 0;
+    // The line balance a schedule of the kanban names: FindLineBalanceInfo with the kanban's item.
+    // On a multi-model cell a kanban without item finds none, after the failed check prmItemCheck
+    // is logged at the caller's place.
+    PDLineBalanceInfo* FindScheduleLineBalance(const HCString& prmId, const PDProductionKanban& prmKanban,
+                                               const wchar_t* prmItemCheck, const wchar_t* prmSource,
+                                               int prmLine) const;
     // The line balance in force on a date (on a multi-model cell, for the item): the one of the
     // day's scheduled work where the day's capacity is built, else the one for the staffing of the
     // day, else the default; none without staffing.
@@ -221,8 +223,7 @@ private:
                    (static_cast<std::size_t>(static_cast<uint32_t>(prmKey.day)) * 0x9E3779B97F4A7C15ull);
         }
     };
-    template <class Found>
-    using HeldLookups = std::unordered_map<HeldKey, Found*, HeldKeyHash>;
+    template <class Found> using HeldLookups = std::unordered_map<HeldKey, Found*, HeldKeyHash>;
     mutable int lookupScopes_ = 0;
     mutable HeldLookups<PDCellAssignments> heldAssignments_;
     mutable HeldLookups<PDLineBalanceInfo> heldLineBalances_;

@@ -63,8 +63,6 @@ public:
     bool Insert(T* prmObjP);
 
     PDClass* GetClassP() const { return classP_; }
-    int GetMode() const { return mode_; }
-    bool IsFilled() const { return filled_; }
     HCPointerVector<T>& GetPV() { return objectPV_; }
     const HCPointerVector<T>& GetPV() const { return objectPV_; }
     std::size_t size() const { return objectPV_.size(); }

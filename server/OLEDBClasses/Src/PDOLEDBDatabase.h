@@ -38,7 +38,6 @@ public:
 
     // Kept for the server interface, which sets it after construction; Connect reads the setting
     // itself.
-    const HCString& GetConnectionString() const { return connectionString_; }
     void SetConnectionString(const HCString& prmConnectionString) { connectionString_ = prmConnectionString; }
 
     // A new reference to the connection; none before a successful Connect.

@@ -31,6 +31,9 @@
 
 #include "com/Apartment.h"
 
+#include "erp/dispids/NetList.h"
+#include "erp/dispids/Remarks.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -244,10 +247,10 @@ void PDBOIDatabase::RunPass()
     }
     // Each call has date objects of its own.
     PDBOIDispatch::Call(
-        periodP.get(), 113,
+        periodP.get(), ErpDispid::NetList::PeriodSetFrom,
         {PDBOIDispatch::ObjectArgument(PDBOIDateConverter::ToDate(converterP.get(), lastText).get())});
     PDBOIDispatch::Call(
-        periodP.get(), 105,
+        periodP.get(), ErpDispid::NetList::PeriodSetTo,
         {PDBOIDispatch::ObjectArgument(PDBOIDateConverter::ToDate(converterP.get(), currentText).get())});
     if (logging)
     {
@@ -256,10 +259,13 @@ void PDBOIDatabase::RunPass()
         writeLine(HCString(L"DATE 1: ") +
                   dateText(PDBOIDateConverter::ToDate(converterP.get(), currentText)));
         writeLine(HCString(L"DATE 3: ") + dateText(PDBOIDateConverter::ToDate(converterP.get(), lastText)));
-        writeLine(HCString(L"DATE 2: ") + dateText(PDBOIDispatch::Object(periodP.get(), 103)));
-        writeLine(HCString(L"DATE 4: ") + dateText(PDBOIDispatch::Object(periodP.get(), 109)));
+        writeLine(HCString(L"DATE 2: ") +
+                  dateText(PDBOIDispatch::Object(periodP.get(), ErpDispid::NetList::PeriodGetFrom)));
+        writeLine(HCString(L"DATE 4: ") +
+                  dateText(PDBOIDispatch::Object(periodP.get(), ErpDispid::NetList::PeriodGetTo)));
     }
-    PDBOIDispatch::Call(netListCriteriaP_.get(), 105, {PDBOIDispatch::ObjectArgument(periodP.get())});
+    PDBOIDispatch::Call(netListCriteriaP_.get(), ErpDispid::NetList::CriteriaSetPeriod,
+                        {PDBOIDispatch::ObjectArgument(periodP.get())});
 
     rowPassedOver_ = false;
     GetAllNetLists(lastUpdate, current);
@@ -335,24 +341,24 @@ void PDBOIDatabase::GetReasonCodesXML(HCString& prmText)
 {
     ComPtr<IDispatch> managerP;
     PDBOIDispatch::CreateComponent(theRemarksProgId, managerP);
-    PDBOIDispatch::Call(managerP.get(), 118, {Variant(busComponent_.str())});
+    PDBOIDispatch::Call(managerP.get(), ErpDispid::Remarks::BusComponent, {Variant(busComponent_.str())});
     const ComPtr<IDispatch> enumerationP =
-        PDBOIDispatch::Object(managerP.get(), 101, {Variant(L""), Variant(L"zzz")});
+        PDBOIDispatch::Object(managerP.get(), ErpDispid::Remarks::Load, {Variant(L""), Variant(L"zzz")});
     PDLoadedKeys codes;
-    PDBOIClass::ForEachElement(PDBOIDispatch::Required(enumerationP),
-                               [&prmText, &codes](IDispatch* prmRecordP)
-                               {
-                                   // Only the hold reasons.
-                                   if (PDBOIDispatch::Long(prmRecordP, 111) != 20)
-                                       return;
-                                   const HCString code = PDBOIDispatch::Text(prmRecordP, 116);
-                                   NoteReasonCode(codes, L"kvcom001", code);
-                                   const HCString description = PDBOIDispatch::Text(prmRecordP, 121);
-                                   prmText += HCString::Formatted(
-                                       L"\t<ReasonCode Code=\"%s\" Description=\"%s\"/>\r\n",
-                                       XMLEscape(code).c_str(), XMLEscape(description).c_str());
-                               });
-    PDBOIDispatch::Call(managerP.get(), 124);
+    PDBOIClass::ForEachElement(
+        PDBOIDispatch::Required(enumerationP),
+        [&prmText, &codes](IDispatch* prmRecordP)
+        {
+            // Only the hold reasons.
+            if (PDBOIDispatch::Long(prmRecordP, ErpDispid::Remarks::rtyp) != 20)
+                return;
+            const HCString code = PDBOIDispatch::Text(prmRecordP, ErpDispid::Remarks::recoSecond);
+            NoteReasonCode(codes, L"kvcom001", code);
+            const HCString description = PDBOIDispatch::Text(prmRecordP, ErpDispid::Remarks::dscaSecond);
+            prmText += HCString::Formatted(L"\t<ReasonCode Code=\"%s\" Description=\"%s\"/>\r\n",
+                                           XMLEscape(code).c_str(), XMLEscape(description).c_str());
+        });
+    PDBOIDispatch::Call(managerP.get(), ErpDispid::Remarks::End);
 }
 
 void PDBOIDatabase::GetSuppliersXML(HCString& prmText)
@@ -424,7 +430,8 @@ void PDBOIDatabase::WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx&
 void PDBOIDatabase::WriteKanbanSchedule(PDSchedule* prmScheduleP, double prmProductionOrder,
                                         const HCDateEx& prmDate, int32_t prmFlowLine)
 {
-    ScheduleLoader(GetMetaP()).ScheduleKanban(prmScheduleP, HCDouble(prmProductionOrder), prmDate, prmFlowLine);
+    ScheduleLoader(GetMetaP())
+        .ScheduleKanban(prmScheduleP, HCDouble(prmProductionOrder), prmDate, prmFlowLine);
 }
 
 void PDBOIDatabase::WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV)
@@ -433,7 +440,8 @@ void PDBOIDatabase::WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban
     ScheduleLoader(GetMetaP()).SchedulerAssistantUpdate(prmKanbanPV);
 }
 
-HRESULT PDBOIDatabase::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate, int32_t prmFlowLine)
+HRESULT PDBOIDatabase::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate,
+                                          int32_t prmFlowLine)
 {
     return ScheduleLoader(GetMetaP()).RescheduleFlowLine(prmCellP, prmDate, prmFlowLine);
 }

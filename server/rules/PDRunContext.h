@@ -38,7 +38,6 @@ public:
 
     PDDatabase* GetDatabaseP() const { return databaseP_; }
     int32_t GetHandle() const { return handle_; }
-    PDDBLockManager* GetLockManagerP() const { return lockManagerP_; }
     // Whether the run's manager holds the database lock now.
     bool HoldsLock() const;
     // The number of the current (or last) lock hold of the run's manager; 0 before the first.

@@ -105,7 +105,6 @@ public:
     const HCDouble& GetOldDuration() const { return Old().duration; }
     PDLineBalanceInfo* GetOldLineBalanceInfoP() const { return Old().lineBalanceInfoP; }
     int32_t GetOldFlowline() const { return Old().flowLine; }
-    const HCDouble& GetOldProductionOrderNumber() const { return Old().productionOrderNumber; }
     // A re-check against the ERP brings the kept values of a pending move to the ERP's.
     bool SetOldDate(const HCDateEx& prmDate) { return Assign(KeptOld().date, prmDate); }
     bool SetOldDuration(const HCDouble& prmDuration) { return Assign(KeptOld().duration, prmDuration); }

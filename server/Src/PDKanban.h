@@ -2,6 +2,7 @@
 // A kanban: one card of the plant's pull system, a quantity of an item made by a production cell
 // or bought from a supplier. Kanban id and sequence number are its key. Kanbans form a dependency
 // tree: a kanban may depend on a parent production kanban.
+#include "OstrelCodes.h"
 #include "PDObj.h"
 #include "PDSharedText.h"
 
@@ -19,33 +20,10 @@ class PDItem;
 class PDProductionKanban;
 class PDSalesOrder;
 
-enum PDKanbanStatus : int32_t
-{
-    PD_KANBAN_EMPTY = 10,
-    PD_KANBAN_RELEASED = 20,
-    PD_KANBAN_IN_PROCESS = 30,
-    PD_KANBAN_COMPLETED = 40, // shipped, for a supplier kanban
-    PD_KANBAN_AVAILABLE = 50  // supplier kanbans
-};
-
-enum PDKanbanCategory : int32_t
-{
-    // A production kanban of this category may lack a production cell.
-    PD_CAT_NO_FILL = 30
-};
-
 enum PDReplenishmentPolicy : int32_t
 {
     PD_REPLENISHMENT = 10,
     PD_ONE_TIME = 20
-};
-
-enum PD_KANBAN_TYPE : int32_t
-{
-    PD_SUPPLIER_REPLENISHMENT_KANBAN = 10,
-    PD_SUPPLIER_ONE_TIME_KANBAN = 20,
-    PD_PRODUCTION_REPLENISHMENT_KANBAN = 30,
-    PD_PRODUCTION_ONE_TIME_KANBAN = 40
 };
 
 class PDKanban : public PDObj
@@ -122,7 +100,10 @@ public:
     // None, after a logged check, past the last child.
     PDKanban* GetChild(uint32_t prmIth) const;
     HCPointerVector<PDKanban>& GetChildrenPV();
-    const HCPointerVector<PDKanban>& GetChildrenPV() const { return childrenPV_ ? *childrenPV_ : noChildren_; }
+    const HCPointerVector<PDKanban>& GetChildrenPV() const
+    {
+        return childrenPV_ ? *childrenPV_ : noChildren_;
+    }
     // True when the kanban was a child of this one.
     bool RemoveChild(PDKanban* prmKanbanP);
 

@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-class PDCOLECompositeClass : public PDClass
+class PDCompositeClass : public PDClass
 {
 public:
     // prmAssertSource and prmAssertLine name the place a request for an object is logged at.
-    PDCOLECompositeClass(PDMeta* prmMetaP, int32_t prmClsId, int32_t prmFirstSubClsId,
-                         int32_t prmSecondSubClsId, const wchar_t* prmAssertSource, int prmAssertLine);
+    PDCompositeClass(PDMeta* prmMetaP, int32_t prmClsId, int32_t prmFirstSubClsId, int32_t prmSecondSubClsId,
+                     const wchar_t* prmAssertSource, int prmAssertLine);
 
     // A composite builds no objects: a failed check, and none.
     PDObj* NewObject(const bool& prmReuse) override;

@@ -1,5 +1,7 @@
 #pragma once
 // Free helpers shared by the data model, the back ends and the server interface.
+#include "OstrelCodes.h"
+
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
 #include "halcyn/HCDouble.h"
@@ -12,12 +14,6 @@
 
 extern const wchar_t* const PD_DATE_FORMAT;      // "%Y/%m/%d"
 extern const wchar_t* const PD_DATE_TIME_FORMAT; // "%Y/%m/%d %H:%M:%S"
-
-enum PDTimeUnit
-{
-    PD_HOURS = 10,
-    PD_MINUTES = 20
-};
 
 // The board date: the fixed override when set, else today in the local zone.
 void GetCurrentDate(HCDateEx& prmDate);

@@ -11,7 +11,6 @@ public:
     PDPred_AddWarning(std::vector<DXArg*> prmArgs, bool prmNotError);
 
     bool Evaluate(DXTransaction* prmTrnP, int prmLevel, DXCallState* prmCallStateP) override;
-    bool IsNotError() const { return notError_; }
 
     // Takes the fragments from prmOpen through the first prmClose after it off the front of the
     // text, in order. False when an opening has no close; the text left over stays in prmText.
