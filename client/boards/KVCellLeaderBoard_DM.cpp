@@ -1,6 +1,7 @@
 #include "boards/KVCellLeaderBoard_DM.h"
 
 #include "OstrelCodes.h"
+#include "framework/KVClassTrace.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
 #include "vcl/rtl/SysExceptions.h"
@@ -8,21 +9,7 @@
 
 namespace
 {
-const String kTraceName = L"TKVCellLeaderBoardDataModule.";
-
-// The entry and exit lines of one operation, the exit line also when it raises.
-class TraceScope
-{
-public:
-    explicit TraceScope(const wchar_t* Operation) : name_(kTraceName + Operation)
-    {
-        WriteTrace(L"Begin - " + name_);
-    }
-    ~TraceScope() { WriteTrace(L"End   - " + name_); }
-
-private:
-    String name_;
-};
+const TKVClassTrace Trace(L"TKVCellLeaderBoardDataModule");
 } // namespace
 
 double DurationInHours(double Duration, int TimeUnit)
@@ -76,7 +63,7 @@ void TKVCellLeaderBoardDataModule::Clean()
 void TKVCellLeaderBoardDataModule::GetGraphData(const String& ACellId, int ACellType, TDateTime ADate,
                                                 int ACapacityMode)
 {
-    TraceScope trace(L"GetGraphData");
+    const auto trace = Trace.Scope(L"GetGraphData");
     Clean();
     CellId = ACellId;
     CellType = ACellType;
@@ -88,7 +75,7 @@ void TKVCellLeaderBoardDataModule::GetGraphData(const String& ACellId, int ACell
 
 void TKVCellLeaderBoardDataModule::StartService()
 {
-    WriteTrace(kTraceName + L"StartService.GenerateCLB");
+    Trace.Step(L"StartService.GenerateCLB");
     const String text = ServerDocument([this] { return GetServer().GenerateCLB(CellId, BoardDate); });
     staleCheck_.OnNeedRefresh = OnNeedRefresh;
     LoadBoardDocument(text, TimeStamp, staleCheck_, cacheFile_, document_);
@@ -97,7 +84,7 @@ void TKVCellLeaderBoardDataModule::StartService()
 
 void TKVCellLeaderBoardDataModule::OpenTables()
 {
-    TraceScope trace(L"OpenTables");
+    const auto trace = Trace.Scope(L"OpenTables");
 }
 
 void TKVCellLeaderBoardDataModule::CloseTables()
@@ -206,7 +193,7 @@ String TKVCellLeaderBoardDataModule::ListedReasonDescription(const String& Code)
 
 bool TKVCellLeaderBoardDataModule::Change(const wchar_t* Operation, const std::function<void()>& Call)
 {
-    TraceScope trace(Operation);
+    const auto trace = Trace.Scope(Operation);
     return RunChange(staleCheck_, Call);
 }
 
@@ -271,7 +258,7 @@ bool TKVCellLeaderBoardDataModule::CompleteKanban(const String& KanbanId, int Se
 
 int TKVCellLeaderBoardDataModule::GetNbFlowLine(const String& KanbanId, int SeqNo)
 {
-    TraceScope trace(L"GetNbFlowLine");
+    const auto trace = Trace.Scope(L"GetNbFlowLine");
     try
     {
         return GetServer().GetNbFlowLine(KanbanId, SeqNo);

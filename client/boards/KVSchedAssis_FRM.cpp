@@ -573,8 +573,8 @@ void TKVSchedulerAssistantForm::StatusTimerTimer(TObject*)
 
 void TKVSchedulerAssistantForm::Poll()
 {
-    const Ostrel_TLB::IOstrelManager server = KVClientForm != nullptr ? KVClientForm->Server
-                                                                      : Ostrel_TLB::IOstrelManager();
+    const Ostrel_TLB::TCOMIOstrelManager server = KVClientForm != nullptr ? KVClientForm->Server
+                                                                      : Ostrel_TLB::TCOMIOstrelManager();
     WriteTrace(L"Begin " + ClassPrefix + L"GetDXStatus " + IntToStr(Handle));
     const int status = server.GetDXStatus(Handle);
     WriteTrace(L"End   " + ClassPrefix + L"GetDXStatus " + IntToStr(status));

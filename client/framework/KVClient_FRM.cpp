@@ -393,9 +393,9 @@ void TKVClientForm::ConnectToServer()
     }
 }
 
-Ostrel_TLB::IOstrelManager TKVClientForm::CreateServer()
+Ostrel_TLB::TCOMIOstrelManager TKVClientForm::CreateServer()
 {
-    Ostrel_TLB::IOstrelManager server = ServerCreatorForTesting()
+    Ostrel_TLB::TCOMIOstrelManager server = ServerCreatorForTesting()
                                             ? ServerCreatorForTesting()(HostName)
                                             : Ostrel_TLB::CoOstrelManager::CreateRemote(HostName);
     server.SetOnServerGone(
@@ -445,7 +445,7 @@ bool TKVClientForm::Reconnect()
     try
     {
         TCursorScope cursor(crHourGlass);
-        Ostrel_TLB::IOstrelManager server = CreateServer();
+        Ostrel_TLB::TCOMIOstrelManager server = CreateServer();
         server.InitDbConnection(UserName, Password, GetLocalComputerName(), DatabaseName);
         // A copy of the lost one that is still called tells nothing about the new connection.
         Server.SetOnServerGone(nullptr);
@@ -461,7 +461,7 @@ bool TKVClientForm::Reconnect()
     return true;
 }
 
-Ostrel_TLB::IOstrelManager TKVClientForm::ConnectedServer()
+Ostrel_TLB::TCOMIOstrelManager TKVClientForm::ConnectedServer()
 {
     if (ServerLost && !Reconnect())
     {

@@ -28,7 +28,7 @@ class TKVClientForm : public TKVBaseForm
     // The slots of the open-board table before it grows.
     static constexpr int InitialBoardSlots = 201;
 
-    Ostrel_TLB::IOstrelManager Server;
+    Ostrel_TLB::TCOMIOstrelManager Server;
     ComPtr<IKVPlandeck> ApplicationObject;
     String UserName;
     String HostName;
@@ -55,7 +55,7 @@ class TKVClientForm : public TKVBaseForm
     String ServerLostMessage() const;
     // The server to call: connected again first when it was lost. When that fails too, raises
     // EOleSysError with ServerLostMessage.
-    Ostrel_TLB::IOstrelManager ConnectedServer();
+    Ostrel_TLB::TCOMIOstrelManager ConnectedServer();
     // Connects to the server again as at start (on this host activation starts it when none runs)
     // and tells the boards; true when connected.
     bool Reconnect();
@@ -133,7 +133,7 @@ class TKVClientForm : public TKVBaseForm
     void ApplicationDeactivate(TObject* Sender);
 
     // How the server object is made; tests put a fake server behind it.
-    using TServerCreator = std::function<Ostrel_TLB::IOstrelManager(const String& Host)>;
+    using TServerCreator = std::function<Ostrel_TLB::TCOMIOstrelManager(const String& Host)>;
     static TServerCreator& ServerCreatorForTesting();
     // How the quit is posted; tests count it instead of ending their application.
     static std::function<void()>& QuitForTesting();
@@ -150,7 +150,7 @@ private:
     void PostQuit();
     void BoardButtonsFromAccess(const String& Access);
     // The server object on HostName, connected and told to say when its server is gone.
-    Ostrel_TLB::IOstrelManager CreateServer();
+    Ostrel_TLB::TCOMIOstrelManager CreateServer();
     // The first call that finds the server gone: the boards say so.
     void ServerGone();
     void TellBoardsOfTheConnection();

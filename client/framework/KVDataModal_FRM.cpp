@@ -5,9 +5,9 @@
 
 TKVDataModalForm::TKVDataModalForm(TComponent* AOwner) : TKVModalForm(AOwner) {}
 
-Ostrel_TLB::IOstrelManager TKVDataModalForm::GetServer() const
+Ostrel_TLB::TCOMIOstrelManager TKVDataModalForm::GetServer() const
 {
-    return KVClientForm != nullptr ? KVClientForm->ConnectedServer() : Ostrel_TLB::IOstrelManager();
+    return KVClientForm != nullptr ? KVClientForm->ConnectedServer() : Ostrel_TLB::TCOMIOstrelManager();
 }
 
 void TKVDataModalForm::DateFieldGetText(TField* Sender, String& Text, bool /*DisplayText*/)

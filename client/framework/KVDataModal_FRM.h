@@ -12,7 +12,7 @@ class TKVDataModalForm : public TKVModalForm
 
     explicit TKVDataModalForm(TComponent* AOwner);
 
-    Ostrel_TLB::IOstrelManager GetServer() const;
+    Ostrel_TLB::TCOMIOstrelManager GetServer() const;
 
     // A date in the short date format, empty when null or not after 0.
     void DateFieldGetText(TField* Sender, String& Text, bool DisplayText);

@@ -17,9 +17,9 @@
 
 TKVDataModule::TKVDataModule(TComponent* AOwner) : TDataModule(AOwner) {}
 
-Ostrel_TLB::IOstrelManager TKVDataModule::GetServer() const
+Ostrel_TLB::TCOMIOstrelManager TKVDataModule::GetServer() const
 {
-    return KVClientForm != nullptr ? KVClientForm->ConnectedServer() : Ostrel_TLB::IOstrelManager();
+    return KVClientForm != nullptr ? KVClientForm->ConnectedServer() : Ostrel_TLB::TCOMIOstrelManager();
 }
 
 TDateTime TKVDataModule::GetPDDate()

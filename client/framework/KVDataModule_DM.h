@@ -18,7 +18,7 @@ class TKVDataModule : public TDataModule
     TDateTime TimeStamp = 0;
 
     // The main window's server, connected again first when it was lost.
-    Ostrel_TLB::IOstrelManager GetServer() const;
+    Ostrel_TLB::TCOMIOstrelManager GetServer() const;
     // The server's date ("yyyy/mm/dd").
     TDateTime GetPDDate();
     // The server's refresh rate in milliseconds.

@@ -123,8 +123,8 @@ void TKVDataForm::UpdateStatusPanes()
     GroupStatusPane->SetVisible(false);
     LanguageStatusPane->SetCaption(KVClientForm != nullptr ? KVClientForm->GetCurrentLanguage() : String());
     // Asked afresh every time: a server that cannot answer fails the board's creation.
-    const Ostrel_TLB::IOstrelManager server =
-        KVClientForm != nullptr ? KVClientForm->ConnectedServer() : Ostrel_TLB::IOstrelManager();
+    const Ostrel_TLB::TCOMIOstrelManager server =
+        KVClientForm != nullptr ? KVClientForm->ConnectedServer() : Ostrel_TLB::TCOMIOstrelManager();
     CompanyStatusPane->SetCaption(std::to_wstring(server.GetCompanyNumber()));
     // Each "Left := 0" puts the pane left of those already placed: from the right edge they stand
     // in this order, and the progress bar at the left edge.
@@ -266,8 +266,8 @@ void TKVDataForm::Whatsthat1Click(TObject* /*Sender*/)
 
 void TKVDataForm::DebugDatasetMenuItemClick(TObject* /*Sender*/)
 {
-    const Ostrel_TLB::IOstrelManager server =
-        KVClientForm != nullptr ? KVClientForm->Server : Ostrel_TLB::IOstrelManager();
+    const Ostrel_TLB::TCOMIOstrelManager server =
+        KVClientForm != nullptr ? KVClientForm->Server : Ostrel_TLB::TCOMIOstrelManager();
     if (GetDataModule() == nullptr || !server)
     {
         return;

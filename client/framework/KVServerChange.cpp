@@ -17,7 +17,7 @@ bool RunServerChange(const std::function<void()>& Change)
     }
     catch (const EOleSysError& error)
     {
-        if (!Ostrel_TLB::IOstrelManager::IsServerGone(error.ErrorCode))
+        if (!Ostrel_TLB::TCOMIOstrelManager::IsServerGone(error.ErrorCode))
         {
             throw;
         }

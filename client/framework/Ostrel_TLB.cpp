@@ -42,7 +42,7 @@ template <auto M> const MethodInfo& MethodOf()
 
 // One call of `method` with one value per parameter in declaration order: In values as given, Out
 // and InOut holders that receive the answer.
-void Call(const IOstrelManager& prmManager, const MethodInfo& prmMethod, Values& prmValues)
+void Call(const TCOMIOstrelManager& prmManager, const MethodInfo& prmMethod, Values& prmValues)
 {
     IDispatch* prmObject = prmManager.Object();
     if (prmObject == nullptr)
@@ -73,7 +73,7 @@ void Call(const IOstrelManager& prmManager, const MethodInfo& prmMethod, Values&
     }
 }
 
-template <auto M> Values Call(const IOstrelManager& prmManager, Values prmValues)
+template <auto M> Values Call(const TCOMIOstrelManager& prmManager, Values prmValues)
 {
     Call(prmManager, MethodOf<M>(), prmValues);
     return prmValues;
@@ -133,40 +133,40 @@ using I = ::IOstrelManager;
 
 } // namespace
 
-void IOstrelManager::InitDbConnection(const String& User, const String& Pwd, const String& Host,
+void TCOMIOstrelManager::InitDbConnection(const String& User, const String& Pwd, const String& Host,
                                       const String& DbName) const
 {
     Call<&I::InitDbConnection>(*this, {Text(User), Text(Pwd), Text(Host), Text(DbName)});
 }
 
-String IOstrelManager::GenerateKSB(int Mode, int Category, const String& SourceList, int Type) const
+String TCOMIOstrelManager::GenerateKSB(int Mode, int Category, const String& SourceList, int Type) const
 {
     return TextOf(Call<&I::GenerateKSB>(
         *this, {Integer(Mode), Integer(Category), Text(SourceList), Integer(Type), Out()})[4]);
 }
 
-String IOstrelManager::GenerateKDB(const String& KanbanID, int SeqNo) const
+String TCOMIOstrelManager::GenerateKDB(const String& KanbanID, int SeqNo) const
 {
     return TextOf(Call<&I::GenerateKDB>(*this, {Text(KanbanID), Integer(SeqNo), Out()})[2]);
 }
 
-String IOstrelManager::GenerateCLB(const String& CellID, TDateTime Date) const
+String TCOMIOstrelManager::GenerateCLB(const String& CellID, TDateTime Date) const
 {
     return TextOf(Call<&I::GenerateCLB>(*this, {Text(CellID), DateArg(Date), Out()})[2]);
 }
 
-String IOstrelManager::GeneratePLB(const String& CellID, TDateTime StartDate, int Horizon) const
+String TCOMIOstrelManager::GeneratePLB(const String& CellID, TDateTime StartDate, int Horizon) const
 {
     return TextOf(
         Call<&I::GeneratePLB>(*this, {Text(CellID), DateArg(StartDate), Integer(Horizon), Out()})[3]);
 }
 
-String IOstrelManager::GetAllCells() const
+String TCOMIOstrelManager::GetAllCells() const
 {
     return TextOf(Call<&I::GetAllCells>(*this, {Out()})[0]);
 }
 
-int IOstrelManager::ScheduleKanban(const String& CellID, TDateTime SelectedDate, const String& KanbanID,
+int TCOMIOstrelManager::ScheduleKanban(const String& CellID, TDateTime SelectedDate, const String& KanbanID,
                                    int SeqNo, int FlowLine, double ProdSeq, TDateTime& TimeStamp) const
 {
     const Values out =
@@ -177,7 +177,7 @@ int IOstrelManager::ScheduleKanban(const String& CellID, TDateTime SelectedDate,
     return status;
 }
 
-void IOstrelManager::HoldKanban(const String& KanbanID, int SeqNo, const String& ReasonCode, int OnHold,
+void TCOMIOstrelManager::HoldKanban(const String& KanbanID, int SeqNo, const String& ReasonCode, int OnHold,
                                 TDateTime& TimeStamp, double& Duration, int& TimeUnit,
                                 int& KanbanStatus) const
 {
@@ -190,94 +190,94 @@ void IOstrelManager::HoldKanban(const String& KanbanID, int SeqNo, const String&
     TimeStamp = DateOf(out[4]);
 }
 
-String IOstrelManager::test() const
+String TCOMIOstrelManager::test() const
 {
     return TextOf(Call<&I::test>(*this, {Out()})[0]);
 }
 
-int IOstrelManager::ChangeKanbanScheduledDate(const String& KanbanID, const String& SeqNo,
+int TCOMIOstrelManager::ChangeKanbanScheduledDate(const String& KanbanID, const String& SeqNo,
                                               TDateTime NewScheduledDate, TDateTime TimeStamp) const
 {
     return IntegerOf(Call<&I::ChangeKanbanScheduledDate>(
         *this, {Text(KanbanID), Text(SeqNo), DateArg(NewScheduledDate), Out(), DateArg(TimeStamp)})[3]);
 }
 
-int IOstrelManager::SetLineBalance(const String& CellID, TDateTime Date, const String& LineBalanceID,
+int TCOMIOstrelManager::SetLineBalance(const String& CellID, TDateTime Date, const String& LineBalanceID,
                                    TDateTime TimeStamp, const String& ItemID) const
 {
     return IntegerOf(Call<&I::SetLineBalance>(*this, {Text(CellID), DateArg(Date), Text(LineBalanceID), Out(),
                                                       DateArg(TimeStamp), Text(ItemID)})[3]);
 }
 
-String IOstrelManager::GetLineBalances(const String& CellID, const String& KanbanID, int SeqNo,
+String TCOMIOstrelManager::GetLineBalances(const String& CellID, const String& KanbanID, int SeqNo,
                                        TDateTime Date) const
 {
     return TextOf(Call<&I::GetLineBalances>(
         *this, {Text(CellID), Text(KanbanID), Integer(SeqNo), DateArg(Date), Out()})[4]);
 }
 
-String IOstrelManager::GetKanbanDetail(const String& KanbanID, int SeqNo) const
+String TCOMIOstrelManager::GetKanbanDetail(const String& KanbanID, int SeqNo) const
 {
     return TextOf(Call<&I::GetKanbanDetail>(*this, {Text(KanbanID), Integer(SeqNo), Out()})[2]);
 }
 
-void IOstrelManager::DumpDatabase() const
+void TCOMIOstrelManager::DumpDatabase() const
 {
     Call<&I::DumpDatabase>(*this, {});
 }
 
-int IOstrelManager::CellNeedRefresh(const String& CellID, TDateTime StartDate, int Horizon,
+int TCOMIOstrelManager::CellNeedRefresh(const String& CellID, TDateTime StartDate, int Horizon,
                                     TDateTime TimeStamp) const
 {
     return IntegerOf(Call<&I::CellNeedRefresh>(
         *this, {Text(CellID), DateArg(StartDate), Integer(Horizon), DateArg(TimeStamp), Out()})[4]);
 }
 
-int IOstrelManager::KSBNeedRefresh(const String& CellList, const String& SupplierList, TDateTime TimeStamp,
+int TCOMIOstrelManager::KSBNeedRefresh(const String& CellList, const String& SupplierList, TDateTime TimeStamp,
                                    int Type, int Category) const
 {
     return IntegerOf(Call<&I::KSBNeedRefresh>(*this, {Text(CellList), Text(SupplierList), DateArg(TimeStamp),
                                                       Integer(Type), Integer(Category), Out()})[5]);
 }
 
-int IOstrelManager::KanbanNeedRefresh(const String& KanbanIDList, const String& SeqNoList,
+int TCOMIOstrelManager::KanbanNeedRefresh(const String& KanbanIDList, const String& SeqNoList,
                                       TDateTime TimeStamp) const
 {
     return IntegerOf(Call<&I::KanbanNeedRefresh>(
         *this, {Text(KanbanIDList), Text(SeqNoList), DateArg(TimeStamp), Out()})[3]);
 }
 
-String IOstrelManager::GetAllReasonCodes() const
+String TCOMIOstrelManager::GetAllReasonCodes() const
 {
     return TextOf(Call<&I::GetAllReasonCodes>(*this, {Out()})[0]);
 }
 
-String IOstrelManager::CheckIntegrity() const
+String TCOMIOstrelManager::CheckIntegrity() const
 {
     return TextOf(Call<&I::CheckIntegrity>(*this, {Out()})[0]);
 }
 
-int IOstrelManager::GetDXStatus(int Handle) const
+int TCOMIOstrelManager::GetDXStatus(int Handle) const
 {
     return IntegerOf(Call<&I::GetDXStatus>(*this, {Integer(Handle), Out()})[1]);
 }
 
-String IOstrelManager::GetDXRequest(int Handle) const
+String TCOMIOstrelManager::GetDXRequest(int Handle) const
 {
     return TextOf(Call<&I::GetDXRequest>(*this, {Integer(Handle), Out()})[1]);
 }
 
-String IOstrelManager::GetDXResult(int Handle) const
+String TCOMIOstrelManager::GetDXResult(int Handle) const
 {
     return TextOf(Call<&I::GetDXResult>(*this, {Integer(Handle), Out()})[1]);
 }
 
-void IOstrelManager::SetDXResponse(int Handle, int Response) const
+void TCOMIOstrelManager::SetDXResponse(int Handle, int Response) const
 {
     Call<&I::SetDXResponse>(*this, {Integer(Handle), Integer(Response)});
 }
 
-void IOstrelManager::CompletedQuantity(const String& KanbanID, int SeqNo, double Quantity, int FlowLine,
+void TCOMIOstrelManager::CompletedQuantity(const String& KanbanID, int SeqNo, double Quantity, int FlowLine,
                                        TDateTime& TimeStamp, double& Duration, double& CompleteDuration) const
 {
     const Values out =
@@ -288,57 +288,57 @@ void IOstrelManager::CompletedQuantity(const String& KanbanID, int SeqNo, double
     TimeStamp = DateOf(out[4]);
 }
 
-String IOstrelManager::GetPDDate() const
+String TCOMIOstrelManager::GetPDDate() const
 {
     return TextOf(Call<&I::GetPDDate>(*this, {Out()})[0]);
 }
 
-void IOstrelManager::RescheduleFlowLine(const String& CellID, TDateTime SelectedDate, int FlowLine) const
+void TCOMIOstrelManager::RescheduleFlowLine(const String& CellID, TDateTime SelectedDate, int FlowLine) const
 {
     Call<&I::RescheduleFlowLine>(*this, {Text(CellID), DateArg(SelectedDate), Integer(FlowLine)});
 }
 
-int IOstrelManager::GetClientRefreshRate() const
+int TCOMIOstrelManager::GetClientRefreshRate() const
 {
     return IntegerOf(Call<&I::GetClientRefreshRate>(*this, {Out()})[0]);
 }
 
-void IOstrelManager::KillServer() const
+void TCOMIOstrelManager::KillServer() const
 {
     Call<&I::KillServer>(*this, {});
 }
 
-void IOstrelManager::ForceNetListRefresh() const
+void TCOMIOstrelManager::ForceNetListRefresh() const
 {
     Call<&I::ForceNetListRefresh>(*this, {});
 }
 
-String IOstrelManager::GetAllSuppliers() const
+String TCOMIOstrelManager::GetAllSuppliers() const
 {
     return TextOf(Call<&I::GetAllSuppliers>(*this, {Out()})[0]);
 }
 
-int IOstrelManager::GetNbFlowLine(const String& KanbanID, int SeqNo) const
+int TCOMIOstrelManager::GetNbFlowLine(const String& KanbanID, int SeqNo) const
 {
     return IntegerOf(Call<&I::GetNbFlowLine>(*this, {Text(KanbanID), Integer(SeqNo), Out()})[2]);
 }
 
-String IOstrelManager::GetAllSalesOrders() const
+String TCOMIOstrelManager::GetAllSalesOrders() const
 {
     return TextOf(Call<&I::GetAllSalesOrders>(*this, {Out()})[0]);
 }
 
-String IOstrelManager::GenerateSODB(const String& SalesOrder, int Position) const
+String TCOMIOstrelManager::GenerateSODB(const String& SalesOrder, int Position) const
 {
     return TextOf(Call<&I::GenerateSODB>(*this, {Text(SalesOrder), Integer(Position), Out()})[2]);
 }
 
-int IOstrelManager::GetCompanyNumber() const
+int TCOMIOstrelManager::GetCompanyNumber() const
 {
     return IntegerOf(Call<&I::GetCompanyNumber>(*this, {Out()})[0]);
 }
 
-void IOstrelManager::GetHelpInfo(const String& UserID, String& HelpServer, String& UserLang,
+void TCOMIOstrelManager::GetHelpInfo(const String& UserID, String& HelpServer, String& UserLang,
                                  String& PVRC) const
 {
     const Values out = Call<&I::GetHelpInfo>(*this, {Text(UserID), Out(), Out(), Out()});
@@ -347,7 +347,7 @@ void IOstrelManager::GetHelpInfo(const String& UserID, String& HelpServer, Strin
     PVRC = TextOf(out[3]);
 }
 
-void IOstrelManager::CompleteKanban(const String& KanbanID, int SeqNo, double Quantity,
+void TCOMIOstrelManager::CompleteKanban(const String& KanbanID, int SeqNo, double Quantity,
                                     TDateTime& TimeStamp) const
 {
     const Values out = Call<&I::CompleteKanban>(
@@ -355,27 +355,27 @@ void IOstrelManager::CompleteKanban(const String& KanbanID, int SeqNo, double Qu
     TimeStamp = DateOf(out[3]);
 }
 
-void IOstrelManager::CloseDbConnection(const String& User, const String& Location) const
+void TCOMIOstrelManager::CloseDbConnection(const String& User, const String& Location) const
 {
     Call<&I::CloseDbConnection>(*this, {Text(User), Text(Location)});
 }
 
-String IOstrelManager::GetUserList() const
+String TCOMIOstrelManager::GetUserList() const
 {
     return TextOf(Call<&I::GetUserList>(*this, {Out()})[0]);
 }
 
-String IOstrelManager::GetLastUpdatedTime() const
+String TCOMIOstrelManager::GetLastUpdatedTime() const
 {
     return TextOf(Call<&I::GetLastUpdatedTime>(*this, {Out()})[0]);
 }
 
-bool IOstrelManager::IsServerGone(std::int32_t Code)
+bool TCOMIOstrelManager::IsServerGone(std::int32_t Code)
 {
     return Code == RPC_E_DISCONNECTED || Code == RPC_S_SERVER_UNAVAILABLE_HR || Code == CO_E_SERVER_STOPPING;
 }
 
-void IOstrelManager::SetOnServerGone(TServerGoneEvent Event)
+void TCOMIOstrelManager::SetOnServerGone(TServerGoneEvent Event)
 {
     if (!onServerGone_)
     {
@@ -384,7 +384,7 @@ void IOstrelManager::SetOnServerGone(TServerGoneEvent Event)
     *onServerGone_ = std::move(Event);
 }
 
-void IOstrelManager::RaiseCallError(std::int32_t Code) const
+void TCOMIOstrelManager::RaiseCallError(std::int32_t Code) const
 {
     if (IsServerGone(Code) && onServerGone_ && *onServerGone_)
     {
@@ -394,12 +394,12 @@ void IOstrelManager::RaiseCallError(std::int32_t Code) const
     RaiseOleError(Code);
 }
 
-IOstrelManager CoOstrelManager::Create()
+TCOMIOstrelManager CoOstrelManager::Create()
 {
     return CreateRemote(String());
 }
 
-IOstrelManager CoOstrelManager::CreateRemote(const String& MachineName)
+TCOMIOstrelManager CoOstrelManager::CreateRemote(const String& MachineName)
 {
     ComPtr<::IOstrelManager> manager;
     SetErrorInfo(0, nullptr);
@@ -409,7 +409,7 @@ IOstrelManager CoOstrelManager::CreateRemote(const String& MachineName)
     {
         RaiseOleError(hr);
     }
-    return IOstrelManager(ComPtr<IDispatch>(manager.get()));
+    return TCOMIOstrelManager(ComPtr<IDispatch>(manager.get()));
 }
 
 String CoOstrelManager::Address(const String& MachineName)

@@ -5,12 +5,10 @@
 // help context), EOleSysError with the system's text of the code otherwise. A single out value is
 // the result; several come back through references. Time stamps that a change replaces are in-out.
 //
-// An IOstrelManager is a counted reference to the server object: copies share it, and it is empty
+// A TCOMIOstrelManager is a counted reference to the server object: copies share it, and it is empty
 // until one is created. Calling a method on an empty one raises EOleSysError (E_POINTER) instead of
-// reaching nowhere.
-//
-// Delphi-style unit qualification: the names live in namespace Ostrel_TLB, because the server's own
-// C++ interface of the same name is what the calls go through.
+// reaching nowhere. It wraps the server's interface IOstrelManager (server/interface), which the
+// calls go through, and so has a name of its own.
 
 #include "com/ComPtr.h"
 #include "com/Unknown.h"
@@ -24,13 +22,13 @@
 namespace Ostrel_TLB
 {
 
-class IOstrelManager
+class TCOMIOstrelManager
 {
 public:
-    IOstrelManager() = default;
+    TCOMIOstrelManager() = default;
     // The object's automation interface: the server's proxy, or any object that answers the
     // server's table (the tests' fake).
-    explicit IOstrelManager(ComPtr<IDispatch> prmObject) : object_(std::move(prmObject)) {}
+    explicit TCOMIOstrelManager(ComPtr<IDispatch> prmObject) : object_(std::move(prmObject)) {}
 
     explicit operator bool() const { return static_cast<bool>(object_); }
     bool IsEmpty() const { return !object_; }
@@ -107,9 +105,9 @@ class CoOstrelManager
 {
 public:
     // On this host.
-    static IOstrelManager Create();
+    static TCOMIOstrelManager Create();
     // On MachineName ("" or "127.0.0.1": this host, where the server is started when none runs).
-    static IOstrelManager CreateRemote(const String& MachineName);
+    static TCOMIOstrelManager CreateRemote(const String& MachineName);
     // Where the server on MachineName is reached: "host:port".
     static String Address(const String& MachineName);
 };

@@ -14,7 +14,7 @@
 namespace
 {
 
-using Ostrel_TLB::IOstrelManager;
+using Ostrel_TLB::TCOMIOstrelManager;
 
 String TextOf(const ::Variant& prmValue)
 {
@@ -25,7 +25,7 @@ class ServerInterface : public ::testing::Test
 {
 protected:
     ComPtr<FakeOstrelManager> fake = FakeOstrelManager::Create();
-    IOstrelManager server = fake->Interface();
+    TCOMIOstrelManager server = fake->Interface();
 };
 
 TEST_F(ServerInterface, InValuesTravelInDeclarationOrderAndOutValuesComeBack)
@@ -146,7 +146,7 @@ TEST_F(ServerInterface, AFailureWithoutInformationIsAnOleSysErrorWithTheSystemTe
 
 TEST(ServerInterfaceEmpty, AnEmptyInterfaceRaisesInsteadOfCalling)
 {
-    IOstrelManager empty;
+    TCOMIOstrelManager empty;
     EXPECT_FALSE(empty);
     EXPECT_THROW(empty.GetCompanyNumber(), EOleSysError);
 }

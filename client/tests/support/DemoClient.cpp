@@ -36,7 +36,7 @@ DemoClient::~DemoClient()
 {
     if (main_)
     {
-        const Ostrel_TLB::IOstrelManager server = main_->Server;
+        const Ostrel_TLB::TCOMIOstrelManager server = main_->Server;
         main_->Close();
         main_.reset();
         DemoServer::Stop(server);

@@ -59,7 +59,7 @@ std::string DemoServer::Work() const
     return root_->Path() + "/work";
 }
 
-void DemoServer::Stop(const Ostrel_TLB::IOstrelManager& prmServer)
+void DemoServer::Stop(const Ostrel_TLB::TCOMIOstrelManager& prmServer)
 {
     if (!prmServer)
     {

@@ -21,7 +21,7 @@ public:
     std::string Home() const;
     std::string Work() const;
     // Ends the server the connection reaches, unless it ended already.
-    static void Stop(const Ostrel_TLB::IOstrelManager& prmServer);
+    static void Stop(const Ostrel_TLB::TCOMIOstrelManager& prmServer);
 
 private:
     std::unique_ptr<TempFolder> root_;

@@ -12,9 +12,9 @@ ComPtr<FakeOstrelManager> FakeOstrelManager::Create()
     return ComPtr<FakeOstrelManager>::Adopt(new FakeOstrelManager());
 }
 
-Ostrel_TLB::IOstrelManager FakeOstrelManager::Interface()
+Ostrel_TLB::TCOMIOstrelManager FakeOstrelManager::Interface()
 {
-    return Ostrel_TLB::IOstrelManager(ComPtr<IDispatch>(this));
+    return Ostrel_TLB::TCOMIOstrelManager(ComPtr<IDispatch>(this));
 }
 
 void FakeOstrelManager::Answer(const std::wstring& prmMethod, std::map<std::wstring, ::Variant> prmOuts)

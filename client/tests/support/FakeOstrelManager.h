@@ -30,7 +30,7 @@ public:
     static ComPtr<FakeOstrelManager> Create();
 
     // The client's interface on this object (a new reference).
-    Ostrel_TLB::IOstrelManager Interface();
+    Ostrel_TLB::TCOMIOstrelManager Interface();
 
     // Out values of a method by parameter name ("prmCompanyNumber"); replaces what was scripted.
     void Answer(const std::wstring& prmMethod, std::map<std::wstring, ::Variant> prmOuts);
