@@ -868,6 +868,17 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, uint16_t /*flags*/,
     return Store(dest, result);
 }
 
+bool ChangeToVariantTime(const VARIANT& value, DATE* date)
+{
+    VARIANT dateValue{};
+    if (date == nullptr || FAILED(VariantChangeType(&dateValue, &value, 0, VT_DATE)))
+    {
+        return false;
+    }
+    *date = dateValue.date;
+    return true;
+}
+
 // ---- Variant ----
 
 namespace

@@ -1,6 +1,6 @@
 #include "vcl/rtl/VclString.h"
 
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <QChar>
 
