@@ -184,6 +184,10 @@ protected:
     void GetCalcFields(TRecordBuffer prmBuffer);
     TRecordBuffer ActiveBuffer() const;
     TRecordBuffer CalcBuffer() const { return calcBuffer_; }
+    // The buffer the fields of the present state read and write: the active record while browsing
+    // (none while the dataset is empty), editing or inserting, the calculated-field buffer while
+    // those are worked out, prmFilterBuffer while a record is filtered; nullptr in any other state.
+    TRecordBuffer StateBuffer(TRecordBuffer prmFilterBuffer = nullptr) const;
     TRecordBuffer TempBuffer() const;
     TRecordBuffer Buffers(int prmIndex) const;
     int RecordBufferCount() const { return recordCount_; }
