@@ -11,11 +11,6 @@ const HCDateEx HCDateEx::minimum = HCDateEx::FromDayNumber(-719162);
 const HCDateEx HCDateEx::maximum = HCDateEx::FromDayNumber(2932896);
 const HCDateEx HCDateEx::null = HCDateEx();
 
-int64_t HCDateEx::DaysFromCivil(int64_t prmYear, unsigned prmMonth, unsigned prmDay)
-{
-    return CivilCalendar::DaysFromCivil(prmYear, prmMonth, prmDay);
-}
-
 void HCDateEx::CivilFromDays(int64_t prmDays, int& prmYear, int& prmMonth, int& prmDay)
 {
     const CivilCalendar::Date date = CivilCalendar::CivilFromDays(prmDays);
@@ -40,8 +35,8 @@ bool HCDateEx::SetDate(int prmYear, int prmMonth, int prmDay)
 {
     if (!IsValidYMD(prmYear, prmMonth, prmDay))
         return false;
-    day_ = static_cast<int32_t>(
-        DaysFromCivil(prmYear, static_cast<unsigned>(prmMonth), static_cast<unsigned>(prmDay)));
+    day_ = static_cast<int32_t>(CivilCalendar::DaysFromCivil(prmYear, static_cast<unsigned>(prmMonth),
+                                                             static_cast<unsigned>(prmDay)));
     return true;
 }
 

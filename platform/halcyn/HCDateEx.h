@@ -66,7 +66,6 @@ public:
     constexpr auto operator<=>(const HCDateEx&) const = default;
 
     // The civil calendar (base/CivilCalendar.h) in the core library's types.
-    static int64_t DaysFromCivil(int64_t prmYear, unsigned prmMonth, unsigned prmDay);
     static void CivilFromDays(int64_t prmDays, int& prmYear, int& prmMonth, int& prmDay);
     static bool IsValidYMD(int prmYear, int prmMonth, int prmDay);
 
