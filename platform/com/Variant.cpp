@@ -3,6 +3,8 @@
 #include "com/ComError.h"
 #include "com/Unknown.h"
 
+#include "base/Blanks.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -328,24 +330,6 @@ HRESULT StoreNumber(double x, VARTYPE to, VARIANT* out)
 
 // ---- text ----
 
-bool IsBlank(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
-}
-
-std::wstring_view Trim(std::wstring_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-    {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back()))
-    {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 bool IsDigit(wchar_t c)
 {
     return c >= L'0' && c <= L'9';
@@ -635,7 +619,7 @@ HRESULT ToText(const VARIANT& v, VARIANT* out)
 HRESULT FromText(BSTR source, VARTYPE to, VARIANT* out)
 {
     const std::wstring whole = BstrToWide(source);
-    const std::wstring_view text = Trim(whole);
+    const std::wstring_view text = Blanks::Trim(whole);
     if (to == VT_DATE)
     {
         DATE date = 0;
