@@ -21,21 +21,17 @@ namespace
 constexpr double kDateAbove = -657435.0;
 constexpr double kDateBelow = 2958466.0;
 
+// Every type tag a VARIANT may carry: the value types and the other tags Variant.h names.
 bool IsPlainType(VARTYPE base)
 {
+    if (IsValueType(base))
+    {
+        return true;
+    }
     switch (base)
     {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_DATE:
-    case VT_BSTR:
     case VT_DISPATCH:
     case VT_ERROR:
-    case VT_BOOL:
     case VT_UNKNOWN:
     case VT_I1:
     case VT_UI1:
@@ -71,23 +67,7 @@ bool IsObject(VARTYPE vt)
 
 bool IsConvertible(VARTYPE vt)
 {
-    switch (vt)
-    {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_BOOL:
-    case VT_DATE:
-    case VT_BSTR:
-    case VT_DISPATCH:
-    case VT_UNKNOWN:
-        return true;
-    default:
-        return false;
-    }
+    return IsValueType(vt) || IsObject(vt);
 }
 
 // Frees what a valid variant owns, without touching its type tag.
@@ -699,6 +679,25 @@ HRESULT Convert(const VARIANT& v, VARTYPE to, VARIANT* out)
 }
 
 } // namespace
+
+bool IsValueType(VARTYPE vt)
+{
+    switch (vt)
+    {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_BOOL:
+    case VT_DATE:
+    case VT_BSTR:
+        return true;
+    default:
+        return false;
+    }
+}
 
 HRESULT VariantInit(VARIANT* v)
 {

@@ -88,6 +88,11 @@ using VARIANTARG = VARIANT;
 // Every function answers E_INVALIDARG for a null VARIANT pointer and DISP_E_BADVARTYPE for a type tag
 // that is not one of the VT_ values above (or is an array).
 
+// The types that hold a value of their own, no object: VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R4, VT_R8,
+// VT_BOOL, VT_DATE and VT_BSTR. VariantChangeType converts among them, and they are what the
+// remoting wire carries by value.
+bool IsValueType(VARTYPE vt);
+
 // Makes the variant VT_EMPTY without looking at what it held.
 HRESULT VariantInit(VARIANT* v);
 // Frees what the variant owns (its BSTR, its reference on an interface; nothing for VT_BYREF), then

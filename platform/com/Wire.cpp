@@ -5,28 +5,9 @@
 #include <bit>
 #include <cstring>
 
-bool IsWireType(VARTYPE type)
-{
-    switch (type)
-    {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_BOOL:
-    case VT_DATE:
-    case VT_BSTR:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsWireReferenceType(VARTYPE type)
 {
-    return type == VT_VARIANT || (IsWireType(type) && type != VT_EMPTY && type != VT_NULL);
+    return type == VT_VARIANT || (IsValueType(type) && type != VT_EMPTY && type != VT_NULL);
 }
 
 WireWriter::WireWriter() : bytes_(kFrameHeader, '\0') {}
@@ -111,7 +92,7 @@ HRESULT WireWriter::Value(const VARIANT& value)
         U32(id);
         return S_OK;
     }
-    if (!IsWireType(value.vt))
+    if (!IsValueType(value.vt))
     {
         return DISP_E_BADVARTYPE;
     }
@@ -296,7 +277,7 @@ bool WireReader::Value(Variant* value)
         *static_cast<VARIANT*>(value) = object;
         return true;
     }
-    if (!ok_ || !IsWireType(type))
+    if (!ok_ || !IsValueType(type))
     {
         ok_ = false;
         return false;
