@@ -202,7 +202,6 @@ void RunClient(int prmClient, const Plan& prmRun, StartLine& prmStartLine, Clien
             ++prmRecord.documents;
             if (FAILED(result))
             {
-                prmRecord.notImplemented = result == E_NOTIMPL ? "GenerateCLB" : nullptr;
                 prmRecord.broken = Failure("GenerateCLB failed", result);
                 break;
             }

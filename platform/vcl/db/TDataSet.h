@@ -179,7 +179,6 @@ protected:
     void BindFields(bool prmBinding);
     int CalcFieldsSize() const { return calcFieldsSize_; }
     void SetBookmarkSize(int prmSize) { bookmarkSize_ = prmSize; }
-    int BookmarkSize() const { return bookmarkSize_; }
     // Runs OnCalcFields for prmBuffer in the calc-fields state.
     void GetCalcFields(TRecordBuffer prmBuffer);
     TRecordBuffer ActiveBuffer() const;
