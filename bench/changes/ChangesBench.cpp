@@ -14,10 +14,10 @@
 // clock: change stamps follow the clock, so well under a second.
 #include "ServerFixture.h"
 
+#include "base/OleDate.h"
+#include "base/Utf.h"
 #include "com/Bstr.h"
 #include "com/ErrorInfo.h"
-#include "com/OleDate.h"
-#include "com/Utf.h"
 
 #include <pugixml.hpp>
 
@@ -202,7 +202,6 @@ void RunClient(int prmClient, const Plan& prmRun, StartLine& prmStartLine, Clien
             ++prmRecord.documents;
             if (FAILED(result))
             {
-                prmRecord.notImplemented = result == E_NOTIMPL ? "GenerateCLB" : nullptr;
                 prmRecord.broken = Failure("GenerateCLB failed", result);
                 break;
             }

@@ -14,7 +14,7 @@
 #include "PDIterator.h"
 #include "PDProductionCell.h"
 
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <malloc.h>
 
@@ -121,10 +121,11 @@ void Measure(const char* prmWhat, double prmTarget, const std::function<HRESULT(
         const double bare = BareWrite(document);
         const std::size_t lines =
             static_cast<std::size_t>(std::count(document.begin(), document.end(), L'\n'));
-        std::printf("%-36s %9.3f ms  bare %8.3f ms  ratio %7.2f (target %.0f)%s  (%zu lines, %.1f MB UTF-8)\n",
-                    prmWhat, generate * 1e3, bare * 1e3, generate / bare, prmTarget,
-                    generate / bare > prmTarget ? " !" : "", lines,
-                    static_cast<double>(WideToUtf8(document).size()) / (1024.0 * 1024.0));
+        std::printf(
+            "%-36s %9.3f ms  bare %8.3f ms  ratio %7.2f (target %.0f)%s  (%zu lines, %.1f MB UTF-8)\n",
+            prmWhat, generate * 1e3, bare * 1e3, generate / bare, prmTarget,
+            generate / bare > prmTarget ? " !" : "", lines,
+            static_cast<double>(WideToUtf8(document).size()) / (1024.0 * 1024.0));
     }
     catch (const PDException& error)
     {

@@ -9,8 +9,8 @@
 #include "PDBOIDatabase.h"
 #include "PDMeta.h"
 
+#include "base/Utf.h"
 #include "com/Apartment.h"
-#include "com/Utf.h"
 #include "erp/ErpClock.h"
 #include "erp/ErpCompany.h"
 #include "erp/ErpComponents.h"

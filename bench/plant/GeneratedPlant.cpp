@@ -7,7 +7,7 @@
 #include "PDFunctions.h"
 #include "PDMeta.h"
 
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <unistd.h>
 

@@ -318,7 +318,8 @@ TNXMemoryDatasetFieldDef* TNXMemoryDataset::FieldDefByNumber(int prmFieldNo)
 
 TNXMemoryDatasetFieldDef* TNXMemoryDataset::FieldDefAt(int prmIndex) const
 {
-    return dynamic_cast<TNXMemoryDatasetFieldDef*>(const_cast<TNXMemoryDataset*>(this)->FieldDefs()->Items(prmIndex));
+    return dynamic_cast<TNXMemoryDatasetFieldDef*>(
+        const_cast<TNXMemoryDataset*>(this)->FieldDefs()->Items(prmIndex));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -410,7 +411,8 @@ void TNXMemoryDataset::InstallTextHandlers()
             field->OnGetText = [this](TField* prmSender, String& prmText, bool prmDisplayText)
             { FloatGetText(prmSender, prmText, prmDisplayText); };
         }
-        else if (field->DataType() == ftDate || field->DataType() == ftTime || field->DataType() == ftDateTime)
+        else if (field->DataType() == ftDate || field->DataType() == ftTime ||
+                 field->DataType() == ftDateTime)
         {
             field->OnGetText = [this](TField* prmSender, String& prmText, bool prmDisplayText)
             { DateTimeGetText(prmSender, prmText, prmDisplayText); };
@@ -563,27 +565,9 @@ TGetResult TNXMemoryDataset::GetRecord(TRecordBuffer prmBuffer, TGetMode prmGetM
     return result;
 }
 
-TRecordBuffer TNXMemoryDataset::StateBuffer() const
-{
-    switch (State())
-    {
-    case dsBrowse:
-        return IsEmpty() ? nullptr : ActiveBuffer();
-    case dsEdit:
-    case dsInsert:
-        return ActiveBuffer();
-    case dsCalcFields:
-        return CalcBuffer();
-    case dsFilter:
-        return filterBuffer_;
-    default:
-        return nullptr;
-    }
-}
-
 bool TNXMemoryDataset::GetFieldData(TField* prmField, void* prmBuffer)
 {
-    TRecordBuffer record = StateBuffer();
+    TRecordBuffer record = StateBuffer(filterBuffer_);
     if (record == nullptr)
     {
         return false;
@@ -663,7 +647,7 @@ void TNXMemoryDataset::SetFieldData(TField* prmField, const void* prmBuffer)
     {
         DatabaseError(NotInEditModes, this);
     }
-    TRecordBuffer record = StateBuffer();
+    TRecordBuffer record = StateBuffer(filterBuffer_);
     if (record == nullptr)
     {
         return;
@@ -985,7 +969,8 @@ bool TNXMemoryDataset::GetCanModify()
 // ---------------------------------------------------------------------------------------------
 // Searching
 
-bool TNXMemoryDataset::Search(const String& prmKeyField, const System::Variant& prmKeyValue, unsigned prmOptions)
+bool TNXMemoryDataset::Search(const String& prmKeyField, const System::Variant& prmKeyValue,
+                              unsigned prmOptions)
 {
     const bool caseInsensitive = (prmOptions & loCaseInsensitive) != 0;
     const bool partial = (prmOptions & loPartialKey) != 0;
@@ -1027,7 +1012,8 @@ bool TNXMemoryDataset::Search(const String& prmKeyField, const System::Variant& 
         [this] { EnableControls(); });
 }
 
-bool TNXMemoryDataset::Locate(const String& prmKeyFields, const System::Variant& prmKeyValues, unsigned prmOptions)
+bool TNXMemoryDataset::Locate(const String& prmKeyFields, const System::Variant& prmKeyValues,
+                              unsigned prmOptions)
 {
     CheckBrowseMode();
     return Search(prmKeyFields, prmKeyValues, prmOptions);
@@ -1203,7 +1189,8 @@ void TNXMemoryDataset::FloatGetText(TField* prmSender, String& prmText, bool prm
         return;
     }
     const auto* number = dynamic_cast<TFloatField*>(prmSender);
-    prmText = FloatToDisplayStr(number != nullptr ? number->Precision : 15, prmDisplayText, prmSender->AsFloat());
+    prmText =
+        FloatToDisplayStr(number != nullptr ? number->Precision : 15, prmDisplayText, prmSender->AsFloat());
 }
 
 void TNXMemoryDataset::DateTimeGetText(TField* prmSender, String& prmText, bool /*prmDisplayText*/)

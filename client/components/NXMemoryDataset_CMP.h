@@ -77,7 +77,8 @@ class TNXMemoryDataset : public TDataSet, public INXRAMCursorOwner
     bool BookmarkValid(const TBookmark& prmBookmark) override;
     // One field and one value; options loCaseInsensitive and loPartialKey (a prefix, searched from
     // the current record). A key ending in "*" is searched without it.
-    bool Locate(const String& prmKeyFields, const System::Variant& prmKeyValues, unsigned prmOptions) override;
+    bool Locate(const String& prmKeyFields, const System::Variant& prmKeyValues,
+                unsigned prmOptions) override;
     // Null when not found; the dataset stays on the record found.
     System::Variant Lookup(const String& prmKeyFields, const System::Variant& prmKeyValues,
                            const String& prmResultFields) override;
@@ -126,14 +127,13 @@ private:
     void LoadRecord(TRecordBuffer prmBuffer);
     void LoadField(TRecordBuffer prmBuffer, const TNXMemoryDatasetFieldDef& prmFieldDef);
     void PostRecord(TRecordBuffer prmBuffer, bool prmInsert, bool prmAppend);
-    void ResetField(TRecordBuffer prmBuffer, const TNXMemoryDatasetFieldDef& prmFieldDef, std::uint8_t prmState);
+    void ResetField(TRecordBuffer prmBuffer, const TNXMemoryDatasetFieldDef& prmFieldDef,
+                    std::uint8_t prmState);
     bool Search(const String& prmKeyField, const System::Variant& prmKeyValue, unsigned prmOptions);
     bool FilterRecord(TNXRecordPtr prmRecord);
     void LoadFilterRecord(TNXRecordPtr prmRecord, TRecordBuffer prmBuffer);
     void InstallFilter();
     void InstallTextHandlers();
-    // The record buffer of the present state; nullptr when it has none.
-    TRecordBuffer StateBuffer() const;
     std::int32_t RecordIdOf(const void* prmBookmark) const;
 
     TNXRAMFieldDef* DetailFieldDef() const;

@@ -1,7 +1,7 @@
 #include "ado/AdoError.h"
 
 #include "ado/AdoConstants.h"
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <utility>
 

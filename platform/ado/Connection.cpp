@@ -7,7 +7,7 @@
 #include "ado/Session.h"
 #include "ado/SqliteProvider.h"
 #include "ado/TextValue.h"
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <new>
 

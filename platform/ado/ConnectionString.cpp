@@ -3,32 +3,18 @@
 #include "ado/AdoError.h"
 #include "ado/TextValue.h"
 
+#include "base/Blanks.h"
+
 namespace ADODB
 {
 
 namespace
 {
+using Blanks::IsBlank;
+using Blanks::Trim;
 
 constexpr const wchar_t* kSource = L"ADODB.Connection";
 constexpr std::wstring_view kMask = L"********";
-
-bool IsBlank(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
-}
-
-std::wstring_view Trim(std::wstring_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-    {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back()))
-    {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 enum class Problem
 {

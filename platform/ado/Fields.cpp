@@ -4,7 +4,7 @@
 #include "ado/AdoError.h"
 #include "ado/Cursor.h"
 #include "ado/TextValue.h"
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 namespace ADODB
 {

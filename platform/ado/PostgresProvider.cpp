@@ -3,7 +3,7 @@
 #include "ado/AdoError.h"
 #include "ado/Cursor.h"
 #include "ado/TextValue.h"
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <libpq-fe.h>
 
@@ -268,7 +268,8 @@ public:
         {
             return false;
         }
-        *out = std::string_view(PQgetvalue(result_, row_, i), static_cast<size_t>(PQgetlength(result_, row_, i)));
+        *out = std::string_view(PQgetvalue(result_, row_, i),
+                                static_cast<size_t>(PQgetlength(result_, row_, i)));
         return true;
     }
 

@@ -3,7 +3,7 @@
 #include "ado/AdoError.h"
 #include "ado/Cursor.h"
 #include "ado/TextValue.h"
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <sqlite3.h>
 

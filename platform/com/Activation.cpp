@@ -1,5 +1,6 @@
 #include "com/Activation.h"
 
+#include "base/Utf.h"
 #include "com/Apartment.h"
 #include "com/AsciiCase.h"
 #include "com/ComLog.h"
@@ -9,7 +10,6 @@
 #include "com/LocalServerRegistration.h"
 #include "com/PlandeckHome.h"
 #include "com/RemotingSettings.h"
-#include "com/Utf.h"
 
 #include <atomic>
 #include <cerrno>
@@ -51,7 +51,8 @@ ProxyCreator FindProxyCreator(const IID& iid)
 
 bool IsThisHost(const std::string& host)
 {
-    if (host.empty() || host == "127.0.0.1" || host == "::1" || EqualsIgnoringAsciiCase<char>(host, "localhost"))
+    if (host.empty() || host == "127.0.0.1" || host == "::1" ||
+        EqualsIgnoringAsciiCase<char>(host, "localhost"))
     {
         return true;
     }
@@ -127,13 +128,16 @@ std::shared_ptr<std::atomic<bool>> Spawn(const std::string& program, std::string
         return nullptr;
     }
     auto ended = std::make_shared<std::atomic<bool>>(false);
-    std::thread([pid, ended] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    std::thread(
+        [pid, ended]
         {
-        }
-        *ended = true;
-    }).detach();
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+            *ended = true;
+        })
+        .detach();
     return ended;
 }
 
@@ -173,7 +177,8 @@ HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
     const RemotingSettings settings = GetRemotingSettings();
     try
     {
-        const FileLock starting(EnsurePlandeckHome() + "/start-" + GuidToString(clsid) + ".lock", settings.start);
+        const FileLock starting(EnsurePlandeckHome() + "/start-" + GuidToString(clsid) + ".lock",
+                                settings.start);
         // Another client may have started it while we waited for the lock.
         hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
         if (SUCCEEDED(hr) || !nothingListens)
@@ -287,7 +292,8 @@ HRESULT CreateRemoteObject(const CLSID& clsid, const std::string& host, bool her
             return hr;
         }
         ComPtr<IUnknown> proxy;
-        hr = creator(std::make_shared<RemoteObject>(channel, id, supportsErrorInfo), IID_IUnknown, proxy.PutVoid());
+        hr = creator(std::make_shared<RemoteObject>(channel, id, supportsErrorInfo), IID_IUnknown,
+                     proxy.PutVoid());
         return FAILED(hr) ? hr : Distribute(proxy.get(), count, results);
     }
     return hr;
@@ -302,7 +308,8 @@ void RegisterProxyCreator(const IID& iid, ProxyCreator creator)
     creators.byIid[iid] = creator;
 }
 
-HRESULT CoGetClassObject(const CLSID& clsid, uint32_t context, COSERVERINFO* server, const IID& iid, void** ppv)
+HRESULT CoGetClassObject(const CLSID& clsid, uint32_t context, COSERVERINFO* server, const IID& iid,
+                         void** ppv)
 {
     if (ppv == nullptr)
     {

@@ -1,6 +1,6 @@
 #include "com/Bstr.h"
 
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 #include "com/ClientChannel.h"
 
+#include "base/Utf.h"
 #include "com/ComLog.h"
 #include "com/ErrorInfo.h"
 #include "com/FrameIo.h"
 #include "com/InstallationKey.h"
 #include "com/PlandeckHome.h"
 #include "com/RemotingSettings.h"
-#include "com/Utf.h"
 
 #include <cstdlib>
 #include <pwd.h>

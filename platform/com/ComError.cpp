@@ -1,6 +1,6 @@
 #include "com/ComError.h"
 
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <cstdio>
 #include <utility>

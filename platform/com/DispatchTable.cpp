@@ -1,7 +1,7 @@
 #include "com/DispatchTable.h"
 
+#include "base/Utf.h"
 #include "com/AsciiCase.h"
-#include "com/Utf.h"
 
 #include <map>
 #include <mutex>
@@ -19,9 +19,12 @@ bool Matches(MemberKind kind, uint16_t flags)
 {
     switch (kind)
     {
-    case MemberKind::Method: return (flags & DISPATCH_METHOD) != 0;
-    case MemberKind::PropertyGet: return (flags & DISPATCH_PROPERTYGET) != 0;
-    case MemberKind::PropertyPut: return (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+    case MemberKind::Method:
+        return (flags & DISPATCH_METHOD) != 0;
+    case MemberKind::PropertyGet:
+        return (flags & DISPATCH_PROPERTYGET) != 0;
+    case MemberKind::PropertyPut:
+        return (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
     }
     return false;
 }

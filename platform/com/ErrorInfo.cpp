@@ -1,8 +1,8 @@
 #include "com/ErrorInfo.h"
 
+#include "base/Utf.h"
 #include "com/ComObject.h"
 #include "com/ComPtr.h"
-#include "com/Utf.h"
 
 namespace
 {

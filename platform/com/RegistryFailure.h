@@ -4,9 +4,9 @@
 // into REGDB_E_READREGDB (REGDB_E_WRITEREGDB for changes), with the store's message, which names the
 // file and line, as the thread's error information.
 
+#include "base/Utf.h"
 #include "com/ErrorInfo.h"
 #include "com/Registry.h"
-#include "com/Utf.h"
 
 template <class Lookup> HRESULT GuardRegistry(HRESULT failure, Lookup&& lookup)
 {

@@ -1,7 +1,7 @@
 #include "com/RegistryTree.h"
 
+#include "base/Utf.h"
 #include "com/AsciiCase.h"
-#include "com/Utf.h"
 
 #include <cstdio>
 
@@ -43,11 +43,21 @@ void AppendQuoted(std::string& out, std::wstring_view text)
         const auto u = static_cast<unsigned char>(c);
         switch (c)
         {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (u < 0x20 || u == 0x7F)
             {
@@ -121,11 +131,21 @@ bool ReadQuotedList(std::string_view rest, std::vector<std::wstring>* items, std
             const char e = rest[i++];
             switch (e)
             {
-            case '\\': item += '\\'; break;
-            case '"': item += '"'; break;
-            case 'n': item += '\n'; break;
-            case 'r': item += '\r'; break;
-            case 't': item += '\t'; break;
+            case '\\':
+                item += '\\';
+                break;
+            case '"':
+                item += '"';
+                break;
+            case 'n':
+                item += '\n';
+                break;
+            case 'r':
+                item += '\r';
+                break;
+            case 't':
+                item += '\t';
+                break;
             case 'x':
             {
                 const int high = i < rest.size() ? HexDigit(rest[i]) : -1;
@@ -139,7 +159,9 @@ bool ReadQuotedList(std::string_view rest, std::vector<std::wstring>* items, std
                 i += 2;
                 break;
             }
-            default: *error = std::string("unknown escape \\") + e; return false;
+            default:
+                *error = std::string("unknown escape \\") + e;
+                return false;
             }
         }
         if (!closed)
@@ -323,9 +345,8 @@ RegistryTree RegistryTree::FromText(std::string_view text, const std::string& fi
     Key* current = nullptr;
     size_t lineNumber = 0;
     size_t start = 0;
-    const auto fail = [&](const std::string& reason) {
-        return RegistryError(file + ":" + std::to_string(lineNumber) + ": " + reason);
-    };
+    const auto fail = [&](const std::string& reason)
+    { return RegistryError(file + ":" + std::to_string(lineNumber) + ": " + reason); };
     while (start < text.size())
     {
         size_t end = text.find('\n', start);

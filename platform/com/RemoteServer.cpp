@@ -1,5 +1,6 @@
 #include "com/RemoteServer.h"
 
+#include "base/Utf.h"
 #include "com/CallContext.h"
 #include "com/ClassFactory.h"
 #include "com/ComLog.h"
@@ -14,7 +15,6 @@
 #include "com/PlandeckHome.h"
 #include "com/RefusalLog.h"
 #include "com/RemotingSettings.h"
-#include "com/Utf.h"
 
 #include <atomic>
 #include <cstdio>
@@ -276,7 +276,8 @@ bool Connection::Authenticate()
         Refuse("malformed authentication frame");
         return false;
     }
-    const Mac expected = HandshakeMac(server->key, HandshakeRole::Client, serverChallenge, clientChallenge, user);
+    const Mac expected =
+        HandshakeMac(server->key, HandshakeRole::Client, serverChallenge, clientChallenge, user);
     if (!SameMac(mac, expected))
     {
         WireWriter refused;
@@ -290,7 +291,8 @@ bool Connection::Authenticate()
         return false;
     }
     WireWriter accepted;
-    const Mac proof = HandshakeMac(server->key, HandshakeRole::Server, serverChallenge, clientChallenge, user);
+    const Mac proof =
+        HandshakeMac(server->key, HandshakeRole::Server, serverChallenge, clientChallenge, user);
     accepted.Bytes(proof.data(), proof.size());
     Send(accepted.Finish(FrameType::AuthAccepted));
     caller = CallerInfo{Utf8ToWide(user), peer};
@@ -382,7 +384,9 @@ bool Connection::Handle(FrameType type, const std::string& body)
             return false;
         }
         return true;
-    default: Close("unexpected frame of type " + std::to_string(static_cast<int>(type))); return false;
+    default:
+        Close("unexpected frame of type " + std::to_string(static_cast<int>(type)));
+        return false;
     }
 }
 
@@ -468,7 +472,7 @@ void Connection::RunCreate(const CLSID& clsid, const IID& iid)
                 }
             }
         }
-        hr = server->stopped        ? CO_E_SERVER_STOPPING
+        hr = server->stopped          ? CO_E_SERVER_STOPPING
              : classObject != nullptr ? classObject->QueryInterface(IClassFactory::Iid, factory.PutVoid())
                                       : REGDB_E_CLASSNOTREG;
         void* itf = nullptr;
@@ -488,7 +492,8 @@ void Connection::RunCreate(const CLSID& clsid, const IID& iid)
             }
             else
             {
-                supportsErrorInfo = SUCCEEDED(object.As(&support)) && support->InterfaceSupportsErrorInfo(iid) == S_OK;
+                supportsErrorInfo =
+                    SUCCEEDED(object.As(&support)) && support->InterfaceSupportsErrorInfo(iid) == S_OK;
                 id = ++nextObject;
                 objects[id] = Exported{std::move(object), itf, table};
             }
@@ -520,8 +525,8 @@ std::string MemberName(const MethodInfo* method, const ParsedCall& call)
 
 // Runs a call on an object whose table this side does not know (one a call returned), through its own
 // IDispatch. `args` are in declaration order. Error information stays on the thread as the method left it.
-HRESULT InvokeByDispatch(IDispatch* object, const ParsedCall& call, std::vector<VARIANTARG>& args, Variant* result,
-                         bool* ran)
+HRESULT InvokeByDispatch(IDispatch* object, const ParsedCall& call, std::vector<VARIANTARG>& args,
+                         Variant* result, bool* ran)
 {
     std::vector<VARIANTARG> reversed(args.rbegin(), args.rend());
     DISPID put = DISPID_PROPERTYPUT;
@@ -587,12 +592,13 @@ void Connection::RunCall(ParsedCall& call)
                 if (method != nullptr)
                 {
                     uint32_t argErr = 0;
-                    hr = CallMethod(*method, found->second.itf, args.data(), static_cast<uint32_t>(args.size()),
-                                    wanted, &argErr, &ran);
+                    hr = CallMethod(*method, found->second.itf, args.data(),
+                                    static_cast<uint32_t>(args.size()), wanted, &argErr, &ran);
                 }
                 else
                 {
-                    hr = InvokeByDispatch(static_cast<IDispatch*>(found->second.itf), call, args, wanted, &ran);
+                    hr = InvokeByDispatch(static_cast<IDispatch*>(found->second.itf), call, args, wanted,
+                                          &ran);
                 }
                 error = TakeErrorDetails();
             }
@@ -821,8 +827,8 @@ HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t 
     bool inUse = false;
     // A server started while its predecessor is still ending gets the port a moment later.
     const Deadline deadline = After(std::chrono::seconds(2));
-    while (!ListenTcp(GetRemotingSettings().listenAddress, entry.port, &state->listener, &inUse, &error) && inUse &&
-           std::chrono::steady_clock::now() < deadline)
+    while (!ListenTcp(GetRemotingSettings().listenAddress, entry.port, &state->listener, &inUse, &error) &&
+           inUse && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

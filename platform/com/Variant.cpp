@@ -3,6 +3,8 @@
 #include "com/ComError.h"
 #include "com/Unknown.h"
 
+#include "base/Blanks.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,21 +21,17 @@ namespace
 constexpr double kDateAbove = -657435.0;
 constexpr double kDateBelow = 2958466.0;
 
+// Every type tag a VARIANT may carry: the value types and the other tags Variant.h names.
 bool IsPlainType(VARTYPE base)
 {
+    if (IsValueType(base))
+    {
+        return true;
+    }
     switch (base)
     {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_DATE:
-    case VT_BSTR:
     case VT_DISPATCH:
     case VT_ERROR:
-    case VT_BOOL:
     case VT_UNKNOWN:
     case VT_I1:
     case VT_UI1:
@@ -69,23 +67,7 @@ bool IsObject(VARTYPE vt)
 
 bool IsConvertible(VARTYPE vt)
 {
-    switch (vt)
-    {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_BOOL:
-    case VT_DATE:
-    case VT_BSTR:
-    case VT_DISPATCH:
-    case VT_UNKNOWN:
-        return true;
-    default:
-        return false;
-    }
+    return IsValueType(vt) || IsObject(vt);
 }
 
 // Frees what a valid variant owns, without touching its type tag.
@@ -327,24 +309,6 @@ HRESULT StoreNumber(double x, VARTYPE to, VARIANT* out)
 }
 
 // ---- text ----
-
-bool IsBlank(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
-}
-
-std::wstring_view Trim(std::wstring_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-    {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back()))
-    {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 bool IsDigit(wchar_t c)
 {
@@ -635,7 +599,7 @@ HRESULT ToText(const VARIANT& v, VARIANT* out)
 HRESULT FromText(BSTR source, VARTYPE to, VARIANT* out)
 {
     const std::wstring whole = BstrToWide(source);
-    const std::wstring_view text = Trim(whole);
+    const std::wstring_view text = Blanks::Trim(whole);
     if (to == VT_DATE)
     {
         DATE date = 0;
@@ -715,6 +679,25 @@ HRESULT Convert(const VARIANT& v, VARTYPE to, VARIANT* out)
 }
 
 } // namespace
+
+bool IsValueType(VARTYPE vt)
+{
+    switch (vt)
+    {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_BOOL:
+    case VT_DATE:
+    case VT_BSTR:
+        return true;
+    default:
+        return false;
+    }
+}
 
 HRESULT VariantInit(VARIANT* v)
 {
@@ -866,6 +849,17 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, uint16_t /*flags*/,
         return hr;
     }
     return Store(dest, result);
+}
+
+bool ChangeToVariantTime(const VARIANT& value, DATE* date)
+{
+    VARIANT dateValue{};
+    if (date == nullptr || FAILED(VariantChangeType(&dateValue, &value, 0, VT_DATE)))
+    {
+        return false;
+    }
+    *date = dateValue.date;
+    return true;
 }
 
 // ---- Variant ----

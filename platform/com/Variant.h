@@ -4,9 +4,9 @@
 // a reference on its interface pointer, unless it is VT_BYREF, which only points at a value owned
 // elsewhere. Arrays are not supported (DISP_E_BADVARTYPE).
 
+#include "base/OleDate.h"
 #include "com/Bstr.h"
 #include "com/HResult.h"
-#include "com/OleDate.h"
 
 #include <cstdint>
 #include <string>
@@ -88,6 +88,11 @@ using VARIANTARG = VARIANT;
 // Every function answers E_INVALIDARG for a null VARIANT pointer and DISP_E_BADVARTYPE for a type tag
 // that is not one of the VT_ values above (or is an array).
 
+// The types that hold a value of their own, no object: VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R4, VT_R8,
+// VT_BOOL, VT_DATE and VT_BSTR. VariantChangeType converts among them, and they are what the
+// remoting wire carries by value.
+bool IsValueType(VARTYPE vt);
+
 // Makes the variant VT_EMPTY without looking at what it held.
 HRESULT VariantInit(VARIANT* v);
 // Frees what the variant owns (its BSTR, its reference on an interface; nothing for VT_BYREF), then
@@ -104,6 +109,10 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);
 // VT_R4, VT_R8, VT_BOOL, VT_DATE, VT_BSTR, and VT_DISPATCH / VT_UNKNOWN between themselves only.
 // Numbers are written and read in the "C" locale; `flags` is accepted and not used.
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, uint16_t flags, VARTYPE vt);
+
+// The value as an OLE date, as VariantChangeType to VT_DATE gives it; false, with `date` unchanged,
+// when it does not change. The core library's dates read a VARIANT through this.
+bool ChangeToVariantTime(const VARIANT& value, DATE* date);
 
 // A whole number written as text, read strictly: decimal digits only, after one "+" or "-" when
 // `allowSign`, and within [lowest, highest]; no blank, fraction, exponent or other character. On

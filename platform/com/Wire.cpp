@@ -1,30 +1,13 @@
 #include "com/Wire.h"
 
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <bit>
 #include <cstring>
 
-bool IsWireType(VARTYPE type)
-{
-    switch (type)
-    {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_BOOL:
-    case VT_DATE:
-    case VT_BSTR: return true;
-    default: return false;
-    }
-}
-
 bool IsWireReferenceType(VARTYPE type)
 {
-    return type == VT_VARIANT || (IsWireType(type) && type != VT_EMPTY && type != VT_NULL);
+    return type == VT_VARIANT || (IsValueType(type) && type != VT_EMPTY && type != VT_NULL);
 }
 
 WireWriter::WireWriter() : bytes_(kFrameHeader, '\0') {}
@@ -109,7 +92,7 @@ HRESULT WireWriter::Value(const VARIANT& value)
         U32(id);
         return S_OK;
     }
-    if (!IsWireType(value.vt))
+    if (!IsValueType(value.vt))
     {
         return DISP_E_BADVARTYPE;
     }
@@ -117,11 +100,19 @@ HRESULT WireWriter::Value(const VARIANT& value)
     switch (value.vt)
     {
     case VT_I2:
-    case VT_BOOL: U16(static_cast<uint16_t>(value.iVal)); break;
-    case VT_I4: I32(value.lVal); break;
-    case VT_R4: U32(std::bit_cast<uint32_t>(value.fltVal)); break;
+    case VT_BOOL:
+        U16(static_cast<uint16_t>(value.iVal));
+        break;
+    case VT_I4:
+        I32(value.lVal);
+        break;
+    case VT_R4:
+        U32(std::bit_cast<uint32_t>(value.fltVal));
+        break;
     case VT_R8:
-    case VT_DATE: U64(std::bit_cast<uint64_t>(value.dblVal)); break;
+    case VT_DATE:
+        U64(std::bit_cast<uint64_t>(value.dblVal));
+        break;
     case VT_BSTR:
         if (value.bstrVal == nullptr)
         {
@@ -132,7 +123,8 @@ HRESULT WireWriter::Value(const VARIANT& value)
             WriteUnits(*this, value.bstrVal, SysStringLen(value.bstrVal));
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return S_OK;
 }
@@ -285,7 +277,7 @@ bool WireReader::Value(Variant* value)
         *static_cast<VARIANT*>(value) = object;
         return true;
     }
-    if (!ok_ || !IsWireType(type))
+    if (!ok_ || !IsValueType(type))
     {
         ok_ = false;
         return false;
@@ -295,13 +287,24 @@ bool WireReader::Value(Variant* value)
     switch (type)
     {
     case VT_I2:
-    case VT_BOOL: read.iVal = static_cast<int16_t>(U16()); break;
-    case VT_I4: read.lVal = I32(); break;
-    case VT_R4: read.fltVal = std::bit_cast<float>(U32()); break;
+    case VT_BOOL:
+        read.iVal = static_cast<int16_t>(U16());
+        break;
+    case VT_I4:
+        read.lVal = I32();
+        break;
+    case VT_R4:
+        read.fltVal = std::bit_cast<float>(U32());
+        break;
     case VT_R8:
-    case VT_DATE: read.dblVal = std::bit_cast<double>(U64()); break;
-    case VT_BSTR: Bstr(&read.bstrVal); break;
-    default: break;
+    case VT_DATE:
+        read.dblVal = std::bit_cast<double>(U64());
+        break;
+    case VT_BSTR:
+        Bstr(&read.bstrVal);
+        break;
+    default:
+        break;
     }
     if (!ok_)
     {

@@ -72,8 +72,8 @@ enum class WireDirection : uint8_t
     InOut = 2,
 };
 
-// The VARTYPEs that travel; a reference may also be to a VARIANT.
-bool IsWireType(VARTYPE type);
+// The VARTYPEs that travel are the value types (IsValueType) and VT_DISPATCH as an object id; a
+// reference may be to a value other than VT_EMPTY and VT_NULL, or to a VARIANT.
 bool IsWireReferenceType(VARTYPE type);
 
 // Gives an object its id on the connection (0 when it cannot be exported).
@@ -96,7 +96,7 @@ public:
     void Bytes(const void* data, size_t size) { bytes_.append(static_cast<const char*>(data), size); }
     void Reserve(size_t more) { bytes_.reserve(bytes_.size() + more); }
     void Guid(const GUID& guid);
-    void Utf8(std::string_view text); // u16 length
+    void Utf8(std::string_view text);  // u16 length
     void Text(std::wstring_view text); // as a BSTR
     // DISP_E_BADVARTYPE for a value that does not travel (a reference among them: dereference first);
     // an object travels only while an exporter is set.

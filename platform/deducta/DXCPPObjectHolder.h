@@ -30,8 +30,6 @@ public:
     const DXObjectType& GetType() const override;
     void Forget() override { objectP_ = nullptr; }
 
-    T* GetTypedObjectP() const { return objectP_; }
-
 protected:
     T* objectP_;
 };

@@ -28,7 +28,6 @@ void DXCallState::BeginEvaluation(const std::vector<uintptr_t>& prmTerms)
         throw DXEngineError(DXEngineErrorKind::Count, HCString::Formatted(L"%ls takes %zu arguments, got %zu",
                                                                           predicateP_->GetName().c_str(),
                                                                           current_.size(), prmTerms.size()));
-    ++evaluations_;
     for (std::size_t i = 0; i < current_.size(); ++i)
     {
         DXSimpleArg& arg = *current_[i];

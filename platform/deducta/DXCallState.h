@@ -29,9 +29,6 @@ public:
 
     DXGoal* GetGoalP() const { return goalP_; }
     DXTransaction* GetTransactionP() const { return trnP_; }
-    DXPredicate* GetPredicateP() const { return predicateP_; }
-    // How many evaluations of the use this goal has made, the current one included.
-    int GetEvaluationCount() const { return evaluations_; }
 
     // The runtime starts each evaluation with the call's terms.
     void BeginEvaluation(const std::vector<uintptr_t>& prmTerms);
@@ -42,7 +39,6 @@ private:
     DXPredicate* predicateP_;
     std::vector<std::unique_ptr<DXSimpleArg>> current_;
     std::unique_ptr<DXSpecificDS> specific_;
-    int evaluations_ = 0;
 };
 
 inline DXSimpleArg* GetArgPFromAPS(DXCallState* prmCallStateP, std::size_t prmPos)

@@ -3,6 +3,8 @@
 #include "deducta/DXEngineError.h"
 #include "deducta/DXObjectBlob.h"
 
+#include "base/CivilCalendar.h"
+
 #include <climits>
 #include <cstring>
 
@@ -256,7 +258,7 @@ bool DXTermValue::Unify(term_t prmTerm, const DXValue& prmValue)
         if (t.IsNull())
             return PL_unify_atom_chars(prmTerm, "null");
         int64_t seconds = t.GetUnixSeconds();
-        int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+        int64_t days = CivilCalendar::DayOfSeconds(seconds);
         int64_t rest = seconds - days * 86400;
         int y, m, d;
         HCDateEx::CivilFromDays(days, y, m, d);

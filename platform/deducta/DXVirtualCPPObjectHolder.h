@@ -33,9 +33,7 @@ public:
     // Drops the pointer without freeing it: the storage was freed elsewhere.
     virtual void Forget() = 0;
 
-    bool IsOwned() const { return owned_; }
     uint8_t GetMarks() const { return marks_; }
-    bool HasMark(DXValidityMark prmMark) const { return (marks_ & prmMark) == prmMark; }
     void SetMark(DXValidityMark prmMark, bool prmOn)
     {
         marks_ = static_cast<uint8_t>(prmOn ? (marks_ | prmMark) : (marks_ & ~prmMark));

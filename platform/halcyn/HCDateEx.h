@@ -4,11 +4,11 @@
 #include "halcyn/HCDurationEx.h"
 #include "halcyn/HCString.h"
 
+#include "base/OleDate.h"
+
 #include <compare>
 #include <cstdint>
 #include <iosfwd>
-
-#include "com/Variant.h"
 
 class HCDateEx
 {
@@ -32,8 +32,16 @@ public:
     bool FromString(const HCString& prmText);
     // With a format of %Y %m %d (and %H %M %S, read and dropped) and literal characters.
     bool FromString(const HCString& prmText, const HCString& prmFormat);
-    // VT_DATE and anything that changes to it; false leaves the date unchanged.
-    bool FromVariant(const VARIANT& prmValue);
+    // VT_DATE and anything that changes to it; false leaves the date unchanged. The VARIANT is the
+    // automation layer's, which the core library does not link: its change to an OLE date
+    // (ChangeToVariantTime, com/Variant.h) is found where the caller holds the VARIANT.
+    template <class AutomationVariant> bool FromVariant(const AutomationVariant& prmValue)
+    {
+        DATE date = 0;
+        return ChangeToVariantTime(prmValue, &date) && FromVariantTime(date);
+    }
+    // The calendar day of an OLE date; false leaves the date unchanged.
+    bool FromVariantTime(DATE prmValue);
     HCString AsString(const HCString& prmFormat = L"%Y/%m/%d") const;
 
     bool IsNull() const { return day_ == nullDay; }
@@ -57,8 +65,7 @@ public:
 
     constexpr auto operator<=>(const HCDateEx&) const = default;
 
-    // Day arithmetic shared with the date-time class.
-    static int64_t DaysFromCivil(int64_t prmYear, unsigned prmMonth, unsigned prmDay);
+    // The civil calendar (base/CivilCalendar.h) in the core library's types.
     static void CivilFromDays(int64_t prmDays, int& prmYear, int& prmMonth, int& prmDay);
     static bool IsValidYMD(int prmYear, int prmMonth, int prmDay);
 

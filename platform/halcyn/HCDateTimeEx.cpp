@@ -3,7 +3,7 @@
 #include "halcyn/HCClock.h"
 #include "halcyn/HCDateText.h"
 
-#include "com/OleDate.h"
+#include "base/OleDate.h"
 
 const HCDateTimeEx HCDateTimeEx::minimum = HCDateTimeEx::FromUnixSeconds(int64_t{-719162} * 86400);
 const HCDateTimeEx HCDateTimeEx::maximum = HCDateTimeEx::FromUnixSeconds(int64_t{2932896} * 86400 + 86399);
@@ -102,15 +102,11 @@ bool HCDateTimeEx::FromString(const HCString& prmText, const HCString& prmFormat
     return ok;
 }
 
-bool HCDateTimeEx::FromVariant(const VARIANT& prmValue, const HCTimeZone& prmZone)
+bool HCDateTimeEx::FromVariantTime(DATE prmValue, const HCTimeZone& prmZone)
 {
-    VARIANT dateValue;
-    VariantInit(&dateValue);
-    if (FAILED(VariantChangeType(&dateValue, &prmValue, 0, VT_DATE)))
-        return false;
     // The OLE date read as if it were UTC gives its wall clock; the zone then places it.
     int64_t wallMillis = 0;
-    if (!OleDateToUnixMillis(dateValue.date, &wallMillis))
+    if (!OleDateToUnixMillis(prmValue, &wallMillis))
         return false;
     const HCDateTimeEx wall = FromUnixMillis(wallMillis, HCTimeZone::GetUTC());
     std::tm clock{};

@@ -4,7 +4,7 @@
 #include "halcyn/HCString.h"
 #include "halcyn/HCTimeZone.h"
 
-#include "com/Variant.h"
+#include "base/OleDate.h"
 
 #include <compare>
 #include <cstdint>
@@ -32,9 +32,17 @@ public:
     // T.
     bool FromString(const HCString& prmText, const HCTimeZone& prmZone);
     bool FromString(const HCString& prmText, const HCString& prmFormat, const HCTimeZone& prmZone);
+    // VT_DATE and anything that changes to it, read as FromVariantTime reads the OLE date; the
+    // VARIANT is the automation layer's, as for HCDateEx::FromVariant.
+    template <class AutomationVariant>
+    bool FromVariant(const AutomationVariant& prmValue, const HCTimeZone& prmZone)
+    {
+        DATE date = 0;
+        return ChangeToVariantTime(prmValue, &date) && FromVariantTime(date, prmZone);
+    }
     // The OLE date's clock value, to the millisecond, taken as a wall clock in the zone; false leaves
     // the value unchanged.
-    bool FromVariant(const VARIANT& prmValue, const HCTimeZone& prmZone);
+    bool FromVariantTime(DATE prmValue, const HCTimeZone& prmZone);
     DATE ToVariantTime(const HCTimeZone& prmZone) const;
 
     HCDateEx GetDate() const;

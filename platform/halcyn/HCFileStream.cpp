@@ -1,6 +1,6 @@
 #include "halcyn/HCFileStream.h"
 
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <locale>
 

@@ -1,6 +1,6 @@
 #include "halcyn/HCString.h"
 
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <cwchar>
 #include <cwctype>

@@ -1,6 +1,6 @@
 #include "halcyn/HCTimeZone.h"
 
-#include "halcyn/HCDateEx.h"
+#include "base/CivilCalendar.h"
 
 const HCTimeZone& HCTimeZone::GetLocal()
 {
@@ -24,25 +24,25 @@ namespace
 {
 int64_t UtcFromWall(const std::tm& prmWall)
 {
-    int64_t days = HCDateEx::DaysFromCivil(prmWall.tm_year + 1900, static_cast<unsigned>(prmWall.tm_mon + 1),
-                                           static_cast<unsigned>(prmWall.tm_mday));
+    int64_t days =
+        CivilCalendar::DaysFromCivil(prmWall.tm_year + 1900, static_cast<unsigned>(prmWall.tm_mon + 1),
+                                     static_cast<unsigned>(prmWall.tm_mday));
     return days * 86400 + prmWall.tm_hour * 3600 + prmWall.tm_min * 60 + prmWall.tm_sec;
 }
 
 void WallFromUtc(int64_t prmSeconds, std::tm& prmWall)
 {
-    int64_t days = prmSeconds >= 0 ? prmSeconds / 86400 : -((-prmSeconds + 86399) / 86400);
-    int64_t rest = prmSeconds - days * 86400;
-    int y = 0, m = 0, d = 0;
-    HCDateEx::CivilFromDays(days, y, m, d);
+    const int64_t days = CivilCalendar::DayOfSeconds(prmSeconds);
+    const int64_t rest = prmSeconds - days * 86400;
+    const CivilCalendar::Date date = CivilCalendar::CivilFromDays(days);
     prmWall = std::tm{};
-    prmWall.tm_year = y - 1900;
-    prmWall.tm_mon = m - 1;
-    prmWall.tm_mday = d;
+    prmWall.tm_year = static_cast<int>(date.year) - 1900;
+    prmWall.tm_mon = static_cast<int>(date.month) - 1;
+    prmWall.tm_mday = static_cast<int>(date.day);
     prmWall.tm_hour = static_cast<int>(rest / 3600);
     prmWall.tm_min = static_cast<int>(rest / 60 % 60);
     prmWall.tm_sec = static_cast<int>(rest % 60);
-    prmWall.tm_wday = static_cast<int>(((days + 4) % 7 + 7) % 7);
+    prmWall.tm_wday = static_cast<int>(CivilCalendar::Weekday(days));
 }
 } // namespace
 

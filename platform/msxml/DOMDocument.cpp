@@ -1,6 +1,6 @@
 #include "msxml/DOMDocument.h"
 
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 namespace MSXML
 {

@@ -1,6 +1,7 @@
 #include "msxml/DOMNode.h"
 
-#include "com/Utf.h"
+#include "base/Blanks.h"
+#include "base/Utf.h"
 
 namespace MSXML
 {
@@ -23,15 +24,6 @@ void AppendText(pugi::xml_node prmNode, std::string& prmText)
     }
     for (pugi::xml_node child = prmNode.first_child(); child; child = child.next_sibling())
         AppendText(child, prmText);
-}
-
-std::wstring Trimmed(const std::wstring& prmText)
-{
-    const wchar_t* blanks = L" \t\r\n";
-    const std::size_t first = prmText.find_first_not_of(blanks);
-    if (first == std::wstring::npos)
-        return std::wstring();
-    return prmText.substr(first, prmText.find_last_not_of(blanks) - first + 1);
 }
 
 } // namespace
@@ -79,7 +71,7 @@ std::wstring DOMNode::text() const
         return std::wstring();
     std::string text;
     AppendText(node_, text);
-    return Trimmed(Utf8ToWide(text));
+    return std::wstring(Blanks::Trim(Utf8ToWide(text)));
 }
 
 DOMNode DOMNode::firstChild() const

@@ -1,7 +1,7 @@
 #include "ErpSim.h"
 
+#include "base/Utf.h"
 #include "com/ComError.h"
-#include "com/Utf.h"
 #include "erp/ErpClock.h"
 #include "erp/ErpCompany.h"
 #include "erp/ErpDatabase.h"

@@ -14,11 +14,11 @@
 #include "IOstrelManager.h"
 #include "OstrelManagerProxy.h"
 
+#include "base/OleDate.h"
+#include "base/Utf.h"
 #include "com/Activation.h"
 #include "com/Apartment.h"
 #include "com/ErrorInfo.h"
-#include "com/OleDate.h"
-#include "com/Utf.h"
 
 #include <cerrno>
 #include <cinttypes>

@@ -4,8 +4,8 @@
 #include "Tables.h"
 
 #include "ado/ConnectionString.h"
+#include "base/Utf.h"
 #include "com/ComError.h"
-#include "com/Utf.h"
 
 #include <libpq-fe.h>
 

@@ -1,6 +1,6 @@
 #include "ado/tests/AdoTestSupport.h"
 
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <sqlite3.h>
 
@@ -158,8 +158,8 @@ testing::AssertionResult TextValueAgrees(const ADODB::Field& field)
     const bool given = field.TextValue(&text);
     if (given != (value.Type() == VT_BSTR))
     {
-        return testing::AssertionFailure() << "text " << (given ? "given" : "not given") << " for "
-                                           << Describe(value);
+        return testing::AssertionFailure()
+               << "text " << (given ? "given" : "not given") << " for " << Describe(value);
     }
     if (given && std::string(text) != BstrToUtf8(value.bstrVal))
     {

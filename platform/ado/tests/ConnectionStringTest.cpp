@@ -1,6 +1,6 @@
 #include "ado/ConnectionString.h"
 #include "ado/tests/AdoTestSupport.h"
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <gtest/gtest.h>
 

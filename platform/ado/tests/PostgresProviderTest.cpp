@@ -1,7 +1,7 @@
 #include "ado/Ado.h"
 #include "ado/tests/AdoTestSupport.h"
 #include "ado/tests/PgTestEnvironment.h"
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "com/Bstr.h"
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +81,9 @@ TEST(Bstr, LengthCountsUtf16UnitsAndConversionsRoundTrip)
 TEST(Bstr, EveryKindOfTextGivesTheUnitsOfTheFullConversion)
 {
     const std::wstring lone(1, static_cast<wchar_t>(0xDC00));
-    for (const std::wstring& wide : {std::wstring(), std::wstring(L"L-BRK100"), std::wstring(L"\u00E9\u20AC\uFFFD"),
-                                     std::wstring(L"a\U0001F600b"), L"x" + lone})
+    for (const std::wstring& wide :
+         {std::wstring(), std::wstring(L"L-BRK100"), std::wstring(L"\u00E9\u20AC\uFFFD"),
+          std::wstring(L"a\U0001F600b"), L"x" + lone})
     {
         SCOPED_TRACE(WideToUtf8(wide));
         const std::u16string expected = WideToUtf16(wide);

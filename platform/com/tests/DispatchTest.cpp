@@ -2,8 +2,8 @@
 
 #include "TestBoardObject.h"
 
+#include "base/Utf.h"
 #include "com/ComPtr.h"
-#include "com/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -155,12 +155,21 @@ struct IBadFit : IDispatch
 TEST(DispatchTableCheck, RefusesATableThatDoesNotFitItsMembers)
 {
     const std::function<void()> cases[] = {
-        [] { Method<&IBadFit::Take>(1, L"Take", {L"value"}); },                         // too few names
-        [] { Method<&IBadFit::Take>(1, L"Take", {{L"value", InOut}, L"text"}); },       // a value In/Out
-        [] { Method<&IBadFit::Take>(1, L"Take", {{L"value", VT_BSTR}, L"text"}); },     // wrong type
-        [] { Method<&IBadFit::Flag>(1, L"Flag", {{L"value", VT_BOOL}}); },              // BOOL is 16-bit
-        [] { Method<&IBadFit::Take>(1, L"Take", {L"value", {L"text", ParamDirection::In}}); },
+        [] { Method<&IBadFit::Take>(1, L"Take", {L"value"}); }, // too few names
         [] {
+            Method<&IBadFit::Take>(1, L"Take", {{L"value", InOut}, L"text"});
+        }, // a value In/Out
+        [] {
+            Method<&IBadFit::Take>(1, L"Take", {{L"value", VT_BSTR}, L"text"});
+        }, // wrong type
+        [] {
+            Method<&IBadFit::Flag>(1, L"Flag", {{L"value", VT_BOOL}});
+        }, // BOOL is 16-bit
+        [] {
+            Method<&IBadFit::Take>(1, L"Take", {L"value", {L"text", ParamDirection::In}});
+        },
+        []
+        {
             DispatchTable(GUID_NULL, L"IBadFit",
                           {Method<&IBadFit::Take>(1, L"Take", {L"v", L"t"}),
                            Method<&IBadFit::Flag>(1, L"Flag", {L"v"})}); // the same id twice

@@ -1,8 +1,9 @@
 // Class identities by name, in the registry and among the in-process components.
 
-#include "TestBoardObject.h"
 #include "TempHome.h"
+#include "TestBoardObject.h"
 
+#include "base/Utf.h"
 #include "com/Activation.h"
 #include "com/Apartment.h"
 #include "com/ComponentTable.h"
@@ -10,7 +11,6 @@
 #include "com/ProgId.h"
 #include "com/Registry.h"
 #include "com/TypeLibRegistration.h"
-#include "com/Utf.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -26,14 +26,17 @@ class IdentityTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Registry::Edit(HKEY_CLASSES_ROOT, [](RegistryTree& tree) {
-            tree.SetValue(L"Ostrel.OstrelManager.1\\CLSID", L"", StringFromGUID(kClass));
-            tree.SetValue(L"Ostrel.OstrelManager.0\\CLSID", L"", StringFromGUID(kOldClass));
-            tree.SetValue(L"Ostrel.OstrelManager\\CLSID", L"", StringFromGUID(kOldClass));
-            tree.SetValue(L"Ostrel.OstrelManager\\CurVer", L"", L"Ostrel.OstrelManager.1");
-            tree.SetValue(L"CLSID\\" + StringFromGUID(kClass) + L"\\ProgID", L"", L"Ostrel.OstrelManager.1");
-            tree.SetValue(L"Broken\\CLSID", L"", L"not a guid");
-        });
+        Registry::Edit(HKEY_CLASSES_ROOT,
+                       [](RegistryTree& tree)
+                       {
+                           tree.SetValue(L"Ostrel.OstrelManager.1\\CLSID", L"", StringFromGUID(kClass));
+                           tree.SetValue(L"Ostrel.OstrelManager.0\\CLSID", L"", StringFromGUID(kOldClass));
+                           tree.SetValue(L"Ostrel.OstrelManager\\CLSID", L"", StringFromGUID(kOldClass));
+                           tree.SetValue(L"Ostrel.OstrelManager\\CurVer", L"", L"Ostrel.OstrelManager.1");
+                           tree.SetValue(L"CLSID\\" + StringFromGUID(kClass) + L"\\ProgID", L"",
+                                         L"Ostrel.OstrelManager.1");
+                           tree.SetValue(L"Broken\\CLSID", L"", L"not a guid");
+                       });
     }
 
     TempHome home_;
@@ -64,8 +67,9 @@ TEST_F(IdentityTest, InProcessComponentsAreFoundFirstAndCreatedOnTheCallersThrea
     EXPECT_EQ(CoCreateInstance(CLSID_TestBoard, nullptr, CLSCTX_ALL, ITestBoard::Iid, board.PutVoid()),
               CO_E_NOTINITIALIZED);
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-    ASSERT_EQ(CoCreateInstance(CLSID_TestBoard, nullptr, CLSCTX_INPROC_SERVER, ITestBoard::Iid, board.PutVoid()),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_TestBoard, nullptr, CLSCTX_INPROC_SERVER, ITestBoard::Iid, board.PutVoid()),
+        S_OK);
     int32_t onMain = 0;
     int32_t overlapped = 0;
     ServerModule::Instance().SetMainThread(GetCurrentThreadId());

@@ -6,10 +6,10 @@
 #include "ProcStatus.h"
 #include "RemotingFixture.h"
 
+#include "base/Utf.h"
 #include "com/FileLock.h"
 #include "com/LocalServerRegistration.h"
 #include "com/PlandeckHome.h"
-#include "com/Utf.h"
 
 #include <fcntl.h>
 #include <poll.h>

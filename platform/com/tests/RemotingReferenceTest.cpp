@@ -3,7 +3,7 @@
 
 #include "RemotingFixture.h"
 
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 namespace
 {
@@ -15,7 +15,8 @@ struct Spawned
     uint32_t id = 0;
 };
 
-std::string CallFrame(uint32_t object, DISPID id, uint16_t flags, const std::vector<Variant>& ins, bool outVariant)
+std::string CallFrame(uint32_t object, DISPID id, uint16_t flags, const std::vector<Variant>& ins,
+                      bool outVariant)
 {
     WireWriter call;
     call.U32(object);
@@ -113,7 +114,8 @@ TEST_F(ReferenceTest, AReturnedObjectIsCalledWhereItLives)
     Variant renamed(L"Cell 5");
     DISPID put = DISPID_PROPERTYPUT;
     DISPPARAMS putParams{&renamed, &put, 1, 1};
-    ASSERT_EQ(remote->Invoke(10, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &putParams, nullptr, nullptr, nullptr), S_OK);
+    ASSERT_EQ(remote->Invoke(10, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &putParams, nullptr, nullptr, nullptr),
+              S_OK);
     name.Clear();
     ASSERT_EQ(remote->Invoke(10, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &name, nullptr, nullptr), S_OK);
     EXPECT_EQ(BstrToWide(name.bstrVal), L"Cell 5");

@@ -4,6 +4,7 @@
 #include "RemotingFixture.h"
 #include "TestBoardObject.h"
 
+#include "base/Utf.h"
 #include "com/ClassFactory.h"
 #include "com/FileLock.h"
 #include "com/LocalServerRegistration.h"
@@ -11,7 +12,6 @@
 #include "com/ProgId.h"
 #include "com/Registry.h"
 #include "com/TypeLibRegistration.h"
-#include "com/Utf.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -32,11 +32,13 @@ TEST_F(RemotingTest, FirstActivationStartsTheServerAndEveryOtherReachesTheSamePr
     // Two clients at once: the start lock lets only one of them start the program.
     ComPtr<ITestBoard> first;
     ComPtr<ITestBoard> second;
-    std::thread other([&] {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        second = Activate(L"127.0.0.1");
-        CoUninitialize();
-    });
+    std::thread other(
+        [&]
+        {
+            CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            second = Activate(L"127.0.0.1");
+            CoUninitialize();
+        });
     first = Activate();
     other.join();
     ASSERT_TRUE(first && second);
@@ -149,9 +151,9 @@ TEST_F(RemotingTest, EveryVariantKindTravelsInAndOut)
     Variant anyNullText;
     anyNullText.vt = VT_BSTR;
     anyNullText.bstrVal = nullptr;
-    const Variant kinds[] = {Variant(),           anyNull,         Variant(int16_t{-7}), Variant(int32_t{-70000}),
-                             anyFloat,            Variant(2.75),   Variant(true),        anyDate,
-                             Variant(text),       anyNullText};
+    const Variant kinds[] = {Variant(),     anyNull,       Variant(int16_t{-7}), Variant(int32_t{-70000}),
+                             anyFloat,      Variant(2.75), Variant(true),        anyDate,
+                             Variant(text), anyNullText};
     for (const Variant& any : kinds)
     {
         SCOPED_TRACE(any.vt);
@@ -165,8 +167,8 @@ TEST_F(RemotingTest, EveryVariantKindTravelsInAndOut)
         Variant back;
         Variant stamp(L"stamp");
         const BStr in(text);
-        ASSERT_EQ(board->AllKinds(int16_t{41}, 21, 5.0f, 1.25, VARIANT_TRUE, 45000.5, in.get(), any, &i2, &i4, &r4,
-                                  &r8, &flag, &date, outText.Out(), &back, &stamp),
+        ASSERT_EQ(board->AllKinds(int16_t{41}, 21, 5.0f, 1.25, VARIANT_TRUE, 45000.5, in.get(), any, &i2, &i4,
+                                  &r4, &r8, &flag, &date, outText.Out(), &back, &stamp),
                   S_OK);
         EXPECT_EQ(i2, 42);
         EXPECT_EQ(i4, 42);
@@ -206,7 +208,8 @@ TEST_F(RemotingTest, ErrorInformationComesBackOnlyWithTheCallThatSetIt)
     const auto code = static_cast<int32_t>(0x800C0101u);
     const BStr description(L"no such cell||C-7");
     EXPECT_EQ(board->Fail(code, description.get()), code);
-    EXPECT_EQ(TakeErrorDetails(), (ErrorDetails{GUID_NULL, kTestBoardProgId, L"no such cell||C-7", L"board.hlp", 42}));
+    EXPECT_EQ(TakeErrorDetails(),
+              (ErrorDetails{GUID_NULL, kTestBoardProgId, L"no such cell||C-7", L"board.hlp", 42}));
 
     const BStr none;
     EXPECT_EQ(board->Fail(code, none.get()), code);
@@ -244,7 +247,8 @@ TEST_F(RemotingTest, LateBoundCallsUseTheSameTable)
     Variant name(L"Line 2");
     DISPID put = DISPID_PROPERTYPUT;
     DISPPARAMS putParams{&name, &put, 1, 1};
-    ASSERT_EQ(board->Invoke(10, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &putParams, nullptr, nullptr, nullptr), S_OK);
+    ASSERT_EQ(board->Invoke(10, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &putParams, nullptr, nullptr, nullptr),
+              S_OK);
     BStr read;
     ASSERT_EQ(board->get_Name(read.Out()), S_OK);
     EXPECT_EQ(read.ToWide(), L"Line 2");
@@ -332,7 +336,8 @@ TEST_F(RemotingTest, ABadFrameClosesOnlyItsOwnConnection)
     };
     const Case cases[] = {
         {"malformed call", shortCall.Finish(FrameType::Call), "malformed call frame"},
-        {"value of a type that does not travel", unknownValue.Finish(FrameType::Call), "malformed call frame"},
+        {"value of a type that does not travel", unknownValue.Finish(FrameType::Call),
+         "malformed call frame"},
         {"unknown frame type", headerOnly.Finish(static_cast<FrameType>(77)), "unexpected frame"},
         {"oversized", oversized, "frame larger than the bound"},
         {"truncated and stalled", truncated, "timed out"},
@@ -386,13 +391,16 @@ TEST_F(RemotingTest, ACallWhoseServerEndsFailsAtOnce)
     // Ended from outside in the middle of a long call ...
     HRESULT during = S_OK;
     auto took = 0ms;
-    std::thread caller([&] {
-        int32_t onMain = 0;
-        int32_t overlapped = 0;
-        const auto start = std::chrono::steady_clock::now();
-        during = board->Serial(60000, &onMain, &overlapped);
-        took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    });
+    std::thread caller(
+        [&]
+        {
+            int32_t onMain = 0;
+            int32_t overlapped = 0;
+            const auto start = std::chrono::steady_clock::now();
+            during = board->Serial(60000, &onMain, &overlapped);
+            took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                         start);
+        });
     std::this_thread::sleep_for(200ms);
     kill(servers_[0], SIGKILL);
     caller.join();
@@ -420,12 +428,14 @@ TEST_F(RemotingTest, CallsOfTwoClientsRunOneAtATimeOnTheMainThread)
     std::vector<std::thread> clients;
     for (int c = 0; c < 2; ++c)
     {
-        clients.emplace_back([&, c] {
-            for (int i = 0; i < 6; ++i)
+        clients.emplace_back(
+            [&, c]
             {
-                EXPECT_EQ(boards[c]->Serial(15, &onMain[c][i], &overlapped[c][i]), S_OK);
-            }
-        });
+                for (int i = 0; i < 6; ++i)
+                {
+                    EXPECT_EQ(boards[c]->Serial(15, &onMain[c][i], &overlapped[c][i]), S_OK);
+                }
+            });
     }
     for (std::thread& client : clients)
     {
@@ -481,7 +491,9 @@ TEST(ServerRegistration, RegServerWritesTheClassAndAnOwnerOnlyKey)
     std::wstring name;
     EXPECT_EQ(LookupInterface(ITestBoard::Iid, &name, nullptr), S_OK);
     EXPECT_EQ(name, L"ITestBoard");
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(stat(InstallationKeyFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -492,24 +504,26 @@ HRESULT CreateOverTheWire(uint16_t port, const CLSID& clsid)
 {
     HRESULT answer = E_UNEXPECTED;
     std::atomic<bool> done{false};
-    std::thread peer([&] {
-        RawClient client(port);
-        if (client.Authenticate(true) == FrameType::AuthAccepted)
+    std::thread peer(
+        [&]
         {
-            WireWriter create;
-            create.Guid(clsid);
-            create.Guid(ITestBoard::Iid);
-            FrameType type{};
-            std::string body;
-            if (client.Send(create.Finish(FrameType::Create)) && client.Read(&type, &body) == FrameStatus::Ok &&
-                type == FrameType::Created)
+            RawClient client(port);
+            if (client.Authenticate(true) == FrameType::AuthAccepted)
             {
-                WireReader in(body);
-                answer = in.I32();
+                WireWriter create;
+                create.Guid(clsid);
+                create.Guid(ITestBoard::Iid);
+                FrameType type{};
+                std::string body;
+                if (client.Send(create.Finish(FrameType::Create)) &&
+                    client.Read(&type, &body) == FrameStatus::Ok && type == FrameType::Created)
+                {
+                    WireReader in(body);
+                    answer = in.I32();
+                }
             }
-        }
-        done = true;
-    });
+            done = true;
+        });
     for (const Deadline end = After(5s); !done && std::chrono::steady_clock::now() < end;)
     {
         MSG message{};
@@ -525,15 +539,18 @@ HRESULT CreateOverTheWire(uint16_t port, const CLSID& clsid)
 
 TEST_F(RemotingTest, ClassesRegisteredOnOnePortShareItsListener)
 {
-    constexpr CLSID kSecondBoard = {0x3E0A5C11, 0x1B7D, 0x4F20, {0x9A, 0x61, 0x52, 0x0C, 0x7E, 0x33, 0xD4, 0x08}};
-    Registry::Edit(HKEY_CLASSES_ROOT, [&](RegistryTree& classes) {
-        WriteLocalServer(classes, kSecondBoard, L"/nonexistent/program", port_);
-    });
+    constexpr CLSID kSecondBoard = {
+        0x3E0A5C11, 0x1B7D, 0x4F20, {0x9A, 0x61, 0x52, 0x0C, 0x7E, 0x33, 0xD4, 0x08}};
+    Registry::Edit(HKEY_CLASSES_ROOT, [&](RegistryTree& classes)
+                   { WriteLocalServer(classes, kSecondBoard, L"/nonexistent/program", port_); });
     ClassFactory* factory = ClassFactory::For<TestBoardObject>();
     uint32_t first = 0;
     uint32_t second = 0;
-    ASSERT_EQ(CoRegisterClassObject(CLSID_TestBoard, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &first), S_OK);
-    ASSERT_EQ(CoRegisterClassObject(kSecondBoard, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &second), S_OK);
+    ASSERT_EQ(
+        CoRegisterClassObject(CLSID_TestBoard, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &first),
+        S_OK);
+    ASSERT_EQ(CoRegisterClassObject(kSecondBoard, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &second),
+              S_OK);
     uint32_t again = 0;
     EXPECT_EQ(CoRegisterClassObject(kSecondBoard, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &again),
               RPC_S_DUPLICATE_ENDPOINT_HR)

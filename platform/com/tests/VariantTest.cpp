@@ -1,6 +1,6 @@
 #include "com/Variant.h"
+#include "base/Utf.h"
 #include "com/Unknown.h"
-#include "com/Utf.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
 
+#include "com/Variant.h"
+
 #include <cstdlib>
 #include <gtest/gtest.h>
 

@@ -60,7 +60,6 @@ public:
         bits_ |= prmFlag;
         return *this;
     }
-    unsigned Bits() const { return bits_; }
     bool Empty() const { return bits_ == 0; }
     friend bool operator==(const TShiftState&, const TShiftState&) = default;
 
@@ -159,4 +158,3 @@ constexpr TModalResult mrNo = 7;
 constexpr TModalResult mrAll = 8;
 constexpr TModalResult mrNoToAll = 9;
 constexpr TModalResult mrYesToAll = 10;
-

@@ -17,7 +17,6 @@ class TBitBtn : public TButton
     void GlyphChanged();
     int NumGlyphs() const { return numGlyphs_; }
     void SetNumGlyphs(int prmCount);
-    bool TabStop() const { return tabStop_; }
     void SetTabStop(bool prmTabStop);
 
 private:

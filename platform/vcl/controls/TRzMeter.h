@@ -34,12 +34,9 @@ class TRzMeter : public TGraphicControl
     void SetMeterValue(int prmValue);
 
     TColor BarColor() const { return barColor_; }
-    TColor BackColor() const { return backColor_; }
     void SetBarColor(TColor prmColor);
     void SetBackColor(TColor prmColor);
-    TMeterType MeterType() const { return meterType_; }
     void SetMeterType(TMeterType prmType);
-    TBarDirection Direction() const { return direction_; }
     void SetDirection(TBarDirection prmDirection);
     void SetFontColor(TColor prmColor);
 

@@ -30,7 +30,6 @@ class TRzSplitter : public TWinControl
 
     TOrientation Orientation() const { return orientation_; }
     void SetOrientation(TOrientation prmOrientation);
-    int BarSize() const { return barSize_; }
     void SetBarSize(int prmBarSize);
 
     int Position() const { return position_; }
@@ -45,8 +44,6 @@ class TRzSplitter : public TWinControl
     void SetPercentMin(int prmPercent);
     void SetPercentMax(int prmPercent);
     // The least size in pixels of each pane.
-    int MarginMin() const { return marginMin_; }
-    int MarginMax() const { return marginMax_; }
     void SetMarginMin(int prmMargin);
     void SetMarginMax(int prmMargin);
 

@@ -564,6 +564,24 @@ TRecordBuffer TDataSet::ActiveBuffer() const
     return buffers_.empty() ? nullptr : buffers_[static_cast<std::size_t>(activeRecord_)];
 }
 
+TRecordBuffer TDataSet::StateBuffer(TRecordBuffer prmFilterBuffer) const
+{
+    switch (State())
+    {
+    case dsBrowse:
+        return IsEmpty() ? nullptr : ActiveBuffer();
+    case dsEdit:
+    case dsInsert:
+        return ActiveBuffer();
+    case dsCalcFields:
+        return CalcBuffer();
+    case dsFilter:
+        return prmFilterBuffer;
+    default:
+        return nullptr;
+    }
+}
+
 TRecordBuffer TDataSet::TempBuffer() const
 {
     return buffers_.empty() ? nullptr : buffers_[static_cast<std::size_t>(bufferCount_)];

@@ -179,11 +179,14 @@ protected:
     void BindFields(bool prmBinding);
     int CalcFieldsSize() const { return calcFieldsSize_; }
     void SetBookmarkSize(int prmSize) { bookmarkSize_ = prmSize; }
-    int BookmarkSize() const { return bookmarkSize_; }
     // Runs OnCalcFields for prmBuffer in the calc-fields state.
     void GetCalcFields(TRecordBuffer prmBuffer);
     TRecordBuffer ActiveBuffer() const;
     TRecordBuffer CalcBuffer() const { return calcBuffer_; }
+    // The buffer the fields of the present state read and write: the active record while browsing
+    // (none while the dataset is empty), editing or inserting, the calculated-field buffer while
+    // those are worked out, prmFilterBuffer while a record is filtered; nullptr in any other state.
+    TRecordBuffer StateBuffer(TRecordBuffer prmFilterBuffer = nullptr) const;
     TRecordBuffer TempBuffer() const;
     TRecordBuffer Buffers(int prmIndex) const;
     int RecordBufferCount() const { return recordCount_; }

@@ -24,7 +24,6 @@ class TField : public TComponent
     int FieldNo() const { return fieldNo_; }
     TFieldKind FieldKind() const { return fieldKind_; }
     void SetFieldKind(TFieldKind prmFieldKind);
-    bool Calculated() const { return fieldKind_ == fkCalculated; }
     bool Lookup() const { return fieldKind_ == fkLookup; }
     TFieldType DataType() const { return dataType_; }
     // Bytes of the native form.
@@ -52,8 +51,6 @@ class TField : public TComponent
     virtual void SetAsInteger(int prmValue);
     virtual double AsFloat() const;
     virtual void SetAsFloat(double prmValue);
-    double AsCurrency() const { return AsFloat(); }
-    void SetAsCurrency(double prmValue) { SetAsFloat(prmValue); }
     virtual bool AsBoolean() const;
     virtual void SetAsBoolean(bool prmValue);
     virtual TDateTime AsDateTime() const;

@@ -9,8 +9,6 @@ class TIntegerField : public TField
     explicit TIntegerField(TComponent* prmOwner);
 
     int DataSize() const override;
-    int MinValue() const { return minValue_; }
-    int MaxValue() const { return maxValue_; }
     String AsString() const override;
     // An empty text clears the field.
     void SetAsString(const String& prmValue) override;

@@ -57,7 +57,6 @@ class TTree : public TWinControl
     TBitmap BackImage;
 
     // Without automatic repainting, changes wait for an explicit Repaint or Refresh.
-    bool AutoRepaint() const { return autoRepaint_; }
     void SetAutoRepaint(bool prmAutoRepaint);
     // A repaint when automatic repainting is on.
     void Invalidate();

@@ -89,16 +89,13 @@ class TForm : public TWinControl
     // The second phase of creation: Created(), then OnCreate.
     void AfterConstruction();
 
-    TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle prmStyle);
-    TBorderIcons BorderIcons() const { return borderIcons_; }
     void SetBorderIcons(TBorderIcons prmIcons);
     const TSizeConstraints& Constraints() const { return constraints_; }
     void SetConstraints(const TSizeConstraints& prmConstraints);
     TPosition Position = poDesigned;
     TWindowState WindowState() const { return windowState_; }
     void SetWindowState(TWindowState prmState);
-    TFormStyle FormStyle() const { return formStyle_; }
     void SetFormStyle(TFormStyle prmStyle);
 
     int ClientWidth() const override;

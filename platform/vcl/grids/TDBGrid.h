@@ -56,8 +56,6 @@ class TDBGrid : public TCustomGrid
     int FieldCount() const { return columns_.Count(); }
     // The field of the current column.
     TField* SelectedField() const;
-    // The column index of the current grid column, counted from 0 after the indicator.
-    int SelectedIndex() const { return Col() - indicatorOffset_; }
     int TitleOffset() const { return titleOffset_; }
     int IndicatorOffset() const { return indicatorOffset_; }
 
@@ -107,8 +105,8 @@ private:
     TGridDataLink dataLink_;
     TDBGridColumns columns_;
     TBookmarkList selectedRows_;
-    TDBGridOptions dbOptions_ = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines |
-                                dgTabs | dgConfirmDelete | dgCancelOnExit;
+    TDBGridOptions dbOptions_ = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines |
+                                dgRowLines | dgTabs | dgConfirmDelete | dgCancelOnExit;
     int titleOffset_ = 1;
     int indicatorOffset_ = 1;
     int updateLock_ = 0;

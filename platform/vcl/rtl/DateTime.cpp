@@ -2,19 +2,13 @@
 
 #include "vcl/rtl/SysExceptions.h"
 
+#include "base/CivilCalendar.h"
+#include "base/OleDate.h"
+
 #include <cmath>
 
 namespace
 {
-// Days from 0001-01-01 (day 1) to 1899-12-30.
-constexpr std::int64_t kDateDelta = 693594;
-
-std::int64_t DaysBeforeYear(std::int64_t prmYear)
-{
-    const std::int64_t y = prmYear - 1;
-    return y * 365 + y / 4 - y / 100 + y / 400;
-}
-
 // The value as whole milliseconds since the epoch, the time of day always counted forward.
 void Split(TDateTime prmValue, std::int64_t& prmDays, std::int64_t& prmMilliSeconds)
 {
@@ -34,35 +28,15 @@ void Split(TDateTime prmValue, std::int64_t& prmDays, std::int64_t& prmMilliSeco
 }
 } // namespace
 
-bool IsLeapYear(int prmYear)
-{
-    return (prmYear % 4 == 0) && (prmYear % 100 != 0 || prmYear % 400 == 0);
-}
-
-int DaysInAMonth(int prmYear, int prmMonth)
-{
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (prmMonth < 1 || prmMonth > 12)
-    {
-        return 0;
-    }
-    return kDays[prmMonth - 1] + (prmMonth == 2 && IsLeapYear(prmYear) ? 1 : 0);
-}
-
 bool TryEncodeDate(int prmYear, int prmMonth, int prmDay, TDateTime& prmResult)
 {
-    if (prmYear < 1 || prmYear > 9999 || prmMonth < 1 || prmMonth > 12 || prmDay < 1 ||
-        prmDay > DaysInAMonth(prmYear, prmMonth))
+    if (!CivilCalendar::IsValidDate(prmYear, prmMonth, prmDay, 1, 9999))
     {
         return false;
     }
-    std::int64_t days = DaysBeforeYear(prmYear);
-    for (int m = 1; m < prmMonth; ++m)
-    {
-        days += DaysInAMonth(prmYear, m);
-    }
-    days += prmDay;
-    prmResult = static_cast<double>(days - kDateDelta);
+    const std::int64_t day =
+        CivilCalendar::DaysFromCivil(prmYear, static_cast<unsigned>(prmMonth), static_cast<unsigned>(prmDay));
+    prmResult = static_cast<double>(day - kOleDateEpochDay);
     return true;
 }
 
@@ -102,32 +76,15 @@ void DecodeDate(TDateTime prmValue, int& prmYear, int& prmMonth, int& prmDay)
     std::int64_t days = 0;
     std::int64_t ms = 0;
     Split(prmValue, days, ms);
-    std::int64_t dayNumber = days + kDateDelta; // 1 = 0001-01-01
-    if (dayNumber < 1)
+    const CivilCalendar::Date date = CivilCalendar::CivilFromDays(days + kOleDateEpochDay);
+    if (date.year < 1)
     {
         prmYear = prmMonth = prmDay = 0;
         return;
     }
-    // Estimate the year, then correct it.
-    std::int64_t year = (dayNumber * 400) / 146097 + 1;
-    while (DaysBeforeYear(year) >= dayNumber)
-    {
-        --year;
-    }
-    while (DaysBeforeYear(year + 1) < dayNumber)
-    {
-        ++year;
-    }
-    std::int64_t dayOfYear = dayNumber - DaysBeforeYear(year);
-    int month = 1;
-    while (dayOfYear > DaysInAMonth(static_cast<int>(year), month))
-    {
-        dayOfYear -= DaysInAMonth(static_cast<int>(year), month);
-        ++month;
-    }
-    prmYear = static_cast<int>(year);
-    prmMonth = month;
-    prmDay = static_cast<int>(dayOfYear);
+    prmYear = static_cast<int>(date.year);
+    prmMonth = static_cast<int>(date.month);
+    prmDay = static_cast<int>(date.day);
 }
 
 void DecodeTime(TDateTime prmValue, int& prmHour, int& prmMinute, int& prmSecond, int& prmMilliSecond)
@@ -166,7 +123,6 @@ std::int64_t Trunc(double prmValue)
 
 int DayOfWeek(TDateTime prmValue)
 {
-    // Day 0 (1899-12-30) was a Saturday.
-    const std::int64_t days = static_cast<std::int64_t>(DateOf(prmValue));
-    return static_cast<int>(((days % 7) + 7 + 6) % 7) + 1;
+    const auto days = static_cast<std::int64_t>(DateOf(prmValue));
+    return static_cast<int>(CivilCalendar::Weekday(days + kOleDateEpochDay)) + 1;
 }

@@ -21,7 +21,5 @@ void DecodeTime(TDateTime prmValue, int& prmHour, int& prmMinute, int& prmSecond
 TDateTime DateOf(TDateTime prmValue);
 TDateTime TimeOf(TDateTime prmValue);
 std::int64_t Trunc(double prmValue);
-bool IsLeapYear(int prmYear);
-int DaysInAMonth(int prmYear, int prmMonth);
 // 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(TDateTime prmValue);

@@ -1,6 +1,7 @@
 #include "vcl/rtl/VclString.h"
 
-#include "com/Utf.h"
+#include "base/Blanks.h"
+#include "base/Utf.h"
 
 #include <QChar>
 
@@ -14,10 +15,6 @@ char32_t Upper(wchar_t prmChar)
     return QChar::toUpper(static_cast<char32_t>(prmChar));
 }
 
-bool IsBlank(wchar_t prmChar)
-{
-    return prmChar <= L' ';
-}
 } // namespace
 
 String Utf8ToString(std::string_view prmText)
@@ -87,25 +84,15 @@ int CompareStr(const String& prmLeft, const String& prmRight)
 
 String TrimLeft(const String& prmText)
 {
-    std::size_t start = 0;
-    while (start < prmText.size() && IsBlank(prmText[start]))
-    {
-        ++start;
-    }
-    return prmText.substr(start);
+    return String(Blanks::TrimLeft(prmText, Blanks::IsBlankOrControl));
 }
 
 String TrimRight(const String& prmText)
 {
-    std::size_t end = prmText.size();
-    while (end > 0 && IsBlank(prmText[end - 1]))
-    {
-        --end;
-    }
-    return prmText.substr(0, end);
+    return String(Blanks::TrimRight(prmText, Blanks::IsBlankOrControl));
 }
 
 String Trim(const String& prmText)
 {
-    return TrimRight(TrimLeft(prmText));
+    return String(Blanks::Trim(prmText, Blanks::IsBlankOrControl));
 }

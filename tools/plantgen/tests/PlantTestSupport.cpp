@@ -1,7 +1,7 @@
 #include "PlantTestSupport.h"
 
 #include "ado/tests/AdoTestSupport.h"
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <fstream>
 #include <sstream>

@@ -6,7 +6,7 @@
 #include "PlantTestSupport.h"
 #include "ado/tests/AdoTestSupport.h"
 #include "ado/tests/PgTestEnvironment.h"
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "PlantTestSupport.h"
 #include "ado/tests/AdoTestSupport.h"
-#include "com/Utf.h"
+#include "base/Utf.h"
 
 #include <gtest/gtest.h>
 

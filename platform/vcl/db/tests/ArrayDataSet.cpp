@@ -192,22 +192,6 @@ TGetResult TArrayDataSet::GetRecord(TRecordBuffer prmBuffer, TGetMode prmGetMode
     return grOK;
 }
 
-TRecordBuffer TArrayDataSet::BufferOfState() const
-{
-    switch (State())
-    {
-    case dsBrowse:
-        return IsEmpty() ? nullptr : ActiveBuffer();
-    case dsEdit:
-    case dsInsert:
-        return ActiveBuffer();
-    case dsCalcFields:
-        return CalcBuffer();
-    default:
-        return nullptr;
-    }
-}
-
 std::uint8_t* TArrayDataSet::AreaOf(TRecordBuffer prmBuffer, TField* prmField) const
 {
     if (prmField->FieldNo() < 1)
@@ -219,7 +203,7 @@ std::uint8_t* TArrayDataSet::AreaOf(TRecordBuffer prmBuffer, TField* prmField) c
 
 bool TArrayDataSet::GetFieldData(TField* prmField, void* prmBuffer)
 {
-    TRecordBuffer buffer = BufferOfState();
+    TRecordBuffer buffer = StateBuffer();
     if (buffer == nullptr)
     {
         return false;
@@ -248,7 +232,7 @@ void TArrayDataSet::SetFieldData(TField* prmField, const void* prmBuffer)
     {
         DatabaseError(Format(L"Field '%s' cannot be modified", {prmField->DisplayName()}), this);
     }
-    std::uint8_t* area = AreaOf(BufferOfState(), prmField);
+    std::uint8_t* area = AreaOf(StateBuffer(), prmField);
     area[0] = prmBuffer != nullptr ? 1 : 0;
     std::memset(area + 1, 0, static_cast<std::size_t>(prmField->DataSize()));
     if (prmBuffer != nullptr)

@@ -90,7 +90,6 @@ protected:
     }
 
 private:
-    TRecordBuffer BufferOfState() const;
     std::uint8_t* AreaOf(TRecordBuffer prmBuffer, TField* prmField) const;
     int IndexOfId(std::int32_t prmId) const;
     void InsertRow(TRecordBuffer prmBuffer, int prmPosition);
