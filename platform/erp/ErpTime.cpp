@@ -1,5 +1,7 @@
 #include "erp/ErpTime.h"
 
+#include "base/CivilCalendar.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -71,13 +73,7 @@ bool ReadDay(std::string_view text, char separator, int* year, int* month, int* 
     {
         return false;
     }
-    static const int lengths[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > lengths[*month - 1])
-    {
-        return false;
-    }
-    const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
-    return !(*month == 2 && *day == 29 && !leap);
+    return CivilCalendar::IsValidDate(*year, *month, *day, 1, 9999);
 }
 
 std::optional<int64_t> Parse(std::string_view text, char separator)
