@@ -7,17 +7,25 @@
 
 namespace D = ErpDispid;
 
-#define PD_SOURCE L"BOIClasses/Src/PDBOICalendar"
+namespace
+{
+// A calendar carries nothing but its code.
+constexpr PDBOICalendar::IndexPlan theIndexPlan{
+    .find = [](PDDatabase& prmDatabase, const PDNotification::FieldMap& prmKeys)
+    { return prmDatabase.FindCalendar(PDBOIClass::FieldText(prmKeys, L"ccal")); },
+    .setKey = [](PDCalendar& prmCalendar, const PDNotification::FieldMap& prmKeys)
+    { prmCalendar.SetCode(PDBOIClass::FieldText(prmKeys, L"ccal")); },
+    .unindex = [](PDDatabase& prmDatabase, const PDNotification::FieldMap& prmKeys)
+    { prmDatabase.UnindexCalendar(PDBOIClass::FieldText(prmKeys, L"ccal")); },
+    .index = {&PDDatabase::IndexCalendar, &PDDatabase::GetCalendarIndexP, &PDDatabase::BuildCalendarIndex},
+    .update = nullptr,
+    .checks = {L"BOIClasses/Src/PDBOICalendar", 248, 261}};
+} // namespace
 
 PDBOICalendar::PDBOICalendar(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvcomCalendars.CalendarsManager", D::Calendars::BusComponent,
-                 D::Calendars::Load, D::Calendars::End)
+    : PDBOIIndexedLoader(prmMetaP, prmClsId, L"Q77bkvcomCalendars.CalendarsManager",
+                         D::Calendars::BusComponent, D::Calendars::Load, D::Calendars::End, theIndexPlan)
 {
-}
-
-PDObj* PDBOICalendar::NewObject(const bool& prmReuse)
-{
-    return MakeObject<PDCalendar>(prmReuse);
 }
 
 std::vector<Variant> PDBOICalendar::QueryArguments() const
@@ -33,45 +41,10 @@ void PDBOICalendar::LoadRecord(IDispatch* prmRecordP)
     AddRecordObject(std::move(calendarP));
 }
 
-void PDBOICalendar::EndLoad()
-{
-    GetDatabaseP()->BuildCalendarIndex(this);
-}
-
 const PDBOIClass::NetListPlan* PDBOICalendar::GetNetListPlan() const
 {
     static const NetListPlan plan{L"kvcom010", D::Calendars::ChangeList, D::Calendars::RowAction,
                                   0,           {TextRange(L"ccal", 4)},  {{L"ccal", D::Calendars::ccal}},
                                   {}};
     return &plan;
-}
-
-void PDBOICalendar::ApplyNotification(PDNotification* prmNotificationP)
-{
-    const HCString code = FieldText(prmNotificationP->GetKeyFields(), L"ccal");
-    PDDatabase* databaseP = GetDatabaseP();
-    ApplyChange(*prmNotificationP,
-                {.find = [&]() -> PDObj* { return databaseP->FindCalendar(code); },
-                 .create = [&]() -> PDObj*
-                 {
-                     std::unique_ptr<PDCalendar> newP = NewRecordObject<PDCalendar>();
-                     PDCalendar* calendarP = newP.get();
-                     calendarP->SetCode(code);
-                     AddRecordObject(std::move(newP));
-                     if (!databaseP->IndexCalendar(calendarP) && databaseP->GetCalendarIndexP() == nullptr)
-                         databaseP->BuildCalendarIndex(this);
-                     return calendarP;
-                 },
-                 .remove =
-                     [&](PDObj& prmObj)
-                 {
-                     databaseP->UnindexCalendar(code);
-                     databaseP->RemoveObject(&prmObj);
-                 },
-                 // A calendar carries nothing but its code.
-                 .update = [](PDObj&) {},
-                 .followUp = nullptr,
-                 .source = PD_SOURCE,
-                 .missingLine = 248,
-                 .defaultLine = 261});
 }

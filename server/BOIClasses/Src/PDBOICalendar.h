@@ -1,17 +1,15 @@
 #pragma once
 // Loads the calendars and builds the calendar index; follows the calendars' change list.
-#include "PDBOIClass.h"
+#include "PDBOIIndexedLoader.h"
+#include "PDCalendar.h"
 
-class PDBOICalendar : public PDBOIClass
+class PDBOICalendar : public PDBOIIndexedLoader<PDCalendar>
 {
 public:
     PDBOICalendar(PDMeta* prmMetaP, int32_t prmClsId);
-    PDObj* NewObject(const bool& prmReuse) override;
-    void ApplyNotification(PDNotification* prmNotificationP) override;
 
 protected:
     std::vector<Variant> QueryArguments() const override;
     void LoadRecord(IDispatch* prmRecordP) override;
-    void EndLoad() override;
     const NetListPlan* GetNetListPlan() const override;
 };

@@ -74,12 +74,9 @@ void PDBOICellAssignment::ApplyNotification(PDNotification* prmNotificationP)
     const PDNotification::FieldMap& values = prmNotificationP->GetValueFields();
     const HCString itemCode = FieldText(keys, L"item");
     const auto sequenceNumber = static_cast<uint32_t>(FieldLong(keys, L"seqn"));
-    PDProductionCell* cellP = GetDatabaseP()->FindProductionCell(FieldText(keys, L"cell"));
+    PDProductionCell* cellP = FindNotifiedCell(*prmNotificationP, PD_SOURCE, __LINE__);
     if (cellP == nullptr)
-    {
-        LogAssertion(L"productionCellP != NULL", PD_SOURCE, __LINE__);
         return;
-    }
     // An assignment without item matches no item code.
     const auto ofKey = [&](const PDCellAssignments* prmAssignmentP)
     {

@@ -302,6 +302,16 @@ PDProductionCell* PDBOIClass::FindProductionCell(const HCString& prmCode) const
     return loading_ ? lastCell_.Find(prmCode, 0, lookup) : lookup();
 }
 
+PDProductionCell* PDBOIClass::FindNotifiedCell(const PDNotification& prmNotification,
+                                               const wchar_t* prmSource, int prmLine) const
+{
+    PDProductionCell* cellP =
+        GetDatabaseP()->FindProductionCell(FieldText(prmNotification.GetKeyFields(), L"cell"));
+    if (cellP == nullptr)
+        LogAssertion(L"productionCellP != NULL", prmSource, prmLine);
+    return cellP;
+}
+
 PDItem* PDBOIClass::FindItem(const HCString& prmCode) const
 {
     const auto lookup = [&] { return GetDatabaseP()->FindItem(prmCode); };

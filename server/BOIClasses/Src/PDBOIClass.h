@@ -284,6 +284,10 @@ protected:
     PDProductionCell* FindProductionCell(const HCString& prmCode) const;
     PDItem* FindItem(const HCString& prmCode) const;
     PDKanban* FindKanban(const HCString& prmKanbanId, uint32_t prmSeqNo) const;
+    // The cell a notification of a cell's list names by its key "cell"; none is logged as the
+    // check "productionCellP != NULL" at the place given, and the notification changes nothing.
+    PDProductionCell* FindNotifiedCell(const PDNotification& prmNotification, const wchar_t* prmSource,
+                                       int prmLine) const;
     // The item of the code; one the model lacks is loaded from the ERP first (PDBOIItem::LoadItem:
     // 0x800C0103 with the code when the ERP does not know it either).
     PDItem* FindOrLoadItem(const HCString& prmCode) const;

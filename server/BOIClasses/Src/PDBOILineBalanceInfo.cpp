@@ -96,12 +96,9 @@ void PDBOILineBalanceInfo::ApplyNotification(PDNotification* prmNotificationP)
     const PDNotification::FieldMap& values = prmNotificationP->GetValueFields();
     const HCString itemCode = FieldText(keys, L"item");
     const HCString id = FieldText(keys, L"lbid");
-    PDProductionCell* cellP = GetDatabaseP()->FindProductionCell(FieldText(keys, L"cell"));
+    PDProductionCell* cellP = FindNotifiedCell(*prmNotificationP, PD_SOURCE, __LINE__);
     if (cellP == nullptr)
-    {
-        LogAssertion(L"productionCellP != NULL", PD_SOURCE, __LINE__);
         return;
-    }
     // Without item it would stand for the first line balance of the id, of whatever item.
     if (itemCode.empty() && cellP->GetProductionCellType() == PD_MULTI_MODEL_CELL)
         throw PDException(PD_E_LINE_BALANCE_WITHOUT_ITEM, ItemlessKey(cellP->GetCellId(), id));

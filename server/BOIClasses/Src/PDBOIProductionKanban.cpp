@@ -23,26 +23,10 @@
 namespace D = ErpDispid;
 
 PDBOIProductionKanban::PDBOIProductionKanban(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvkanProductionKanbans.ProductionKanbansManager",
-                 D::ProductionKanbans::BusComponent, D::ProductionKanbans::Load, D::ProductionKanbans::Save)
+    : PDBOIKanbanLoader(prmMetaP, prmClsId, L"Q77bkvkanProductionKanbans.ProductionKanbansManager",
+                        D::ProductionKanbans::BusComponent, D::ProductionKanbans::Load,
+                        D::ProductionKanbans::Save)
 {
-}
-
-PDObj* PDBOIProductionKanban::NewObject(const bool& prmReuse)
-{
-    return MakeObject<PDProductionKanban>(prmReuse);
-}
-
-std::vector<Variant> PDBOIProductionKanban::QueryArguments() const
-{
-    return {Variant(L""), Variant(Zs(12)), Variant(int32_t{0}), Variant(int32_t{32767})};
-}
-
-void PDBOIProductionKanban::LoadRecord(IDispatch* prmRecordP)
-{
-    std::unique_ptr<PDProductionKanban> kanbanP = NewRecordObject<PDProductionKanban>();
-    CopyFromTRV(kanbanP.get(), prmRecordP);
-    AddRecordObject(std::move(kanbanP));
 }
 
 bool PDBOIProductionKanban::CopyFromTRV(PDProductionKanban* prmKanbanP, IDispatch* prmRecordP)
@@ -390,12 +374,7 @@ const PDBOIClass::NetListPlan* PDBOIProductionKanban::GetNetListPlan() const
 void PDBOIProductionKanban::ApplyNotification(PDNotification* prmNotificationP)
 {
     const PDNotification& notification = *prmNotificationP;
-    const PDNotification::FieldMap& keys = notification.GetKeyFields();
-    const HCString kanbanId = FieldText(keys, L"kbid");
-    const int32_t seqNo = FieldLong(keys, L"seqn");
-    PDDatabase* databaseP = GetDatabaseP();
-    auto* kanbanP =
-        dynamic_cast<PDProductionKanban*>(databaseP->FindKanban(kanbanId, static_cast<uint32_t>(seqNo)));
+    auto [kanbanId, seqNo, kanbanP] = FindNotifiedKanban(notification);
     const bool insert = notification.GetAction() == PD_NOTIFY_INSERT;
     bool created = false;
     ApplyChange(notification,

@@ -2,21 +2,19 @@
 // Loads the production kanbans; re-reads one kanban's ERP record before a write-back (a kanban the
 // ERP no longer has leaves the model), compares it with the model and loads a kanban the model lacks
 // with the parents it lacks. Writes holds, releases and completions back to the ERP.
-#include "PDBOIClass.h"
+#include "PDBOIKanbanLoader.h"
+#include "PDProductionKanban.h"
 
-class PDProductionKanban;
-
-class PDBOIProductionKanban : public PDBOIClass
+class PDBOIProductionKanban : public PDBOIKanbanLoader<PDProductionKanban>
 {
 public:
     PDBOIProductionKanban(PDMeta* prmMetaP, int32_t prmClsId);
-    PDObj* NewObject(const bool& prmReuse) override;
 
     // Maps the record onto the kanban and links it to its item, sales-order line and cell. Every
     // field is read and every partner found before anything is assigned: a failure (0x800C0103
     // item, 0x800C011E "%s:%d" sales-order line, 0x800C0126 "%s||%s||%d" cell of a kanban that must
     // have one, or a COM error) leaves the kanban as it was.
-    bool CopyFromTRV(PDProductionKanban* prmKanbanP, IDispatch* prmRecordP);
+    bool CopyFromTRV(PDProductionKanban* prmKanbanP, IDispatch* prmRecordP) override;
     // The kanban's current ERP record. A kanban the ERP no longer has leaves the model (its
     // schedules, cell, sales-order line and both kanban indexes) and 0x800C0105 with its key follows.
     void LoadKanban(PDProductionKanban* prmKanbanP, ComPtr<IDispatch>& prmRecordP);
@@ -59,8 +57,6 @@ public:
 
 protected:
     const NetListPlan* GetNetListPlan() const override;
-    std::vector<Variant> QueryArguments() const override;
-    void LoadRecord(IDispatch* prmRecordP) override;
 
 private:
     // Out of its cell's and sales-order line's lists and both indexes, then out of the database

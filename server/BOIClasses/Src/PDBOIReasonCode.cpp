@@ -7,17 +7,30 @@
 
 namespace D = ErpDispid;
 
-#define PD_SOURCE L"BOIClasses/Src/PDBOIReasonCode"
+namespace
+{
+constexpr PDBOIReasonCode::IndexPlan theIndexPlan{
+    .find = [](PDDatabase& prmDatabase, const PDNotification::FieldMap& prmKeys)
+    { return prmDatabase.FindReasonCode(PDBOIClass::FieldText(prmKeys, L"reco")); },
+    .setKey = [](PDReasonCode& prmReasonCode, const PDNotification::FieldMap& prmKeys)
+    { prmReasonCode.SetCode(PDBOIClass::FieldText(prmKeys, L"reco")); },
+    .unindex = [](PDDatabase& prmDatabase, const PDNotification::FieldMap& prmKeys)
+    { prmDatabase.UnindexReasonCode(PDBOIClass::FieldText(prmKeys, L"reco")); },
+    .index = {&PDDatabase::IndexReasonCode, &PDDatabase::GetReasonCodeIndexP,
+              &PDDatabase::BuildReasonCodeIndex},
+    .update =
+        [](PDReasonCode& prmReasonCode, const PDNotification& prmNotification)
+    {
+        if (prmNotification.HasValueField(L"dsca"))
+            prmReasonCode.SetDescription(PDBOIClass::FieldText(prmNotification.GetValueFields(), L"dsca"));
+    },
+    .checks = {L"BOIClasses/Src/PDBOIReasonCode", 180, 195}};
+} // namespace
 
 PDBOIReasonCode::PDBOIReasonCode(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvcomRemarks.RemarksManager", D::Remarks::BusComponent,
-                 D::Remarks::Load, D::Remarks::End)
+    : PDBOIIndexedLoader(prmMetaP, prmClsId, L"Q77bkvcomRemarks.RemarksManager", D::Remarks::BusComponent,
+                         D::Remarks::Load, D::Remarks::End, theIndexPlan)
 {
-}
-
-PDObj* PDBOIReasonCode::NewObject(const bool& prmReuse)
-{
-    return MakeObject<PDReasonCode>(prmReuse);
 }
 
 std::vector<Variant> PDBOIReasonCode::QueryArguments() const
@@ -36,11 +49,6 @@ void PDBOIReasonCode::LoadRecord(IDispatch* prmRecordP)
     AddRecordObject(std::move(reasonCodeP));
 }
 
-void PDBOIReasonCode::EndLoad()
-{
-    GetDatabaseP()->BuildReasonCodeIndex(this);
-}
-
 const PDBOIClass::NetListPlan* PDBOIReasonCode::GetNetListPlan() const
 {
     static const NetListPlan plan{L"kvcom001",
@@ -56,39 +64,4 @@ const PDBOIClass::NetListPlan* PDBOIReasonCode::GetNetListPlan() const
                                   {{L"reco", D::Remarks::reco, ColumnType::Text, DISPATCH_PROPERTYGET},
                                    {L"dsca", D::Remarks::dsca, ColumnType::Text, DISPATCH_PROPERTYGET}}};
     return &plan;
-}
-
-void PDBOIReasonCode::ApplyNotification(PDNotification* prmNotificationP)
-{
-    const HCString code = FieldText(prmNotificationP->GetKeyFields(), L"reco");
-    PDDatabase* databaseP = GetDatabaseP();
-    ApplyChange(*prmNotificationP, {.find = [&]() -> PDObj* { return databaseP->FindReasonCode(code); },
-                                    .create = [&]() -> PDObj*
-                                    {
-                                        std::unique_ptr<PDReasonCode> newP = NewRecordObject<PDReasonCode>();
-                                        PDReasonCode* reasonCodeP = newP.get();
-                                        reasonCodeP->SetCode(code);
-                                        AddRecordObject(std::move(newP));
-                                        if (!databaseP->IndexReasonCode(reasonCodeP) &&
-                                            databaseP->GetReasonCodeIndexP() == nullptr)
-                                            databaseP->BuildReasonCodeIndex(this);
-                                        return reasonCodeP;
-                                    },
-                                    .remove =
-                                        [&](PDObj& prmObj)
-                                    {
-                                        databaseP->UnindexReasonCode(code);
-                                        databaseP->RemoveObject(&prmObj);
-                                    },
-                                    .update =
-                                        [&](PDObj& prmObj)
-                                    {
-                                        if (prmNotificationP->HasValueField(L"dsca"))
-                                            static_cast<PDReasonCode&>(prmObj).SetDescription(
-                                                FieldText(prmNotificationP->GetValueFields(), L"dsca"));
-                                    },
-                                    .followUp = nullptr,
-                                    .source = PD_SOURCE,
-                                    .missingLine = 180,
-                                    .defaultLine = 195});
 }

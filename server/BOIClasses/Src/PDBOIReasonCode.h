@@ -1,18 +1,16 @@
 #pragma once
 // Loads every ERP remark as a reason code and builds the reason-code index; follows the remarks'
 // change list.
-#include "PDBOIClass.h"
+#include "PDBOIIndexedLoader.h"
+#include "PDReasonCode.h"
 
-class PDBOIReasonCode : public PDBOIClass
+class PDBOIReasonCode : public PDBOIIndexedLoader<PDReasonCode>
 {
 public:
     PDBOIReasonCode(PDMeta* prmMetaP, int32_t prmClsId);
-    PDObj* NewObject(const bool& prmReuse) override;
-    void ApplyNotification(PDNotification* prmNotificationP) override;
 
 protected:
     std::vector<Variant> QueryArguments() const override;
     void LoadRecord(IDispatch* prmRecordP) override;
-    void EndLoad() override;
     const NetListPlan* GetNetListPlan() const override;
 };

@@ -70,12 +70,9 @@ void PDBOIResource::ApplyNotification(PDNotification* prmNotificationP)
     const PDNotification::FieldMap& keys = prmNotificationP->GetKeyFields();
     const PDNotification::FieldMap& values = prmNotificationP->GetValueFields();
     const auto sequenceNumber = static_cast<uint32_t>(FieldLong(keys, L"seqn"));
-    PDProductionCell* cellP = GetDatabaseP()->FindProductionCell(FieldText(keys, L"cell"));
+    PDProductionCell* cellP = FindNotifiedCell(*prmNotificationP, PD_SOURCE, __LINE__);
     if (cellP == nullptr)
-    {
-        LogAssertion(L"productionCellP != NULL", PD_SOURCE, __LINE__);
         return;
-    }
     const auto ofKey = [&](const PDResources* prmResourceP)
     { return prmResourceP->GetSequenceNumber() == sequenceNumber; };
     ApplyCellListChange<PDResources>(

@@ -7,17 +7,45 @@
 
 namespace D = ErpDispid;
 
-#define PD_SOURCE L"BOIClasses/Src/PDBOISalesOrder"
-
-PDBOISalesOrder::PDBOISalesOrder(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvkanSalesOrders.SalesOrdersManager", D::SalesOrders::BusComponent,
-                 D::SalesOrders::Load, D::SalesOrders::End)
+namespace
 {
+HCString OrderNumber(const PDNotification::FieldMap& prmKeys)
+{
+    return PDBOIClass::FieldText(prmKeys, L"sono");
 }
 
-PDObj* PDBOISalesOrder::NewObject(const bool& prmReuse)
+int32_t Position(const PDNotification::FieldMap& prmKeys)
 {
-    return MakeObject<PDSalesOrder>(prmReuse);
+    return PDBOIClass::FieldLong(prmKeys, L"spno");
+}
+
+constexpr PDBOISalesOrder::IndexPlan theIndexPlan{
+    .find = [](PDDatabase& prmDatabase, const PDNotification::FieldMap& prmKeys)
+    { return prmDatabase.FindSalesOrder(OrderNumber(prmKeys), Position(prmKeys)); },
+    .setKey =
+        [](PDSalesOrder& prmSalesOrder, const PDNotification::FieldMap& prmKeys)
+    {
+        prmSalesOrder.SetOrderNumber(OrderNumber(prmKeys));
+        prmSalesOrder.SetPositionNumber(Position(prmKeys));
+    },
+    .unindex = [](PDDatabase& prmDatabase, const PDNotification::FieldMap& prmKeys)
+    { prmDatabase.UnindexSalesOrder(OrderNumber(prmKeys), Position(prmKeys)); },
+    .index = {&PDDatabase::IndexSalesOrder, &PDDatabase::GetSalesOrderIndexP,
+              &PDDatabase::BuildSalesOrderIndex},
+    .update =
+        [](PDSalesOrder& prmSalesOrder, const PDNotification& prmNotification)
+    {
+        if (prmNotification.HasValueField(L"ddat"))
+            prmSalesOrder.SetDeliveryDate(PDBOIClass::FieldDate(prmNotification.GetValueFields(), L"ddat"));
+    },
+    .checks = {L"BOIClasses/Src/PDBOISalesOrder", 276, 291}};
+} // namespace
+
+PDBOISalesOrder::PDBOISalesOrder(PDMeta* prmMetaP, int32_t prmClsId)
+    : PDBOIIndexedLoader(prmMetaP, prmClsId, L"Q77bkvkanSalesOrders.SalesOrdersManager",
+                         D::SalesOrders::BusComponent, D::SalesOrders::Load, D::SalesOrders::End,
+                         theIndexPlan)
+{
 }
 
 std::vector<Variant> PDBOISalesOrder::QueryArguments() const
@@ -37,11 +65,6 @@ void PDBOISalesOrder::LoadRecord(IDispatch* prmRecordP)
     AddRecordObject(std::move(salesOrderP));
 }
 
-void PDBOISalesOrder::EndLoad()
-{
-    GetDatabaseP()->BuildSalesOrderIndex(this);
-}
-
 const PDBOIClass::NetListPlan* PDBOISalesOrder::GetNetListPlan() const
 {
     static const NetListPlan plan{
@@ -53,43 +76,4 @@ const PDBOIClass::NetListPlan* PDBOISalesOrder::GetNetListPlan() const
         {{L"sono", D::SalesOrders::sono}, {L"spno", D::SalesOrders::spno, ColumnType::Long}},
         {{L"ddat", D::SalesOrders::ddat, ColumnType::Date}}};
     return &plan;
-}
-
-void PDBOISalesOrder::ApplyNotification(PDNotification* prmNotificationP)
-{
-    const PDNotification::FieldMap& keys = prmNotificationP->GetKeyFields();
-    const HCString orderNumber = FieldText(keys, L"sono");
-    const int32_t position = FieldLong(keys, L"spno");
-    PDDatabase* databaseP = GetDatabaseP();
-    ApplyChange(*prmNotificationP,
-                {.find = [&]() -> PDObj* { return databaseP->FindSalesOrder(orderNumber, position); },
-                 .create = [&]() -> PDObj*
-                 {
-                     std::unique_ptr<PDSalesOrder> newP = NewRecordObject<PDSalesOrder>();
-                     PDSalesOrder* salesOrderP = newP.get();
-                     salesOrderP->SetOrderNumber(orderNumber);
-                     salesOrderP->SetPositionNumber(position);
-                     AddRecordObject(std::move(newP));
-                     if (!databaseP->IndexSalesOrder(salesOrderP) &&
-                         databaseP->GetSalesOrderIndexP() == nullptr)
-                         databaseP->BuildSalesOrderIndex(this);
-                     return salesOrderP;
-                 },
-                 .remove =
-                     [&](PDObj& prmObj)
-                 {
-                     databaseP->UnindexSalesOrder(orderNumber, position);
-                     databaseP->RemoveObject(&prmObj);
-                 },
-                 .update =
-                     [&](PDObj& prmObj)
-                 {
-                     if (prmNotificationP->HasValueField(L"ddat"))
-                         static_cast<PDSalesOrder&>(prmObj).SetDeliveryDate(
-                             FieldDate(prmNotificationP->GetValueFields(), L"ddat"));
-                 },
-                 .followUp = nullptr,
-                 .source = PD_SOURCE,
-                 .missingLine = 276,
-                 .defaultLine = 291});
 }

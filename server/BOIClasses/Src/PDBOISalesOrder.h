@@ -1,17 +1,15 @@
 #pragma once
 // Loads the sales order lines and builds the sales-order index; follows their change list.
-#include "PDBOIClass.h"
+#include "PDBOIIndexedLoader.h"
+#include "PDSalesOrder.h"
 
-class PDBOISalesOrder : public PDBOIClass
+class PDBOISalesOrder : public PDBOIIndexedLoader<PDSalesOrder>
 {
 public:
     PDBOISalesOrder(PDMeta* prmMetaP, int32_t prmClsId);
-    PDObj* NewObject(const bool& prmReuse) override;
-    void ApplyNotification(PDNotification* prmNotificationP) override;
 
 protected:
     std::vector<Variant> QueryArguments() const override;
     void LoadRecord(IDispatch* prmRecordP) override;
-    void EndLoad() override;
     const NetListPlan* GetNetListPlan() const override;
 };

@@ -18,26 +18,9 @@ namespace D = ErpDispid;
 #define PD_SOURCE L"BOIClasses/Src/PDBOISupplierKanban"
 
 PDBOISupplierKanban::PDBOISupplierKanban(PDMeta* prmMetaP, int32_t prmClsId)
-    : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvkanPurchaseKanbans.PurchaseKanbansManager",
-                 D::PurchaseKanbans::BusComponent, D::PurchaseKanbans::Load, D::PurchaseKanbans::End)
+    : PDBOIKanbanLoader(prmMetaP, prmClsId, L"Q77bkvkanPurchaseKanbans.PurchaseKanbansManager",
+                        D::PurchaseKanbans::BusComponent, D::PurchaseKanbans::Load, D::PurchaseKanbans::End)
 {
-}
-
-PDObj* PDBOISupplierKanban::NewObject(const bool& prmReuse)
-{
-    return MakeObject<PDSupplierKanban>(prmReuse);
-}
-
-std::vector<Variant> PDBOISupplierKanban::QueryArguments() const
-{
-    return {Variant(L""), Variant(Zs(12)), Variant(int32_t{0}), Variant(int32_t{32767})};
-}
-
-void PDBOISupplierKanban::LoadRecord(IDispatch* prmRecordP)
-{
-    std::unique_ptr<PDSupplierKanban> kanbanP = NewRecordObject<PDSupplierKanban>();
-    CopyFromTRV(kanbanP.get(), prmRecordP);
-    AddRecordObject(std::move(kanbanP));
 }
 
 bool PDBOISupplierKanban::CopyFromTRV(PDSupplierKanban* prmKanbanP, IDispatch* prmRecordP)
@@ -183,11 +166,11 @@ ComPtr<IDispatch> PDBOISupplierKanban::QueryChangeRows(const NetListPlan& prmPla
         converterP.get(), prmFrom.AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetLocal()));
     const ComPtr<IDispatch> toP = PDBOIDateConverter::ToDate(
         converterP.get(), prmTo.AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetLocal()));
-    // The sequence numbers the load takes: a kanban above 999 changes too.
-    return PDBOIDispatch::Object(GetManagerP(), prmPlan.call,
-                                 {Variant(L""), Variant(Zs(12)), Variant(int32_t{0}), Variant(int32_t{32767}),
-                                  PDBOIDispatch::ObjectArgument(fromP.get()),
-                                  PDBOIDispatch::ObjectArgument(toP.get())});
+    // The key ranges the load takes: a kanban above sequence number 999 changes too.
+    std::vector<Variant> arguments = QueryArguments();
+    arguments.push_back(PDBOIDispatch::ObjectArgument(fromP.get()));
+    arguments.push_back(PDBOIDispatch::ObjectArgument(toP.get()));
+    return PDBOIDispatch::Object(GetManagerP(), prmPlan.call, arguments);
 }
 
 void PDBOISupplierKanban::StampSupplier(const HCString& prmSupplierCode, const HCDateTimeEx& prmNow) const
@@ -235,13 +218,9 @@ bool PDBOISupplierKanban::UpdateFields(PDSupplierKanban& prmKanban, const PDNoti
 void PDBOISupplierKanban::ApplyNotification(PDNotification* prmNotificationP)
 {
     const PDNotification& notification = *prmNotificationP;
-    const PDNotification::FieldMap& keys = notification.GetKeyFields();
     const PDNotification::FieldMap& values = notification.GetValueFields();
-    const HCString kanbanId = FieldText(keys, L"kbid");
-    const int32_t seqNo = FieldLong(keys, L"seqn");
+    auto [kanbanId, seqNo, kanbanP] = FindNotifiedKanban(notification);
     PDDatabase* databaseP = GetDatabaseP();
-    auto* kanbanP =
-        dynamic_cast<PDSupplierKanban*>(databaseP->FindKanban(kanbanId, static_cast<uint32_t>(seqNo)));
     bool changed = false;
     bool board = false;
     ApplyChange(notification,

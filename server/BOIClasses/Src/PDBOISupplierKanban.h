@@ -2,15 +2,14 @@
 // Loads the supplier (purchase) kanbans and keeps two supplier maps: supplier code to description,
 // which the supplier list is written from, and item and supplier to supplier name. An entry once
 // made is never replaced: the first record read of a supplier gives its description.
-#include "PDBOIClass.h"
+#include "PDBOIKanbanLoader.h"
+#include "PDSupplierKanban.h"
 
 #include "halcyn/HCStringHash.h"
 
 #include <map>
 
-class PDSupplierKanban;
-
-class PDBOISupplierKanban : public PDBOIClass
+class PDBOISupplierKanban : public PDBOIKanbanLoader<PDSupplierKanban>
 {
 public:
     // Ascending by the core library's text comparison.
@@ -21,12 +20,11 @@ public:
     using SupplierMap = std::map<HCString, HCString, Less>;
 
     PDBOISupplierKanban(PDMeta* prmMetaP, int32_t prmClsId);
-    PDObj* NewObject(const bool& prmReuse) override;
 
     // Maps the record onto the kanban, links it to its item and sales-order line and keeps both
     // maps. Everything is read and every partner found first: a failure (0x800C0103 item,
     // 0x800C011E "%s:%d" sales-order line, a COM error) leaves the kanban and the maps as they were.
-    bool CopyFromTRV(PDSupplierKanban* prmKanbanP, IDispatch* prmRecordP);
+    bool CopyFromTRV(PDSupplierKanban* prmKanbanP, IDispatch* prmRecordP) override;
     // The supplier name, resp. description, of the kanban's ERP record; empty without a record.
     HCString GetSupplierNameFromTRV(const PDSupplierKanban* prmKanbanP);
     HCString GetSupplierDescriptionFromTRV(const PDSupplierKanban* prmKanbanP);
@@ -48,8 +46,6 @@ protected:
     // objects, made from its local-time texts by a converter of the class's own.
     ComPtr<IDispatch> QueryChangeRows(const NetListPlan& prmPlan, IDispatch* prmCriteriaP,
                                       const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo) override;
-    std::vector<Variant> QueryArguments() const override;
-    void LoadRecord(IDispatch* prmRecordP) override;
 
 private:
     // Sets what the notification carries; whether a value or a link changed.
