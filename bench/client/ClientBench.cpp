@@ -21,6 +21,7 @@
 #include "support/ClientTestSupport.h"
 #include "support/GuiTestSupport.h"
 
+#include "com/Bstr.h"
 #include "com/Utf.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
@@ -29,8 +30,11 @@
 
 #include <pugixml.hpp>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -56,14 +60,17 @@ double Seconds(Clock::time_point prmFrom)
     return std::chrono::duration<double>(Clock::now() - prmFrom).count();
 }
 
-// The floor: the documents' texts taken out of the answer and parsed by the XML library, as the
-// client's document object parses them.
+// The floor: the documents' texts taken out of the answers (as the server hands them over) and
+// parsed by the XML library, as the client's document object parses them.
 double ParseSeconds(const std::vector<std::wstring>& prmDocuments)
 {
+    std::vector<BStr> answers;
+    for (const std::wstring& document : prmDocuments)
+        answers.emplace_back(document);
     const Clock::time_point start = Clock::now();
-    for (const std::wstring& answer : prmDocuments)
+    for (const BStr& answer : answers)
     {
-        const std::wstring text(answer);
+        const std::wstring text = answer.ToWide();
         const std::string utf8 = WideToUtf8(text);
         pugi::xml_document document;
         if (!document.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8))
@@ -163,6 +170,10 @@ int main(int argc, char** argv)
         leastSeconds = std::atof(argv[2]);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The heap keeps what is freed, so that each run after the first measures the work rather than
+    // the kernel handing out fresh pages, on both sides alike.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
 
     const GeneratedPlant generated(cells, kanbans);
     TemporaryCurrentFolder folder;
@@ -250,8 +261,10 @@ int main(int argc, char** argv)
             },
             close);
     // The status board opens on the replenishment kanbans of every source.
-    Measure("Kanban Status Board, replenishment", timed,
-            [&] { window = Open<TKVKanbanStatusBoardForm>([](TKVKanbanStatusBoardForm&) {}); });
+    const auto openStatus = [&] { window = Open<TKVKanbanStatusBoardForm>([](TKVKanbanStatusBoardForm&) {}); };
+    Measure("Kanban Status Board, replenishment", timed, openStatus, close);
+    openStatus();
+    Application->ProcessMessages();
     if (auto* status = dynamic_cast<TKVKanbanStatusBoardForm*>(window.get()))
     {
         Measure("Kanban Status Board, replenishment, again", timed, [&] { status->RefreshGraph(); });
