@@ -226,54 +226,59 @@ int main(int argc, char** argv)
 
     std::unique_ptr<TForm> window;
     const auto close = [&] { window.reset(); };
-    Measure("Cell Leader Board, largest cell", timed,
-            [&]
-            {
-                window = Open<TKVCellLeaderBoardForm>([&](TKVCellLeaderBoardForm& prmForm)
-                                                      { prmForm.SetNavigationContext(cellId, 0, boardDate); });
-            },
-            close);
+    Measure(
+        "Cell Leader Board, largest cell", timed,
+        [&]
+        {
+            window = Open<TKVCellLeaderBoardForm>([&](TKVCellLeaderBoardForm& prmForm)
+                                                  { prmForm.SetNavigationContext(cellId, 0, boardDate); });
+        },
+        close);
     for (const int horizon : {7, 30})
     {
         const std::string what = "Production Leveling Board, " + std::to_string(horizon) + " days";
-        Measure(what.c_str(), timed,
-                [&]
-                {
-                    window = Open<TKVProductionLevelingBoardForm>(
-                        [&](TKVProductionLevelingBoardForm& prmForm)
-                        { prmForm.SetNavigationContext(cellId, 0, boardDate, horizon); });
-                },
-                close);
+        Measure(
+            what.c_str(), timed,
+            [&]
+            {
+                window = Open<TKVProductionLevelingBoardForm>(
+                    [&](TKVProductionLevelingBoardForm& prmForm)
+                    { prmForm.SetNavigationContext(cellId, 0, boardDate, horizon); });
+            },
+            close);
     }
-    Measure("Kanban Detail Board", timed,
-            [&]
-            {
-                window = Open<TKVKanbanDetailBoardForm>([&](TKVKanbanDetailBoardForm& prmForm)
-                                                        { prmForm.SetNavigationContext(kanbanId, seqNo); });
-            },
-            close);
-    Measure("Kanban Dependencies Board", timed,
-            [&]
-            {
-                window = Open<TKVKanbanDependenciesBoardForm>(
-                    [&](TKVKanbanDependenciesBoardForm& prmForm)
-                    { prmForm.SetNavigationContext(kanbanId, seqNo); });
-            },
-            close);
+    Measure(
+        "Kanban Detail Board", timed,
+        [&]
+        {
+            window = Open<TKVKanbanDetailBoardForm>([&](TKVKanbanDetailBoardForm& prmForm)
+                                                    { prmForm.SetNavigationContext(kanbanId, seqNo); });
+        },
+        close);
+    Measure(
+        "Kanban Dependencies Board", timed,
+        [&]
+        {
+            window = Open<TKVKanbanDependenciesBoardForm>([&](TKVKanbanDependenciesBoardForm& prmForm)
+                                                          { prmForm.SetNavigationContext(kanbanId, seqNo); });
+        },
+        close);
     // The status board opens on the replenishment kanbans of every source.
-    const auto openStatus = [&] { window = Open<TKVKanbanStatusBoardForm>([](TKVKanbanStatusBoardForm&) {}); };
+    const auto openStatus = [&]
+    { window = Open<TKVKanbanStatusBoardForm>([](TKVKanbanStatusBoardForm&) {}); };
     Measure("Kanban Status Board, replenishment", timed, openStatus, close);
     openStatus();
     Application->ProcessMessages();
     if (auto* status = dynamic_cast<TKVKanbanStatusBoardForm*>(window.get()))
     {
         Measure("Kanban Status Board, replenishment, again", timed, [&] { status->RefreshGraph(); });
-        Measure("Kanban Status Board, one-time", timed, [&] { status->SetViewMode(0); },
-                [&]
-                {
-                    status->SetViewMode(1);
-                    Application->ProcessMessages();
-                });
+        Measure(
+            "Kanban Status Board, one-time", timed, [&] { status->SetViewMode(0); },
+            [&]
+            {
+                status->SetViewMode(1);
+                Application->ProcessMessages();
+            });
     }
     window.reset();
     for (const TMessageRequest& message : dialogs.Messages())

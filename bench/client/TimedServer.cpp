@@ -39,7 +39,10 @@ HRESULT TimedServer::Invoke(DISPID id, const IID& riid, LCID locale, uint16_t fl
     {
         std::chrono::steady_clock::time_point start;
         double& seconds;
-        ~Count() { seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+        ~Count()
+        {
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
     } count{start, serverSeconds_};
     if (SUCCEEDED(answer) && params != nullptr)
     {
@@ -51,8 +54,8 @@ HRESULT TimedServer::Invoke(DISPID id, const IID& riid, LCID locale, uint16_t fl
                 argument = argument->pvarVal;
             }
             const BSTR* value = argument->vt == (VT_BYREF | VT_BSTR) ? argument->pbstrVal
-                                : argument->vt == VT_BSTR         ? &argument->bstrVal
-                                                                  : nullptr;
+                                : argument->vt == VT_BSTR            ? &argument->bstrVal
+                                                                     : nullptr;
             if (value != nullptr)
             {
                 std::wstring text = BstrToWide(*value);

@@ -25,8 +25,8 @@ public:
     HRESULT GetTypeInfo(uint32_t index, LCID locale, ITypeInfo** info) override;
     HRESULT GetIDsOfNames(const IID& riid, const OLECHAR** names, uint32_t count, LCID locale,
                           DISPID* ids) override;
-    HRESULT Invoke(DISPID id, const IID& riid, LCID locale, uint16_t flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO* exception, uint32_t* argErr) override;
+    HRESULT Invoke(DISPID id, const IID& riid, LCID locale, uint16_t flags, DISPPARAMS* params,
+                   VARIANT* result, EXCEPINFO* exception, uint32_t* argErr) override;
 
 private:
     explicit TimedServer(ComPtr<IDispatch> prmServer) : server_(std::move(prmServer)) {}

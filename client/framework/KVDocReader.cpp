@@ -1,6 +1,7 @@
 #include "framework/KVDocReader.h"
 
 #include "com/PlandeckHome.h"
+#include "com/Utf.h"
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/Ostrel_TLB.h"
 #include "vcl/forms/Dialogs.h"
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -46,6 +48,32 @@ struct CacheFolders
     }
 };
 
+// The text as a list of its lines writes it: every line end (CR LF, CR or LF) one LF, and a last
+// line without one given it.
+String WithLineFeeds(const String& Text)
+{
+    String lines;
+    lines.reserve(Text.size() + 1);
+    for (std::size_t i = 0; i < Text.size(); ++i)
+    {
+        if (Text[i] != L'\r')
+        {
+            lines += Text[i];
+            continue;
+        }
+        lines += L'\n';
+        if (i + 1 < Text.size() && Text[i + 1] == L'\n')
+        {
+            ++i;
+        }
+    }
+    if (!lines.empty() && lines.back() != L'\n')
+    {
+        lines += L'\n';
+    }
+    return lines;
+}
+
 TFormatSettings DocumentNumberSettings()
 {
     TFormatSettings settings = FormatSettings();
@@ -74,9 +102,20 @@ void TKVCacheFile::Save(const String& Text)
     Delete();
     const long long seconds = static_cast<long long>(std::trunc(Now() * 86400));
     const String name = KVCacheFolder() + reader_ + L"." + std::to_wstring(seconds) + L".xml";
-    TStringList lines;
-    lines.SetText(Text);
-    lines.SaveToFile(name);
+    std::ofstream file(StringToUtf8(name), std::ios::binary | std::ios::trunc);
+    if (!file)
+    {
+        const int error = errno;
+        throw EInOutError(L"Cannot create file \"" + name + L"\". " + Utf8ToString(std::strerror(error)),
+                          error);
+    }
+    const std::string bytes = WideToUtf8(WithLineFeeds(Text));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file)
+    {
+        throw EInOutError(L"Cannot write file \"" + name + L"\"", EIO);
+    }
     fileName_ = name;
 }
 
@@ -91,13 +130,20 @@ void TKVCacheFile::Delete()
 
 TDateTime DocumentTimeStamp(const String& DocumentText)
 {
-    TStringList lines;
-    lines.SetText(DocumentText);
-    if (lines.Count() < 2)
+    // Line 2 alone: a board document of many megabytes is not split into its lines for it.
+    const std::size_t firstEnd = DocumentText.find_first_of(L"\r\n");
+    std::size_t from = firstEnd == String::npos ? DocumentText.size() : firstEnd + 1;
+    if (firstEnd != String::npos && DocumentText[firstEnd] == L'\r' && from < DocumentText.size() &&
+        DocumentText[from] == L'\n')
+    {
+        ++from;
+    }
+    if (from >= DocumentText.size())
     {
         throw EConvertError(L"The document has no time stamp line");
     }
-    const String& line = lines[1];
+    const std::size_t lineEnd = DocumentText.find_first_of(L"\r\n", from);
+    const String line = DocumentText.substr(from, lineEnd == String::npos ? String::npos : lineEnd - from);
     static const String attribute = L"TimeStamp=\"";
     const std::size_t start = line.find(attribute);
     const std::size_t valueStart = start == String::npos ? String::npos : start + attribute.size();
