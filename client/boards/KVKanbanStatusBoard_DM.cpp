@@ -11,6 +11,10 @@ const wchar_t* const ClassPrefix = L"TKVKanbanStatusDataModule.";
 
 TKVTraceScope Trace(const wchar_t* prmName)
 {
+    if (!IsTraceEnabled())
+    {
+        return TKVTraceScope::Silent();
+    }
     return TKVTraceScope(String(L"Begin - ") + ClassPrefix, String(L"End  - ") + ClassPrefix, prmName);
 }
 
@@ -20,7 +24,7 @@ void Step(const wchar_t* prmStep)
 }
 
 // A date-time "yyyy/mm/dd hh:nn:ss"; a value that does not convert keeps the field.
-void ReadDateTime(const TKVAttributeReader& prmReader, const String& prmName, TDateTime& prmField)
+void ReadDateTime(const TKVAttributeReader& prmReader, std::wstring_view prmName, TDateTime& prmField)
 {
     String text;
     if (!prmReader.Read(prmName, text))

@@ -18,6 +18,8 @@
 #include "vcl/rtl/VclString.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_set>
 
 namespace
 {
@@ -515,6 +517,8 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
     Step(L"RefreshGraph", L"GetAllKanbanLoop and Kanban");
     const TKVKanbanStatusKanbanLoop& loop = dataModule_->KanbanLoop;
     const TKVKanbanStatusKanban& k = dataModule_->Kanban;
+    // The server's date is asked once a load, when the first kanban needs it, not once a kanban.
+    std::optional<TDateTime> serverDate;
     while (dataModule_->NextKanbanLoop())
     {
         TKVStatusLine* line = KVBitmapLines->AddLine(
@@ -528,7 +532,11 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
             }
             String statusText;
             KanbanStatusName(k.Status, k.Kind, statusText);
-            const bool late = dataModule_->GetPDDate() > k.DueDate && k.Status != kvksCompleted;
+            if (!serverDate)
+            {
+                serverDate = dataModule_->GetPDDate();
+            }
+            const bool late = *serverDate > k.DueDate && k.Status != kvksCompleted;
             TKVStatusLineNode* node =
                 line->AddKanban(k.SeqNo, k.KanbanId, k.Kind, k.Status, statusText, loop.ItemCode, k.Quantity,
                                 k.DueDate, k.ScheduledDate, late, k.OnHold != 0);
@@ -655,10 +663,16 @@ void TKVKanbanStatusBoardForm::FitGridColumns()
         {
             continue; // hidden while cells are filtered
         }
+        // Thousands of lines share a few sources and destinations: each text is measured once.
+        std::unordered_set<String> measured;
         int width = 20;
         for (int r = 0; r < StringGrid->RowCount(); ++r)
         {
-            width = std::max(width, canvas.TextWidth(StringGrid->Cells(c, r)) + 8);
+            const String text = StringGrid->Cells(c, r);
+            if (measured.insert(text).second)
+            {
+                width = std::max(width, canvas.TextWidth(text) + 8);
+            }
         }
         StringGrid->SetColWidths(c, width);
     }

@@ -48,30 +48,29 @@ struct CacheFolders
     }
 };
 
-// The text as a list of its lines writes it: every line end (CR LF, CR or LF) one LF, and a last
-// line without one given it.
-String WithLineFeeds(const String& Text)
+// Writes the text as a list of its lines writes it: every line end (CR LF, CR or LF) one LF, and
+// a last line without one given it. A CR is one byte in UTF-8, so the text converts whole and the
+// line ends are mended in the bytes.
+void WriteWithLineFeeds(std::ofstream& File, const String& Text)
 {
-    String lines;
-    lines.reserve(Text.size() + 1);
-    for (std::size_t i = 0; i < Text.size(); ++i)
+    const std::string bytes = WideToUtf8(Text);
+    std::size_t from = 0;
+    while (from < bytes.size())
     {
-        if (Text[i] != L'\r')
+        const std::size_t cr = bytes.find('\r', from);
+        const std::size_t end = cr == std::string::npos ? bytes.size() : cr;
+        File.write(bytes.data() + from, static_cast<std::streamsize>(end - from));
+        if (cr == std::string::npos)
         {
-            lines += Text[i];
-            continue;
+            break;
         }
-        lines += L'\n';
-        if (i + 1 < Text.size() && Text[i + 1] == L'\n')
-        {
-            ++i;
-        }
+        File.put('\n');
+        from = cr + 1 < bytes.size() && bytes[cr + 1] == '\n' ? cr + 2 : cr + 1;
     }
-    if (!lines.empty() && lines.back() != L'\n')
+    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r')
     {
-        lines += L'\n';
+        File.put('\n');
     }
-    return lines;
 }
 
 TFormatSettings DocumentNumberSettings()
@@ -109,8 +108,7 @@ void TKVCacheFile::Save(const String& Text)
         throw EInOutError(L"Cannot create file \"" + name + L"\". " + Utf8ToString(std::strerror(error)),
                           error);
     }
-    const std::string bytes = WideToUtf8(WithLineFeeds(Text));
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    WriteWithLineFeeds(file, Text);
     file.close();
     if (!file)
     {
@@ -191,31 +189,31 @@ void TKVElementWalker::Reset()
     started_ = false;
 }
 
-bool TKVAttributeReader::Read(const String& Name, String& Field) const
+bool TKVAttributeReader::Read(std::wstring_view Name, String& Field) const
 {
-    const std::optional<std::wstring> value = element_.getAttribute(Name);
+    std::optional<std::wstring> value = element_.getAttribute(Name);
     if (!value)
     {
         return false;
     }
-    Field = *value;
+    Field = std::move(*value);
     return true;
 }
 
-bool TKVAttributeReader::Read(const String& Name, int& Field) const
+bool TKVAttributeReader::Read(std::wstring_view Name, int& Field) const
 {
     String text;
     return Read(Name, text) && TryStrToInt(text, Field);
 }
 
-bool TKVAttributeReader::Read(const String& Name, double& Field) const
+bool TKVAttributeReader::Read(std::wstring_view Name, double& Field) const
 {
     static const TFormatSettings settings = DocumentNumberSettings();
     String text;
     return Read(Name, text) && TryStrToFloat(text, Field, settings);
 }
 
-bool TKVAttributeReader::ReadDate(const String& Name, TDateTime& Field) const
+bool TKVAttributeReader::ReadDate(std::wstring_view Name, TDateTime& Field) const
 {
     String text;
     if (!Read(Name, text))
