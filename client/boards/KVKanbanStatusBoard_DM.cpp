@@ -140,6 +140,17 @@ void TKVKanbanStatusDataModule::GetRefreshDate(const String& DocumentText)
     staleCheck_.Loaded();
 }
 
+int TKVKanbanStatusDataModule::KanbanLoopCount() const
+{
+    int count = 0;
+    for (MSXML::DOMNode loop = NamedOrNull(document_.selectSingleNode(L"/KSBData/KanbanLoop"), L"KanbanLoop");
+         loop; loop = NamedOrNull(loop.nextSibling(), L"KanbanLoop"))
+    {
+        ++count;
+    }
+    return count;
+}
+
 bool TKVKanbanStatusDataModule::NextKanbanLoop()
 {
     auto trace = Trace(L"NextKanbanLoop");

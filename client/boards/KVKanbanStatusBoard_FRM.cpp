@@ -13,6 +13,7 @@
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Dialogs.h"
 #include "vcl/forms/Forms.h"
+#include "vcl/forms/TApplication.h"
 #include "vcl/forms/TCursorScope.h"
 #include "vcl/graphics/TCanvas.h"
 #include "vcl/rtl/VclString.h"
@@ -275,6 +276,7 @@ TKVKanbanStatusBoardForm::TKVKanbanStatusBoardForm(TComponent* AOwner) : TKVData
 
 TKVKanbanStatusBoardForm::~TKVKanbanStatusBoardForm()
 {
+    *alive_ = false;
     auto trace = Trace(L"Destroy");
     delete dataModule_;
     dataModule_ = nullptr;
@@ -465,7 +467,7 @@ void TKVKanbanStatusBoardForm::SetHints(bool On)
 void TKVKanbanStatusBoardForm::SetViewMode(int Mode)
 {
     auto trace = Trace(L"SetViewMode");
-    if (Mode == viewMode_)
+    if (Mode == viewMode_ || loading_)
     {
         return;
     }
@@ -488,22 +490,81 @@ void TKVKanbanStatusBoardForm::ClearGraph()
     KVBitmapLines->Clear();
 }
 
+std::chrono::milliseconds& TKVKanbanStatusBoardForm::LoadEventIntervalForTesting()
+{
+    static std::chrono::milliseconds interval{100};
+    return interval;
+}
+
+bool TKVKanbanStatusBoardForm::CloseQuery()
+{
+    if (loading_)
+    {
+        closeAfterLoad_ = true;
+        return false;
+    }
+    return TKVDataForm::CloseQuery();
+}
+
+bool TKVKanbanStatusBoardForm::LetEventsIn(int Done, int Total, std::chrono::steady_clock::time_point& Last)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - Last < LoadEventIntervalForTesting())
+    {
+        return true;
+    }
+    ProgressBar->SetPosition(Total > 0 ? ProgressBar->Max() * Done / Total : 0);
+    const std::shared_ptr<bool> alive = alive_;
+    Application->ProcessMessages();
+    if (!*alive)
+    {
+        return false;
+    }
+    Last = std::chrono::steady_clock::now();
+    return true;
+}
+
 void TKVKanbanStatusBoardForm::RefreshGraph()
 {
     auto trace = Trace(L"RefreshGraph");
+    if (loading_)
+    {
+        return;
+    }
     KVBitmapLines->SetAutoRepaint(false);
     Step(L"RefreshGraph", L"ClearGraph");
     ClearGraph();
     StartProgress(10);
+    loading_ = true;
     struct Restore
     {
         TKVKanbanStatusBoardForm& Form;
+        std::shared_ptr<bool> Alive;
         ~Restore()
         {
+            if (!*Alive)
+            {
+                return;
+            }
+            Form.loading_ = false;
             Form.StopProgress();
             Form.KVBitmapLines->SetAutoRepaint(true);
+            if (Form.closeAfterLoad_)
+            {
+                // Asked while loading: the window closes now, once the load has let go of it.
+                Form.closeAfterLoad_ = false;
+                TKVKanbanStatusBoardForm* form = &Form;
+                Application->Post(
+                    [form, alive = Alive]
+                    {
+                        if (*alive)
+                        {
+                            form->Close();
+                        }
+                    });
+            }
         }
-    } restore{*this};
+    } restore{*this, alive_};
     TCursorScope cursor(crHourGlass);
     Step(L"RefreshGraph", L"Clean");
     dataModule_->Clean();
@@ -519,8 +580,15 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
     const TKVKanbanStatusKanban& k = dataModule_->Kanban;
     // The server's date is asked once a load, when the first kanban needs it, not once a kanban.
     std::optional<TDateTime> serverDate;
+    const int loops = dataModule_->KanbanLoopCount();
+    int done = 0;
+    auto lastEvents = std::chrono::steady_clock::now();
     while (dataModule_->NextKanbanLoop())
     {
+        if (!LetEventsIn(done++, loops, lastEvents))
+        {
+            return; // the window was freed meanwhile
+        }
         TKVStatusLine* line = KVBitmapLines->AddLine(
             loop.ItemCode, loop.PointOfOriginCode, loop.WarehouseCode, loop.ItemDescription, loop.PartNumber);
         while (dataModule_->NextKanban())
@@ -714,6 +782,10 @@ std::vector<std::pair<String, int>> TKVKanbanStatusBoardForm::KanbansInDisplayOr
 void TKVKanbanStatusBoardForm::RefreshBtnClick(TObject*)
 {
     auto trace = Trace(L"RefreshBtnClick");
+    if (loading_)
+    {
+        return;
+    }
     ConnectAgainWhenLost();
     if (IsShiftDown() || !IsRefreshFlashing())
     {
@@ -740,6 +812,10 @@ void TKVKanbanStatusBoardForm::FindSpeedButtonClick(TObject*)
 void TKVKanbanStatusBoardForm::FilterSpeedButtonClick(TObject*)
 {
     auto trace = Trace(L"FilterSpeedButtonClick");
+    if (loading_)
+    {
+        return;
+    }
     std::unique_ptr<TKVSelectSupplierCellForm> dialog(Forms::Create<TKVSelectSupplierCellForm>(this));
     if (dialog->Execute() != mrOk)
     {
@@ -757,6 +833,10 @@ void TKVKanbanStatusBoardForm::FilterSpeedButtonClick(TObject*)
 void TKVKanbanStatusBoardForm::CategorySpeedButtonClick(TObject*)
 {
     auto trace = Trace(L"CategorySpeedButtonClick");
+    if (loading_)
+    {
+        return;
+    }
     std::unique_ptr<TKVCategoriesDLG> dialog(Forms::Create<TKVCategoriesDLG>(this));
     dialog->Mask = GetCategories();
     if (dialog->Execute() == mrOk)
