@@ -137,19 +137,6 @@ void Measure(const char* prmWhat, TimedServer& prmServer, const std::function<vo
                 documents, static_cast<double>(bytes) / (1024.0 * 1024.0));
 }
 
-// The cell with the most production kanbans, and its first kanban.
-PDProductionCell* LargestCell(PDDatabase& prmDatabase)
-{
-    PDProductionCell* largestP = nullptr;
-    for (PDProductionCell* cellP : *prmDatabase.GetProductionCellIndexP())
-    {
-        if (largestP == nullptr ||
-            cellP->GetProductionKanbanPV().size() > largestP->GetProductionKanbanPV().size())
-            largestP = cellP;
-    }
-    return largestP;
-}
-
 template <typename Form> std::unique_ptr<Form> Open(const std::function<void(Form&)>& prmNavigate)
 {
     std::unique_ptr<Form> form(Forms::Create<Form>(nullptr));
@@ -157,6 +144,14 @@ template <typename Form> std::unique_ptr<Form> Open(const std::function<void(For
     prmNavigate(*form);
     form->Show();
     return form;
+}
+// Opens a new window of the board each time, shown on this navigation, and closes it after.
+template <typename Form>
+void MeasureOpen(const std::string& prmWhat, TimedServer& prmServer, std::unique_ptr<TForm>& prmWindow,
+                 const std::function<void(Form&)>& prmNavigate)
+{
+    Measure(
+        prmWhat.c_str(), prmServer, [&] { prmWindow = Open<Form>(prmNavigate); }, [&] { prmWindow.reset(); });
 }
 } // namespace
 
@@ -226,43 +221,20 @@ int main(int argc, char** argv)
 
     std::unique_ptr<TForm> window;
     const auto close = [&] { window.reset(); };
-    Measure(
-        "Cell Leader Board, largest cell", timed,
-        [&]
-        {
-            window = Open<TKVCellLeaderBoardForm>([&](TKVCellLeaderBoardForm& prmForm)
-                                                  { prmForm.SetNavigationContext(cellId, 0, boardDate); });
-        },
-        close);
+    MeasureOpen<TKVCellLeaderBoardForm>("Cell Leader Board, largest cell", timed, window,
+                                        [&](TKVCellLeaderBoardForm& prmForm)
+                                        { prmForm.SetNavigationContext(cellId, 0, boardDate); });
     for (const int horizon : {7, 30})
-    {
-        const std::string what = "Production Leveling Board, " + std::to_string(horizon) + " days";
-        Measure(
-            what.c_str(), timed,
-            [&]
-            {
-                window = Open<TKVProductionLevelingBoardForm>(
-                    [&](TKVProductionLevelingBoardForm& prmForm)
-                    { prmForm.SetNavigationContext(cellId, 0, boardDate, horizon); });
-            },
-            close);
-    }
-    Measure(
-        "Kanban Detail Board", timed,
-        [&]
-        {
-            window = Open<TKVKanbanDetailBoardForm>([&](TKVKanbanDetailBoardForm& prmForm)
-                                                    { prmForm.SetNavigationContext(kanbanId, seqNo); });
-        },
-        close);
-    Measure(
-        "Kanban Dependencies Board", timed,
-        [&]
-        {
-            window = Open<TKVKanbanDependenciesBoardForm>([&](TKVKanbanDependenciesBoardForm& prmForm)
-                                                          { prmForm.SetNavigationContext(kanbanId, seqNo); });
-        },
-        close);
+        MeasureOpen<TKVProductionLevelingBoardForm>(
+            "Production Leveling Board, " + std::to_string(horizon) + " days", timed, window,
+            [&](TKVProductionLevelingBoardForm& prmForm)
+            { prmForm.SetNavigationContext(cellId, 0, boardDate, horizon); });
+    MeasureOpen<TKVKanbanDetailBoardForm>("Kanban Detail Board", timed, window,
+                                          [&](TKVKanbanDetailBoardForm& prmForm)
+                                          { prmForm.SetNavigationContext(kanbanId, seqNo); });
+    MeasureOpen<TKVKanbanDependenciesBoardForm>("Kanban Dependencies Board", timed, window,
+                                                [&](TKVKanbanDependenciesBoardForm& prmForm)
+                                                { prmForm.SetNavigationContext(kanbanId, seqNo); });
     // The status board opens on the replenishment kanbans of every source.
     const auto openStatus = [&]
     { window = Open<TKVKanbanStatusBoardForm>([](TKVKanbanStatusBoardForm&) {}); };

@@ -6,6 +6,7 @@
 
 #include "PDFunctions.h"
 #include "PDMeta.h"
+#include "PDProductionCell.h"
 
 #include "com/Utf.h"
 
@@ -89,4 +90,16 @@ long ObjectCount(const PDDatabase& prmDatabase)
     for (int32_t clsId = 0; clsId < PD_CLASS_COUNT; ++clsId)
         objects += prmDatabase.GetObjectCount(clsId);
     return objects;
+}
+
+PDProductionCell* LargestCell(PDDatabase& prmDatabase)
+{
+    PDProductionCell* largestP = nullptr;
+    for (PDProductionCell* cellP : *prmDatabase.GetProductionCellIndexP())
+    {
+        if (largestP == nullptr ||
+            cellP->GetProductionKanbanPV().size() > largestP->GetProductionKanbanPV().size())
+            largestP = cellP;
+    }
+    return largestP;
 }

@@ -54,3 +54,7 @@ inline double SecondsSince(BenchClock::time_point prmFrom)
 
 // The objects of every class the database holds.
 long ObjectCount(const PDDatabase& prmDatabase);
+
+class PDProductionCell;
+// The cell with the most production kanbans.
+PDProductionCell* LargestCell(PDDatabase& prmDatabase);
