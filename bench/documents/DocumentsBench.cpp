@@ -134,19 +134,6 @@ void Measure(const char* prmWhat, double prmTarget, const std::function<HRESULT(
         failed = true;
     }
 }
-
-// The cell with the most production kanbans.
-PDProductionCell* LargestCell(PDDatabase& prmDatabase)
-{
-    PDProductionCell* largestP = nullptr;
-    for (PDProductionCell* cellP : *prmDatabase.GetProductionCellIndexP())
-    {
-        if (largestP == nullptr ||
-            cellP->GetProductionKanbanPV().size() > largestP->GetProductionKanbanPV().size())
-            largestP = cellP;
-    }
-    return largestP;
-}
 } // namespace
 
 // bench_documents [name start [seconds]]: the documents whose name starts so, each timed for at

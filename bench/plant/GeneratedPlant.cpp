@@ -6,6 +6,7 @@
 
 #include "PDFunctions.h"
 #include "PDMeta.h"
+#include "PDProductionCell.h"
 
 #include "base/Utf.h"
 
@@ -29,16 +30,12 @@ std::wstring DemoSettings()
 }
 
 // Later lines of a section win over the demo's.
-std::shared_ptr<HCConfigFile> Settings(const fs::path& prmDatabase, const std::string& prmBoardDate,
-                                       int prmDays)
+std::wstring SettingsText(const fs::path& prmDatabase, const std::string& prmBoardDate, int prmDays)
 {
     const std::wstring fence = std::to_wstring(prmDays);
-    auto configP = std::make_shared<HCConfigFile>();
-    configP->LoadFromText(
-        DemoSettings() + L"\n[DatabaseConnection]\nConnectionString=Provider=SQLite;Data Source=" +
-        prmDatabase.wstring() + L"\n[TimeHorizon]\nPDDefaultDate=" + Utf8ToWide(prmBoardDate) +
-        L"\nBackTimeFence=" + fence + L"\nFrontTimeFence=" + fence + L"\n[ErrorLogging]\nLevel=0\n");
-    return configP;
+    return DemoSettings() + L"\n[DatabaseConnection]\nConnectionString=Provider=SQLite;Data Source=" +
+           prmDatabase.wstring() + L"\n[TimeHorizon]\nPDDefaultDate=" + Utf8ToWide(prmBoardDate) +
+           L"\nBackTimeFence=" + fence + L"\nFrontTimeFence=" + fence + L"\n[ErrorLogging]\nLevel=0\n";
 }
 } // namespace
 
@@ -54,7 +51,9 @@ GeneratedPlant::GeneratedPlant(int prmCells, int prmKanbans)
     plant_ = plantgen::Generate(options);
     plantgen::WriteSqlite(plant_, database_);
     boardDate_ = plantgen::DayText(plant_.boardDate);
-    settingsP_ = Settings(database_, boardDate_, options.days);
+    settingsText_ = SettingsText(database_, boardDate_, options.days);
+    settingsP_ = std::make_shared<HCConfigFile>();
+    settingsP_->LoadFromText(settingsText_);
     std::printf("plant: %d cells, %d production kanbans, %zu schedules, board date %s, written in %.2f s\n",
                 prmCells, prmKanbans, plant_.schedules.size(), boardDate_.c_str(),
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -64,6 +63,12 @@ GeneratedPlant::~GeneratedPlant()
 {
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
+}
+
+void GeneratedPlant::WriteSettings(const std::filesystem::path& prmFile) const
+{
+    std::ofstream file(prmFile, std::ios::binary);
+    file << WideToUtf8(settingsText_);
 }
 
 std::unique_ptr<PDOLEDBDatabase> GeneratedPlant::Load() const
@@ -85,4 +90,16 @@ long ObjectCount(const PDDatabase& prmDatabase)
     for (int32_t clsId = 0; clsId < PD_CLASS_COUNT; ++clsId)
         objects += prmDatabase.GetObjectCount(clsId);
     return objects;
+}
+
+PDProductionCell* LargestCell(PDDatabase& prmDatabase)
+{
+    PDProductionCell* largestP = nullptr;
+    for (PDProductionCell* cellP : *prmDatabase.GetProductionCellIndexP())
+    {
+        if (largestP == nullptr ||
+            cellP->GetProductionKanbanPV().size() > largestP->GetProductionKanbanPV().size())
+            largestP = cellP;
+    }
+    return largestP;
 }

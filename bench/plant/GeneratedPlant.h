@@ -28,6 +28,8 @@ public:
     const std::string& GetBoardDate() const { return boardDate_; }
     // The demo's settings, with this plant's file, board date and time fences, and no log.
     const std::shared_ptr<HCConfigFile>& GetSettings() const { return settingsP_; }
+    // Writes those settings as a server's settings file, for a server of this process to find.
+    void WriteSettings(const std::filesystem::path& prmFile) const;
 
     // Makes the plant's board date the board date of this process, then connects and loads a
     // database of the plant.
@@ -38,6 +40,7 @@ private:
     std::filesystem::path database_;
     plantgen::Plant plant_;
     std::string boardDate_;
+    std::wstring settingsText_;
     std::shared_ptr<HCConfigFile> settingsP_;
 };
 
@@ -51,3 +54,7 @@ inline double SecondsSince(BenchClock::time_point prmFrom)
 
 // The objects of every class the database holds.
 long ObjectCount(const PDDatabase& prmDatabase);
+
+class PDProductionCell;
+// The cell with the most production kanbans.
+PDProductionCell* LargestCell(PDDatabase& prmDatabase);

@@ -10,7 +10,7 @@ namespace
 const TKVClassTrace Trace(L"TKVKanbanStatusDataModule", TKVClassTrace::ShortEndHead);
 
 // A date-time "yyyy/mm/dd hh:nn:ss"; a value that does not convert keeps the field.
-void ReadDateTime(const TKVAttributeReader& prmReader, const String& prmName, TDateTime& prmField)
+void ReadDateTime(const TKVAttributeReader& prmReader, std::wstring_view prmName, TDateTime& prmField)
 {
     String text;
     if (!prmReader.Read(prmName, text))
@@ -124,6 +124,17 @@ void TKVKanbanStatusDataModule::GetRefreshDate(const String& DocumentText)
     auto trace = Trace.Scope(L"GetRefreshDate");
     TimeStamp = DocumentTimeStamp(DocumentText);
     staleCheck_.Loaded();
+}
+
+int TKVKanbanStatusDataModule::KanbanLoopCount() const
+{
+    int count = 0;
+    for (MSXML::DOMNode loop = NamedOrNull(document_.selectSingleNode(L"/KSBData/KanbanLoop"), L"KanbanLoop");
+         loop; loop = NamedOrNull(loop.nextSibling(), L"KanbanLoop"))
+    {
+        ++count;
+    }
+    return count;
 }
 
 bool TKVKanbanStatusDataModule::NextKanbanLoop()

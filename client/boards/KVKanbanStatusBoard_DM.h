@@ -89,6 +89,8 @@ class TKVKanbanStatusDataModule : public TKVDataModule
     void CloseTables();
     void OpenTables();
     void GetRefreshDate(const String& DocumentText);
+    // The loops of the loaded document, for the progress of a walk over them.
+    int KanbanLoopCount() const;
     bool NextKanbanLoop();
     bool NextKanban();
     void NeedRefreshCheckTimerTimer(TObject* Sender);

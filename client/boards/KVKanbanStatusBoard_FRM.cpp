@@ -13,11 +13,14 @@
 #include "vcl/controls/Keyboard.h"
 #include "vcl/forms/Dialogs.h"
 #include "vcl/forms/Forms.h"
+#include "vcl/forms/TApplication.h"
 #include "vcl/forms/TCursorScope.h"
 #include "vcl/graphics/TCanvas.h"
 #include "vcl/rtl/VclString.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_set>
 
 namespace
 {
@@ -263,6 +266,7 @@ TKVKanbanStatusBoardForm::TKVKanbanStatusBoardForm(TComponent* AOwner) : TKVData
 
 TKVKanbanStatusBoardForm::~TKVKanbanStatusBoardForm()
 {
+    *alive_ = false;
     auto trace = Trace.Scope(L"Destroy");
     delete dataModule_;
     dataModule_ = nullptr;
@@ -453,7 +457,7 @@ void TKVKanbanStatusBoardForm::SetHints(bool On)
 void TKVKanbanStatusBoardForm::SetViewMode(int Mode)
 {
     auto trace = Trace.Scope(L"SetViewMode");
-    if (Mode == viewMode_)
+    if (Mode == viewMode_ || loading_)
     {
         return;
     }
@@ -476,22 +480,81 @@ void TKVKanbanStatusBoardForm::ClearGraph()
     KVBitmapLines->Clear();
 }
 
+std::chrono::milliseconds& TKVKanbanStatusBoardForm::LoadEventIntervalForTesting()
+{
+    static std::chrono::milliseconds interval{100};
+    return interval;
+}
+
+bool TKVKanbanStatusBoardForm::CloseQuery()
+{
+    if (loading_)
+    {
+        closeAfterLoad_ = true;
+        return false;
+    }
+    return TKVDataForm::CloseQuery();
+}
+
+bool TKVKanbanStatusBoardForm::LetEventsIn(int Done, int Total, std::chrono::steady_clock::time_point& Last)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - Last < LoadEventIntervalForTesting())
+    {
+        return true;
+    }
+    ProgressBar->SetPosition(Total > 0 ? ProgressBar->Max() * Done / Total : 0);
+    const std::shared_ptr<bool> alive = alive_;
+    Application->ProcessMessages();
+    if (!*alive)
+    {
+        return false;
+    }
+    Last = std::chrono::steady_clock::now();
+    return true;
+}
+
 void TKVKanbanStatusBoardForm::RefreshGraph()
 {
     auto trace = Trace.Scope(L"RefreshGraph");
+    if (loading_)
+    {
+        return;
+    }
     KVBitmapLines->SetAutoRepaint(false);
     Trace.Step(L"RefreshGraph.ClearGraph");
     ClearGraph();
     StartProgress(10);
+    loading_ = true;
     struct Restore
     {
         TKVKanbanStatusBoardForm& Form;
+        std::shared_ptr<bool> Alive;
         ~Restore()
         {
+            if (!*Alive)
+            {
+                return;
+            }
+            Form.loading_ = false;
             Form.StopProgress();
             Form.KVBitmapLines->SetAutoRepaint(true);
+            if (Form.closeAfterLoad_)
+            {
+                // Asked while loading: the window closes now, once the load has let go of it.
+                Form.closeAfterLoad_ = false;
+                TKVKanbanStatusBoardForm* form = &Form;
+                Application->Post(
+                    [form, alive = Alive]
+                    {
+                        if (*alive)
+                        {
+                            form->Close();
+                        }
+                    });
+            }
         }
-    } restore{*this};
+    } restore{*this, alive_};
     TCursorScope cursor(crHourGlass);
     Trace.Step(L"RefreshGraph.Clean");
     dataModule_->Clean();
@@ -505,8 +568,17 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
     Trace.Step(L"RefreshGraph.GetAllKanbanLoop and Kanban");
     const TKVKanbanStatusKanbanLoop& loop = dataModule_->KanbanLoop;
     const TKVKanbanStatusKanban& k = dataModule_->Kanban;
+    // The server's date is asked once a load, when the first kanban needs it, not once a kanban.
+    std::optional<TDateTime> serverDate;
+    const int loops = dataModule_->KanbanLoopCount();
+    int done = 0;
+    auto lastEvents = std::chrono::steady_clock::now();
     while (dataModule_->NextKanbanLoop())
     {
+        if (!LetEventsIn(done++, loops, lastEvents))
+        {
+            return; // the window was freed meanwhile
+        }
         TKVStatusLine* line = KVBitmapLines->AddLine(
             loop.ItemCode, loop.PointOfOriginCode, loop.WarehouseCode, loop.ItemDescription, loop.PartNumber);
         while (dataModule_->NextKanban())
@@ -518,7 +590,11 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
             }
             String statusText;
             KanbanStatusName(k.Status, k.Kind, statusText);
-            const bool late = dataModule_->GetPDDate() > k.DueDate && k.Status != kvksCompleted;
+            if (!serverDate)
+            {
+                serverDate = dataModule_->GetPDDate();
+            }
+            const bool late = *serverDate > k.DueDate && k.Status != kvksCompleted;
             TKVStatusLineNode* node =
                 line->AddKanban(k.SeqNo, k.KanbanId, k.Kind, k.Status, statusText, loop.ItemCode, k.Quantity,
                                 k.DueDate, k.ScheduledDate, late, k.OnHold != 0);
@@ -645,10 +721,16 @@ void TKVKanbanStatusBoardForm::FitGridColumns()
         {
             continue; // hidden while cells are filtered
         }
+        // Thousands of lines share a few sources and destinations: each text is measured once.
+        std::unordered_set<String> measured;
         int width = 20;
         for (int r = 0; r < StringGrid->RowCount(); ++r)
         {
-            width = std::max(width, canvas.TextWidth(StringGrid->Cells(c, r)) + 8);
+            const String text = StringGrid->Cells(c, r);
+            if (measured.insert(text).second)
+            {
+                width = std::max(width, canvas.TextWidth(text) + 8);
+            }
         }
         StringGrid->SetColWidths(c, width);
     }
@@ -690,6 +772,10 @@ std::vector<std::pair<String, int>> TKVKanbanStatusBoardForm::KanbansInDisplayOr
 void TKVKanbanStatusBoardForm::RefreshBtnClick(TObject*)
 {
     auto trace = Trace.Scope(L"RefreshBtnClick");
+    if (loading_)
+    {
+        return;
+    }
     ConnectAgainWhenLost();
     if (IsShiftDown() || !IsRefreshFlashing())
     {
@@ -716,6 +802,10 @@ void TKVKanbanStatusBoardForm::FindSpeedButtonClick(TObject*)
 void TKVKanbanStatusBoardForm::FilterSpeedButtonClick(TObject*)
 {
     auto trace = Trace.Scope(L"FilterSpeedButtonClick");
+    if (loading_)
+    {
+        return;
+    }
     std::unique_ptr<TKVSelectSupplierCellForm> dialog(Forms::Create<TKVSelectSupplierCellForm>(this));
     if (dialog->Execute() != mrOk)
     {
@@ -733,6 +823,10 @@ void TKVKanbanStatusBoardForm::FilterSpeedButtonClick(TObject*)
 void TKVKanbanStatusBoardForm::CategorySpeedButtonClick(TObject*)
 {
     auto trace = Trace.Scope(L"CategorySpeedButtonClick");
+    if (loading_)
+    {
+        return;
+    }
     std::unique_ptr<TKVCategoriesDLG> dialog(Forms::Create<TKVCategoriesDLG>(this));
     dialog->Mask = GetCategories();
     if (dialog->Execute() == mrOk)

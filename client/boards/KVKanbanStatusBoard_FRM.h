@@ -17,6 +17,8 @@
 #include "vcl/controls/TSpeedButton.h"
 #include "vcl/grids/TStringGrid.h"
 
+#include <chrono>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -47,7 +49,13 @@ class TKVKanbanStatusBoardForm : public TKVDataForm
     // The grid's column titles; the supplying-source column's entry is marked by its object.
     TStringList ColumnTitles;
 
+    // Loads the board. A long load lets the window repaint and answer at bounded intervals, with
+    // its progress shown; meanwhile another load is refused and closing waits for the load's end.
     void RefreshGraph();
+    bool Loading() const { return loading_; }
+    bool CloseQuery() override;
+    // How long a load runs at most between two turns of the window's events; tests make it zero.
+    static std::chrono::milliseconds& LoadEventIntervalForTesting();
     void ClearGraph();
     void RefreshGrid();
     // Every column as wide as its title and values need.
@@ -130,6 +138,14 @@ private:
     TKVStatusLineNode* KanbanAt(int X, int Y) const;
     void SetHints(bool On);
 
+    // Shows the part of the load done and, once the interval has passed, handles the window's
+    // events. False when the window was freed meanwhile: then nothing of it may be touched.
+    bool LetEventsIn(int Done, int Total, std::chrono::steady_clock::time_point& Last);
+
     TKVKanbanStatusDataModule* dataModule_;
     int viewMode_ = 1;
+    bool loading_ = false;
+    bool closeAfterLoad_ = false;
+    // False once the window is freed, for a load that handled the events that freed it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

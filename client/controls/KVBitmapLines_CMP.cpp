@@ -120,6 +120,13 @@ void TKVStatusLineNode::GetTableLine(String& prmLine)
 void TKVStatusLineNode::Draw(TCanvas& prmCanvas)
 {
     const TRect r = ViewBounds();
+    // The node draws inside its bounds only: of a board of thousands of kanbans, the few in view
+    // are drawn.
+    if (Tree() != nullptr &&
+        (r.Right < 0 || r.Bottom < 0 || r.Left > Tree()->Width() || r.Top > Tree()->Height()))
+    {
+        return;
+    }
     prmCanvas.StretchDraw(r, *GetKanbanBitmap(Status, Kind, Late || OnHold, ReplenishmentType));
     if (Selected() && Tree() != nullptr)
     {

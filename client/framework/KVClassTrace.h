@@ -18,11 +18,22 @@ public:
     {
     }
 
+    // While the trace is off a scope makes no lines: some routines run thousands of times a load.
     TKVTraceScope Scope(const String& Routine) const
     {
+        if (!IsTraceEnabled())
+        {
+            return TKVTraceScope::Silent();
+        }
         return TKVTraceScope(L"Begin - " + prefix_, endHead_ + prefix_, Routine);
     }
-    void Step(const String& Step) const { WriteTrace(prefix_ + Step); }
+    void Step(const String& Step) const
+    {
+        if (IsTraceEnabled())
+        {
+            WriteTrace(prefix_ + Step);
+        }
+    }
 
 private:
     String prefix_;

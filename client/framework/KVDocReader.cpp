@@ -1,6 +1,7 @@
 #include "framework/KVDocReader.h"
 
 #include "com/PlandeckHome.h"
+#include "com/Utf.h"
 #include "framework/KVFctUtils_UNT.h"
 #include "vcl/forms/Dialogs.h"
 #include "vcl/rtl/Clock.h"
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -45,6 +47,31 @@ struct CacheFolders
     }
 };
 
+// Writes the text as a list of its lines writes it: every line end (CR LF, CR or LF) one LF, and
+// a last line without one given it. A CR is one byte in UTF-8, so the text converts whole and the
+// line ends are mended in the bytes.
+void WriteWithLineFeeds(std::ofstream& File, const String& Text)
+{
+    const std::string bytes = WideToUtf8(Text);
+    std::size_t from = 0;
+    while (from < bytes.size())
+    {
+        const std::size_t cr = bytes.find('\r', from);
+        const std::size_t end = cr == std::string::npos ? bytes.size() : cr;
+        File.write(bytes.data() + from, static_cast<std::streamsize>(end - from));
+        if (cr == std::string::npos)
+        {
+            break;
+        }
+        File.put('\n');
+        from = cr + 1 < bytes.size() && bytes[cr + 1] == '\n' ? cr + 2 : cr + 1;
+    }
+    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r')
+    {
+        File.put('\n');
+    }
+}
+
 TFormatSettings DocumentNumberSettings()
 {
     TFormatSettings settings = FormatSettings();
@@ -73,9 +100,19 @@ void TKVCacheFile::Save(const String& Text)
     Delete();
     const long long seconds = static_cast<long long>(std::trunc(Now() * 86400));
     const String name = KVCacheFolder() + reader_ + L"." + std::to_wstring(seconds) + L".xml";
-    TStringList lines;
-    lines.SetText(Text);
-    lines.SaveToFile(name);
+    std::ofstream file(StringToUtf8(name), std::ios::binary | std::ios::trunc);
+    if (!file)
+    {
+        const int error = errno;
+        throw EInOutError(L"Cannot create file \"" + name + L"\". " + Utf8ToString(std::strerror(error)),
+                          error);
+    }
+    WriteWithLineFeeds(file, Text);
+    file.close();
+    if (!file)
+    {
+        throw EInOutError(L"Cannot write file \"" + name + L"\"", EIO);
+    }
     fileName_ = name;
 }
 
@@ -90,13 +127,20 @@ void TKVCacheFile::Delete()
 
 TDateTime DocumentTimeStamp(const String& DocumentText)
 {
-    TStringList lines;
-    lines.SetText(DocumentText);
-    if (lines.Count() < 2)
+    // Line 2 alone: a board document of many megabytes is not split into its lines for it.
+    const std::size_t firstEnd = DocumentText.find_first_of(L"\r\n");
+    std::size_t from = firstEnd == String::npos ? DocumentText.size() : firstEnd + 1;
+    if (firstEnd != String::npos && DocumentText[firstEnd] == L'\r' && from < DocumentText.size() &&
+        DocumentText[from] == L'\n')
+    {
+        ++from;
+    }
+    if (from >= DocumentText.size())
     {
         throw EConvertError(L"The document has no time stamp line");
     }
-    const String& line = lines[1];
+    const std::size_t lineEnd = DocumentText.find_first_of(L"\r\n", from);
+    const String line = DocumentText.substr(from, lineEnd == String::npos ? String::npos : lineEnd - from);
     static const String attribute = L"TimeStamp=\"";
     const std::size_t start = line.find(attribute);
     const std::size_t valueStart = start == String::npos ? String::npos : start + attribute.size();
@@ -144,31 +188,31 @@ void TKVElementWalker::Reset()
     started_ = false;
 }
 
-bool TKVAttributeReader::Read(const String& Name, String& Field) const
+bool TKVAttributeReader::Read(std::wstring_view Name, String& Field) const
 {
-    const std::optional<std::wstring> value = element_.getAttribute(Name);
+    std::optional<std::wstring> value = element_.getAttribute(Name);
     if (!value)
     {
         return false;
     }
-    Field = *value;
+    Field = std::move(*value);
     return true;
 }
 
-bool TKVAttributeReader::Read(const String& Name, int& Field) const
+bool TKVAttributeReader::Read(std::wstring_view Name, int& Field) const
 {
     String text;
     return Read(Name, text) && TryStrToInt(text, Field);
 }
 
-bool TKVAttributeReader::Read(const String& Name, double& Field) const
+bool TKVAttributeReader::Read(std::wstring_view Name, double& Field) const
 {
     static const TFormatSettings settings = DocumentNumberSettings();
     String text;
     return Read(Name, text) && TryStrToFloat(text, Field, settings);
 }
 
-bool TKVAttributeReader::ReadDate(const String& Name, TDateTime& Field) const
+bool TKVAttributeReader::ReadDate(std::wstring_view Name, TDateTime& Field) const
 {
     String text;
     if (!Read(Name, text))

@@ -11,6 +11,7 @@
 #include "vcl/rtl/VclString.h"
 
 #include <functional>
+#include <string_view>
 
 // The cache folder of this process: $PLANDECK_HOME/cache/KVClient.<pid>/ (with the trailing "/").
 // Created, owner-only, when missing; removed at exit when it is empty. The program's own folder is
@@ -78,14 +79,15 @@ class TKVAttributeReader
 public:
     explicit TKVAttributeReader(MSXML::DOMNode Element) : element_(std::move(Element)) {}
 
-    bool Read(const String& Name, String& Field) const;
-    bool Read(const String& Name, int& Field) const;
-    bool Read(const String& Name, double& Field) const;
+    bool Read(std::wstring_view Name, String& Field) const;
+    bool Read(std::wstring_view Name, int& Field) const;
+    bool Read(std::wstring_view Name, double& Field) const;
     // A date "yyyy/mm/dd" (0 for an empty value).
-    bool ReadDate(const String& Name, TDateTime& Field) const;
+    bool ReadDate(std::wstring_view Name, TDateTime& Field) const;
     // An integer code turned into the field's type by the conversion (kind, category, ...); a code
     // the conversion refuses (raises for) keeps the field too.
-    template <typename T, typename Convert> bool ReadCode(const String& Name, T& Field, Convert ToField) const
+    template <typename T, typename Convert>
+    bool ReadCode(std::wstring_view Name, T& Field, Convert ToField) const
     {
         int code = 0;
         if (!Read(Name, code))

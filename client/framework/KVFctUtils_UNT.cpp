@@ -74,6 +74,55 @@ TFormatSettings ServerDateSettings()
     return settings;
 }
 
+// The digits of Text from At, Count of them; -1 when one is no digit.
+int Digits(const String& Text, std::size_t At, std::size_t Count)
+{
+    int value = 0;
+    for (std::size_t i = At; i < At + Count; ++i)
+    {
+        if (Text[i] < L'0' || Text[i] > L'9')
+        {
+            return -1;
+        }
+        value = value * 10 + (Text[i] - L'0');
+    }
+    return value;
+}
+
+// A date "yyyy/mm/dd" or date-time "yyyy/mm/dd hh:nn:ss" exactly as the server writes it, read
+// without the display settings: a board reads thousands of them. False for any other form, which
+// the general conversion then reads (or refuses) as before.
+bool ServerDateTimeAsWritten(const String& Text, bool WithTime, TDateTime& Value)
+{
+    if (Text.size() != (WithTime ? 19u : 10u) || Text[4] != L'/' || Text[7] != L'/' ||
+        (WithTime && (Text[10] != L' ' || Text[13] != L':' || Text[16] != L':')))
+    {
+        return false;
+    }
+    const int year = Digits(Text, 0, 4);
+    const int month = Digits(Text, 5, 2);
+    const int day = Digits(Text, 8, 2);
+    TDateTime date = 0;
+    // A year of fewer than four significant digits is left to the general reading.
+    if (year < 1000 || month < 0 || day < 0 || !TryEncodeDate(year, month, day, date))
+    {
+        return false;
+    }
+    TDateTime time = 0;
+    if (WithTime)
+    {
+        const int hour = Digits(Text, 11, 2);
+        const int minute = Digits(Text, 14, 2);
+        const int second = Digits(Text, 17, 2);
+        if (hour < 0 || minute < 0 || second < 0 || !TryEncodeTime(hour, minute, second, 0, time))
+        {
+            return false;
+        }
+    }
+    Value = date + time;
+    return true;
+}
+
 constexpr std::int32_t ServerCode(std::uint32_t prmLow)
 {
     return static_cast<std::int32_t>(0x800C0100u + prmLow);
@@ -203,12 +252,22 @@ void FormatNumber(double Value, String& Text)
 
 TDateTime StrToServerDate(const String& Text)
 {
-    return Text.empty() ? 0.0 : StrToDate(Text, ServerDateSettings());
+    TDateTime value = 0;
+    if (Text.empty() || ServerDateTimeAsWritten(Text, false, value))
+    {
+        return value;
+    }
+    return StrToDate(Text, ServerDateSettings());
 }
 
 TDateTime StrToServerDateTime(const String& Text)
 {
-    return Text.empty() ? 0.0 : StrToDateTime(Text, ServerDateSettings());
+    TDateTime value = 0;
+    if (Text.empty() || ServerDateTimeAsWritten(Text, true, value))
+    {
+        return value;
+    }
+    return StrToDateTime(Text, ServerDateSettings());
 }
 
 bool IsTraceEnabled()

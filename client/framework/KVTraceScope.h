@@ -12,10 +12,23 @@ public:
     {
         WriteTrace(Begin + Name);
     }
-    ~TKVTraceScope() { WriteTrace(end_); }
+    ~TKVTraceScope()
+    {
+        if (!silent_)
+        {
+            WriteTrace(end_);
+        }
+    }
     TKVTraceScope(const TKVTraceScope&) = delete;
     TKVTraceScope& operator=(const TKVTraceScope&) = delete;
 
+    // A scope that writes nothing: what a routine run thousands of times a load gives while the
+    // trace is off, without making its lines first.
+    static TKVTraceScope Silent() { return TKVTraceScope(); }
+
 private:
+    TKVTraceScope() : silent_(true) {}
+
     String end_;
+    bool silent_ = false;
 };

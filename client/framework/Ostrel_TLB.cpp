@@ -91,6 +91,11 @@ template <auto M> Values Call(const TCOMIOstrelManager& prmManager, Values prmVa
 
 String TextOf(const ::Variant& prmValue)
 {
+    // A text answer is read where it is: a board document of many megabytes is not copied first.
+    if (prmValue.vt == VT_BSTR)
+    {
+        return BstrToWide(prmValue.bstrVal);
+    }
     return BstrToWide(Converted(prmValue, VT_BSTR).bstrVal);
 }
 

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace
@@ -557,6 +558,69 @@ TEST_F(StatusDataTest, ThePrefixSearchFindsTheFirstCodeBeginningWithTheText)
             EXPECT_EQ(dataset.RecNo(), c.RecNo) << c.Text;
         }
     }
+}
+
+// A load lets the window's events in between its loops (here before every loop): what they ask
+// meanwhile neither loads again nor closes the window before the load ends, and a window they free
+// ends the load without it touching the window again.
+class LoadEventsTest : public StatusBoardTest
+{
+protected:
+    LoadEventsTest()
+    {
+        TKVKanbanStatusBoardForm::LoadEventIntervalForTesting() = std::chrono::milliseconds(0);
+    }
+    ~LoadEventsTest() override
+    {
+        TKVKanbanStatusBoardForm::LoadEventIntervalForTesting() = std::chrono::milliseconds(100);
+    }
+};
+
+TEST_F(LoadEventsTest, ALoadAndACloseAskedWhileLoadingWaitForTheLoad)
+{
+    TKVKanbanStatusBoardForm& board = Board();
+    board.Show();
+    Application->ProcessMessages();
+    const int loads = fake->CountOf(L"GenerateKSB");
+    bool loading = false;
+    bool progressShown = false;
+    Application->Post(
+        [&]
+        {
+            loading = board.Loading();
+            progressShown = board.ProgressBar->Visible();
+            board.RefreshBtnClick(nullptr);
+            board.OneTimeModeSpeedButtonClick(nullptr);
+            board.RefreshGraph();
+            board.Close();
+        });
+    board.RefreshGraph();
+    EXPECT_TRUE(loading);
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(board.Loading());
+    EXPECT_FALSE(board.ProgressBar->Visible());
+    EXPECT_EQ(fake->CountOf(L"GenerateKSB") - loads, 1) << "no second load while loading";
+    EXPECT_EQ(board.ViewMode(), 1);
+    EXPECT_TRUE(board.ReplenishmentModeSpeedButton->Down());
+    EXPECT_EQ(board.StringGrid->RowCount(), 3) << "the load ended whole";
+    EXPECT_FALSE(board.IsClosed());
+    EXPECT_TRUE(board.Visible());
+
+    Application->ProcessMessages();
+    EXPECT_TRUE(board.IsClosed()) << "closed once the load ended";
+    EXPECT_FALSE(board.Visible());
+    board.Close();
+    EXPECT_TRUE(board.IsClosed()) << "a close with no load runs at once";
+}
+
+TEST_F(LoadEventsTest, AWindowFreedWhileLoadingEndsTheLoad)
+{
+    TKVKanbanStatusBoardForm& board = Board();
+    Application->Post([this] { board_.reset(); });
+    board.RefreshGraph();
+    EXPECT_EQ(board_, nullptr);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    Application->ProcessMessages();
 }
 
 TEST_F(StatusBoardTest, AFailedFirstLoadFailsTheCreation)

@@ -101,11 +101,25 @@ DOMNamedNodeMap DOMNode::attributes() const
     return node_.type() == pugi::node_element ? DOMNamedNodeMap(document_, node_) : DOMNamedNodeMap();
 }
 
-std::optional<std::wstring> DOMNode::getAttribute(const std::wstring& prmName) const
+std::optional<std::wstring> DOMNode::getAttribute(std::wstring_view prmName) const
 {
     if (node_.type() != pugi::node_element)
         return std::nullopt;
-    const pugi::xml_attribute attribute = node_.attribute(WideToUtf8(prmName).c_str());
+    // Attribute names are short and plain: a reader of many elements asks without a conversion of
+    // the name each time, and from the attribute after the one it found last, as readers mostly
+    // ask in the order the writer wrote.
+    char plain[64];
+    bool ascii = prmName.size() < sizeof(plain);
+    for (std::size_t i = 0; ascii && i < prmName.size(); ++i)
+    {
+        ascii = prmName[i] > 0 && prmName[i] < 0x80;
+        plain[i] = static_cast<char>(prmName[i]);
+    }
+    if (ascii)
+        plain[prmName.size()] = '\0';
+    const pugi::xml_attribute attribute = ascii
+                                              ? node_.attribute(plain, attributeHint_)
+                                              : node_.attribute(WideToUtf8(prmName).c_str(), attributeHint_);
     if (!attribute)
         return std::nullopt;
     return Utf8ToWide(attribute.value());

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -39,7 +40,7 @@ public:
     DOMNamedNodeMap attributes() const;
     // The attribute's value; none when the element has no such attribute (an empty value is
     // there).
-    std::optional<std::wstring> getAttribute(const std::wstring& prmName) const;
+    std::optional<std::wstring> getAttribute(std::wstring_view prmName) const;
     // The first element along a simple path of element names: "/CLBData/Layout/Line" from the
     // document, "Layout/Line" from this node. None when a step is missing.
     DOMNode selectSingleNode(const std::wstring& prmPath) const;
@@ -52,6 +53,8 @@ public:
 private:
     std::shared_ptr<const pugi::xml_document> document_;
     pugi::xml_node node_;
+    // Where the next attribute search starts: after the attribute found last.
+    mutable pugi::xml_attribute attributeHint_;
 };
 
 } // namespace MSXML

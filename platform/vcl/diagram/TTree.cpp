@@ -1,7 +1,7 @@
 #include "vcl/diagram/TTree.h"
 
-#include "vcl/controls/QtPaintedWidget.h"
 #include "vcl/controls/QtControls.h"
+#include "vcl/controls/QtPaintedWidget.h"
 #include "vcl/graphics/TCanvas.h"
 
 #include <algorithm>
@@ -30,7 +30,12 @@ void TTree::RemoveShape(TTreeNodeShape* prmShape)
 {
     ShapeRemoved(prmShape);
     std::erase(selected_, prmShape);
-    std::erase(shapes_, prmShape);
+    // The list holds each node once; a tree is cleared from its last node, so look there first.
+    const auto found = std::find(shapes_.rbegin(), shapes_.rend(), prmShape);
+    if (found != shapes_.rend())
+    {
+        shapes_.erase(std::next(found).base());
+    }
     Invalidate();
 }
 

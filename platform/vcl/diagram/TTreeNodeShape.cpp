@@ -19,12 +19,18 @@ TTreeNodeShape::~TTreeNodeShape()
         delete children_.back();
     }
     SetParent(nullptr);
+    // Only the nodes that connect to this one can hold a line to it: a tree of many nodes is freed
+    // without asking every node about every other.
+    while (!incoming_.empty())
+    {
+        incoming_.back()->RemoveConnectionsTo(this);
+    }
+    for (const auto& connection : connections_)
+    {
+        std::erase(connection->ToShape->incoming_, this);
+    }
     if (tree_ != nullptr)
     {
-        for (TTreeNodeShape* other : tree_->shapes_)
-        {
-            other->RemoveConnectionsTo(this);
-        }
         tree_->RemoveShape(this);
     }
 }
@@ -55,8 +61,8 @@ TRect TTreeNodeShape::ViewBounds() const
 
 bool TTreeNodeShape::Selected() const
 {
-    return tree_ != nullptr && std::find(tree_->selected_.begin(), tree_->selected_.end(), this) !=
-                                   tree_->selected_.end();
+    return tree_ != nullptr &&
+           std::find(tree_->selected_.begin(), tree_->selected_.end(), this) != tree_->selected_.end();
 }
 
 void TTreeNodeShape::SetSelected(bool prmSelected)
@@ -121,12 +127,15 @@ int TTreeNodeShape::Level() const
 TTreeConnection& TTreeNodeShape::AddConnection(TTreeNodeShape* prmToShape)
 {
     connections_.push_back(std::make_unique<TTreeConnection>(this, prmToShape));
+    prmToShape->incoming_.push_back(this);
     return *connections_.back();
 }
 
-void TTreeNodeShape::RemoveConnectionsTo(const TTreeNodeShape* prmShape)
+void TTreeNodeShape::RemoveConnectionsTo(TTreeNodeShape* prmShape)
 {
-    std::erase_if(connections_, [prmShape](const auto& prmConnection) { return prmConnection->ToShape == prmShape; });
+    std::erase_if(connections_,
+                  [prmShape](const auto& prmConnection) { return prmConnection->ToShape == prmShape; });
+    std::erase(prmShape->incoming_, this);
 }
 
 void TTreeNodeShape::Changed() const

@@ -64,7 +64,10 @@ class TTreeNodeShape : public TComponent
     bool ShowConnections = true;
 
     int ConnectionCount() const { return static_cast<int>(connections_.size()); }
-    TTreeConnection& Connections(int prmIndex) const { return *connections_.at(static_cast<size_t>(prmIndex)); }
+    TTreeConnection& Connections(int prmIndex) const
+    {
+        return *connections_.at(static_cast<size_t>(prmIndex));
+    }
     TTreeConnection& AddConnection(TTreeNodeShape* prmToShape);
 
     // Draws the node on the tree's canvas, moved by the view offsets: the shape in the brush (the
@@ -82,11 +85,13 @@ protected:
 
 private:
     friend class TTree;
-    void RemoveConnectionsTo(const TTreeNodeShape* prmShape);
+    void RemoveConnectionsTo(TTreeNodeShape* prmShape);
 
     TTree* tree_ = nullptr;
     TTreeNodeShape* parent_ = nullptr;
     std::vector<TTreeNodeShape*> children_;
     std::vector<std::unique_ptr<TTreeConnection>> connections_;
+    // The nodes with a connection to this one, once for each connection.
+    std::vector<TTreeNodeShape*> incoming_;
     bool visible_ = true;
 };

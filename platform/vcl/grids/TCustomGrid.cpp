@@ -41,20 +41,26 @@ namespace
 {
 // Along one axis (columns or rows): sizes, the fixed ones first, then the scrolled ones from the
 // first in view. A size below 0 takes no room. The start of an item in view, or -1.
-int AxisStart(const std::vector<int>& prmSizes, int prmFixed, int prmFirst, int prmIndex, int prmLine, int prmRoom)
+int AxisStart(const std::vector<int>& prmSizes, int prmFixed, int prmFirst, int prmIndex, int prmLine,
+              int prmRoom)
 {
     const int count = static_cast<int>(prmSizes.size());
     if (prmIndex < 0 || prmIndex >= count || (prmIndex >= prmFixed && prmIndex < prmFirst))
     {
         return -1;
     }
-    const auto room = [&](int i) { return prmSizes[static_cast<std::size_t>(i)] >= 0 ? prmSizes[static_cast<std::size_t>(i)] + prmLine : 0; };
+    const auto room = [&](int i) {
+        return prmSizes[static_cast<std::size_t>(i)] >= 0 ? prmSizes[static_cast<std::size_t>(i)] + prmLine
+                                                          : 0;
+    };
+    // No size is below zero room, so once the start is past the room the item is out of view: a
+    // grid of many rows answers for a row far below in the time of the rows in view.
     int start = 0;
-    for (int i = 0; i < prmFixed && i < prmIndex; ++i)
+    for (int i = 0; i < prmFixed && i < prmIndex && start < prmRoom; ++i)
     {
         start += room(i);
     }
-    for (int i = prmFirst; i < prmIndex; ++i)
+    for (int i = prmFirst; i < prmIndex && start < prmRoom; ++i)
     {
         start += room(i);
     }
@@ -92,7 +98,8 @@ struct TCustomGridImpl
 };
 
 TCustomGrid::TCustomGrid(TComponent* prmOwner)
-    : TWinControl(prmOwner, MakeControlImpl(new GridWidget(this))), gridImpl_(std::make_unique<TCustomGridImpl>())
+    : TWinControl(prmOwner, MakeControlImpl(new GridWidget(this))),
+      gridImpl_(std::make_unique<TCustomGridImpl>())
 {
     auto* widget = static_cast<GridWidget*>(Impl().Widget.data());
     gridImpl_->Widget = widget;
@@ -205,7 +212,8 @@ void TCustomGrid::SetDefaultRowHeight(int prmHeight)
 
 int TCustomGrid::ColWidths(int prmCol) const
 {
-    return prmCol >= 0 && prmCol < ColCount() ? colWidths_[static_cast<std::size_t>(prmCol)] : defaultColWidth_;
+    return prmCol >= 0 && prmCol < ColCount() ? colWidths_[static_cast<std::size_t>(prmCol)]
+                                              : defaultColWidth_;
 }
 
 void TCustomGrid::SetColWidths(int prmCol, int prmWidth)
@@ -220,7 +228,8 @@ void TCustomGrid::SetColWidths(int prmCol, int prmWidth)
 
 int TCustomGrid::RowHeights(int prmRow) const
 {
-    return prmRow >= 0 && prmRow < RowCount() ? rowHeights_[static_cast<std::size_t>(prmRow)] : defaultRowHeight_;
+    return prmRow >= 0 && prmRow < RowCount() ? rowHeights_[static_cast<std::size_t>(prmRow)]
+                                              : defaultRowHeight_;
 }
 
 void TCustomGrid::SetRowHeights(int prmRow, int prmHeight)
@@ -253,13 +262,14 @@ void TCustomGrid::SetScrollBars(TScrollStyle prmScrollBars)
 
 int TCustomGrid::ClientWidth() const
 {
-    return std::max(0, Width() - (gridImpl_->Vertical->isVisibleTo(Impl().Widget) ? TCustomGridImpl::Extent() : 0));
+    return std::max(0, Width() -
+                           (gridImpl_->Vertical->isVisibleTo(Impl().Widget) ? TCustomGridImpl::Extent() : 0));
 }
 
 int TCustomGrid::ClientHeight() const
 {
-    return std::max(0,
-                    Height() - (gridImpl_->Horizontal->isVisibleTo(Impl().Widget) ? TCustomGridImpl::Extent() : 0));
+    return std::max(
+        0, Height() - (gridImpl_->Horizontal->isVisibleTo(Impl().Widget) ? TCustomGridImpl::Extent() : 0));
 }
 
 int TCustomGrid::ColLeft(int prmCol) const
@@ -280,7 +290,8 @@ TRect TCustomGrid::CellRect(int prmCol, int prmRow) const
     {
         return Rect(0, 0, 0, 0);
     }
-    return Rect(x, y, std::min(x + ColWidths(prmCol), ClientWidth()), std::min(y + RowHeights(prmRow), ClientHeight()));
+    return Rect(x, y, std::min(x + ColWidths(prmCol), ClientWidth()),
+                std::min(y + RowHeights(prmRow), ClientHeight()));
 }
 
 void TCustomGrid::MouseToCell(int prmX, int prmY, int& prmCol, int& prmRow) const
@@ -474,7 +485,8 @@ void TCustomGrid::SetVerticalBar(int prmMin, int prmMax, int prmPageStep, int pr
 
 void TCustomGrid::UpdateVerticalScrollBar()
 {
-    SetVerticalBar(fixedRows_, MaxTopRow(), std::max(1, VisibleRowCount()), topRow_, MaxTopRow() > fixedRows_);
+    SetVerticalBar(fixedRows_, MaxTopRow(), std::max(1, VisibleRowCount()), topRow_,
+                   MaxTopRow() > fixedRows_);
 }
 
 void TCustomGrid::VerticalScrolled(int, int prmPosition)
@@ -641,10 +653,12 @@ void TCustomGrid::KeyDown(WORD& prmKey, TShiftState prmShift)
         FocusCell(col_ + 1, row_);
         break;
     case VK_HOME:
-        FocusCell(prmShift.Contains(ssCtrl) ? col_ : fixedCols_, prmShift.Contains(ssCtrl) ? fixedRows_ : row_);
+        FocusCell(prmShift.Contains(ssCtrl) ? col_ : fixedCols_,
+                  prmShift.Contains(ssCtrl) ? fixedRows_ : row_);
         break;
     case VK_END:
-        FocusCell(prmShift.Contains(ssCtrl) ? col_ : ColCount() - 1, prmShift.Contains(ssCtrl) ? RowCount() - 1 : row_);
+        FocusCell(prmShift.Contains(ssCtrl) ? col_ : ColCount() - 1,
+                  prmShift.Contains(ssCtrl) ? RowCount() - 1 : row_);
         break;
     default:
         return;

@@ -130,13 +130,18 @@ void TComponent::InsertComponent(TComponent* prmComponent)
 
 void TComponent::RemoveComponent(TComponent* prmComponent)
 {
-    const auto found = std::find(components_.begin(), components_.end(), prmComponent);
-    if (found == components_.end())
+    // Components are freed last first, so the search starts at the end.
+    if (std::find(components_.rbegin(), components_.rend(), prmComponent) == components_.rend())
     {
         return;
     }
     Notification(prmComponent, opRemove);
-    components_.erase(std::find(components_.begin(), components_.end(), prmComponent));
+    // The notification may have changed the list.
+    const auto found = std::find(components_.rbegin(), components_.rend(), prmComponent);
+    if (found != components_.rend())
+    {
+        components_.erase(std::next(found).base());
+    }
     prmComponent->owner_ = nullptr;
 }
 

@@ -1,0 +1,265 @@
+// The board windows of the client on a generated plant, each from the server's answer to the window
+// ready to use (loaded, shown and painted), beside fetching and parsing the same documents with the
+// XML library alone in the same run: a window should take at most three times that floor. The
+// server runs in this process and is reached through the client's own automation calls; the time
+// spent inside its calls is taken out of the window's time.
+#include "GeneratedPlant.h"
+#include "TimedServer.h"
+
+#include "OstrelManager.h"
+
+#include "PDDBLock.h"
+#include "PDProductionCell.h"
+#include "PDProductionKanban.h"
+
+#include "boards/KVCellLeaderBoard_FRM.h"
+#include "boards/KVKanbanDependenciesBoard_FRM.h"
+#include "boards/KVKanbanDetailBoard_FRM.h"
+#include "boards/KVKanbanStatusBoard_FRM.h"
+#include "boards/KVProductionLevelingBoard_FRM.h"
+#include "framework/KVClient_FRM.h"
+#include "support/ClientTestSupport.h"
+#include "support/GuiTestSupport.h"
+
+#include "com/Bstr.h"
+#include "com/Utf.h"
+#include "vcl/forms/Forms.h"
+#include "vcl/forms/TApplication.h"
+#include "vcl/rtl/DateTime.h"
+#include "vcl/rtl/SysExceptions.h"
+
+#include <pugixml.hpp>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr int cells = 100;
+constexpr int kanbans = 20000; // production kanbans; the plant has about 6,400 supplier kanbans with them
+constexpr double target = 3;
+// Each time is the best of repeated runs: at least this many, and on until this long has passed.
+constexpr int leastRuns = 3;
+double leastSeconds = 2;
+// Only the windows whose name starts so are measured (all when empty), e.g. to profile one alone.
+std::string only;
+bool failed = false;
+
+double Seconds(Clock::time_point prmFrom)
+{
+    return std::chrono::duration<double>(Clock::now() - prmFrom).count();
+}
+
+// The floor: the documents' texts taken out of the answers (as the server hands them over) and
+// parsed by the XML library, as the client's document object parses them.
+double ParseSeconds(const std::vector<std::wstring>& prmDocuments)
+{
+    std::vector<BStr> answers;
+    for (const std::wstring& document : prmDocuments)
+        answers.emplace_back(document);
+    const Clock::time_point start = Clock::now();
+    for (const BStr& answer : answers)
+    {
+        const std::wstring text = answer.ToWide();
+        const std::string utf8 = WideToUtf8(text);
+        pugi::xml_document document;
+        if (!document.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8))
+        {
+            std::printf("(a document does not parse)\n");
+        }
+    }
+    return Seconds(start);
+}
+
+struct Run
+{
+    double client = 1e300;
+    double floor = 1e300;
+};
+
+// Times the work (opening a window, or loading it again) repeatedly: the client's share is the
+// work's time less the time inside the server's calls; the floor is parsed after each run.
+void Measure(const char* prmWhat, TimedServer& prmServer, const std::function<void()>& prmWork,
+             const std::function<void()>& prmAfter = {})
+{
+    if (std::string(prmWhat).rfind(only, 0) != 0)
+        return;
+    Run best;
+    double total = 0;
+    std::size_t documents = 0;
+    std::size_t bytes = 0;
+    try
+    {
+        for (int run = 0; run < leastRuns || total < leastSeconds; ++run)
+        {
+            prmServer.Reset();
+            const Clock::time_point start = Clock::now();
+            prmWork();
+            Application->ProcessMessages();
+            const double seconds = Seconds(start);
+            total += seconds;
+            best.client = std::min(best.client, seconds - prmServer.ServerSeconds());
+            best.floor = std::min(best.floor, ParseSeconds(prmServer.Documents()));
+            documents = prmServer.Documents().size();
+            bytes = 0;
+            for (const std::wstring& document : prmServer.Documents())
+                bytes += WideToUtf8(document).size();
+            if (prmAfter)
+                prmAfter();
+        }
+    }
+    catch (const Exception& error)
+    {
+        std::printf("%-44s failed: %s\n", prmWhat, StringToUtf8(error.Message()).c_str());
+        failed = true;
+        return;
+    }
+    if (documents == 0)
+    {
+        std::printf("%-44s failed: no document came\n", prmWhat);
+        failed = true;
+        return;
+    }
+    const double ratio = best.client / best.floor;
+    std::printf("%-44s %9.1f ms  floor %8.1f ms  ratio %7.2f (target <= %.0f)%s  (%zu documents, %.1f MB "
+                "UTF-8)\n",
+                prmWhat, best.client * 1e3, best.floor * 1e3, ratio, target, ratio > target ? " !" : "",
+                documents, static_cast<double>(bytes) / (1024.0 * 1024.0));
+}
+
+template <typename Form> std::unique_ptr<Form> Open(const std::function<void(Form&)>& prmNavigate)
+{
+    std::unique_ptr<Form> form(Forms::Create<Form>(nullptr));
+    form->SetBounds(0, 0, 1200, 800);
+    prmNavigate(*form);
+    form->Show();
+    return form;
+}
+// Opens a new window of the board each time, shown on this navigation, and closes it after.
+template <typename Form>
+void MeasureOpen(const std::string& prmWhat, TimedServer& prmServer, std::unique_ptr<TForm>& prmWindow,
+                 const std::function<void(Form&)>& prmNavigate)
+{
+    Measure(
+        prmWhat.c_str(), prmServer, [&] { prmWindow = Open<Form>(prmNavigate); }, [&] { prmWindow.reset(); });
+}
+} // namespace
+
+// bench_client [name start [seconds]]: the windows whose name starts so, each timed for at least
+// that long.
+int main(int argc, char** argv)
+{
+    if (argc > 1)
+        only = argv[1];
+    if (argc > 2)
+        leastSeconds = std::atof(argv[2]);
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The heap keeps what is freed, so that each run after the first measures the work rather than
+    // the kernel handing out fresh pages, on both sides alike.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+
+    const GeneratedPlant generated(cells, kanbans);
+    TemporaryCurrentFolder folder;
+    generated.WriteSettings(folder.Path() / "Ostrel.ini");
+    TApplication application(argc, argv);
+    application.Title = L"Plandeck client bench";
+    TemporaryPlandeckHome home;
+    ScopedCommandLine commandLine{{L"-Hostname:", L"-User:bench"}};
+    ScopedScriptedDialogs dialogs;
+
+    // The server object of this process, reached through the proxy that times its calls.
+    auto* managerP = new COstrelManager();
+    const ComPtr<TimedServer> server = TimedServer::Create(ComPtr<IDispatch>::Adopt(managerP));
+    TimedServer& timed = *server.get();
+    TKVClientForm::ServerCreatorForTesting() = [&](const String&)
+    { return Ostrel_TLB::IOstrelManager(ComPtr<IDispatch>(server.get())); };
+    TKVClientForm::QuitForTesting() = [] {};
+    const Clock::time_point connect = Clock::now();
+    std::unique_ptr<TKVClientForm> mainWindow(Forms::Create<TKVClientForm>(nullptr));
+    if (!mainWindow->Server)
+    {
+        std::printf("the client did not connect\n");
+        return 1;
+    }
+    std::printf("connected and loaded in %.2f s\n", Seconds(connect));
+
+    PDDatabase& database = *managerP->GetDatabaseP();
+    String cellId;
+    String kanbanId;
+    int seqNo = 0;
+    {
+        PDDBLock lock(&database, PD_READ);
+        PDProductionCell* cellP = LargestCell(database);
+        cellId = cellP->GetCellId().str();
+        const PDProductionKanban* kanbanP = cellP->GetProductionKanbanPV().front();
+        kanbanId = kanbanP->GetKanbanId().str();
+        seqNo = static_cast<int>(kanbanP->GetSeqNo());
+        std::printf("largest cell %s: %zu production kanbans; kanban %s/%d; board date %s\n",
+                    StringToUtf8(cellId).c_str(), cellP->GetProductionKanbanPV().size(),
+                    StringToUtf8(kanbanId).c_str(), seqNo, generated.GetBoardDate().c_str());
+    }
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    std::sscanf(generated.GetBoardDate().c_str(), "%d-%d-%d", &year, &month, &day);
+    const TDateTime boardDate = EncodeDate(year, month, day);
+    std::printf("best of at least %d runs and %.1f s each; the server's time is taken out; \"!\" marks a "
+                "ratio above its target\n",
+                leastRuns, leastSeconds);
+
+    std::unique_ptr<TForm> window;
+    const auto close = [&] { window.reset(); };
+    MeasureOpen<TKVCellLeaderBoardForm>("Cell Leader Board, largest cell", timed, window,
+                                        [&](TKVCellLeaderBoardForm& prmForm)
+                                        { prmForm.SetNavigationContext(cellId, 0, boardDate); });
+    for (const int horizon : {7, 30})
+        MeasureOpen<TKVProductionLevelingBoardForm>(
+            "Production Leveling Board, " + std::to_string(horizon) + " days", timed, window,
+            [&](TKVProductionLevelingBoardForm& prmForm)
+            { prmForm.SetNavigationContext(cellId, 0, boardDate, horizon); });
+    MeasureOpen<TKVKanbanDetailBoardForm>("Kanban Detail Board", timed, window,
+                                          [&](TKVKanbanDetailBoardForm& prmForm)
+                                          { prmForm.SetNavigationContext(kanbanId, seqNo); });
+    MeasureOpen<TKVKanbanDependenciesBoardForm>("Kanban Dependencies Board", timed, window,
+                                                [&](TKVKanbanDependenciesBoardForm& prmForm)
+                                                { prmForm.SetNavigationContext(kanbanId, seqNo); });
+    // The status board opens on the replenishment kanbans of every source.
+    const auto openStatus = [&]
+    { window = Open<TKVKanbanStatusBoardForm>([](TKVKanbanStatusBoardForm&) {}); };
+    Measure("Kanban Status Board, replenishment", timed, openStatus, close);
+    openStatus();
+    Application->ProcessMessages();
+    if (auto* status = dynamic_cast<TKVKanbanStatusBoardForm*>(window.get()))
+    {
+        Measure("Kanban Status Board, replenishment, again", timed, [&] { status->RefreshGraph(); });
+        Measure(
+            "Kanban Status Board, one-time", timed, [&] { status->SetViewMode(0); },
+            [&]
+            {
+                status->SetViewMode(1);
+                Application->ProcessMessages();
+            });
+    }
+    window.reset();
+    for (const TMessageRequest& message : dialogs.Messages())
+    {
+        std::printf("message: %s\n", StringToUtf8(message.Text).c_str());
+        failed = true;
+    }
+    mainWindow.reset();
+    TKVClientForm::ServerCreatorForTesting() = nullptr;
+    TKVClientForm::QuitForTesting() = nullptr;
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,70 @@
+#include "TimedServer.h"
+
+#include "com/Bstr.h"
+
+ComPtr<TimedServer> TimedServer::Create(ComPtr<IDispatch> prmServer)
+{
+    return ComPtr<TimedServer>::Adopt(new TimedServer(std::move(prmServer)));
+}
+
+void TimedServer::Reset()
+{
+    serverSeconds_ = 0;
+    documents_.clear();
+}
+
+HRESULT TimedServer::GetTypeInfoCount(uint32_t* count)
+{
+    return server_->GetTypeInfoCount(count);
+}
+
+HRESULT TimedServer::GetTypeInfo(uint32_t index, LCID locale, ITypeInfo** info)
+{
+    return server_->GetTypeInfo(index, locale, info);
+}
+
+HRESULT TimedServer::GetIDsOfNames(const IID& riid, const OLECHAR** names, uint32_t count, LCID locale,
+                                   DISPID* ids)
+{
+    return server_->GetIDsOfNames(riid, names, count, locale, ids);
+}
+
+HRESULT TimedServer::Invoke(DISPID id, const IID& riid, LCID locale, uint16_t flags, DISPPARAMS* params,
+                            VARIANT* result, EXCEPINFO* exception, uint32_t* argErr)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const HRESULT answer = server_->Invoke(id, riid, locale, flags, params, result, exception, argErr);
+    // Keeping the documents is the bench's own work: it counts as the server's.
+    struct Count
+    {
+        std::chrono::steady_clock::time_point start;
+        double& seconds;
+        ~Count()
+        {
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    } count{start, serverSeconds_};
+    if (SUCCEEDED(answer) && params != nullptr)
+    {
+        for (uint32_t i = 0; i < params->cArgs; ++i)
+        {
+            const VARIANT* argument = &params->rgvarg[i];
+            if (argument->vt == (VT_BYREF | VT_VARIANT) && argument->pvarVal != nullptr)
+            {
+                argument = argument->pvarVal;
+            }
+            const BSTR* value = argument->vt == (VT_BYREF | VT_BSTR) ? argument->pbstrVal
+                                : argument->vt == VT_BSTR            ? &argument->bstrVal
+                                                                     : nullptr;
+            if (value != nullptr)
+            {
+                std::wstring text = BstrToWide(*value);
+                if (text.rfind(L"<?xml", 0) == 0)
+                {
+                    documents_.push_back(std::move(text));
+                }
+            }
+        }
+    }
+    return answer;
+}
