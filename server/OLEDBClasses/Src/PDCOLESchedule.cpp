@@ -33,8 +33,7 @@ PDCOLEClass::RowResult PDCOLESchedule::LoadRow()
     const HCString kanbanId = ReadText(L"kbid");
     const uint32_t kanbanSeqNo = static_cast<uint32_t>(ReadInteger(L"kbsq"));
     auto* kanbanP =
-        Require(dynamic_cast<PDProductionKanban*>(FindKanban(kanbanId, kanbanSeqNo)),
-                L"Kanban", kanbanId);
+        Require(dynamic_cast<PDProductionKanban*>(FindKanban(kanbanId, kanbanSeqNo)), L"Kanban", kanbanId);
     PDLineBalanceInfo* lineBalanceP = ChooseLineBalance(cellP, ReadText(L"lbid"), kanbanP);
     scheduleP->SetDuration(ReadReal(L"dutn"));
     scheduleP->SetTimeUnit(ReadInteger(L"tunt"));
@@ -43,13 +42,19 @@ PDCOLEClass::RowResult PDCOLESchedule::LoadRow()
     scheduleP->SetScheduledQty(ReadReal(L"squa"));
     scheduleP->SetCompletedQty(ReadIntegerAsReal(L"cqua"));
     scheduleP->SetSeqNo(ReadShortInteger(L"sseq"));
-    scheduleP->SetProductionCellP(cellP);
-    scheduleP->SetProductionKanbanP(kanbanP);
     scheduleP->SetLineBalanceInfoP(lineBalanceP);
-    // A kanban's completed quantity is the sum over its schedules.
-    kanbanP->SetCompletedQuantity(kanbanP->GetCompletedQuantity() + scheduleP->GetCompletedQty());
-    AddRowObject(std::move(scheduleP));
+    AddRowObject(std::move(scheduleP), {cellP, kanbanP});
     return PD_COLE_NEXT_ROW;
+}
+
+void PDCOLESchedule::LinkRowObject(PDObj& prmObj, const RowLinks& prmLinks)
+{
+    auto& schedule = static_cast<PDSchedule&>(prmObj);
+    auto* kanbanP = static_cast<PDProductionKanban*>(prmLinks.secondP);
+    schedule.SetProductionCellP(static_cast<PDProductionCell*>(prmLinks.firstP));
+    schedule.SetProductionKanbanP(kanbanP);
+    // A kanban's completed quantity is the sum over its schedules.
+    kanbanP->SetCompletedQuantity(kanbanP->GetCompletedQuantity() + schedule.GetCompletedQty());
 }
 
 PDLineBalanceInfo* PDCOLESchedule::ChooseLineBalance(PDProductionCell* prmCellP,
@@ -63,14 +68,14 @@ PDLineBalanceInfo* PDCOLESchedule::ChooseLineBalance(PDProductionCell* prmCellP,
     {
         // Any type but the two is taken for a multi-model cell.
         if (cellType != PD_MULTI_MODEL_CELL)
-            LogAssertion(L"productionCellP->GetProductionCellType() == PD_MULTI_MODEL_CELL", PD_SOURCE,
-                         __LINE__);
+            LogRowAssertion(L"productionCellP->GetProductionCellType() == PD_MULTI_MODEL_CELL", PD_SOURCE,
+                            __LINE__);
         itemP = prmKanbanP->GetItemP();
         if (itemP == nullptr)
         {
-            LogAssertion(L"newObjP->GetProductionKanbanP() != NULL && "
-                         L"newObjP->GetProductionKanbanP()->GetItemP() != NULL",
-                         PD_SOURCE, __LINE__);
+            LogRowAssertion(L"newObjP->GetProductionKanbanP() != NULL && "
+                            L"newObjP->GetProductionKanbanP()->GetItemP() != NULL",
+                            PD_SOURCE, __LINE__);
             canMatch = false;
         }
     }
@@ -78,7 +83,7 @@ PDLineBalanceInfo* PDCOLESchedule::ChooseLineBalance(PDProductionCell* prmCellP,
     {
         if (lineBalanceP == nullptr)
         {
-            LogAssertion(L"*iterLineBalance != 0", PD_SOURCE, __LINE__);
+            LogRowAssertion(L"*iterLineBalance != 0", PD_SOURCE, __LINE__);
             continue;
         }
         if (canMatch && lineBalanceP->GetLineBalanceId() == prmLineBalanceId &&

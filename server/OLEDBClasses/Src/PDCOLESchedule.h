@@ -14,6 +14,8 @@ public:
 
 protected:
     RowResult LoadRow() override;
+    bool BuildsRowsInParallel() const override { return true; }
+    void LinkRowObject(PDObj& prmObj, const RowLinks& prmLinks) override;
 
 private:
     // The cell's line balance of the id: on a multi-model cell the one of the kanban's item. None
