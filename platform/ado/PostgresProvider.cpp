@@ -268,7 +268,8 @@ public:
         {
             return false;
         }
-        *out = std::string_view(PQgetvalue(result_, row_, i), static_cast<size_t>(PQgetlength(result_, row_, i)));
+        *out = std::string_view(PQgetvalue(result_, row_, i),
+                                static_cast<size_t>(PQgetlength(result_, row_, i)));
         return true;
     }
 
@@ -361,6 +362,9 @@ class PostgresSession final : public Session
 public:
     explicit PostgresSession(PGconn* connection) { wire_.connection = connection; }
     ~PostgresSession() override { Close(); }
+
+    // Below REPEATABLE READ, each statement of a transaction would see the commits made before it.
+    std::string_view BeginStatement() const override { return "BEGIN ISOLATION LEVEL REPEATABLE READ"; }
 
     std::unique_ptr<Cursor> Execute(std::string_view sql, int32_t* recordsAffected) override
     {

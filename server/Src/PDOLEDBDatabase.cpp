@@ -34,6 +34,52 @@ template <class T> void Register(PDMeta* prmMetaP, int32_t prmClsId)
     classP->Initialize();
     prmMetaP->GetClassPV().push_back(classP.release());
 }
+
+// The classes' loads in one read transaction of the connection, so the model is the database as it
+// was at one moment, whatever the ERP commits meanwhile. Without a connection the first class's load
+// fails.
+void LoadInOneSnapshot(PDMeta& prmMeta, const std::shared_ptr<ADODB::Connection>& connectionP)
+{
+    if (!connectionP)
+    {
+        prmMeta.LoadAll();
+        return;
+    }
+    try
+    {
+        connectionP->BeginTrans();
+    }
+    catch (const ComError& e)
+    {
+        throw PDException(E_FAIL, HCString(L"Error starting the load's read transaction\n") +
+                                      PDOLEDBDatabase::DescribeComError(e));
+    }
+    try
+    {
+        prmMeta.LoadAll();
+    }
+    catch (...)
+    {
+        try
+        {
+            connectionP->RollbackTrans();
+        }
+        catch (const ComError&)
+        {
+            // The load's own failure is the one to report; the connection is not used for it again.
+        }
+        throw;
+    }
+    try
+    {
+        connectionP->CommitTrans();
+    }
+    catch (const ComError& e)
+    {
+        throw PDException(E_FAIL, HCString(L"Error ending the load's read transaction\n") +
+                                      PDOLEDBDatabase::DescribeComError(e));
+    }
+}
 } // namespace
 
 PDOLEDBDatabase::PDOLEDBDatabase() = default;
@@ -124,7 +170,7 @@ void PDOLEDBDatabase::Load()
     else if (metaP->GetClassPV().size() == 0)
         LogAssertion(L"metaP_->GetClassPV().size() > 0", L"Src/PDOLEDBDatabase", 201);
     if (metaP != nullptr)
-        metaP->LoadAll();
+        LoadInOneSnapshot(*metaP, GetConnection());
     ResolveAllObjects();
 }
 
