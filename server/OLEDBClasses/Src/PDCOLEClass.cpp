@@ -21,6 +21,8 @@
 #include <cwchar>
 #include <deque>
 #include <mutex>
+#include <ostream>
+#include <sstream>
 #include <thread>
 
 namespace
@@ -156,6 +158,8 @@ struct PDCOLEClass::Batch
     explicit Batch(std::shared_ptr<const PDCOLERowBatch::Names> prmNamesP) : rows(std::move(prmNamesP)) {}
     PDCOLERowBatch rows;
     std::vector<BuiltRow> built;
+    // What ended the building of the batch before its rows, if anything did.
+    std::exception_ptr error;
     bool taken = false;
     bool done = false;
 };
@@ -164,6 +168,13 @@ void PDCOLEClass::BuildBatch(Batch& prmBatch)
 {
     RowState& state = State();
     state.batchP = &prmBatch.rows;
+    // The lines a row logs wait for its hand-over.
+    std::wostringstream log;
+    PDSetThreadLogStream(&log);
+    struct LogOfTheThread
+    {
+        ~LogOfTheThread() { PDSetThreadLogStream(nullptr); }
+    } logOfTheThread;
     prmBatch.built.resize(prmBatch.rows.GetRowCount());
     for (std::size_t row = 0; row < prmBatch.built.size(); ++row)
     {
@@ -179,6 +190,11 @@ void PDCOLEClass::BuildBatch(Batch& prmBatch)
             built.error = std::current_exception();
         }
         state.builtP = nullptr;
+        if (log.tellp() > 0)
+        {
+            built.log = log.str();
+            log.str(std::wstring());
+        }
         // The load ends at this row: the rows after it are never handed over.
         if (built.error || built.endLoad)
         {
@@ -192,8 +208,12 @@ void PDCOLEClass::BuildBatch(Batch& prmBatch)
 bool PDCOLEClass::CommitRow(Batch& prmBatch, std::size_t prmRow)
 {
     BuiltRow& built = prmBatch.built[prmRow];
-    for (const std::function<void()>& log : built.logs)
-        log();
+    if (!built.log.empty())
+    {
+        HCCriticalSection::Lock lock(PDGetLogLock());
+        if (std::wostream* streamP = PDGetLogStream())
+            *streamP << built.log << std::flush;
+    }
     if (built.error)
         std::rethrow_exception(built.error);
     if (built.objP)
@@ -241,7 +261,14 @@ void PDCOLEClass::LoadInParallel(ADODB::Recordset& prmRecordset, unsigned prmWor
                 break;
             batchP->taken = true;
             lock.unlock();
-            BuildBatch(*batchP);
+            try
+            {
+                BuildBatch(*batchP);
+            }
+            catch (...)
+            {
+                batchP->error = std::current_exception();
+            }
             lock.lock();
             batchP->done = true;
             changed.notify_all();
@@ -295,6 +322,8 @@ void PDCOLEClass::LoadInParallel(ADODB::Recordset& prmRecordset, unsigned prmWor
             headP = std::move(batches.front());
             batches.pop_front();
         }
+        if (headP->error)
+            std::rethrow_exception(headP->error);
         for (std::size_t row = 0; row < headP->built.size() && !ended; ++row)
             ended = !CommitRow(*headP, row);
     }
@@ -334,23 +363,6 @@ void PDCOLEClass::AddChecked(std::unique_ptr<PDObj> prmObjP, const RowLinks& prm
         throw PDException(E_FAIL, HCString(L"Table ") + tableName_ + L" repeats the key " + RowKey());
     LinkRowObject(*prmObjP, prmLinks);
     GetDatabaseP()->AddObject(prmObjP.release());
-}
-
-void PDCOLEClass::LogRowMessage(const HCString& prmText, int prmLevel) const
-{
-    if (BuiltRow* builtP = State().builtP)
-        builtP->logs.push_back([prmText, prmLevel] { LogMessage(prmText, prmLevel); });
-    else
-        LogMessage(prmText, prmLevel);
-}
-
-void PDCOLEClass::LogRowAssertion(const wchar_t* prmExpression, const wchar_t* prmSource, int prmLine) const
-{
-    if (BuiltRow* builtP = State().builtP)
-        builtP->logs.push_back([prmExpression, prmSource, prmLine]
-                               { LogAssertion(prmExpression, prmSource, prmLine); });
-    else
-        LogAssertion(prmExpression, prmSource, prmLine);
 }
 
 HCString PDCOLEClass::RowKey() const
@@ -603,7 +615,7 @@ bool PDCOLEClass::ReadLoggedDate(const wchar_t* prmColumn, bool prmOpenEnd, HCDa
     HCDateEx date;
     if (!ReadDate(prmColumn, prmOpenEnd, date))
     {
-        LogRowMessage(Prefixed(prmText, prmPrefixed) + prmKey, 2);
+        LogMessage(Prefixed(prmText, prmPrefixed) + prmKey, 2);
         return false;
     }
     prmDate = date;

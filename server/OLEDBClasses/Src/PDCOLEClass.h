@@ -168,8 +168,8 @@ protected:
     // The rows of the class may be built on several threads: its LoadRow reads its row, finds what
     // it refers to in indexes that do not change while the table loads, and changes no other object,
     // leaving its links to LinkRowObject. Such rows are read in batches; the batches are built on
-    // worker threads and handed to the database in row order on the loading thread, with every
-    // message a row logs, so the model and the log are those of a load row by row.
+    // worker threads and handed to the database in row order on the loading thread, with the lines
+    // each row logged, so the model and the log are those of a load row by row.
     virtual bool BuildsRowsInParallel() const { return false; }
     // The links of a row's object to objects loaded before, made when the object is added.
     struct RowLinks
@@ -181,10 +181,6 @@ protected:
     // Links the object as its row found (AddRowObject's links), once the row is sure to be added.
     virtual void LinkRowObject(PDObj&, const RowLinks&) {}
     void AddRowObject(std::unique_ptr<PDObj> prmObjP, const RowLinks& prmLinks);
-    // A logged line of a row: written at once, or, for a row built on a worker thread, when the row
-    // is handed over.
-    void LogRowMessage(const HCString& prmText, int prmLevel) const;
-    void LogRowAssertion(const wchar_t* prmExpression, const wchar_t* prmSource, int prmLine) const;
 
 public:
     // How many threads a load builds rows on, the loading thread with them; 0 (the default) for one
@@ -209,7 +205,8 @@ private:
         std::unique_ptr<PDObj> objP;
         RowLinks links;
         std::string key;
-        std::vector<std::function<void()>> logs;
+        // What the row wrote to the log.
+        std::wstring log;
         std::exception_ptr error;
         bool endLoad = false;
     };

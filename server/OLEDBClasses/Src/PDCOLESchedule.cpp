@@ -68,14 +68,14 @@ PDLineBalanceInfo* PDCOLESchedule::ChooseLineBalance(PDProductionCell* prmCellP,
     {
         // Any type but the two is taken for a multi-model cell.
         if (cellType != PD_MULTI_MODEL_CELL)
-            LogRowAssertion(L"productionCellP->GetProductionCellType() == PD_MULTI_MODEL_CELL", PD_SOURCE,
-                            __LINE__);
+            LogAssertion(L"productionCellP->GetProductionCellType() == PD_MULTI_MODEL_CELL", PD_SOURCE,
+                         __LINE__);
         itemP = prmKanbanP->GetItemP();
         if (itemP == nullptr)
         {
-            LogRowAssertion(L"newObjP->GetProductionKanbanP() != NULL && "
-                            L"newObjP->GetProductionKanbanP()->GetItemP() != NULL",
-                            PD_SOURCE, __LINE__);
+            LogAssertion(L"newObjP->GetProductionKanbanP() != NULL && "
+                         L"newObjP->GetProductionKanbanP()->GetItemP() != NULL",
+                         PD_SOURCE, __LINE__);
             canMatch = false;
         }
     }
@@ -83,7 +83,7 @@ PDLineBalanceInfo* PDCOLESchedule::ChooseLineBalance(PDProductionCell* prmCellP,
     {
         if (lineBalanceP == nullptr)
         {
-            LogRowAssertion(L"*iterLineBalance != 0", PD_SOURCE, __LINE__);
+            LogAssertion(L"*iterLineBalance != 0", PD_SOURCE, __LINE__);
             continue;
         }
         if (canMatch && lineBalanceP->GetLineBalanceId() == prmLineBalanceId &&
