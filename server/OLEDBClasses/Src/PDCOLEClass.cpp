@@ -4,6 +4,7 @@
 #include "PDFunctions.h"
 #include "PDLoadedKeys.h"
 #include "PDLog.h"
+#include "PDMeta.h"
 #include "PDOLEDBDatabase.h"
 
 #include "ado/Ado.h"
@@ -127,6 +128,23 @@ void PDCOLEClass::LoadAllObjects()
                        return RunRow() == PD_COLE_NEXT_ROW;
                    });
     EndLoad();
+    // The table's keys are given back as soon as no class after this one reads the table.
+    if (loadedKeysP_ != nullptr && !ReadByALaterClass())
+        loadedKeysP_->Clear();
+}
+
+bool PDCOLEClass::ReadByALaterClass() const
+{
+    bool later = false;
+    for (PDClass* classP : GetMetaP()->GetClassPV())
+    {
+        if (classP == this)
+            later = true;
+        else if (const auto* tableClassP = dynamic_cast<const PDCOLEClass*>(classP);
+                 later && tableClassP != nullptr && tableClassP->tableName_ == tableName_)
+            return true;
+    }
+    return false;
 }
 
 PDCOLEClass::RowResult PDCOLEClass::RunRow()
@@ -229,12 +247,65 @@ bool PDCOLEClass::CommitRow(Batch& prmBatch, std::size_t prmRow)
 
 void PDCOLEClass::LoadInParallel(ADODB::Recordset& prmRecordset, unsigned prmWorkers)
 {
+    // One thread reads the batches, the workers build them, and this thread hands them over in
+    // order; at most inFlight batches are held at once.
     const std::shared_ptr<const PDCOLERowBatch::Names> namesP = PDCOLERowBatch::NamesOf(prmRecordset);
+    const std::size_t inFlight = static_cast<std::size_t>(prmWorkers) + 2;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::unique_ptr<Batch>> batches;
+    bool readEnded = false;
+    std::exception_ptr readError;
     bool stop = false;
-    std::vector<std::thread> workers;
+    std::vector<std::thread> threads;
+    auto stopThreads = [&]
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        for (std::thread& thread : threads)
+            thread.join();
+        threads.clear();
+    };
+    // However the load ends, no thread outlives it.
+    struct StopAtEnd
+    {
+        decltype(stopThreads)& stopAll;
+        ~StopAtEnd() { stopAll(); }
+    } stopAtEnd{stopThreads};
+
+    auto read = [&]
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!readEnded)
+        {
+            changed.wait(lock, [&] { return stop || batches.size() < inFlight; });
+            if (stop)
+                break;
+            lock.unlock();
+            auto batchP = std::make_unique<Batch>(namesP);
+            std::exception_ptr error;
+            bool atEnd = false;
+            try
+            {
+                batchP->rows.Fill(prmRecordset, batchRows);
+                atEnd = prmRecordset.EndOfFile();
+            }
+            catch (...)
+            {
+                error = std::current_exception();
+            }
+            lock.lock();
+            // The rows read before a failure are loaded first, as row by row.
+            if (batchP->rows.GetRowCount() > 0)
+                batches.push_back(std::move(batchP));
+            readError = error;
+            readEnded = atEnd || error;
+            changed.notify_all();
+        }
+    };
     auto work = [&]
     {
         RowState state;
@@ -275,58 +346,32 @@ void PDCOLEClass::LoadInParallel(ADODB::Recordset& prmRecordset, unsigned prmWor
         }
         workerStateP_ = nullptr;
     };
-    // The workers are stopped and joined however the load ends.
-    struct Workers
-    {
-        std::vector<std::thread>& threads;
-        std::mutex& mutex;
-        std::condition_variable& changed;
-        bool& stop;
-        ~Workers()
-        {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                stop = true;
-            }
-            changed.notify_all();
-            for (std::thread& thread : threads)
-                thread.join();
-        }
-    } joinAtEnd{workers, mutex, changed, stop};
+    threads.emplace_back(read);
     for (unsigned i = 0; i < prmWorkers; ++i)
-        workers.emplace_back(work);
+        threads.emplace_back(work);
 
-    const std::size_t inFlight = 2 * static_cast<std::size_t>(prmWorkers) + 1;
-    bool more = true;
-    bool ended = false;
-    while (!ended && (more || !batches.empty()))
+    for (bool ended = false; !ended;)
     {
-        if (more && batches.size() < inFlight)
-        {
-            auto batchP = std::make_unique<Batch>(namesP);
-            batchP->rows.Fill(prmRecordset, batchRows);
-            more = !prmRecordset.EndOfFile();
-            std::lock_guard<std::mutex> lock(mutex);
-            batches.push_back(std::move(batchP));
-            changed.notify_all();
-        }
-        // Hands over the batches built, in order; waits for the first only when no more can be read.
         std::unique_ptr<Batch> headP;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            const bool mustWait = !more || batches.size() >= inFlight;
-            if (mustWait)
-                changed.wait(lock, [&] { return batches.front()->done; });
-            if (!batches.front()->done)
-                continue;
+            changed.wait(lock, [&] { return batches.empty() ? readEnded : batches.front()->done; });
+            if (batches.empty())
+            {
+                if (readError)
+                    std::rethrow_exception(readError);
+                break;
+            }
             headP = std::move(batches.front());
             batches.pop_front();
         }
+        changed.notify_all();
         if (headP->error)
             std::rethrow_exception(headP->error);
         for (std::size_t row = 0; row < headP->built.size() && !ended; ++row)
             ended = !CommitRow(*headP, row);
     }
+    stopThreads();
     prmRecordset.Close();
 }
 

@@ -247,6 +247,8 @@ private:
     void BuildBatch(Batch& prmBatch);
     // Hands a built row to the database; false when the load ends with it.
     bool CommitRow(Batch& prmBatch, std::size_t prmRow);
+    // Whether a class loaded after this one reads the same table, and so needs its keys.
+    bool ReadByALaterClass() const;
     // The key check, the links and the hand-over of an object; the key is that of the current row.
     void AddChecked(std::unique_ptr<PDObj> prmObjP, const RowLinks& prmLinks, const std::string& prmKey);
     const ColumnSlot& Column(const wchar_t* prmColumn) const;
