@@ -24,6 +24,7 @@
 #include "ado/Ado.h"
 #include "ado/ConnectionString.h"
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -33,6 +34,20 @@ template <class T> void Register(PDMeta* prmMetaP, int32_t prmClsId)
     auto classP = std::make_unique<T>(prmMetaP, prmClsId);
     classP->Initialize();
     prmMetaP->GetClassPV().push_back(classP.release());
+}
+
+// A step of the load's transaction; the database's refusal ends the load with what was done.
+void TransactionStep(const wchar_t* prmWhat, const std::function<void()>& prmStep)
+{
+    try
+    {
+        prmStep();
+    }
+    catch (const ComError& e)
+    {
+        throw PDException(E_FAIL, HCString(L"Error ") + prmWhat + L" the load's read transaction\n" +
+                                      PDOLEDBDatabase::DescribeComError(e));
+    }
 }
 
 // The classes' loads in one read transaction of the connection, so the model is the database as it
@@ -45,15 +60,7 @@ void LoadInOneSnapshot(PDMeta& prmMeta, const std::shared_ptr<ADODB::Connection>
         prmMeta.LoadAll();
         return;
     }
-    try
-    {
-        connectionP->BeginTrans();
-    }
-    catch (const ComError& e)
-    {
-        throw PDException(E_FAIL, HCString(L"Error starting the load's read transaction\n") +
-                                      PDOLEDBDatabase::DescribeComError(e));
-    }
+    TransactionStep(L"starting", [&] { connectionP->BeginTrans(); });
     try
     {
         prmMeta.LoadAll();
@@ -70,15 +77,7 @@ void LoadInOneSnapshot(PDMeta& prmMeta, const std::shared_ptr<ADODB::Connection>
         }
         throw;
     }
-    try
-    {
-        connectionP->CommitTrans();
-    }
-    catch (const ComError& e)
-    {
-        throw PDException(E_FAIL, HCString(L"Error ending the load's read transaction\n") +
-                                      PDOLEDBDatabase::DescribeComError(e));
-    }
+    TransactionStep(L"ending", [&] { connectionP->CommitTrans(); });
 }
 } // namespace
 
