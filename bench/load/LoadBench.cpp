@@ -1,7 +1,11 @@
 // Loads a generated plant through the OLE DB back end and, in the same run, reads the same tables
 // with the same columns straight through SQLite: the load should stay within 1.5 times the bare read.
+// Each is run a few times and the best taken (the machine may be busy); the load on every core and,
+// beside it, row by row. The peak memory is the process's, and the load's own: how far the resident
+// size rose above what the process held before the load (the generator's plant among it).
 #include "GeneratedPlant.h"
 
+#include "PDCOLEClass.h"
 #include "PDMeta.h"
 
 #include "halcyn/HMMemoryPool.h"
@@ -13,8 +17,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -79,6 +85,45 @@ double BareRead(const fs::path& prmDatabase, const HCConfigFile& prmSettings, lo
         std::printf("(no data read)\n");
     return seconds;
 }
+
+constexpr int repetitions = 3;
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 where there is none.
+long StatusKilobytes(const std::string& prmKey)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+    {
+        if (line.rfind(prmKey + ":", 0) == 0)
+            return std::atol(line.c_str() + prmKey.size() + 1);
+    }
+    return 0;
+}
+
+// Starts the resident size's high-water mark afresh; false where the system cannot.
+bool ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+// The best of a few loads with the threads given (0: one per core).
+double BestLoad(const GeneratedPlant& prmGenerated, unsigned prmThreads)
+{
+    PDCOLEClass::SetLoadThreads(prmThreads);
+    double best = 0;
+    for (int i = 0; i < repetitions; ++i)
+    {
+        const Clock::time_point start = Clock::now();
+        std::unique_ptr<PDOLEDBDatabase> databaseP = prmGenerated.Load();
+        const double seconds = SecondsSince(start);
+        best = i == 0 ? seconds : std::min(best, seconds);
+    }
+    PDCOLEClass::SetLoadThreads(0);
+    return best;
+}
 } // namespace
 
 int main()
@@ -88,28 +133,41 @@ int main()
     const HCConfigFile& settings = *generated.GetSettings();
 
     long rows = 0;
-    const double bareCold = BareRead(database, settings, rows);
+    double bare = BareRead(database, settings, rows);
 
+    // The first load gives the memory figures.
+    const long residentBefore = StatusKilobytes("VmRSS");
+    const bool peakReset = ResetPeak();
     const std::size_t heapBefore = HMMemoryPool::GetBytesInUse();
     const Clock::time_point loadStart = Clock::now();
     std::unique_ptr<PDOLEDBDatabase> databaseP = generated.Load();
-    const double load = SecondsSince(loadStart);
+    double load = SecondsSince(loadStart);
+    const long loadPeak = StatusKilobytes("VmHWM") - residentBefore;
     // The blocks the loaded model holds, without the generated plant the process also keeps.
     const double modelMegabytes =
         static_cast<double>(HMMemoryPool::GetBytesInUse() - heapBefore) / (1024.0 * 1024.0);
     const long objects = ObjectCount(*databaseP);
-
-    const double bareWarm = BareRead(database, settings, rows);
-    const double bare = std::min(bareCold, bareWarm);
-
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("bare read: %.3f s (first %.3f s, second %.3f s), %ld rows\n", bare, bareCold, bareWarm,
-                rows);
-    std::printf("load:      %.3f s, %ld objects\n", load, objects);
+    databaseP.reset();
+
+    for (int i = 1; i < repetitions; ++i)
+        bare = std::min(bare, BareRead(database, settings, rows));
+    load = std::min(load, BestLoad(generated, 0));
+    const double serial = BestLoad(generated, 1);
+
+    std::printf("bare read: %.3f s (best of %d), %ld rows\n", bare, repetitions, rows);
+    std::printf("load:      %.3f s (best of %d, %u threads), %ld objects\n", load, repetitions + 1,
+                std::max(1u, std::thread::hardware_concurrency()), objects);
     std::printf("ratio:     %.2f (target 1.5)\n", load / bare);
-    std::printf("peak memory: %ld MB\n", usage.ru_maxrss / 1024);
+    std::printf("row by row: %.3f s, ratio %.2f\n", serial, serial / bare);
     const double fileMegabytes = static_cast<double>(fs::file_size(database)) / (1024.0 * 1024.0);
+    std::printf("peak memory of the first load: %ld MB, ratio to the file %.2f\n", usage.ru_maxrss / 1024,
+                static_cast<double>(usage.ru_maxrss) / 1024.0 / fileMegabytes);
+    if (peakReset)
+        std::printf("peak of the load: %ld MB over the %ld MB before it, ratio to the file %.2f (target 3)\n",
+                    loadPeak / 1024, residentBefore / 1024,
+                    static_cast<double>(loadPeak) / 1024.0 / fileMegabytes);
     std::printf("database file: %.1f MB\n", fileMegabytes);
     std::printf("model heap: %.1f MB, ratio to the file %.2f (target 3)\n", modelMegabytes,
                 modelMegabytes / fileMegabytes);

@@ -114,6 +114,27 @@ std::shared_ptr<Recordset> Connection::Execute(std::wstring_view commandText, in
     return std::shared_ptr<Recordset>(new Recordset(session_, std::move(cursor)));
 }
 
+int32_t Connection::BeginTrans()
+{
+    if (!session_)
+    {
+        ThrowAdoError(adErrObjectClosed, kSource);
+    }
+    int32_t affected = 0;
+    session_->Execute(session_->BeginStatement(), &affected);
+    return 1;
+}
+
+void Connection::CommitTrans()
+{
+    Execute(L"COMMIT");
+}
+
+void Connection::RollbackTrans()
+{
+    Execute(L"ROLLBACK");
+}
+
 void Connection::Close()
 {
     if (!session_)

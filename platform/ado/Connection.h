@@ -39,6 +39,14 @@ public:
     // any other gives a closed recordset and the number of rows changed.
     std::shared_ptr<Recordset> Execute(std::wstring_view commandText, int32_t* recordsAffected = nullptr,
                                        int32_t options = adCmdText);
+    // A transaction that reads one snapshot of the database, from its first statement to its end, as
+    // every other connection's commits go on: SQLite's transactions always do, PostgreSQL's at
+    // REPEATABLE READ, which BeginTrans asks for. Answers the nesting level, 1: transactions do not
+    // nest, and the provider refuses a second one (SQLite) or goes on in the first (PostgreSQL).
+    // The database's refusals are ComErrors, as for Execute.
+    int32_t BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
     // Closes the recordsets still open on this connection, then the connection.
     void Close();
     int32_t State() const;

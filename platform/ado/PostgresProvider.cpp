@@ -363,6 +363,9 @@ public:
     explicit PostgresSession(PGconn* connection) { wire_.connection = connection; }
     ~PostgresSession() override { Close(); }
 
+    // Below REPEATABLE READ, each statement of a transaction would see the commits made before it.
+    std::string_view BeginStatement() const override { return "BEGIN ISOLATION LEVEL REPEATABLE READ"; }
+
     std::unique_ptr<Cursor> Execute(std::string_view sql, int32_t* recordsAffected) override
     {
         if (wire_.streaming != nullptr)

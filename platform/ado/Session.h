@@ -25,6 +25,8 @@ public:
     // first row, or at its end when there is none, and sets `recordsAffected` to -1; any other
     // statement runs to completion, sets the number of rows it changed and gives null.
     virtual std::unique_ptr<Cursor> Execute(std::string_view sql, int32_t* recordsAffected) = 0;
+    // The statement that begins a transaction reading one snapshot of the database.
+    virtual std::string_view BeginStatement() const { return "BEGIN"; }
 
     // Closes every cursor still open, then the connection. A second call does nothing.
     void Close() noexcept;

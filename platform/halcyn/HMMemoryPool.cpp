@@ -7,7 +7,32 @@
 namespace
 {
 std::atomic<std::size_t> limit{0};
-std::atomic<std::size_t> inUse{0};
+
+// The bytes in use, counted in stripes of their own cache line: the threads of a load allocate
+// millions of blocks, and one counter for all of them would pass its line from core to core on
+// every block. A stripe may run below zero where another thread frees what this one took; the sum
+// over the stripes is what is in use.
+constexpr std::size_t stripeCount = 64;
+struct alignas(64) Stripe
+{
+    std::atomic<std::size_t> bytes{0};
+};
+Stripe stripes[stripeCount];
+std::atomic<std::size_t> nextStripe{0};
+
+std::atomic<std::size_t>& ThisThreadsStripe()
+{
+    thread_local const std::size_t index = nextStripe.fetch_add(1, std::memory_order_relaxed) % stripeCount;
+    return stripes[index].bytes;
+}
+
+std::size_t BytesInUse()
+{
+    std::size_t total = 0;
+    for (const Stripe& stripe : stripes)
+        total += stripe.bytes.load(std::memory_order_relaxed);
+    return total;
+}
 
 // Counts the block against the limit; frees it and answers null when it does not fit.
 void* Account(void* prmMemory)
@@ -15,11 +40,12 @@ void* Account(void* prmMemory)
     if (!prmMemory)
         return nullptr;
     const std::size_t size = malloc_usable_size(prmMemory);
-    const std::size_t before = inUse.fetch_add(size, std::memory_order_relaxed);
+    std::atomic<std::size_t>& stripe = ThisThreadsStripe();
+    stripe.fetch_add(size, std::memory_order_relaxed);
     const std::size_t max = limit.load(std::memory_order_relaxed);
-    if (max != 0 && before + size > max)
+    if (max != 0 && BytesInUse() > max)
     {
-        inUse.fetch_sub(size, std::memory_order_relaxed);
+        stripe.fetch_sub(size, std::memory_order_relaxed);
         std::free(prmMemory);
         return nullptr;
     }
@@ -46,7 +72,7 @@ void HMMemoryPool::Delete(void* prmMemory)
 {
     if (!prmMemory)
         return;
-    inUse.fetch_sub(malloc_usable_size(prmMemory), std::memory_order_relaxed);
+    ThisThreadsStripe().fetch_sub(malloc_usable_size(prmMemory), std::memory_order_relaxed);
     std::free(prmMemory);
 }
 
@@ -57,5 +83,5 @@ void HMMemoryPool::SetLimit(std::size_t prmBytes)
 
 std::size_t HMMemoryPool::GetBytesInUse()
 {
-    return inUse.load(std::memory_order_relaxed);
+    return BytesInUse();
 }

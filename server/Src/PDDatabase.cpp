@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <thread>
 
 #define PD_SOURCE L"Src/PDDatabase"
 
@@ -398,8 +399,33 @@ void PDDatabase::BuildSalesOrderIndex(PDClass* prmClassP)
 
 void PDDatabase::BuildKanbanIndexes(PDClass* prmClassP)
 {
-    Build(kanbanKeyIndexP_, prmClassP, KanbanKeyLess);
-    Build(kanbanBoardIndexP_, prmClassP, KanbanBoardLess, PDKanbanBoardLess::Sort);
+    // The two orders of a plant's hundreds of thousands of kanbans are sorted at once: each reads the
+    // kanbans and fills only its own index.
+    std::exception_ptr boardError;
+    std::thread boardThread(
+        [&]
+        {
+            try
+            {
+                Build(kanbanBoardIndexP_, prmClassP, KanbanBoardLess, PDKanbanBoardLess::Sort);
+            }
+            catch (...)
+            {
+                boardError = std::current_exception();
+            }
+        });
+    try
+    {
+        Build(kanbanKeyIndexP_, prmClassP, KanbanKeyLess);
+    }
+    catch (...)
+    {
+        boardThread.join();
+        throw;
+    }
+    boardThread.join();
+    if (boardError)
+        std::rethrow_exception(boardError);
 }
 
 void PDDatabase::SortKanbansByKey()

@@ -18,7 +18,8 @@ std::atomic<std::wostream*> logStream{nullptr};
 // Read once per process and remembered, set or not.
 const HCString* UserName()
 {
-    static const HCString* name = [] {
+    static const HCString* name = []
+    {
         const char* value = std::getenv("USERNAME");
         return value ? new HCString(HCString::FromUtf8(value)) : nullptr;
     }();
@@ -36,9 +37,20 @@ void PDSetLogLevel(int prmLevel)
     logLevel.store(prmLevel, std::memory_order_relaxed);
 }
 
+namespace
+{
+thread_local std::wostream* threadLogStream = nullptr;
+} // namespace
+
 std::wostream* PDGetLogStream()
 {
-    return logStream.load(std::memory_order_acquire);
+    std::wostream* stream = logStream.load(std::memory_order_acquire);
+    return stream != nullptr && threadLogStream != nullptr ? threadLogStream : stream;
+}
+
+void PDSetThreadLogStream(std::wostream* prmStream)
+{
+    threadLogStream = prmStream;
 }
 
 void PDSetLogStream(std::wostream* prmStream)

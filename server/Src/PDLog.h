@@ -12,6 +12,9 @@ void PDSetLogLevel(int prmLevel);
 // The stream is set once by the server interface (tests set their own); null means nowhere.
 std::wostream* PDGetLogStream();
 void PDSetLogStream(std::wostream* prmStream);
+// While set, this thread's lines go to that stream instead, where the log has a stream at all: a
+// thread that loads rows ahead of their turn keeps their lines until the rows are handed over.
+void PDSetThreadLogStream(std::wostream* prmStream);
 HCCriticalSection& PDGetLogLock();
 
 // The current local time as "%Y/%m/%d %H:%M:%S".

@@ -15,7 +15,10 @@ struct TextHash
     {
         return (*this)(std::wstring_view(prmNodeP->text.str()));
     }
-    std::size_t operator()(std::wstring_view prmText) const { return std::hash<std::wstring_view>{}(prmText); }
+    std::size_t operator()(std::wstring_view prmText) const
+    {
+        return std::hash<std::wstring_view>{}(prmText);
+    }
 };
 
 struct TextEqual
@@ -31,20 +34,26 @@ const HCString PDSharedText::empty_;
 
 namespace
 {
-std::mutex& PoolMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-} // namespace
+// Every database of the process shares the texts, in shards of their own lock, so that the threads
+// of a load seldom wait for each other. Never destroyed: objects may outlive statics.
+constexpr std::size_t shardCount = 64;
 
-namespace
+template <class Node> struct Shard
 {
-// Every database of the process shares the texts. Never destroyed: objects may outlive statics.
-template <class Node> std::unordered_set<Node*, TextHash, TextEqual>& Pool()
+    std::mutex mutex;
+    std::unordered_set<Node*, TextHash, TextEqual> pool;
+};
+
+template <class Node> Shard<Node>& ShardAt(std::size_t prmIndex)
 {
-    static auto* poolP = new std::unordered_set<Node*, TextHash, TextEqual>();
-    return *poolP;
+    static auto* shardsP = new Shard<Node>[shardCount];
+    return shardsP[prmIndex];
+}
+
+template <class Node> Shard<Node>& ShardOf(std::wstring_view prmText)
+{
+    const std::size_t hash = TextHash{}(prmText);
+    return ShardAt<Node>((hash ^ (hash >> 29)) % shardCount);
 }
 } // namespace
 
@@ -52,10 +61,11 @@ PDSharedText::Node* PDSharedText::Share(const HCString& prmText)
 {
     if (prmText.empty())
         return nullptr;
-    std::lock_guard<std::mutex> lock(PoolMutex());
-    auto& pool = Pool<Node>();
-    const auto found = pool.find(std::wstring_view(prmText.str()));
-    if (found != pool.end())
+    const std::wstring_view text(prmText.str());
+    Shard<Node>& shard = ShardOf<Node>(text);
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    const auto found = shard.pool.find(text);
+    if (found != shard.pool.end())
     {
         ++(*found)->holders;
         return *found;
@@ -63,7 +73,7 @@ PDSharedText::Node* PDSharedText::Share(const HCString& prmText)
     Node* nodeP = new Node{prmText, 1};
     try
     {
-        pool.insert(nodeP);
+        shard.pool.insert(nodeP);
     }
     catch (...)
     {
@@ -77,7 +87,7 @@ void PDSharedText::Hold(Node* prmNodeP)
 {
     if (prmNodeP == nullptr)
         return;
-    std::lock_guard<std::mutex> lock(PoolMutex());
+    std::lock_guard<std::mutex> lock(ShardOf<Node>(prmNodeP->text.str()).mutex);
     ++prmNodeP->holders;
 }
 
@@ -85,10 +95,11 @@ void PDSharedText::Release(Node* prmNodeP)
 {
     if (prmNodeP == nullptr)
         return;
-    std::lock_guard<std::mutex> lock(PoolMutex());
+    Shard<Node>& shard = ShardOf<Node>(prmNodeP->text.str());
+    std::lock_guard<std::mutex> lock(shard.mutex);
     if (--prmNodeP->holders != 0)
         return;
-    Pool<Node>().erase(prmNodeP);
+    shard.pool.erase(prmNodeP);
     delete prmNodeP;
 }
 
@@ -124,6 +135,12 @@ PDSharedText& PDSharedText::operator=(const HCString& prmText)
 
 std::size_t PDSharedText::GetSharedCount()
 {
-    std::lock_guard<std::mutex> lock(PoolMutex());
-    return Pool<Node>().size();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < shardCount; ++i)
+    {
+        Shard<Node>& shard = ShardAt<Node>(i);
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        count += shard.pool.size();
+    }
+    return count;
 }

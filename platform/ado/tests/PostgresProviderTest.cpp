@@ -221,6 +221,22 @@ TEST_F(PostgresTest, CommandsGiveAClosedRecordsetAndTheRowsAffected)
     EXPECT_EQ(affected, -1);
 }
 
+// A transaction reads the database as it was at its first statement, whatever another connection
+// commits meanwhile; after it, the connection reads what was committed.
+TEST_F(PostgresTest, ATransactionReadsOneSnapshotUntilItEnds)
+{
+    const std::shared_ptr<Connection> writer = OpenConnection(Server().ConnectionString());
+    writer->Execute(L"CREATE TABLE snapshot_lot (n int)", nullptr, adCmdText);
+    const auto count = [this] { return First(L"SELECT count(*)::int4 FROM snapshot_lot").lVal; };
+    EXPECT_EQ(connection_->BeginTrans(), 1);
+    EXPECT_EQ(count(), 0);
+    writer->Execute(L"INSERT INTO snapshot_lot VALUES (1)", nullptr, adCmdText);
+    EXPECT_EQ(count(), 0);
+    connection_->CommitTrans();
+    EXPECT_EQ(count(), 1);
+    writer->Execute(L"DROP TABLE snapshot_lot", nullptr, adCmdText);
+}
+
 // The user id and password given to Open win over the connection string's; a wrong password fails
 // with the server's message, which never shows it.
 TEST_F(PostgresTest, CredentialsOfOpenWinAndAWrongPasswordStaysHidden)

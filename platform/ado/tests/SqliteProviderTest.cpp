@@ -260,6 +260,32 @@ TEST_F(SqliteTest, OpenAndExecuteRefuseWhatIsNotOffered)
         ThrowsComError([&] { other->Open(SqliteConnectionString(file_), L"", L"", 0x10); }, E_INVALIDARG));
 }
 
+// A transaction reads the database as it was at its first statement, whatever other connections
+// commit meanwhile; after it, the connection reads what they committed. A second one is refused.
+TEST_F(SqliteTest, ATransactionReadsOneSnapshotUntilItEnds)
+{
+    // A writer commits beside readers only in write-ahead logging; with a rollback journal it would
+    // wait for the reader instead.
+    BuildSqlite(file_, "PRAGMA journal_mode=WAL");
+    connection_ = OpenConnection(SqliteConnectionString(file_));
+    const auto count = [this] { return First(L"SELECT count(*) FROM kanban").lVal; };
+    for (const bool commit : {true, false})
+    {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        EXPECT_EQ(connection_->BeginTrans(), 1);
+        const int32_t before = count();
+        BuildSqlite(file_, "INSERT INTO kanban VALUES ('K-9', 1, 1.0, NULL)");
+        EXPECT_EQ(count(), before);
+        EXPECT_TRUE(ThrowsComError([this] { connection_->BeginTrans(); }, E_FAIL, L"within a transaction"));
+        if (commit)
+            connection_->CommitTrans();
+        else
+            connection_->RollbackTrans();
+        EXPECT_EQ(count(), before + 1);
+    }
+    EXPECT_TRUE(ThrowsComError([this] { connection_->CommitTrans(); }, E_FAIL, L"no transaction"));
+}
+
 TEST(SqliteOpenTest, MissingOrForeignFileFailsAndNothingIsCreated)
 {
     TempFolder folder;

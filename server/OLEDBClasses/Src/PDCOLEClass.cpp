@@ -4,13 +4,27 @@
 #include "PDFunctions.h"
 #include "PDLoadedKeys.h"
 #include "PDLog.h"
+#include "PDMeta.h"
 #include "PDOLEDBDatabase.h"
 
 #include "ado/Ado.h"
 #include "com/ComError.h"
 #include "com/Utf.h"
 
+#include "PDCOLERowBatch.h"
+
+#include "ado/AdoError.h"
+#include "ado/TextValue.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cwchar>
+#include <deque>
+#include <mutex>
+#include <ostream>
+#include <sstream>
+#include <thread>
 
 namespace
 {
@@ -42,6 +56,35 @@ PDOLEDBDatabase* PDCOLEClass::GetOLEDBDatabaseP() const
     return dynamic_cast<PDOLEDBDatabase*>(GetDatabaseP());
 }
 
+thread_local PDCOLEClass::RowState* PDCOLEClass::workerStateP_ = nullptr;
+
+namespace
+{
+std::atomic<unsigned> loadThreads{0};
+// Rows per batch: enough that a worker's hand-over costs little beside the rows, few enough that
+// the batches in flight hold little memory.
+constexpr std::size_t batchRows = 1024;
+} // namespace
+
+void PDCOLEClass::SetLoadThreads(unsigned prmThreads)
+{
+    loadThreads.store(prmThreads);
+}
+
+void PDCOLEClass::ResetState(RowState& prmState) const
+{
+    prmState.fieldsP = nullptr;
+    prmState.batchP = nullptr;
+    prmState.columns.clear();
+    prmState.nextColumn = 0;
+    prmState.lastCell.Forget();
+    prmState.lastItem.Forget();
+    prmState.lastKanban.Forget();
+    prmState.lastColumn = nullptr;
+    prmState.keyParts.assign(keyColumns_.size(), std::string());
+    prmState.keyPartRead.assign(keyColumns_.size(), false);
+}
+
 void PDCOLEClass::LoadAllObjects()
 {
     std::shared_ptr<ADODB::Recordset> recordsetP;
@@ -65,40 +108,271 @@ void PDCOLEClass::LoadAllObjects()
     } keysOfThisLoad{loadedKeysP_ = keyColumns_.empty() || GetOLEDBDatabaseP() == nullptr
                                         ? nullptr
                                         : &GetDatabaseP()->GetLoadedKeys(tableName_)};
-    columns_.clear();
-    nextColumn_ = 0;
-    lastCell_.Forget();
-    lastItem_.Forget();
-    lastKanban_.Forget();
+    ResetState(state_);
     BeginLoad();
-    ForEachRow(*recordsetP,
-               [this](ADODB::Fields& prmFields)
-               {
-                   // The columns are reachable only while their row is loaded.
-                   struct Scope
+    unsigned threads = loadThreads.load();
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    if (BuildsRowsInParallel() && threads > 1)
+        LoadInParallel(*recordsetP, threads - 1);
+    else
+        ForEachRow(*recordsetP,
+                   [this](ADODB::Fields& prmFields)
                    {
-                       ADODB::Fields*& fieldsP;
-                       ~Scope() { fieldsP = nullptr; }
-                   } scope{fieldsP_ = &prmFields};
-                   lastColumn_ = nullptr;
-                   keyPartRead_.assign(keyColumns_.size(), false);
-                   try
-                   {
-                       return LoadRow() == PD_COLE_NEXT_ROW;
-                   }
-                   catch (const ComError& e)
-                   {
-                       // The conversion's own code, with the place of the value that failed.
-                       HCString place = HCString(L"Table ") + tableName_;
-                       if (lastColumn_ != nullptr)
-                           place += HCString(L", column ") + lastColumn_;
-                       if (!keyColumns_.empty())
-                           place += HCString(L", row ") + RowKey();
-                       const std::wstring cause = e.HasDescription() ? e.Description() : e.ErrorMessage();
-                       throw ComError(e.Error(), place.str() + L": " + cause, e.Source());
-                   }
-               });
+                       // The columns are reachable only while their row is loaded.
+                       struct Scope
+                       {
+                           ADODB::Fields*& fieldsP;
+                           ~Scope() { fieldsP = nullptr; }
+                       } scope{state_.fieldsP = &prmFields};
+                       return RunRow() == PD_COLE_NEXT_ROW;
+                   });
     EndLoad();
+    // The table's keys are given back as soon as no class after this one reads the table.
+    if (loadedKeysP_ != nullptr && !ReadByALaterClass())
+        loadedKeysP_->Clear();
+}
+
+bool PDCOLEClass::ReadByALaterClass() const
+{
+    bool later = false;
+    for (PDClass* classP : GetMetaP()->GetClassPV())
+    {
+        if (classP == this)
+            later = true;
+        else if (const auto* tableClassP = dynamic_cast<const PDCOLEClass*>(classP);
+                 later && tableClassP != nullptr && tableClassP->tableName_ == tableName_)
+            return true;
+    }
+    return false;
+}
+
+PDCOLEClass::RowResult PDCOLEClass::RunRow()
+{
+    RowState& state = State();
+    state.lastColumn = nullptr;
+    state.keyPartRead.assign(keyColumns_.size(), false);
+    try
+    {
+        return LoadRow();
+    }
+    catch (const ComError& e)
+    {
+        // The conversion's own code, with the place of the value that failed.
+        HCString place = HCString(L"Table ") + tableName_;
+        if (state.lastColumn != nullptr)
+            place += HCString(L", column ") + state.lastColumn;
+        if (!keyColumns_.empty())
+            place += HCString(L", row ") + RowKey();
+        const std::wstring cause = e.HasDescription() ? e.Description() : e.ErrorMessage();
+        throw ComError(e.Error(), place.str() + L": " + cause, e.Source());
+    }
+}
+
+// ---- Rows built on several threads
+
+struct PDCOLEClass::Batch
+{
+    explicit Batch(std::shared_ptr<const PDCOLERowBatch::Names> prmNamesP) : rows(std::move(prmNamesP)) {}
+    PDCOLERowBatch rows;
+    std::vector<BuiltRow> built;
+    // What ended the building of the batch before its rows, if anything did.
+    std::exception_ptr error;
+    bool taken = false;
+    bool done = false;
+};
+
+void PDCOLEClass::BuildBatch(Batch& prmBatch)
+{
+    RowState& state = State();
+    state.batchP = &prmBatch.rows;
+    // The lines a row logs wait for its hand-over.
+    std::wostringstream log;
+    PDSetThreadLogStream(&log);
+    struct LogOfTheThread
+    {
+        ~LogOfTheThread() { PDSetThreadLogStream(nullptr); }
+    } logOfTheThread;
+    prmBatch.built.resize(prmBatch.rows.GetRowCount());
+    for (std::size_t row = 0; row < prmBatch.built.size(); ++row)
+    {
+        BuiltRow& built = prmBatch.built[row];
+        state.row = row;
+        state.builtP = &built;
+        try
+        {
+            built.endLoad = RunRow() != PD_COLE_NEXT_ROW;
+        }
+        catch (...)
+        {
+            built.error = std::current_exception();
+        }
+        state.builtP = nullptr;
+        if (log.tellp() > 0)
+        {
+            built.log = log.str();
+            log.str(std::wstring());
+        }
+        // The load ends at this row: the rows after it are never handed over.
+        if (built.error || built.endLoad)
+        {
+            prmBatch.built.resize(row + 1);
+            break;
+        }
+    }
+    state.batchP = nullptr;
+}
+
+bool PDCOLEClass::CommitRow(Batch& prmBatch, std::size_t prmRow)
+{
+    BuiltRow& built = prmBatch.built[prmRow];
+    if (!built.log.empty())
+    {
+        HCCriticalSection::Lock lock(PDGetLogLock());
+        if (std::wostream* streamP = PDGetLogStream())
+            *streamP << built.log << std::flush;
+    }
+    if (built.error)
+        std::rethrow_exception(built.error);
+    if (built.objP)
+    {
+        // The row's key, for a message, is read from its batch.
+        state_.batchP = &prmBatch.rows;
+        state_.row = prmRow;
+        AddChecked(std::move(built.objP), built.links, built.key);
+        state_.batchP = nullptr;
+    }
+    return !built.endLoad;
+}
+
+void PDCOLEClass::LoadInParallel(ADODB::Recordset& prmRecordset, unsigned prmWorkers)
+{
+    // One thread reads the batches, the workers build them, and this thread hands them over in
+    // order; at most inFlight batches are held at once.
+    const std::shared_ptr<const PDCOLERowBatch::Names> namesP = PDCOLERowBatch::NamesOf(prmRecordset);
+    const std::size_t inFlight = static_cast<std::size_t>(prmWorkers) + 2;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<Batch>> batches;
+    bool readEnded = false;
+    std::exception_ptr readError;
+    bool stop = false;
+    std::vector<std::thread> threads;
+    auto stopThreads = [&]
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        for (std::thread& thread : threads)
+            thread.join();
+        threads.clear();
+    };
+    // However the load ends, no thread outlives it.
+    struct StopAtEnd
+    {
+        decltype(stopThreads)& stopAll;
+        ~StopAtEnd() { stopAll(); }
+    } stopAtEnd{stopThreads};
+
+    auto read = [&]
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!readEnded)
+        {
+            changed.wait(lock, [&] { return stop || batches.size() < inFlight; });
+            if (stop)
+                break;
+            lock.unlock();
+            auto batchP = std::make_unique<Batch>(namesP);
+            std::exception_ptr error;
+            bool atEnd = false;
+            try
+            {
+                batchP->rows.Fill(prmRecordset, batchRows);
+                atEnd = prmRecordset.EndOfFile();
+            }
+            catch (...)
+            {
+                error = std::current_exception();
+            }
+            lock.lock();
+            // The rows read before a failure are loaded first, as row by row.
+            if (batchP->rows.GetRowCount() > 0)
+                batches.push_back(std::move(batchP));
+            readError = error;
+            readEnded = atEnd || error;
+            changed.notify_all();
+        }
+    };
+    auto work = [&]
+    {
+        RowState state;
+        ResetState(state);
+        workerStateP_ = &state;
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;)
+        {
+            Batch* batchP = nullptr;
+            changed.wait(lock,
+                         [&]
+                         {
+                             for (const std::unique_ptr<Batch>& b : batches)
+                             {
+                                 if (!b->taken)
+                                 {
+                                     batchP = b.get();
+                                     return true;
+                                 }
+                             }
+                             return stop;
+                         });
+            if (batchP == nullptr)
+                break;
+            batchP->taken = true;
+            lock.unlock();
+            try
+            {
+                BuildBatch(*batchP);
+            }
+            catch (...)
+            {
+                batchP->error = std::current_exception();
+            }
+            lock.lock();
+            batchP->done = true;
+            changed.notify_all();
+        }
+        workerStateP_ = nullptr;
+    };
+    threads.emplace_back(read);
+    for (unsigned i = 0; i < prmWorkers; ++i)
+        threads.emplace_back(work);
+
+    for (bool ended = false; !ended;)
+    {
+        std::unique_ptr<Batch> headP;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return batches.empty() ? readEnded : batches.front()->done; });
+            if (batches.empty())
+            {
+                if (readError)
+                    std::rethrow_exception(readError);
+                break;
+            }
+            headP = std::move(batches.front());
+            batches.pop_front();
+        }
+        changed.notify_all();
+        if (headP->error)
+            std::rethrow_exception(headP->error);
+        for (std::size_t row = 0; row < headP->built.size() && !ended; ++row)
+            ended = !CommitRow(*headP, row);
+    }
+    stopThreads();
+    prmRecordset.Close();
 }
 
 void PDCOLEClass::ForEachRow(ADODB::Recordset& prmRecordset,
@@ -113,10 +387,26 @@ void PDCOLEClass::ForEachRow(ADODB::Recordset& prmRecordset,
     prmRecordset.Close();
 }
 
-void PDCOLEClass::AddRowObject(std::unique_ptr<PDObj> prmObjP)
+void PDCOLEClass::AddRowObject(std::unique_ptr<PDObj> prmObjP, const RowLinks& prmLinks)
 {
-    if (loadedKeysP_ != nullptr && !loadedKeysP_->Note(CompactRowKey()))
+    const RowState& state = State();
+    std::string key = loadedKeysP_ != nullptr ? CompactRowKey() : std::string();
+    if (state.builtP != nullptr)
+    {
+        state.builtP->objP = std::move(prmObjP);
+        state.builtP->links = prmLinks;
+        state.builtP->key = std::move(key);
+        return;
+    }
+    AddChecked(std::move(prmObjP), prmLinks, key);
+}
+
+void PDCOLEClass::AddChecked(std::unique_ptr<PDObj> prmObjP, const RowLinks& prmLinks,
+                             const std::string& prmKey)
+{
+    if (loadedKeysP_ != nullptr && !loadedKeysP_->Note(prmKey))
         throw PDException(E_FAIL, HCString(L"Table ") + tableName_ + L" repeats the key " + RowKey());
+    LinkRowObject(*prmObjP, prmLinks);
     GetDatabaseP()->AddObject(prmObjP.release());
 }
 
@@ -131,7 +421,11 @@ HCString PDCOLEClass::RowKey() const
         key += L"=";
         try
         {
-            const Variant value = fieldsP_ != nullptr ? fieldsP_->Item(column).Value() : Variant::Null();
+            const RowState& state = State();
+            const Variant value = state.batchP != nullptr
+                                      ? state.batchP->Value(state.row, BatchColumn(*state.batchP, column))
+                                  : state.fieldsP != nullptr ? state.fieldsP->Item(column).Value()
+                                                             : Variant::Null();
             key += value.Type() == VT_NULL ? HCString(L"NULL") : ToText(value);
         }
         catch (const ComError&)
@@ -166,52 +460,82 @@ std::string KeyPart(const Variant& prmValue)
 
 std::string PDCOLEClass::CompactRowKey() const
 {
+    const RowState& state = State();
     std::string key;
     for (std::size_t i = 0; i < keyColumns_.size(); ++i)
     {
-        if (!keyPartRead_[i])
+        if (!state.keyPartRead[i])
             Value(keyColumns_[i]);
         if (i != 0)
             key += '\x1f';
-        PDLoadedKeys::AppendPart(key, keyParts_[i]);
+        PDLoadedKeys::AppendPart(key, state.keyParts[i]);
     }
     return key;
 }
 
+std::size_t PDCOLEClass::BatchColumn(const PDCOLERowBatch& prmBatch, const wchar_t* prmColumn)
+{
+    // As the recordset finds a name: as spelt first, then without regard to case.
+    const PDCOLERowBatch::Names& names = prmBatch.GetNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        if (names[i] == prmColumn)
+            return i;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        if (ADODB::EqualNoCase(names[i], prmColumn))
+            return i;
+    }
+    ADODB::ThrowAdoError(ADODB::adErrItemNotFound,
+                         std::wstring(ADODB::AdoErrorText(ADODB::adErrItemNotFound)) + L" (\"" + prmColumn +
+                             L"\")",
+                         L"ADODB.Fields");
+}
+
 const PDCOLEClass::ColumnSlot& PDCOLEClass::Column(const wchar_t* prmColumn) const
 {
-    if (fieldsP_ == nullptr)
+    RowState& state = State();
+    if (state.fieldsP == nullptr && state.batchP == nullptr)
         ThrowComError(ADODB::adErrNoCurrentRecord);
-    lastColumn_ = prmColumn;
-    const std::size_t count = columns_.size();
+    state.lastColumn = prmColumn;
+    std::vector<ColumnSlot>& columns = state.columns;
+    const std::size_t count = columns.size();
     for (std::size_t k = 0; k < count; ++k)
     {
-        const std::size_t i = nextColumn_ + k < count ? nextColumn_ + k : nextColumn_ + k - count;
-        if (columns_[i].name == prmColumn)
+        const std::size_t i =
+            state.nextColumn + k < count ? state.nextColumn + k : state.nextColumn + k - count;
+        if (columns[i].name == prmColumn)
         {
-            nextColumn_ = i + 1 < count ? i + 1 : 0;
-            return columns_[i];
+            state.nextColumn = i + 1 < count ? i + 1 : 0;
+            return columns[i];
         }
     }
-    ColumnSlot slot{prmColumn, &fieldsP_->Item(prmColumn), -1};
+    ColumnSlot slot{prmColumn, nullptr, 0, -1};
+    if (state.batchP != nullptr)
+        slot.index = BatchColumn(*state.batchP, prmColumn);
+    else
+        slot.fieldP = &state.fieldsP->Item(prmColumn);
     for (std::size_t i = 0; i < keyColumns_.size() && slot.keyPart < 0; ++i)
     {
         if (std::wcscmp(keyColumns_[i], prmColumn) == 0)
             slot.keyPart = static_cast<int>(i);
     }
-    columns_.push_back(slot);
-    nextColumn_ = 0;
-    return columns_.back();
+    columns.push_back(slot);
+    state.nextColumn = 0;
+    return columns.back();
 }
 
 Variant PDCOLEClass::Value(const wchar_t* prmColumn) const
 {
     const ColumnSlot& column = Column(prmColumn);
-    Variant value = column.fieldP->Value();
-    if (column.keyPart >= 0 && !keyPartRead_[column.keyPart])
+    RowState& state = State();
+    Variant value =
+        state.batchP != nullptr ? state.batchP->Value(state.row, column.index) : column.fieldP->Value();
+    if (column.keyPart >= 0 && !state.keyPartRead[column.keyPart])
     {
-        keyParts_[column.keyPart] = KeyPart(value);
-        keyPartRead_[column.keyPart] = true;
+        state.keyParts[column.keyPart] = KeyPart(value);
+        state.keyPartRead[column.keyPart] = true;
     }
     return value;
 }
@@ -219,13 +543,16 @@ Variant PDCOLEClass::Value(const wchar_t* prmColumn) const
 bool PDCOLEClass::TextOf(const wchar_t* prmColumn, HCString& prmText) const
 {
     const ColumnSlot& column = Column(prmColumn);
+    RowState& state = State();
     std::string_view text;
-    if (!column.fieldP->TextValue(&text))
+    const bool isText = state.batchP != nullptr ? state.batchP->TextValue(state.row, column.index, &text)
+                                                : column.fieldP->TextValue(&text);
+    if (!isText)
         return false;
-    if (column.keyPart >= 0 && !keyPartRead_[column.keyPart])
+    if (column.keyPart >= 0 && !state.keyPartRead[column.keyPart])
     {
-        keyParts_[column.keyPart] = text;
-        keyPartRead_[column.keyPart] = true;
+        state.keyParts[column.keyPart] = text;
+        state.keyPartRead[column.keyPart] = true;
     }
     prmText = HCString::FromUtf8(text);
     return true;
@@ -250,7 +577,8 @@ HCString PDCOLEClass::ReadTextOrEmpty(const wchar_t* prmColumn) const
 bool PDCOLEClass::ReadDate(const wchar_t* prmColumn, bool prmOpenEnd, HCDateEx& prmDate) const
 {
     HCString text;
-    return TextOf(prmColumn, text) ? TextToDate(text, prmDate) : ToDate(Value(prmColumn), prmOpenEnd, prmDate);
+    return TextOf(prmColumn, text) ? TextToDate(text, prmDate)
+                                   : ToDate(Value(prmColumn), prmOpenEnd, prmDate);
 }
 
 // ---- Conversion rules
@@ -348,18 +676,18 @@ void PDCOLEClass::ThrowNotFound(const wchar_t* prmWhat, const HCString& prmCode,
 
 PDProductionCell* PDCOLEClass::FindProductionCell(const HCString& prmCode) const
 {
-    return lastCell_.Find(prmCode, 0, [&] { return GetDatabaseP()->FindProductionCell(prmCode); });
+    return State().lastCell.Find(prmCode, 0, [&] { return GetDatabaseP()->FindProductionCell(prmCode); });
 }
 
 PDItem* PDCOLEClass::FindItem(const HCString& prmCode) const
 {
-    return lastItem_.Find(prmCode, 0, [&] { return GetDatabaseP()->FindItem(prmCode); });
+    return State().lastItem.Find(prmCode, 0, [&] { return GetDatabaseP()->FindItem(prmCode); });
 }
 
 PDKanban* PDCOLEClass::FindKanban(const HCString& prmKanbanId, uint32_t prmSeqNo) const
 {
-    return lastKanban_.Find(prmKanbanId, prmSeqNo,
-                            [&] { return GetDatabaseP()->FindKanban(prmKanbanId, prmSeqNo); });
+    return State().lastKanban.Find(prmKanbanId, prmSeqNo,
+                                   [&] { return GetDatabaseP()->FindKanban(prmKanbanId, prmSeqNo); });
 }
 
 PDProductionCell* PDCOLEClass::RequireProductionCell(const HCString& prmCode) const

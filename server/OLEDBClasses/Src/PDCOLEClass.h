@@ -13,13 +13,16 @@
 #include "PDClass.h"
 #include "PDException.h"
 #include "PDLastFound.h"
+#include "PDObj.h"
 
 #include "com/Variant.h"
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
 #include "halcyn/HCString.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -33,6 +36,7 @@ class Fields;
 class Recordset;
 } // namespace ADODB
 
+class PDCOLERowBatch;
 class PDCalendar;
 class PDLoadedKeys;
 class PDItem;
@@ -102,14 +106,9 @@ protected:
     }
     // Hands the object to the database, which owns it from now on; a row repeating a key of the
     // table ends the load instead (the object is freed).
-    void AddRowObject(std::unique_ptr<PDObj> prmObjP);
+    void AddRowObject(std::unique_ptr<PDObj> prmObjP) { AddRowObject(std::move(prmObjP), RowLinks()); }
     // The columns that make a row's key in its table.
-    void SetKeyColumns(std::initializer_list<const wchar_t*> prmColumns)
-    {
-        keyColumns_ = prmColumns;
-        keyParts_.assign(keyColumns_.size(), std::string());
-        keyPartRead_.assign(keyColumns_.size(), false);
-    }
+    void SetKeyColumns(std::initializer_list<const wchar_t*> prmColumns) { keyColumns_ = prmColumns; }
 
     PDOLEDBDatabase* GetOLEDBDatabaseP() const;
 
@@ -164,17 +163,95 @@ protected:
     void SetMessagePrefix(const wchar_t* prmPrefix) { messagePrefix_ = prmPrefix; }
     HCString Prefixed(const wchar_t* prmText, bool prmPrefixed = true) const;
 
+    // The rows of the class may be built on several threads: its LoadRow reads its row, finds what
+    // it refers to in indexes that do not change while the table loads, and changes no other object,
+    // leaving its links to LinkRowObject. Such rows are read in batches; the batches are built on
+    // worker threads and handed to the database in row order on the loading thread, with the lines
+    // each row logged, so the model and the log are those of a load row by row.
+    virtual bool BuildsRowsInParallel() const { return false; }
+    // The links of a row's object to objects loaded before, made when the object is added.
+    struct RowLinks
+    {
+        PDObj* firstP = nullptr;
+        PDObj* secondP = nullptr;
+        PDObj* thirdP = nullptr;
+    };
+    // Links the object as its row found (AddRowObject's links), once the row is sure to be added.
+    virtual void LinkRowObject(PDObj&, const RowLinks&) {}
+    void AddRowObject(std::unique_ptr<PDObj> prmObjP, const RowLinks& prmLinks);
+
+public:
+    // How many threads a load builds rows on, the loading thread with them; 0 (the default) for one
+    // per core, 1 for a load row by row.
+    static void SetLoadThreads(unsigned prmThreads);
+
 private:
     // A column the load has asked for, found by name once per load. The loaders name their columns
     // with literals, so a later row finds the column by the name's address.
     struct ColumnSlot
     {
         const wchar_t* name;
+        // The recordset's field, or, for rows read in batches, the column's position.
         const ADODB::Field* fieldP;
+        std::size_t index;
         // Which key column it is; -1 for none.
         int keyPart;
     };
+    // A row as a worker thread built it, for the loading thread to hand over.
+    struct BuiltRow
+    {
+        std::unique_ptr<PDObj> objP;
+        RowLinks links;
+        std::string key;
+        // What the row wrote to the log.
+        std::wstring log;
+        std::exception_ptr error;
+        bool endLoad = false;
+    };
+    struct Batch;
+    // What the load of one row knows: the columns, the lookups' last answers, the key read so far.
+    // The loading thread has the class's own; each worker thread one of its own.
+    struct RowState
+    {
+        // The columns of the row being loaded; none outside a load.
+        ADODB::Fields* fieldsP = nullptr;
+        // Or the batch and row, for a row built from a batch.
+        const PDCOLERowBatch* batchP = nullptr;
+        std::size_t row = 0;
+        // The columns asked for in this load, in the order asked, and where the next search starts:
+        // the rows ask for the same columns in the same order.
+        std::vector<ColumnSlot> columns;
+        std::size_t nextColumn = 0;
+        // The indexes do not change while a table loads; the answers are dropped when the next starts.
+        PDLastFound<PDProductionCell> lastCell;
+        PDLastFound<PDItem> lastItem;
+        PDLastFound<PDKanban> lastKanban;
+        // The column the row read last: the one whose value a failing conversion came from.
+        const wchar_t* lastColumn = nullptr;
+        // The key columns' values as the current row read them (UTF-8), so the key costs no second
+        // read.
+        std::vector<std::string> keyParts;
+        std::vector<bool> keyPartRead;
+        // Where a worker thread puts what its row built; none on the loading thread.
+        BuiltRow* builtP = nullptr;
+    };
+    RowState& State() const { return workerStateP_ != nullptr ? *workerStateP_ : state_; }
+    // A state for the next table: nothing found, no column asked for.
+    void ResetState(RowState& prmState) const;
+    // LoadRow on the current row, a conversion's error given the row's place.
+    RowResult RunRow();
+    // The rows in batches, built on worker threads (BuildsRowsInParallel).
+    void LoadInParallel(ADODB::Recordset& prmRecordset, unsigned prmWorkers);
+    void BuildBatch(Batch& prmBatch);
+    // Hands a built row to the database; false when the load ends with it.
+    bool CommitRow(Batch& prmBatch, std::size_t prmRow);
+    // Whether a class loaded after this one reads the same table, and so needs its keys.
+    bool ReadByALaterClass() const;
+    // The key check, the links and the hand-over of an object; the key is that of the current row.
+    void AddChecked(std::unique_ptr<PDObj> prmObjP, const RowLinks& prmLinks, const std::string& prmKey);
     const ColumnSlot& Column(const wchar_t* prmColumn) const;
+    // The position of a column in a batch, found as the recordset finds it.
+    static std::size_t BatchColumn(const PDCOLERowBatch& prmBatch, const wchar_t* prmColumn);
     // The column's text as the row holds it, without a VARIANT; false for any value that is not text.
     bool TextOf(const wchar_t* prmColumn, HCString& prmText) const;
     // The date of a column by the date rules (ToDate).
@@ -195,21 +272,8 @@ private:
     HCString selectStatement_;
     HCString messagePrefix_;
     std::vector<const wchar_t*> keyColumns_;
-    // The columns of the row being loaded; none outside a load.
-    ADODB::Fields* fieldsP_ = nullptr;
-    // The columns asked for in this load, in the order asked, and where the next search starts:
-    // the rows ask for the same columns in the same order.
-    mutable std::vector<ColumnSlot> columns_;
-    mutable std::size_t nextColumn_ = 0;
-    // The indexes do not change while a table loads; the answers are dropped when the next starts.
-    mutable PDLastFound<PDProductionCell> lastCell_;
-    mutable PDLastFound<PDItem> lastItem_;
-    mutable PDLastFound<PDKanban> lastKanban_;
-    // The column the row read last: the one whose value a failing conversion came from.
-    mutable const wchar_t* lastColumn_ = nullptr;
-    // The key columns' values as the current row read them (UTF-8), so the key costs no second read.
-    mutable std::vector<std::string> keyParts_;
-    mutable std::vector<bool> keyPartRead_;
+    mutable RowState state_;
+    static thread_local RowState* workerStateP_;
     // The keys of this load's table; none outside a load or without key columns.
     PDLoadedKeys* loadedKeysP_ = nullptr;
 };

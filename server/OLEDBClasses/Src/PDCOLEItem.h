@@ -10,5 +10,6 @@ public:
 
 protected:
     RowResult LoadRow() override;
+    bool BuildsRowsInParallel() const override { return true; }
     void EndLoad() override;
 };

@@ -1,6 +1,7 @@
 #include "PDCOLEProductionKanban.h"
 
 #include "PDDatabase.h"
+#include "PDItem.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
 #include "PDSalesOrder.h"
@@ -47,9 +48,14 @@ PDCOLEClass::RowResult PDCOLEProductionKanban::LoadRow()
     PDProductionCell* cellP = FindProductionCell(cellCode);
     if (cellP == nullptr && kanbanP->GetCategory() != PD_CAT_NO_FILL)
         ThrowNotFound(L"ProductionCell", cellCode);
-    kanbanP->SetItemP(itemP);
-    kanbanP->SetSalesOrderP(salesOrderP);
-    kanbanP->SetProductionCellP(cellP);
-    AddRowObject(std::move(kanbanP));
+    AddRowObject(std::move(kanbanP), {itemP, salesOrderP, cellP});
     return PD_COLE_NEXT_ROW;
+}
+
+void PDCOLEProductionKanban::LinkRowObject(PDObj& prmObj, const RowLinks& prmLinks)
+{
+    auto& kanban = static_cast<PDProductionKanban&>(prmObj);
+    kanban.SetItemP(static_cast<PDItem*>(prmLinks.firstP));
+    kanban.SetSalesOrderP(static_cast<PDSalesOrder*>(prmLinks.secondP));
+    kanban.SetProductionCellP(static_cast<PDProductionCell*>(prmLinks.thirdP));
 }

@@ -52,11 +52,17 @@ PDCOLEClass::RowResult PDCOLESchedule::LoadRow()
     scheduleP->SetScheduledQty(ReadReal(L"squa"));
     scheduleP->SetCompletedQty(ReadIntegerAsReal(L"cqua"));
     scheduleP->SetSeqNo(ReadShortInteger(L"sseq"));
-    scheduleP->SetProductionCellP(cellP);
-    scheduleP->SetProductionKanbanP(kanbanP);
     scheduleP->SetLineBalanceInfoP(lineBalanceP);
-    // A kanban's completed quantity is the sum over its schedules.
-    kanbanP->SetCompletedQuantity(kanbanP->GetCompletedQuantity() + scheduleP->GetCompletedQty());
-    AddRowObject(std::move(scheduleP));
+    AddRowObject(std::move(scheduleP), {cellP, kanbanP});
     return PD_COLE_NEXT_ROW;
+}
+
+void PDCOLESchedule::LinkRowObject(PDObj& prmObj, const RowLinks& prmLinks)
+{
+    auto& schedule = static_cast<PDSchedule&>(prmObj);
+    auto* kanbanP = static_cast<PDProductionKanban*>(prmLinks.secondP);
+    schedule.SetProductionCellP(static_cast<PDProductionCell*>(prmLinks.firstP));
+    schedule.SetProductionKanbanP(kanbanP);
+    // A kanban's completed quantity is the sum over its schedules.
+    kanbanP->SetCompletedQuantity(kanbanP->GetCompletedQuantity() + schedule.GetCompletedQty());
 }

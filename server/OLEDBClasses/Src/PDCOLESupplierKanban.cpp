@@ -1,5 +1,6 @@
 #include "PDCOLESupplierKanban.h"
 
+#include "PDItem.h"
 #include "PDSupplierKanban.h"
 
 PDCOLESupplierKanban::PDCOLESupplierKanban(PDMeta* prmMetaP, int32_t prmClsId)
@@ -37,7 +38,11 @@ PDCOLEClass::RowResult PDCOLESupplierKanban::LoadRow()
     ReadTree(*kanbanP);
     kanbanP->SetPONumber(ReadTextOrEmpty(L"puor"));
     kanbanP->SetPOPosition(ReadInteger(L"puno"));
-    kanbanP->SetItemP(itemP);
-    AddRowObject(std::move(kanbanP));
+    AddRowObject(std::move(kanbanP), {itemP});
     return PD_COLE_NEXT_ROW;
+}
+
+void PDCOLESupplierKanban::LinkRowObject(PDObj& prmObj, const RowLinks& prmLinks)
+{
+    static_cast<PDSupplierKanban&>(prmObj).SetItemP(static_cast<PDItem*>(prmLinks.firstP));
 }

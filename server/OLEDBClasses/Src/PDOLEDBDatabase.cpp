@@ -24,6 +24,7 @@
 #include "ado/Ado.h"
 #include "ado/ConnectionString.h"
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -33,6 +34,50 @@ template <class T> void Register(PDMeta* prmMetaP, int32_t prmClsId)
     auto classP = std::make_unique<T>(prmMetaP, prmClsId);
     classP->Initialize();
     prmMetaP->GetClassPV().push_back(classP.release());
+}
+
+// A step of the load's transaction; the database's refusal ends the load with what was done.
+void TransactionStep(const wchar_t* prmWhat, const std::function<void()>& prmStep)
+{
+    try
+    {
+        prmStep();
+    }
+    catch (const ComError& e)
+    {
+        throw PDException(E_FAIL, HCString(L"Error ") + prmWhat + L" the load's read transaction\n" +
+                                      PDOLEDBDatabase::DescribeComError(e));
+    }
+}
+
+// The classes' loads in one read transaction of the connection, so the model is the database as it
+// was at one moment, whatever the ERP commits meanwhile. Without a connection the first class's load
+// fails.
+void LoadInOneSnapshot(PDMeta& prmMeta, const std::shared_ptr<ADODB::Connection>& connectionP)
+{
+    if (!connectionP)
+    {
+        prmMeta.LoadAll();
+        return;
+    }
+    TransactionStep(L"starting", [&] { connectionP->BeginTrans(); });
+    try
+    {
+        prmMeta.LoadAll();
+    }
+    catch (...)
+    {
+        try
+        {
+            connectionP->RollbackTrans();
+        }
+        catch (const ComError&)
+        {
+            // The load's own failure is the one to report; the connection is not used for it again.
+        }
+        throw;
+    }
+    TransactionStep(L"ending", [&] { connectionP->CommitTrans(); });
 }
 } // namespace
 
@@ -124,7 +169,7 @@ void PDOLEDBDatabase::Load()
     else if (metaP->GetClassPV().size() == 0)
         LogAssertion(L"metaP_->GetClassPV().size() > 0", L"Src/PDOLEDBDatabase", 201);
     if (metaP != nullptr)
-        metaP->LoadAll();
+        LoadInOneSnapshot(*metaP, GetConnection());
     ResolveAllObjects();
 }
 

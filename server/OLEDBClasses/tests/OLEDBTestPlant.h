@@ -47,6 +47,7 @@ public:
 
     void Sql(std::string_view prmSql) const;
     std::wstring ConnectionString() const { return SqliteConnectionString(file_); }
+    const std::filesystem::path& File() const { return file_; }
     // The connection string and the table settings, then prmSettings, whose keys win.
     std::wstring Settings(const std::wstring& prmSettings = {}) const;
     OLEDBLoad Load(const std::wstring& prmSettings = {}) const { return LoadDatabase(Settings(prmSettings)); }

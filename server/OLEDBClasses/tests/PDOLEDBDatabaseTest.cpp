@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
 namespace
 {
 std::string Narrow(const std::wstring& prmText)
@@ -177,6 +182,50 @@ TEST(PDOLEDBDatabaseTest, LoadWithoutConnectionFailsAtTheFirstClassForWantOfACon
                   L"FROM kvpsm001\nError Description:\nError Message:" +
                       HResultMessage(E_POINTER) + L"\n");
     }
+}
+
+// What another connection commits while the load goes on is not in the model: every table is read
+// as the database was when the load began. The commit is made once the items are loaded (their log
+// line is written), before the calendars are read.
+TEST(PDOLEDBDatabaseTest, TheLoadReadsTheDatabaseAsItWasWhenItBegan)
+{
+    OLEDBTestPlant plant;
+    plant.Sql("INSERT INTO kvpsm001 VALUES ('I1', 'Item one', 10, 'W1', 8, 10)");
+    // A writer commits beside a reader only in write-ahead logging.
+    BuildSqlite(plant.File(), "PRAGMA journal_mode=WAL");
+    class CommitAfterTheItems : public std::wstreambuf
+    {
+    public:
+        explicit CommitAfterTheItems(const std::filesystem::path& prmFile) : file_(prmFile) {}
+
+    protected:
+        int_type overflow(int_type prmChar) override
+        {
+            text_ += traits_type::to_char_type(prmChar);
+            if (!committed_ && text_.find(L"Loading Item") != std::wstring::npos)
+            {
+                committed_ = true;
+                BuildSqlite(file_, "INSERT INTO kvcom010 VALUES ('LATE')");
+            }
+            return prmChar;
+        }
+
+    private:
+        std::filesystem::path file_;
+        std::wstring text_;
+        bool committed_ = false;
+    } commitAfterTheItems(plant.File());
+    std::wostream log(&commitAfterTheItems);
+    PDSetLogLevel(2);
+    PDSetLogStream(&log);
+    OLEDBLoad load = plant.Load();
+    PDSetLogStream(nullptr);
+    PDSetLogLevel(0);
+    ASSERT_TRUE(load.Succeeded()) << load.Failure();
+    EXPECT_EQ(load.Count(PD_CLASS_ITEM), 1);
+    EXPECT_EQ(load.Count(PD_CLASS_CALENDAR), 0);
+    // The calendar was committed, and the next load has it.
+    EXPECT_EQ(plant.Load().Count(PD_CLASS_CALENDAR), 1);
 }
 
 TEST(PDOLEDBDatabaseTest, ReasonCodeLinesAreWrittenInTableOrderWithTheirTextsEscaped)

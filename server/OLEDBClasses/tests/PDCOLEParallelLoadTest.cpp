@@ -1,0 +1,186 @@
+// A load that builds rows on several threads gives the model, the log and the failures of a load
+// row by row: a plant of several batches per table, loaded both ways and compared.
+#include "LogCapture.h"
+#include "OLEDBTestPlant.h"
+
+#include "PDCOLEClass.h"
+#include "PDItem.h"
+#include "PDProductionCell.h"
+#include "PDProductionKanban.h"
+#include "PDSchedule.h"
+
+#include "com/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// 3,000 items, production kanbans on cell C1 (every tenth for the order, every fourth under the
+// kanban before it), 2,500 supplier kanbans (a few with a start date that is no date, which is
+// logged) and 3,600 schedules, more than one per day and kanban: more rows than a batch holds.
+constexpr const char* plantRows = R"sql(
+    INSERT INTO kvcom010 VALUES ('ONE');
+    INSERT INTO kvpcd001 VALUES ('C1', 'Mixed', 'ONE', 10, 5, 10);
+    INSERT INTO kvpcd005 VALUES (NULL, 'A', '2027-03-01', NULL, 10, 10.1, 20, 20, 2, 'C1');
+    INSERT INTO kvkan250 VALUES ('SO1', 1, '2027-03-24');
+    WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999)
+    INSERT INTO kvpsm001 SELECT printf('I%04d', i), 'Item ' || i, 10, 'W' || (i % 7), 8, 10 FROM n;
+    WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999)
+    INSERT INTO kvkan120 SELECT printf('K%05d', i), 1, 20, printf('I%04d', (i * 7) % 3000), 'W' || (i % 5),
+        10 + i % 9, '2027-03-16', '2027-03-18', 'C1', CASE i % 3 WHEN 0 THEN 'MAT' END,
+        CASE i % 4 WHEN 1 THEN printf('K%05d', i - 1) END, CASE i % 4 WHEN 1 THEN 1 ELSE 0 END,
+        10 + 10 * (i % 2), 10 + 10 * (i % 2), CASE i % 10 WHEN 0 THEN 'SO1' END,
+        CASE i % 10 WHEN 0 THEN 1 END, 20 FROM n;
+    WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2499)
+    INSERT INTO kvkan110 SELECT printf('S%05d', i), 1, printf('I%04d', i % 3000), 'RAW', 100,
+        CASE i % 700 WHEN 3 THEN '?' ELSE '2027-03-10' END, '2027-03-15', 'SUPP' || (i % 4), 50, 'SUP',
+        '2027-03-11', '2027-03-15 09:15:00', '2027-03-10 07:30:00', printf('K%05d', i % 3000), 1, 20,
+        '2027-03-14', 40, 'PO-' || i, i % 5 FROM n;
+    WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 3599)
+    INSERT INTO kvpcd006 SELECT 'C1', i, printf('2027-03-%02d', 10 + i % 15), printf('K%05d', i % 3000), 1,
+        1.5 + i % 4, 10, 1 + i % 2, 'A', 5.0 + i % 3, i % 3, i / 3000 + 1 FROM n;
+)sql";
+
+// The threads of the loads in one test; a load per core again after it.
+struct LoadThreads
+{
+    explicit LoadThreads(unsigned prmThreads) { PDCOLEClass::SetLoadThreads(prmThreads); }
+    ~LoadThreads() { PDCOLEClass::SetLoadThreads(0); }
+};
+
+std::string ReadFile(const fs::path& prmPath)
+{
+    std::ifstream file(prmPath, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// What the flat-file dump does not show: the order of every relation list, and the sums.
+std::string Relations(PDOLEDBDatabase& prmDatabase)
+{
+    std::ostringstream text;
+    for (PDProductionCell* cellP : *prmDatabase.GetProductionCellIndexP())
+    {
+        text << WideToUtf8(cellP->GetCellId().str()) << ":";
+        for (const PDSchedule* scheduleP : cellP->GetSchedulePV())
+            text << " " << WideToUtf8(scheduleP->GetProductionKanbanP()->GetKanbanId().str()) << "/"
+                 << scheduleP->GetSeqNo();
+        text << "\n";
+    }
+    for (PDItem* itemP : *prmDatabase.GetItemIndexP())
+    {
+        text << WideToUtf8(itemP->GetCode().str()) << ":";
+        for (const PDKanban* kanbanP : itemP->GetKanbanPV())
+            text << " " << WideToUtf8(kanbanP->GetKanbanId().str());
+        text << "\n";
+    }
+    for (PDKanban* kanbanP : *prmDatabase.GetKanbanKeyIndexP())
+    {
+        if (auto* productionP = dynamic_cast<PDProductionKanban*>(kanbanP))
+            text << WideToUtf8(kanbanP->GetKanbanId().str()) << " "
+                 << productionP->GetCompletedQuantity().Value() << " " << productionP->GetSchedulePV().size()
+                 << "\n";
+    }
+    return text.str();
+}
+
+// The log without the stacks of the exceptions, which show the thread that built the row.
+std::wstring WithoutStacks(const std::wstring& prmLog)
+{
+    std::wistringstream lines(prmLog);
+    std::wstring kept;
+    for (std::wstring line; std::getline(lines, line);)
+    {
+        if (line.rfind(L"Stack:", 0) != 0)
+            kept += line + L"\n";
+    }
+    return kept;
+}
+
+struct Outcome
+{
+    std::string failure;
+    std::map<std::string, std::string> dump;
+    std::string relations;
+    std::wstring log;
+};
+
+Outcome LoadWith(unsigned prmThreads, const std::string& prmChanges)
+{
+    LoadThreads threads(prmThreads);
+    OLEDBTestPlant plant;
+    plant.Sql(plantRows);
+    plant.Sql(prmChanges);
+    TempFolder dumpFolder;
+    Outcome outcome;
+    LogCapture log(2);
+    OLEDBLoad load = plant.Load(L"[DatabaseDump]\nFlatFileDirectory=" + dumpFolder.Path().wstring() + L"\n");
+    outcome.log = WithoutStacks(log.Text());
+    if (!load.Succeeded())
+    {
+        outcome.failure = load.Failure();
+        for (int32_t clsId = 0; clsId < PD_CLASS_COUNT; ++clsId)
+        {
+            outcome.failure += ' ';
+            outcome.failure += std::to_string(load.Count(clsId));
+        }
+        return outcome;
+    }
+    load.databaseP->DumpFlatFiles();
+    for (const fs::directory_entry& entry : fs::directory_iterator(dumpFolder.Path()))
+        outcome.dump[entry.path().filename().string()] = ReadFile(entry.path());
+    outcome.relations = Relations(*load.databaseP);
+    return outcome;
+}
+
+TEST(PDCOLEParallelLoadTest, SeveralThreadsLoadWhatOneLoads)
+{
+    const Outcome serial = LoadWith(1, "");
+    ASSERT_EQ(serial.failure, "");
+    ASSERT_EQ(serial.dump.size(), 12u);
+    EXPECT_NE(serial.log.find(L"Unable to convert Start Date :S00703"), std::wstring::npos);
+    for (const unsigned threads : {2u, 5u})
+    {
+        SCOPED_TRACE(threads);
+        const Outcome parallel = LoadWith(threads, "");
+        ASSERT_EQ(parallel.failure, "");
+        EXPECT_EQ(parallel.dump, serial.dump);
+        EXPECT_EQ(parallel.relations, serial.relations);
+        EXPECT_EQ(parallel.log, serial.log);
+    }
+}
+
+// The first bad row in table order ends the load, with its own message, the rows before it loaded,
+// though later rows may have been built first on other threads.
+TEST(PDCOLEParallelLoadTest, TheFirstBadRowEndsTheLoadAsInALoadRowByRow)
+{
+    const char* const cases[] = {
+        // A repeated key, then a row naming no item.
+        "INSERT INTO kvkan120 SELECT * FROM kvkan120 WHERE kbid = 'K02500';"
+        "UPDATE kvkan110 SET item = 'NONE' WHERE kbid = 'S02400';",
+        // A value that does not convert, in the third batch of the schedules; a bad row after it.
+        "UPDATE kvpcd006 SET flln = 'x' WHERE pono = 2100;"
+        "UPDATE kvpcd006 SET kbid = 'NONE' WHERE pono = 3500;",
+        // A row naming no item in the first rows of the items' referrers.
+        "UPDATE kvkan120 SET item = 'NONE' WHERE kbid = 'K00001';",
+    };
+    for (const char* changes : cases)
+    {
+        SCOPED_TRACE(changes);
+        const Outcome serial = LoadWith(1, changes);
+        ASSERT_NE(serial.failure, "");
+        const Outcome parallel = LoadWith(4, changes);
+        EXPECT_EQ(parallel.failure, serial.failure);
+        EXPECT_EQ(parallel.log, serial.log);
+    }
+}
+} // namespace
