@@ -30,6 +30,7 @@ class TRzSplitter : public TWinControl
 
     TOrientation Orientation() const { return orientation_; }
     void SetOrientation(TOrientation prmOrientation);
+    int BarSize() const { return barSize_; }
     void SetBarSize(int prmBarSize);
 
     int Position() const { return position_; }
