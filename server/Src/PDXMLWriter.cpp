@@ -3,6 +3,7 @@
 #include "PDFunctions.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -78,14 +79,15 @@ template <class Char> Char* WriteDate(Char* prmOut, int64_t prmDays)
     return prmOut;
 }
 
-// The most WriteDyadic writes: a sign, 16 digits before the point, the point and 15 decimals.
+// The most WriteDyadic writes: a sign, 16 digits before the point, the point and 15 decimals (more
+// than WriteScaled, whose digits fit in 64 bits).
 constexpr std::size_t dyadicRoom = 33;
 
 // Fixed notation with that many decimals (at most 15) of a value that is a whole number of
 // 2^-decimals: whole numbers below 2^(53 - decimals), halves, quarters and so on. Such a value's
 // decimal expansion ends within the decimals, so its digits are written directly, exactly as printf
 // gives them; most quantities and capacities are of this kind. Null for any other value.
-template <class Char> Char* WriteDyadic(Char* prmOut, double prmValue, int prmDecimals)
+template <int prmDecimals, class Char> Char* WriteDyadic(Char* prmOut, double prmValue)
 {
     constexpr double exactBelow = 9007199254740992.0; // 2^53
     const double scaled = std::fabs(prmValue) * static_cast<double>(uint64_t{1} << prmDecimals);
@@ -116,6 +118,78 @@ template <class Char> Char* WriteDyadic(Char* prmOut, double prmValue, int prmDe
         *prmOut++ = '0';
     }
     return prmOut;
+}
+
+constexpr uint64_t powersOfFive[16] = {1,         5,          25,         125,        625,     3125,
+                                       15625,     78125,      390625,     1953125,    9765625, 48828125,
+                                       244140625, 1220703125, 6103515625, 30517578125};
+constexpr uint64_t powersOfTen[16] = {1,
+                                      10,
+                                      100,
+                                      1000,
+                                      10000,
+                                      100000,
+                                      1000000,
+                                      10000000,
+                                      100000000,
+                                      1000000000,
+                                      10000000000,
+                                      100000000000,
+                                      1000000000000,
+                                      10000000000000,
+                                      100000000000000,
+                                      1000000000000000};
+
+// Fixed notation with that many decimals (at most 15) of any other normal value whose digits, the
+// point left out, fit in 64 bits: durations, shares and quantities of every day. The value is
+// m * 2^e exactly, so the value times 10^decimals is m * 5^decimals / 2^-e, an exact fraction in 128
+// bits, rounded to a whole number as printf rounds it (to the nearest, a tie to the even one). Null
+// for any other value, which the library's conversion writes.
+template <int prmDecimals, class Char> Char* WriteScaled(Char* prmOut, double prmValue)
+{
+    static_assert(prmDecimals > 0 && prmDecimals <= 15);
+    using Wide = unsigned __int128;
+    const auto bits = std::bit_cast<uint64_t>(prmValue);
+    const auto exponentField = static_cast<int>((bits >> 52) & 0x7ff);
+    // Zero, subnormals, the infinities and NaN.
+    if (exponentField == 0 || exponentField == 0x7ff)
+    {
+        return nullptr;
+    }
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    // The value is mantissa * 2^(exponentField - 1075); its scaled value drops that many bits.
+    const int shift = 1075 - exponentField - prmDecimals;
+    if (shift <= 0 || shift >= 127)
+    {
+        return nullptr;
+    }
+    const Wide product = static_cast<Wide>(mantissa) * powersOfFive[prmDecimals];
+    Wide whole = product >> shift;
+    const Wide rest = product & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0))
+    {
+        ++whole;
+    }
+    if (whole > UINT64_MAX)
+    {
+        return nullptr;
+    }
+    const auto units = static_cast<uint64_t>(whole);
+    if (std::signbit(prmValue))
+    {
+        *prmOut++ = '-';
+    }
+    const uint64_t scale = powersOfTen[prmDecimals];
+    prmOut = WriteUnsigned(prmOut, units / scale);
+    *prmOut++ = '.';
+    uint64_t fraction = units % scale;
+    for (int decimal = prmDecimals; decimal > 0; --decimal)
+    {
+        prmOut[decimal - 1] = static_cast<Char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return prmOut + prmDecimals;
 }
 
 } // namespace
@@ -320,20 +394,15 @@ PDXMLWriter& PDXMLWriter::Flag(Literal prmName, bool prmValue)
     return *this;
 }
 
-PDXMLWriter& PDXMLWriter::Real(Literal prmName, double prmValue)
-{
-    return Decimals(prmName, prmValue, 15);
-}
-
-PDXMLWriter& PDXMLWriter::ShortReal(Literal prmName, double prmValue)
-{
-    return Decimals(prmName, prmValue, 6);
-}
-
-PDXMLWriter& PDXMLWriter::Decimals(Literal prmName, double prmValue, int prmDecimals)
+template <int prmDecimals> PDXMLWriter& PDXMLWriter::Decimals(Literal prmName, double prmValue)
 {
     wchar_t* out = Value(prmName, dyadicRoom + 1);
-    if (wchar_t* end = WriteDyadic(out, prmValue, prmDecimals))
+    if (wchar_t* end = WriteDyadic<prmDecimals>(out, prmValue))
+    {
+        EndValue(end);
+        return *this;
+    }
+    if (wchar_t* end = WriteScaled<prmDecimals>(out, prmValue))
     {
         EndValue(end);
         return *this;
@@ -348,14 +417,25 @@ PDXMLWriter& PDXMLWriter::Decimals(Literal prmName, double prmValue, int prmDeci
     return *this;
 }
 
+PDXMLWriter& PDXMLWriter::Real(Literal prmName, double prmValue)
+{
+    return Decimals<15>(prmName, prmValue);
+}
+
+PDXMLWriter& PDXMLWriter::ShortReal(Literal prmName, double prmValue)
+{
+    return Decimals<6>(prmName, prmValue);
+}
+
 wchar_t* PDXMLWriter::DateText(wchar_t* prmOut, int64_t prmDays)
 {
-    if (prmDays != lastDay_)
+    KeptDay& kept = keptDays_[static_cast<uint64_t>(prmDays) % keptDayCount];
+    if (prmDays != kept.day)
     {
-        lastDayLength_ = static_cast<std::size_t>(WriteDate(lastDayText_, prmDays) - lastDayText_);
-        lastDay_ = prmDays;
+        kept.length = static_cast<std::size_t>(WriteDate(kept.text, prmDays) - kept.text);
+        kept.day = prmDays;
     }
-    return std::wmemcpy(prmOut, lastDayText_, lastDayLength_) + lastDayLength_;
+    return std::wmemcpy(prmOut, kept.text, kept.length) + kept.length;
 }
 
 PDXMLWriter& PDXMLWriter::Date(Literal prmName, const HCDateEx& prmValue)
