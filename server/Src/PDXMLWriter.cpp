@@ -120,6 +120,27 @@ template <int prmDecimals, class Char> Char* WriteDyadic(Char* prmOut, double pr
     return prmOut;
 }
 
+// Exactly that many digits of the value, leading zeros written, two at a time.
+template <int prmCount, class Char> void WriteDigits(Char* prmOut, uint64_t prmValue)
+{
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    int pos = prmCount;
+    for (; pos >= 2; pos -= 2)
+    {
+        const char* pair = pairs + 2 * (prmValue % 100);
+        prmOut[pos - 2] = static_cast<Char>(pair[0]);
+        prmOut[pos - 1] = static_cast<Char>(pair[1]);
+        prmValue /= 100;
+    }
+    if (pos == 1)
+    {
+        prmOut[0] = static_cast<Char>('0' + prmValue % 10);
+    }
+}
+
 constexpr uint64_t powersOfFive[16] = {1,         5,          25,         125,        625,     3125,
                                        15625,     78125,      390625,     1953125,    9765625, 48828125,
                                        244140625, 1220703125, 6103515625, 30517578125};
@@ -183,11 +204,16 @@ template <int prmDecimals, class Char> Char* WriteScaled(Char* prmOut, double pr
     const uint64_t scale = powersOfTen[prmDecimals];
     prmOut = WriteUnsigned(prmOut, units / scale);
     *prmOut++ = '.';
-    uint64_t fraction = units % scale;
-    for (int decimal = prmDecimals; decimal > 0; --decimal)
+    const uint64_t fraction = units % scale;
+    // Fifteen decimals as two runs that are worked out side by side.
+    if constexpr (prmDecimals > 8)
     {
-        prmOut[decimal - 1] = static_cast<Char>('0' + fraction % 10);
-        fraction /= 10;
+        WriteDigits<prmDecimals - 8>(prmOut, fraction / 100000000);
+        WriteDigits<8>(prmOut + prmDecimals - 8, fraction % 100000000);
+    }
+    else
+    {
+        WriteDigits<prmDecimals>(prmOut, fraction);
     }
     return prmOut + prmDecimals;
 }
