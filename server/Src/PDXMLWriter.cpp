@@ -79,6 +79,14 @@ template <class Char> Char* WriteDate(Char* prmOut, int64_t prmDays)
     return prmOut;
 }
 
+// Whether the character is one of the five that XML text writes as an entity.
+bool NeedsEntity(wchar_t prmChar)
+{
+    constexpr uint64_t entities = (uint64_t{1} << L'&') | (uint64_t{1} << L'>') | (uint64_t{1} << L'<') |
+                                  (uint64_t{1} << L'"') | (uint64_t{1} << L'\'');
+    return static_cast<uint32_t>(prmChar) < 64 && ((entities >> prmChar) & 1) != 0;
+}
+
 // The most WriteDyadic writes: a sign, 16 digits before the point, the point and 15 decimals (more
 // than WriteScaled, whose digits fit in 64 bits).
 constexpr std::size_t dyadicRoom = 33;
@@ -350,11 +358,25 @@ void PDXMLWriter::Ascii(const char* prmBegin, const char* prmEnd)
 
 void PDXMLWriter::EscapedValue(const std::wstring& prmValue, std::size_t prmLength)
 {
-    // The same entities as XMLEscape, written in one pass.
+    // The same entities as XMLEscape, written in one pass. Most values have none of the five
+    // characters: they are copied as they are checked, and only from the first one on in runs.
     const wchar_t* begin = prmValue.data();
     const wchar_t* end = begin + prmLength;
-    const wchar_t* run = begin;
-    for (const wchar_t* in = begin; in != end; ++in)
+    wchar_t* out = Room(prmLength + 1);
+    const wchar_t* in = begin;
+    for (; in != end && !NeedsEntity(*in); ++in)
+    {
+        *out++ = *in;
+    }
+    if (in == end)
+    {
+        *out++ = L'"';
+        Written(out);
+        return;
+    }
+    Written(out);
+    const wchar_t* run = in;
+    for (; in != end; ++in)
     {
         std::wstring_view entity;
         switch (*in)
