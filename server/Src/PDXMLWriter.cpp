@@ -99,12 +99,17 @@ template <int prmDecimals, class Char> Char* WriteDyadic(Char* prmOut, double pr
 {
     constexpr double exactBelow = 9007199254740992.0; // 2^53
     const double scaled = std::fabs(prmValue) * static_cast<double>(uint64_t{1} << prmDecimals);
-    // Scaling by a power of two is exact; NaN and the infinities fail the first test.
-    if (!(scaled < exactBelow) || scaled != std::floor(scaled))
+    // Scaling by a power of two is exact; NaN and the infinities fail the first test. Below 2^53 the
+    // conversion to a whole number and back is exact, and cheaper than rounding down.
+    if (!(scaled < exactBelow))
     {
         return nullptr;
     }
     const auto units = static_cast<uint64_t>(scaled);
+    if (static_cast<double>(units) != scaled)
+    {
+        return nullptr;
+    }
     if (std::signbit(prmValue))
     {
         *prmOut++ = '-';
