@@ -165,7 +165,7 @@ int main(int argc, char** argv)
     std::printf("best of at least %d runs and %.1f s each; \"!\" marks a ratio above its target\n", leastRuns,
                 leastSeconds);
 
-    Measure("Cell Leader Board, largest cell", 3,
+    Measure("Cell Leader Board, largest cell", 2,
             [&](std::wstring& prmXml)
             {
                 PDDBLock lock(&database, PD_UPDATE);
@@ -174,7 +174,7 @@ int main(int argc, char** argv)
     for (const int horizon : {7, 30})
     {
         const std::string what = "Production Leveling Board, " + std::to_string(horizon) + " days";
-        Measure(what.c_str(), 3,
+        Measure(what.c_str(), 2,
                 [&](std::wstring& prmXml)
                 {
                     PDDBLock lock(&database, PD_UPDATE);

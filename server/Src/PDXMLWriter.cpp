@@ -3,6 +3,7 @@
 #include "PDFunctions.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -78,23 +79,37 @@ template <class Char> Char* WriteDate(Char* prmOut, int64_t prmDays)
     return prmOut;
 }
 
-// The most WriteDyadic writes: a sign, 16 digits before the point, the point and 15 decimals.
+// Whether the character is one of the five that XML text writes as an entity.
+bool NeedsEntity(wchar_t prmChar)
+{
+    constexpr uint64_t entities = (uint64_t{1} << L'&') | (uint64_t{1} << L'>') | (uint64_t{1} << L'<') |
+                                  (uint64_t{1} << L'"') | (uint64_t{1} << L'\'');
+    return static_cast<uint32_t>(prmChar) < 64 && ((entities >> prmChar) & 1) != 0;
+}
+
+// The most WriteDyadic writes: a sign, 16 digits before the point, the point and 15 decimals (more
+// than WriteScaled, whose digits fit in 64 bits).
 constexpr std::size_t dyadicRoom = 33;
 
 // Fixed notation with that many decimals (at most 15) of a value that is a whole number of
 // 2^-decimals: whole numbers below 2^(53 - decimals), halves, quarters and so on. Such a value's
 // decimal expansion ends within the decimals, so its digits are written directly, exactly as printf
 // gives them; most quantities and capacities are of this kind. Null for any other value.
-template <class Char> Char* WriteDyadic(Char* prmOut, double prmValue, int prmDecimals)
+template <int prmDecimals, class Char> Char* WriteDyadic(Char* prmOut, double prmValue)
 {
     constexpr double exactBelow = 9007199254740992.0; // 2^53
     const double scaled = std::fabs(prmValue) * static_cast<double>(uint64_t{1} << prmDecimals);
-    // Scaling by a power of two is exact; NaN and the infinities fail the first test.
-    if (!(scaled < exactBelow) || scaled != std::floor(scaled))
+    // Scaling by a power of two is exact; NaN and the infinities fail the first test. Below 2^53 the
+    // conversion to a whole number and back is exact, and cheaper than rounding down.
+    if (!(scaled < exactBelow))
     {
         return nullptr;
     }
     const auto units = static_cast<uint64_t>(scaled);
+    if (static_cast<double>(units) != scaled)
+    {
+        return nullptr;
+    }
     if (std::signbit(prmValue))
     {
         *prmOut++ = '-';
@@ -116,6 +131,104 @@ template <class Char> Char* WriteDyadic(Char* prmOut, double prmValue, int prmDe
         *prmOut++ = '0';
     }
     return prmOut;
+}
+
+// Exactly that many digits of the value, leading zeros written, two at a time.
+template <int prmCount, class Char> void WriteDigits(Char* prmOut, uint64_t prmValue)
+{
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    int pos = prmCount;
+    for (; pos >= 2; pos -= 2)
+    {
+        const char* pair = pairs + 2 * (prmValue % 100);
+        prmOut[pos - 2] = static_cast<Char>(pair[0]);
+        prmOut[pos - 1] = static_cast<Char>(pair[1]);
+        prmValue /= 100;
+    }
+    if (pos == 1)
+    {
+        prmOut[0] = static_cast<Char>('0' + prmValue % 10);
+    }
+}
+
+constexpr uint64_t powersOfFive[16] = {1,         5,          25,         125,        625,     3125,
+                                       15625,     78125,      390625,     1953125,    9765625, 48828125,
+                                       244140625, 1220703125, 6103515625, 30517578125};
+constexpr uint64_t powersOfTen[16] = {1,
+                                      10,
+                                      100,
+                                      1000,
+                                      10000,
+                                      100000,
+                                      1000000,
+                                      10000000,
+                                      100000000,
+                                      1000000000,
+                                      10000000000,
+                                      100000000000,
+                                      1000000000000,
+                                      10000000000000,
+                                      100000000000000,
+                                      1000000000000000};
+
+// Fixed notation with that many decimals (at most 15) of any other normal value whose digits, the
+// point left out, fit in 64 bits: durations, shares and quantities of every day. The value is
+// m * 2^e exactly, so the value times 10^decimals is m * 5^decimals / 2^-e, an exact fraction in 128
+// bits, rounded to a whole number as printf rounds it (to the nearest, a tie to the even one). Null
+// for any other value, which the library's conversion writes.
+template <int prmDecimals, class Char> Char* WriteScaled(Char* prmOut, double prmValue)
+{
+    static_assert(prmDecimals > 0 && prmDecimals <= 15);
+    using Wide = unsigned __int128;
+    const auto bits = std::bit_cast<uint64_t>(prmValue);
+    const auto exponentField = static_cast<int>((bits >> 52) & 0x7ff);
+    // Zero, subnormals, the infinities and NaN.
+    if (exponentField == 0 || exponentField == 0x7ff)
+    {
+        return nullptr;
+    }
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    // The value is mantissa * 2^(exponentField - 1075); its scaled value drops that many bits.
+    const int shift = 1075 - exponentField - prmDecimals;
+    if (shift <= 0 || shift >= 127)
+    {
+        return nullptr;
+    }
+    const Wide product = static_cast<Wide>(mantissa) * powersOfFive[prmDecimals];
+    Wide whole = product >> shift;
+    const Wide rest = product & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0))
+    {
+        ++whole;
+    }
+    if (whole > UINT64_MAX)
+    {
+        return nullptr;
+    }
+    const auto units = static_cast<uint64_t>(whole);
+    if (std::signbit(prmValue))
+    {
+        *prmOut++ = '-';
+    }
+    const uint64_t scale = powersOfTen[prmDecimals];
+    prmOut = WriteUnsigned(prmOut, units / scale);
+    *prmOut++ = '.';
+    const uint64_t fraction = units % scale;
+    // Fifteen decimals as two runs that are worked out side by side.
+    if constexpr (prmDecimals > 8)
+    {
+        WriteDigits<prmDecimals - 8>(prmOut, fraction / 100000000);
+        WriteDigits<8>(prmOut + prmDecimals - 8, fraction % 100000000);
+    }
+    else
+    {
+        WriteDigits<prmDecimals>(prmOut, fraction);
+    }
+    return prmOut + prmDecimals;
 }
 
 } // namespace
@@ -250,11 +363,25 @@ void PDXMLWriter::Ascii(const char* prmBegin, const char* prmEnd)
 
 void PDXMLWriter::EscapedValue(const std::wstring& prmValue, std::size_t prmLength)
 {
-    // The same entities as XMLEscape, written in one pass.
+    // The same entities as XMLEscape, written in one pass. Most values have none of the five
+    // characters: they are copied as they are checked, and only from the first one on in runs.
     const wchar_t* begin = prmValue.data();
     const wchar_t* end = begin + prmLength;
-    const wchar_t* run = begin;
-    for (const wchar_t* in = begin; in != end; ++in)
+    wchar_t* out = Room(prmLength + 1);
+    const wchar_t* in = begin;
+    for (; in != end && !NeedsEntity(*in); ++in)
+    {
+        *out++ = *in;
+    }
+    if (in == end)
+    {
+        *out++ = L'"';
+        Written(out);
+        return;
+    }
+    Written(out);
+    const wchar_t* run = in;
+    for (; in != end; ++in)
     {
         std::wstring_view entity;
         switch (*in)
@@ -320,20 +447,15 @@ PDXMLWriter& PDXMLWriter::Flag(Literal prmName, bool prmValue)
     return *this;
 }
 
-PDXMLWriter& PDXMLWriter::Real(Literal prmName, double prmValue)
-{
-    return Decimals(prmName, prmValue, 15);
-}
-
-PDXMLWriter& PDXMLWriter::ShortReal(Literal prmName, double prmValue)
-{
-    return Decimals(prmName, prmValue, 6);
-}
-
-PDXMLWriter& PDXMLWriter::Decimals(Literal prmName, double prmValue, int prmDecimals)
+template <int prmDecimals> PDXMLWriter& PDXMLWriter::Decimals(Literal prmName, double prmValue)
 {
     wchar_t* out = Value(prmName, dyadicRoom + 1);
-    if (wchar_t* end = WriteDyadic(out, prmValue, prmDecimals))
+    if (wchar_t* end = WriteDyadic<prmDecimals>(out, prmValue))
+    {
+        EndValue(end);
+        return *this;
+    }
+    if (wchar_t* end = WriteScaled<prmDecimals>(out, prmValue))
     {
         EndValue(end);
         return *this;
@@ -348,14 +470,25 @@ PDXMLWriter& PDXMLWriter::Decimals(Literal prmName, double prmValue, int prmDeci
     return *this;
 }
 
+PDXMLWriter& PDXMLWriter::Real(Literal prmName, double prmValue)
+{
+    return Decimals<15>(prmName, prmValue);
+}
+
+PDXMLWriter& PDXMLWriter::ShortReal(Literal prmName, double prmValue)
+{
+    return Decimals<6>(prmName, prmValue);
+}
+
 wchar_t* PDXMLWriter::DateText(wchar_t* prmOut, int64_t prmDays)
 {
-    if (prmDays != lastDay_)
+    KeptDay& kept = keptDays_[static_cast<uint64_t>(prmDays) % keptDayCount];
+    if (prmDays != kept.day)
     {
-        lastDayLength_ = static_cast<std::size_t>(WriteDate(lastDayText_, prmDays) - lastDayText_);
-        lastDay_ = prmDays;
+        kept.length = static_cast<std::size_t>(WriteDate(kept.text, prmDays) - kept.text);
+        kept.day = prmDays;
     }
-    return std::wmemcpy(prmOut, lastDayText_, lastDayLength_) + lastDayLength_;
+    return std::wmemcpy(prmOut, kept.text, kept.length) + kept.length;
 }
 
 PDXMLWriter& PDXMLWriter::Date(Literal prmName, const HCDateEx& prmValue)

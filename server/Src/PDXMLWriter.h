@@ -23,7 +23,8 @@ public:
     class Literal
     {
     public:
-        template <std::size_t N> consteval Literal(const wchar_t (&prmText)[N]) : text_(prmText), length_(N - 1)
+        template <std::size_t N>
+        consteval Literal(const wchar_t (&prmText)[N]) : text_(prmText), length_(N - 1)
         {
             // Only a literal ends at its last character: an array with room to spare would write it.
             for (std::size_t pos = 0; pos < N; ++pos)
@@ -32,7 +33,8 @@ public:
                     throw "a literal ends at its terminating null";
             }
         }
-        explicit Literal(const wchar_t* prmText) : text_(prmText), length_(std::char_traits<wchar_t>::length(prmText))
+        explicit Literal(const wchar_t* prmText)
+            : text_(prmText), length_(std::char_traits<wchar_t>::length(prmText))
         {
         }
         const wchar_t* data() const { return text_; }
@@ -84,10 +86,7 @@ public:
     PDXMLWriter& Flag(Literal prmName, bool prmValue);
     // Fixed notation, 15 decimals ("%.15lf").
     PDXMLWriter& Real(Literal prmName, double prmValue);
-    PDXMLWriter& Real(Literal prmName, const HCDouble& prmValue)
-    {
-        return Real(prmName, prmValue.Value());
-    }
+    PDXMLWriter& Real(Literal prmName, const HCDouble& prmValue) { return Real(prmName, prmValue.Value()); }
     // Fixed notation, 6 decimals ("%f").
     PDXMLWriter& ShortReal(Literal prmName, double prmValue);
     PDXMLWriter& ShortReal(Literal prmName, const HCDouble& prmValue)
@@ -136,11 +135,12 @@ private:
     wchar_t* Value(Literal prmName, std::size_t prmRoom);
     void EndValue(wchar_t* prmEnd);
     // Fixed notation with that many decimals, as printf's "%.*f" writes it.
-    PDXMLWriter& Decimals(Literal prmName, double prmValue, int prmDecimals);
+    template <int prmDecimals> PDXMLWriter& Decimals(Literal prmName, double prmValue);
     void Ascii(const char* prmBegin, const char* prmEnd);
     void EscapedValue(const std::wstring& prmValue, std::size_t prmLength);
     // "%Y/%m/%d" of the day number. A board writes few distinct days over and over (the board
-    // date, a horizon's days), so the last one's text is kept and copied instead of converted.
+    // date, a horizon's days, a line's due and scheduled days in turn), so the texts of the last
+    // days met are kept, one place for each of a run of days, and copied instead of converted.
     wchar_t* DateText(wchar_t* prmOut, int64_t prmDays);
 
     std::wstring root_;
@@ -150,7 +150,12 @@ private:
     std::size_t used_ = 0;
     HCString timeStamp_;
     SizeHint* hintP_ = nullptr;
-    int64_t lastDay_ = INT64_MIN;
-    std::size_t lastDayLength_ = 0;
-    wchar_t lastDayText_[20] = {};
+    struct KeptDay
+    {
+        int64_t day = INT64_MIN;
+        std::size_t length = 0;
+        wchar_t text[20] = {};
+    };
+    static constexpr std::size_t keptDayCount = 16;
+    KeptDay keptDays_[keptDayCount];
 };

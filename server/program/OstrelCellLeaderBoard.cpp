@@ -52,9 +52,10 @@ public:
         for (const auto& [scheduleP, kanbanP] :
              OstrelBoardKanbans::OfBucket(bucket_, L"(*iterSch)->GetProductionKanbanP() != 0"))
         {
-            // One line a kanban: only its schedule in force, and not once it is held or done.
-            if (!kanbanP->IsSchedulable(scheduleP) || kanbanP->IsOnHold() ||
-                kanbanP->GetEffectivePDSchedule(true) != scheduleP ||
+            // One line a kanban: only its schedule in force, and not once it is held or done. The
+            // schedule in force is open, so it is schedulable unless its kanban is empty.
+            if (kanbanP->GetEffectivePDSchedule(true) != scheduleP ||
+                kanbanP->GetStatus() == PD_KANBAN_EMPTY || kanbanP->IsOnHold() ||
                 kanbanP->GetStatus() == PD_KANBAN_COMPLETED)
             {
                 continue;

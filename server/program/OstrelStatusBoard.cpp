@@ -119,6 +119,63 @@ void WriteKanban(PDXMLWriter& prmWriter, const PDKanban& prmKanban)
         .EndEmpty();
 }
 
+// The board walks the model's kanbans in board order, which is not their order in memory: each
+// kanban, its schedule list and its schedule are fetched from memory one after another, and the
+// walk waits for each of them far longer than it takes to write the kanban's line. The fetches are
+// asked for a few kanbans ahead, each a step further along that chain, so that they come meanwhile.
+class AheadOfTheWalk
+{
+public:
+    explicit AheadOfTheWalk(const PDIterator<PDKanban>& prmIndex) : end_(prmIndex.end()) {}
+
+    void Before(PDIterator<PDKanban>::const_iterator prmPos) const
+    {
+        if (end_ - prmPos > objectAhead)
+        {
+            Fetch(prmPos[objectAhead], std::max(sizeof(PDProductionKanban), sizeof(PDSupplierKanban)));
+        }
+        if (end_ - prmPos > listAhead)
+        {
+            if (const auto* productionP = Production(prmPos[listAhead]))
+            {
+                Fetch(productionP->GetSchedulePV().data(), sizeof(PDSchedule*));
+            }
+        }
+        if (end_ - prmPos > scheduleAhead)
+        {
+            if (const auto* productionP = Production(prmPos[scheduleAhead]))
+            {
+                for (const PDSchedule* scheduleP : productionP->GetSchedulePV())
+                {
+                    Fetch(scheduleP, sizeof(PDSchedule));
+                }
+            }
+        }
+    }
+
+private:
+    static constexpr std::ptrdiff_t objectAhead = 12;
+    static constexpr std::ptrdiff_t listAhead = 8;
+    static constexpr std::ptrdiff_t scheduleAhead = 4;
+
+    static const PDProductionKanban* Production(const PDKanban* prmKanbanP)
+    {
+        return prmKanbanP != nullptr && prmKanbanP->GetIsProduction()
+                   ? static_cast<const PDProductionKanban*>(prmKanbanP)
+                   : nullptr;
+    }
+    static void Fetch(const void* prmObjP, std::size_t prmBytes)
+    {
+        const char* bytes = static_cast<const char*>(prmObjP);
+        for (std::size_t line = 0; bytes != nullptr && line < prmBytes; line += 64)
+        {
+            __builtin_prefetch(bytes + line);
+        }
+    }
+
+    PDIterator<PDKanban>::const_iterator end_;
+};
+
 } // namespace
 
 HRESULT OstrelStatusBoard::Generate(PDDatabase& prmDatabase, int32_t prmMode, int32_t prmCategory,
@@ -149,8 +206,11 @@ HRESULT OstrelStatusBoard::Generate(PDDatabase& prmDatabase, int32_t prmMode, in
             const auto kept = static_cast<std::size_t>(std::count_if(indexP->begin(), indexP->end(), shown));
             writer.Reserve(writer.GetLength() + kept * charactersPerKanban);
         }
-        for (const PDKanban* kanbanP : *indexP)
+        const AheadOfTheWalk ahead(*indexP);
+        for (auto pos = indexP->begin(); pos != indexP->end(); ++pos)
         {
+            ahead.Before(pos);
+            const PDKanban* kanbanP = *pos;
             if (!shown(kanbanP))
             {
                 continue;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,26 @@ TEST(PDXMLWriter, ValuesAgreeWithTheModelsFormatters)
                                  HUGE_VAL,
                                  -HUGE_VAL,
                                  std::nan("")});
+    // Any other value has its digits worked out exactly in 128 bits while they fit 64: the shares of
+    // an hour, fractions of 2^-k that are ties at the last decimal, the values around the 64-bit
+    // limit of either kind, and values of every size drawn at random.
+    for (int n = 1; n <= 3000; n += 7)
+    {
+        values.insert(values.end(), {n / 60.0, -n / 60.0, n / 3.0, n * 0.1, n / 7.0 / 1e6});
+    }
+    for (int k = 16; k <= 70; ++k)
+    {
+        values.insert(values.end(), {std::ldexp(1.0, -k), std::ldexp(3.0, -k), std::ldexp(12345.0, -k),
+                                     std::ldexp(-5.0, -k), 1.0 + std::ldexp(1.0, -k)});
+    }
+    values.insert(values.end(), {18446.744073709551, 18446.744073709553, 18446.74407370955, 18446744073709.55,
+                                 18446744073709.56, 18446744073709.5, 18446.0 + 0.1, 18447.1});
+    std::mt19937_64 random(46);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double mantissa = std::uniform_real_distribution<double>(-1.0, 1.0)(random);
+        values.push_back(std::ldexp(mantissa, std::uniform_int_distribution<int>(-60, 50)(random)));
+    }
     for (const double value : values)
     {
         EXPECT_EQ(Attribute([&](PDXMLWriter& w) { w.Real(L"v", value); }), quoted(printed("%.15lf", value)))
