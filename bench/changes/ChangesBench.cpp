@@ -12,6 +12,7 @@
 // accepted change), and the server's final document must show each kanban's last accepted value.
 // Exit code 1 when either fails. It also says how far the newest stamp handed back lies ahead of the
 // clock: change stamps follow the clock, so well under a second.
+#include "BenchCommandLine.h"
 #include "ServerFixture.h"
 
 #include "base/OleDate.h"
@@ -477,12 +478,9 @@ int Measure(double prmSeconds, int prmClients)
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-    const int clients = argc > 2 ? std::atoi(argv[2]) : 50;
-    if (seconds <= 0 || clients <= 0)
-    {
-        std::fprintf(stderr, "usage: bench_changes [SECONDS [CLIENTS]]\n");
+    double seconds = 10.0;
+    int clients = 50;
+    if (!ReadDurationAndCount(argc, argv, "bench_changes [SECONDS [CLIENTS]]", seconds, clients))
         return 2;
-    }
     return Measure(seconds, clients);
 }

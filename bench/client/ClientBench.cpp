@@ -3,6 +3,7 @@
 // XML library alone in the same run: a window should take at most three times that floor. The
 // server runs in this process and is reached through the client's own automation calls; the time
 // spent inside its calls is taken out of the window's time.
+#include "BenchCommandLine.h"
 #include "GeneratedPlant.h"
 #include "TimedServer.h"
 
@@ -159,16 +160,10 @@ void MeasureOpen(const std::string& prmWhat, TimedServer& prmServer, std::unique
 // that long.
 int main(int argc, char** argv)
 {
-    if (argc > 1)
-        only = argv[1];
-    if (argc > 2)
-        leastSeconds = std::atof(argv[2]);
+    ReadMeasureFilter(argc, argv, only, leastSeconds);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The heap keeps what is freed, so that each run after the first measures the work rather than
-    // the kernel handing out fresh pages, on both sides alike.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    KeepFreedHeap();
 
     const GeneratedPlant generated(cells, kanbans);
     TemporaryCurrentFolder folder;
@@ -184,7 +179,7 @@ int main(int argc, char** argv)
     const ComPtr<TimedServer> server = TimedServer::Create(ComPtr<IDispatch>::Adopt(managerP));
     TimedServer& timed = *server.get();
     TKVClientForm::ServerCreatorForTesting() = [&](const String&)
-    { return Ostrel_TLB::IOstrelManager(ComPtr<IDispatch>(server.get())); };
+    { return Ostrel_TLB::TCOMIOstrelManager(ComPtr<IDispatch>(server.get())); };
     TKVClientForm::QuitForTesting() = [] {};
     const Clock::time_point connect = Clock::now();
     std::unique_ptr<TKVClientForm> mainWindow(Forms::Create<TKVClientForm>(nullptr));

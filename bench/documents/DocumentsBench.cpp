@@ -1,6 +1,7 @@
 // The board documents of a generated plant, called as the call frame runs them (under the lock of
 // their kind), each beside the time to write a text of the same bytes from a prepared list of its
 // lines in the same run: a document should take at most twice as long as that bare writing.
+#include "BenchCommandLine.h"
 #include "GeneratedPlant.h"
 
 #include "OstrelCellLeaderBoard.h"
@@ -140,15 +141,8 @@ void Measure(const char* prmWhat, double prmTarget, const std::function<HRESULT(
 // least that long; a long time gives a profiler enough of one document's writing.
 int main(int argc, char** argv)
 {
-    if (argc > 1)
-        only = argv[1];
-    if (argc > 2)
-        leastSeconds = std::atof(argv[2]);
-    // The heap keeps what is freed, as a long-running server's heap does, so that each run after the
-    // first measures the writing rather than the kernel handing out fresh pages, which on some
-    // machines costs many times the writing itself.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    ReadMeasureFilter(argc, argv, only, leastSeconds);
+    KeepFreedHeap();
     const GeneratedPlant generated(cells, kanbans);
     const Clock::time_point loadStart = Clock::now();
     const std::unique_ptr<PDOLEDBDatabase> databaseP = generated.Load();

@@ -10,6 +10,7 @@
 //
 // The figure: the server's share of one core while the boards poll, the processor time of all its
 // threads over the wall time, beside its target.
+#include "BenchCommandLine.h"
 #include "GeneratedPlant.h"
 #include "ServerFixture.h"
 
@@ -338,12 +339,9 @@ int Measure(double prmSeconds, int prmBoards)
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
-    const int boards = argc > 2 ? std::atoi(argv[2]) : 200;
-    if (seconds <= 0 || boards <= 0)
-    {
-        std::fprintf(stderr, "usage: bench_polling [SECONDS [BOARDS]]\n");
+    double seconds = 20.0;
+    int boards = 200;
+    if (!ReadDurationAndCount(argc, argv, "bench_polling [SECONDS [BOARDS]]", seconds, boards))
         return 2;
-    }
     return Measure(seconds, boards);
 }
