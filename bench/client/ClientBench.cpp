@@ -19,6 +19,7 @@
 #include "boards/KVKanbanStatusBoard_FRM.h"
 #include "boards/KVProductionLevelingBoard_FRM.h"
 #include "framework/KVClient_FRM.h"
+#include "program/KVClassFactories_UNT.h"
 #include "support/ClientTestSupport.h"
 #include "support/GuiTestSupport.h"
 
@@ -169,6 +170,7 @@ int main(int argc, char** argv)
     TemporaryCurrentFolder folder;
     generated.WriteSettings(folder.Path() / "Ostrel.ini");
     TApplication application(argc, argv);
+    InstallClientClasses();
     application.Title = L"Plandeck client bench";
     TemporaryPlandeckHome home;
     ScopedCommandLine commandLine{{L"-Hostname:", L"-User:bench"}};

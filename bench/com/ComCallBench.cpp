@@ -4,7 +4,6 @@
 // bare exchange is served by a thread of the same child.
 
 #include "com/Activation.h"
-#include "com/tests/FreePort.h"
 #include "com/Apartment.h"
 #include "com/ClassFactory.h"
 #include "com/DispatchImpl.h"
@@ -13,6 +12,7 @@
 #include "com/LocalServerRegistration.h"
 #include "com/MessageQueue.h"
 #include "com/Registry.h"
+#include "com/tests/FreePort.h"
 
 #include <chrono>
 #include <csignal>
@@ -90,7 +90,8 @@ void ServeBare(Socket listener)
     {
         WireReader in(body);
         answer.resize(in.U32());
-        if (SendAll(connection, answer.data(), answer.size(), After(std::chrono::seconds(10))) != IoResult::Done)
+        if (SendAll(connection, answer.data(), answer.size(), After(std::chrono::seconds(10))) !=
+            IoResult::Done)
         {
             return;
         }
@@ -166,7 +167,8 @@ double BareMicroseconds(const Socket& bare, std::pair<size_t, size_t> sizes, int
         SendAll(bare, frame.data(), frame.size(), After(std::chrono::seconds(10)));
         ReadExact(bare, answer.data(), answer.size(), After(std::chrono::seconds(10)));
     }
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / rounds;
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+           rounds;
 }
 
 template <class Call> double CallMicroseconds(Call call, int rounds)
@@ -176,7 +178,8 @@ template <class Call> double CallMicroseconds(Call call, int rounds)
     {
         call();
     }
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / rounds;
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+           rounds;
 }
 
 void Report(const char* what, double call, double bare)
@@ -197,8 +200,8 @@ int main()
     const uint16_t callPort = FreePort();
     const uint16_t barePort = FreePort();
     EnsureInstallationKey();
-    Registry::Edit(HKEY_CLASSES_ROOT,
-                   [&](RegistryTree& classes) { WriteLocalServer(classes, kEchoClass, L"/bin/false", callPort); });
+    Registry::Edit(HKEY_CLASSES_ROOT, [&](RegistryTree& classes)
+                   { WriteLocalServer(classes, kEchoClass, L"/bin/false", callPort); });
 
     const pid_t server = fork(); // before any thread of ours exists
     if (server == 0)
@@ -216,8 +219,8 @@ int main()
     }
     Socket bare;
     std::string error;
-    if (FAILED(hr) || ConnectTcp("127.0.0.1", barePort, std::chrono::seconds(2), &bare, &error) !=
-                          ConnectResult::Connected)
+    if (FAILED(hr) ||
+        ConnectTcp("127.0.0.1", barePort, std::chrono::seconds(2), &bare, &error) != ConnectResult::Connected)
     {
         std::fprintf(stderr, "cannot reach the benchmark's server (0x%08X) %s\n", static_cast<unsigned>(hr),
                      error.c_str());
@@ -227,12 +230,15 @@ int main()
 
     const BStr small(L"K-100045,SEQ-17,Cell-A");
     const BStr tiny(L"x");
-    const auto run = [&](const char* what, const MethodInfo& method, const BStr& in, unsigned outUnits,
-                         int rounds) {
+    const auto run =
+        [&](const char* what, const MethodInfo& method, const BStr& in, unsigned outUnits, int rounds)
+    {
         const auto sizes = CallSizes(method, in.Length(), outUnits);
-        const auto call = [&] {
+        const auto call = [&]
+        {
             BStr out;
-            const HRESULT result = method.id == 1 ? echo->Echo(in.get(), out.Out()) : echo->Produce(in.get(), out.Out());
+            const HRESULT result =
+                method.id == 1 ? echo->Echo(in.get(), out.Out()) : echo->Produce(in.get(), out.Out());
             if (FAILED(result) || out.Length() != outUnits)
             {
                 std::fprintf(stderr, "call failed\n");

@@ -2,14 +2,14 @@
 
 #include "com/Bstr.h"
 
-TKVCellLeader::TKVCellLeader()
-{
-}
+TKVCellLeader::TKVCellLeader() {}
 
 HRESULT TKVCellLeader::SetNavigationContext(BSTR AProductionCellID, int32_t AMode, double ADate)
 {
-    return kvbase_detail::SafeCall([&] {
-        Board().SetNavigationContext(BstrToWide(AProductionCellID), AMode, ADate);
-        Board().Show();
-    });
+    return kvbase_detail::SafeCall(
+        [&]
+        {
+            Board().SetNavigationContext(BstrToWide(AProductionCellID), AMode, ADate);
+            Board().Show();
+        });
 }

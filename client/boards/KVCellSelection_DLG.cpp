@@ -57,7 +57,9 @@ void TKVSelectionDLG::Created()
     TKVDataModalForm::Created();
     SetCaption(caption_);
     LoadServerList([this] { return GetServer().GetAllCells(); }, cacheFile_, document_,
-                   L"/GetAllCellsData/ProductionCell", *CellsDataset, [this](const TKVAttributeReader& cell) {
+                   L"/GetAllCellsData/ProductionCell", *CellsDataset,
+                   [this](const TKVAttributeReader& cell)
+                   {
                        cell.Read(L"CellId", cell_.CellId);
                        cell.Read(L"Description", cell_.Description);
                        cell.Read(L"Type", cell_.Type);

@@ -3,7 +3,8 @@
 #include "boards/KVKanbanDependenciesBoard_FRM.h"
 #include "framework/KVBoardObject_CO.h"
 
-class TKVKanbanDependenciesBoard final : public TKVBoardObject<IKVKanbanDependencies, TKVKanbanDependenciesBoardForm>
+class TKVKanbanDependenciesBoard final
+    : public TKVBoardObject<IKVKanbanDependencies, TKVKanbanDependenciesBoardForm>
 {
 public:
     TKVKanbanDependenciesBoard();

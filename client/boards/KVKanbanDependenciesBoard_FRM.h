@@ -87,8 +87,9 @@ protected:
     void Created() override;
 
 private:
-    TSpeedButton* AddButton(TWinControl* Parent, const String& Name, const String& Hint, const String& Keyword,
-                            void (TKVKanbanDependenciesBoardForm::*Click)(TObject*), int GroupIndex = 0);
+    TSpeedButton* AddButton(TWinControl* Parent, const String& Name, const String& Hint,
+                            const String& Keyword, void (TKVKanbanDependenciesBoardForm::*Click)(TObject*),
+                            int GroupIndex = 0);
     // The handler's trace lines around the change, then a repaint.
     void SetAlignment(const String& Handler, TAlignment Alignment);
     void SetOrientation(const String& Handler, TKVTreeOrientation Orientation);

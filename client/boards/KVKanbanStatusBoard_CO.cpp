@@ -2,14 +2,14 @@
 
 #include "com/Bstr.h"
 
-TKVKanbanStatusBoard::TKVKanbanStatusBoard()
-{
-}
+TKVKanbanStatusBoard::TKVKanbanStatusBoard() {}
 
 HRESULT TKVKanbanStatusBoard::SetNavigationContext(BSTR AKanbanID, int32_t ASequenceNumber)
 {
-    return kvbase_detail::SafeCall([&] {
-        Board().SetNavigationContext(BstrToWide(AKanbanID), ASequenceNumber);
-        Board().Show();
-    });
+    return kvbase_detail::SafeCall(
+        [&]
+        {
+            Board().SetNavigationContext(BstrToWide(AKanbanID), ASequenceNumber);
+            Board().Show();
+        });
 }

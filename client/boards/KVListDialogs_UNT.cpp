@@ -4,12 +4,13 @@
 #include "framework/KVGridColumnHelp.h"
 #include "vcl/controls/TButton.h"
 #include "vcl/db/TDataSet.h"
-#include "vcl/grids/TDBGrid.h"
 #include "vcl/forms/TScreen.h"
+#include "vcl/grids/TDBGrid.h"
 
 void BindWhatsThisHelp(TButton* HelpButton)
 {
-    HelpButton->OnClick = [](TObject*) {
+    HelpButton->OnClick = [](TObject*)
+    {
         if (KVClientForm != nullptr)
         {
             KVClientForm->WhatsThisMode = true;
@@ -36,7 +37,8 @@ void LoadServerList(const std::function<String()>& Fetch, TKVCacheFile& Cache, M
     Dataset.First();
 }
 
-String ListGridHelpAt(TDBGrid& Grid, TPoint ScreenPoint, const String& FirstColumn, const String& SecondColumn)
+String ListGridHelpAt(TDBGrid& Grid, TPoint ScreenPoint, const String& FirstColumn,
+                      const String& SecondColumn)
 {
     TPoint point;
     if (!Grid.Visible() || !PointOverControl(Grid, ScreenPoint, point))

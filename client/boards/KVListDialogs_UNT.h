@@ -23,4 +23,5 @@ void LoadServerList(const std::function<String()>& Fetch, TKVCacheFile& Cache, M
 
 // The help keyword of a two-column list grid at a point of the screen: the grid's own, then the
 // first or second column's over those columns. Empty when the point is not over the grid.
-String ListGridHelpAt(TDBGrid& Grid, TPoint ScreenPoint, const String& FirstColumn, const String& SecondColumn);
+String ListGridHelpAt(TDBGrid& Grid, TPoint ScreenPoint, const String& FirstColumn,
+                      const String& SecondColumn);

@@ -2,16 +2,17 @@
 
 #include "com/Bstr.h"
 
-TKVProductionLeveling::TKVProductionLeveling()
-{
-}
+TKVProductionLeveling::TKVProductionLeveling() {}
 
-HRESULT TKVProductionLeveling::SetNavigationContext(BSTR AProductionCellID, int32_t AMode, double AStartDate, int32_t AHorizo)
+HRESULT TKVProductionLeveling::SetNavigationContext(BSTR AProductionCellID, int32_t AMode, double AStartDate,
+                                                    int32_t AHorizo)
 {
-    return kvbase_detail::SafeCall([&] {
-        Board().SetNavigationContext(BstrToWide(AProductionCellID), AMode, AStartDate, AHorizo);
-        Board().Show();
-    });
+    return kvbase_detail::SafeCall(
+        [&]
+        {
+            Board().SetNavigationContext(BstrToWide(AProductionCellID), AMode, AStartDate, AHorizo);
+            Board().Show();
+        });
 }
 
 HRESULT TKVProductionLeveling::SetReadOnly()

@@ -14,9 +14,9 @@
 #include "vcl/controls/TPanel.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/forms/TScreen.h"
+#include "vcl/graphics/PictureResources.h"
 #include "vcl/graphics/TBitmap.h"
 #include "vcl/graphics/TCanvas.h"
-#include "vcl/graphics/PictureResources.h"
 #include "vcl/rtl/Clock.h"
 #include "vcl/rtl/DateTimeText.h"
 #include "vcl/rtl/FormatSettings.h"
@@ -314,7 +314,8 @@ TKVQuestion ReadQuestion(const String& Text)
             question.Warnings.push_back(std::move(warning));
         }
         std::stable_sort(question.Warnings.begin(), question.Warnings.end(),
-                         [](const TKVWarningInfos& a, const TKVWarningInfos& b) { return a.Level < b.Level; });
+                         [](const TKVWarningInfos& a, const TKVWarningInfos& b)
+                         { return a.Level < b.Level; });
     }
     const MSXML::DOMNode message = document.selectSingleNode(L"/DXQuestion/Message");
     if (!message)
@@ -573,8 +574,8 @@ void TKVSchedulerAssistantForm::StatusTimerTimer(TObject*)
 
 void TKVSchedulerAssistantForm::Poll()
 {
-    const Ostrel_TLB::TCOMIOstrelManager server = KVClientForm != nullptr ? KVClientForm->Server
-                                                                      : Ostrel_TLB::TCOMIOstrelManager();
+    const Ostrel_TLB::TCOMIOstrelManager server =
+        KVClientForm != nullptr ? KVClientForm->Server : Ostrel_TLB::TCOMIOstrelManager();
     WriteTrace(L"Begin " + ClassPrefix + L"GetDXStatus " + IntToStr(Handle));
     const int status = server.GetDXStatus(Handle);
     WriteTrace(L"End   " + ClassPrefix + L"GetDXStatus " + IntToStr(status));
@@ -793,8 +794,9 @@ void TKVSchedulerAssistantForm::SetMercResponse(int Value)
 
 TKVWarningInfos* TKVSchedulerAssistantForm::FindWarnInfoByMemo(const TObject* Memo)
 {
-    const auto it = std::find_if(Warnings.begin(), Warnings.end(),
-                                 [Memo](const TKVWarningInfos& prmWarning) { return prmWarning.Memo == Memo; });
+    const auto it =
+        std::find_if(Warnings.begin(), Warnings.end(),
+                     [Memo](const TKVWarningInfos& prmWarning) { return prmWarning.Memo == Memo; });
     return it == Warnings.end() ? nullptr : &*it;
 }
 
@@ -865,7 +867,8 @@ void TKVSchedulerAssistantForm::HandleNavigationClick(TObject* Sender)
         if (link.WindowID == L"KDB")
         {
             check(application->CreateKanbanDependenciesBoard(board.Out()));
-            check(InterfaceFromVariant<IKVKanbanDependencies>(board)->SetNavigationContext(kanban.get(), sequence));
+            check(InterfaceFromVariant<IKVKanbanDependencies>(board)->SetNavigationContext(kanban.get(),
+                                                                                           sequence));
         }
         else if (link.WindowID == L"KSB")
         {
@@ -900,7 +903,8 @@ void TKVSchedulerAssistantForm::NavAdvancedDrawItem(TObject* Sender, TCanvas* AC
     ACanvas->FillRect(ARect);
     if (item != nullptr)
     {
-        ACanvas->TextOut(ARect.Left + 5, ARect.Top + (ARect.Height() - ACanvas->TextHeight(item->Caption())) / 2,
+        ACanvas->TextOut(ARect.Left + 5,
+                         ARect.Top + (ARect.Height() - ACanvas->TextHeight(item->Caption())) / 2,
                          item->Caption());
     }
 }

@@ -53,7 +53,8 @@ class TMercControl : public TControl
     void Describe(String& prmText);
     void ListProperties(TObject* prmObject, int& prmCount, String& prmNames);
     void ListSetMembers(TObject* prmObject, const String& prmPropertyName, String& prmText);
-    void SetMemberText(const TPropInfo& prmProperty, TObject* prmObject, const String& prmMemberName, String& prmText);
+    void SetMemberText(const TPropInfo& prmProperty, TObject* prmObject, const String& prmMemberName,
+                       String& prmText);
     static int IntArg(const String& prmText);
     static double FloatArg(const String& prmText);
     // Message number, WParam and LParam from Params[2..4]; false when WParam or LParam is no number.

@@ -106,7 +106,8 @@ String TMercPopupListbox::ItemPoint()
     }
     // "#n" counts from 1; a text is the first equal item.
     const String& wanted = Params[1];
-    int index = wanted.size() > 1 && wanted[0] == L'#' ? IntArg(wanted.substr(1)) - 1 : items->IndexOf(wanted);
+    int index =
+        wanted.size() > 1 && wanted[0] == L'#' ? IntArg(wanted.substr(1)) - 1 : items->IndexOf(wanted);
     if (index < 0 || index >= items->Count())
     {
         return L"0;0";
@@ -133,8 +134,9 @@ int TMercDBLookupListBox::MercHandle()
 {
     // The list of a lookup combo box's drop-down answers for the drop-down's owner.
     const TComponent* owner = static_cast<TComponent*>(Target)->Owner();
-    return TMercUnitManger::InheritsFromName(owner, L"TPopupDataList") ? HandleOf(owner)
-                                                                       : HandleOf(static_cast<TComponent*>(Target));
+    return TMercUnitManger::InheritsFromName(owner, L"TPopupDataList")
+               ? HandleOf(owner)
+               : HandleOf(static_cast<TComponent*>(Target));
 }
 
 String TMercDBLookupListBox::RecordingText()

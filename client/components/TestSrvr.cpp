@@ -31,7 +31,8 @@ private:
 };
 } // namespace
 
-TFormTstSrvr2::TFormTstSrvr2(TComponent* prmOwner) : TForm(prmOwner), mapping_(std::make_unique<TAgentMapping>())
+TFormTstSrvr2::TFormTstSrvr2(TComponent* prmOwner)
+    : TForm(prmOwner), mapping_(std::make_unique<TAgentMapping>())
 {
     SetName(L"FormTstSrvr2");
     SetCaption(CaptionFor(static_cast<unsigned>(getpid())));
@@ -44,8 +45,9 @@ void TFormTstSrvr2::Created()
 {
     TForm::Created();
     StartMercCustControl();
-    channel_ = std::make_unique<TAgentChannel>(
-        Caption(), [this](std::uint32_t m, std::int64_t w, std::int64_t l) { return HandleMessage(m, w, l); });
+    channel_ =
+        std::make_unique<TAgentChannel>(Caption(), [this](std::uint32_t m, std::int64_t w, std::int64_t l)
+                                        { return HandleMessage(m, w, l); });
     // Shown once so that the window exists, then hidden where it is.
     Show();
     Hide();
@@ -197,11 +199,16 @@ int TFormTstSrvr2::HandleMessage(std::uint32_t prmMessage, std::int64_t prmWPara
 {
     switch (prmMessage)
     {
-    case WM_TSTSRVR_GETVALUE: return WmTstSrvrGetValue(prmWParam);
-    case WM_TSTSRVR_DESCRIBE: return WmTstSrvrDescribe(prmWParam);
-    case WM_TSTSRVR_GETTYPE: return WmTstSrvrGetType(prmWParam);
-    case WM_TSTSRVR_SETVALUE: return WmTstSrvrSetValue(prmWParam);
-    default: return 0;
+    case WM_TSTSRVR_GETVALUE:
+        return WmTstSrvrGetValue(prmWParam);
+    case WM_TSTSRVR_DESCRIBE:
+        return WmTstSrvrDescribe(prmWParam);
+    case WM_TSTSRVR_GETTYPE:
+        return WmTstSrvrGetType(prmWParam);
+    case WM_TSTSRVR_SETVALUE:
+        return WmTstSrvrSetValue(prmWParam);
+    default:
+        return 0;
     }
 }
 

@@ -140,8 +140,8 @@ TKVBarNode* TKVBarTree::AddBar(TKVUniqueList& prmSeries, TKVBarKind prmKind, int
     return bar;
 }
 
-TKVBarNode* TKVBarTree::AddOneTimeBar(TDateTime prmDate, double prmValue, double prmCompleted, int prmNbFlowLine,
-                                      TObject* prmData)
+TKVBarNode* TKVBarTree::AddOneTimeBar(TDateTime prmDate, double prmValue, double prmCompleted,
+                                      int prmNbFlowLine, TObject* prmData)
 {
     return AddBar(OneTimeBars, bkOneTime, 1, prmDate, prmValue, prmCompleted, prmNbFlowLine, prmData);
 }
@@ -149,16 +149,19 @@ TKVBarNode* TKVBarTree::AddOneTimeBar(TDateTime prmDate, double prmValue, double
 TKVBarNode* TKVBarTree::AddReplenishmentBar(TDateTime prmDate, double prmValue, double prmCompleted,
                                             int prmNbFlowLine, TObject* prmData)
 {
-    return AddBar(ReplenishmentBars, bkReplenishment, 2, prmDate, prmValue, prmCompleted, prmNbFlowLine, prmData);
+    return AddBar(ReplenishmentBars, bkReplenishment, 2, prmDate, prmValue, prmCompleted, prmNbFlowLine,
+                  prmData);
 }
 
 TKVBarNode* TKVBarTree::AddReplenishmentShareBar(TDateTime prmDate, double prmValue, int prmNbFlowLine,
                                                  TObject* prmData)
 {
-    return AddBar(ReplenishmentShareBars, bkReplenishmentShare, 3, prmDate, prmValue, 0, prmNbFlowLine, prmData);
+    return AddBar(ReplenishmentShareBars, bkReplenishmentShare, 3, prmDate, prmValue, 0, prmNbFlowLine,
+                  prmData);
 }
 
-TKVBarNode* TKVBarTree::AddTotalCapacityBar(TDateTime prmDate, double prmValue, int prmNbFlowLine, TObject* prmData)
+TKVBarNode* TKVBarTree::AddTotalCapacityBar(TDateTime prmDate, double prmValue, int prmNbFlowLine,
+                                            TObject* prmData)
 {
     return AddBar(TotalCapacityBars, bkTotalCapacity, 4, prmDate, prmValue, 0, prmNbFlowLine, prmData);
 }
@@ -402,7 +405,8 @@ void TKVBarTree::PlaceMoveBar()
     try
     {
         const double top = MoveBarTop();
-        moveBar_->X0 = LeftPanel()->Width() + ColumnWidth * ColumnOf(moveBar_->Date(), StartDate()) + BarOffset;
+        moveBar_->X0 =
+            LeftPanel()->Width() + ColumnWidth * ColumnOf(moveBar_->Date(), StartDate()) + BarOffset;
         moveBar_->X1 = moveBar_->X0 + BarWidth;
         moveBar_->Y0 = ValueToY(top);
         moveBar_->Y1 = ValueToY(top - moveBar_->Value);
@@ -422,7 +426,11 @@ void TKVBarTree::PlaceBars()
     const int left = LeftPanel()->Width();
     const bool moveShown = moveBar_ != nullptr && moveBar_->Visible();
     auto shownPart = [&](const TKVBarNode* prmBar, TKVBarKind prmMoveKind)
-    { return moveShown && moveBar_->Kind == prmMoveKind && moveBar_->Date() == prmBar->Date() ? moveBar_->Value : 0.0; };
+    {
+        return moveShown && moveBar_->Kind == prmMoveKind && moveBar_->Date() == prmBar->Date()
+                   ? moveBar_->Value
+                   : 0.0;
+    };
     auto place = [&](TKVBarNode* prmBar, int prmOffset, int prmWidth, int prmTop, int prmBottom)
     {
         prmBar->AutoSize = false;
@@ -437,12 +445,14 @@ void TKVBarTree::PlaceBars()
     {
         TKVBarNode* bar = OneTimeBar(i);
         const double base = StackBase(bar->Date());
-        place(bar, BarOffset, BarWidth, ValueToY(bar->Value + base - shownPart(bar, bkOneTimeMove)), ValueToY(base));
+        place(bar, BarOffset, BarWidth, ValueToY(bar->Value + base - shownPart(bar, bkOneTimeMove)),
+              ValueToY(base));
     }
     for (int i = 0; i < ReplenishmentBars.Count(); ++i)
     {
         TKVBarNode* bar = ReplenishmentBar(i);
-        place(bar, BarOffset, BarWidth, ValueToY(bar->Value - shownPart(bar, bkReplenishmentMove)), ValueToY(0));
+        place(bar, BarOffset, BarWidth, ValueToY(bar->Value - shownPart(bar, bkReplenishmentMove)),
+              ValueToY(0));
     }
     for (int i = 0; i < ReplenishmentShareBars.Count(); ++i)
     {
@@ -682,7 +692,8 @@ void TKVBarTree::StepAlongSeries(TKVBarNode* prmBar, int prmDirection)
 void TKVBarTree::StepAcrossSeries(TKVBarNode* prmBar, int prmDirection)
 {
     // Bottom to top of a column.
-    TKVUniqueList* const order[] = {&ReplenishmentShareBars, &ReplenishmentBars, &OneTimeBars, &TotalCapacityBars};
+    TKVUniqueList* const order[] = {&ReplenishmentShareBars, &ReplenishmentBars, &OneTimeBars,
+                                    &TotalCapacityBars};
     TKVUniqueList& own = SeriesOf(prmBar->Kind);
     const int index = own.IndexOf(prmBar);
     if (index < 0)

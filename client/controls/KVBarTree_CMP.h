@@ -76,9 +76,10 @@ class TKVBarTree : public TKVTree
 
     TKVBarNode* AddOneTimeBar(TDateTime prmDate, double prmValue, double prmCompleted, int prmNbFlowLine,
                               TObject* prmData);
-    TKVBarNode* AddReplenishmentBar(TDateTime prmDate, double prmValue, double prmCompleted, int prmNbFlowLine,
-                                    TObject* prmData);
-    TKVBarNode* AddReplenishmentShareBar(TDateTime prmDate, double prmValue, int prmNbFlowLine, TObject* prmData);
+    TKVBarNode* AddReplenishmentBar(TDateTime prmDate, double prmValue, double prmCompleted,
+                                    int prmNbFlowLine, TObject* prmData);
+    TKVBarNode* AddReplenishmentShareBar(TDateTime prmDate, double prmValue, int prmNbFlowLine,
+                                         TObject* prmData);
     TKVBarNode* AddTotalCapacityBar(TDateTime prmDate, double prmValue, int prmNbFlowLine, TObject* prmData);
 
     TKVBarNode* OneTimeBar(int prmIndex) const;

@@ -22,8 +22,8 @@ class TCardCanvasScope
 public:
     explicit TCardCanvasScope(TCanvas& prmCanvas)
         : canvas_(prmCanvas), penColor_(prmCanvas.Pen.Color), brushColor_(prmCanvas.Brush.Color),
-          brushStyle_(prmCanvas.Brush.Style), fontColor_(prmCanvas.Font.Color), fontStyle_(prmCanvas.Font.Style),
-          fontSize_(prmCanvas.Font.Size)
+          brushStyle_(prmCanvas.Brush.Style), fontColor_(prmCanvas.Font.Color),
+          fontStyle_(prmCanvas.Font.Style), fontSize_(prmCanvas.Font.Size)
     {
     }
     TCardCanvasScope(const TCardCanvasScope&) = delete;
@@ -109,8 +109,9 @@ String TKVBitmapNode::QuantityLine() const
 
 void TKVBitmapNode::GetTableLine(String& prmLine)
 {
-    prmLine = Code() + L"\t" + std::to_wstring(SequenceNumber) + L"\t" + DateToStr(Date()) + L"\t" + StatusName() +
-              L"\t" + FloatToStr(Quantity) + L"\t" + Item + L"\t" + std::to_wstring(X0) + L"\t" + std::to_wstring(Y0);
+    prmLine = Code() + L"\t" + std::to_wstring(SequenceNumber) + L"\t" + DateToStr(Date()) + L"\t" +
+              StatusName() + L"\t" + FloatToStr(Quantity) + L"\t" + Item + L"\t" + std::to_wstring(X0) +
+              L"\t" + std::to_wstring(Y0);
 }
 
 void TKVBitmapNode::Draw(TCanvas& prmCanvas)
@@ -144,7 +145,9 @@ void TKVBitmapNode::Draw(TCanvas& prmCanvas)
         y += 3;
     };
 
-    line(IsProductionKind(Kind) ? LoadMessage(12118) : IsPurchaseKind(Kind) ? LoadMessage(12185) : L"Sales Order");
+    line(IsProductionKind(Kind) ? LoadMessage(12118)
+         : IsPurchaseKind(Kind) ? LoadMessage(12185)
+                                : L"Sales Order");
     separator();
     line(IdText());
     line(Item);
@@ -231,9 +234,9 @@ void TKVBitmapTree::SetTreeOrientation(TKVTreeOrientation prmOrientation)
 }
 
 TKVBitmapNode* TKVBitmapTree::AddNode(TKVKanbanKind prmKind, const String& prmCode, int prmSequenceNumber,
-                                      const String& prmItem, double prmQuantity, const String& prmQuantityUnit,
-                                      TDateTime prmDate, bool prmLate, TKVKanbanStatus prmStatus,
-                                      TKVBitmapNode* prmParent, int prmLevel)
+                                      const String& prmItem, double prmQuantity,
+                                      const String& prmQuantityUnit, TDateTime prmDate, bool prmLate,
+                                      TKVKanbanStatus prmStatus, TKVBitmapNode* prmParent, int prmLevel)
 {
     auto* node = new TKVBitmapNode(this);
     node->SetTree(this);
@@ -378,8 +381,8 @@ int TKVBitmapTree::ChildCount() const
 int TKVBitmapTree::ParentCount() const
 {
     const std::vector<TKVBitmapNode*> nodes = ReachableNodes();
-    return static_cast<int>(std::count_if(nodes.begin(), nodes.end(), [](const TKVBitmapNode* prmNode)
-                                          { return prmNode->Level < 0; }));
+    return static_cast<int>(std::count_if(nodes.begin(), nodes.end(),
+                                          [](const TKVBitmapNode* prmNode) { return prmNode->Level < 0; }));
 }
 
 String TKVBitmapTree::ListOf(bool prmDescendants) const

@@ -85,9 +85,10 @@ class TKVBitmapTree : public TKVTree
     int CellHeight() const { return cellHeight_; }
     int CellWidth() const { return cellWidth_; }
 
-    TKVBitmapNode* AddNode(TKVKanbanKind prmKind, const String& prmCode, int prmSequenceNumber, const String& prmItem,
-                           double prmQuantity, const String& prmQuantityUnit, TDateTime prmDate, bool prmLate,
-                           TKVKanbanStatus prmStatus, TKVBitmapNode* prmParent, int prmLevel);
+    TKVBitmapNode* AddNode(TKVKanbanKind prmKind, const String& prmCode, int prmSequenceNumber,
+                           const String& prmItem, double prmQuantity, const String& prmQuantityUnit,
+                           TDateTime prmDate, bool prmLate, TKVKanbanStatus prmStatus,
+                           TKVBitmapNode* prmParent, int prmLevel);
     // The node itself or the first match depth-first below it, in child order.
     TKVBitmapNode* FindNode(TKVBitmapNode* prmFrom, const String& prmId, int prmSequence) const;
     // Links every card still waiting for its parent kanban or, failing that, its sales-order card.

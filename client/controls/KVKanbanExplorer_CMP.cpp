@@ -56,8 +56,8 @@ void TKVKanbanNode::SetDuration(const String& prmDurationText, double prmDuratio
 
 void TKVKanbanNode::GetTableLine(String& prmLine, bool prmWithRemaining) const
 {
-    prmLine = KanbanId + L"\t" + std::to_wstring(SequenceNumber) + L"\t" + Item + L"\t" + DateToStr(DueDate) + L"\t" +
-              std::to_wstring(static_cast<int>(Status)) + L"\t" + FloatToStr(Quantity) + L"\t";
+    prmLine = KanbanId + L"\t" + std::to_wstring(SequenceNumber) + L"\t" + Item + L"\t" + DateToStr(DueDate) +
+              L"\t" + std::to_wstring(static_cast<int>(Status)) + L"\t" + FloatToStr(Quantity) + L"\t";
     if (prmWithRemaining)
     {
         prmLine += FloatToStr(RemainingQuantity) + L"\t";
@@ -135,7 +135,8 @@ TKVKanbanNodeDragObject* SelectedKanbansDragObject(const TTree& prmTree)
     return object;
 }
 
-TKVKanbanExplorer::TKVKanbanExplorer(TComponent* prmOwner) : TKVTree(prmOwner), header_(CreateControlHeader(*this))
+TKVKanbanExplorer::TKVKanbanExplorer(TComponent* prmOwner)
+    : TKVTree(prmOwner), header_(CreateControlHeader(*this))
 {
     LeftPanel()->SetVisible(false);
     BottomPanel()->SetVisible(false);

@@ -69,8 +69,8 @@ class TKVKanbanNodeDragObject : public TDragObjectEx
 };
 
 using TKVExplorerDropEvent =
-    std::function<void(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, int AProdSeq, TKVKanbanStatus AStatus,
-                       bool& AAccept, bool& AErase, String& AHoldReason)>;
+    std::function<void(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, int AProdSeq,
+                       TKVKanbanStatus AStatus, bool& AAccept, bool& AErase, String& AHoldReason)>;
 
 class TKVKanbanExplorer : public TKVTree
 {

@@ -14,7 +14,8 @@
 class TKVHintWindow;
 
 using THelpContext = int;
-using TKVTreeGetHintEvent = std::function<void(TObject* Sender, TTreeNodeShape* ANode, TStringList* AHintString)>;
+using TKVTreeGetHintEvent =
+    std::function<void(TObject* Sender, TTreeNodeShape* ANode, TStringList* AHintString)>;
 using TKVTreeDrawEvent = std::function<void(TObject* Sender, const TRect& ABounds)>;
 
 // An axis panel: the panel's own painting, then the callback, which draws on Canvas().

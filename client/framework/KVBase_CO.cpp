@@ -61,9 +61,12 @@ int32_t GetWindowState(const TKVBaseForm& prmForm)
 {
     switch (prmForm.WindowState())
     {
-    case wsMinimized: return kvwsMinimized;
-    case wsMaximized: return kvwsMaximized;
-    default: return kvwsNormal;
+    case wsMinimized:
+        return kvwsMinimized;
+    case wsMaximized:
+        return kvwsMaximized;
+    default:
+        return kvwsNormal;
     }
 }
 

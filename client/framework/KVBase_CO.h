@@ -42,7 +42,8 @@ int32_t GetWindowState(const TKVBaseForm& prmForm);
 void Destroy(TKVAutoObject* prmObject, TKVFormLink& prmOwnedForm) noexcept;
 } // namespace kvbase_detail
 
-template <class I> class TKVBaseImpl : public ComObject<DispatchImpl<I>, ISupportErrorInfo>, public TKVAutoObject
+template <class I>
+class TKVBaseImpl : public ComObject<DispatchImpl<I>, ISupportErrorInfo>, public TKVAutoObject
 {
 public:
     TKVBaseImpl()
@@ -59,7 +60,8 @@ public:
     // Also the interfaces I derives from.
     HRESULT QueryInterface(const IID& iid, void** ppv) override
     {
-        const bool inherited = (iid == IKVBase::Iid) || (iid == IKVData::Iid && std::is_base_of_v<IKVData, I>);
+        const bool inherited =
+            (iid == IKVBase::Iid) || (iid == IKVData::Iid && std::is_base_of_v<IKVData, I>);
         if (inherited && ppv != nullptr)
         {
             *ppv = static_cast<IKVBase*>(this);
@@ -154,7 +156,10 @@ protected:
     // Takes ownership of the board window.
     void SetOwnedForm(TKVBaseForm* prmForm) { form_.SetForm(prmForm); }
     virtual bool FormIsClosed() const { return Form().IsClosed(); }
-    virtual void StoreApplication(ComPtr<IKVPlandeck> prmApplication) { application_ = std::move(prmApplication); }
+    virtual void StoreApplication(ComPtr<IKVPlandeck> prmApplication)
+    {
+        application_ = std::move(prmApplication);
+    }
 
     ComPtr<IKVPlandeck> application_;
 

@@ -396,8 +396,8 @@ void TKVClientForm::ConnectToServer()
 Ostrel_TLB::TCOMIOstrelManager TKVClientForm::CreateServer()
 {
     Ostrel_TLB::TCOMIOstrelManager server = ServerCreatorForTesting()
-                                            ? ServerCreatorForTesting()(HostName)
-                                            : Ostrel_TLB::CoOstrelManager::CreateRemote(HostName);
+                                                ? ServerCreatorForTesting()(HostName)
+                                                : Ostrel_TLB::CoOstrelManager::CreateRemote(HostName);
     server.SetOnServerGone(
         [this](std::int32_t)
         {

@@ -39,8 +39,8 @@ std::vector<MethodInfo> With(std::vector<MethodInfo> prmMembers, std::initialize
 
 template <class I> std::vector<MethodInfo> KanbanNavigation()
 {
-    return With(BaseMembers(),
-                {Method<&I::SetNavigationContext>(1, L"SetNavigationContext", {L"AKanbanID", L"ASequenceNumber"})});
+    return With(BaseMembers(), {Method<&I::SetNavigationContext>(1, L"SetNavigationContext",
+                                                                 {L"AKanbanID", L"ASequenceNumber"})});
 }
 
 } // namespace
@@ -77,7 +77,8 @@ const DispatchTable& IKVKanbanDetail::Table()
 
 const DispatchTable& IKVKanbanDependencies::Table()
 {
-    static const DispatchTable table(Iid, L"IKVKanbanDependencies", KanbanNavigation<IKVKanbanDependencies>());
+    static const DispatchTable table(Iid, L"IKVKanbanDependencies",
+                                     KanbanNavigation<IKVKanbanDependencies>());
     return table;
 }
 
@@ -92,11 +93,10 @@ const DispatchTable& IKVProductionLeveling::Table()
     using I = IKVProductionLeveling;
     static const DispatchTable table(
         Iid, L"IKVProductionLeveling",
-        With(BaseMembers(),
-             {Method<&I::SetNavigationContext>(
-                  1, L"SetNavigationContext",
-                  {L"AProductionCellID", L"AMode", {L"AStartDate", VT_DATE}, L"AHorizo"}),
-              Method<&I::SetReadOnly>(2, L"SetReadOnly", {})}));
+        With(BaseMembers(), {Method<&I::SetNavigationContext>(
+                                 1, L"SetNavigationContext",
+                                 {L"AProductionCellID", L"AMode", {L"AStartDate", VT_DATE}, L"AHorizo"}),
+                             Method<&I::SetReadOnly>(2, L"SetReadOnly", {})}));
     return table;
 }
 
@@ -105,8 +105,9 @@ const DispatchTable& IKVCellLeader::Table()
     using I = IKVCellLeader;
     static const DispatchTable table(
         Iid, L"IKVCellLeader",
-        With(BaseMembers(), {Method<&I::SetNavigationContext>(1, L"SetNavigationContext",
-                                                              {L"AProductionCellID", L"AMode", {L"ADate", VT_DATE}})}));
+        With(BaseMembers(),
+             {Method<&I::SetNavigationContext>(1, L"SetNavigationContext",
+                                               {L"AProductionCellID", L"AMode", {L"ADate", VT_DATE}})}));
     return table;
 }
 

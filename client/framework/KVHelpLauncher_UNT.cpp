@@ -47,10 +47,10 @@ THelpCommand MakeHelpCommand(const String& Folder, const String& HelpServer, con
     THelpCommand command;
     command.Folder = Folder;
     command.Program = Folder + L"Webhelm";
-    command.Url = String(L"http://") + HelpServer +
-                  L"/servlet/com.tovani.qrn.manuvo.servlet.HtmlServlet?helpid=" + PercentEncode(HelpSessionID + Context) +
-                  L"&userid=" + PercentEncode(UserName) + L"&language=" + PercentEncode(UserLanguage) +
-                  L"&version=" + PercentEncode(HelpVersion) + L"&manuvolight=true";
+    command.Url =
+        String(L"http://") + HelpServer + L"/servlet/com.tovani.qrn.manuvo.servlet.HtmlServlet?helpid=" +
+        PercentEncode(HelpSessionID + Context) + L"&userid=" + PercentEncode(UserName) + L"&language=" +
+        PercentEncode(UserLanguage) + L"&version=" + PercentEncode(HelpVersion) + L"&manuvolight=true";
     return command;
 }
 

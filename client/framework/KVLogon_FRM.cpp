@@ -105,8 +105,9 @@ TKVLogonForm::TKVLogonForm(TComponent* AOwner) : TKVModalForm(AOwner)
         control->SetVisible(true);
         control->SetEnabled(true);
     }
-    for (TControl* control : {static_cast<TControl*>(ServerNameEdit), static_cast<TControl*>(ServerNameLabel),
-                              static_cast<TControl*>(DatabaseComboBox), static_cast<TControl*>(DatabaseComboLabel)})
+    for (TControl* control :
+         {static_cast<TControl*>(ServerNameEdit), static_cast<TControl*>(ServerNameLabel),
+          static_cast<TControl*>(DatabaseComboBox), static_cast<TControl*>(DatabaseComboLabel)})
     {
         HideAndDisable(control);
     }

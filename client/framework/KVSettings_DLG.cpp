@@ -15,7 +15,8 @@ TTabSheet* Sheet(TKVSettingsDLG* prmDialog, TPageControl* prmPages, const wchar_
     return sheet;
 }
 
-template <class C> C* Entry(TKVSettingsDLG* prmDialog, TTabSheet* prmSheet, const wchar_t* prmLabel, int prmTop)
+template <class C>
+C* Entry(TKVSettingsDLG* prmDialog, TTabSheet* prmSheet, const wchar_t* prmLabel, int prmTop)
 {
     auto* label = new TLabel(prmDialog);
     label->SetCaption(prmLabel);
@@ -68,7 +69,8 @@ TModalResult TKVSettingsDLG::Execute()
 {
     TKVClientForm& main = MainWindow();
     WarningTimeFenceEdit->SetValue(main.ReadPersistent(L"WarningTimeFence", 4).AsDouble());
-    DetailProgIDEdit->SetText(main.ReadPersistent(L"DetailProgID", String(L"KanbanDetail.Class_KanbanDetail")).AsString());
+    DetailProgIDEdit->SetText(
+        main.ReadPersistent(L"DetailProgID", String(L"KanbanDetail.Class_KanbanDetail")).AsString());
     HelpServerNameEdit->SetText(main.ReadPersistent(L"HelpServerName", String()).AsString());
     HelpUserIDEdit->SetText(main.ReadPersistent(L"HelpUserID", String()).AsString());
     HelpLanguageEdit->SetText(main.ReadPersistent(L"HelpLanguage", String(L"english")).AsString());
@@ -76,7 +78,8 @@ TModalResult TKVSettingsDLG::Execute()
     const TModalResult result = TKVDataModalForm::Execute();
     if (result == mrOk)
     {
-        main.WritePersistent(L"WarningTimeFence", static_cast<int>(std::trunc(WarningTimeFenceEdit->Value())));
+        main.WritePersistent(L"WarningTimeFence",
+                             static_cast<int>(std::trunc(WarningTimeFenceEdit->Value())));
         main.WritePersistent(L"DetailProgID", DetailProgIDEdit->Text());
         main.WritePersistent(L"HelpServerName", HelpServerNameEdit->Text());
         main.WritePersistent(L"HelpUserID", HelpUserIDEdit->Text());

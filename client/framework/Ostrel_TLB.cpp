@@ -139,7 +139,7 @@ using I = ::IOstrelManager;
 } // namespace
 
 void TCOMIOstrelManager::InitDbConnection(const String& User, const String& Pwd, const String& Host,
-                                      const String& DbName) const
+                                          const String& DbName) const
 {
     Call<&I::InitDbConnection>(*this, {Text(User), Text(Pwd), Text(Host), Text(DbName)});
 }
@@ -172,7 +172,7 @@ String TCOMIOstrelManager::GetAllCells() const
 }
 
 int TCOMIOstrelManager::ScheduleKanban(const String& CellID, TDateTime SelectedDate, const String& KanbanID,
-                                   int SeqNo, int FlowLine, double ProdSeq, TDateTime& TimeStamp) const
+                                       int SeqNo, int FlowLine, double ProdSeq, TDateTime& TimeStamp) const
 {
     const Values out =
         Call<&I::ScheduleKanban>(*this, {Text(CellID), DateArg(SelectedDate), Text(KanbanID), Integer(SeqNo),
@@ -183,8 +183,8 @@ int TCOMIOstrelManager::ScheduleKanban(const String& CellID, TDateTime SelectedD
 }
 
 void TCOMIOstrelManager::HoldKanban(const String& KanbanID, int SeqNo, const String& ReasonCode, int OnHold,
-                                TDateTime& TimeStamp, double& Duration, int& TimeUnit,
-                                int& KanbanStatus) const
+                                    TDateTime& TimeStamp, double& Duration, int& TimeUnit,
+                                    int& KanbanStatus) const
 {
     const Values out =
         Call<&I::HoldKanban>(*this, {Text(KanbanID), Integer(SeqNo), Text(ReasonCode), Integer(OnHold),
@@ -201,21 +201,21 @@ String TCOMIOstrelManager::test() const
 }
 
 int TCOMIOstrelManager::ChangeKanbanScheduledDate(const String& KanbanID, const String& SeqNo,
-                                              TDateTime NewScheduledDate, TDateTime TimeStamp) const
+                                                  TDateTime NewScheduledDate, TDateTime TimeStamp) const
 {
     return IntegerOf(Call<&I::ChangeKanbanScheduledDate>(
         *this, {Text(KanbanID), Text(SeqNo), DateArg(NewScheduledDate), Out(), DateArg(TimeStamp)})[3]);
 }
 
 int TCOMIOstrelManager::SetLineBalance(const String& CellID, TDateTime Date, const String& LineBalanceID,
-                                   TDateTime TimeStamp, const String& ItemID) const
+                                       TDateTime TimeStamp, const String& ItemID) const
 {
     return IntegerOf(Call<&I::SetLineBalance>(*this, {Text(CellID), DateArg(Date), Text(LineBalanceID), Out(),
                                                       DateArg(TimeStamp), Text(ItemID)})[3]);
 }
 
 String TCOMIOstrelManager::GetLineBalances(const String& CellID, const String& KanbanID, int SeqNo,
-                                       TDateTime Date) const
+                                           TDateTime Date) const
 {
     return TextOf(Call<&I::GetLineBalances>(
         *this, {Text(CellID), Text(KanbanID), Integer(SeqNo), DateArg(Date), Out()})[4]);
@@ -232,21 +232,21 @@ void TCOMIOstrelManager::DumpDatabase() const
 }
 
 int TCOMIOstrelManager::CellNeedRefresh(const String& CellID, TDateTime StartDate, int Horizon,
-                                    TDateTime TimeStamp) const
+                                        TDateTime TimeStamp) const
 {
     return IntegerOf(Call<&I::CellNeedRefresh>(
         *this, {Text(CellID), DateArg(StartDate), Integer(Horizon), DateArg(TimeStamp), Out()})[4]);
 }
 
-int TCOMIOstrelManager::KSBNeedRefresh(const String& CellList, const String& SupplierList, TDateTime TimeStamp,
-                                   int Type, int Category) const
+int TCOMIOstrelManager::KSBNeedRefresh(const String& CellList, const String& SupplierList,
+                                       TDateTime TimeStamp, int Type, int Category) const
 {
     return IntegerOf(Call<&I::KSBNeedRefresh>(*this, {Text(CellList), Text(SupplierList), DateArg(TimeStamp),
                                                       Integer(Type), Integer(Category), Out()})[5]);
 }
 
 int TCOMIOstrelManager::KanbanNeedRefresh(const String& KanbanIDList, const String& SeqNoList,
-                                      TDateTime TimeStamp) const
+                                          TDateTime TimeStamp) const
 {
     return IntegerOf(Call<&I::KanbanNeedRefresh>(
         *this, {Text(KanbanIDList), Text(SeqNoList), DateArg(TimeStamp), Out()})[3]);
@@ -283,7 +283,8 @@ void TCOMIOstrelManager::SetDXResponse(int Handle, int Response) const
 }
 
 void TCOMIOstrelManager::CompletedQuantity(const String& KanbanID, int SeqNo, double Quantity, int FlowLine,
-                                       TDateTime& TimeStamp, double& Duration, double& CompleteDuration) const
+                                           TDateTime& TimeStamp, double& Duration,
+                                           double& CompleteDuration) const
 {
     const Values out =
         Call<&I::CompletedQuantity>(*this, {Text(KanbanID), Integer(SeqNo), ::Variant(Quantity),
@@ -344,7 +345,7 @@ int TCOMIOstrelManager::GetCompanyNumber() const
 }
 
 void TCOMIOstrelManager::GetHelpInfo(const String& UserID, String& HelpServer, String& UserLang,
-                                 String& PVRC) const
+                                     String& PVRC) const
 {
     const Values out = Call<&I::GetHelpInfo>(*this, {Text(UserID), Out(), Out(), Out()});
     HelpServer = TextOf(out[1]);
@@ -353,7 +354,7 @@ void TCOMIOstrelManager::GetHelpInfo(const String& UserID, String& HelpServer, S
 }
 
 void TCOMIOstrelManager::CompleteKanban(const String& KanbanID, int SeqNo, double Quantity,
-                                    TDateTime& TimeStamp) const
+                                        TDateTime& TimeStamp) const
 {
     const Values out = Call<&I::CompleteKanban>(
         *this, {Text(KanbanID), Integer(SeqNo), ::Variant(Quantity), DateArg(TimeStamp)});

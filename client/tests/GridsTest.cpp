@@ -7,9 +7,9 @@
 #include "vcl/controls/TPanel.h"
 #include "vcl/db/TDataSource.h"
 #include "vcl/db/TField.h"
-#include "vcl/grids/TDBGrid.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
+#include "vcl/grids/TDBGrid.h"
 #include "vcl/grids/TStringGrid.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +80,8 @@ TEST_F(DataGridTest, TheRingHoldsTheVisibleRowsAndTheCurrentRowFollowsTheDataset
     grid.MouseWheel(false, {}, Point(0, 0));
     EXPECT_EQ(CurrentSeqNo(), 48);
     bool handledByBoard = false;
-    grid.OnMouseWheelDown = [&](TObject*, TShiftState, TPoint, bool& Handled) { Handled = handledByBoard = true; };
+    grid.OnMouseWheelDown = [&](TObject*, TShiftState, TPoint, bool& Handled)
+    { Handled = handledByBoard = true; };
     grid.MouseWheel(true, {}, Point(0, 0));
     EXPECT_TRUE(handledByBoard);
     EXPECT_EQ(CurrentSeqNo(), 48);
@@ -163,7 +164,8 @@ TEST_F(DataGridTest, SelectedRowsKeepTheDatasetOrderWhateverTheClickOrder)
     ASSERT_EQ(grid.SelectedRows().Count(), 5);
     for (int i = 1; i < grid.SelectedRows().Count(); ++i)
     {
-        EXPECT_LT(dataset.CompareBookmarks(grid.SelectedRows().Items(i - 1), grid.SelectedRows().Items(i)), 0);
+        EXPECT_LT(dataset.CompareBookmarks(grid.SelectedRows().Items(i - 1), grid.SelectedRows().Items(i)),
+                  0);
     }
     // The memory dataset orders its bookmarks from the last record to the first.
     std::vector<int> order;

@@ -98,15 +98,14 @@ TEST_P(BarChartScale, RoundsTheLargestStackAndItsStep)
     EXPECT_DOUBLE_EQ(chart.LeftAxis().Increment, c.Increment);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BarChartScale,
-    ::testing::Values(ScaleCase{"stack37_5", {5, 30, 7.5, 20}, 337, 50, 10},
-                      ScaleCase{"total123_4", {0, 0, 0, 123.4}, 337, 162, 30},
-                      ScaleCase{"allZero", {0, 0, 0, 0}, 337, 12, 2},
-                      ScaleCase{"exactly40", {0, 40, 0, 0}, 337, 50, 10},
-                      ScaleCase{"fortyAndAHalf", {10, 30.5, 0, 0}, 337, 50.5, 10},
-                      ScaleCase{"lowPlot", {0, 0, 37.5, 0}, 60, 80, 40}),
-    CaseName<ScaleCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, BarChartScale,
+                         ::testing::Values(ScaleCase{"stack37_5", {5, 30, 7.5, 20}, 337, 50, 10},
+                                           ScaleCase{"total123_4", {0, 0, 0, 123.4}, 337, 162, 30},
+                                           ScaleCase{"allZero", {0, 0, 0, 0}, 337, 12, 2},
+                                           ScaleCase{"exactly40", {0, 40, 0, 0}, 337, 50, 10},
+                                           ScaleCase{"fortyAndAHalf", {10, 30.5, 0, 0}, 337, 50.5, 10},
+                                           ScaleCase{"lowPlot", {0, 0, 37.5, 0}, 60, 80, 40}),
+                         CaseName<ScaleCase>);
 
 TEST(BarChartLayout, StacksTheOneTimeBarAndGivesItsTopToTheMoveBar)
 {

@@ -25,10 +25,11 @@ protected:
     }
 
     // A kanban card; the first card added becomes the root, as the board does it.
-    TKVBitmapNode* Kanban(const String& prmId, int prmLevel, TKVBitmapNode* prmParent = nullptr, int prmSeq = 1)
+    TKVBitmapNode* Kanban(const String& prmId, int prmLevel, TKVBitmapNode* prmParent = nullptr,
+                          int prmSeq = 1)
     {
-        TKVBitmapNode* node = tree.AddNode(kvkkProductionOneTime, prmId, prmSeq, L"ITEM-" + prmId, 12.5, L"", DueDate,
-                                           false, kvksReleased, prmParent, prmLevel);
+        TKVBitmapNode* node = tree.AddNode(kvkkProductionOneTime, prmId, prmSeq, L"ITEM-" + prmId, 12.5, L"",
+                                           DueDate, false, kvksReleased, prmParent, prmLevel);
         if (tree.Root == nullptr)
         {
             tree.Root = node;
@@ -157,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(BitmapTree, ThreeLeaves,
                                            LayoutCase{"LeftRightLeft", kvtoLeftRight, taLeftJustify, 0},
                                            LayoutCase{"TopBottomCenter", kvtoTopBottom, taCenter, 1},
                                            LayoutCase{"TopBottomRight", kvtoTopBottom, taRightJustify, 2}),
-                         [](const ::testing::TestParamInfo<LayoutCase>& prmInfo) { return prmInfo.param.Name; });
+                         [](const ::testing::TestParamInfo<LayoutCase>& prmInfo)
+                         { return prmInfo.param.Name; });
 
 TEST_F(BitmapTree, DeeperSubtreesPushTheNextSiblingOn)
 {

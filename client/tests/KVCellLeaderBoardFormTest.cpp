@@ -306,7 +306,8 @@ TEST_F(CellLeaderBoardTest, AServerThatIsGoneIsToldOnceAndTheNextRefreshConnects
 
     // A change while nothing answers: refused with that text and nothing else.
     auto& creator = TKVClientForm::ServerCreatorForTesting();
-    creator = [gone](const String&) -> Ostrel_TLB::TCOMIOstrelManager { throw EOleSysError(L"nobody", gone); };
+    creator = [gone](const String&) -> Ostrel_TLB::TCOMIOstrelManager
+    { throw EOleSysError(L"nobody", gone); };
     EXPECT_FALSE(ScheduleAvailable(L"K3"));
     RunPosted();
     ASSERT_EQ(dialogs.Messages().size(), 1u);

@@ -13,9 +13,9 @@
 #include "com/Activation.h"
 #include "com/Apartment.h"
 #include "com/Bstr.h"
-#include "com/tests/FreePort.h"
 #include "com/Registry.h"
 #include "com/Utf.h"
+#include "com/tests/FreePort.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
 
@@ -69,10 +69,14 @@ TEST(ClientRegistration, RegServerWritesTheEightClassesAndUnregServerRemovesThem
     DemoServer installation; // a private class store
     const ProcessResult registered = RunProgram(KVCLIENT_PROGRAM, {"-regserver"});
     ASSERT_EQ(registered.exitCode, 0) << registered.err;
-    const std::vector<const CLSID*> classes = {&CLSID_KVPlandeck,       &CLSID_KVBase,
-                                               &CLSID_KVData,           &CLSID_KVKanbanDetail,
-                                               &CLSID_KVKanbanDependencies, &CLSID_KVKanbanStatus,
-                                               &CLSID_KVProductionLeveling, &CLSID_KVCellLeader};
+    const std::vector<const CLSID*> classes = {&CLSID_KVPlandeck,
+                                               &CLSID_KVBase,
+                                               &CLSID_KVData,
+                                               &CLSID_KVKanbanDetail,
+                                               &CLSID_KVKanbanDependencies,
+                                               &CLSID_KVKanbanStatus,
+                                               &CLSID_KVProductionLeveling,
+                                               &CLSID_KVCellLeader};
     for (const CLSID* type : classes)
     {
         const std::wstring key = L"CLSID\\" + StringFromGUID(*type);
@@ -99,7 +103,8 @@ TEST(ClientProgram, WithoutHostnameItOnlySaysSoAndEnds)
     unsetenv("KVCLIENT_PORT");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.err.find("The Plandeck must be started from TRV"), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(installation.Home() + "/Ostrel.stderr.log")) << "no server was started";
+    EXPECT_FALSE(std::filesystem::exists(installation.Home() + "/Ostrel.stderr.log"))
+        << "no server was started";
 }
 
 // Whether something listens on the port of this host.
@@ -148,7 +153,8 @@ TEST(ClientAutomation, AnotherProcessReachesTheRunningClientsObjects)
         const AtExit apartment{[] { CoUninitialize(); }};
         {
             ComPtr<IKVPlandeck> application;
-            const HRESULT created = CreateRemote<IKVPlandeck, KVPlandeckProxy>(CLSID_KVPlandeck, L"", &application);
+            const HRESULT created =
+                CreateRemote<IKVPlandeck, KVPlandeckProxy>(CLSID_KVPlandeck, L"", &application);
             ASSERT_EQ(created, S_OK) << StringToUtf8(HResultMessage(created));
             // The client serves its classes from the start, before its start-up has read the
             // user from the command line; a loaded machine can answer in between.
@@ -172,9 +178,9 @@ TEST(ClientAutomation, AnotherProcessReachesTheRunningClientsObjects)
 
             // A board created by its class: the call that waited forever before.
             ComPtr<IKVCellLeader> board;
-            const HRESULT opened = CreateRemote<IKVCellLeader, KVCellLeaderProxy>(CLSID_KVCellLeader, L"", &board);
-            ASSERT_EQ(opened, S_OK) << StringToUtf8(HResultMessage(opened)) << "\n"
-                                    << client.Log();
+            const HRESULT opened =
+                CreateRemote<IKVCellLeader, KVCellLeaderProxy>(CLSID_KVCellLeader, L"", &board);
+            ASSERT_EQ(opened, S_OK) << StringToUtf8(HResultMessage(opened)) << "\n" << client.Log();
             BSTR boardName = nullptr;
             ASSERT_EQ(board->get_Name(&boardName), S_OK);
             const std::wstring byClass = TakeBstr(boardName);
@@ -187,8 +193,8 @@ TEST(ClientAutomation, AnotherProcessReachesTheRunningClientsObjects)
             ASSERT_NE(handedBack.pdispVal, nullptr);
             Variant createdName;
             DISPPARAMS none{nullptr, nullptr, 0, 0};
-            ASSERT_EQ(handedBack.pdispVal->Invoke(1002, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &createdName, nullptr,
-                                               nullptr),
+            ASSERT_EQ(handedBack.pdispVal->Invoke(1002, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none,
+                                                  &createdName, nullptr, nullptr),
                       S_OK);
             ASSERT_EQ(createdName.vt, VT_BSTR);
             EXPECT_EQ(BstrToWide(createdName.bstrVal), byClass);

@@ -5,11 +5,11 @@
 #include "support/Artifacts.h"
 #include "support/GuiTestSupport.h"
 #include "vcl/controls/QtControls.h"
-#include "vcl/rtl/DateTimeText.h"
-#include "vcl/rtl/SysExceptions.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/graphics/TBitmap.h"
+#include "vcl/rtl/DateTimeText.h"
+#include "vcl/rtl/SysExceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(KVKanbanExplorer, WrapsFivePerRowAt500PixelsAndReleasesTheRowLengthWhenWide
         int X0;
         int Y0;
     };
-    const Place expected[] = {{40, 72},  {130, 72},  {220, 72},  {310, 72},  {400, 72},  {30, 152},
+    const Place expected[] = {{40, 72},   {130, 72},  {220, 72},  {310, 72},  {400, 72}, {30, 152},
                               {120, 152}, {210, 152}, {300, 152}, {390, 152}, {30, 232}, {120, 232}};
     for (int i = 0; i < 12; ++i)
     {
@@ -98,16 +98,16 @@ TEST(KVKanbanExplorer, DropsBetweenExplorers)
     EXPECT_TRUE(accept);
 
     // AErase: the card leaves the source and does not arrive.
-    onHold.OnDropNode = [](TObject*, TKVKanbanNode*&, int, int, TKVKanbanStatus, bool&, bool& prmErase, String&)
-    { prmErase = true; };
+    onHold.OnDropNode = [](TObject*, TKVKanbanNode*&, int, int, TKVKanbanStatus, bool&, bool& prmErase,
+                           String&) { prmErase = true; };
     onHold.DragDrop(own.get(), 10, 10);
     EXPECT_EQ(ExplorerIds(available), L"B C");
     EXPECT_EQ(onHold.KanbanCount(), 0);
 
     // A refusal at the second card stops after the first, which moved with its hold reason.
     int calls = 0;
-    onHold.OnDropNode = [&](TObject*, TKVKanbanNode*&, int prmLine, int prmSeq, TKVKanbanStatus, bool& prmAccept,
-                            bool&, String& prmReason)
+    onHold.OnDropNode = [&](TObject*, TKVKanbanNode*&, int prmLine, int prmSeq, TKVKanbanStatus,
+                            bool& prmAccept, bool&, String& prmReason)
     {
         EXPECT_EQ(prmLine, -1);
         EXPECT_EQ(prmSeq, -1);
@@ -173,7 +173,8 @@ protected:
         sequencing_->SetHeader(L"Scheduled");
         sequencing_->SetFlowLineCount(3);
         const int percents[] = {50, 100, 130};
-        sequencing_->OnMeterGetHint = [percents](TObject*, TKVFlowLine* prmLine, TStringList* prmHint, int& prmValue)
+        sequencing_->OnMeterGetHint =
+            [percents](TObject*, TKVFlowLine* prmLine, TStringList* prmHint, int& prmValue)
         {
             prmValue = percents[prmLine->Index];
             prmHint->Add(L"Line " + std::to_wstring(prmLine->Index + 1));
@@ -182,8 +183,9 @@ protected:
         {
             for (int j = 0; j <= line; ++j)
             {
-                sequencing_->AddKanban(Card(L"S" + std::to_wstring(line + 1) + L"-" + std::to_wstring(j + 1), j + 1),
-                                       line, j + 1);
+                sequencing_->AddKanban(
+                    Card(L"S" + std::to_wstring(line + 1) + L"-" + std::to_wstring(j + 1), j + 1), line,
+                    j + 1);
             }
         }
         form_->Show();
@@ -222,8 +224,8 @@ TEST_F(BoardWindow, AMouseDragMovesACardFromTheExplorerToAFlowLine)
     const int rowY = 30 + 60 + 20;
     MoveHeldTo(*explorer_, *sequencing_, lineX, rowY);
     double dropped = 0;
-    sequencing_->OnDropNode = [&](TObject*, TKVKanbanNode*&, int prmLine, double prmSeq, TKVKanbanStatus, bool, bool&,
-                                  bool&)
+    sequencing_->OnDropNode =
+        [&](TObject*, TKVKanbanNode*&, int prmLine, double prmSeq, TKVKanbanStatus, bool, bool&, bool&)
     {
         EXPECT_EQ(prmLine, 2);
         dropped = prmSeq;

@@ -20,17 +20,22 @@ const String kBoard =
     L"<PLBData TimeStamp=\"2006/03/01 14:05:09\">\r\n"
     L"\t<Day Date=\"2026/12/15\" TotRequiredOT=\"3.5\" NetRequiredOT=\"2\" NetAvailableOT=\"10.5\" "
     L"ConsumedOT=\"1.5\" TotRequiredREP=\"4\" NetRequiredREP=\"3\" NetAvailableREP=\"3\" ConsumedREP=\"1\" "
-    L"NetRequired=\"5\" NetAvailable=\"13.5\" Consumed=\"2.5\" TotalCapacity=\"16\" PercentOfReplenishment=\"25\" "
+    L"NetRequired=\"5\" NetAvailable=\"13.5\" Consumed=\"2.5\" TotalCapacity=\"16\" "
+    L"PercentOfReplenishment=\"25\" "
     L"FlowLineCount=\"2\">\r\n"
     L"\t\t<KanbanList>\r\n"
-    L"\t\t\t<Kanban KanbanType=\"40\" KanbanId=\"K1\" SeqNo=\"1\" Status=\"10\" QtyCompleted=\"1\" RemainingQty=\"4\" "
+    L"\t\t\t<Kanban KanbanType=\"40\" KanbanId=\"K1\" SeqNo=\"1\" Status=\"10\" QtyCompleted=\"1\" "
+    L"RemainingQty=\"4\" "
     L"Quantity=\"5\" ScheduledDate=\"2026/12/15\" SalesOrderPriority=\"P1\" PriorityDescription=\"Rush\" "
     L"Duration=\"1.5\" StartDate=\"2026/12/01\" DueDate=\"2026/12/20\" Item=\"I1\" OnHold=\"0\" Late=\"1\" "
     L"TimeUnit=\"10\"/>\r\n"
-    L"\t\t\t<Kanban KanbanType=\"40\" KanbanId=\"K0\" SeqNo=\"2\" Status=\"20\" QtyCompleted=\"0\" RemainingQty=\"2\" "
+    L"\t\t\t<Kanban KanbanType=\"40\" KanbanId=\"K0\" SeqNo=\"2\" Status=\"20\" QtyCompleted=\"0\" "
+    L"RemainingQty=\"2\" "
     L"Quantity=\"2\" ScheduledDate=\"2026/12/15\" SalesOrderPriority=\"\" PriorityDescription=\"\" "
-    L"Duration=\"30\" StartDate=\"\" DueDate=\"2026/12/18\" Item=\"I0\" OnHold=\"0\" Late=\"0\" TimeUnit=\"20\"/>\r\n"
-    L"\t\t\t<Kanban KanbanType=\"30\" KanbanId=\"R1\" SeqNo=\"1\" Status=\"10\" QtyCompleted=\"0\" RemainingQty=\"8\" "
+    L"Duration=\"30\" StartDate=\"\" DueDate=\"2026/12/18\" Item=\"I0\" OnHold=\"0\" Late=\"0\" "
+    L"TimeUnit=\"20\"/>\r\n"
+    L"\t\t\t<Kanban KanbanType=\"30\" KanbanId=\"R1\" SeqNo=\"1\" Status=\"10\" QtyCompleted=\"0\" "
+    L"RemainingQty=\"8\" "
     L"Quantity=\"8\" ScheduledDate=\"2026/12/15\" SalesOrderPriority=\"\" PriorityDescription=\"\" "
     L"Duration=\"4\" StartDate=\"\" DueDate=\"\" Item=\"I2\" OnHold=\"0\" Late=\"0\" TimeUnit=\"10\"/>\r\n"
     L"\t\t</KanbanList>\r\n"
@@ -39,7 +44,8 @@ const String kBoard =
     L"Replenishment=\"0\" FlowLineCount=\"0\"/>\r\n"
     L"\t<Day Date=\"2026/12/17\" TotRequiredOT=\"1\" TotalCapacity=\"8\" FlowLineCount=\"1\">\r\n"
     L"\t\t<KanbanList>\r\n"
-    L"\t\t\t<Kanban KanbanType=\"40\" KanbanId=\"K5\" SeqNo=\"1\" Status=\"10\" Quantity=\"1\" Duration=\"1\" "
+    L"\t\t\t<Kanban KanbanType=\"40\" KanbanId=\"K5\" SeqNo=\"1\" Status=\"10\" Quantity=\"1\" "
+    L"Duration=\"1\" "
     L"TimeUnit=\"10\"/>\r\n"
     L"\t\t</KanbanList>\r\n"
     L"\t</Day>\r\n"
@@ -100,7 +106,7 @@ TEST_F(ProductionLevelingData, ReadsTheStampTheDaysAndTheKanbansOfADay)
     EXPECT_EQ(module->Kanban.Late, 1);
     ASSERT_TRUE(module->NextKanban());
     EXPECT_EQ(module->Kanban.KanbanId, L"K0");
-    EXPECT_EQ(module->Kanban.TimeUnit, 1); // the document's 20
+    EXPECT_EQ(module->Kanban.TimeUnit, 1);   // the document's 20
     EXPECT_EQ(module->Kanban.Priority, L""); // not the previous kanban's
     EXPECT_DOUBLE_EQ(module->Kanban.StartDate, 0);
     ASSERT_TRUE(module->NextKanban());
@@ -132,8 +138,14 @@ TEST_F(ProductionLevelingData, TheGridHoldsTheKanbansOfTheDayAndKindOrElseStaysC
         std::vector<String> Rows; // empty: closed
     };
     const Case cases[] = {
-        {1, Dec15, {L"K0/2", L"K1/1"}}, {0, Dec15, {L"R1/1"}}, {0, Dec15 + 2, {}}, {1, Dec15 + 2, {L"K5/1"}},
-        {4, Dec15, {}},                 {1, -1, {}},           {1, Dec15 + 1, {}}, {1, Dec15 + 9, {}},
+        {1, Dec15, {L"K0/2", L"K1/1"}},
+        {0, Dec15, {L"R1/1"}},
+        {0, Dec15 + 2, {}},
+        {1, Dec15 + 2, {L"K5/1"}},
+        {4, Dec15, {}},
+        {1, -1, {}},
+        {1, Dec15 + 1, {}},
+        {1, Dec15 + 9, {}},
     };
     for (const Case& c : cases)
     {
@@ -157,7 +169,8 @@ TEST_F(ProductionLevelingData, TheGridHoldsTheKanbansOfTheDayAndKindOrElseStaysC
     grid.Next();
     EXPECT_EQ(grid.FieldByName(L"PRIORITY")->AsString(), L"P1  Rush");
     String expected;
-    KanbanStatusName(TKVKanbanStatus(grid.FieldByName(L"KANBANSTATUS")->AsInteger()), kvkkProductionOneTime, expected);
+    KanbanStatusName(TKVKanbanStatus(grid.FieldByName(L"KANBANSTATUS")->AsInteger()), kvkkProductionOneTime,
+                     expected);
     EXPECT_EQ(grid.FieldByName(L"KANBANSTATUS")->DisplayText(), expected);
     EXPECT_FALSE(expected.empty());
 }

@@ -34,8 +34,8 @@ String Question(const String& prmMessage = L"<Message>Move it?</Message>",
                                              L"<ResponseMsg Value=\"4\">No</ResponseMsg>",
                 const String& prmExtra = L"")
 {
-    return L"<?xml version=\"1.0\"?>\r\n<DXQuestion>\r\n\t" + prmExtra + prmMessage + L"\r\n\t<Response>\r\n\t\t" +
-           prmResponses + L"\r\n\t</Response>\r\n</DXQuestion>\r\n";
+    return L"<?xml version=\"1.0\"?>\r\n<DXQuestion>\r\n\t" + prmExtra + prmMessage +
+           L"\r\n\t<Response>\r\n\t\t" + prmResponses + L"\r\n\t</Response>\r\n</DXQuestion>\r\n";
 }
 
 String Format(const String& prmElement, const String& prmArgName = L"MessageArg")
@@ -55,11 +55,12 @@ public:
 
 TEST(SchedulerAssistantReader, SortsWarningsByLevelAndCountsAnswerPositionsOverEveryChild)
 {
-    const String warnings = L"<WarningStack><Message Level=\"2\">two</Message><Message Level=\"0\">zero</Message>"
-                            L"<Message Level=\"1\" Date=\"2026/12/24\">one<Icon>Warning</Icon></Message></WarningStack>";
-    const TKVQuestion question =
-        ReadQuestion(Question(L"<Message>Move?<Summary>short</Summary></Message>",
-                              L"<Note/><ResponseMsg Value=\"3\">A</ResponseMsg><ResponseMsg>B</ResponseMsg>", warnings));
+    const String warnings =
+        L"<WarningStack><Message Level=\"2\">two</Message><Message Level=\"0\">zero</Message>"
+        L"<Message Level=\"1\" Date=\"2026/12/24\">one<Icon>Warning</Icon></Message></WarningStack>";
+    const TKVQuestion question = ReadQuestion(
+        Question(L"<Message>Move?<Summary>short</Summary></Message>",
+                 L"<Note/><ResponseMsg Value=\"3\">A</ResponseMsg><ResponseMsg>B</ResponseMsg>", warnings));
     ASSERT_EQ(question.Warnings.size(), 3u);
     EXPECT_EQ(question.Warnings[0].Text, L"zero");
     EXPECT_EQ(question.Warnings[1].Text, L"one");
@@ -78,8 +79,13 @@ TEST(SchedulerAssistantReader, SortsWarningsByLevelAndCountsAnswerPositionsOverE
 TEST(SchedulerAssistantReader, RefusesQuestionsItCannotShow)
 {
     EXPECT_EQ(ErrorText([] { ReadQuestion(L"<DXQuestion><Response/></DXQuestion>"); }), LoadMessage(12060));
-    EXPECT_EQ(ErrorText([] { ReadQuestion(L"<DXQuestion><Message>m</Message></DXQuestion>"); }), LoadMessage(12061));
-    EXPECT_EQ(ErrorText([] { ReadQuestion(Question(L"<Message>m</Message>", L"<ResponseMsg Value=\"x\">A</ResponseMsg>")); }),
+    EXPECT_EQ(ErrorText([] { ReadQuestion(L"<DXQuestion><Message>m</Message></DXQuestion>"); }),
+              LoadMessage(12061));
+    EXPECT_EQ(ErrorText(
+                  [] {
+                      ReadQuestion(
+                          Question(L"<Message>m</Message>", L"<ResponseMsg Value=\"x\">A</ResponseMsg>"));
+                  }),
               L"Response value must be an integer");
     const String broken = L"<DXQuestion><Message>m</DXQuestion>";
     const String error = ErrorText([&] { ReadQuestion(broken); });
@@ -111,8 +117,10 @@ TEST(SchedulerAssistantText, FormatsMessagesWithTheirArguments)
         {L"<Message MsgID=\"12120\">x<MessageArg>2026/12/24</MessageArg></Message>",
          L"Not enough capacity is available on 2026/12/24"},
         {L"<Message>-2146696950||K1</Message>", String(L"Error: ") + LoadMessage(12096) + L"\r\nK1"},
-        {L"<Message>Takes \u00B6\u00B6<MessageArg Type=\"DURATION-MINUTE\">90</MessageArg></Message>", L"Takes 1h30m"},
-        {L"<Message>Takes \u00B6\u00B6<MessageArg Type=\"DURATION-HOUR\">30</MessageArg></Message>", L"Takes 30h"},
+        {L"<Message>Takes \u00B6\u00B6<MessageArg Type=\"DURATION-MINUTE\">90</MessageArg></Message>",
+         L"Takes 1h30m"},
+        {L"<Message>Takes \u00B6\u00B6<MessageArg Type=\"DURATION-HOUR\">30</MessageArg></Message>",
+         L"Takes 30h"},
         {L"<Message>A \u00B6\u00B6 and \u00B6\u00B6</Message>", L"A \u00B6\u00B6 and \u00B6\u00B6"},
         {L"<Message>Plain text</Message>", L"Plain text"},
     };
@@ -120,8 +128,10 @@ TEST(SchedulerAssistantText, FormatsMessagesWithTheirArguments)
     {
         EXPECT_EQ(Format(c.Element), c.Expected) << c.Element;
     }
-    EXPECT_EQ(ErrorText([] { Format(L"<Message>A \u00B6\u00B6 and \u00B6\u00B6<MessageArg>1</MessageArg></Message>"); }),
-              L"Argument Count Invalid");
+    EXPECT_EQ(
+        ErrorText(
+            [] { Format(L"<Message>A \u00B6\u00B6 and \u00B6\u00B6<MessageArg>1</MessageArg></Message>"); }),
+        L"Argument Count Invalid");
 }
 
 TEST(SchedulerAssistantText, RepeatedLinksGiveOneEntryAndShortLinksAreCaptionedWithWhatTheyHave)
@@ -172,7 +182,7 @@ TEST_F(SchedulerAssistant, ShowsEachQuestionOnceAgainAfterAnAnswerAndEndsWithThe
     {
         int Status;
         String Request;
-        bool Answer; // press the first answer after the tick
+        bool Answer;    // press the first answer after the tick
         int ShownAfter; // times the question has been loaded so far
     };
     const Step steps[] = {{-1, L"", false, 0}, {0, L"", false, 0}, {0, q1, false, 1}, {0, q1, true, 1},
@@ -228,7 +238,8 @@ TEST_F(SchedulerAssistant, StacksItsPartsAndCutsTheWarningBoxAtHalfTheScreen)
     }
     warnings += L"</WarningStack>";
     form->Load(Question(L"<Message>m</Message>",
-                        L"<ResponseMsg Value=\"1\">A</ResponseMsg><ResponseMsg Value=\"2\">B</ResponseMsg>", warnings));
+                        L"<ResponseMsg Value=\"1\">A</ResponseMsg><ResponseMsg Value=\"2\">B</ResponseMsg>",
+                        warnings));
     form->DoResizeForm();
     const int half = (Screen->Height() / 4) * 2;
     ASSERT_LT(half, 2 + 12 * 45); // twelve warnings of 4 lines of 10 pixels and a gap of 5
@@ -245,14 +256,16 @@ TEST_F(SchedulerAssistant, StacksItsPartsAndCutsTheWarningBoxAtHalfTheScreen)
     EXPECT_TRUE(form->RequestMemo->Font().Style.Contains(fsBold));
 
     form->Clear();
-    form->Load(Question(L"<Message>m</Message>", L"<ResponseMsg Value=\"1\">A</ResponseMsg>",
-                        L"<Navigations><Navigation WindowID=\"KDB\">v<Param>K</Param><Param>1</Param></Navigation>"
-                        L"</Navigations>"));
+    form->Load(
+        Question(L"<Message>m</Message>", L"<ResponseMsg Value=\"1\">A</ResponseMsg>",
+                 L"<Navigations><Navigation WindowID=\"KDB\">v<Param>K</Param><Param>1</Param></Navigation>"
+                 L"</Navigations>"));
     form->DoResizeForm();
     EXPECT_EQ(form->RequestMemo->Top(), 34);
     EXPECT_FALSE(form->RequestMemo->Font().Style.Contains(fsBold));
     ASSERT_TRUE(form->NavigationBtn->Visible());
-    EXPECT_EQ(form->NavigationBtn->Top(), form->ResponseScrollBox->Top() + form->ResponseScrollBox->Height() + 10);
+    EXPECT_EQ(form->NavigationBtn->Top(),
+              form->ResponseScrollBox->Top() + form->ResponseScrollBox->Height() + 10);
     EXPECT_EQ(form->Height(), form->NavigationBtn->Top() + form->NavigationBtn->Height() + 50);
 
     // The menu button drops the links as soon as it is pressed.
@@ -272,19 +285,25 @@ TEST_F(SchedulerAssistant, LinksCheckTheirWindowAndParametersAndLeaveTheDisplayS
         EXPECT_EQ(form->NavigationPopupMenu->Items()->Count(), 1);
         form->HandleNavigationClick(form->NavigationPopupMenu->Items()->Items(0));
     };
-    EXPECT_EQ(ErrorText([&] { click(L"<Navigation WindowID=\"PLB\">p<Param>C</Param><Param>1</Param><Param>x</Param>"
-                                    L"</Navigation>"); }),
+    EXPECT_EQ(ErrorText(
+                  [&]
+                  {
+                      click(L"<Navigation WindowID=\"PLB\">p<Param>C</Param><Param>1</Param><Param>x</Param>"
+                            L"</Navigation>");
+                  }),
               LoadMessage(12062));
     EXPECT_EQ(ErrorText([&] { click(L"<Navigation WindowID=\"plb\">p<Param>a</Param></Navigation>"); }),
               LoadMessage(12063));
 
     // The leveling board the link opens loads an empty board.
     fake->Answer(L"GetPDDate", {{L"prmCurrentDateP", ::Variant(L"2026/12/15")}});
-    fake->Answer(L"GeneratePLB", {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n<PLBData TimeStamp=\"2026/12/15 "
-                                                              L"08:00:00\">\r\n</PLBData>\r\n")}});
+    fake->Answer(L"GeneratePLB",
+                 {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n<PLBData TimeStamp=\"2026/12/15 "
+                                               L"08:00:00\">\r\n</PLBData>\r\n")}});
     const TFormatSettings before = FormatSettings();
     const int boards = mainWindow->OpenBoardCount;
-    click(L"<Navigation WindowID=\"PLB\">p<Param>CELL1</Param><Param>1</Param><Param>2026/12/24 10:00:00</Param>"
+    click(L"<Navigation WindowID=\"PLB\">p<Param>CELL1</Param><Param>1</Param><Param>2026/12/24 "
+          L"10:00:00</Param>"
           L"<Param>7</Param></Navigation>");
     EXPECT_EQ(mainWindow->OpenBoardCount, boards + 1);
     EXPECT_EQ(FormatSettings().ShortDateFormat, before.ShortDateFormat);
@@ -297,7 +316,8 @@ TEST_F(SchedulerAssistant, AQuestionThatCannotBeShownEndsTheLoopWithCancelAndFre
     std::unique_ptr<TForm> other(Forms::Create<TForm>(nullptr));
     other->Show();
     fake->Answer(L"GetDXStatus", {{L"prmDXStatus", ::Variant(int32_t(0))}});
-    const String bad = Question(L"<Message>A \u00B6\u00B6 and \u00B6\u00B6<MessageArg>1</MessageArg></Message>");
+    const String bad =
+        Question(L"<Message>A \u00B6\u00B6 and \u00B6\u00B6<MessageArg>1</MessageArg></Message>");
     fake->Answer(L"GetDXRequest", {{L"prmRequestP", ::Variant(bad.c_str())}});
     bool otherDisabledMeanwhile = false;
     fake->Answer(L"GetDXResult", {});

@@ -71,17 +71,18 @@ TEST_P(ScrollPositions, MoveTheViewByWholeStepsUpToTheLastPage)
     EXPECT_EQ(c.Kind == sbHorizontal ? tree.VertOffset() : tree.HorzOffset(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(KVTree, ScrollPositions,
-                         ::testing::Values(ScrollCase{sbHorizontal, 1, 1, 0}, ScrollCase{sbHorizontal, 3, 3, -180},
-                                           ScrollCase{sbHorizontal, 7, 7, -540},
-                                           // Past Max - PageSize + 1 = 7: pulled back.
-                                           ScrollCase{sbHorizontal, 9, 7, -540}, ScrollCase{sbVertical, 1, 1, 0},
-                                           ScrollCase{sbVertical, 2, 2, -60}, ScrollCase{sbVertical, 10, 7, -360}),
-                         [](const ::testing::TestParamInfo<ScrollCase>& prmInfo)
-                         {
-                             return std::string(prmInfo.param.Kind == sbHorizontal ? "Horizontal" : "Vertical") +
-                                    "To" + std::to_string(prmInfo.param.Position);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    KVTree, ScrollPositions,
+    ::testing::Values(ScrollCase{sbHorizontal, 1, 1, 0}, ScrollCase{sbHorizontal, 3, 3, -180},
+                      ScrollCase{sbHorizontal, 7, 7, -540},
+                      // Past Max - PageSize + 1 = 7: pulled back.
+                      ScrollCase{sbHorizontal, 9, 7, -540}, ScrollCase{sbVertical, 1, 1, 0},
+                      ScrollCase{sbVertical, 2, 2, -60}, ScrollCase{sbVertical, 10, 7, -360}),
+    [](const ::testing::TestParamInfo<ScrollCase>& prmInfo)
+    {
+        return std::string(prmInfo.param.Kind == sbHorizontal ? "Horizontal" : "Vertical") + "To" +
+               std::to_string(prmInfo.param.Position);
+    });
 
 TEST(KVTree, SettersRefuseZeroAndBelowAndKeepTheOldValue)
 {
@@ -92,11 +93,12 @@ TEST(KVTree, SettersRefuseZeroAndBelowAndKeepTheOldValue)
         const wchar_t* Text;
     };
     const Setter setters[] = {
-        {[](TKVTree& t, int v) { t.SetWidthScrollIncrement(v); }, [](const TKVTree& t) { return t.WidthScrollIncrement(); },
-         L"Invalid WidthScrollIncrement"},
+        {[](TKVTree& t, int v) { t.SetWidthScrollIncrement(v); },
+         [](const TKVTree& t) { return t.WidthScrollIncrement(); }, L"Invalid WidthScrollIncrement"},
         {[](TKVTree& t, int v) { t.SetHeightScrollIncrement(v); },
          [](const TKVTree& t) { return t.HeightScrollIncrement(); }, L"Invalid HeightScrollIncrement"},
-        {[](TKVTree& t, int v) { t.SetHorizon(v); }, [](const TKVTree& t) { return t.Horizon(); }, L"Invalid Horizon"},
+        {[](TKVTree& t, int v) { t.SetHorizon(v); }, [](const TKVTree& t) { return t.Horizon(); },
+         L"Invalid Horizon"},
     };
     for (const Setter& setter : setters)
     {

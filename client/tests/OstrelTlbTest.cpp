@@ -39,9 +39,9 @@ TEST_F(ServerInterface, InValuesTravelInDeclarationOrderAndOutValuesComeBack)
     EXPECT_EQ(call.Arguments[1].vt, VT_DATE);
     EXPECT_EQ(call.Arguments[1].date, day);
 
-    fake->Answer(L"GetHelpInfo",
-                 {{L"prmHelpServer", ::Variant(L"help:8080")}, {L"prmUserLang", ::Variant(L"german")},
-                  {L"prmPVRC", ::Variant(L"5.2")}});
+    fake->Answer(L"GetHelpInfo", {{L"prmHelpServer", ::Variant(L"help:8080")},
+                                  {L"prmUserLang", ::Variant(L"german")},
+                                  {L"prmPVRC", ::Variant(L"5.2")}});
     String helpServer, language, version;
     server.GetHelpInfo(L"demo", helpServer, language, version);
     EXPECT_EQ(helpServer, L"help:8080");
@@ -59,7 +59,8 @@ TEST_F(ServerInterface, TimeStampsAreInOut)
 {
     const TDateTime before = EncodeDate(2003, 3, 12) + 0.25;
     const TDateTime after = EncodeDate(2003, 3, 12) + 0.5;
-    fake->Answer(L"ScheduleKanban", {{L"prmTimeStamp", ::Variant::Date(after)}, {L"prmKanbanStatus", ::Variant(int32_t{20})}});
+    fake->Answer(L"ScheduleKanban",
+                 {{L"prmTimeStamp", ::Variant::Date(after)}, {L"prmKanbanStatus", ::Variant(int32_t{20})}});
     TDateTime stamp = before;
     EXPECT_EQ(server.ScheduleKanban(L"C1", EncodeDate(2003, 3, 12), L"K1", 1, 2, 1.5, stamp), 20);
     EXPECT_EQ(stamp, after);
@@ -68,8 +69,10 @@ TEST_F(ServerInterface, TimeStampsAreInOut)
     EXPECT_EQ(call.Arguments[6].date, before);
     EXPECT_EQ(call.Arguments[5].dblVal, 1.5);
 
-    fake->Answer(L"HoldKanban", {{L"prmTimeStamp", ::Variant::Date(after)}, {L"prmDuration", ::Variant(2.5)},
-                                 {L"prmTimeUnit", ::Variant(int32_t{10})}, {L"prmKanbanStatus", ::Variant(int32_t{5})}});
+    fake->Answer(L"HoldKanban", {{L"prmTimeStamp", ::Variant::Date(after)},
+                                 {L"prmDuration", ::Variant(2.5)},
+                                 {L"prmTimeUnit", ::Variant(int32_t{10})},
+                                 {L"prmKanbanStatus", ::Variant(int32_t{5})}});
     stamp = before;
     double duration = 0;
     int unit = 0, status = 0;

@@ -49,7 +49,8 @@ HRESULT CoCreateInstanceEx(const CLSID& clsid, IUnknown* outer, uint32_t context
                            uint32_t count, MULTI_QI* results);
 HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, uint32_t context, const IID& iid, void** ppv);
 // The class object of an in-process component or of a class this process registered.
-HRESULT CoGetClassObject(const CLSID& clsid, uint32_t context, COSERVERINFO* server, const IID& iid, void** ppv);
+HRESULT CoGetClassObject(const CLSID& clsid, uint32_t context, COSERVERINFO* server, const IID& iid,
+                         void** ppv);
 
 using ProxyCreator = HRESULT (*)(std::shared_ptr<RemoteObject> remote, const IID& iid, void** ppv);
 void RegisterProxyCreator(const IID& iid, ProxyCreator creator);
@@ -57,14 +58,15 @@ void RegisterProxyCreator(const IID& iid, ProxyCreator creator);
 // Makes P the proxy of its interface for every later activation.
 template <class P> void RegisterProxy()
 {
-    RegisterProxyCreator(P::Interface::Iid, [](std::shared_ptr<RemoteObject> remote, const IID& iid, void** ppv) {
-        return CreateComObject<P>(iid, ppv, std::move(remote));
-    });
+    RegisterProxyCreator(P::Interface::Iid,
+                         [](std::shared_ptr<RemoteObject> remote, const IID& iid, void** ppv)
+                         { return CreateComObject<P>(iid, ppv, std::move(remote)); });
 }
 
 // The client's way to reach a server's object: the class on `host` ("" for this host), as interface I
 // through proxy P.
-template <class I, class P> HRESULT CreateRemote(const CLSID& clsid, const std::wstring& host, ComPtr<I>* object)
+template <class I, class P>
+HRESULT CreateRemote(const CLSID& clsid, const std::wstring& host, ComPtr<I>* object)
 {
     RegisterProxy<P>();
     COSERVERINFO server{0, host.c_str(), nullptr, 0};

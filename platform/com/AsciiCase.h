@@ -21,7 +21,8 @@ template <class CharT> std::basic_string<CharT> FoldAsciiCase(std::basic_string_
     return folded;
 }
 
-template <class CharT> bool EqualsIgnoringAsciiCase(std::basic_string_view<CharT> a, std::basic_string_view<CharT> b)
+template <class CharT>
+bool EqualsIgnoringAsciiCase(std::basic_string_view<CharT> a, std::basic_string_view<CharT> b)
 {
     if (a.size() != b.size())
     {

@@ -202,8 +202,8 @@ HRESULT NoTypeInfo(ITypeInfo** info)
     return DISP_E_BADINDEX;
 }
 
-HRESULT IdsOfNamesThroughTable(const DispatchTable& table, const IID& riid, const OLECHAR** names, uint32_t count,
-                               DISPID* ids)
+HRESULT IdsOfNamesThroughTable(const DispatchTable& table, const IID& riid, const OLECHAR** names,
+                               uint32_t count, DISPID* ids)
 {
     return riid != GUID_NULL ? DISP_E_UNKNOWNINTERFACE : table.IdsOfNames(names, count, ids);
 }
@@ -225,9 +225,8 @@ HRESULT PrepareLateBoundCall(const DispatchTable& table, DISPID id, const IID& r
         ordered->clear();
         return S_OK;
     }
-    if (params->cNamedArgs > 0 &&
-        !((*method)->kind == MemberKind::PropertyPut && params->cNamedArgs == 1 &&
-          params->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT))
+    if (params->cNamedArgs > 0 && !((*method)->kind == MemberKind::PropertyPut && params->cNamedArgs == 1 &&
+                                    params->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT))
     {
         return DISP_E_NONAMEDARGS;
     }
@@ -247,8 +246,9 @@ HRESULT LateBoundResult(HRESULT hr, bool ran, EXCEPINFO* exception)
     return hr;
 }
 
-HRESULT InvokeThroughTable(const DispatchTable& table, void* object, DISPID id, const IID& riid, uint16_t flags,
-                           DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, uint32_t* argErr)
+HRESULT InvokeThroughTable(const DispatchTable& table, void* object, DISPID id, const IID& riid,
+                           uint16_t flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                           uint32_t* argErr)
 {
     const MethodInfo* method = nullptr;
     std::vector<VARIANTARG> ordered;

@@ -22,8 +22,9 @@ HRESULT CallMethod(const MethodInfo& method, void* object, VARIANTARG* args, uin
 // are refused except the one value of a property put. A failure of the method itself, with
 // `exception` given, fills it from the thread's error object (scode = the method's result) and answers
 // DISP_E_EXCEPTION, as late-bound callers expect; without `exception` the method's result is returned.
-HRESULT InvokeThroughTable(const DispatchTable& table, void* object, DISPID id, const IID& riid, uint16_t flags,
-                           DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, uint32_t* argErr);
+HRESULT InvokeThroughTable(const DispatchTable& table, void* object, DISPID id, const IID& riid,
+                           uint16_t flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                           uint32_t* argErr);
 
 // A VARIANT of `type` holding zero (a null BSTR; VT_EMPTY for VT_VARIANT), and a VT_BYREF reference to
 // what such a holder keeps (VT_BYREF | VT_VARIANT to the holder itself for VT_VARIANT): the storage of
@@ -38,8 +39,8 @@ void FillExceptionFromErrorInfo(HRESULT hr, EXCEPINFO* exception);
 // There is no type information: names come from the table.
 HRESULT NoTypeInfoCount(uint32_t* count);
 HRESULT NoTypeInfo(ITypeInfo** info);
-HRESULT IdsOfNamesThroughTable(const DispatchTable& table, const IID& riid, const OLECHAR** names, uint32_t count,
-                               DISPID* ids);
+HRESULT IdsOfNamesThroughTable(const DispatchTable& table, const IID& riid, const OLECHAR** names,
+                               uint32_t count, DISPID* ids);
 // The member a late-bound call means and its arguments in declaration order: DISP_E_UNKNOWNINTERFACE,
 // DISP_E_MEMBERNOTFOUND or DISP_E_NONAMEDARGS when the call cannot be made.
 HRESULT PrepareLateBoundCall(const DispatchTable& table, DISPID id, const IID& riid, uint16_t flags,

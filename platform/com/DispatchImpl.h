@@ -24,7 +24,7 @@ public:
     HRESULT Invoke(DISPID id, const IID& riid, LCID, uint16_t flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* exception, uint32_t* argErr) override
     {
-        return InvokeThroughTable(I::Table(), static_cast<I*>(this), id, riid, flags, params, result, exception,
-                                  argErr);
+        return InvokeThroughTable(I::Table(), static_cast<I*>(this), id, riid, flags, params, result,
+                                  exception, argErr);
     }
 };

@@ -131,7 +131,8 @@ struct Param
 namespace dispatch_detail
 {
 
-// How a C++ parameter type sits in a prepared VARIANT, both ways. (BSTR is a pointer type of C++ but a value here.)
+// How a C++ parameter type sits in a prepared VARIANT, both ways. (BSTR is a pointer type of C++ but a value
+// here.)
 template <class T> struct Arg;
 template <> struct Arg<int16_t>
 {

@@ -6,12 +6,18 @@ const char* FrameStatusText(FrameStatus status)
 {
     switch (status)
     {
-    case FrameStatus::Ok: return "ok";
-    case FrameStatus::Closed: return "connection closed";
-    case FrameStatus::TimedOut: return "timed out";
-    case FrameStatus::Oversized: return "frame larger than the bound";
-    case FrameStatus::Truncated: return "connection ended inside a frame";
-    case FrameStatus::Failed: return "read failed";
+    case FrameStatus::Ok:
+        return "ok";
+    case FrameStatus::Closed:
+        return "connection closed";
+    case FrameStatus::TimedOut:
+        return "timed out";
+    case FrameStatus::Oversized:
+        return "frame larger than the bound";
+    case FrameStatus::Truncated:
+        return "connection ended inside a frame";
+    case FrameStatus::Failed:
+        return "read failed";
     }
     return "?";
 }
@@ -23,10 +29,14 @@ FrameStatus FromIo(IoResult result, bool begun)
 {
     switch (result)
     {
-    case IoResult::Done: return FrameStatus::Ok;
-    case IoResult::Closed: return begun ? FrameStatus::Truncated : FrameStatus::Closed;
-    case IoResult::TimedOut: return FrameStatus::TimedOut;
-    case IoResult::Failed: return FrameStatus::Failed;
+    case IoResult::Done:
+        return FrameStatus::Ok;
+    case IoResult::Closed:
+        return begun ? FrameStatus::Truncated : FrameStatus::Closed;
+    case IoResult::TimedOut:
+        return FrameStatus::TimedOut;
+    case IoResult::Failed:
+        return FrameStatus::Failed;
     }
     return FrameStatus::Failed;
 }

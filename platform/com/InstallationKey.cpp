@@ -48,7 +48,9 @@ void EnsureInstallationKey()
 {
     EnsurePlandeckHome();
     const std::string path = InstallationKeyFile();
-    struct stat existing{};
+    struct stat existing
+    {
+    };
     if (lstat(path.c_str(), &existing) == 0)
     {
         // A key that no server could use must fail the registration, not the next start.
@@ -93,7 +95,9 @@ bool LoadInstallationKey(InstallationKey* key, std::string* error)
                  (errno == ENOENT ? " (register the server first)" : "");
         return false;
     }
-    struct stat info{};
+    struct stat info
+    {
+    };
     bool ok = fstat(fd, &info) == 0;
     if (!ok || !S_ISREG(info.st_mode))
     {
@@ -151,8 +155,8 @@ Mac HandshakeMac(const InstallationKey& key, HandshakeRole role, const Challenge
     message.append(user);
     Mac mac{};
     unsigned size = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const uint8_t*>(message.data()),
-         message.size(), mac.data(), &size);
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const uint8_t*>(message.data()), message.size(), mac.data(), &size);
     return mac;
 }
 

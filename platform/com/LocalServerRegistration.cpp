@@ -45,26 +45,29 @@ void WriteLocalServer(RegistryTree& classes, const CLSID& clsid, const std::wstr
 
 HRESULT FindLocalServer(const CLSID& clsid, LocalServerEntry* entry)
 {
-    return GuardRegistryRead([&] {
-        const RegistryTree classes = Registry::Load(HKEY_CLASSES_ROOT);
-        const std::wstring key = LocalServerKey(clsid);
-        const std::optional<std::wstring> program = classes.GetValue(key, L"");
-        if (!program || program->empty())
+    return GuardRegistryRead(
+        [&]
         {
-            return REGDB_E_CLASSNOTREG;
-        }
-        entry->program = WideToUtf8(*program);
-        entry->port = kDefaultComPort;
-        if (const std::optional<std::wstring> port = classes.GetValue(key, L"Port"))
-        {
-            if (!ParsePort(*port, &entry->port))
+            const RegistryTree classes = Registry::Load(HKEY_CLASSES_ROOT);
+            const std::wstring key = LocalServerKey(clsid);
+            const std::optional<std::wstring> program = classes.GetValue(key, L"");
+            if (!program || program->empty())
             {
-                throw RegistryError(Registry::HiveFile(HKEY_CLASSES_ROOT) + ": " + WideToUtf8(key) +
-                                    ": port \"" + WideToUtf8(*port) + "\" is not a number from 1 to 65535");
+                return REGDB_E_CLASSNOTREG;
             }
-        }
-        return S_OK;
-    });
+            entry->program = WideToUtf8(*program);
+            entry->port = kDefaultComPort;
+            if (const std::optional<std::wstring> port = classes.GetValue(key, L"Port"))
+            {
+                if (!ParsePort(*port, &entry->port))
+                {
+                    throw RegistryError(Registry::HiveFile(HKEY_CLASSES_ROOT) + ": " + WideToUtf8(key) +
+                                        ": port \"" + WideToUtf8(*port) +
+                                        "\" is not a number from 1 to 65535");
+                }
+            }
+            return S_OK;
+        });
 }
 
 std::string ServingLockFile(const CLSID& clsid)

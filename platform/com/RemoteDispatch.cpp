@@ -28,8 +28,8 @@ HRESULT RemoteDispatch::GetIDsOfNames(const IID&, const OLECHAR**, uint32_t coun
     return DISP_E_UNKNOWNNAME;
 }
 
-HRESULT RemoteDispatch::Invoke(DISPID id, const IID&, LCID, uint16_t flags, DISPPARAMS* params, VARIANT* result,
-                               EXCEPINFO* exception, uint32_t*)
+HRESULT RemoteDispatch::Invoke(DISPID id, const IID&, LCID, uint16_t flags, DISPPARAMS* params,
+                               VARIANT* result, EXCEPINFO* exception, uint32_t*)
 {
     const uint32_t count = params == nullptr ? 0 : params->cArgs;
     const uint32_t named = params == nullptr ? 0 : params->cNamedArgs;

@@ -19,9 +19,12 @@ uint16_t DispatchFlagsFor(MemberKind kind)
 {
     switch (kind)
     {
-    case MemberKind::Method: return DISPATCH_METHOD;
-    case MemberKind::PropertyGet: return DISPATCH_PROPERTYGET;
-    case MemberKind::PropertyPut: return DISPATCH_PROPERTYPUT;
+    case MemberKind::Method:
+        return DISPATCH_METHOD;
+    case MemberKind::PropertyGet:
+        return DISPATCH_PROPERTYGET;
+    case MemberKind::PropertyPut:
+        return DISPATCH_PROPERTYPUT;
     }
     return DISPATCH_METHOD;
 }
@@ -45,11 +48,19 @@ HRESULT StoreThroughReference(const VARIANTARG& target, Variant& value, bool inO
     switch (type)
     {
     case VT_I2:
-    case VT_BOOL: *target.piVal = value.iVal; break;
-    case VT_I4: *target.plVal = value.lVal; break;
-    case VT_R4: *target.pfltVal = value.fltVal; break;
+    case VT_BOOL:
+        *target.piVal = value.iVal;
+        break;
+    case VT_I4:
+        *target.plVal = value.lVal;
+        break;
+    case VT_R4:
+        *target.pfltVal = value.fltVal;
+        break;
     case VT_R8:
-    case VT_DATE: *target.pdblVal = value.dblVal; break;
+    case VT_DATE:
+        *target.pdblVal = value.dblVal;
+        break;
     case VT_BSTR:
         if (inOut)
         {
@@ -57,7 +68,8 @@ HRESULT StoreThroughReference(const VARIANTARG& target, Variant& value, bool inO
         }
         *target.pbstrVal = value.Detach().bstrVal;
         break;
-    default: return DISP_E_BADVARTYPE;
+    default:
+        return DISP_E_BADVARTYPE;
     }
     return S_OK;
 }
@@ -101,7 +113,7 @@ HRESULT RemoteObject::Call(const MethodInfo& method, uint16_t flags, VARIANTARG*
                 return DISP_E_TYPEMISMATCH;
             }
             out.U8(static_cast<uint8_t>(param.direction == ParamDirection::Out ? WireDirection::Out
-                                                                                : WireDirection::InOut));
+                                                                               : WireDirection::InOut));
             out.U16(param.type);
         }
         if (param.direction != ParamDirection::Out && FAILED(out.Value(value)))
@@ -128,8 +140,8 @@ HRESULT RemoteObject::Call(const MethodInfo& method, uint16_t flags, VARIANTARG*
     return hr;
 }
 
-HRESULT RemoteObject::Invoke(DISPID id, uint16_t flags, const VARIANTARG* args, uint32_t count, VARIANT* result,
-                             bool* ran)
+HRESULT RemoteObject::Invoke(DISPID id, uint16_t flags, const VARIANTARG* args, uint32_t count,
+                             VARIANT* result, bool* ran)
 {
     *ran = false;
     if (count > kMaxArguments)
@@ -156,8 +168,8 @@ HRESULT RemoteObject::Invoke(DISPID id, uint16_t flags, const VARIANTARG* args, 
     return Exchange(out, 0, &values, result, ran);
 }
 
-HRESULT RemoteObject::Exchange(WireWriter& out, uint16_t expected, std::vector<Variant>* values, VARIANT* result,
-                               bool* ran)
+HRESULT RemoteObject::Exchange(WireWriter& out, uint16_t expected, std::vector<Variant>* values,
+                               VARIANT* result, bool* ran)
 {
     if (out.BodySize() > kMaxFrameBody)
     {

@@ -32,12 +32,14 @@ public:
                  bool* ran);
     // A call by dispatch id alone, for an object whose interface this side does not know: every
     // argument (declaration order) is sent In, the server's object runs it through its IDispatch.
-    HRESULT Invoke(DISPID id, uint16_t flags, const VARIANTARG* args, uint32_t count, VARIANT* result, bool* ran);
+    HRESULT Invoke(DISPID id, uint16_t flags, const VARIANTARG* args, uint32_t count, VARIANT* result,
+                   bool* ran);
 
 private:
     // Sends the call and reads its answer: `outs` out values expected (or none), the result when wanted.
     // Objects in the answer come as proxies on this connection.
-    HRESULT Exchange(WireWriter& out, uint16_t outs, std::vector<Variant>* values, VARIANT* result, bool* ran);
+    HRESULT Exchange(WireWriter& out, uint16_t outs, std::vector<Variant>* values, VARIANT* result,
+                     bool* ran);
 
     std::shared_ptr<ClientChannel> channel_;
     uint32_t id_;

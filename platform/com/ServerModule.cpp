@@ -105,7 +105,8 @@ bool ServerModule::WaitEvent(std::chrono::milliseconds timeout)
 
 void ServerModule::Monitor()
 {
-    const auto stopping = [this] {
+    const auto stopping = [this]
+    {
         const std::lock_guard<std::mutex> lock(mutex_);
         return stopping_;
     };

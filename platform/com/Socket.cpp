@@ -19,8 +19,8 @@ int MillisecondsUntil(Deadline deadline)
     {
         return -1;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                            std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left.count(), 1 << 30));
 }
 
@@ -101,8 +101,8 @@ void Socket::Shutdown() const
     }
 }
 
-ConnectResult ConnectTcp(const std::string& host, uint16_t port, std::chrono::milliseconds timeout, Socket* out,
-                         std::string* error)
+ConnectResult ConnectTcp(const std::string& host, uint16_t port, std::chrono::milliseconds timeout,
+                         Socket* out, std::string* error)
 {
     addrinfo* found = Resolve(host, port, false, error);
     if (found == nullptr)

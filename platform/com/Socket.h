@@ -50,10 +50,11 @@ enum class ConnectResult
 };
 
 // Connects (TCP_NODELAY, close-on-exec) to a host name or address; `error` says why when it fails.
-ConnectResult ConnectTcp(const std::string& host, uint16_t port, std::chrono::milliseconds timeout, Socket* out,
-                         std::string* error);
+ConnectResult ConnectTcp(const std::string& host, uint16_t port, std::chrono::milliseconds timeout,
+                         Socket* out, std::string* error);
 // Listens on the address and port; `addressInUse` tells a port that another process holds.
-bool ListenTcp(const std::string& address, uint16_t port, Socket* out, bool* addressInUse, std::string* error);
+bool ListenTcp(const std::string& address, uint16_t port, Socket* out, bool* addressInUse,
+               std::string* error);
 // Waits for a connection until the listening socket is shut down; false then.
 bool AcceptTcp(const Socket& listener, Socket* out);
 

@@ -57,7 +57,8 @@ void HCConfigFile::LoadFromText(const HCString& prmText)
     }
 }
 
-HCString HCConfigFile::Get(const HCString& prmSection, const HCString& prmKey, const HCString& prmDefault) const
+HCString HCConfigFile::Get(const HCString& prmSection, const HCString& prmKey,
+                           const HCString& prmDefault) const
 {
     auto s = sections_.find(prmSection);
     if (s == sections_.end())

@@ -13,7 +13,8 @@ public:
     bool Load(const HCString& prmPath);
     void LoadFromText(const HCString& prmText);
 
-    HCString Get(const HCString& prmSection, const HCString& prmKey, const HCString& prmDefault = HCString()) const;
+    HCString Get(const HCString& prmSection, const HCString& prmKey,
+                 const HCString& prmDefault = HCString()) const;
     bool Has(const HCString& prmSection, const HCString& prmKey) const;
     // The keys of a section in file order.
     std::vector<HCString> GetKeys(const HCString& prmSection) const;

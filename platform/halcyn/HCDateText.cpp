@@ -9,7 +9,8 @@ bool ReadNumber(const std::wstring& prmText, std::size_t& prmPos, int prmMaxDigi
 {
     int digits = 0;
     int value = 0;
-    while (prmPos < prmText.size() && digits < prmMaxDigits && std::iswdigit(static_cast<wint_t>(prmText[prmPos])))
+    while (prmPos < prmText.size() && digits < prmMaxDigits &&
+           std::iswdigit(static_cast<wint_t>(prmText[prmPos])))
     {
         value = value * 10 + (prmText[prmPos] - L'0');
         ++prmPos;
@@ -37,14 +38,29 @@ bool HCParseWallClock(const std::wstring& prmText, const std::wstring& prmFormat
             bool ok = true;
             switch (prmFormat[++i])
             {
-            case L'Y': ok = ReadNumber(prmText, pos, 4, c.year); break;
-            case L'm': ok = ReadNumber(prmText, pos, 2, c.month); break;
-            case L'd': ok = ReadNumber(prmText, pos, 2, c.day); break;
-            case L'H': ok = ReadNumber(prmText, pos, 2, c.hour); break;
-            case L'M': ok = ReadNumber(prmText, pos, 2, c.minute); break;
-            case L'S': ok = ReadNumber(prmText, pos, 2, c.second); break;
-            case L'%': ok = pos < prmText.size() && prmText[pos++] == L'%'; break;
-            default: return false;
+            case L'Y':
+                ok = ReadNumber(prmText, pos, 4, c.year);
+                break;
+            case L'm':
+                ok = ReadNumber(prmText, pos, 2, c.month);
+                break;
+            case L'd':
+                ok = ReadNumber(prmText, pos, 2, c.day);
+                break;
+            case L'H':
+                ok = ReadNumber(prmText, pos, 2, c.hour);
+                break;
+            case L'M':
+                ok = ReadNumber(prmText, pos, 2, c.minute);
+                break;
+            case L'S':
+                ok = ReadNumber(prmText, pos, 2, c.second);
+                break;
+            case L'%':
+                ok = pos < prmText.size() && prmText[pos++] == L'%';
+                break;
+            default:
+                return false;
             }
             if (!ok)
                 return false;
@@ -82,7 +98,8 @@ bool HCParseWallClock(const std::wstring& prmText, HCWallClock& prmOut)
         ++pos;
     if (pos < t.size())
     {
-        if (!ReadNumber(t, pos, 2, c.hour) || pos >= t.size() || t[pos++] != L':' || !ReadNumber(t, pos, 2, c.minute))
+        if (!ReadNumber(t, pos, 2, c.hour) || pos >= t.size() || t[pos++] != L':' ||
+            !ReadNumber(t, pos, 2, c.minute))
             return false;
         if (pos < t.size() && t[pos] == L':')
         {
@@ -114,15 +131,33 @@ std::wstring HCFormatWallClock(const HCWallClock& prmClock, const std::wstring& 
         }
         switch (prmFormat[++i])
         {
-        case L'Y': std::swprintf(buffer, 16, L"%04d", prmClock.year); break;
-        case L'y': std::swprintf(buffer, 16, L"%02d", prmClock.year % 100); break;
-        case L'm': std::swprintf(buffer, 16, L"%02d", prmClock.month); break;
-        case L'd': std::swprintf(buffer, 16, L"%02d", prmClock.day); break;
-        case L'H': std::swprintf(buffer, 16, L"%02d", prmClock.hour); break;
-        case L'M': std::swprintf(buffer, 16, L"%02d", prmClock.minute); break;
-        case L'S': std::swprintf(buffer, 16, L"%02d", prmClock.second); break;
-        case L'%': std::swprintf(buffer, 16, L"%%"); break;
-        default: std::swprintf(buffer, 16, L"%%%lc", static_cast<wint_t>(prmFormat[i])); break;
+        case L'Y':
+            std::swprintf(buffer, 16, L"%04d", prmClock.year);
+            break;
+        case L'y':
+            std::swprintf(buffer, 16, L"%02d", prmClock.year % 100);
+            break;
+        case L'm':
+            std::swprintf(buffer, 16, L"%02d", prmClock.month);
+            break;
+        case L'd':
+            std::swprintf(buffer, 16, L"%02d", prmClock.day);
+            break;
+        case L'H':
+            std::swprintf(buffer, 16, L"%02d", prmClock.hour);
+            break;
+        case L'M':
+            std::swprintf(buffer, 16, L"%02d", prmClock.minute);
+            break;
+        case L'S':
+            std::swprintf(buffer, 16, L"%02d", prmClock.second);
+            break;
+        case L'%':
+            std::swprintf(buffer, 16, L"%%");
+            break;
+        default:
+            std::swprintf(buffer, 16, L"%%%lc", static_cast<wint_t>(prmFormat[i]));
+            break;
         }
         out += buffer;
     }

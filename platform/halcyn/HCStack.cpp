@@ -36,7 +36,8 @@ HCString SymbolName(void* prmAddress, HCString& prmModule)
 } // namespace
 
 void HCDumpStackToStream(std::wostream& prmStream, const HCStack& prmStack, const HCString& prmSeparator,
-                         bool prmShowAddresses, bool prmShowModules, const std::vector<HCString>& prmSymbolsToHide)
+                         bool prmShowAddresses, bool prmShowModules,
+                         const std::vector<HCString>& prmSymbolsToHide)
 {
     bool first = true;
     for (void* frame : prmStack)

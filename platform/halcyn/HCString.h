@@ -82,5 +82,8 @@ private:
 
 template <> struct std::hash<HCString>
 {
-    std::size_t operator()(const HCString& prmText) const noexcept { return std::hash<std::wstring>()(prmText.str()); }
+    std::size_t operator()(const HCString& prmText) const noexcept
+    {
+        return std::hash<std::wstring>()(prmText.str());
+    }
 };

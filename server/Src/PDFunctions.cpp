@@ -169,8 +169,8 @@ void DateTimeToString(const HCDateTimeEx& prmDateTime, HCString& prmText, bool p
 {
     HCDateTimeEx epoch;
     GetEpochDateTime(epoch);
-    if (prmDateTime.IsNull() || prmDateTime == HCDateTimeEx::minimum || prmDateTime == HCDateTimeEx::maximum ||
-        prmDateTime == epoch)
+    if (prmDateTime.IsNull() || prmDateTime == HCDateTimeEx::minimum ||
+        prmDateTime == HCDateTimeEx::maximum || prmDateTime == epoch)
     {
         prmText.clear();
         return;

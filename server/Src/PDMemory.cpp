@@ -12,8 +12,9 @@ void* Allocate(std::size_t prmSize, std::size_t prmAlignment)
 {
     for (;;)
     {
-        void* memory = prmAlignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__ ? HMMemoryPool::NewAligned(prmSize, prmAlignment)
-                                                                        : HMMemoryPool::New(prmSize);
+        void* memory = prmAlignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__
+                           ? HMMemoryPool::NewAligned(prmSize, prmAlignment)
+                           : HMMemoryPool::New(prmSize);
         if (memory)
             return memory;
         std::new_handler handler = std::get_new_handler();

@@ -89,7 +89,8 @@ public:
 
     // The first listed object that is not removed and matches; none otherwise.
     template <class List, class Match>
-    static auto FindActive(const List& prmList, Match prmMatch) -> std::remove_cvref_t<decltype(*prmList.begin())>
+    static auto FindActive(const List& prmList, Match prmMatch)
+        -> std::remove_cvref_t<decltype(*prmList.begin())>
     {
         for (auto* objP : prmList)
         {

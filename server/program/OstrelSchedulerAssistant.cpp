@@ -9,7 +9,6 @@
 
 #include "com/CallContext.h"
 
-
 #define PD_SOURCE L"OstrelSchedulerAssistant"
 
 namespace
@@ -161,7 +160,8 @@ HRESULT OstrelSchedulerAssistant::Start(PDDatabase& prmDatabase, const HCString&
     return S_OK;
 }
 
-template <class Work> HRESULT OstrelSchedulerAssistant::WithOwn(PDDatabase& prmDatabase, int32_t prmHandle, Work prmWork)
+template <class Work>
+HRESULT OstrelSchedulerAssistant::WithOwn(PDDatabase& prmDatabase, int32_t prmHandle, Work prmWork)
 {
     DropUncollected(prmDatabase);
     HCCriticalSection::Lock lock(prmDatabase.GetRequestStatusSection());

@@ -60,7 +60,8 @@ private:
 };
 
 // A method of class C bound to a function R(C*, A...): its engine values are those of A... and R.
-template <class C, class R, class... A> class PDObjectFunctionMethod : public DXCPPRoutineAdapter<R (*)(A...), DXCPPMethod>
+template <class C, class R, class... A>
+class PDObjectFunctionMethod : public DXCPPRoutineAdapter<R (*)(A...), DXCPPMethod>
 {
     using Shape = R (*)(A...);
     using Layout = dxdetail::RoutineLayout<Shape>;

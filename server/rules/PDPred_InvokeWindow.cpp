@@ -79,7 +79,8 @@ bool PDPred_InvokeWindow::Evaluate(DXTransaction* prmTrnP, int prmLevel, DXCallS
             }
         if (GetArgPFromAPS(prmCallStateP, 4)->GetValP() != nullptr)
         {
-            DXLogError(prmTrnP, PD_DX_OUTPUT_BOUND, 2, GetArgPFromAPS(prmCallStateP, 4)->Name().GetNameAsString());
+            DXLogError(prmTrnP, PD_DX_OUTPUT_BOUND, 2,
+                       GetArgPFromAPS(prmCallStateP, 4)->Name().GetNameAsString());
             return false;
         }
     }

@@ -43,11 +43,10 @@ void CreateInvokeWindow(DXExtPredicateCallbackArgs* prmArgsP)
     PD_ASSERT(prmArgsP->dbTrnP_ != 0);
     if (prmArgsP->args_.size() != 5)
         return Refuse(prmArgsP, L"InvokeWindow");
-    prmArgsP->predicateP_ = new PDPred_InvokeWindow({Argument(prmArgsP, 0, DXValue::CPPOBJECTP, false),
-                                                     Argument(prmArgsP, 1, DXValue::INT, false),
-                                                     Argument(prmArgsP, 2, DXValue::STRINGI, false),
-                                                     Argument(prmArgsP, 3, DXValue::STRINGI, false),
-                                                     Argument(prmArgsP, 4, DXValue::STRINGI, true)});
+    prmArgsP->predicateP_ = new PDPred_InvokeWindow(
+        {Argument(prmArgsP, 0, DXValue::CPPOBJECTP, false), Argument(prmArgsP, 1, DXValue::INT, false),
+         Argument(prmArgsP, 2, DXValue::STRINGI, false), Argument(prmArgsP, 3, DXValue::STRINGI, false),
+         Argument(prmArgsP, 4, DXValue::STRINGI, true)});
 }
 
 void CreateIsThereAnyWarning(DXExtPredicateCallbackArgs* prmArgsP)

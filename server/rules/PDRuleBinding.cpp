@@ -48,10 +48,10 @@ PDKanban* KanbanChild(PDKanban* prmKanbanP, unsigned int prmIth)
     if (prmIth >= prmKanbanP->GetNbChildren())
     {
         LogAssertion(L"prmIth < childrenPV_.size()", PD_SOURCE, __LINE__);
-        throw DXEngineError(DXEngineErrorKind::Index,
-                            HCString::Formatted(L"PDKanban.GetChild: the kanban %ls has %u children, no child %u",
-                                                prmKanbanP->GetKeyText().c_str(), prmKanbanP->GetNbChildren(),
-                                                prmIth));
+        throw DXEngineError(
+            DXEngineErrorKind::Index,
+            HCString::Formatted(L"PDKanban.GetChild: the kanban %ls has %u children, no child %u",
+                                prmKanbanP->GetKeyText().c_str(), prmKanbanP->GetNbChildren(), prmIth));
     }
     return prmKanbanP->GetChild(prmIth);
 }
@@ -128,10 +128,12 @@ void RegisterClasses()
     cell->AddMethod(PDBindMethod(L"GetNbCSchedule", &PDProductionCell::GetNbCSchedule, model));
     cell->AddMethod(
         PDBindMethod(L"GetOneTimeAvailableCapacity", &PDProductionCell::GetOneTimeAvailableCapacity, model));
-    cell->AddMethod(PDBindMethod(L"GetRepAvailableCapacity", &PDProductionCell::GetRepAvailableCapacity, model));
+    cell->AddMethod(
+        PDBindMethod(L"GetRepAvailableCapacity", &PDProductionCell::GetRepAvailableCapacity, model));
     cell->AddMethod(PDBindMethod(L"GetAllowDueDateChange", &PDProductionCell::GetAllowDueDateChange, model));
     cell->AddMethod(PDBindMethod(L"GetForwardClosestDate", &PDProductionCell::GetForwardClosestDate, model));
-    cell->AddMethod(PDBindMethod(L"GetBackwardClosestDate", &PDProductionCell::GetBackwardClosestDate, model));
+    cell->AddMethod(
+        PDBindMethod(L"GetBackwardClosestDate", &PDProductionCell::GetBackwardClosestDate, model));
     cell->AddMethod(PDBindMethod(L"SortVectorMembers", &PDProductionCell::Resolve, model));
     cell->AddMethod(PDBindMethod(L"GetEffectiveResources", &PDProductionCell::GetEffectiveResources, model));
     cell->AddMethod(PDBindMethod(L"GetCellAssignments", &PDProductionCell::GetCellAssignments, model));
@@ -156,7 +158,8 @@ void RegisterClasses()
     AddClass(kanban);
 
     auto* production = new DXCPPClass(L"PDProductionKanban");
-    production->AddMethod(PDBindMethod(L"GetProductionCellP", &PDProductionKanban::GetProductionCellP, model));
+    production->AddMethod(
+        PDBindMethod(L"GetProductionCellP", &PDProductionKanban::GetProductionCellP, model));
     production->AddMethod(
         PDBindMethod(L"GetEffectivePDSchedule", &PDProductionKanban::GetEffectivePDSchedule, model));
     production->AddMethod(PDBindMethod(L"GetRemainingQty", &PDProductionKanban::GetRemainingQty, model));
@@ -242,7 +245,8 @@ void RegisterOnce()
     SetUpHolders();
     RegisterClasses();
     DXParser::AddCppFunction(new DXCPPHCStringFormat);
-    DXParser::AddCppFunction(PDBindFunction(L"GetCurrentDate", static_cast<void (*)(HCDateEx&)>(&GetCurrentDate), none));
+    DXParser::AddCppFunction(
+        PDBindFunction(L"GetCurrentDate", static_cast<void (*)(HCDateEx&)>(&GetCurrentDate), none));
     RegisterPredicate(L"InvokeWindow", theInvokeWindowCallback);
     RegisterPredicate(L"AddAssistantMessage", theAddAssistantMessageCallback);
     RegisterPredicate(L"IsThereAnyWarning", theIsThereAnyWarningCallback);

@@ -31,7 +31,8 @@ void PDRunGuard::Before(const PDGuard& prmGuard, const DXCPPAdapter& prmAdapter,
     PDRunContext* contextP = PDRunContext::GetCurrent();
     if (contextP == nullptr || !contextP->HoldsLock())
         throw DXEngineError(DXEngineErrorKind::Validity,
-                            prmAdapter.GetName() + L" needs the database lock of the run (PDDBLockManager.Lock)");
+                            prmAdapter.GetName() +
+                                L" needs the database lock of the run (PDDBLockManager.Lock)");
     if (prmGuard.object && prmObjectP != nullptr)
         CheckCurrent(*contextP, *prmObjectP, prmAdapter, L"object");
     if (prmGuard.args)

@@ -9,10 +9,10 @@
 
 struct PDGuard
 {
-    bool lock = false;    // the run must hold the lock
-    bool object = false;  // the method's object must be of the current hold
-    bool args = false;    // so must every object argument
-    bool issue = false;   // the objects handed back join the current hold
+    bool lock = false;   // the run must hold the lock
+    bool object = false; // the method's object must be of the current hold
+    bool args = false;   // so must every object argument
+    bool issue = false;  // the objects handed back join the current hold
 };
 
 namespace PDGuards

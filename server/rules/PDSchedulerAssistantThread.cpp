@@ -58,7 +58,8 @@ HCString ConfigurationPath(PDDatabase* prmDatabaseP)
 } // namespace
 
 PDSchedulerAssistantThread::PDSchedulerAssistantThread(PDDatabase* prmDatabaseP, int32_t prmStatusHandle,
-                                                       const HCString& prmKanbanIds, const HCString& prmSeqNos,
+                                                       const HCString& prmKanbanIds,
+                                                       const HCString& prmSeqNos,
                                                        const HCDateEx& prmNewScheduledDate)
     : databaseP_(prmDatabaseP), statusHandle_(prmStatusHandle), kanbanIds_(prmKanbanIds), seqNos_(prmSeqNos),
       newScheduledDate_(prmNewScheduledDate)
@@ -194,7 +195,8 @@ void PDSchedulerAssistantThread::Finish(const HCString& prmResult)
         {
             if (e.GetCode() != PD_E_LOCK_TIMEOUT)
             {
-                LogMessage(HCString(L"The reservations of request ") + HCString::Formatted(L"%d", statusHandle_) +
+                LogMessage(HCString(L"The reservations of request ") +
+                               HCString::Formatted(L"%d", statusHandle_) +
                                L" were given back with an error: " + e.ToString(),
                            1);
                 break;

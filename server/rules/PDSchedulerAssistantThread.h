@@ -20,8 +20,9 @@ class PDDatabase;
 class PDSchedulerAssistantThread : public HCThreadObject
 {
 public:
-    PDSchedulerAssistantThread(PDDatabase* prmDatabaseP, int32_t prmStatusHandle, const HCString& prmKanbanIds,
-                               const HCString& prmSeqNos, const HCDateEx& prmNewScheduledDate);
+    PDSchedulerAssistantThread(PDDatabase* prmDatabaseP, int32_t prmStatusHandle,
+                               const HCString& prmKanbanIds, const HCString& prmSeqNos,
+                               const HCDateEx& prmNewScheduledDate);
     ~PDSchedulerAssistantThread() override;
 
     // Splits the two comma-separated lists: items are kept as they are, an empty item at the end
@@ -37,9 +38,11 @@ public:
     static constexpr const wchar_t* theKnowledgeBase = L"RAVO";
     static constexpr const wchar_t* theListText = L"Invalid sequence of kanban Id's and seq no's!";
     static constexpr const wchar_t* theUnknownText = L"Unknown error has occured";
-    static constexpr const wchar_t* theNoBaseText = L"-2147467259||The knowledge base RAVO could not be loaded.";
+    static constexpr const wchar_t* theNoBaseText =
+        L"-2147467259||The knowledge base RAVO could not be loaded.";
     // Followed by the kanban's key and a full stop.
-    static constexpr const wchar_t* theNoAnswerText = L"-2147467259||The scheduler assistant rules gave no answer for kanban ";
+    static constexpr const wchar_t* theNoAnswerText =
+        L"-2147467259||The scheduler assistant rules gave no answer for kanban ";
 
 protected:
     void Run() override;

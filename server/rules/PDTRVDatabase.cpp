@@ -84,7 +84,8 @@ bool PDTRVDatabase::GetKanban(PDDatabase* prmDatabaseP, const HCString& prmKanba
         return false;
     prmKanbanP = prmDatabaseP->FindKanban(prmKanbanId, static_cast<uint32_t>(prmSeqNo));
     if (prmKanbanP == nullptr)
-        prmMessage = L"The kanban " + prmKanbanId + HCString::Formatted(L":%lu", prmSeqNo) + L" does not exist!";
+        prmMessage =
+            L"The kanban " + prmKanbanId + HCString::Formatted(L":%lu", prmSeqNo) + L" does not exist!";
     return prmKanbanP != nullptr;
 }
 

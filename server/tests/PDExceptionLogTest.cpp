@@ -130,8 +130,8 @@ void CheckAssertionBlock(const char* prmUser)
     std::wstring date = L"\nDATE: \\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}" + user + L"\n";
     std::wstring stack = L"STACK : [^\n]*(\n\t[^\n]*)*\n";
     std::wregex block(date + L"ERROR: 1 == 2\nFILE: Src/PDTest\nLINE: \\d+\n" + stack + date +
-                      L"ERROR: \\(\"Default assertion failed\", 0\\)\nFILE: Src/PDTest\nLINE: \\d+\n" + stack + date +
-                      stack + date + L"ERROR: x > 0\n" + stack);
+                      L"ERROR: \\(\"Default assertion failed\", 0\\)\nFILE: Src/PDTest\nLINE: \\d+\n" +
+                      stack + date + stack + date + L"ERROR: x > 0\n" + stack);
     if (!std::regex_match(text, block))
     {
         std::fprintf(stderr, "unexpected block:\n%s\n", HCString(text).ToUtf8().c_str());

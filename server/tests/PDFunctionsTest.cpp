@@ -1,5 +1,5 @@
-#include "LogCapture.h"
 #include "PDFunctions.h"
+#include "LogCapture.h"
 
 #include "com/OleDate.h"
 
@@ -135,12 +135,8 @@ TEST(PDFunctions, DateTexts)
         HCDateEx date;
         const wchar_t* expected;
     } cases[] = {
-        {HCDateEx::minimum, L""},
-        {HCDateEx::maximum, L""},
-        {Ymd(1970, 1, 1), L""},
-        {Ymd(2024, 2, 29), L"2024/02/29"},
-        {Ymd(2038, 1, 1), L"2038/01/01"},
-        {Ymd(1900, 1, 1), L"1900/01/01"},
+        {HCDateEx::minimum, L""},          {HCDateEx::maximum, L""},         {Ymd(1970, 1, 1), L""},
+        {Ymd(2024, 2, 29), L"2024/02/29"}, {Ymd(2038, 1, 1), L"2038/01/01"}, {Ymd(1900, 1, 1), L"1900/01/01"},
     };
     for (const auto& c : cases)
     {
@@ -211,8 +207,14 @@ TEST(PDFunctions, SplitString)
         const wchar_t* text;
         std::vector<HCString> parts;
     } cases[] = {
-        {L"a,b", {L"a", L"b"}},  {L"a,", {L"a"}},          {L"a,,b", {L"a"}},           {L",a", {}},
-        {L"", {}},               {L"abc", {L"abc"}},       {L"b,a,b", {L"b", L"a", L"b"}}, {L"a b,c", {L"a b", L"c"}},
+        {L"a,b", {L"a", L"b"}},
+        {L"a,", {L"a"}},
+        {L"a,,b", {L"a"}},
+        {L",a", {}},
+        {L"", {}},
+        {L"abc", {L"abc"}},
+        {L"b,a,b", {L"b", L"a", L"b"}},
+        {L"a b,c", {L"a b", L"c"}},
     };
     for (const auto& c : cases)
     {

@@ -40,10 +40,10 @@ TEST(PDMemory, EmptyPoolThrowsOrAnswersNull)
     HMMemoryPool::SetLimit(HMMemoryPool::GetBytesInUse() + 1024);
     EXPECT_THROW((void)::operator new(1 << 20), std::bad_alloc);
     EXPECT_THROW((void)::operator new[](1 << 20), std::bad_alloc);
-    EXPECT_THROW((void)::operator new(1 << 20, std::align_val_t{64}), std::bad_alloc);
+    EXPECT_THROW((void)::operator new (1 << 20, std::align_val_t{64}), std::bad_alloc);
     EXPECT_EQ(::operator new(1 << 20, std::nothrow), nullptr);
     EXPECT_EQ(::operator new[](1 << 20, std::nothrow), nullptr);
-    EXPECT_EQ(::operator new(1 << 20, std::align_val_t{64}, std::nothrow), nullptr);
+    EXPECT_EQ(::operator new (1 << 20, std::align_val_t{64}, std::nothrow), nullptr);
     handlerCalls = 0;
     std::set_new_handler(CountingHandler);
     EXPECT_THROW((void)::operator new(1 << 20), std::bad_alloc);
@@ -67,13 +67,15 @@ TEST(PDMemory, ManyThreads)
     std::size_t before = HMMemoryPool::GetBytesInUse();
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([] {
-            for (int i = 0; i < 5000; ++i)
+        threads.emplace_back(
+            []
             {
-                auto* v = new std::vector<char>(static_cast<std::size_t>(i % 300));
-                delete v;
-            }
-        });
+                for (int i = 0; i < 5000; ++i)
+                {
+                    auto* v = new std::vector<char>(static_cast<std::size_t>(i % 300));
+                    delete v;
+                }
+            });
     for (auto& t : threads)
         t.join();
     // Thread bookkeeping of the C++ library may keep a little; nothing of the loop stays.

@@ -227,6 +227,7 @@ TEST_F(ReservationTest, GivingUpARequestLeavesTheKanbansItReleasedAlready)
     EXPECT_EQ(Day(ScheduleOf(L"K2")->GetDate()), L"2024/03/05");
     EXPECT_FALSE(K(L"K2")->IsBeingScheduled());
     EXPECT_EQ(log.Text().find(L"K1:1"), std::wstring::npos);
-    EXPECT_NE(log.Text().find(L"Request 9 gives back its reservation of the kanban K2:1."), std::wstring::npos)
+    EXPECT_NE(log.Text().find(L"Request 9 gives back its reservation of the kanban K2:1."),
+              std::wstring::npos)
         << log.Text();
 }

@@ -329,9 +329,8 @@ TEST(PDLineBalanceInfo, LineOfTheLineBalanceDocument)
     EXPECT_EQ(lineBalanceP->GetXML(day, L"K1", 1), line(1));
     EXPECT_EQ(lineBalanceP->GetXML(day, L"K1", 2), line(0));
 
-    EXPECT_EQ(
-        db->FindProductionCell(L"M1")->GetLineBalancePV().front()->GetXML(day, L"K1", 1),
-        L"\t\t<LineBalance LineBalanceId=\"LA\" ItemId=\"A&amp;1\" IsDefault=\"0\" IsSelected=\"0\" "
-        L"NumberOfOperators=\"1\" EffectiveDate=\"\" ExpiryDate=\"2024/12/31\" TaktTime=\"0.250000\" "
-        L"CycleTime=\"1.000000\" TimeUnit=\"10\"/>\r\n");
+    EXPECT_EQ(db->FindProductionCell(L"M1")->GetLineBalancePV().front()->GetXML(day, L"K1", 1),
+              L"\t\t<LineBalance LineBalanceId=\"LA\" ItemId=\"A&amp;1\" IsDefault=\"0\" IsSelected=\"0\" "
+              L"NumberOfOperators=\"1\" EffectiveDate=\"\" ExpiryDate=\"2024/12/31\" TaktTime=\"0.250000\" "
+              L"CycleTime=\"1.000000\" TimeUnit=\"10\"/>\r\n");
 }

@@ -186,8 +186,9 @@ int main(int argc, char** argv)
         }
         DXTransaction transaction;
         // No configuration file: the base is found by its name beside where it would be.
-        DXParser* parserP = DXAccessParser(&transaction, name)
-                                .GetParser(HCPath::Combine(HCPath::GetDirectory(file), L"rulerun.ini"), false);
+        DXParser* parserP =
+            DXAccessParser(&transaction, name)
+                .GetParser(HCPath::Combine(HCPath::GetDirectory(file), L"rulerun.ini"), false);
         if (!parserP)
             Print(L"knowledge base not loaded");
         else

@@ -69,9 +69,9 @@ std::vector<String> Texts(std::initializer_list<const wchar_t*> prmTexts)
 class TProbeDataset : public TNXMemoryDataset
 {
 public:
-    using TNXMemoryDataset::TNXMemoryDataset;
     using TDataSet::RestoreState;
     using TDataSet::SetTempState;
+    using TNXMemoryDataset::TNXMemoryDataset;
 };
 
 struct KanbanBoard : ::testing::Test
@@ -131,7 +131,8 @@ TEST(MemoryDatasetOpen, DefaultFieldsFollowTheTable)
         EXPECT_EQ(field->FieldName(), expected[i].name);
         EXPECT_EQ(field->DataType(), expected[i].type) << i;
         EXPECT_EQ(field->Size(), expected[i].size) << i;
-        EXPECT_EQ(String(field->ClassName()), String(expected[i].className, expected[i].className + std::strlen(expected[i].className)));
+        EXPECT_EQ(String(field->ClassName()),
+                  String(expected[i].className, expected[i].className + std::strlen(expected[i].className)));
         EXPECT_EQ(field->FieldNo(), i + 1);
         // Each data area comes right after its state byte, one field after the other.
         EXPECT_EQ(dataset.FieldDefByNumber(i + 1)->Offset, offset) << i;
@@ -339,9 +340,9 @@ TEST(MemoryDatasetFieldData, EveryTypeGoesFromNullToAValueAndBack)
         System::Variant value;
     };
     const Case cases[] = {
-        {L"FLAG", System::Variant(true)},   {L"PRICE", System::Variant(12.5)},
+        {L"FLAG", System::Variant(true)},     {L"PRICE", System::Variant(12.5)},
         {L"DUE", System::Variant::Date(due)}, {L"TAKT", System::Variant(5400)},
-        {L"RATE", System::Variant(0.125)},  {L"QTY", System::Variant(-7)},
+        {L"RATE", System::Variant(0.125)},    {L"QTY", System::Variant(-7)},
         {L"LINE", System::Variant(short(3))}, {L"NAME", System::Variant(L"Axle")},
         {L"BIN", System::Variant(65535)},
     };

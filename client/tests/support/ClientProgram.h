@@ -17,8 +17,8 @@ class DemoServer;
 class ClientProgram
 {
 public:
-    ClientProgram(const DemoServer& prmInstallation, const std::vector<std::string>& prmArgs, std::uint16_t prmPort,
-                  std::chrono::seconds prmLimit = std::chrono::seconds(60));
+    ClientProgram(const DemoServer& prmInstallation, const std::vector<std::string>& prmArgs,
+                  std::uint16_t prmPort, std::chrono::seconds prmLimit = std::chrono::seconds(60));
     ClientProgram(const ClientProgram&) = delete;
     ClientProgram& operator=(const ClientProgram&) = delete;
     ~ClientProgram();

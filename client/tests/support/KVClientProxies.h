@@ -13,12 +13,24 @@ public:
     HRESULT Save() override { return this->template Forward<&IKVBase::Save>(); }
     HRESULT get_Name(BSTR* v) override { return this->template Forward<&IKVBase::get_Name>(v); }
     HRESULT get_Dirty(int16_t* v) override { return this->template Forward<&IKVBase::get_Dirty>(v); }
-    HRESULT get_Application(VARIANT* v) override { return this->template Forward<&IKVBase::get_Application>(v); }
-    HRESULT put_Application(VARIANT v) override { return this->template Forward<&IKVBase::put_Application>(v); }
+    HRESULT get_Application(VARIANT* v) override
+    {
+        return this->template Forward<&IKVBase::get_Application>(v);
+    }
+    HRESULT put_Application(VARIANT v) override
+    {
+        return this->template Forward<&IKVBase::put_Application>(v);
+    }
     HRESULT get_Visible(int16_t* v) override { return this->template Forward<&IKVBase::get_Visible>(v); }
     HRESULT put_Visible(int16_t v) override { return this->template Forward<&IKVBase::put_Visible>(v); }
-    HRESULT get_WindowState(int32_t* v) override { return this->template Forward<&IKVBase::get_WindowState>(v); }
-    HRESULT put_WindowState(int32_t v) override { return this->template Forward<&IKVBase::put_WindowState>(v); }
+    HRESULT get_WindowState(int32_t* v) override
+    {
+        return this->template Forward<&IKVBase::get_WindowState>(v);
+    }
+    HRESULT put_WindowState(int32_t v) override
+    {
+        return this->template Forward<&IKVBase::put_WindowState>(v);
+    }
     HRESULT get_Left(int32_t* v) override { return this->template Forward<&IKVBase::get_Left>(v); }
     HRESULT put_Left(int32_t v) override { return this->template Forward<&IKVBase::put_Left>(v); }
     HRESULT get_Top(int32_t* v) override { return this->template Forward<&IKVBase::get_Top>(v); }

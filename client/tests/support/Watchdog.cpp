@@ -3,13 +3,15 @@
 #include <csignal>
 
 Watchdog::Watchdog(int prmPid, std::chrono::seconds prmLimit)
-    : thread_([this, prmPid, prmLimit] {
-          std::unique_lock<std::mutex> lock(mutex_);
-          if (!done_.wait_for(lock, prmLimit, [this] { return finished_; }))
+    : thread_(
+          [this, prmPid, prmLimit]
           {
-              kill(prmPid, SIGKILL);
-          }
-      })
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!done_.wait_for(lock, prmLimit, [this] { return finished_; }))
+              {
+                  kill(prmPid, SIGKILL);
+              }
+          })
 {
 }
 

@@ -60,7 +60,8 @@ int main(int argc, char** argv)
     if (const char* log = std::getenv("PLANDECK_TEST_LOG"))
     {
         const std::string path = log;
-        SetComLogSink([path](const std::string& message) { std::ofstream(path, std::ios::app) << message << "\n"; });
+        SetComLogSink([path](const std::string& message)
+                      { std::ofstream(path, std::ios::app) << message << "\n"; });
     }
     RemotingSettings settings = GetRemotingSettings();
     settings.frame = std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_FRAME_MS", settings.frame.count()));
@@ -82,8 +83,8 @@ int main(int argc, char** argv)
 
     ClassFactory* factory = ClassFactory::For<TestBoardObject>();
     uint32_t cookie = 0;
-    const HRESULT hr = CoRegisterClassObject(CLSID_TestBoard, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
-                                             &cookie);
+    const HRESULT hr =
+        CoRegisterClassObject(CLSID_TestBoard, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
     factory->Release(); // the registration keeps its own: the lock count is back at zero
     if (FAILED(hr))
     {

@@ -1,5 +1,5 @@
-#include "com/ComPtr.h"
 #include "com/ErrorInfo.h"
+#include "com/ComPtr.h"
 
 #include <gtest/gtest.h>
 #include <thread>

@@ -33,8 +33,8 @@ inline uint16_t AnyFreePort()
 inline uint16_t FreePort()
 {
     const char* tmp = std::getenv("TMPDIR");
-    const std::string folder =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/plandeck-test-ports-" + std::to_string(getuid());
+    const std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                               "/plandeck-test-ports-" + std::to_string(getuid());
     mkdir(folder.c_str(), 0700);
     for (int attempt = 0; attempt < 64; ++attempt)
     {

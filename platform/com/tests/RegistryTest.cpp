@@ -20,7 +20,8 @@ TEST_F(RegistryTest, KeysAndValuesSurviveTheFileWithAnyCharacter)
 {
     // Characters that could break a line-based format: quotes, backslashes, line ends, control
     // characters, non-ASCII text.
-    const std::wstring tricky = L"a \"quoted\" \\path\\ with\nnew line\r\ttab \x01\x7F \u00E9\u4E2D\U0001F600";
+    const std::wstring tricky =
+        L"a \"quoted\" \\path\\ with\nnew line\r\ttab \x01\x7F \u00E9\u4E2D\U0001F600";
     Registry::SetValue(HKEY_CURRENT_USER, L"Software\\Plandeck\\Client", L"", L"default");
     Registry::SetValue(HKEY_CURRENT_USER, L"Software\\Plandeck\\Client", tricky, tricky);
     Registry::SetValue(HKEY_CURRENT_USER, L"Software\\Plandeck\\Client\\Sub \"key\"", L"x", L"");
@@ -44,12 +45,14 @@ TEST_F(RegistryTest, KeysAndValuesSurviveTheFileWithAnyCharacter)
 
 TEST_F(RegistryTest, DeleteTreeTakesSubkeysAndLeavesSiblings)
 {
-    Registry::Edit(HKEY_CLASSES_ROOT, [](RegistryTree& tree) {
-        tree.SetValue(L"CLSID\\{A}\\LocalServer32", L"", L"/bin/a");
-        tree.SetValue(L"CLSID\\{A}\\Programmable", L"", L"");
-        tree.SetValue(L"CLSID\\{B}", L"", L"b");
-        tree.SetValue(L"CLSID\\{B}", L"AppID", L"x");
-    });
+    Registry::Edit(HKEY_CLASSES_ROOT,
+                   [](RegistryTree& tree)
+                   {
+                       tree.SetValue(L"CLSID\\{A}\\LocalServer32", L"", L"/bin/a");
+                       tree.SetValue(L"CLSID\\{A}\\Programmable", L"", L"");
+                       tree.SetValue(L"CLSID\\{B}", L"", L"b");
+                       tree.SetValue(L"CLSID\\{B}", L"AppID", L"x");
+                   });
     EXPECT_TRUE(Registry::DeleteTree(HKEY_CLASSES_ROOT, L"clsid\\{a}"));
     EXPECT_FALSE(Registry::DeleteTree(HKEY_CLASSES_ROOT, L"CLSID\\{A}"));
     EXPECT_TRUE(Registry::DeleteValue(HKEY_CLASSES_ROOT, L"CLSID\\{B}", L"appid"));
@@ -65,7 +68,8 @@ TEST_F(RegistryTest, FailedEditWritesNothing)
 {
     Registry::SetValue(HKEY_CURRENT_USER, L"K", L"v", L"1");
     EXPECT_THROW(Registry::Edit(HKEY_CURRENT_USER,
-                                [](RegistryTree& tree) {
+                                [](RegistryTree& tree)
+                                {
                                     tree.SetValue(L"K", L"v", L"2");
                                     throw std::runtime_error("half way");
                                 }),
@@ -89,8 +93,9 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
             {
                 for (int i = 0; i < kKeys; ++i)
                 {
-                    Registry::SetValue(HKEY_CURRENT_USER, L"W" + std::to_wstring(writer) + L"\\" + std::to_wstring(i),
-                                       L"n", std::to_wstring(i));
+                    Registry::SetValue(HKEY_CURRENT_USER,
+                                       L"W" + std::to_wstring(writer) + L"\\" + std::to_wstring(i), L"n",
+                                       std::to_wstring(i));
                 }
             }
             catch (...)

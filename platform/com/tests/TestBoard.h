@@ -15,10 +15,10 @@ struct ITestBoard : IDispatch
     virtual HRESULT Echo(BSTR text, BSTR* echoed) = 0;
     // 2: each typed out is its in changed in a fixed way (see TestBoardObject.cpp); anyBack = any;
     // stamp (in-out) becomes the text "<old stamp as text>/<any as text>".
-    virtual HRESULT AllKinds(int16_t i2, int32_t i4, float r4, double r8, VARIANT_BOOL flag, DATE date, BSTR text,
-                             VARIANT any, int16_t* outI2, int32_t* outI4, float* outR4, double* outR8,
-                             VARIANT_BOOL* outFlag, DATE* outDate, BSTR* outText, VARIANT* anyBack,
-                             VARIANT* stamp) = 0;
+    virtual HRESULT AllKinds(int16_t i2, int32_t i4, float r4, double r8, VARIANT_BOOL flag, DATE date,
+                             BSTR text, VARIANT any, int16_t* outI2, int32_t* outI4, float* outR4,
+                             double* outR8, VARIANT_BOOL* outFlag, DATE* outDate, BSTR* outText,
+                             VARIANT* anyBack, VARIANT* stamp) = 0;
     // 3: returns `code`, with an error object carrying `description` when it is not empty.
     virtual HRESULT Fail(int32_t code, BSTR description) = 0;
     // 4: throws a C++ exception.

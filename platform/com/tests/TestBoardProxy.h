@@ -14,12 +14,16 @@ public:
     HRESULT Echo(BSTR text, BSTR* echoed) override { return Forward<&ITestBoard::Echo>(text, echoed); }
     HRESULT AllKinds(int16_t i2, int32_t i4, float r4, double r8, VARIANT_BOOL flag, DATE date, BSTR text,
                      VARIANT any, int16_t* outI2, int32_t* outI4, float* outR4, double* outR8,
-                     VARIANT_BOOL* outFlag, DATE* outDate, BSTR* outText, VARIANT* anyBack, VARIANT* stamp) override
+                     VARIANT_BOOL* outFlag, DATE* outDate, BSTR* outText, VARIANT* anyBack,
+                     VARIANT* stamp) override
     {
-        return Forward<&ITestBoard::AllKinds>(i2, i4, r4, r8, flag, date, text, any, outI2, outI4, outR4, outR8,
-                                              outFlag, outDate, outText, anyBack, stamp);
+        return Forward<&ITestBoard::AllKinds>(i2, i4, r4, r8, flag, date, text, any, outI2, outI4, outR4,
+                                              outR8, outFlag, outDate, outText, anyBack, stamp);
     }
-    HRESULT Fail(int32_t code, BSTR description) override { return Forward<&ITestBoard::Fail>(code, description); }
+    HRESULT Fail(int32_t code, BSTR description) override
+    {
+        return Forward<&ITestBoard::Fail>(code, description);
+    }
     HRESULT Throw() override { return Forward<&ITestBoard::Throw>(); }
     HRESULT Serial(int32_t sleepMs, int32_t* onMainThread, int32_t* overlapped) override
     {

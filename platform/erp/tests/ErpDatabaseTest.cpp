@@ -2,8 +2,8 @@
 // whatever the call before left, and a call inside another's run of the same text reads its
 // own rows.
 
-#include "ErpTestSupport.h"
 #include "erp/ErpDatabase.h"
+#include "ErpTestSupport.h"
 
 namespace
 {

@@ -27,8 +27,8 @@ std::string Printed(int64_t seconds, char separator)
 TEST(ErpTimeTest, FormatsAsPrintedAndReadsBack)
 {
     // The epoch, a leap day's last second, before the epoch, far ahead, and a year of five digits.
-    for (const int64_t seconds : {int64_t{0}, int64_t{1709251199}, int64_t{-86401}, int64_t{7258118400},
-                                  int64_t{253402300800}})
+    for (const int64_t seconds :
+         {int64_t{0}, int64_t{1709251199}, int64_t{-86401}, int64_t{7258118400}, int64_t{253402300800}})
     {
         SCOPED_TRACE(seconds);
         EXPECT_EQ(ErpTime::FormatSlashed(seconds), Printed(seconds, '/'));
@@ -48,10 +48,14 @@ TEST(ErpTimeTest, DayOfTakesTheDayOfEitherForm)
         const char* text;
         const char* day; // nullptr: no day
     } cases[] = {
-        {"2024-02-29", "2024-02-29"},         {"2024/02/29 23:59:59", "2024-02-29"},
-        {"2024-03-05 08:00:00", "2024-03-05"}, {"2023-02-29", nullptr},
-        {"2024.03.05", nullptr},               {"2024-3-5", nullptr},
-        {"", nullptr},                         {"0000-01-01", nullptr},
+        {"2024-02-29", "2024-02-29"},
+        {"2024/02/29 23:59:59", "2024-02-29"},
+        {"2024-03-05 08:00:00", "2024-03-05"},
+        {"2023-02-29", nullptr},
+        {"2024.03.05", nullptr},
+        {"2024-3-5", nullptr},
+        {"", nullptr},
+        {"0000-01-01", nullptr},
     };
     for (const auto& c : cases)
     {

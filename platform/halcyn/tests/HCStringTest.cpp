@@ -8,7 +8,8 @@ TEST(HCString, FormatTakesWideTextForPercentS)
     s.Format(L"%s:%d", L"K-100", 7);
     EXPECT_EQ(s, L"K-100:7");
     EXPECT_EQ(HCString::Formatted(L"%-6s|%5.2f|%c|%ls", L"ab", 1.005, L'x', L"w"), L"ab    | 1.00|x|w");
-    EXPECT_EQ(HCString::Formatted(L"%ld", static_cast<long>(static_cast<int32_t>(0x800C010Eu))), L"-2146696946");
+    EXPECT_EQ(HCString::Formatted(L"%ld", static_cast<long>(static_cast<int32_t>(0x800C010Eu))),
+              L"-2146696946");
     EXPECT_EQ(HCString::Formatted(L"100%%"), L"100%");
 }
 
@@ -26,7 +27,8 @@ TEST(HCString, CompareIsOrdinalAndThreeWay)
         const wchar_t* b;
         int expected;
     } cases[] = {
-        {L"A", L"a", -1}, {L"abc", L"abc", 0}, {L"ab", L"ab ", -1}, {L"b", L"ab", 1}, {L"", L"", 0}, {L"Z", L"a", -1},
+        {L"A", L"a", -1}, {L"abc", L"abc", 0}, {L"ab", L"ab ", -1},
+        {L"b", L"ab", 1}, {L"", L"", 0},       {L"Z", L"a", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HCString(c.a).Compare(c.b), c.expected) << c.a << " vs " << c.b;

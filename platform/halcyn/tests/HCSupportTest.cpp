@@ -53,8 +53,9 @@ TEST(HCDouble, MagnitudesBelowThePrecisionAreZero)
 TEST(HCConfigFile, SectionsAndKeysIgnoreCase)
 {
     auto dir = TempDir();
-    std::ofstream(dir / "Ostrel.ini") << "; comment\r\n[DatabaseConnection]\r\nConnectionType = OLEDB \r\n"
-                                         "ConnectionString=Provider=SQLite;Data Source=x.db\r\n[ErrorLogging]\nLevel=2\n";
+    std::ofstream(dir / "Ostrel.ini")
+        << "; comment\r\n[DatabaseConnection]\r\nConnectionType = OLEDB \r\n"
+           "ConnectionString=Provider=SQLite;Data Source=x.db\r\n[ErrorLogging]\nLevel=2\n";
     HCConfigFile config;
     ASSERT_TRUE(config.Load(HCString::FromUtf8((dir / "Ostrel.ini").string())));
     EXPECT_EQ(config.Get(L"databaseconnection", L"CONNECTIONTYPE", L"x"), L"OLEDB");
@@ -125,13 +126,15 @@ TEST(HMMemoryPool, LimitAndThreads)
 
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([] {
-            std::vector<void*> blocks;
-            for (int i = 0; i < 2000; ++i)
-                blocks.push_back(HMMemoryPool::New(static_cast<std::size_t>(16 + i % 200)));
-            for (void* p : blocks)
-                HMMemoryPool::Delete(p);
-        });
+        threads.emplace_back(
+            []
+            {
+                std::vector<void*> blocks;
+                for (int i = 0; i < 2000; ++i)
+                    blocks.push_back(HMMemoryPool::New(static_cast<std::size_t>(16 + i % 200)));
+                for (void* p : blocks)
+                    HMMemoryPool::Delete(p);
+            });
     for (auto& t : threads)
         t.join();
     HMMemoryPool::Delete(nullptr);
@@ -196,7 +199,8 @@ TEST(HMClassPool, ObjectsShareSlabsAndFreedBlocksServeTheNext)
 
     // A subclass of another size goes to the heap and back; deleting it through the base is sound.
     Pooled* largerP = new LargerPooled;
-    std::fill(std::begin(static_cast<LargerPooled*>(largerP)->more), std::end(static_cast<LargerPooled*>(largerP)->more), 'x');
+    std::fill(std::begin(static_cast<LargerPooled*>(largerP)->more),
+              std::end(static_cast<LargerPooled*>(largerP)->more), 'x');
     delete largerP;
     for (Pooled* objectP : objects)
         delete objectP;

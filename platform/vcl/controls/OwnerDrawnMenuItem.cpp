@@ -90,7 +90,8 @@ private:
         prmCanvas.Brush.Color = (state & odSelected) != 0 ? clHighlight : clMenu;
         prmCanvas.Font.Color = (state & odSelected) != 0 ? clHighlightText : clMenuText;
         prmCanvas.FillRect(r);
-        prmCanvas.TextOut(5, (r.Height() - prmCanvas.TextHeight(L"Hg")) / 2, StripAccelerator(item_->Caption()));
+        prmCanvas.TextOut(5, (r.Height() - prmCanvas.TextHeight(L"Hg")) / 2,
+                          StripAccelerator(item_->Caption()));
     }
 
     TMenuItem* item_;

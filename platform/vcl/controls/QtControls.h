@@ -53,7 +53,10 @@ struct TControlEvents
     static void KeyPress(TControl& c, wchar_t& k) { c.KeyPress(k); }
     static void BoundsFromWidget(TControl& c, int l, int t, int w, int h) { c.BoundsFromWidget(l, t, w, h); }
     static void DoStartDrag(TControl& c, TDragObject*& o) { c.DoStartDrag(o); }
-    static void DragOver(TControl& c, TObject* s, int x, int y, TDragState d, bool& a) { c.DragOver(s, x, y, d, a); }
+    static void DragOver(TControl& c, TObject* s, int x, int y, TDragState d, bool& a)
+    {
+        c.DragOver(s, x, y, d, a);
+    }
     static void DoEndDrag(TControl& c, TObject* t, int x, int y) { c.DoEndDrag(t, x, y); }
 };
 
@@ -63,5 +66,6 @@ void DispatchNotify(TControl* prmControl, TNotifyEvent& prmEvent);
 template <class Widget, class Signal>
 void ConnectNotify(Widget* prmWidget, Signal prmSignal, TControl* prmControl, TNotifyEvent& prmEvent)
 {
-    QObject::connect(prmWidget, prmSignal, prmWidget, [prmControl, &prmEvent] { DispatchNotify(prmControl, prmEvent); });
+    QObject::connect(prmWidget, prmSignal, prmWidget,
+                     [prmControl, &prmEvent] { DispatchNotify(prmControl, prmEvent); });
 }

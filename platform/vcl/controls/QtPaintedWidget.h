@@ -17,7 +17,8 @@ public:
 
     explicit QtPaintedWidget(QWidget* prmParent = nullptr) : QWidget(prmParent) {}
     // For a control whose whole picture is drawn by one function (also a top-level window, with its flags).
-    explicit QtPaintedWidget(PaintFunction prmPaint, QWidget* prmParent = nullptr, Qt::WindowFlags prmFlags = {})
+    explicit QtPaintedWidget(PaintFunction prmPaint, QWidget* prmParent = nullptr,
+                             Qt::WindowFlags prmFlags = {})
         : QWidget(prmParent, prmFlags), Paint(std::move(prmPaint))
     {
         setAttribute(Qt::WA_OpaquePaintEvent);

@@ -17,5 +17,6 @@ void TGroupBox::CaptionChanged()
 TRect TGroupBox::AlignRect() const
 {
     const int captionHeight = QFontMetrics(Impl().Widget->font()).height();
-    return Rect(2, captionHeight, std::max(2, ClientWidth() - 2), std::max(captionHeight, ClientHeight() - 2));
+    return Rect(2, captionHeight, std::max(2, ClientWidth() - 2),
+                std::max(captionHeight, ClientHeight() - 2));
 }

@@ -1,7 +1,7 @@
 #include "vcl/controls/THintWindow.h"
 
-#include "vcl/controls/QtPaintedWidget.h"
 #include "vcl/controls/QtControls.h"
+#include "vcl/controls/QtPaintedWidget.h"
 #include "vcl/graphics/QtGraphics.h"
 #include "vcl/rtl/TStringList.h"
 
@@ -22,9 +22,9 @@ TStringList Lines(const String& prmText)
 } // namespace
 
 THintWindow::THintWindow(TComponent* prmOwner)
-    : TWinControl(prmOwner, MakeControlImpl(new QtPaintedWidget([this](TCanvas& prmCanvas) { PaintTo(prmCanvas); },
-                                                              nullptr,
-                                                              Qt::ToolTip | Qt::FramelessWindowHint)))
+    : TWinControl(prmOwner,
+                  MakeControlImpl(new QtPaintedWidget([this](TCanvas& prmCanvas) { PaintTo(prmCanvas); },
+                                                      nullptr, Qt::ToolTip | Qt::FramelessWindowHint)))
 {
     SetVisibleFlag(false);
     SetColor(clInfoBk);

@@ -68,7 +68,8 @@ int TMemo::DisplayLineCount() const
     const QTextDocument* document = MemoWidget(*this)->document();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
     {
-        count += block.layout() != nullptr && block.layout()->lineCount() > 0 ? block.layout()->lineCount() : 1;
+        count +=
+            block.layout() != nullptr && block.layout()->lineCount() > 0 ? block.layout()->lineCount() : 1;
     }
     return count;
 }

@@ -1,14 +1,14 @@
 #include "vcl/controls/TRzMeter.h"
 
-#include "vcl/controls/QtPaintedWidget.h"
 #include "vcl/controls/QtControls.h"
+#include "vcl/controls/QtPaintedWidget.h"
 #include "vcl/graphics/TCanvas.h"
 
 #include <algorithm>
 
 TRzMeter::TRzMeter(TComponent* prmOwner)
-    : TGraphicControl(prmOwner,
-                      MakeControlImpl(new QtPaintedWidget([this](TCanvas& prmCanvas) { PaintTo(prmCanvas); })))
+    : TGraphicControl(
+          prmOwner, MakeControlImpl(new QtPaintedWidget([this](TCanvas& prmCanvas) { PaintTo(prmCanvas); })))
 {
     SetBounds(0, 0, 200, 17);
 }

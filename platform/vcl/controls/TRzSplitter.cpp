@@ -45,7 +45,8 @@ void TRzSplitter::SetPosition(int prmPosition)
     const int room = Room();
     if (usePercent_ && room > 0)
     {
-        percent_ = std::clamp(static_cast<int>(std::lround(position * 100.0 / room)), percentMin_, percentMax_);
+        percent_ =
+            std::clamp(static_cast<int>(std::lround(position * 100.0 / room)), percentMin_, percentMax_);
     }
     const bool changed = position != position_;
     position_ = position;

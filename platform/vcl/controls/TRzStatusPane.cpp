@@ -3,9 +3,11 @@
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/QtPaintedWidget.h"
 
-TRzStatusPane::TRzStatusPane(TComponent* prmOwner) : TGraphicControl(prmOwner, MakeControlImpl(new QtPaintedWidget))
+TRzStatusPane::TRzStatusPane(TComponent* prmOwner)
+    : TGraphicControl(prmOwner, MakeControlImpl(new QtPaintedWidget))
 {
-    static_cast<QtPaintedWidget*>(Impl().Widget.data())->Paint = [this](TCanvas& prmCanvas) { Paint(prmCanvas); };
+    static_cast<QtPaintedWidget*>(Impl().Widget.data())->Paint = [this](TCanvas& prmCanvas)
+    { Paint(prmCanvas); };
     SetBounds(0, 0, 100, 19);
     SetAlign(alRight);
 }

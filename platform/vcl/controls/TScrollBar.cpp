@@ -36,7 +36,8 @@ TScrollCode CodeFromAction(int prmAction)
 }
 } // namespace
 
-TScrollBar::TScrollBar(TComponent* prmOwner) : TWinControl(prmOwner, MakeControlImpl(new QScrollBar(Qt::Horizontal)))
+TScrollBar::TScrollBar(TComponent* prmOwner)
+    : TWinControl(prmOwner, MakeControlImpl(new QScrollBar(Qt::Horizontal)))
 {
     Impl().ClicksFromWidget = true;
     QScrollBar* bar = Bar(*this);

@@ -23,8 +23,8 @@ protected:
         if (prmEvent->type() == QEvent::ChildAdded || prmEvent->type() == QEvent::ChildRemoved)
         {
             // After the child's own parent change is complete.
-            QMetaObject::invokeMethod(this, [this] { VclDispatch([this] { bar_->Arrange(); }); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { VclDispatch([this] { bar_->Arrange(); }); }, Qt::QueuedConnection);
         }
         return QFrame::event(prmEvent);
     }

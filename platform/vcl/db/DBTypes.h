@@ -50,7 +50,6 @@ enum TFieldKind
     fkInternalCalc
 };
 
-
 // How GetRecord moves: stay on the current record, or step to the next or prior one.
 enum TGetMode
 {

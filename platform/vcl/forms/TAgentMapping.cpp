@@ -19,10 +19,13 @@ bool TAgentMapping::Open()
     {
         return false;
     }
-    struct stat info{};
+    struct stat info
+    {
+    };
     const bool trusted = fstat(fd, &info) == 0 && info.st_uid == getuid() && (info.st_mode & 077) == 0 &&
                          info.st_size >= static_cast<off_t>(SharedMemorySize);
-    void* view = trusted ? mmap(nullptr, SharedMemorySize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    void* view =
+        trusted ? mmap(nullptr, SharedMemorySize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
     if (view == MAP_FAILED)
     {
         ::close(fd);

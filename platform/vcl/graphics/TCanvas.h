@@ -46,8 +46,8 @@ class TCanvas : public TPersistent
     // A line from prmFrom to prmTo in the pen with an arrow head at prmTo: prmHeadLength long
     // along the line and prmHeadWidth to either side of it, filled with the brush when prmFilled.
     // prmZ is the depth of a three-dimensional view; the canvas is flat, so it is not used.
-    void Arrow(bool prmFilled, const TPoint& prmFrom, const TPoint& prmTo, int prmHeadWidth, int prmHeadLength,
-               int prmZ = 0);
+    void Arrow(bool prmFilled, const TPoint& prmFrom, const TPoint& prmTo, int prmHeadWidth,
+               int prmHeadLength, int prmZ = 0);
 
     void TextOut(int prmX, int prmY, const String& prmText);
     // Clipped to the rectangle, which is filled with the brush first.

@@ -4,7 +4,10 @@
 #include "vcl/db/TField.h"
 #include "vcl/grids/TDBGrid.h"
 
-TColumn::TColumn(TCollection* prmCollection, TDBGrid* prmGrid) : TCollectionItem(prmCollection), grid_(prmGrid) {}
+TColumn::TColumn(TCollection* prmCollection, TDBGrid* prmGrid)
+    : TCollectionItem(prmCollection), grid_(prmGrid)
+{
+}
 
 void TColumn::SetFieldName(const String& prmFieldName)
 {

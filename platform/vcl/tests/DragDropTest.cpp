@@ -32,7 +32,8 @@ protected:
         form_->SetBounds(0, 0, 400, 200);
         source_ = Panel(10);
         target_ = Panel(200);
-        source_->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { source_->BeginDrag(false); };
+        source_->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int)
+        { source_->BeginDrag(false); };
         source_->OnStartDrag = [this](TObject*, TDragObject*& prmObject)
         {
             if (carry_)
@@ -41,8 +42,13 @@ protected:
             }
         };
         source_->OnEndDrag = [this](TObject*, TObject* prmTarget, int, int)
-        { log_.push_back(std::string("end ") + (prmTarget == target_ ? "target" : prmTarget ? "?" : "none") +
-                         (freed_ ? " freed" : "")); };
+        {
+            log_.push_back(std::string("end ") +
+                           (prmTarget == target_ ? "target"
+                            : prmTarget          ? "?"
+                                                 : "none") +
+                           (freed_ ? " freed" : ""));
+        };
         target_->OnDragOver = [this](TObject*, TObject* prmSource, int, int, TDragState, bool& prmAccept)
         {
             prmAccept = true;

@@ -2,15 +2,15 @@
 // picker's day, and the checked state of check boxes, radio buttons and spin edits.
 #include "support/GuiTestSupport.h"
 
+#include "vcl/controls/QtControls.h"
 #include "vcl/controls/TCheckBox.h"
 #include "vcl/controls/TDateTimePicker.h"
-#include "vcl/controls/TToolBar.h"
+#include "vcl/controls/TPanel.h"
 #include "vcl/controls/TRadioButton.h"
 #include "vcl/controls/TRzSpinEdit.h"
 #include "vcl/controls/TRzSplitter.h"
 #include "vcl/controls/TScrollBar.h"
-#include "vcl/controls/TPanel.h"
-#include "vcl/controls/QtControls.h"
+#include "vcl/controls/TToolBar.h"
 
 #include <QScrollBar>
 

@@ -18,17 +18,29 @@ void RegisterGridPropTables()
         .Int(L"FixedCols", [](TCustomGrid& g) { return g.FixedCols(); })
         .Int(L"Row", [](TCustomGrid& g) { return g.Row(); })
         .Int(L"Col", [](TCustomGrid& g) { return g.Col(); })
-        .Int(L"TopRow", [](TCustomGrid& g) { return g.TopRow(); }, [](TCustomGrid& g, std::int64_t v) { g.SetTopRow(static_cast<int>(v)); })
-        .Int(L"LeftCol", [](TCustomGrid& g) { return g.LeftCol(); }, [](TCustomGrid& g, std::int64_t v) { g.SetLeftCol(static_cast<int>(v)); })
+        .Int(
+            L"TopRow", [](TCustomGrid& g) { return g.TopRow(); },
+            [](TCustomGrid& g, std::int64_t v) { g.SetTopRow(static_cast<int>(v)); })
+        .Int(
+            L"LeftCol", [](TCustomGrid& g) { return g.LeftCol(); },
+            [](TCustomGrid& g, std::int64_t v) { g.SetLeftCol(static_cast<int>(v)); })
         .Register();
     TPropsOf<TDBGrid>()
         .Object(L"Columns", [](TDBGrid& g) -> TObject* { return &g.Columns(); })
-        .Bool(L"ReadOnly", [](TDBGrid& g) { return g.ReadOnly; }, [](TDBGrid& g, std::int64_t v) { g.ReadOnly = v != 0; })
+        .Bool(
+            L"ReadOnly", [](TDBGrid& g) { return g.ReadOnly; },
+            [](TDBGrid& g, std::int64_t v) { g.ReadOnly = v != 0; })
         .Register();
     TPropsOf<TColumn>()
-        .Text(L"FieldName", [](TColumn& c) { return c.FieldName(); }, [](TColumn& c, const String& v) { c.SetFieldName(v); })
-        .Int(L"Width", [](TColumn& c) { return c.Width(); }, [](TColumn& c, std::int64_t v) { c.SetWidth(static_cast<int>(v)); })
-        .Bool(L"Visible", [](TColumn& c) { return c.Visible(); }, [](TColumn& c, std::int64_t v) { c.SetVisible(v != 0); })
+        .Text(
+            L"FieldName", [](TColumn& c) { return c.FieldName(); },
+            [](TColumn& c, const String& v) { c.SetFieldName(v); })
+        .Int(
+            L"Width", [](TColumn& c) { return c.Width(); },
+            [](TColumn& c, std::int64_t v) { c.SetWidth(static_cast<int>(v)); })
+        .Bool(
+            L"Visible", [](TColumn& c) { return c.Visible(); },
+            [](TColumn& c, std::int64_t v) { c.SetVisible(v != 0); })
         .Register();
     TPropsOf<TDataSource>()
         .Object(L"DataSet", [](TDataSource& d) -> TObject* { return d.DataSet(); })

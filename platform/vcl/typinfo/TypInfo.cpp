@@ -74,13 +74,21 @@ String TypeKindName(TTypeKind prmKind)
 {
     switch (prmKind)
     {
-    case tkInteger: return L"tkInteger";
-    case tkEnumeration: return L"tkEnumeration";
-    case tkFloat: return L"tkFloat";
-    case tkString: return L"tkString";
-    case tkSet: return L"tkSet";
-    case tkClass: return L"tkClass";
-    case tkLString: return L"tkLString";
-    default: return L"tkUnknown";
+    case tkInteger:
+        return L"tkInteger";
+    case tkEnumeration:
+        return L"tkEnumeration";
+    case tkFloat:
+        return L"tkFloat";
+    case tkString:
+        return L"tkString";
+    case tkSet:
+        return L"tkSet";
+    case tkClass:
+        return L"tkClass";
+    case tkLString:
+        return L"tkLString";
+    default:
+        return L"tkUnknown";
     }
 }

@@ -60,7 +60,8 @@ public:
                              int32_t prmFlowLine) override;
     void WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV) override;
     // The renumbering is the schedule loader's; its refusals are raised, so the answer is 0.
-    HRESULT RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate, int32_t prmFlowLine) override;
+    HRESULT RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate,
+                               int32_t prmFlowLine) override;
 
     // The change lists of every class, in class-id order, into the queue.
     virtual void GetAllNetLists(const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo);

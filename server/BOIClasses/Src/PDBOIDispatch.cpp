@@ -54,8 +54,9 @@ namespace
 {
 // One Invoke; a failure's error is built only when it is asked for (prmErrorP), since building it
 // formats the code's message and every successful read would pay for it otherwise.
-HRESULT InvokeOnce(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags, const std::vector<Variant>& prmArgs,
-                   Variant& prmResult, std::optional<ComError>* prmErrorP)
+HRESULT InvokeOnce(IDispatch* prmObjectP, DISPID prmId, uint16_t prmFlags,
+                   const std::vector<Variant>& prmArgs, Variant& prmResult,
+                   std::optional<ComError>* prmErrorP)
 {
     prmResult.Clear();
     if (prmObjectP == nullptr)
@@ -85,8 +86,8 @@ HRESULT PDBOIDispatch::TryInvoke(IDispatch* prmObjectP, DISPID prmId, uint16_t p
                                  const std::vector<Variant>& prmArgs, Variant& prmResult, ComError* prmErrorP)
 {
     std::optional<ComError> error;
-    const HRESULT hr = InvokeOnce(prmObjectP, prmId, prmFlags, prmArgs, prmResult,
-                                  prmErrorP != nullptr ? &error : nullptr);
+    const HRESULT hr =
+        InvokeOnce(prmObjectP, prmId, prmFlags, prmArgs, prmResult, prmErrorP != nullptr ? &error : nullptr);
     if (error)
         *prmErrorP = std::move(*error);
     return hr;

@@ -15,13 +15,13 @@ struct ManagerCalls
 };
 
 const ManagerCalls theManagers[] = {
-    {boi::items, 114, 133, 120, 131},          {boi::calendars, 116, 101, 123, 134},
-    {boi::calendarLines, 117, 102, 124, 135},  {boi::cells, 115, 101, 121, 132},
-    {boi::assignments, 115, 101, 121, 132},    {boi::lineBalances, 115, 101, 121, 132},
-    {boi::resources, 115, 101, 121, 132},      {boi::adjustments, 115, 101, 121, 132},
-    {boi::salesOrders, 115, 108, 121, 132},    {boi::productionKanbans, 114, 101, 120, 132},
+    {boi::items, 114, 133, 120, 131},           {boi::calendars, 116, 101, 123, 134},
+    {boi::calendarLines, 117, 102, 124, 135},   {boi::cells, 115, 101, 121, 132},
+    {boi::assignments, 115, 101, 121, 132},     {boi::lineBalances, 115, 101, 121, 132},
+    {boi::resources, 115, 101, 121, 132},       {boi::adjustments, 115, 101, 121, 132},
+    {boi::salesOrders, 115, 108, 121, 132},     {boi::productionKanbans, 114, 101, 120, 132},
     {boi::purchaseKanbans, 114, 101, 121, 133}, {boi::schedules, 116, 101, 123, 134},
-    {boi::scheduleHistory, 114, 101, 120, -1}, {boi::kanbanHistory, 115, -1, -1, -1},
+    {boi::scheduleHistory, 114, 101, 120, -1},  {boi::kanbanHistory, 115, -1, -1, -1},
     {boi::remarks, 118, 101, 124, 135},
 };
 

@@ -5,9 +5,9 @@
 // the scheduler assistant would, after which a refresh pass finds nothing to change.
 #include "BoardClock.h"
 #include "PDBOIDatabase.h"
-#include "PDErrorCode.h"
 #include "PDBOISchedule.h"
 #include "PDDayBooking.h"
+#include "PDErrorCode.h"
 #include "PDException.h"
 #include "PDLineBalanceInfo.h"
 #include "PDMeta.h"
@@ -28,9 +28,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -268,7 +268,8 @@ TEST_F(BOIErpWriteBack, ScheduleWriteBacksReachTheErpAndTheirEchoChangesNothing)
     EXPECT_EQ(ErpSchedule(2, "sdat"), "2024-03-05");
 
     // A check the ERP refuses: neither the ERP nor the board changes.
-    ErpFaults::AddCallFault(erp_->Db(), "Q77bkvpcdSchedules.SchedulesManager", 112, ErpCallFault{0, "", 1}, 1);
+    ErpFaults::AddCallFault(erp_->Db(), "Q77bkvpcdSchedules.SchedulesManager", 112, ErpCallFault{0, "", 1},
+                            1);
     std::wstring text;
     EXPECT_EQ(Attempt([&] { database_->WriteKanbanSchedule(&OpenSchedule(), 5, TestDate(L"2024/03/05"), 1); },
                       &text),
@@ -292,8 +293,9 @@ TEST_F(BOIErpWriteBack, ScheduleWriteBacksReachTheErpAndTheirEchoChangesNothing)
     // One the ERP does not have is refused with its message.
     PDLineBalanceInfo unknown;
     unknown.SetLineBalanceId(L"LB9");
-    EXPECT_EQ(Attempt([&] { database_->SetLineBalance(&Cell(), TestDate(L"2024/03/05"), &unknown, L""); }, &text),
-              PD_E_COM_ERROR);
+    EXPECT_EQ(
+        Attempt([&] { database_->SetLineBalance(&Cell(), TestDate(L"2024/03/05"), &unknown, L""); }, &text),
+        PD_E_COM_ERROR);
     EXPECT_NE(text, L"");
 
     // 2 of the 6 completed on flow line 2: the ERP splits the schedule, the board books the minutes.
@@ -315,7 +317,8 @@ TEST_F(BOIErpWriteBack, ScheduleWriteBacksReachTheErpAndTheirEchoChangesNothing)
     ASSERT_EQ(database_->SetBeingScheduled(kanbans, true, 7), L"");
     OpenSchedule().CopyValues();
     OpenSchedule().ChangeDate(TestDate(L"2024/03/06"));
-    const auto* schedulesP = dynamic_cast<PDBOISchedule*>(database_->GetMetaP()->GetClassP(PD_CLASS_SCHEDULE));
+    const auto* schedulesP =
+        dynamic_cast<PDBOISchedule*>(database_->GetMetaP()->GetClassP(PD_CLASS_SCHEDULE));
     ASSERT_NE(schedulesP, nullptr);
     IDispatch* managerP = schedulesP->GetManagerP();
     ASSERT_EQ(Attempt([&] { database_->UpdateTRV(kanbans); }), S_OK);

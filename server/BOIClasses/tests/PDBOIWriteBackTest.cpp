@@ -749,23 +749,46 @@ TEST_F(BOIWriteBack, APlacementIsWrittenAfterTheChecksAndSavedOnlyAfterACheckTha
         const wchar_t* logged;
     };
     const Case cases[] = {
-        {"same date", [](WritePlant&) {}, L"2024/03/05", {},
+        {"same date",
+         [](WritePlant&) {},
+         L"2024/03/05",
+         {},
          Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)"}, theCommit}),
-         L"Update of Prod Sequence: KanbanId:K1, seqNo:3, schSeqNo:1, FlowLine:2, ProdSeqNo:2.500000, Date:  \n"},
-        {"new date", [](WritePlant&) {}, L"2024/03/06", {},
-         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)", L"record.167(2024-03-06)"}, theCommit}),
+         L"Update of Prod Sequence: KanbanId:K1, seqNo:3, schSeqNo:1, FlowLine:2, ProdSeqNo:2.500000, Date:  "
+         L"\n"},
+        {"new date",
+         [](WritePlant&) {},
+         L"2024/03/06",
+         {},
+         Joined({theScheduleFetch,
+                 {L"record.153(2.5)", L"record.121(2)", L"record.167(2024-03-06)"},
+                 theCommit}),
          L"ProdSeqNo:2.500000, Date:2024-03-06  \n"},
-        {"check refuses", [](WritePlant& p) { p.Schedules().On(112, WritePlant::Status(1)); }, L"2024/03/05",
+        {"check refuses",
+         [](WritePlant& p) { p.Schedules().On(112, WritePlant::Status(1)); },
+         L"2024/03/05",
          {PD_E_SCHEDULE_COMMIT, L"1||The ERP refused to save the changes.||"},
-         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)", L"schedules.112()"}}), nullptr},
-        {"check fails", [](WritePlant& p) { p.Schedules().Fail(112, E_FAIL, L"locked"); }, L"2024/03/05",
+         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)", L"schedules.112()"}}),
+         nullptr},
+        {"check fails",
+         [](WritePlant& p) { p.Schedules().Fail(112, E_FAIL, L"locked"); },
+         L"2024/03/05",
          {PD_E_SCHEDULE_COMMIT, L"-2147467259||locked||"},
-         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)", L"schedules.112()"}}), nullptr},
+         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)", L"schedules.112()"}}),
+         nullptr},
         // Another ERP user moved it: the model follows and nothing is written.
-        {"differs in the ERP", [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(2.5)); }, L"2024/03/05",
-         {PD_E_TRV_DIFFERS, L""}, theScheduleFetch, nullptr},
-        {"no cell", [](WritePlant& p) { p.Schedule()->SetProductionCellP(nullptr); }, L"2024/03/05",
-         {PD_E_NO_EFFECTIVE_SCHEDULE, L"K1:3:1"}, {}, L"prmScheduleP->GetProductionCellP()"},
+        {"differs in the ERP",
+         [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(2.5)); },
+         L"2024/03/05",
+         {PD_E_TRV_DIFFERS, L""},
+         theScheduleFetch,
+         nullptr},
+        {"no cell",
+         [](WritePlant& p) { p.Schedule()->SetProductionCellP(nullptr); },
+         L"2024/03/05",
+         {PD_E_NO_EFFECTIVE_SCHEDULE, L"K1:3:1"},
+         {},
+         L"prmScheduleP->GetProductionCellP()"},
     };
     for (const Case& c : cases)
     {
@@ -799,11 +822,14 @@ public:
               [](BOITestPlant& prmPlant)
               {
                   for (const auto& [kanban, item, number] :
-                       {std::tuple{L"KA", L"A1", 2.0}, std::tuple{L"KB", L"B1", 2.0}, std::tuple{L"KC", L"C1", 1.0}})
+                       {std::tuple{L"KA", L"A1", 2.0}, std::tuple{L"KB", L"B1", 2.0},
+                        std::tuple{L"KC", L"C1", 1.0}})
                   {
                       prmPlant.Records(boi::items).push_back(boi::Item(item));
-                      prmPlant.Records(boi::productionKanbans).push_back(boi::ProductionKanban(kanban, 1, item, L"M1"));
-                      ComPtr<FakeDispatch> recordP = boi::Schedule(kanban, 1, 1, L"M1", L"LB1", L"2024-03-05", 0.0);
+                      prmPlant.Records(boi::productionKanbans)
+                          .push_back(boi::ProductionKanban(kanban, 1, item, L"M1"));
+                      ComPtr<FakeDispatch> recordP =
+                          boi::Schedule(kanban, 1, 1, L"M1", L"LB1", L"2024-03-05", 0.0);
                       recordP->On(105, Variant(number));
                       prmPlant.Records(boi::schedules).push_back(recordP);
                   }
@@ -867,7 +893,11 @@ TEST_F(BOIWriteBack, ARenumberingNumbersWhatTheErpHoldsUnchangedAndMovesTheModel
     };
     const Case cases[] = {
         // In flow-line order C, A, B; the ERP returns C and B only: A leaves the flow line.
-        {"C A B", [](FlowLinePlant& p) { p.Answer({L"KC", L"KB"}); }, {},
+        {"C A B",
+         [](FlowLinePlant& p) {
+             p.Answer({L"KC", L"KB"});
+         },
+         {},
          Joined({registrations, {L"schedules.124()", L"record.153(1)", L"record.153(2)"}, theCommit}),
          {L"0/0", L"1/2", L"1/1"}},
         {"a changed record keeps its number",
@@ -876,12 +906,14 @@ TEST_F(BOIWriteBack, ARenumberingNumbersWhatTheErpHoldsUnchangedAndMovesTheModel
              p.Record(L"KC").On(164, Variant(1.0));
              p.Answer({L"KC", L"KA", L"KB"});
          },
-         {}, Joined({registrations, {L"schedules.124()", L"record.153(1)", L"record.153(2)"}, theCommit}),
+         {},
+         Joined({registrations, {L"schedules.124()", L"record.153(1)", L"record.153(2)"}, theCommit}),
          {L"1/1", L"1/2", L"1/1"}},
         {"a registration refused",
          [](FlowLinePlant& p) { p.Schedules().On(110, WritePlant::Status(1)); },
          {PD_E_SCHEDULE_COMMIT, L"1||The ERP refused the renumbering.||"},
-         {L"schedules.116(ACME)", L"schedules.110(KC,1,1)"}, unchanged},
+         {L"schedules.116(ACME)", L"schedules.110(KC,1,1)"},
+         unchanged},
         {"a number refused",
          [](FlowLinePlant& p)
          {
@@ -889,7 +921,8 @@ TEST_F(BOIWriteBack, ARenumberingNumbersWhatTheErpHoldsUnchangedAndMovesTheModel
              p.Answer({L"KC", L"KA", L"KB"});
          },
          {PD_E_SCHEDULE_COMMIT, L"3||The ERP refused the renumbering.||"},
-         Joined({registrations, {L"schedules.124()", L"record.153(1)"}}), unchanged},
+         Joined({registrations, {L"schedules.124()", L"record.153(1)"}}),
+         unchanged},
         {"the check refuses",
          [](FlowLinePlant& p)
          {
@@ -897,7 +930,8 @@ TEST_F(BOIWriteBack, ARenumberingNumbersWhatTheErpHoldsUnchangedAndMovesTheModel
              p.Answer({L"KC", L"KB"});
          },
          {PD_E_SCHEDULE_COMMIT, L"1||The ERP refused to save the changes.||"},
-         Joined({registrations, {L"schedules.124()", L"record.153(1)", L"record.153(2)", L"schedules.112()"}}),
+         Joined(
+             {registrations, {L"schedules.124()", L"record.153(1)", L"record.153(2)", L"schedules.112()"}}),
          unchanged},
         // Numbers left pending by an earlier call are dropped: A and B, never matched, keep theirs.
         {"numbers pending from before",
@@ -907,7 +941,9 @@ TEST_F(BOIWriteBack, ARenumberingNumbersWhatTheErpHoldsUnchangedAndMovesTheModel
              p.ScheduleOf(L"KB").SetPendingProductionOrderNumber(7.0);
              p.Answer({L"KC"});
          },
-         {}, Joined({registrations, {L"schedules.124()", L"record.153(1)"}, theCommit}), {L"1/2", L"1/2", L"1/1"}},
+         {},
+         Joined({registrations, {L"schedules.124()", L"record.153(1)"}, theCommit}),
+         {L"1/2", L"1/2", L"1/1"}},
     };
     for (const Case& c : cases)
     {
@@ -917,7 +953,9 @@ TEST_F(BOIWriteBack, ARenumberingNumbersWhatTheErpHoldsUnchangedAndMovesTheModel
         LogCapture log(2);
         HRESULT result = E_FAIL;
         const Outcome outcome = Attempt(
-            [&] { result = plant.Database().RescheduleFlowLine(&plant.Cell(L"M1"), TestDate(L"2024/03/05"), 1); });
+            [&] {
+                result = plant.Database().RescheduleFlowLine(&plant.Cell(L"M1"), TestDate(L"2024/03/05"), 1);
+            });
         EXPECT_EQ(outcome.code, c.outcome.code);
         EXPECT_EQ(outcome.text, c.outcome.text);
         if (c.outcome.code == S_OK)
@@ -1004,7 +1042,8 @@ TEST_F(BOIWriteBack, ALineBalanceChoiceIsTheErpsToApplyAndItsRefusalCarriesTheFi
     };
     const Case cases[] = {
         {"accepted", ErpAnswer(109, 0, {}), {}},
-        {"refused with messages", ErpAnswer(109, 1, {L"LB2 is not in force", L"second"}),
+        {"refused with messages",
+         ErpAnswer(109, 1, {L"LB2 is not in force", L"second"}),
          {PD_E_COM_ERROR, L"LB2 is not in force"}},
         {"refused without message", ErpAnswer(109, 1, {}), {PD_E_COM_ERROR, L""}},
     };
@@ -1017,7 +1056,10 @@ TEST_F(BOIWriteBack, ALineBalanceChoiceIsTheErpsToApplyAndItsRefusalCarriesTheFi
         ASSERT_NE(lineBalanceP, nullptr);
         LogCapture log(2);
         const Outcome outcome = Attempt(
-            [&] { plant.Database().SetLineBalance(&plant.Cell(L"C1"), TestDate(L"2024/03/05"), lineBalanceP, L"I1"); });
+            [&] {
+                plant.Database().SetLineBalance(&plant.Cell(L"C1"), TestDate(L"2024/03/05"), lineBalanceP,
+                                                L"I1");
+            });
         EXPECT_EQ(outcome.code, c.outcome.code);
         EXPECT_EQ(outcome.text, c.outcome.text);
         // No commit follows.
@@ -1030,7 +1072,8 @@ TEST_F(BOIWriteBack, ALineBalanceChoiceIsTheErpsToApplyAndItsRefusalCarriesTheFi
     WritePlant plant;
     LogCapture log(2);
     const Outcome outcome = Attempt(
-        [&] { plant.Database().SetLineBalance(&plant.Cell(L"C1"), TestDate(L"2024/03/05"), nullptr, L"I1"); });
+        [&]
+        { plant.Database().SetLineBalance(&plant.Cell(L"C1"), TestDate(L"2024/03/05"), nullptr, L"I1"); });
     EXPECT_EQ(outcome.code, PD_E_NO_LINE_BALANCE);
     EXPECT_TRUE(Logged(log, L"prmLineBalanceInfoP != NULL"));
     EXPECT_TRUE(plant.Calls().empty());
@@ -1053,7 +1096,8 @@ TEST_F(BOIWriteBack, ACompletedQuantityIsBookedInTheErpAndOnTheBoardDateOnTheCel
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.sameFlowLine ? "same flow line" : "other flow line") +
-                     (c.boardDate ? ", board date" : ", tomorrow") + (c.recordLeft ? ", record left" : ", none"));
+                     (c.boardDate ? ", board date" : ", tomorrow") +
+                     (c.recordLeft ? ", record left" : ", none"));
         WritePlant plant;
         // The schedule stands on 2024/03/05: the board date, or the day after it.
         SetCurrentDate(TestDate(c.boardDate ? L"2024/03/05" : L"2024/03/04"));
@@ -1068,8 +1112,8 @@ TEST_F(BOIWriteBack, ACompletedQuantityIsBookedInTheErpAndOnTheBoardDateOnTheCel
                              {
                                  prmResult.Clear();
                                  IDispatch* answerP = recordP->CountOf(141) == 0 ? original.get()
-                                                      : c.recordLeft            ? restP.get()
-                                                                                : nullptr;
+                                                      : c.recordLeft             ? restP.get()
+                                                                                 : nullptr;
                                  if (answerP != nullptr)
                                  {
                                      answerP->AddRef();
@@ -1093,8 +1137,9 @@ TEST_F(BOIWriteBack, ACompletedQuantityIsBookedInTheErpAndOnTheBoardDateOnTheCel
         EXPECT_EQ(plant.Calls(), c.sameFlowLine ? Joined({theScheduleFetch, quantity, theScheduleFetch})
                                                 : Joined({theScheduleFetch, move, theScheduleFetch, quantity,
                                                           theScheduleFetch}));
-        EXPECT_TRUE(Logged(log, L"Completing Quantity: KanbanId:K1, seqNo:3, scheduleSeqNo:1, Quantity:4.000000, "
-                                L"FlowLine:2"))
+        EXPECT_TRUE(Logged(log,
+                           L"Completing Quantity: KanbanId:K1, seqNo:3, scheduleSeqNo:1, Quantity:4.000000, "
+                           L"FlowLine:2"))
             << log.Text();
         const PDDayBooking* bookingP = cell.FindDayBooking(TestDate(L"2024/03/05"));
         if (c.boardDate)
@@ -1102,7 +1147,8 @@ TEST_F(BOIWriteBack, ACompletedQuantityIsBookedInTheErpAndOnTheBoardDateOnTheCel
             EXPECT_DOUBLE_EQ(hours, minutes.Value() / 60);
             ASSERT_NE(bookingP, nullptr);
             ASSERT_GE(bookingP->entryCount, 2u);
-            EXPECT_DOUBLE_EQ((bookingP->oneTimePlanner[1] + bookingP->repPlanner[1]).Value(), minutes.Value());
+            EXPECT_DOUBLE_EQ((bookingP->oneTimePlanner[1] + bookingP->repPlanner[1]).Value(),
+                             minutes.Value());
             EXPECT_EQ((bookingP->oneTimeERP[1] + bookingP->repERP[1]).Value(), 0.0);
         }
         else
@@ -1188,21 +1234,29 @@ TEST_F(BOIWriteBack, TheAssistantsDatesAreWrittenOnlyForSchedulesTheErpReturnsAn
     };
     const Case cases[] = {
         // Read back without a save of its own.
-        {"written", [](WritePlant&) {}, {},
-         Joined({{L"schedules.116(ACME)"}, registration, {L"record.167(2024-03-06)"}, theCommit, registration})},
+        {"written",
+         [](WritePlant&) {},
+         {},
+         Joined(
+             {{L"schedules.116(ACME)"}, registration, {L"record.167(2024-03-06)"}, theCommit, registration})},
         {"no record returned",
          [](WritePlant& p) { p.AnswerRegistered([] { return std::vector<ComPtr<FakeDispatch>>{}; }); },
-         {PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K1:3"}, Joined({{L"schedules.116(ACME)"}, registration})},
+         {PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K1:3"},
+         Joined({{L"schedules.116(ACME)"}, registration})},
         {"another record returned",
          [](WritePlant& p)
          {
              ComPtr<FakeDispatch> otherP = boi::Schedule(L"K1", 3, 4, L"C1", L"LB1", L"2024-03-05", 0.0);
              p.AnswerRegistered([otherP] { return std::vector<ComPtr<FakeDispatch>>{otherP}; });
          },
-         {PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K1:3"}, Joined({{L"schedules.116(ACME)"}, registration})},
-        {"registration refused", [](WritePlant& p) { p.Schedules().On(110, WritePlant::Status(2)); },
-         {PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K1:3"}, {L"schedules.116(ACME)", L"schedules.110(K1,3,1)"}},
-        {"check refuses", [](WritePlant& p) { p.Schedules().On(112, WritePlant::Status(1)); },
+         {PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K1:3"},
+         Joined({{L"schedules.116(ACME)"}, registration})},
+        {"registration refused",
+         [](WritePlant& p) { p.Schedules().On(110, WritePlant::Status(2)); },
+         {PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K1:3"},
+         {L"schedules.116(ACME)", L"schedules.110(K1,3,1)"}},
+        {"check refuses",
+         [](WritePlant& p) { p.Schedules().On(112, WritePlant::Status(1)); },
          {PD_E_SCHEDULE_COMMIT, L"1||The ERP refused to save the changes.||"},
          Joined({{L"schedules.116(ACME)"}, registration, {L"record.167(2024-03-06)", L"schedules.112()"}})},
     };
@@ -1264,7 +1318,8 @@ TEST_F(BOIWriteBack, TheReadBackReportsWhatTheErpHoldsOtherwise)
     };
     const Case cases[] = {
         {"line balance", [](WritePlant& p) { p.ScheduleRecord().On(112, Variant(L"LB2")); },
-         L"LB different in TRV and PD: kanban:K1:3, TRV LB:LB2, PD LB:LB1, OldDate: 2024-03-05, NewDate:2024-03-06"},
+         L"LB different in TRV and PD: kanban:K1:3, TRV LB:LB2, PD LB:LB1, OldDate: 2024-03-05, "
+         L"NewDate:2024-03-06"},
         {"duration", [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(2.5)); },
          L"Duration different in TRV and PD: kanban:K1:3, TRV Duration:2.500000, PD Duration:1.500000, "
          L"OldDate: 2024-03-05, NewDate:2024-03-06"},

@@ -178,15 +178,18 @@ TEST(PDCOLEPlanningTest, ColumnsFillTheirFieldsAndReferencesLinkBothWays)
 // come back, must each get their own.
 TEST(PDCOLEPlanningTest, RowsSwitchingBetweenReferencesLinkEachToItsOwn)
 {
-    OLEDBLoad load = LoadPlant(
-        "INSERT INTO kvkan120 VALUES"
-        "  ('K1', 2, 10, 'I1', 'W1', 5, '2027-03-16', '2027-03-18', 'C1', NULL, NULL, 0, 10, 20, NULL, NULL, 10),"
-        "  ('K3', 1, 10, 'I2', 'W2', 5, '2027-03-16', '2027-03-18', 'M1', NULL, NULL, 0, 10, 20, NULL, NULL, 10),"
-        "  ('K3', 2, 10, 'I1', 'W1', 5, '2027-03-16', '2027-03-18', 'C1', NULL, NULL, 0, 10, 20, NULL, NULL, 10);"
-        "INSERT INTO kvpcd006 VALUES ('M1', 0, '2027-03-17', 'K3', 1, 1, 10, 0, 'M', 1.0, 0, 1),"
-        "  ('C1', 0, '2027-03-17', 'K1', 2, 1, 10, 0, 'A', 1.0, 0, 1),"
-        "  ('M1', 0, '2027-03-18', 'K3', 1, 1, 10, 0, 'M', 1.0, 0, 2),"
-        "  ('C1', 0, '2027-03-17', 'K3', 2, 1, 10, 0, 'A', 1.0, 0, 1);");
+    OLEDBLoad load =
+        LoadPlant("INSERT INTO kvkan120 VALUES"
+                  "  ('K1', 2, 10, 'I1', 'W1', 5, '2027-03-16', '2027-03-18', 'C1', NULL, NULL, 0, 10, 20, "
+                  "NULL, NULL, 10),"
+                  "  ('K3', 1, 10, 'I2', 'W2', 5, '2027-03-16', '2027-03-18', 'M1', NULL, NULL, 0, 10, 20, "
+                  "NULL, NULL, 10),"
+                  "  ('K3', 2, 10, 'I1', 'W1', 5, '2027-03-16', '2027-03-18', 'C1', NULL, NULL, 0, 10, 20, "
+                  "NULL, NULL, 10);"
+                  "INSERT INTO kvpcd006 VALUES ('M1', 0, '2027-03-17', 'K3', 1, 1, 10, 0, 'M', 1.0, 0, 1),"
+                  "  ('C1', 0, '2027-03-17', 'K1', 2, 1, 10, 0, 'A', 1.0, 0, 1),"
+                  "  ('M1', 0, '2027-03-18', 'K3', 1, 1, 10, 0, 'M', 1.0, 0, 2),"
+                  "  ('C1', 0, '2027-03-17', 'K3', 2, 1, 10, 0, 'A', 1.0, 0, 1);");
     ASSERT_TRUE(load.Succeeded()) << load.Failure();
     PDOLEDBDatabase& database = *load.databaseP;
     const struct

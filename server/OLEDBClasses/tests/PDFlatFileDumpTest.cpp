@@ -84,8 +84,9 @@ protected:
     // Loads the database file with the demo's settings and dumps it into the folder.
     void LoadAndDump(const fs::path& prmDatabase, const fs::path& prmDumpDir)
     {
-        OLEDBLoad load = LoadDatabase(DemoSettings({{L"ConnectionString", SqliteConnectionString(prmDatabase)},
-                                                    {L"FlatFileDirectory", prmDumpDir.wstring()}}));
+        OLEDBLoad load =
+            LoadDatabase(DemoSettings({{L"ConnectionString", SqliteConnectionString(prmDatabase)},
+                                       {L"FlatFileDirectory", prmDumpDir.wstring()}}));
         ASSERT_TRUE(load.Succeeded()) << load.Failure();
         load.databaseP->DumpFlatFiles();
     }
@@ -176,8 +177,8 @@ TEST_F(PDFlatFileRulesTest, LinesOfTheLayoutsEdgeCases)
     load.databaseP->RemoveObject(load.databaseP->FindItem(L"B"));
     load.databaseP->DumpFlatFiles();
 
-    EXPECT_EQ(DumpLines("kvpsm001"),
-              (std::vector<std::string>{"item,dsca,kitm,cwar,ldtm,tunt", "\"A\",\"Bolt, \"M8\"\",10,\"WH\",2,10"}));
+    EXPECT_EQ(DumpLines("kvpsm001"), (std::vector<std::string>{"item,dsca,kitm,cwar,ldtm,tunt",
+                                                               "\"A\",\"Bolt, \"M8\"\",10,\"WH\",2,10"}));
     EXPECT_EQ(DumpLines("Kalender"), (std::vector<std::string>{"ccal", "\"ONE\""}));
     EXPECT_EQ(DumpLines("kvpcd001")[1], "\"C1\",\"Cell\",\"ONE\",10,0.5,20");
     // A mixed-model cell's line balance has no item; reals in six digits, the exponent when shorter.
@@ -199,9 +200,10 @@ TEST_F(PDFlatFileRulesTest, WithoutSettingsTwelveDefaultFilesInTheDefaultFolder)
     fs::current_path(before);
 
     const fs::path folder = folder_.Path() / "FlatFileDump";
-    for (const char* name : {"item.txt", "Calendar.txt", "CalendarLine.txt", "ProductionCell.txt",
-                             "CellAssignment.txt", "LineBalanceInfo.txt", "Resource.txt", "Adjustment.txt",
-                             "SalesOrderTest.txt", "ProductionKanban.txt", "SupplierKanban.txt", "Schedule.txt"})
+    for (const char* name :
+         {"item.txt", "Calendar.txt", "CalendarLine.txt", "ProductionCell.txt", "CellAssignment.txt",
+          "LineBalanceInfo.txt", "Resource.txt", "Adjustment.txt", "SalesOrderTest.txt",
+          "ProductionKanban.txt", "SupplierKanban.txt", "Schedule.txt"})
         EXPECT_EQ(Lines(ReadFile(folder / name)).at(0), "xxx") << name;
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 12);
 }

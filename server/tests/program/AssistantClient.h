@@ -31,7 +31,8 @@ protected:
     void TearDown() override
     {
         manager_->GetAssistant().JoinAll();
-        PDPred_InvokeWindow::SetPolling(PDPred_InvokeWindow::theIntervalMillis, PDPred_InvokeWindow::thePollCount);
+        PDPred_InvokeWindow::SetPolling(PDPred_InvokeWindow::theIntervalMillis,
+                                        PDPred_InvokeWindow::thePollCount);
         ManagerTest::TearDown();
     }
 

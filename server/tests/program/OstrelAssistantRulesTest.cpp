@@ -31,7 +31,9 @@ TestPlant RulesPlant()
     plant.Item(L"A").Calendar(L"CAL");
     for (int day = 1; day <= 20; ++day)
         plant.CalendarLine(L"CAL", HCString::Formatted(L"2024/03/%02d", day).c_str(), 8);
-    plant.MixedCell(L"C1", L"CAL").Staffing(L"C1", 1, 2, L"2024/03/01", nullptr, 0).CellAssignment(L"C1", 1, L"A");
+    plant.MixedCell(L"C1", L"CAL")
+        .Staffing(L"C1", 1, 2, L"2024/03/01", nullptr, 0)
+        .CellAssignment(L"C1", 1, L"A");
     plant.LineBalance(L"C1", L"LB", 2, 60, 60);
     plant.lineBalances.back().isDefault = true;
     plant.MixedCell(L"C2", L"CAL"); // no staffing
@@ -42,7 +44,8 @@ TestPlant RulesPlant()
     plant.SalesOrder(L"SO1", 1);
     plant.salesOrders.back().deliveryDate = TestDate(L"2024/03/06");
 
-    auto kanban = [&](const HCString& prmId, const wchar_t* prmDay, double prmQuantity, const HCString& prmCell = L"C1")
+    auto kanban =
+        [&](const HCString& prmId, const wchar_t* prmDay, double prmQuantity, const HCString& prmCell = L"C1")
     {
         plant.ProductionKanban(prmId, 1, L"A", prmCell).OneTime().Quantity(prmQuantity);
         if (prmDay != nullptr)
@@ -93,7 +96,9 @@ TestPlant RulesPlant()
     kanban(L"KM", L"2024/03/05", 1);
     plant.schedules.back().cell = L"C4";
     plant.schedules.back().lineBalance = L"LB4";
-    plant.MultiCell(L"C5", L"CAL").Staffing(L"C5", 1, 2, L"2024/03/01", nullptr, 0).CellAssignment(L"C5", 1, L"A");
+    plant.MultiCell(L"C5", L"CAL")
+        .Staffing(L"C5", 1, 2, L"2024/03/01", nullptr, 0)
+        .CellAssignment(L"C5", 1, L"A");
     plant.LineBalance(L"C5", L"LB5", 2, 60, 60, L"A");
     plant.MultiCell(L"C6", L"CAL").LineBalance(L"C6", L"LB6", 2, 60, 60, L"A");
     plant.lineBalances.back().expiryDate = TestDate(L"2024/03/06");
@@ -178,7 +183,9 @@ std::wstring ReadQuestion(const std::wstring& prmXml)
         if (!id.empty())
         {
             EXPECT_GT(children.length(), 0) << HCString(name).ToUtf8() << " " << HCString(id).ToUtf8();
-            const std::wstring argName = name == L"Summary" ? L"SummaryArg" : name == L"ResponseMsg" ? L"ResponseArg" : L"MessageArg";
+            const std::wstring argName = name == L"Summary"       ? L"SummaryArg"
+                                         : name == L"ResponseMsg" ? L"ResponseArg"
+                                                                  : L"MessageArg";
             int args = 0;
             for (long i = 0; i < children.length(); ++i)
                 args += children.item(i).nodeName() == argName;
@@ -255,54 +262,211 @@ TEST_F(RulesTest, EachMoveAsksWhatItMustAndMovesOnlyWhatThePlannerLetsThrough)
     for (const Row& row : {
              Row{L"no warning", L"K1", L"1", 7, {}, {}, L"", {{L"K1", L"2024/03/07"}}},
              Row{L"capacity, continue", L"B1", L"1", 6, {1}, {L"12121:12119"}, L"", {{L"B1", L"2024/03/06"}}},
-             Row{L"capacity, do not move", L"B2", L"1", 8, {3}, {L"12121:12119"}, refused + L"B2:1",
+             Row{L"capacity, do not move",
+                 L"B2",
+                 L"1",
+                 8,
+                 {3},
+                 {L"12121:12119"},
+                 refused + L"B2:1",
                  {{L"B2", L"2024/03/05"}}},
-             Row{L"capacity, stop", L"B3,K2", L"1,1", 11, {4}, {L"12121:12119"}, refused + L"B3:1",
+             Row{L"capacity, stop",
+                 L"B3,K2",
+                 L"1,1",
+                 11,
+                 {4},
+                 {L"12121:12119"},
+                 refused + L"B3:1",
                  {{L"B3", L"2024/03/05"}, {L"K2", L"2024/03/05"}}},
-             Row{L"capacity, ignore the rest", L"B4,B5", L"1,1", 12, {2}, {L"12121:12119"}, L"",
+             Row{L"capacity, ignore the rest",
+                 L"B4,B5",
+                 L"1,1",
+                 12,
+                 {2},
+                 {L"12121:12119"},
+                 L"",
                  {{L"B4", L"2024/03/12"}, {L"B5", L"2024/03/12"}}},
-             Row{L"capacity, no answer", L"B6", L"1", 13, {}, {L"12121:12119"},
-                 L"-2147467259||No answer was given for kanban B6:1.", {{L"B6", L"2024/03/05"}}},
-             Row{L"an answer not offered", L"B7", L"1", 15, {4}, {L"12121:12119"}, refused + L"B7:1",
+             Row{L"capacity, no answer",
+                 L"B6",
+                 L"1",
+                 13,
+                 {},
+                 {L"12121:12119"},
+                 L"-2147467259||No answer was given for kanban B6:1.",
+                 {{L"B6", L"2024/03/05"}}},
+             Row{L"an answer not offered",
+                 L"B7",
+                 L"1",
+                 15,
+                 {4},
+                 {L"12121:12119"},
+                 refused + L"B7:1",
                  {{L"B7", L"2024/03/05"}}},
-             Row{L"completed", L"KC", L"1", 7, {3}, {L"12138:12127"}, refused + L"KC:1", {{L"KC", L"2024/03/05"}}},
-             Row{L"on hold", L"KH", L"1", 7, {3}, {L"12138:12188"}, refused + L"KH:1", {{L"KH", L"2024/03/05"}}},
+             Row{L"completed",
+                 L"KC",
+                 L"1",
+                 7,
+                 {3},
+                 {L"12138:12127"},
+                 refused + L"KC:1",
+                 {{L"KC", L"2024/03/05"}}},
+             Row{L"on hold",
+                 L"KH",
+                 L"1",
+                 7,
+                 {3},
+                 {L"12138:12188"},
+                 refused + L"KH:1",
+                 {{L"KH", L"2024/03/05"}}},
              Row{L"no schedule", L"KN", L"1", 7, {3}, {L"12138:12183"}, refused + L"KN:1", {{L"KN", L"-"}}},
-             Row{L"in process on a line", L"KF", L"1", 7, {3}, {L"12138:12125"}, refused + L"KF:1",
+             Row{L"in process on a line",
+                 L"KF",
+                 L"1",
+                 7,
+                 {3},
+                 {L"12138:12125"},
+                 refused + L"KF:1",
                  {{L"KF", L"2024/03/05"}}},
-             Row{L"before the board date", L"KP", L"1", 1, {3}, {L"12138:12005"}, refused + L"KP:1",
+             Row{L"before the board date",
+                 L"KP",
+                 L"1",
+                 1,
+                 {3},
+                 {L"12138:12005"},
+                 refused + L"KP:1",
                  {{L"KP", L"2024/03/05"}}},
-             Row{L"due in the past", L"KD", L"1", 7, {3}, {L"12138:12186"}, refused + L"KD:1",
+             Row{L"due in the past",
+                 L"KD",
+                 L"1",
+                 7,
+                 {3},
+                 {L"12138:12186"},
+                 refused + L"KD:1",
                  {{L"KD", L"2024/03/05"}}},
-             Row{L"released, after its due date", L"KR", L"1", 8, {3}, {L"12138:12123"}, refused + L"KR:1",
+             Row{L"released, after its due date",
+                 L"KR",
+                 L"1",
+                 8,
+                 {3},
+                 {L"12138:12123"},
+                 refused + L"KR:1",
                  {{L"KR", L"2024/03/05"}}},
-             Row{L"in process, after its due date", L"KI", L"1", 8, {3}, {L"12138:12187"}, refused + L"KI:1",
+             Row{L"in process, after its due date",
+                 L"KI",
+                 L"1",
+                 8,
+                 {3},
+                 {L"12138:12187"},
+                 refused + L"KI:1",
                  {{L"KI", L"2024/03/05"}}},
-             Row{L"empty, after its due date", L"KE", L"1", 8, {3}, {L"12138:12189"}, refused + L"KE:1",
+             Row{L"empty, after its due date",
+                 L"KE",
+                 L"1",
+                 8,
+                 {3},
+                 {L"12138:12189"},
+                 refused + L"KE:1",
                  {{L"KE", L"2024/03/05"}}},
-             Row{L"no staffing", L"KS", L"1", 7, {3}, {L"12138:12145"}, refused + L"KS:1", {{L"KS", L"2024/03/05"}}},
-             Row{L"no line balance", L"KL", L"1", 7, {3}, {L"12138:12149"}, refused + L"KL:1", {{L"KL", L"2024/03/05"}}},
-             Row{L"delivered before the day", L"KO", L"1", 7, {1}, {L"12121:12130"}, L"", {{L"KO", L"2024/03/07"}}},
-             Row{L"no cell assignment", L"KA", L"1", 7, {3}, {L"12121:12147"}, refused + L"KA:1",
+             Row{L"no staffing",
+                 L"KS",
+                 L"1",
+                 7,
+                 {3},
+                 {L"12138:12145"},
+                 refused + L"KS:1",
+                 {{L"KS", L"2024/03/05"}}},
+             Row{L"no line balance",
+                 L"KL",
+                 L"1",
+                 7,
+                 {3},
+                 {L"12138:12149"},
+                 refused + L"KL:1",
+                 {{L"KL", L"2024/03/05"}}},
+             Row{L"delivered before the day",
+                 L"KO",
+                 L"1",
+                 7,
+                 {1},
+                 {L"12121:12130"},
+                 L"",
+                 {{L"KO", L"2024/03/07"}}},
+             Row{L"no cell assignment",
+                 L"KA",
+                 L"1",
+                 7,
+                 {3},
+                 {L"12121:12147"},
+                 refused + L"KA:1",
                  {{L"KA", L"2024/03/05"}}},
              Row{L"a child made later", L"KG", L"1", 7, {1}, {L"12121:12132"}, L"", {{L"KG", L"2024/03/07"}}},
-             Row{L"schedule refused on a mixed-model cell", L"KM", L"1", 16, {3}, {L"12138:12155"}, refused + L"KM:1",
+             Row{L"schedule refused on a mixed-model cell",
+                 L"KM",
+                 L"1",
+                 16,
+                 {3},
+                 {L"12138:12155"},
+                 refused + L"KM:1",
                  {{L"KM", L"2024/03/05"}}},
-             Row{L"schedule refused on a multi-model cell", L"KMM", L"1", 16, {3}, {L"12138:12155"},
-                 refused + L"KMM:1", {{L"KMM", L"2024/03/05"}}},
-             Row{L"outside the cell assignment's period", L"KT", L"1", 17, {1}, {L"12121:12157"}, L"",
+             Row{L"schedule refused on a multi-model cell",
+                 L"KMM",
+                 L"1",
+                 16,
+                 {3},
+                 {L"12138:12155"},
+                 refused + L"KMM:1",
+                 {{L"KMM", L"2024/03/05"}}},
+             Row{L"outside the cell assignment's period",
+                 L"KT",
+                 L"1",
+                 17,
+                 {1},
+                 {L"12121:12157"},
+                 L"",
                  {{L"KT", L"2024/03/17"}}},
-             Row{L"cell assignment on neither day", L"KU", L"1", 17, {3}, {L"12121:12147"}, refused + L"KU:1",
+             Row{L"cell assignment on neither day",
+                 L"KU",
+                 L"1",
+                 17,
+                 {3},
+                 {L"12121:12147"},
+                 refused + L"KU:1",
                  {{L"KU", L"2024/03/10"}}},
-             Row{L"purchase children due after and on the day", L"KV", L"1", 16, {1}, {L"12121:12153:12151"}, L"",
+             Row{L"purchase children due after and on the day",
+                 L"KV",
+                 L"1",
+                 16,
+                 {1},
+                 {L"12121:12153:12151"},
+                 L"",
                  {{L"KV", L"2024/03/16"}}},
-             Row{L"delivered on the day", L"KQ", L"1", 19, {1}, {L"12121:12174"}, L"", {{L"KQ", L"2024/03/19"}}},
+             Row{L"delivered on the day",
+                 L"KQ",
+                 L"1",
+                 19,
+                 {1},
+                 {L"12121:12174"},
+                 L"",
+                 {{L"KQ", L"2024/03/19"}}},
              Row{L"unknown", L"NOPE", L"1", 7, {}, {}, L"-2146696955||NOPE:1", {}},
              Row{L"supplier", L"S1", L"1", 7, {}, {}, L"-2146696949||S1:1", {}},
-             Row{L"an error after a move", L"K2,NOPE", L"1,1", 7, {}, {}, L"-2146696955||NOPE:1",
+             Row{L"an error after a move",
+                 L"K2,NOPE",
+                 L"1,1",
+                 7,
+                 {},
+                 {},
+                 L"-2146696955||NOPE:1",
                  {{L"K2", L"2024/03/07"}}},
              Row{L"the same day", L"K3", L"1", 5, {}, {}, L"", {{L"K3", L"2024/03/05"}}},
-             Row{L"an id to escape", L"Q&<\"'", L"1", 14, {1}, {L"12121:12119"}, L"", {{L"Q&<\"'", L"2024/03/14"}}},
+             Row{L"an id to escape",
+                 L"Q&<\"'",
+                 L"1",
+                 14,
+                 {1},
+                 {L"12121:12119"},
+                 L"",
+                 {{L"Q&<\"'", L"2024/03/14"}}},
          })
     {
         SCOPED_TRACE(HCString(row.name).ToUtf8());
@@ -360,8 +524,8 @@ TEST_F(RulesTest, AKanbanReservedByAnotherRequestIsNeitherMovedNorReleased)
 
 TEST_F(RulesTest, ARefusedWriteBackPutsTheOldValuesBack)
 {
-    database_->SetWriteSchedulerAssistantUpdate(
-        [](const HCPointerVector<PDKanban>&) { throw PDException(PD_E_KANBAN_CHANGED, L"KW:1"); });
+    database_->SetWriteSchedulerAssistantUpdate([](const HCPointerVector<PDKanban>&)
+                                                { throw PDException(PD_E_KANBAN_CHANGED, L"KW:1"); });
     // KE is empty: its move carries its start date along, which must come back too.
     for (const wchar_t* id : {L"KW", L"KE"})
     {
@@ -369,7 +533,8 @@ TEST_F(RulesTest, ARefusedWriteBackPutsTheOldValuesBack)
         const HCDateEx start = K(id)->GetStartDate();
         const HCDateEx due = K(id)->GetDueDate();
         const Dialogue dialogue = Converse(Start(id, L"1", DateVariant(2024, 3, 6)));
-        EXPECT_EQ(dialogue.result, HCString::Formatted(L"%ld||KW:1", static_cast<long>(PD_E_KANBAN_CHANGED)).str());
+        EXPECT_EQ(dialogue.result,
+                  HCString::Formatted(L"%ld||KW:1", static_cast<long>(PD_E_KANBAN_CHANGED)).str());
         manager_->GetAssistant().JoinAll();
         EXPECT_EQ(Where(id), L"2024/03/05");
         EXPECT_EQ(Day(K(id)->GetStartDate()), Day(start));

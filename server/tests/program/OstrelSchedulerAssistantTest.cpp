@@ -25,7 +25,8 @@ protected:
     {
         AssistantTest::SetUp();
         plant_.Item(L"A").Calendar(L"CAL").MixedCell(L"C1", L"CAL");
-        for (const wchar_t* id : {L"K1", L"K2", L"K3", L"A4", L"A2", L"NONE", L"TWO", L"BOOM", L"KEEP", L"RES"})
+        for (const wchar_t* id :
+             {L"K1", L"K2", L"K3", L"A4", L"A2", L"NONE", L"TWO", L"BOOM", L"KEEP", L"RES"})
             plant_.ProductionKanban(id, 1, L"A", L"C1");
         ConnectWith(theLoopBase);
     }
@@ -59,9 +60,9 @@ TEST_F(RequestTest, TheStatusFollowsTheFlagsTheLaterOnesWinning)
         bool running, pending, finished;
         int32_t status;
     };
-    for (const Row& row : {Row{false, false, false, -1}, Row{true, false, false, 1}, Row{true, true, false, 0},
-                           Row{false, true, false, 0}, Row{true, true, true, 2}, Row{false, false, true, 2},
-                           Row{true, false, true, 2}})
+    for (const Row& row : {Row{false, false, false, -1}, Row{true, false, false, 1},
+                           Row{true, true, false, 0}, Row{false, true, false, 0}, Row{true, true, true, 2},
+                           Row{false, false, true, 2}, Row{true, false, true, 2}})
     {
         const int32_t handle = Record(row.running, row.pending, row.finished);
         EXPECT_EQ(Status(handle), row.status) << row.running << row.pending << row.finished;
@@ -157,7 +158,8 @@ TEST_F(RequestTest, ADateThatIsNoDateMakesNoRequest)
     const BStr ids(L"K1");
     const BStr seqNos(L"1");
     VARIANT stamp{};
-    EXPECT_EQ(manager_->ChangeKanbanScheduledDate(ids.get(), seqNos.get(), text, &handle, stamp), E_INVALIDARG);
+    EXPECT_EQ(manager_->ChangeKanbanScheduledDate(ids.get(), seqNos.get(), text, &handle, stamp),
+              E_INVALIDARG);
     EXPECT_EQ(handle, -7);
 }
 
@@ -223,7 +225,8 @@ TEST_F(RequestTest, TheLoopStopsAtAFourAnEndWithoutOneAnswerOrAnException)
              Row{L"K1,K2", L"1", PDSchedulerAssistantThread::theListText, {{L"K1", 0}}},
          })
     {
-        for (const wchar_t* id : {L"K1", L"K2", L"K3", L"A4", L"A2", L"NONE", L"TWO", L"BOOM", L"KEEP", L"RES"})
+        for (const wchar_t* id :
+             {L"K1", L"K2", L"K3", L"A4", L"A2", L"NONE", L"TWO", L"BOOM", L"KEEP", L"RES"})
             database_->FindKanban(id, 1)->SetStartDate(HCDateEx::minimum);
         const int32_t handle = Start(row.ids, row.seqNos, DateVariant(2024, 3, 5));
         EXPECT_EQ(Converse(handle).result, row.result) << HCString(row.ids).ToUtf8();

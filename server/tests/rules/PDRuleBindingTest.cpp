@@ -2,14 +2,14 @@
 #include "RuleTestSupport.h"
 
 #include "PDBoundRoutine.h"
-#include "PDKanbanPV.h"
-#include "PDObjectHolder.h"
 #include "PDCalendar.h"
 #include "PDFunctions.h"
 #include "PDItem.h"
-#include "PDRuleBinding.h"
+#include "PDKanbanPV.h"
+#include "PDObjectHolder.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
+#include "PDRuleBinding.h"
 #include "PDSchedule.h"
 
 #include "deducta/DXEngineError.h"
@@ -21,7 +21,8 @@ namespace
 {
 HCString Describe(const DXRoutineInfo& prmInfo)
 {
-    HCString text = prmInfo.className.empty() ? prmInfo.routineName : prmInfo.className + L"." + prmInfo.routineName;
+    HCString text =
+        prmInfo.className.empty() ? prmInfo.routineName : prmInfo.className + L"." + prmInfo.routineName;
     if (prmInfo.shape == DXRoutineInfo::StaticMethod)
         text += L" static";
     text += L" (";
@@ -136,8 +137,9 @@ TEST_F(RuleBindingTest, KanbanTypeAndProductionOfBothKinds)
     };
     for (const Case& c : {Case{L"S1", L"20", L"false"}, Case{L"K1", L"30", L"true"}})
     {
-        RuleOutcome out = run_->Run(HCString(L"locked_kanban(Db, LM, \"") + c.kanban +
-                                    L"\", 1, K), 'PDKanban.GetKanbanType'(K, T), 'PDKanban.GetIsProduction'(K, P)");
+        RuleOutcome out =
+            run_->Run(HCString(L"locked_kanban(Db, LM, \"") + c.kanban +
+                      L"\", 1, K), 'PDKanban.GetKanbanType'(K, T), 'PDKanban.GetIsProduction'(K, P)");
         ASSERT_FALSE(out.exception) << out.exception->ToUtf8();
         EXPECT_EQ(out[L"T"], HCString(c.type)) << c.kanban;
         EXPECT_EQ(out[L"P"], HCString(c.production)) << c.kanban;
@@ -146,9 +148,10 @@ TEST_F(RuleBindingTest, KanbanTypeAndProductionOfBothKinds)
 
 TEST_F(RuleBindingTest, SetDueDateAnswersWhetherTheDateChanged)
 {
-    RuleOutcome out = run_->Run(L"locked_kanban(Db, LM, \"K1\", 1, K), "
-                                L"'PDKanban.SetDueDate'(K, date(2024,3,6), Same), "
-                                L"'PDKanban.SetDueDate'(K, date(2024,3,8), Other), 'PDKanban.GetDueDate'(K, D)");
+    RuleOutcome out =
+        run_->Run(L"locked_kanban(Db, LM, \"K1\", 1, K), "
+                  L"'PDKanban.SetDueDate'(K, date(2024,3,6), Same), "
+                  L"'PDKanban.SetDueDate'(K, date(2024,3,8), Other), 'PDKanban.GetDueDate'(K, D)");
     ASSERT_FALSE(out.exception) << out.exception->ToUtf8();
     EXPECT_EQ(out[L"Same"], L"false");
     EXPECT_EQ(out[L"Other"], L"true");
@@ -157,10 +160,11 @@ TEST_F(RuleBindingTest, SetDueDateAnswersWhetherTheDateChanged)
 
 TEST_F(RuleBindingTest, FindersHandTheirObjectsOutAndLeaveTheMessage)
 {
-    RuleOutcome out = run_->Run(L"'PDDBLockManager.Lock'(LM, true), "
-                                L"'PDTRVDatabase.GetProductionCell'(Db, \"C1\", C, \"kept\", true), "
-                                L"'PDProductionCell.GetCellId'(C, Id), "
-                                L"'PDTRVDatabase.GetKanban'(Db, \"K1\", 1, K, _, true), 'PDKanban.GetSeqNo'(K, S)");
+    RuleOutcome out =
+        run_->Run(L"'PDDBLockManager.Lock'(LM, true), "
+                  L"'PDTRVDatabase.GetProductionCell'(Db, \"C1\", C, \"kept\", true), "
+                  L"'PDProductionCell.GetCellId'(C, Id), "
+                  L"'PDTRVDatabase.GetKanban'(Db, \"K1\", 1, K, _, true), 'PDKanban.GetSeqNo'(K, S)");
     ASSERT_FALSE(out.exception) << out.exception->ToUtf8();
     EXPECT_EQ(out[L"Id"], L"C1");
     EXPECT_EQ(out[L"S"], L"1");
@@ -174,7 +178,8 @@ TEST_F(RuleBindingTest, MethodsRunOnlyOnObjectsOfTheirClass)
 {
     RuleOutcome production =
         run_->Run(L"locked_kanban(Db, LM, \"K1\", 1, K), 'PDProductionKanban.IsOnHold'(K, Hold), "
-                  L"'PDProductionKanban.GetRemainingQty'(K, Q), 'PDKanban.GetChild'(K, 0, C), 'PDKanban.GetKanbanId'(C, CI)");
+                  L"'PDProductionKanban.GetRemainingQty'(K, Q), 'PDKanban.GetChild'(K, 0, C), "
+                  L"'PDKanban.GetKanbanId'(C, CI)");
     ASSERT_FALSE(production.exception) << production.exception->ToUtf8();
     EXPECT_EQ(production[L"Hold"], L"false");
     EXPECT_EQ(production[L"Q"], L"2.0");
@@ -187,8 +192,10 @@ TEST_F(RuleBindingTest, MethodsRunOnlyOnObjectsOfTheirClass)
         const wchar_t* exception;
     };
     for (const Case& c : {
-             Case{L"locked_kanban(Db, LM, \"S1\", 1, K), 'PDProductionKanban.IsOnHold'(K, Hold)", L"PDProductionKanban"},
-             Case{L"locked_kanban(Db, LM, \"S1\", 1, K), 'PDProductionKanban.GetIsOneTime'(K, OneTime)", L"PDProductionKanban"},
+             Case{L"locked_kanban(Db, LM, \"S1\", 1, K), 'PDProductionKanban.IsOnHold'(K, Hold)",
+                  L"PDProductionKanban"},
+             Case{L"locked_kanban(Db, LM, \"S1\", 1, K), 'PDProductionKanban.GetIsOneTime'(K, OneTime)",
+                  L"PDProductionKanban"},
              Case{L"locked_kanban(Db, LM, \"K1\", 1, K), 'PDKanban.GetChild'(K, 1, C)", L"no child 1"},
              Case{L"'PDDBLockManager.Lock'(LM, true), 'PDKanban.GetKanbanId'(null, I)", L"-2147467259||"},
          })
@@ -234,20 +241,24 @@ TEST_F(RuleBindingTest, ModelCallsNeedTheLockAndValuesOfTheCurrentHold)
         const wchar_t* exception;
     };
     for (const Case& c : {
-             Case{L"no lock", L"'PDTRVDatabase.GetKanban'(Db, \"K1\", 1, K, _, _)", L"needs the database lock"},
+             Case{L"no lock", L"'PDTRVDatabase.GetKanban'(Db, \"K1\", 1, K, _, _)",
+                  L"needs the database lock"},
              Case{L"earlier hold",
                   L"locked_kanban(Db, LM, \"K1\", 1, K), 'PDDBLockManager.Unlock'(LM), "
                   L"'PDDBLockManager.Lock'(LM, true), 'PDKanban.GetKanbanId'(K, I)",
                   L"not obtained in the current lock hold"},
              Case{L"after unlock",
-                  L"locked_kanban(Db, LM, \"K1\", 1, K), 'PDDBLockManager.Unlock'(LM), 'PDKanban.GetKanbanId'(K, I)",
+                  L"locked_kanban(Db, LM, \"K1\", 1, K), 'PDDBLockManager.Unlock'(LM), "
+                  L"'PDKanban.GetKanbanId'(K, I)",
                   L"needs the database lock"},
-             Case{L"another run's value", L"'PDDBLockManager.Lock'(LM, true), 'PDKanban.GetKanbanId'(Other, I)",
+             Case{L"another run's value",
+                  L"'PDDBLockManager.Lock'(LM, true), 'PDKanban.GetKanbanId'(Other, I)",
                   L"not obtained in the current lock hold"},
-             Case{L"pushed from an earlier hold",
-                  L"locked_kanban(Db, LM, \"K1\", 1, K), 'PDDBLockManager.Unlock'(LM), 'CreatePDKanbanPV'(V), "
-                  L"'PDDBLockManager.Lock'(LM, true), 'PDKanbanPV.PushBack'(V, K)",
-                  L"not obtained in the current lock hold"},
+             Case{
+                 L"pushed from an earlier hold",
+                 L"locked_kanban(Db, LM, \"K1\", 1, K), 'PDDBLockManager.Unlock'(LM), 'CreatePDKanbanPV'(V), "
+                 L"'PDDBLockManager.Lock'(LM, true), 'PDKanbanPV.PushBack'(V, K)",
+                 L"not obtained in the current lock hold"},
          })
     {
         RuleOutcome out = run_->Run(c.goal, {{L"Other", K(L"K1")}});
@@ -264,8 +275,9 @@ TEST_F(RuleBindingTest, ModelCallsNeedTheLockAndValuesOfTheCurrentHold)
 
 TEST_F(RuleBindingTest, LockingServicesUnderTheRunsOwnLockAnswerAtOnce)
 {
-    RuleOutcome out = run_->Run(L"locked_kanban(Db, LM, \"K1\", 1, K), 'CreatePDKanbanPV'(V), 'PDKanbanPV.PushBack'(V, K), "
-                                L"'PDTRVDatabase.SetTimeStamp'(Db, V, M, C, R)");
+    RuleOutcome out =
+        run_->Run(L"locked_kanban(Db, LM, \"K1\", 1, K), 'CreatePDKanbanPV'(V), 'PDKanbanPV.PushBack'(V, K), "
+                  L"'PDTRVDatabase.SetTimeStamp'(Db, V, M, C, R)");
     ASSERT_FALSE(out.exception) << out.exception->ToUtf8();
     EXPECT_EQ(out[L"R"], L"false");
     EXPECT_EQ(out[L"M"], L"-2146696937||");
@@ -274,14 +286,16 @@ TEST_F(RuleBindingTest, LockingServicesUnderTheRunsOwnLockAnswerAtOnce)
 
 TEST_F(RuleBindingTest, FormatFillsTheTextsOfItsValues)
 {
-    RuleOutcome out = run_->Run(L"'Format'(T, \"%s/%s\", [\"A\", \"B\"]), 'Format'(D, \"%s: %s%%\", [datetime(2024,3,5,10,0,0), 7])");
+    RuleOutcome out = run_->Run(
+        L"'Format'(T, \"%s/%s\", [\"A\", \"B\"]), 'Format'(D, \"%s: %s%%\", [datetime(2024,3,5,10,0,0), 7])");
     ASSERT_FALSE(out.exception) << out.exception->ToUtf8();
     EXPECT_EQ(out[L"T"], L"A/B");
     EXPECT_EQ(out[L"D"], L"2024/03/05: 7%");
     SetCurrentDate(TestDate(L"2024/03/05"));
     EXPECT_EQ(run_->Run(L"'GetCurrentDate'(D)")[L"D"], L"date(2024,3,5)");
     SetCurrentDate(HCDateEx::null);
-    for (const wchar_t* goal : {L"'Format'(T, \"%d\", [1])", L"'Format'(T, \"%s %s\", [\"A\"])", L"'Format'(T, \"x\", [\"A\"])"})
+    for (const wchar_t* goal :
+         {L"'Format'(T, \"%d\", [1])", L"'Format'(T, \"%s %s\", [\"A\"])", L"'Format'(T, \"x\", [\"A\"])"})
     {
         RuleOutcome refused = run_->Run(goal);
         EXPECT_TRUE(refused.exception) << HCString(goal).ToUtf8();
@@ -313,22 +327,26 @@ TEST_F(RuleBindingTest, PrintTexts)
              Case{L"empty vector", print(&empty), L"no element"},
              Case{L"vector", print(&two), L"PDKanban\nKanbanID = K1\nKanbanID = S1\n"},
              Case{L"supplier", print(K(L"S1")),
-                  L"PDKanban\nKanbanID = S1\nSeqNo = 1\nQuantity = 1\nStartDate = 0001/01/01\nDueDate = 0001/01/01\n"
+                  L"PDKanban\nKanbanID = S1\nSeqNo = 1\nQuantity = 1\nStartDate = 0001/01/01\nDueDate = "
+                  L"0001/01/01\n"
                   L"Status = released\n"},
              Case{L"schedule", print(k1->GetSchedulePV().front()),
                   L"PDSchedule\nDate = 2024/03/05\nFlowline = 0\nProductionSequence = 12\nDuration = 0\n"
                   L"LineBalanceInfo = LB;undefined\nProductionCell = C1\nProductionKanban = K1;1\n"},
              Case{L"no schedule", print(static_cast<PDProductionKanban*>(K(L"K0"))),
-                  L"PDProductionKanban\nKanbanID = K0\nSeqNo = 1\nQuantity = 3\nQuantityCompleted = 0\nCellID = C1\n"
+                  L"PDProductionKanban\nKanbanID = K0\nSeqNo = 1\nQuantity = 3\nQuantityCompleted = "
+                  L"0\nCellID = C1\n"
                   L"StartDate = 0001/01/01\nDueDate = 0001/01/01\nScheduledDate = no scheduled date\n"
                   L"Status = released\nOn-Hold = no\n"},
              Case{L"production as kanban", print(K(L"K1")),
-                  L"PDProductionKanban\nKanbanID = K1\nSeqNo = 1\nQuantity = 2\nQuantityCompleted = 0\nCellID = C1\n"
+                  L"PDProductionKanban\nKanbanID = K1\nSeqNo = 1\nQuantity = 2\nQuantityCompleted = "
+                  L"0\nCellID = C1\n"
                   L"StartDate = 0001/01/01\nDueDate = 2024/03/06\nScheduledDate = 2024/03/05\n"
                   L"Status = released\nOn-Hold = no\n"},
              Case{L"item", print(K(L"K1")->GetItemP()), L"PDItem\nItemID = A\nType = PD_MANUFACTURED\n"},
-             Case{L"calendar", print(db_->FindProductionCell(L"C1")->GetCalendarP()),
-                  L"PDCalendar\nDate = 2024/03/04\nDate = 2024/03/05\nDate = 2024/03/06\nDate = 2024/03/07\n"},
+             Case{
+                 L"calendar", print(db_->FindProductionCell(L"C1")->GetCalendarP()),
+                 L"PDCalendar\nDate = 2024/03/04\nDate = 2024/03/05\nDate = 2024/03/06\nDate = 2024/03/07\n"},
          })
         EXPECT_EQ(c.text, HCString(c.expected)) << HCString(c.name).ToUtf8();
 }
@@ -371,7 +389,8 @@ TEST_F(RuleBindingTest, OnlyAnOwningHolderGivesTheLockUp)
 
     auto* ownedP = new PDDBLockManager(db_.get());
     ASSERT_TRUE(ownedP->Lock());
-    std::unique_ptr<DXVirtualCPPObjectHolder> owner(DXObjectType::Of<PDDBLockManager>().NewHolder(ownedP, true));
+    std::unique_ptr<DXVirtualCPPObjectHolder> owner(
+        DXObjectType::Of<PDDBLockManager>().NewHolder(ownedP, true));
     owner->Release();
     EXPECT_EQ(db_->GetDBLockCount(), 0);
     owner.reset(); // released already: nothing is deleted twice

@@ -22,7 +22,8 @@ protected:
     }
     void TearDown() override
     {
-        PDPred_InvokeWindow::SetPolling(PDPred_InvokeWindow::theIntervalMillis, PDPred_InvokeWindow::thePollCount);
+        PDPred_InvokeWindow::SetPolling(PDPred_InvokeWindow::theIntervalMillis,
+                                        PDPred_InvokeWindow::thePollCount);
     }
     PDRequestStatus* Status() const { return db_->GetRequestStatus(run_->Handle()); }
     HCString Request() const
@@ -63,13 +64,19 @@ TEST_F(RulePredicateTest, AddAssistantMessageTakesWholeFragments)
     };
     LogCapture log(1);
     for (const Case& c : {
-             Case{L"message(\"<Message>a</Message><Message>b</Message>\")", 1,
-                  {L"<Message>a</Message>", L"<Message>b</Message>"}, false},
-             Case{L"message(\"<Message>a</Message><Message>b</Message>tail\")", 0,
-                  {L"<Message>a</Message>", L"<Message>b</Message>"}, true},
+             Case{L"message(\"<Message>a</Message><Message>b</Message>\")",
+                  1,
+                  {L"<Message>a</Message>", L"<Message>b</Message>"},
+                  false},
+             Case{L"message(\"<Message>a</Message><Message>b</Message>tail\")",
+                  0,
+                  {L"<Message>a</Message>", L"<Message>b</Message>"},
+                  true},
              Case{L"message(\"<Message>a</Message><Message x='1'>b\")", 0, {L"<Message>a</Message>"}, true},
-             Case{L"message(\"\", \"<Navigation>x</Navigation><Navigation>y</Navigation> rest\")", 1,
-                  {L"<Navigation>x</Navigation>", L"<Navigation>y</Navigation>"}, false},
+             Case{L"message(\"\", \"<Navigation>x</Navigation><Navigation>y</Navigation> rest\")",
+                  1,
+                  {L"<Navigation>x</Navigation>", L"<Navigation>y</Navigation>"},
+                  false},
              Case{L"message(\"\", \"<Navigation>x\")", 0, {}, true},
              Case{L"message(_)", 0, {}, false},
          })
@@ -120,8 +127,8 @@ TEST_F(RulePredicateTest, PostQuestionPutsTheWarningsBeforeTheEndTag)
                   L"<Navigations><Navigation>n1</Navigation></Navigations></DXQuestion>"},
          })
     {
-        const HCString goal = c.messages ? L"ask_after(Db, H, " + Quoted(c.messages) + L", " + Quoted(c.navigations) +
-                                               L", " + Quoted(question) + L", A)"
+        const HCString goal = c.messages ? L"ask_after(Db, H, " + Quoted(c.messages) + L", " +
+                                               Quoted(c.navigations) + L", " + Quoted(question) + L", A)"
                                          : L"ask(Db, H, " + Quoted(question) + L", A)";
         RuleOutcome out = run_->Run(goal);
         EXPECT_EQ(out.size, 0); // nobody answers
@@ -200,7 +207,8 @@ TEST_F(RulePredicateTest, ARequestRecordOutlivesItsReleaseWhileShared)
 
 TEST_F(RulePredicateTest, AQuestionUnderTheDatabaseLockIsAGoalException)
 {
-    RuleOutcome out = run_->Run(L"'PDDBLockManager.Lock'(LM, true), ask(Db, H, \"<DXQuestion></DXQuestion>\", A)");
+    RuleOutcome out =
+        run_->Run(L"'PDDBLockManager.Lock'(LM, true), ask(Db, H, \"<DXQuestion></DXQuestion>\", A)");
     ASSERT_TRUE(out.exception);
     EXPECT_EQ(*out.exception, L"-2147467259||A question was asked while the database was locked.");
     EXPECT_EQ(Request(), L"");
@@ -220,7 +228,8 @@ TEST(RulePredicateUses, WrongUsesAreRefusedWithTheirPlace)
         const std::size_t pos = text.find(expected);
         ASSERT_NE(pos, std::wstring::npos) << HCString(name).ToUtf8() << "\n" << HCString(text).ToUtf8();
         const std::wstring rest = text.substr(pos, text.find(L'\n', pos) - pos);
-        EXPECT_NE(rest.find(L"wrong.pl line " + std::to_wstring(line)), std::wstring::npos) << HCString(rest).ToUtf8();
+        EXPECT_NE(rest.find(L"wrong.pl line " + std::to_wstring(line)), std::wstring::npos)
+            << HCString(rest).ToUtf8();
     }
 }
 } // namespace

@@ -132,11 +132,14 @@ TEST_F(TRVDatabaseTest, AVectorWhoseKanbanIsGoneIsRefused)
         db_->RemoveObject(K(L"K1"));
     }
     using Call = std::function<bool(HCString&, long&)>;
-    for (const Call& call : {
-             Call([&](HCString& m, long& c)
-                  { return PDTRVDatabase::SetBeingScheduled(db_.get(), run_->Handle(), &kanbans, true, m, c); }),
-             Call([&](HCString& m, long& c) { return PDTRVDatabase::UpdateTRV(db_.get(), &kanbans, m, c); }),
-             Call([&](HCString& m, long& c) { return PDTRVDatabase::SetTimeStamp(db_.get(), &kanbans, m, c); }),
+    for (const Call& call :
+         {
+             Call(
+                 [&](HCString&m, long&c) {
+                     return PDTRVDatabase::SetBeingScheduled(db_.get(), run_->Handle(), &kanbans, true, m, c);
+                 }),
+             Call([&](HCString&m, long&c) { return PDTRVDatabase::UpdateTRV(db_.get(), &kanbans, m, c); }),
+             Call([&](HCString&m, long&c) { return PDTRVDatabase::SetTimeStamp(db_.get(), &kanbans, m, c); }),
          })
     {
         HCString message;

@@ -27,7 +27,8 @@ DXParser* RuleParser(DXTransaction& prmTransaction, const wchar_t* prmName)
 {
     RegisterCppMeta();
     // No such configuration: the base is found by its name beside it.
-    return DXAccessParser(&prmTransaction, prmName).GetParser(HCString::FromUtf8(RULES_KB_DIR) + L"/none.ini", false);
+    return DXAccessParser(&prmTransaction, prmName)
+        .GetParser(HCString::FromUtf8(RULES_KB_DIR) + L"/none.ini", false);
 }
 
 const HCString& RuleOutcome::operator[](const wchar_t* prmName) const
