@@ -13,7 +13,7 @@
 // Exit code 1 when either fails. It also says how far the newest stamp handed back lies ahead of the
 // clock: change stamps follow the clock, so well under a second.
 #include "BenchCommandLine.h"
-#include "ServerFixture.h"
+#include "BenchServer.h"
 
 #include "base/OleDate.h"
 #include "base/Utf.h"
@@ -47,20 +47,6 @@ constexpr std::size_t kanbanCount = 4;
 constexpr HRESULT staleBoard = static_cast<HRESULT>(0x800C010D);
 // Production sequences are written with six decimals.
 constexpr double sameValue = 5e-7;
-
-// The server's object reached under the bench's private installation, as the program's tests do.
-class BenchServer : public ServerTest
-{
-public:
-    void TestBody() override {}
-    using ServerTest::Activate;
-    using ServerTest::Connect;
-    using ServerTest::SetUp;
-    using ServerTest::TakeDescription;
-    using ServerTest::TearDown;
-    using ServerTest::UseDemoPlant;
-    void RegisterServer() { Register(); }
-};
 
 struct KanbanKey
 {

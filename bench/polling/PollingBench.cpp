@@ -11,8 +11,8 @@
 // The figure: the server's share of one core while the boards poll, the processor time of all its
 // threads over the wall time, beside its target.
 #include "BenchCommandLine.h"
+#include "BenchServer.h"
 #include "GeneratedPlant.h"
-#include "ServerFixture.h"
 
 #include "Generator.h"
 
@@ -48,20 +48,6 @@ constexpr auto pollEvery = 2s;
 constexpr auto openEvery = 20ms;
 constexpr int levelingHorizon = 7;
 constexpr double targetPercent = 5.0;
-
-// The server's object reached under the bench's private installation, as the program's tests do.
-class BenchServer : public ServerTest
-{
-public:
-    void TestBody() override {}
-    using ServerTest::Activate;
-    using ServerTest::Connect;
-    using ServerTest::SetUp;
-    using ServerTest::TakeDescription;
-    using ServerTest::TearDown;
-    using ServerTest::Work;
-    void RegisterServer() { Register(); }
-};
 
 // The demo's configuration with the generated plant's file, board date and time fences (later lines
 // of a section win).
