@@ -14,7 +14,25 @@ bool IsScalar(char32_t c)
     return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
 }
 
-void AppendUtf8(std::string& out, char32_t c)
+// Bytes of the UTF-8 form of c; a value that is no character takes the three of U+FFFD.
+size_t Utf8Length(char32_t c)
+{
+    if (c < 0x80)
+    {
+        return 1;
+    }
+    if (c < 0x800)
+    {
+        return 2;
+    }
+    if (c < 0x10000 || !IsScalar(c))
+    {
+        return 3;
+    }
+    return 4;
+}
+
+char* PutUtf8(char* out, char32_t c)
 {
     if (!IsScalar(c))
     {
@@ -22,37 +40,58 @@ void AppendUtf8(std::string& out, char32_t c)
     }
     if (c < 0x80)
     {
-        out.push_back(static_cast<char>(c));
+        *out++ = static_cast<char>(c);
     }
     else if (c < 0x800)
     {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
     else if (c < 0x10000)
     {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
     else
     {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return out;
+}
+
+bool IsSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
 }
 
 } // namespace
 
+// Documents of several megabytes pass through these conversions, so each one sizes its result once
+// and writes through a pointer rather than appending unit by unit.
 std::string WideToUtf8(std::wstring_view text)
 {
-    std::string out;
-    out.reserve(text.size());
+    size_t length = 0;
     for (wchar_t w : text)
     {
-        AppendUtf8(out, static_cast<char32_t>(w));
+        length += Utf8Length(static_cast<char32_t>(w));
+    }
+    std::string out(length, '\0');
+    char* p = out.data();
+    if (length == text.size())
+    {
+        for (wchar_t w : text)
+        {
+            *p++ = static_cast<char>(w);
+        }
+        return out;
+    }
+    for (wchar_t w : text)
+    {
+        p = PutUtf8(p, static_cast<char32_t>(w));
     }
     return out;
 }
@@ -62,8 +101,9 @@ std::string WideToUtf8(std::wstring_view text)
 // first byte that could not continue it, so a stray byte never swallows the character after it.
 std::wstring Utf8ToWide(std::string_view text)
 {
-    std::wstring out;
-    out.reserve(text.size());
+    // Never more characters than bytes.
+    std::wstring out(text.size(), L'\0');
+    wchar_t* p = out.data();
     size_t i = 0;
     const size_t n = text.size();
     while (i < n)
@@ -71,7 +111,7 @@ std::wstring Utf8ToWide(std::string_view text)
         const auto b0 = static_cast<uint8_t>(text[i]);
         if (b0 < 0x80)
         {
-            out.push_back(static_cast<wchar_t>(b0));
+            *p++ = static_cast<wchar_t>(b0);
             ++i;
             continue;
         }
@@ -111,7 +151,7 @@ std::wstring Utf8ToWide(std::string_view text)
         }
         else
         {
-            out.push_back(static_cast<wchar_t>(kReplacement));
+            *p++ = static_cast<wchar_t>(kReplacement);
             ++i;
             continue;
         }
@@ -134,32 +174,44 @@ std::wstring Utf8ToWide(std::string_view text)
             }
             c = (c << 6) | (b & 0x3F);
         }
-        out.push_back(static_cast<wchar_t>(complete ? c : kReplacement));
+        *p++ = static_cast<wchar_t>(complete ? c : kReplacement);
         i += used;
     }
+    out.resize(static_cast<size_t>(p - out.data()));
     return out;
 }
 
 std::u16string WideToUtf16(std::wstring_view text)
 {
-    std::u16string out;
-    out.reserve(text.size());
+    size_t length = text.size();
+    for (wchar_t w : text)
+    {
+        const auto c = static_cast<char32_t>(w);
+        length += c >= 0x10000 && c <= 0x10FFFF ? 1 : 0;
+    }
+    std::u16string out(length, u'\0');
+    char16_t* p = out.data();
     for (wchar_t w : text)
     {
         char32_t c = static_cast<char32_t>(w);
+        if (c < 0xD800)
+        {
+            *p++ = static_cast<char16_t>(c);
+            continue;
+        }
         if (!IsScalar(c))
         {
             c = kReplacement;
         }
         if (c < 0x10000)
         {
-            out.push_back(static_cast<char16_t>(c));
+            *p++ = static_cast<char16_t>(c);
         }
         else
         {
             c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+            *p++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *p++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         }
     }
     return out;
@@ -167,26 +219,28 @@ std::u16string WideToUtf16(std::wstring_view text)
 
 std::wstring Utf16ToWide(std::u16string_view text)
 {
-    std::wstring out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
+    // Never more characters than units.
+    std::wstring out(text.size(), L'\0');
+    wchar_t* p = out.data();
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i)
     {
         const char16_t u = text[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
+        if (!IsSurrogate(u))
+        {
+            *p++ = static_cast<wchar_t>(u);
+        }
+        else if (u <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
         {
             const char32_t c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            out.push_back(static_cast<wchar_t>(c));
+            *p++ = static_cast<wchar_t>(c);
             ++i;
-        }
-        else if (u >= 0xD800 && u <= 0xDFFF)
-        {
-            out.push_back(static_cast<wchar_t>(kReplacement));
         }
         else
         {
-            out.push_back(static_cast<wchar_t>(u));
+            *p++ = static_cast<wchar_t>(kReplacement);
         }
     }
+    out.resize(static_cast<size_t>(p - out.data()));
     return out;
 }
