@@ -1,5 +1,6 @@
 #include "base/Utf.h"
 
+#include <algorithm>
 #include <cstdint>
 
 static_assert(sizeof(wchar_t) == 4, "wide text is expected to hold UTF-32");
@@ -68,10 +69,52 @@ bool IsSurrogate(char32_t c)
     return c >= 0xD800 && c <= 0xDFFF;
 }
 
+// Documents of several megabytes pass through these conversions. Each converts its text block by
+// block into a buffer on the stack and appends the block, so the result is written once (never
+// zero-filled first) and a block of units that need no conversion goes through a loop the compiler
+// can vectorise. `convert(from, to, out)` converts the characters that start in [from, to), may read
+// past `to` to finish the last one, and returns where the next block starts; a block of input gives
+// at most `Expansion` units per input unit.
+constexpr size_t kBlock = 256;
+
+template <class Out, size_t Expansion, class Convert>
+std::basic_string<Out> Blockwise(size_t size, size_t capacity, Convert convert)
+{
+    std::basic_string<Out> out;
+    out.reserve(capacity);
+    Out buffer[kBlock * Expansion];
+    size_t i = 0;
+    while (i < size)
+    {
+        Out* p = buffer;
+        i = convert(i, std::min(size, i + kBlock), p);
+        out.append(buffer, static_cast<size_t>(p - buffer));
+    }
+    return out;
+}
+
+// Whether every unit of [first, last) passes `plain`, without stopping early so the loop vectorises.
+template <class Unit, class Plain> bool AllPlain(const Unit* first, const Unit* last, Plain plain)
+{
+    bool all = true;
+    for (; first != last; ++first)
+    {
+        all &= plain(*first);
+    }
+    return all;
+}
+
+template <class Out, class Unit> Out* Widen(const Unit* first, const Unit* last, Out* out)
+{
+    for (; first != last; ++first)
+    {
+        *out++ = static_cast<Out>(*first);
+    }
+    return out;
+}
+
 } // namespace
 
-// Documents of several megabytes pass through these conversions, so each one sizes its result once
-// and writes through a pointer rather than appending unit by unit.
 std::string WideToUtf8(std::wstring_view text)
 {
     size_t length = 0;
@@ -79,106 +122,124 @@ std::string WideToUtf8(std::wstring_view text)
     {
         length += Utf8Length(static_cast<char32_t>(w));
     }
-    std::string out(length, '\0');
-    char* p = out.data();
-    if (length == text.size())
-    {
-        for (wchar_t w : text)
+    const wchar_t* in = text.data();
+    return Blockwise<char, 4>(
+        text.size(), length,
+        [in](size_t from, size_t to, char*& out)
         {
-            *p++ = static_cast<char>(w);
-        }
-        return out;
-    }
-    for (wchar_t w : text)
-    {
-        p = PutUtf8(p, static_cast<char32_t>(w));
-    }
-    return out;
+            if (AllPlain(in + from, in + to, [](wchar_t w) { return static_cast<char32_t>(w) < 0x80; }))
+            {
+                out = Widen(in + from, in + to, out);
+                return to;
+            }
+            for (size_t i = from; i < to; ++i)
+            {
+                out = PutUtf8(out, static_cast<char32_t>(in[i]));
+            }
+            return to;
+        });
 }
+
+namespace
+{
 
 // Decodes strictly (no overlong forms, no encoded surrogates, nothing above U+10FFFF). A broken
 // sequence is replaced by one U+FFFD for its longest valid beginning, and decoding resumes at the
 // first byte that could not continue it, so a stray byte never swallows the character after it.
+// Returns where the character after the one at byte i starts.
+size_t DecodeUtf8(std::string_view text, size_t i, wchar_t*& p)
+{
+    const size_t n = text.size();
+    const auto b0 = static_cast<uint8_t>(text[i]);
+    if (b0 < 0x80)
+    {
+        *p++ = static_cast<wchar_t>(b0);
+        return i + 1;
+    }
+    size_t length = 0;
+    char32_t c = 0;
+    uint8_t lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+    {
+        length = 2;
+        c = b0 & 0x1F;
+    }
+    else if (b0 >= 0xE0 && b0 <= 0xEF)
+    {
+        length = 3;
+        c = b0 & 0x0F;
+        if (b0 == 0xE0)
+        {
+            lo = 0xA0;
+        }
+        else if (b0 == 0xED)
+        {
+            hi = 0x9F;
+        }
+    }
+    else if (b0 >= 0xF0 && b0 <= 0xF4)
+    {
+        length = 4;
+        c = b0 & 0x07;
+        if (b0 == 0xF0)
+        {
+            lo = 0x90;
+        }
+        else if (b0 == 0xF4)
+        {
+            hi = 0x8F;
+        }
+    }
+    else
+    {
+        *p++ = static_cast<wchar_t>(kReplacement);
+        return i + 1;
+    }
+    size_t used = 1;
+    bool complete = true;
+    for (; used < length; ++used)
+    {
+        if (i + used >= n)
+        {
+            complete = false;
+            break;
+        }
+        const auto b = static_cast<uint8_t>(text[i + used]);
+        const uint8_t min = used == 1 ? lo : 0x80;
+        const uint8_t max = used == 1 ? hi : 0xBF;
+        if (b < min || b > max)
+        {
+            complete = false;
+            break;
+        }
+        c = (c << 6) | (b & 0x3F);
+    }
+    *p++ = static_cast<wchar_t>(complete ? c : kReplacement);
+    return i + used;
+}
+
+} // namespace
+
 std::wstring Utf8ToWide(std::string_view text)
 {
+    const char* in = text.data();
     // Never more characters than bytes.
-    std::wstring out(text.size(), L'\0');
-    wchar_t* p = out.data();
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n)
-    {
-        const auto b0 = static_cast<uint8_t>(text[i]);
-        if (b0 < 0x80)
+    return Blockwise<wchar_t, 1>(
+        text.size(), text.size(),
+        [text, in](size_t from, size_t to, wchar_t*& out)
         {
-            *p++ = static_cast<wchar_t>(b0);
-            ++i;
-            continue;
-        }
-        size_t length = 0;
-        char32_t c = 0;
-        uint8_t lo = 0x80, hi = 0xBF; // allowed range of the second byte
-        if (b0 >= 0xC2 && b0 <= 0xDF)
-        {
-            length = 2;
-            c = b0 & 0x1F;
-        }
-        else if (b0 >= 0xE0 && b0 <= 0xEF)
-        {
-            length = 3;
-            c = b0 & 0x0F;
-            if (b0 == 0xE0)
+            if (AllPlain(in + from, in + to, [](char b) { return static_cast<uint8_t>(b) < 0x80; }))
             {
-                lo = 0xA0;
+                out = Widen(in + from, in + to, out);
+                return to;
             }
-            else if (b0 == 0xED)
+            size_t i = from;
+            while (i < to)
             {
-                hi = 0x9F;
+                i = DecodeUtf8(text, i, out);
             }
-        }
-        else if (b0 >= 0xF0 && b0 <= 0xF4)
-        {
-            length = 4;
-            c = b0 & 0x07;
-            if (b0 == 0xF0)
-            {
-                lo = 0x90;
-            }
-            else if (b0 == 0xF4)
-            {
-                hi = 0x8F;
-            }
-        }
-        else
-        {
-            *p++ = static_cast<wchar_t>(kReplacement);
-            ++i;
-            continue;
-        }
-        size_t used = 1;
-        bool complete = true;
-        for (; used < length; ++used)
-        {
-            if (i + used >= n)
-            {
-                complete = false;
-                break;
-            }
-            const auto b = static_cast<uint8_t>(text[i + used]);
-            const uint8_t min = used == 1 ? lo : 0x80;
-            const uint8_t max = used == 1 ? hi : 0xBF;
-            if (b < min || b > max)
-            {
-                complete = false;
-                break;
-            }
-            c = (c << 6) | (b & 0x3F);
-        }
-        *p++ = static_cast<wchar_t>(complete ? c : kReplacement);
-        i += used;
-    }
-    out.resize(static_cast<size_t>(p - out.data()));
-    return out;
+            return i;
+        });
 }
 
 std::u16string WideToUtf16(std::wstring_view text)
@@ -187,60 +248,73 @@ std::u16string WideToUtf16(std::wstring_view text)
     for (wchar_t w : text)
     {
         const auto c = static_cast<char32_t>(w);
-        length += c >= 0x10000 && c <= 0x10FFFF ? 1 : 0;
+        length += c >= 0x10000 && c <= 0x10FFFF;
     }
-    std::u16string out(length, u'\0');
-    char16_t* p = out.data();
-    for (wchar_t w : text)
-    {
-        char32_t c = static_cast<char32_t>(w);
-        if (c < 0xD800)
+    const wchar_t* in = text.data();
+    return Blockwise<char16_t, 2>(
+        text.size(), length,
+        [in](size_t from, size_t to, char16_t*& out)
         {
-            *p++ = static_cast<char16_t>(c);
-            continue;
-        }
-        if (!IsScalar(c))
-        {
-            c = kReplacement;
-        }
-        if (c < 0x10000)
-        {
-            *p++ = static_cast<char16_t>(c);
-        }
-        else
-        {
-            c -= 0x10000;
-            *p++ = static_cast<char16_t>(0xD800 + (c >> 10));
-            *p++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        }
-    }
-    return out;
+            if (AllPlain(in + from, in + to, [](wchar_t w) { return static_cast<char32_t>(w) < 0xD800; }))
+            {
+                out = Widen(in + from, in + to, out);
+                return to;
+            }
+            for (size_t i = from; i < to; ++i)
+            {
+                char32_t c = static_cast<char32_t>(in[i]);
+                if (!IsScalar(c))
+                {
+                    c = kReplacement;
+                }
+                if (c < 0x10000)
+                {
+                    *out++ = static_cast<char16_t>(c);
+                }
+                else
+                {
+                    c -= 0x10000;
+                    *out++ = static_cast<char16_t>(0xD800 + (c >> 10));
+                    *out++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+                }
+            }
+            return to;
+        });
 }
 
 std::wstring Utf16ToWide(std::u16string_view text)
 {
-    // Never more characters than units.
-    std::wstring out(text.size(), L'\0');
-    wchar_t* p = out.data();
+    const char16_t* in = text.data();
     const size_t n = text.size();
-    for (size_t i = 0; i < n; ++i)
-    {
-        const char16_t u = text[i];
-        if (!IsSurrogate(u))
+    // Never more characters than units.
+    return Blockwise<wchar_t, 1>(
+        n, n,
+        [in, n](size_t from, size_t to, wchar_t*& out)
         {
-            *p++ = static_cast<wchar_t>(u);
-        }
-        else if (u <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-        {
-            const char32_t c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            *p++ = static_cast<wchar_t>(c);
-            ++i;
-        }
-        else
-        {
-            *p++ = static_cast<wchar_t>(kReplacement);
-        }
-    }
-    out.resize(static_cast<size_t>(p - out.data()));
-    return out;
+            if (AllPlain(in + from, in + to, [](char16_t u) { return !IsSurrogate(u); }))
+            {
+                out = Widen(in + from, in + to, out);
+                return to;
+            }
+            size_t i = from;
+            for (; i < to; ++i)
+            {
+                const char16_t u = in[i];
+                if (!IsSurrogate(u))
+                {
+                    *out++ = static_cast<wchar_t>(u);
+                }
+                else if (u <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF)
+                {
+                    *out++ = static_cast<wchar_t>(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
+                                                  (in[i + 1] - 0xDC00));
+                    ++i;
+                }
+                else
+                {
+                    *out++ = static_cast<wchar_t>(kReplacement);
+                }
+            }
+            return i;
+        });
 }

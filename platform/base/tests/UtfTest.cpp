@@ -62,6 +62,27 @@ INSTANTIATE_TEST_SUITE_P(
                              std::string(100, 'x') + "\xC3\xA9", std::u16string(100, u'x') + u"\u00E9"}),
     [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
+// Long texts are converted in pieces: a character split by a piece's end must come out whole, and a
+// broken one just as it would on its own.
+TEST(Utf, CharactersAtEveryOffsetOfALongText)
+{
+    const std::string brokenUtf8 = "\xF0\x9F\x98";
+    const std::u16string loneHigh = u"\xD83D";
+    for (size_t k = 0; k < 600; ++k)
+    {
+        SCOPED_TRACE(k);
+        const std::wstring pad(k, L'x');
+        const std::string pad8(k, 'x');
+        const std::u16string pad16(k, u'x');
+        ASSERT_EQ(WideToUtf8(pad + kMixed), pad8 + kMixedUtf8);
+        ASSERT_EQ(Utf8ToWide(pad8 + kMixedUtf8), pad + kMixed);
+        ASSERT_EQ(WideToUtf16(pad + kMixed), pad16 + WideToUtf16(kMixed));
+        ASSERT_EQ(Utf16ToWide(pad16 + WideToUtf16(kMixed)), pad + kMixed);
+        ASSERT_EQ(Utf8ToWide(pad8 + brokenUtf8 + "z"), pad + L"\uFFFDz");
+        ASSERT_EQ(Utf16ToWide(pad16 + loneHigh + u"z"), pad + L"\uFFFDz");
+    }
+}
+
 struct Utf8Case
 {
     const char* name;
