@@ -18,19 +18,8 @@ bool IsScalar(char32_t c)
 // Bytes of the UTF-8 form of c; a value that is no character takes the three of U+FFFD.
 size_t Utf8Length(char32_t c)
 {
-    if (c < 0x80)
-    {
-        return 1;
-    }
-    if (c < 0x800)
-    {
-        return 2;
-    }
-    if (c < 0x10000 || !IsScalar(c))
-    {
-        return 3;
-    }
-    return 4;
+    // Without branches, so that counting a long text vectorises.
+    return 1u + (c >= 0x80) + (c >= 0x800) + (c - 0x10000u <= 0xFFFFFu);
 }
 
 char* PutUtf8(char* out, char32_t c)
@@ -93,15 +82,16 @@ std::basic_string<Out> Blockwise(size_t size, size_t capacity, Convert convert)
     return out;
 }
 
-// Whether every unit of [first, last) passes `plain`, without stopping early so the loop vectorises.
+// Whether every unit of [first, last) passes `plain`; counted without stopping early, so the loop
+// vectorises.
 template <class Unit, class Plain> bool AllPlain(const Unit* first, const Unit* last, Plain plain)
 {
-    bool all = true;
+    unsigned others = 0;
     for (; first != last; ++first)
     {
-        all &= plain(*first);
+        others += plain(*first) ? 0u : 1u;
     }
-    return all;
+    return others == 0;
 }
 
 template <class Out, class Unit> Out* Widen(const Unit* first, const Unit* last, Out* out)
@@ -248,7 +238,7 @@ std::u16string WideToUtf16(std::wstring_view text)
     for (wchar_t w : text)
     {
         const auto c = static_cast<char32_t>(w);
-        length += c >= 0x10000 && c <= 0x10FFFF;
+        length += c - 0x10000u <= 0xFFFFFu; // one of two units
     }
     const wchar_t* in = text.data();
     return Blockwise<char16_t, 2>(
