@@ -1,5 +1,7 @@
 #include "base/Utf.h"
 
+#include "base/AllUnits.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -82,16 +84,9 @@ std::basic_string<Out> Blockwise(size_t size, size_t capacity, Convert convert)
     return out;
 }
 
-// Whether every unit of [first, last) passes `plain`; counted without stopping early, so the loop
-// vectorises.
-template <class Unit, class Plain> bool AllPlain(const Unit* first, const Unit* last, Plain plain)
+template <class Unit> std::basic_string_view<Unit> Span(const Unit* text, size_t from, size_t to)
 {
-    unsigned others = 0;
-    for (; first != last; ++first)
-    {
-        others += plain(*first) ? 0u : 1u;
-    }
-    return others == 0;
+    return {text + from, to - from};
 }
 
 template <class Out, class Unit> Out* Widen(const Unit* first, const Unit* last, Out* out)
@@ -117,7 +112,7 @@ std::string WideToUtf8(std::wstring_view text)
         text.size(), length,
         [in](size_t from, size_t to, char*& out)
         {
-            if (AllPlain(in + from, in + to, [](wchar_t w) { return static_cast<char32_t>(w) < 0x80; }))
+            if (AllUnits(Span(in, from, to), [](wchar_t w) { return static_cast<char32_t>(w) < 0x80; }))
             {
                 out = Widen(in + from, in + to, out);
                 return to;
@@ -218,7 +213,7 @@ std::wstring Utf8ToWide(std::string_view text)
         text.size(), text.size(),
         [text, in](size_t from, size_t to, wchar_t*& out)
         {
-            if (AllPlain(in + from, in + to, [](char b) { return static_cast<uint8_t>(b) < 0x80; }))
+            if (AllUnits(Span(in, from, to), [](char b) { return static_cast<uint8_t>(b) < 0x80; }))
             {
                 out = Widen(in + from, in + to, out);
                 return to;
@@ -245,7 +240,7 @@ std::u16string WideToUtf16(std::wstring_view text)
         text.size(), length,
         [in](size_t from, size_t to, char16_t*& out)
         {
-            if (AllPlain(in + from, in + to, [](wchar_t w) { return static_cast<char32_t>(w) < 0xD800; }))
+            if (AllUnits(Span(in, from, to), [](wchar_t w) { return static_cast<char32_t>(w) < 0xD800; }))
             {
                 out = Widen(in + from, in + to, out);
                 return to;
@@ -281,7 +276,7 @@ std::wstring Utf16ToWide(std::u16string_view text)
         n, n,
         [in, n](size_t from, size_t to, wchar_t*& out)
         {
-            if (AllPlain(in + from, in + to, [](char16_t u) { return !IsSurrogate(u); }))
+            if (AllUnits(Span(in, from, to), [](char16_t u) { return !IsSurrogate(u); }))
             {
                 out = Widen(in + from, in + to, out);
                 return to;

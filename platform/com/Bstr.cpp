@@ -1,5 +1,6 @@
 #include "com/Bstr.h"
 
+#include "base/AllUnits.h"
 #include "base/Utf.h"
 
 #include <algorithm>
@@ -250,7 +251,7 @@ bool Ascii(char c)
 
 BSTR SysAllocWide(std::wstring_view text)
 {
-    if (std::all_of(text.begin(), text.end(), OneUtf16Unit))
+    if (AllUnits(text, OneUtf16Unit))
     {
         return AllocUnits(text);
     }
@@ -264,7 +265,7 @@ BSTR SysAllocWide(std::wstring_view text)
 
 BSTR SysAllocUtf8(std::string_view text)
 {
-    if (std::all_of(text.begin(), text.end(), Ascii))
+    if (AllUnits(text, Ascii))
     {
         return AllocUnits(text);
     }
