@@ -62,38 +62,36 @@ bool IsSurrogate(char32_t c)
 
 // Documents of several megabytes pass through these conversions. Each converts its text block by
 // block into a buffer on the stack and appends the block, so the result is written once (never
-// zero-filled first) and a block of units that need no conversion goes through a loop the compiler
-// can vectorise. `convert(from, to, out)` converts the characters that start in [from, to), may read
-// past `to` to finish the last one, and returns where the next block starts; a block of input gives
-// at most `Expansion` units per input unit.
+// zero-filled first). A block whose every unit passes `plain` is copied unit for unit in a loop the
+// compiler vectorises; any other goes to `convert(from, to, out)`, which converts the characters that
+// start in [from, to), may read past `to` to finish the last one, and returns where the next block
+// starts. A block of input gives at most `Expansion` units per input unit.
 constexpr size_t kBlock = 256;
 
-template <class Out, size_t Expansion, class Convert>
-std::basic_string<Out> Blockwise(size_t size, size_t capacity, Convert convert)
+template <class Out, size_t Expansion, class In, class Plain, class Convert>
+std::basic_string<Out> Blockwise(std::basic_string_view<In> text, size_t capacity, Plain plain,
+                                 Convert convert)
 {
     std::basic_string<Out> out;
     out.reserve(capacity);
     Out buffer[kBlock * Expansion];
     size_t i = 0;
-    while (i < size)
+    while (i < text.size())
     {
+        const size_t to = std::min(text.size(), i + kBlock);
         Out* p = buffer;
-        i = convert(i, std::min(size, i + kBlock), p);
+        if (AllUnits(text.substr(i, to - i), plain))
+        {
+            for (; i < to; ++i)
+            {
+                *p++ = static_cast<Out>(text[i]);
+            }
+        }
+        else
+        {
+            i = convert(i, to, p);
+        }
         out.append(buffer, static_cast<size_t>(p - buffer));
-    }
-    return out;
-}
-
-template <class Unit> std::basic_string_view<Unit> Span(const Unit* text, size_t from, size_t to)
-{
-    return {text + from, to - from};
-}
-
-template <class Out, class Unit> Out* Widen(const Unit* first, const Unit* last, Out* out)
-{
-    for (; first != last; ++first)
-    {
-        *out++ = static_cast<Out>(*first);
     }
     return out;
 }
@@ -109,14 +107,9 @@ std::string WideToUtf8(std::wstring_view text)
     }
     const wchar_t* in = text.data();
     return Blockwise<char, 4>(
-        text.size(), length,
+        text, length, [](wchar_t w) { return static_cast<char32_t>(w) < 0x80; },
         [in](size_t from, size_t to, char*& out)
         {
-            if (AllUnits(Span(in, from, to), [](wchar_t w) { return static_cast<char32_t>(w) < 0x80; }))
-            {
-                out = Widen(in + from, in + to, out);
-                return to;
-            }
             for (size_t i = from; i < to; ++i)
             {
                 out = PutUtf8(out, static_cast<char32_t>(in[i]));
@@ -207,17 +200,11 @@ size_t DecodeUtf8(std::string_view text, size_t i, wchar_t*& p)
 
 std::wstring Utf8ToWide(std::string_view text)
 {
-    const char* in = text.data();
     // Never more characters than bytes.
     return Blockwise<wchar_t, 1>(
-        text.size(), text.size(),
-        [text, in](size_t from, size_t to, wchar_t*& out)
+        text, text.size(), [](char b) { return static_cast<uint8_t>(b) < 0x80; },
+        [text](size_t from, size_t to, wchar_t*& out)
         {
-            if (AllUnits(Span(in, from, to), [](char b) { return static_cast<uint8_t>(b) < 0x80; }))
-            {
-                out = Widen(in + from, in + to, out);
-                return to;
-            }
             size_t i = from;
             while (i < to)
             {
@@ -237,14 +224,9 @@ std::u16string WideToUtf16(std::wstring_view text)
     }
     const wchar_t* in = text.data();
     return Blockwise<char16_t, 2>(
-        text.size(), length,
+        text, length, [](wchar_t w) { return static_cast<char32_t>(w) < 0xD800; },
         [in](size_t from, size_t to, char16_t*& out)
         {
-            if (AllUnits(Span(in, from, to), [](wchar_t w) { return static_cast<char32_t>(w) < 0xD800; }))
-            {
-                out = Widen(in + from, in + to, out);
-                return to;
-            }
             for (size_t i = from; i < to; ++i)
             {
                 char32_t c = static_cast<char32_t>(in[i]);
@@ -273,14 +255,9 @@ std::wstring Utf16ToWide(std::u16string_view text)
     const size_t n = text.size();
     // Never more characters than units.
     return Blockwise<wchar_t, 1>(
-        n, n,
+        text, n, [](char16_t u) { return !IsSurrogate(u); },
         [in, n](size_t from, size_t to, wchar_t*& out)
         {
-            if (AllUnits(Span(in, from, to), [](char16_t u) { return !IsSurrogate(u); }))
-            {
-                out = Widen(in + from, in + to, out);
-                return to;
-            }
             size_t i = from;
             for (; i < to; ++i)
             {
