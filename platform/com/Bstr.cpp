@@ -1,5 +1,6 @@
 #include "com/Bstr.h"
 
+#include "base/AllUnits.h"
 #include "base/Utf.h"
 
 #include <algorithm>
@@ -125,21 +126,27 @@ BSTR Allocate(size_t bytes)
     return reinterpret_cast<BSTR>(text);
 }
 
-} // namespace
-
-BSTR SysAllocStringLen(const OLECHAR* text, unsigned length)
+// Room for `length` units, left unfilled for a caller that writes every one of them.
+BSTR AllocateUnits(unsigned length)
 {
     // The byte count must fit the 32-bit prefix.
     if (length > (std::numeric_limits<uint32_t>::max() - kPrefix - sizeof(OLECHAR)) / sizeof(OLECHAR))
     {
         return nullptr;
     }
-    const size_t bytes = static_cast<size_t>(length) * sizeof(OLECHAR);
-    BSTR result = Allocate(bytes);
+    return Allocate(static_cast<size_t>(length) * sizeof(OLECHAR));
+}
+
+} // namespace
+
+BSTR SysAllocStringLen(const OLECHAR* text, unsigned length)
+{
+    BSTR result = AllocateUnits(length);
     if (result == nullptr)
     {
         return nullptr;
     }
+    const size_t bytes = static_cast<size_t>(length) * sizeof(OLECHAR);
     if (text != nullptr)
     {
         std::memcpy(result, text, bytes);
@@ -222,7 +229,7 @@ template <class Unit> BSTR AllocUnits(std::basic_string_view<Unit> text)
     {
         return nullptr;
     }
-    BSTR result = SysAllocStringLen(nullptr, static_cast<unsigned>(text.size()));
+    BSTR result = AllocateUnits(static_cast<unsigned>(text.size()));
     if (result != nullptr)
     {
         std::transform(text.begin(), text.end(), result, [](Unit u) { return static_cast<OLECHAR>(u); });
@@ -244,7 +251,7 @@ bool Ascii(char c)
 
 BSTR SysAllocWide(std::wstring_view text)
 {
-    if (std::all_of(text.begin(), text.end(), OneUtf16Unit))
+    if (AllUnits(text, OneUtf16Unit))
     {
         return AllocUnits(text);
     }
@@ -258,7 +265,7 @@ BSTR SysAllocWide(std::wstring_view text)
 
 BSTR SysAllocUtf8(std::string_view text)
 {
-    if (std::all_of(text.begin(), text.end(), Ascii))
+    if (AllUnits(text, Ascii))
     {
         return AllocUnits(text);
     }

@@ -136,6 +136,10 @@ TEST(Bstr, LongTextsReusedAfterFreeKeepTheirOwnLengthAndEnd)
     BSTR zeroed = SysAllocStringLen(nullptr, 250000);
     EXPECT_EQ(std::u16string(zeroed, 250000), std::u16string(250000, u'\0'));
     SysFreeString(zeroed);
+    // Converted texts are written over the reused block without zeroing it first.
+    BSTR converted = SysAllocWide(std::wstring(220000, L'z'));
+    EXPECT_EQ(std::u16string(converted, SysStringLen(converted) + 1), std::u16string(220000, u'z') + u'\0');
+    SysFreeString(converted);
 }
 
 TEST(Bstr, ByteLengthCopiesBytesWhateverTheirAlignment)
