@@ -333,8 +333,10 @@ protected:
                              return reactivatedP;
                          std::unique_ptr<Record> newP = NewRecordObject<Record>();
                          Record* recordP = newP.get();
-                         recordP->SetProductionCellP(prmCellP);
+                         // Its partners first: one that cannot be found throws while the new
+                         // record is in no list yet, so freeing it leaves nothing behind.
                          prmInitialise(*recordP);
+                         recordP->SetProductionCellP(prmCellP);
                          AddRecordObject(std::move(newP));
                          return recordP;
                      },

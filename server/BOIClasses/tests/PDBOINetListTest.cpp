@@ -397,6 +397,7 @@ TEST_F(BOINetList, ANotificationNamingAnItemTheModelLacksLoadsItOrIsRefusedBefor
 TEST_F(BOINetList, AnItemTheErpDoesNotKnowSkipsItsChangeWhileThePassAppliesTheOthers)
 {
     LogCapture log(1);
+    const std::size_t lineBalances = Cell(L"C1").GetLineBalancePV().size();
     plant_.Changes(boi::lineBalances) = {Row(126, 109, L"I",
                                              {{151, Variant(L"C1")},
                                               {125, Variant(L"I9")},
@@ -417,6 +418,8 @@ TEST_F(BOINetList, AnItemTheErpDoesNotKnowSkipsItsChangeWhileThePassAppliesTheOt
     EXPECT_EQ(Pass(), S_OK);
     EXPECT_EQ(Capacity(L"M1", L"2024/03/04"), 1080.0);
     EXPECT_EQ(Cell(L"C1").FindLineBalanceInfo(L"LB9", L"I9"), nullptr);
+    // The refused line balance was freed: the cell must not list it.
+    EXPECT_EQ(Cell(L"C1").GetLineBalancePV().size(), lineBalances);
     EXPECT_NE(
         log.Text().find(L"NetList change of Line Balance Info (cell=C1, item=I9, lbid=LB9) not applied: "
                         L"0x800C0103 I9"),
