@@ -2,7 +2,10 @@
 
 #include "PDDatabase.h"
 #include "PDKanban.h"
+#include "PDParallel.h"
 #include "PDProductionKanban.h"
+
+#include <vector>
 
 PDCompositeKanban::PDCompositeKanban(PDMeta* prmMetaP, int32_t prmClsId, const wchar_t* prmAssertSource,
                                      int prmAssertLine)
@@ -14,13 +17,27 @@ PDCompositeKanban::PDCompositeKanban(PDMeta* prmMetaP, int32_t prmClsId, const w
 void PDCompositeKanban::LoadAllObjects()
 {
     PDDatabase* databaseP = GetDatabaseP();
-    databaseP->BuildKanbanIndexes(this);
+    databaseP->BuildKanbanIndexesDuringLoad(this);
     // A parent key that finds nothing, or finds a supplier kanban, leaves the kanban without parent.
-    for (PDKanban* kanbanP : *databaseP->GetKanbanKeyIndexP())
+    // The parents are looked up on several threads (the index does not change meanwhile) and linked
+    // here in key order, so each parent lists its children in that order.
+    const HCPointerVector<PDKanban>& kanbanPV = databaseP->GetKanbanKeyIndexP()->GetPV();
+    std::vector<PDProductionKanban*> parentPV(kanbanPV.size(), nullptr);
+    PDParallel::ForEachRange(kanbanPV.size(), 4096,
+                             [&](std::size_t prmBegin, std::size_t prmEnd)
+                             {
+                                 for (std::size_t i = prmBegin; i < prmEnd; ++i)
+                                 {
+                                     const PDKanban& kanban = *kanbanPV[i];
+                                     if (kanban.GetParentSeqNo() != 0)
+                                         parentPV[i] =
+                                             dynamic_cast<PDProductionKanban*>(databaseP->FindKanban(
+                                                 kanban.GetParentKanbanId(), kanban.GetParentSeqNo()));
+                                 }
+                             });
+    for (std::size_t i = 0; i < kanbanPV.size(); ++i)
     {
-        if (kanbanP->GetParentSeqNo() == 0)
-            continue;
-        PDKanban* parentP = databaseP->FindKanban(kanbanP->GetParentKanbanId(), kanbanP->GetParentSeqNo());
-        kanbanP->SetParentP(dynamic_cast<PDProductionKanban*>(parentP));
+        if (kanbanPV[i]->GetParentSeqNo() != 0)
+            kanbanPV[i]->SetParentP(parentPV[i]);
     }
 }

@@ -13,6 +13,7 @@
 #include "PDLog.h"
 #include "PDMeta.h"
 #include "PDNotification.h"
+#include "PDParallel.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
 #include "PDReasonCode.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <future>
 #include <thread>
 
 #define PD_SOURCE L"Src/PDDatabase"
@@ -138,8 +140,10 @@ PDDatabase::PDDatabase() : metaP_(std::make_unique<PDMeta>(this))
 
 PDDatabase::~PDDatabase()
 {
-    // No pass may run once anything here is gone.
+    // No pass may run, and no index be sorted, once anything here is gone.
     StopRefresh();
+    if (boardIndexDuringLoad_.valid())
+        boardIndexDuringLoad_.wait();
     for (HCPointerVector<PDObj>& table : objectTables_)
     {
         for (PDObj* objP : table)
@@ -252,10 +256,16 @@ void PDDatabase::DumpFlatFiles()
 
 void PDDatabase::ResolveAllObjects()
 {
+    // Each object orders only its own lists, by fields no Resolve changes: the objects of a table
+    // resolve on several threads.
     for (HCPointerVector<PDObj>& table : objectTables_)
     {
-        for (PDObj* objP : table)
-            objP->Resolve();
+        PDParallel::ForEachRange(table.size(), 2048,
+                                 [&table](std::size_t prmBegin, std::size_t prmEnd)
+                                 {
+                                     for (std::size_t i = prmBegin; i < prmEnd; ++i)
+                                         table[i]->Resolve();
+                                 });
     }
 }
 
@@ -399,33 +409,37 @@ void PDDatabase::BuildSalesOrderIndex(PDClass* prmClassP)
 
 void PDDatabase::BuildKanbanIndexes(PDClass* prmClassP)
 {
-    // The two orders of a plant's hundreds of thousands of kanbans are sorted at once: each reads the
-    // kanbans and fills only its own index.
-    std::exception_ptr boardError;
-    std::thread boardThread(
-        [&]
-        {
-            try
-            {
-                Build(kanbanBoardIndexP_, prmClassP, KanbanBoardLess, PDKanbanBoardLess::Sort);
-            }
-            catch (...)
-            {
-                boardError = std::current_exception();
-            }
-        });
+    BuildKanbanIndexesDuringLoad(prmClassP);
+    FinishLoadWork();
+}
+
+void PDDatabase::BuildKanbanIndexesDuringLoad(PDClass* prmClassP)
+{
+    FinishLoadWork();
+    // The board order of a plant's hundreds of thousands of kanbans is read by no class of the load:
+    // it is sorted beside the classes that follow, from kanban fields none of them changes.
+    boardIndexDuringLoad_ = std::async(std::launch::async,
+                                       [prmClassP]
+                                       {
+                                           std::unique_ptr<PDIterator<PDKanban>> indexP;
+                                           Build(indexP, prmClassP, KanbanBoardLess, PDKanbanBoardLess::Sort);
+                                           return indexP;
+                                       });
     try
     {
         Build(kanbanKeyIndexP_, prmClassP, KanbanKeyLess);
     }
     catch (...)
     {
-        boardThread.join();
+        boardIndexDuringLoad_.wait();
         throw;
     }
-    boardThread.join();
-    if (boardError)
-        std::rethrow_exception(boardError);
+}
+
+void PDDatabase::FinishLoadWork()
+{
+    if (boardIndexDuringLoad_.valid())
+        kanbanBoardIndexP_ = boardIndexDuringLoad_.get();
 }
 
 void PDDatabase::SortKanbansByKey()

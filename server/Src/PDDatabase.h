@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -177,6 +178,11 @@ public:
     void BuildSalesOrderIndex(PDClass* prmClassP);
     // The key index and the board-order index.
     void BuildKanbanIndexes(PDClass* prmClassP);
+    // The same within a load: the key index at once, the board order beside the classes that
+    // follow, in place once FinishLoadWork has run (PDMeta::LoadAll runs it at the load's end).
+    void BuildKanbanIndexesDuringLoad(PDClass* prmClassP);
+    // Waits for what a load left working beside it and puts it in place; its failure is thrown.
+    void FinishLoadWork();
     // The kanban indexes in order again, after keys or board-order fields changed.
     void SortKanbansByKey();
     void SortKanbansByBoardOrder();
@@ -298,6 +304,7 @@ private:
     std::unique_ptr<PDIterator<PDProductionCell>> productionCellIndexP_;
     std::unique_ptr<PDIterator<PDKanban>> kanbanKeyIndexP_;
     std::unique_ptr<PDIterator<PDKanban>> kanbanBoardIndexP_;
+    std::future<std::unique_ptr<PDIterator<PDKanban>>> boardIndexDuringLoad_;
 
     std::vector<HCPointerVector<PDObj>> objectTables_;
     std::map<std::wstring, PDLoadedKeys> loadedKeys_;

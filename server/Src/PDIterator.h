@@ -8,6 +8,7 @@
 #include "PDClass.h"
 #include "PDLog.h"
 #include "PDObj.h"
+#include "PDParallel.h"
 
 #include "halcyn/HCPointerVector.h"
 
@@ -100,7 +101,7 @@ private:
             if (sorter_ != nullptr)
                 sorter_(objectPV_);
             else
-                std::stable_sort(objectPV_.begin(), objectPV_.end(), less_);
+                PDParallel::StableSort(objectPV_, less_);
             return;
         }
         for (std::size_t run = 1; run < runs; ++run)

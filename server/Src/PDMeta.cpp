@@ -39,6 +39,29 @@ void PDMeta::LoadAll()
                 databaseP->ForgetLoadedKeys();
         }
     } keysOfTheLoad(databaseP_);
+    try
+    {
+        LoadClasses();
+    }
+    catch (...)
+    {
+        // The load's own failure is the one to report; nothing runs beside the load after it.
+        try
+        {
+            if (databaseP_ != nullptr)
+                databaseP_->FinishLoadWork();
+        }
+        catch (...)
+        {
+        }
+        throw;
+    }
+    if (databaseP_ != nullptr)
+        databaseP_->FinishLoadWork();
+}
+
+void PDMeta::LoadClasses()
+{
     for (PDClass* classP : classPV_)
     {
         if (classP == nullptr)

@@ -32,10 +32,13 @@ public:
     HCString GetSetting(const wchar_t* prmSection, const wchar_t* prmKey, const wchar_t* prmDefault) const;
 
     // Loads every registered class in class-id order, one timed log line each. An exception of a
-    // loader ends the load and passes to the caller.
+    // loader ends the load and passes to the caller. What a class left working beside the load
+    // (PDDatabase::FinishLoadWork) is done when it returns, however it ends.
     void LoadAll();
 
 private:
+    void LoadClasses();
+
     PDDatabase* databaseP_;
     HCPointerVector<PDClass> classPV_;
     std::shared_ptr<const HCConfigFile> configP_;

@@ -27,8 +27,13 @@ PDCOLEClass::RowResult PDCOLECellAssignments::LoadRow()
                      L"Unable to convert End Date for cell assignment:", cellCode, false);
     assignmentP->SetExtraTime(ReadReal(L"stme"));
     assignmentP->SetTimeUnit(ReadInteger(L"tunt"));
-    assignmentP->SetProductionCellP(cellP);
     assignmentP->SetItemP(itemP);
-    AddRowObject(std::move(assignmentP));
+    AddRowObject(std::move(assignmentP), {cellP});
     return PD_COLE_NEXT_ROW;
+}
+
+void PDCOLECellAssignments::LinkRowObject(PDObj& prmObj, const RowLinks& prmLinks)
+{
+    static_cast<PDCellAssignments&>(prmObj).SetProductionCellP(
+        static_cast<PDProductionCell*>(prmLinks.firstP));
 }

@@ -10,4 +10,6 @@ public:
 
 protected:
     RowResult LoadRow() override;
+    bool BuildsRowsInParallel() const override { return true; }
+    void LinkRowObject(PDObj& prmObj, const RowLinks& prmLinks) override;
 };

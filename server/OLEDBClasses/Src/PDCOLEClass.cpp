@@ -6,6 +6,7 @@
 #include "PDLog.h"
 #include "PDMeta.h"
 #include "PDOLEDBDatabase.h"
+#include "PDParallel.h"
 
 #include "ado/Ado.h"
 #include "com/ComError.h"
@@ -60,7 +61,6 @@ thread_local PDCOLEClass::RowState* PDCOLEClass::workerStateP_ = nullptr;
 
 namespace
 {
-std::atomic<unsigned> loadThreads{0};
 // Rows per batch: enough that a worker's hand-over costs little beside the rows, few enough that
 // the batches in flight hold little memory.
 constexpr std::size_t batchRows = 1024;
@@ -68,7 +68,7 @@ constexpr std::size_t batchRows = 1024;
 
 void PDCOLEClass::SetLoadThreads(unsigned prmThreads)
 {
-    loadThreads.store(prmThreads);
+    PDParallel::SetThreads(prmThreads);
 }
 
 void PDCOLEClass::ResetState(RowState& prmState) const
@@ -110,9 +110,7 @@ void PDCOLEClass::LoadAllObjects()
                                         : &GetDatabaseP()->GetLoadedKeys(tableName_)};
     ResetState(state_);
     BeginLoad();
-    unsigned threads = loadThreads.load();
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = PDParallel::GetThreads();
     if (BuildsRowsInParallel() && threads > 1)
         LoadInParallel(*recordsetP, threads - 1);
     else

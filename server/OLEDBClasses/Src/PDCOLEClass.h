@@ -182,7 +182,8 @@ protected:
 
 public:
     // How many threads a load builds rows on, the loading thread with them; 0 (the default) for one
-    // per core, 1 for a load row by row.
+    // per core, 1 for a load row by row. The same count serves every parallel step of a load
+    // (PDParallel), the business-object back end's among them.
     static void SetLoadThreads(unsigned prmThreads);
 
 private:

@@ -41,8 +41,13 @@ PDCOLEClass::RowResult PDCOLELineBalanceInfo::LoadRow()
     lineBalanceP->SetCycleTime(ReadSingleReal(L"cycl"));
     lineBalanceP->SetTimeUnit(ReadInteger(L"tunt"));
     lineBalanceP->SetNumberOfOperators(static_cast<uint32_t>(ReadInteger(L"nofp")));
-    lineBalanceP->SetProductionCellP(cellP);
     lineBalanceP->SetItemP(itemP);
-    AddRowObject(std::move(lineBalanceP));
+    AddRowObject(std::move(lineBalanceP), {cellP});
     return PD_COLE_NEXT_ROW;
+}
+
+void PDCOLELineBalanceInfo::LinkRowObject(PDObj& prmObj, const RowLinks& prmLinks)
+{
+    static_cast<PDLineBalanceInfo&>(prmObj).SetProductionCellP(
+        static_cast<PDProductionCell*>(prmLinks.firstP));
 }

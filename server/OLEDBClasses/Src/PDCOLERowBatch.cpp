@@ -18,33 +18,49 @@ void PDCOLERowBatch::Fill(ADODB::Recordset& prmRecordset, std::size_t prmRows)
     ADODB::Fields& fields = prmRecordset.Fields();
     const int32_t columns = fields.Count();
     cells_.reserve(prmRows * static_cast<std::size_t>(columns));
+    auto addText = [this](Cell& prmCell, std::string_view prmText)
+    {
+        prmCell.kind = Kind::Text;
+        prmCell.begin = static_cast<uint32_t>(texts_.size());
+        prmCell.length = static_cast<uint32_t>(prmText.size());
+        texts_.append(prmText);
+    };
     while (rowCount_ < prmRows && !prmRecordset.EndOfFile())
     {
         for (int32_t i = 0; i < columns; ++i)
         {
             ADODB::Field& field = fields.Item(i);
-            Cell cell;
+            Cell cell{};
             std::string_view text;
-            std::string converted;
-            cell.text = field.TextValue(&text);
-            if (!cell.text)
+            if (field.TextValue(&text))
+                addText(cell, text);
+            else
             {
-                cell.value = field.Value();
-                if (cell.value.Type() == VT_BSTR)
+                Variant value = field.Value();
+                switch (value.Type())
                 {
-                    converted = BstrToUtf8(cell.value.bstrVal);
-                    text = converted;
-                    cell.value = Variant();
-                    cell.text = true;
+                case VT_NULL:
+                    cell.kind = Kind::Null;
+                    break;
+                case VT_I4:
+                    cell.kind = Kind::Integer;
+                    cell.integer = value.lVal;
+                    break;
+                case VT_R8:
+                    cell.kind = Kind::Real;
+                    cell.real = value.dblVal;
+                    break;
+                case VT_BSTR:
+                    addText(cell, BstrToUtf8(value.bstrVal));
+                    break;
+                default:
+                    cell.kind = Kind::Other;
+                    cell.begin = static_cast<uint32_t>(others_.size());
+                    others_.push_back(std::move(value));
+                    break;
                 }
             }
-            if (cell.text)
-            {
-                cell.begin = static_cast<uint32_t>(texts_.size());
-                cell.length = static_cast<uint32_t>(text.size());
-                texts_.append(text);
-            }
-            cells_.push_back(std::move(cell));
+            cells_.push_back(cell);
         }
         ++rowCount_;
         prmRecordset.MoveNext();
@@ -54,8 +70,19 @@ void PDCOLERowBatch::Fill(ADODB::Recordset& prmRecordset, std::size_t prmRows)
 Variant PDCOLERowBatch::Value(std::size_t prmRow, std::size_t prmColumn) const
 {
     const Cell& cell = At(prmRow, prmColumn);
-    if (!cell.text)
-        return cell.value;
+    switch (cell.kind)
+    {
+    case Kind::Null:
+        return Variant::Null();
+    case Kind::Integer:
+        return Variant(cell.integer);
+    case Kind::Real:
+        return Variant(cell.real);
+    case Kind::Text:
+        break;
+    case Kind::Other:
+        return others_[cell.begin];
+    }
     Variant text;
     ADODB::SetUtf8Text(&text, texts_.data() + cell.begin, cell.length);
     return text;
@@ -64,7 +91,7 @@ Variant PDCOLERowBatch::Value(std::size_t prmRow, std::size_t prmColumn) const
 bool PDCOLERowBatch::TextValue(std::size_t prmRow, std::size_t prmColumn, std::string_view* prmText) const
 {
     const Cell& cell = At(prmRow, prmColumn);
-    if (!cell.text)
+    if (cell.kind != Kind::Text)
         return false;
     *prmText = std::string_view(texts_).substr(cell.begin, cell.length);
     return true;

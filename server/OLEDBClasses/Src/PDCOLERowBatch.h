@@ -36,13 +36,28 @@ public:
     bool TextValue(std::size_t prmRow, std::size_t prmColumn, std::string_view* prmText) const;
 
 private:
+    // A cell holds its value itself (the integers, reals and NULLs a plant's rows are made of), or
+    // where it is: a text in texts_, any other value in others_. No VARIANT is made or freed per
+    // cell, which is most of what copying a row costs beside reading it.
+    enum class Kind : uint8_t
+    {
+        Null,
+        Integer,
+        Real,
+        Text,
+        Other
+    };
     struct Cell
     {
-        // Any value but a text; a text is in texts_.
-        Variant value;
-        uint32_t begin = 0;
-        uint32_t length = 0;
-        bool text = false;
+        union
+        {
+            int32_t integer;
+            double real;
+            // Where a text begins in texts_, or the place of a value in others_.
+            uint32_t begin;
+        };
+        uint32_t length;
+        Kind kind;
     };
     const Cell& At(std::size_t prmRow, std::size_t prmColumn) const
     {
@@ -52,5 +67,6 @@ private:
     std::shared_ptr<const Names> namesP_;
     std::vector<Cell> cells_;
     std::string texts_;
+    std::vector<Variant> others_;
     std::size_t rowCount_ = 0;
 };
