@@ -90,7 +90,9 @@ struct Run
 };
 
 // Times the work (opening a window, or loading it again) repeatedly: the client's share is the
-// work's time less the time inside the server's calls; the floor is parsed after each run.
+// work's time less the time inside the server's calls. A first run, not counted, warms both sides
+// (the heap, the caches, the fonts); then each run parses the floor twice right before the work, so
+// that both sides meet the heap and the machine in the same state, and the best of each is kept.
 void Measure(const char* prmWhat, TimedServer& prmServer, const std::function<void()>& prmWork,
              const std::function<void()>& prmAfter = {})
 {
@@ -102,20 +104,31 @@ void Measure(const char* prmWhat, TimedServer& prmServer, const std::function<vo
     std::size_t bytes = 0;
     try
     {
-        for (int run = 0; run < leastRuns || total < leastSeconds; ++run)
+        std::vector<std::wstring> texts;
+        for (int run = -1; run < leastRuns || total < leastSeconds; ++run)
         {
+            if (run >= 0)
+            {
+                for (int parse = 0; parse < 2; ++parse)
+                    best.floor = std::min(best.floor, ParseSeconds(texts));
+            }
             prmServer.Reset();
             const Clock::time_point start = Clock::now();
             prmWork();
             Application->ProcessMessages();
             const double seconds = Seconds(start);
-            total += seconds;
-            best.client = std::min(best.client, seconds - prmServer.ServerSeconds());
-            best.floor = std::min(best.floor, ParseSeconds(prmServer.Documents()));
-            documents = prmServer.Documents().size();
-            bytes = 0;
-            for (const std::wstring& document : prmServer.Documents())
-                bytes += WideToUtf8(document).size();
+            if (run >= 0)
+            {
+                total += seconds;
+                best.client = std::min(best.client, seconds - prmServer.ServerSeconds());
+            }
+            else
+            {
+                texts = prmServer.Documents();
+                documents = texts.size();
+                for (const std::wstring& document : texts)
+                    bytes += WideToUtf8(document).size();
+            }
             if (prmAfter)
                 prmAfter();
         }
