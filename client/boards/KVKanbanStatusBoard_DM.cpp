@@ -185,6 +185,7 @@ void TKVKanbanStatusDataModule::ReadKanban(const MSXML::DOMNode& Node)
 {
     const TKVAttributeReader reader(Node);
     TKVKanbanStatusKanban& k = Kanban;
+    // In the order the server writes them, so that each search starts where the last one ended.
     reader.ReadCode(L"Type", k.Kind, KanbanKindFromType);
     int statusCode = -1;
     reader.Read(L"Status", statusCode);
@@ -194,13 +195,12 @@ void TKVKanbanStatusDataModule::ReadKanban(const MSXML::DOMNode& Node)
     reader.Read(L"AvailableQuantity", k.AvailableQuantity);
     reader.Read(L"AcknowledgedQuantity", k.AcknowledgedQuantity);
     reader.Read(L"CompletedQuantity", k.CompletedQuantity);
-    String reasonDescription;
-    reader.Read(L"ReasonDescription", reasonDescription);
-    reader.Read(L"RemainingQty", k.RemainingQty);
     reader.ReadDateTime(L"ReleaseDate", k.ReleaseDate);
     reader.ReadDate(L"ShippedDate", k.ShippedDate);
     reader.ReadDateTime(L"ReceiptDate", k.ReceiptDate);
     reader.Read(L"ReasonCode", k.Reason);
+    String reasonDescription;
+    reader.Read(L"ReasonDescription", reasonDescription);
     reader.ReadDate(L"DueDate", k.DueDate);
     reader.ReadDate(L"StartDate", k.StartDate);
     reader.ReadDate(L"AckDate", k.AckDate);
@@ -212,6 +212,7 @@ void TKVKanbanStatusDataModule::ReadKanban(const MSXML::DOMNode& Node)
     }
     reader.ReadCode(L"Category", k.Category, ReplenishmentTypeFromCategory);
     reader.ReadDateTime(L"CompleteDate", k.CompleteDate);
+    reader.Read(L"RemainingQty", k.RemainingQty);
     reader.Read(L"PONumber", k.PONumber);
     reader.Read(L"POPosition", k.POPosition);
     if (!reasonDescription.empty())

@@ -2,15 +2,57 @@
 
 #include "vcl/graphics/QtGraphics.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
+// The metrics of the font measured last: a grid fitting its columns to thousands of texts, or a
+// node drawing its lines, measures many texts in one font, and making the platform's font is most
+// of a measure. Dropped with the application, whose fonts they come from.
+struct MeasuredFont
+{
+    String Name;
+    int Size = 0;
+    TFontStyles Style;
+    std::optional<QFontMetrics> Metrics;
+};
+
+MeasuredFont& LastMeasuredFont()
+{
+    static MeasuredFont measured;
+    return measured;
+}
+
+void ForgetMeasuredFont()
+{
+    LastMeasuredFont().Metrics.reset();
+}
+
+const QFontMetrics& MetricsOf(const TFont& prmFont)
+{
+    MeasuredFont& measured = LastMeasuredFont();
+    if (!measured.Metrics || measured.Name != prmFont.Name || measured.Size != prmFont.Size ||
+        !(measured.Style == prmFont.Style))
+    {
+        if (!measured.Metrics)
+        {
+            qAddPostRoutine(ForgetMeasuredFont);
+        }
+        measured.Name = prmFont.Name;
+        measured.Size = prmFont.Size;
+        measured.Style = prmFont.Style;
+        measured.Metrics.emplace(ToQFont(prmFont));
+    }
+    return *measured.Metrics;
+}
+
 QPen MakePen(const TPen& prmPen)
 {
     if (prmPen.Style == psClear)
@@ -286,12 +328,12 @@ void TCanvas::TextRect(const TRect& prmRect, int prmX, int prmY, const String& p
 
 int TCanvas::TextWidth(const String& prmText) const
 {
-    return QFontMetrics(ToQFont(Font)).horizontalAdvance(QString::fromStdWString(prmText));
+    return MetricsOf(Font).horizontalAdvance(QString::fromStdWString(prmText));
 }
 
 int TCanvas::TextHeight(const String& /*prmText*/) const
 {
-    return QFontMetrics(ToQFont(Font)).height();
+    return MetricsOf(Font).height();
 }
 
 void TCanvas::Draw(int prmX, int prmY, const TBitmap& prmBitmap)
