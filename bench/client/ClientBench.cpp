@@ -1,8 +1,8 @@
 // The board windows of the client on a generated plant, each from the server's answer to the window
-// ready to use (loaded, shown and painted), beside fetching and parsing the same documents with the
-// XML library alone in the same run: a window should take at most three times that floor. The
-// server runs in this process and is reached through the client's own automation calls; the time
-// spent inside its calls is taken out of the window's time.
+// ready to use (loaded, shown and painted), both opened anew and refreshed in a window already open, beside
+// fetching and parsing the same documents with the XML library alone in the same run: a window should take at
+// most three times that floor. The server runs in this process and is reached through the client's own
+// automation calls; the time spent inside its calls is taken out of the window's time.
 #include "BenchCommandLine.h"
 #include "GeneratedPlant.h"
 #include "TimedServer.h"
@@ -160,13 +160,22 @@ template <typename Form> std::unique_ptr<Form> Open(const std::function<void(For
     form->Show();
     return form;
 }
-// Opens a new window of the board each time, shown on this navigation, and closes it after.
+// Opens a new window of the board each time, shown on this navigation, and closes it after; then,
+// in one window left open, the board's own refresh (the same answer taken into a window that is
+// already built).
 template <typename Form>
-void MeasureOpen(const std::string& prmWhat, TimedServer& prmServer, std::unique_ptr<TForm>& prmWindow,
-                 const std::function<void(Form&)>& prmNavigate)
+void MeasureOpenAndRefresh(const std::string& prmWhat, TimedServer& prmServer,
+                           std::unique_ptr<TForm>& prmWindow, const std::function<void(Form&)>& prmNavigate,
+                           const std::function<void(Form&)>& prmRefresh)
 {
     Measure(
         prmWhat.c_str(), prmServer, [&] { prmWindow = Open<Form>(prmNavigate); }, [&] { prmWindow.reset(); });
+    const std::string again = prmWhat + ", refresh";
+    if (again.rfind(only, 0) != 0)
+        return;
+    std::unique_ptr<Form> window = Open<Form>(prmNavigate);
+    Application->ProcessMessages();
+    Measure(again.c_str(), prmServer, [&] { prmRefresh(*window); });
 }
 } // namespace
 
@@ -231,20 +240,24 @@ int main(int argc, char** argv)
 
     std::unique_ptr<TForm> window;
     const auto close = [&] { window.reset(); };
-    MeasureOpen<TKVCellLeaderBoardForm>("Cell Leader Board, largest cell", timed, window,
-                                        [&](TKVCellLeaderBoardForm& prmForm)
-                                        { prmForm.SetNavigationContext(cellId, 0, boardDate); });
+    MeasureOpenAndRefresh<TKVCellLeaderBoardForm>(
+        "Cell Leader Board, largest cell", timed, window,
+        [&](TKVCellLeaderBoardForm& prmForm) { prmForm.SetNavigationContext(cellId, 0, boardDate); },
+        [](TKVCellLeaderBoardForm& prmForm) { prmForm.RefreshGraph(); });
     for (const int horizon : {7, 30})
-        MeasureOpen<TKVProductionLevelingBoardForm>(
+        MeasureOpenAndRefresh<TKVProductionLevelingBoardForm>(
             "Production Leveling Board, " + std::to_string(horizon) + " days", timed, window,
             [&](TKVProductionLevelingBoardForm& prmForm)
-            { prmForm.SetNavigationContext(cellId, 0, boardDate, horizon); });
-    MeasureOpen<TKVKanbanDetailBoardForm>("Kanban Detail Board", timed, window,
-                                          [&](TKVKanbanDetailBoardForm& prmForm)
-                                          { prmForm.SetNavigationContext(kanbanId, seqNo); });
-    MeasureOpen<TKVKanbanDependenciesBoardForm>("Kanban Dependencies Board", timed, window,
-                                                [&](TKVKanbanDependenciesBoardForm& prmForm)
-                                                { prmForm.SetNavigationContext(kanbanId, seqNo); });
+            { prmForm.SetNavigationContext(cellId, 0, boardDate, horizon); },
+            [](TKVProductionLevelingBoardForm& prmForm) { prmForm.RefreshGraph(); });
+    MeasureOpenAndRefresh<TKVKanbanDetailBoardForm>(
+        "Kanban Detail Board", timed, window,
+        [&](TKVKanbanDetailBoardForm& prmForm) { prmForm.SetNavigationContext(kanbanId, seqNo); },
+        [&](TKVKanbanDetailBoardForm& prmForm) { prmForm.SetNavigationContext(kanbanId, seqNo); });
+    MeasureOpenAndRefresh<TKVKanbanDependenciesBoardForm>(
+        "Kanban Dependencies Board", timed, window,
+        [&](TKVKanbanDependenciesBoardForm& prmForm) { prmForm.SetNavigationContext(kanbanId, seqNo); },
+        [](TKVKanbanDependenciesBoardForm& prmForm) { prmForm.RefreshTree(); });
     // The status board opens on the replenishment kanbans of every source.
     const auto openStatus = [&]
     { window = Open<TKVKanbanStatusBoardForm>([](TKVKanbanStatusBoardForm&) {}); };
