@@ -295,9 +295,60 @@ bool IsPlainDecimal(std::string_view prmText)
 }
 } // namespace
 
+std::optional<std::string_view> TKVAttributeReader::Value(std::wstring_view Name) const
+{
+    if (count_ < 0)
+    {
+        count_ = static_cast<std::ptrdiff_t>(element_.attributesUtf8(attributes_.data(), listed_));
+    }
+    if (static_cast<std::size_t>(count_) > listed_)
+    {
+        return element_.getAttributeUtf8(Name);
+    }
+    bool ascii = true;
+    for (const wchar_t c : Name)
+    {
+        ascii = ascii && c > 0 && c < 0x80;
+    }
+    const std::string utf8 = ascii ? std::string() : WideToUtf8(Name);
+    const auto same = [&](std::string_view prmName)
+    {
+        if (!ascii)
+        {
+            return prmName == utf8;
+        }
+        if (prmName.size() != Name.size())
+        {
+            return false;
+        }
+        for (std::size_t i = 0; i < Name.size(); ++i)
+        {
+            if (prmName[i] != static_cast<char>(Name[i]))
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto count = static_cast<std::size_t>(count_);
+    for (const auto& [from, to] :
+         {std::pair{next_, count}, std::pair{std::size_t{0}, std::min(next_, count)}})
+    {
+        for (std::size_t i = from; i < to; ++i)
+        {
+            if (same(attributes_[i].first))
+            {
+                next_ = i + 1;
+                return attributes_[i].second;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 bool TKVAttributeReader::Read(std::wstring_view Name, String& Field) const
 {
-    const std::optional<std::string_view> value = element_.getAttributeUtf8(Name);
+    const std::optional<std::string_view> value = Value(Name);
     if (!value)
     {
         return false;
@@ -308,14 +359,14 @@ bool TKVAttributeReader::Read(std::wstring_view Name, String& Field) const
 
 bool TKVAttributeReader::Read(std::wstring_view Name, int& Field) const
 {
-    const std::optional<std::string_view> value = element_.getAttributeUtf8(Name);
+    const std::optional<std::string_view> value = Value(Name);
     return value && TryStrToInt(Scratch(*value), Field);
 }
 
 bool TKVAttributeReader::Read(std::wstring_view Name, double& Field) const
 {
     static const TFormatSettings settings = DocumentNumberSettings();
-    const std::optional<std::string_view> value = element_.getAttributeUtf8(Name);
+    const std::optional<std::string_view> value = Value(Name);
     if (!value)
     {
         return false;
@@ -346,7 +397,7 @@ bool TKVAttributeReader::ReadDateTime(std::wstring_view Name, TDateTime& Field) 
 bool TKVAttributeReader::ReadConverted(std::wstring_view Name, TDateTime& Field,
                                        TDateTime (*Convert)(const String&)) const
 {
-    const std::optional<std::string_view> value = element_.getAttributeUtf8(Name);
+    const std::optional<std::string_view> value = Value(Name);
     if (!value)
     {
         return false;

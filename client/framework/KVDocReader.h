@@ -10,8 +10,12 @@
 #include "vcl/rtl/TObject.h"
 #include "vcl/rtl/VclString.h"
 
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 // The cache folder of this process: $PLANDECK_HOME/cache/KVClient.<pid>/ (with the trailing "/").
 // Created, owner-only, when missing; removed at exit when it is empty. The program's own folder is
@@ -116,8 +120,19 @@ public:
 
 private:
     bool ReadConverted(std::wstring_view Name, TDateTime& Field, TDateTime (*Convert)(const String&)) const;
+    // The value of the attribute of that name, searched as the document node searches it (from
+    // the attribute after the one found last, then from the first), in the element's attributes
+    // listed once at the first read: a reader of many elements and many attributes each reads
+    // them without asking the document for each.
+    std::optional<std::string_view> Value(std::wstring_view Name) const;
 
     MSXML::DOMNode element_;
+    static constexpr std::size_t listed_ = 32;
+    mutable std::array<std::pair<std::string_view, std::string_view>, listed_> attributes_;
+    // -1 until listed; more than listed_ when the element has too many to list (then the
+    // document node is asked).
+    mutable std::ptrdiff_t count_ = -1;
+    mutable std::size_t next_ = 0;
 };
 
 // The server error again, with the client's text for its code in place of the server's

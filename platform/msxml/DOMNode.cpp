@@ -150,6 +150,21 @@ std::optional<std::string_view> DOMNode::getAttributeUtf8(std::wstring_view prmN
     return std::string_view(attribute.value());
 }
 
+std::size_t DOMNode::attributesUtf8(std::pair<std::string_view, std::string_view>* prmOut,
+                                    std::size_t prmCapacity) const
+{
+    if (node_.type() != pugi::node_element)
+        return 0;
+    std::size_t count = 0;
+    for (pugi::xml_attribute attribute = node_.first_attribute(); attribute;
+         attribute = attribute.next_attribute(), ++count)
+    {
+        if (count < prmCapacity)
+            prmOut[count] = {attribute.name(), attribute.value()};
+    }
+    return count;
+}
+
 DOMNode DOMNode::selectSingleNode(const std::wstring& prmPath) const
 {
     if (!node_)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -46,6 +47,10 @@ public:
     // The same value as the document holds it, in UTF-8, for a reader of many elements that
     // converts the value itself; valid while the node (or another of its document) lives.
     std::optional<std::string_view> getAttributeUtf8(std::wstring_view prmName) const;
+    // The element's attributes in document order, names and values in UTF-8 as the document holds
+    // them: the first prmCapacity into prmOut, and the count of all of them (0 for no element).
+    std::size_t attributesUtf8(std::pair<std::string_view, std::string_view>* prmOut,
+                               std::size_t prmCapacity) const;
     // The first element along a simple path of element names: "/CLBData/Layout/Line" from the
     // document, "Layout/Line" from this node. None when a step is missing.
     DOMNode selectSingleNode(const std::wstring& prmPath) const;
