@@ -58,6 +58,17 @@ bool ReadRecord(TKVElementWalker& Walker, const MSXML::DOMDocument& Document, Re
     return true;
 }
 
+// A read and the general conversion of the same text, each into a field of the same start value:
+// both store or both keep it, and the fields end alike.
+template <typename T, typename Read, typename Convert>
+void ExpectSameAsConversion(const String& prmValue, Read prmRead, Convert prmConvert)
+{
+    T read = T(-99);
+    T converted = T(-99);
+    EXPECT_EQ(prmRead(read), prmConvert(converted)) << prmValue;
+    EXPECT_EQ(read, converted) << prmValue;
+}
+
 } // namespace
 
 TEST(DocReader, TimeStampComesFromTheRootTagInLineTwo)
@@ -138,40 +149,36 @@ TEST(DocReader, ValuesReadInPlaceConvertAsTheirWideText)
         EXPECT_TRUE(reader.Read(L"V", asText));
         EXPECT_EQ(asText, value);
 
-        int integer = -99;
-        int expectedInteger = -99;
-        EXPECT_EQ(reader.Read(L"V", integer), TryStrToInt(value, expectedInteger)) << value;
-        EXPECT_EQ(integer, expectedInteger) << value;
-
-        double real = -99;
-        double expectedReal = -99;
         TFormatSettings settings = FormatSettings();
         settings.DecimalSeparator = L'.';
         settings.ThousandSeparator = L',';
-        EXPECT_EQ(reader.Read(L"V", real), TryStrToFloat(value, expectedReal, settings)) << value;
-        EXPECT_EQ(real, expectedReal) << value;
-
-        const auto converted = [&](TDateTime (*prmConvert)(const String&), TDateTime& prmInto)
+        const auto asDate = [&](TDateTime (*prmConvert)(const String&))
         {
-            try
+            return [&value, prmConvert](TDateTime& prmInto)
             {
-                prmInto = prmConvert(value);
-                return true;
-            }
-            catch (const EConvertError&)
-            {
-                return false;
-            }
+                try
+                {
+                    prmInto = prmConvert(value);
+                    return true;
+                }
+                catch (const EConvertError&)
+                {
+                    return false;
+                }
+            };
         };
-        TDateTime date = -99;
-        TDateTime expectedDate = -99;
-        EXPECT_EQ(reader.ReadDate(L"V", date), converted(StrToServerDate, expectedDate)) << value;
-        EXPECT_EQ(date, expectedDate) << value;
-        TDateTime dateTime = -99;
-        TDateTime expectedDateTime = -99;
-        EXPECT_EQ(reader.ReadDateTime(L"V", dateTime), converted(StrToServerDateTime, expectedDateTime))
-            << value;
-        EXPECT_EQ(dateTime, expectedDateTime) << value;
+        ExpectSameAsConversion<int>(
+            value, [&](int& prmField) { return reader.Read(L"V", prmField); },
+            [&](int& prmField) { return TryStrToInt(value, prmField); });
+        ExpectSameAsConversion<double>(
+            value, [&](double& prmField) { return reader.Read(L"V", prmField); },
+            [&](double& prmField) { return TryStrToFloat(value, prmField, settings); });
+        ExpectSameAsConversion<TDateTime>(
+            value, [&](TDateTime& prmField) { return reader.ReadDate(L"V", prmField); },
+            asDate(StrToServerDate));
+        ExpectSameAsConversion<TDateTime>(
+            value, [&](TDateTime& prmField) { return reader.ReadDateTime(L"V", prmField); },
+            asDate(StrToServerDateTime));
 
         EXPECT_FALSE(reader.Read(L"W", asText)) << "a missing attribute";
         EXPECT_EQ(asText, value);
