@@ -1,8 +1,8 @@
 // The board windows of the client on a generated plant, each from the server's answer to the window
-// ready to use (loaded, shown and painted), beside fetching and parsing the same documents with the
-// XML library alone in the same run: a window should take at most three times that floor. The
-// server runs in this process and is reached through the client's own automation calls; the time
-// spent inside its calls is taken out of the window's time.
+// ready to use (loaded, shown and painted), both opened anew and refreshed in a window already open, beside
+// fetching and parsing the same documents with the XML library alone in the same run: a window should take at
+// most three times that floor. The server runs in this process and is reached through the client's own
+// automation calls; the time spent inside its calls is taken out of the window's time.
 #include "BenchCommandLine.h"
 #include "GeneratedPlant.h"
 #include "TimedServer.h"
@@ -90,7 +90,9 @@ struct Run
 };
 
 // Times the work (opening a window, or loading it again) repeatedly: the client's share is the
-// work's time less the time inside the server's calls; the floor is parsed after each run.
+// work's time less the time inside the server's calls. A first run, not counted, warms both sides
+// (the heap, the caches, the fonts); then each run parses the floor twice right before the work, so
+// that both sides meet the heap and the machine in the same state, and the best of each is kept.
 void Measure(const char* prmWhat, TimedServer& prmServer, const std::function<void()>& prmWork,
              const std::function<void()>& prmAfter = {})
 {
@@ -102,20 +104,31 @@ void Measure(const char* prmWhat, TimedServer& prmServer, const std::function<vo
     std::size_t bytes = 0;
     try
     {
-        for (int run = 0; run < leastRuns || total < leastSeconds; ++run)
+        std::vector<std::wstring> texts;
+        for (int run = -1; run < leastRuns || total < leastSeconds; ++run)
         {
+            if (run >= 0)
+            {
+                for (int parse = 0; parse < 2; ++parse)
+                    best.floor = std::min(best.floor, ParseSeconds(texts));
+            }
             prmServer.Reset();
             const Clock::time_point start = Clock::now();
             prmWork();
             Application->ProcessMessages();
             const double seconds = Seconds(start);
-            total += seconds;
-            best.client = std::min(best.client, seconds - prmServer.ServerSeconds());
-            best.floor = std::min(best.floor, ParseSeconds(prmServer.Documents()));
-            documents = prmServer.Documents().size();
-            bytes = 0;
-            for (const std::wstring& document : prmServer.Documents())
-                bytes += WideToUtf8(document).size();
+            if (run >= 0)
+            {
+                total += seconds;
+                best.client = std::min(best.client, seconds - prmServer.ServerSeconds());
+            }
+            else
+            {
+                texts = prmServer.Documents();
+                documents = texts.size();
+                for (const std::wstring& document : texts)
+                    bytes += WideToUtf8(document).size();
+            }
             if (prmAfter)
                 prmAfter();
         }
@@ -147,13 +160,22 @@ template <typename Form> std::unique_ptr<Form> Open(const std::function<void(For
     form->Show();
     return form;
 }
-// Opens a new window of the board each time, shown on this navigation, and closes it after.
+// Opens a new window of the board each time, shown on this navigation, and closes it after; then,
+// in one window left open, the board's own refresh (the same answer taken into a window that is
+// already built).
 template <typename Form>
-void MeasureOpen(const std::string& prmWhat, TimedServer& prmServer, std::unique_ptr<TForm>& prmWindow,
-                 const std::function<void(Form&)>& prmNavigate)
+void MeasureOpenAndRefresh(const std::string& prmWhat, TimedServer& prmServer,
+                           std::unique_ptr<TForm>& prmWindow, const std::function<void(Form&)>& prmNavigate,
+                           const std::function<void(Form&)>& prmRefresh)
 {
     Measure(
         prmWhat.c_str(), prmServer, [&] { prmWindow = Open<Form>(prmNavigate); }, [&] { prmWindow.reset(); });
+    const std::string again = prmWhat + ", refresh";
+    if (again.rfind(only, 0) != 0)
+        return;
+    std::unique_ptr<Form> window = Open<Form>(prmNavigate);
+    Application->ProcessMessages();
+    Measure(again.c_str(), prmServer, [&] { prmRefresh(*window); });
 }
 } // namespace
 
@@ -218,20 +240,24 @@ int main(int argc, char** argv)
 
     std::unique_ptr<TForm> window;
     const auto close = [&] { window.reset(); };
-    MeasureOpen<TKVCellLeaderBoardForm>("Cell Leader Board, largest cell", timed, window,
-                                        [&](TKVCellLeaderBoardForm& prmForm)
-                                        { prmForm.SetNavigationContext(cellId, 0, boardDate); });
+    MeasureOpenAndRefresh<TKVCellLeaderBoardForm>(
+        "Cell Leader Board, largest cell", timed, window,
+        [&](TKVCellLeaderBoardForm& prmForm) { prmForm.SetNavigationContext(cellId, 0, boardDate); },
+        [](TKVCellLeaderBoardForm& prmForm) { prmForm.RefreshGraph(); });
     for (const int horizon : {7, 30})
-        MeasureOpen<TKVProductionLevelingBoardForm>(
+        MeasureOpenAndRefresh<TKVProductionLevelingBoardForm>(
             "Production Leveling Board, " + std::to_string(horizon) + " days", timed, window,
             [&](TKVProductionLevelingBoardForm& prmForm)
-            { prmForm.SetNavigationContext(cellId, 0, boardDate, horizon); });
-    MeasureOpen<TKVKanbanDetailBoardForm>("Kanban Detail Board", timed, window,
-                                          [&](TKVKanbanDetailBoardForm& prmForm)
-                                          { prmForm.SetNavigationContext(kanbanId, seqNo); });
-    MeasureOpen<TKVKanbanDependenciesBoardForm>("Kanban Dependencies Board", timed, window,
-                                                [&](TKVKanbanDependenciesBoardForm& prmForm)
-                                                { prmForm.SetNavigationContext(kanbanId, seqNo); });
+            { prmForm.SetNavigationContext(cellId, 0, boardDate, horizon); },
+            [](TKVProductionLevelingBoardForm& prmForm) { prmForm.RefreshGraph(); });
+    MeasureOpenAndRefresh<TKVKanbanDetailBoardForm>(
+        "Kanban Detail Board", timed, window,
+        [&](TKVKanbanDetailBoardForm& prmForm) { prmForm.SetNavigationContext(kanbanId, seqNo); },
+        [&](TKVKanbanDetailBoardForm& prmForm) { prmForm.SetNavigationContext(kanbanId, seqNo); });
+    MeasureOpenAndRefresh<TKVKanbanDependenciesBoardForm>(
+        "Kanban Dependencies Board", timed, window,
+        [&](TKVKanbanDependenciesBoardForm& prmForm) { prmForm.SetNavigationContext(kanbanId, seqNo); },
+        [](TKVKanbanDependenciesBoardForm& prmForm) { prmForm.RefreshTree(); });
     // The status board opens on the replenishment kanbans of every source.
     const auto openStatus = [&]
     { window = Open<TKVKanbanStatusBoardForm>([](TKVKanbanStatusBoardForm&) {}); };

@@ -46,9 +46,8 @@ void TKVKanbanDependenciesBoardDataModule::StartService()
         });
     Trace.Step(L"StartService.SaveToFile");
     GetRefreshDate(text);
-    cacheFile_.Save(text);
     Trace.Step(L"StartService.loadXML");
-    LoadDocumentText(document_, text);
+    SaveAndLoadDocument(cacheFile_, document_, text);
     salesOrders_ = TKVElementWalker(RootPath() + L"/SalesOrder");
     ResetKanbanWalk();
     NeedRefreshCheckTimer->SetEnabled(KVClientForm != nullptr && KVClientForm->NeedRefresh);

@@ -17,8 +17,7 @@ void TKVKanbanDetailDataModule::StartService()
     // previous kanban's.
     detail_ = TKVDetailInfos();
     const String text = ServerDocument([this] { return GetServer().GetKanbanDetail(KanbanId, SeqNo); });
-    cacheFile_.Save(text);
-    LoadDocumentText(document_, text);
+    SaveAndLoadDocument(cacheFile_, document_, text);
     OpenTables();
     WriteTrace(L"End   - TKVKanbanDetailDataModule.StartService");
 }

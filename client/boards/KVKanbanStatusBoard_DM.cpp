@@ -9,27 +9,10 @@ namespace
 {
 const TKVClassTrace Trace(L"TKVKanbanStatusDataModule", TKVClassTrace::ShortEndHead);
 
-// A date-time "yyyy/mm/dd hh:nn:ss"; a value that does not convert keeps the field.
-void ReadDateTime(const TKVAttributeReader& prmReader, std::wstring_view prmName, TDateTime& prmField)
-{
-    String text;
-    if (!prmReader.Read(prmName, text))
-    {
-        return;
-    }
-    try
-    {
-        prmField = StrToServerDateTime(text);
-    }
-    catch (const EConvertError&)
-    {
-    }
-}
-
 const MSXML::DOMNode& NamedOrNull(const MSXML::DOMNode& prmNode, const wchar_t* prmName)
 {
     static const MSXML::DOMNode none;
-    return prmNode && prmNode.nodeName() == prmName ? prmNode : none;
+    return prmNode.nodeNameIs(prmName) ? prmNode : none;
 }
 } // namespace
 
@@ -93,9 +76,8 @@ void TKVKanbanStatusDataModule::StartService()
         ServerDocument([&] { return GetServer().GenerateKSB(Mode, Categories, sourceList, sourceType); });
     GetRefreshDate(text);
     Trace.Step(L"StartService.SaveToFile");
-    cacheFile_.Save(text);
     Trace.Step(L"StartService.loadXML");
-    LoadDocumentText(document_, text);
+    SaveAndLoadDocument(cacheFile_, document_, text);
     NeedRefreshCheckTimer->SetEnabled(KVClientForm != nullptr && KVClientForm->NeedRefresh);
 }
 
@@ -186,13 +168,13 @@ void TKVKanbanStatusDataModule::ReadKanbanLoop(const MSXML::DOMNode& Node)
     for (MSXML::DOMNode child = Node.firstChild(); child; child = child.nextSibling())
     {
         const TKVAttributeReader reader(child);
-        if (child.nodeName() == L"Item")
+        if (child.nodeNameIs(L"Item"))
         {
             reader.Read(L"code", KanbanLoop.ItemCode);
             reader.Read(L"description", KanbanLoop.ItemDescription);
             reader.Read(L"partnumber", KanbanLoop.PartNumber);
         }
-        else if (child.nodeName() == L"Warehouse")
+        else if (child.nodeNameIs(L"Warehouse"))
         {
             reader.Read(L"code", KanbanLoop.WarehouseCode);
         }
@@ -203,6 +185,7 @@ void TKVKanbanStatusDataModule::ReadKanban(const MSXML::DOMNode& Node)
 {
     const TKVAttributeReader reader(Node);
     TKVKanbanStatusKanban& k = Kanban;
+    // In the order the server writes them, so that each search starts where the last one ended.
     reader.ReadCode(L"Type", k.Kind, KanbanKindFromType);
     int statusCode = -1;
     reader.Read(L"Status", statusCode);
@@ -212,13 +195,12 @@ void TKVKanbanStatusDataModule::ReadKanban(const MSXML::DOMNode& Node)
     reader.Read(L"AvailableQuantity", k.AvailableQuantity);
     reader.Read(L"AcknowledgedQuantity", k.AcknowledgedQuantity);
     reader.Read(L"CompletedQuantity", k.CompletedQuantity);
+    reader.ReadDateTime(L"ReleaseDate", k.ReleaseDate);
+    reader.ReadDate(L"ShippedDate", k.ShippedDate);
+    reader.ReadDateTime(L"ReceiptDate", k.ReceiptDate);
+    reader.Read(L"ReasonCode", k.Reason);
     String reasonDescription;
     reader.Read(L"ReasonDescription", reasonDescription);
-    reader.Read(L"RemainingQty", k.RemainingQty);
-    ReadDateTime(reader, L"ReleaseDate", k.ReleaseDate);
-    reader.ReadDate(L"ShippedDate", k.ShippedDate);
-    ReadDateTime(reader, L"ReceiptDate", k.ReceiptDate);
-    reader.Read(L"ReasonCode", k.Reason);
     reader.ReadDate(L"DueDate", k.DueDate);
     reader.ReadDate(L"StartDate", k.StartDate);
     reader.ReadDate(L"AckDate", k.AckDate);
@@ -229,7 +211,8 @@ void TKVKanbanStatusDataModule::ReadKanban(const MSXML::DOMNode& Node)
         k.OnHold = onHold != 0 ? 1 : 0;
     }
     reader.ReadCode(L"Category", k.Category, ReplenishmentTypeFromCategory);
-    ReadDateTime(reader, L"CompleteDate", k.CompleteDate);
+    reader.ReadDateTime(L"CompleteDate", k.CompleteDate);
+    reader.Read(L"RemainingQty", k.RemainingQty);
     reader.Read(L"PONumber", k.PONumber);
     reader.Read(L"POPosition", k.POPosition);
     if (!reasonDescription.empty())

@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_set>
 
 namespace
 {
@@ -618,7 +617,7 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
     // Lays the lines out now, so that the grid shows exactly the lines the graph shows.
     KVBitmapLines->Organize();
     KVBitmapLines->UpdateScrollBars();
-    KVBitmapLines->Repaint();
+    // The grid repaints the graph once it is filled.
     RefreshGrid();
     FindSpeedButton->SetEnabled(KVBitmapLines->ShapeCount() > 0);
 }
@@ -715,6 +714,12 @@ void TKVKanbanStatusBoardForm::FitGridColumns()
     // whole columns, where the first widths cut the item codes.
     TCanvas& canvas = StringGrid->Canvas();
     canvas.Font.Assign(StringGrid->Font());
+    if (measuredFont_.Name != canvas.Font.Name || measuredFont_.Size != canvas.Font.Size ||
+        !(measuredFont_.Style == canvas.Font.Style))
+    {
+        textWidths_.clear();
+        measuredFont_.Assign(canvas.Font);
+    }
     for (int c = 0; c < StringGrid->ColCount(); ++c)
     {
         if (StringGrid->ColWidths(c) <= 0)
@@ -722,15 +727,15 @@ void TKVKanbanStatusBoardForm::FitGridColumns()
             continue; // hidden while cells are filtered
         }
         // Thousands of lines share a few sources and destinations: each text is measured once.
-        std::unordered_set<String> measured;
         int width = 20;
         for (int r = 0; r < StringGrid->RowCount(); ++r)
         {
-            const String text = StringGrid->Cells(c, r);
-            if (measured.insert(text).second)
+            const auto [measured, fresh] = textWidths_.try_emplace(StringGrid->Cells(c, r), 0);
+            if (fresh)
             {
-                width = std::max(width, canvas.TextWidth(text) + 8);
+                measured->second = canvas.TextWidth(measured->first) + 8;
             }
+            width = std::max(width, measured->second);
         }
         StringGrid->SetColWidths(c, width);
     }

@@ -15,10 +15,12 @@
 #include "vcl/controls/TPopupMenu.h"
 #include "vcl/controls/TScrollBar.h"
 #include "vcl/controls/TSpeedButton.h"
+#include "vcl/graphics/TFont.h"
 #include "vcl/grids/TStringGrid.h"
 
 #include <chrono>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -148,4 +150,8 @@ private:
     bool closeAfterLoad_ = false;
     // False once the window is freed, for a load that handled the events that freed it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The grid's texts as measured in the font named with them, kept from load to load: a
+    // refresh shows mostly the same sources, items and descriptions.
+    TFont measuredFont_;
+    std::unordered_map<String, int> textWidths_;
 };

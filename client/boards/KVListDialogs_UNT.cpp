@@ -24,8 +24,7 @@ void LoadServerList(const std::function<String()>& Fetch, TKVCacheFile& Cache, M
                     const std::function<void(const TKVAttributeReader&)>& ReadRecord)
 {
     const String text = ServerDocument(Fetch);
-    Cache.Save(text);
-    LoadDocumentText(Document, text);
+    SaveAndLoadDocument(Cache, Document, text);
     Dataset.Open();
     TKVElementWalker walker(Path);
     while (walker.Next(Document))

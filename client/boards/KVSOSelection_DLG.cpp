@@ -89,8 +89,7 @@ void TKVSelectSODLG::GetAllSalesOrders()
     Trace.Step(L"Create.GetAllSalesOrders");
     const String text = ServerDocument([this] { return GetServer().GetAllSalesOrders(); });
     Trace.Step(L"Create.TStringListCreate");
-    cacheFile_.Save(text);
-    LoadDocumentText(document_, text);
+    SaveAndLoadDocument(cacheFile_, document_, text);
     SODataset->Open();
     TKVElementWalker orders(L"/GetAllSalesData/SalesOrder");
     String orderId;

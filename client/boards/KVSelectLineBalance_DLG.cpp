@@ -183,8 +183,7 @@ TModalResult TKVSelectLineBalanceDLG::Execute()
             return GetServer().GetLineBalances(cellId_, KanbanIDEdit->Text(),
                                                static_cast<int>(SeqNoEdit->Value()), date_);
         });
-    cacheFile_.Save(text);
-    LoadDocumentText(document_, text);
+    SaveAndLoadDocument(cacheFile_, document_, text);
     OpenTables();
     ItemComboBox->SetEnabled(cellType_ == MultiModelCell);
     Showcurrentactivelinebalance1Click(this);

@@ -67,8 +67,7 @@ TKVSupplierCellSelectionDataModule::~TKVSupplierCellSelectionDataModule()
 void TKVSupplierCellSelectionDataModule::LoadList(const std::function<String()>& Ask, TKVCacheFile& Cache)
 {
     const String text = ServerDocument(Ask);
-    Cache.Save(text);
-    LoadDocumentText(document_, text);
+    SaveAndLoadDocument(Cache, document_, text);
 }
 
 void TKVSupplierCellSelectionDataModule::FillList(const std::function<String()>& Ask, TKVCacheFile& Cache,

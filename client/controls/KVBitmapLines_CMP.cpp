@@ -360,7 +360,11 @@ void TKVBitmapLines::Organize()
         for (size_t i = 0; i < line->Kanbans.size(); ++i)
         {
             TKVStatusLineNode* node = line->Kanbans[i];
-            node->SetVisible(line->Visible);
+            // Only a change asks for a repaint: thousands of nodes are laid out at once.
+            if (node->Visible() != line->Visible)
+            {
+                node->SetVisible(line->Visible);
+            }
             if (line->Visible)
             {
                 node->X0 = NodeStep * static_cast<int>(i) + NodeStep;

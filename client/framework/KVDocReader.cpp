@@ -11,12 +11,13 @@
 #include "vcl/rtl/TStringList.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,29 +48,54 @@ struct CacheFolders
     }
 };
 
-// Writes the text as a list of its lines writes it: every line end (CR LF, CR or LF) one LF, and
-// a last line without one given it. A CR is one byte in UTF-8, so the text converts whole and the
-// line ends are mended in the bytes.
-void WriteWithLineFeeds(std::ofstream& File, const String& Text)
+// Writes the bytes as a list of the text's lines writes them: every line end (CR LF, CR or LF)
+// one LF, and a last line without one given it. A CR is one byte in UTF-8, so the line ends are
+// mended in the bytes, a block at a time, and each block goes out in one write.
+bool WriteWithLineFeeds(int File, std::string_view Bytes)
 {
-    const std::string bytes = WideToUtf8(Text);
-    std::size_t from = 0;
-    while (from < bytes.size())
+    std::string block;
+    constexpr std::size_t blockSize = 1 << 20;
+    block.reserve(blockSize + 1);
+    const auto flush = [&]
     {
-        const std::size_t cr = bytes.find('\r', from);
-        const std::size_t end = cr == std::string::npos ? bytes.size() : cr;
-        File.write(bytes.data() + from, static_cast<std::streamsize>(end - from));
-        if (cr == std::string::npos)
+        for (std::size_t written = 0; written < block.size();)
         {
-            break;
+            const ssize_t n = ::write(File, block.data() + written, block.size() - written);
+            if (n < 0 && errno == EINTR)
+            {
+                continue;
+            }
+            if (n <= 0)
+            {
+                return false;
+            }
+            written += static_cast<std::size_t>(n);
         }
-        File.put('\n');
-        from = cr + 1 < bytes.size() && bytes[cr + 1] == '\n' ? cr + 2 : cr + 1;
-    }
-    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r')
+        block.clear();
+        return true;
+    };
+    std::size_t from = 0;
+    while (from < Bytes.size())
     {
-        File.put('\n');
+        const std::size_t cr = Bytes.find('\r', from);
+        const std::size_t end = std::min(cr == std::string_view::npos ? Bytes.size() : cr, from + blockSize);
+        block.append(Bytes.data() + from, end - from);
+        from = end;
+        if (end == cr)
+        {
+            block.push_back('\n');
+            from = cr + 1 < Bytes.size() && Bytes[cr + 1] == '\n' ? cr + 2 : cr + 1;
+        }
+        if (block.size() >= blockSize && !flush())
+        {
+            return false;
+        }
     }
+    if (!Bytes.empty() && Bytes.back() != '\n' && Bytes.back() != '\r')
+    {
+        block.push_back('\n');
+    }
+    return flush();
 }
 
 TFormatSettings DocumentNumberSettings()
@@ -97,19 +123,23 @@ String KVCacheFolder()
 
 void TKVCacheFile::Save(const String& Text)
 {
+    SaveUtf8(WideToUtf8(Text));
+}
+
+void TKVCacheFile::SaveUtf8(std::string_view Bytes)
+{
     Delete();
     const long long seconds = static_cast<long long>(std::trunc(Now() * 86400));
     const String name = KVCacheFolder() + reader_ + L"." + std::to_wstring(seconds) + L".xml";
-    std::ofstream file(StringToUtf8(name), std::ios::binary | std::ios::trunc);
-    if (!file)
+    const int file = ::open(StringToUtf8(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0)
     {
         const int error = errno;
         throw EInOutError(L"Cannot create file \"" + name + L"\". " + Utf8ToString(std::strerror(error)),
                           error);
     }
-    WriteWithLineFeeds(file, Text);
-    file.close();
-    if (!file)
+    const bool written = WriteWithLineFeeds(file, Bytes);
+    if (::close(file) != 0 || !written)
     {
         throw EInOutError(L"Cannot write file \"" + name + L"\"", EIO);
     }
@@ -154,12 +184,24 @@ TDateTime DocumentTimeStamp(const String& DocumentText)
 
 void LoadDocumentText(MSXML::DOMDocument& Document, const String& Text)
 {
-    if (!Document.loadXML(Text))
+    LoadDocumentUtf8(Document, Text, WideToUtf8(Text));
+}
+
+void LoadDocumentUtf8(MSXML::DOMDocument& Document, const String& Text, std::string_view Utf8)
+{
+    if (!Document.loadUtf8(Utf8))
     {
         const MSXML::DOMParseError& error = Document.parseError();
         throw Exception(Text + L"\r\n\r\nXML parse error : " + error.reason + L"\r\nPos : " +
                         std::to_wstring(error.filepos));
     }
+}
+
+void SaveAndLoadDocument(TKVCacheFile& CacheFile, MSXML::DOMDocument& Document, const String& Text)
+{
+    const std::string utf8 = WideToUtf8(Text);
+    CacheFile.SaveUtf8(utf8);
+    LoadDocumentUtf8(Document, Text, utf8);
 }
 
 TKVElementWalker::TKVElementWalker(String Path) : path_(std::move(Path))
@@ -173,7 +215,7 @@ bool TKVElementWalker::Next(const MSXML::DOMDocument& Document)
     MSXML::DOMNode node = started_ ? (current_.IsNull() ? MSXML::DOMNode() : current_.nextSibling())
                                    : Document.selectSingleNode(path_);
     started_ = true;
-    if (node.IsNull() || node.nodeName() != name_)
+    if (!node.nodeNameIs(name_))
     {
         current_ = MSXML::DOMNode();
         return false;
@@ -188,40 +230,181 @@ void TKVElementWalker::Reset()
     started_ = false;
 }
 
+namespace
+{
+bool IsAscii(std::string_view prmText)
+{
+    for (const char c : prmText)
+    {
+        if (static_cast<unsigned char>(c) >= 0x80)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The value as wide text into a field, reusing the field's room: a board of thousands of elements
+// reads its values without a new text for each.
+void AssignUtf8(std::string_view prmValue, String& prmField)
+{
+    if (IsAscii(prmValue))
+    {
+        prmField.assign(prmValue.begin(), prmValue.end());
+    }
+    else
+    {
+        prmField = Utf8ToWide(prmValue);
+    }
+}
+
+// The room a value is read through on its way to a number or a date.
+String& Scratch(std::string_view prmValue)
+{
+    thread_local String scratch;
+    AssignUtf8(prmValue, scratch);
+    return scratch;
+}
+
+// "-123.45" as the document writes a number: the general reading gives the same value for it.
+bool IsPlainDecimal(std::string_view prmText)
+{
+    std::size_t i = !prmText.empty() && prmText[0] == '-' ? 1 : 0;
+    const std::size_t digitsFrom = i;
+    while (i < prmText.size() && prmText[i] >= '0' && prmText[i] <= '9')
+    {
+        ++i;
+    }
+    if (i == digitsFrom)
+    {
+        return false;
+    }
+    if (i < prmText.size() && prmText[i] == '.')
+    {
+        const std::size_t fractionFrom = ++i;
+        while (i < prmText.size() && prmText[i] >= '0' && prmText[i] <= '9')
+        {
+            ++i;
+        }
+        if (i == fractionFrom)
+        {
+            return false;
+        }
+    }
+    return i == prmText.size();
+}
+} // namespace
+
+std::optional<std::string_view> TKVAttributeReader::Value(std::wstring_view Name) const
+{
+    if (count_ < 0)
+    {
+        count_ = static_cast<std::ptrdiff_t>(element_.attributesUtf8(attributes_.data(), listed_));
+    }
+    if (static_cast<std::size_t>(count_) > listed_)
+    {
+        return element_.getAttributeUtf8(Name);
+    }
+    bool ascii = true;
+    for (const wchar_t c : Name)
+    {
+        ascii = ascii && c > 0 && c < 0x80;
+    }
+    const std::string utf8 = ascii ? std::string() : WideToUtf8(Name);
+    const auto same = [&](std::string_view prmName)
+    {
+        if (!ascii)
+        {
+            return prmName == utf8;
+        }
+        if (prmName.size() != Name.size())
+        {
+            return false;
+        }
+        for (std::size_t i = 0; i < Name.size(); ++i)
+        {
+            if (prmName[i] != static_cast<char>(Name[i]))
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto count = static_cast<std::size_t>(count_);
+    for (const auto& [from, to] :
+         {std::pair{next_, count}, std::pair{std::size_t{0}, std::min(next_, count)}})
+    {
+        for (std::size_t i = from; i < to; ++i)
+        {
+            if (same(attributes_[i].first))
+            {
+                next_ = i + 1;
+                return attributes_[i].second;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 bool TKVAttributeReader::Read(std::wstring_view Name, String& Field) const
 {
-    std::optional<std::wstring> value = element_.getAttribute(Name);
+    const std::optional<std::string_view> value = Value(Name);
     if (!value)
     {
         return false;
     }
-    Field = std::move(*value);
+    AssignUtf8(*value, Field);
     return true;
 }
 
 bool TKVAttributeReader::Read(std::wstring_view Name, int& Field) const
 {
-    String text;
-    return Read(Name, text) && TryStrToInt(text, Field);
+    const std::optional<std::string_view> value = Value(Name);
+    return value && TryStrToInt(Scratch(*value), Field);
 }
 
 bool TKVAttributeReader::Read(std::wstring_view Name, double& Field) const
 {
     static const TFormatSettings settings = DocumentNumberSettings();
-    String text;
-    return Read(Name, text) && TryStrToFloat(text, Field, settings);
+    const std::optional<std::string_view> value = Value(Name);
+    if (!value)
+    {
+        return false;
+    }
+    if (IsPlainDecimal(*value))
+    {
+        double number = 0;
+        const auto parsed = std::from_chars(value->data(), value->data() + value->size(), number);
+        if (parsed.ec == std::errc() && parsed.ptr == value->data() + value->size() && std::isfinite(number))
+        {
+            Field = number;
+            return true;
+        }
+    }
+    return TryStrToFloat(Scratch(*value), Field, settings);
 }
 
 bool TKVAttributeReader::ReadDate(std::wstring_view Name, TDateTime& Field) const
 {
-    String text;
-    if (!Read(Name, text))
+    return ReadConverted(Name, Field, StrToServerDate);
+}
+
+bool TKVAttributeReader::ReadDateTime(std::wstring_view Name, TDateTime& Field) const
+{
+    return ReadConverted(Name, Field, StrToServerDateTime);
+}
+
+bool TKVAttributeReader::ReadConverted(std::wstring_view Name, TDateTime& Field,
+                                       TDateTime (*Convert)(const String&)) const
+{
+    const std::optional<std::string_view> value = Value(Name);
+    if (!value)
     {
         return false;
     }
     try
     {
-        Field = StrToServerDate(text);
+        Field = Convert(Scratch(*value));
         return true;
     }
     catch (const EConvertError&)

@@ -10,8 +10,12 @@
 #include "vcl/rtl/TObject.h"
 #include "vcl/rtl/VclString.h"
 
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 // The cache folder of this process: $PLANDECK_HOME/cache/KVClient.<pid>/ (with the trailing "/").
 // Created, owner-only, when missing; removed at exit when it is empty. The program's own folder is
@@ -31,6 +35,8 @@ public:
 
     // Deletes the previous copy, then writes the text (UTF-8) under a name of the current second.
     void Save(const String& Text);
+    // The same with the text already in UTF-8.
+    void SaveUtf8(std::string_view Bytes);
     // Deletes the copy when there is one; the name is empty afterwards.
     void Delete();
     // The current copy's full name; empty when there is none.
@@ -49,6 +55,11 @@ TDateTime DocumentTimeStamp(const String& DocumentText);
 // Loads the text into the document. When it does not parse, raises Exception with the text, a
 // blank line, "XML parse error : ", the parser's reason, a line break, "Pos : " and the position.
 void LoadDocumentText(MSXML::DOMDocument& Document, const String& Text);
+// The same with the text's UTF-8 form at hand (the message still quotes the text).
+void LoadDocumentUtf8(MSXML::DOMDocument& Document, const String& Text, std::string_view Utf8);
+// Saves the text as the cache copy, then loads it into the document: converted to UTF-8 once
+// for both.
+void SaveAndLoadDocument(TKVCacheFile& CacheFile, MSXML::DOMDocument& Document, const String& Text);
 
 // Walks the elements of one name: the first by its absolute path, each next one as the next
 // sibling, ending at the first node of another name (or none). Reset starts again at the path.
@@ -84,6 +95,8 @@ public:
     bool Read(std::wstring_view Name, double& Field) const;
     // A date "yyyy/mm/dd" (0 for an empty value).
     bool ReadDate(std::wstring_view Name, TDateTime& Field) const;
+    // A date-time "yyyy/mm/dd hh:nn:ss" (0 for an empty value).
+    bool ReadDateTime(std::wstring_view Name, TDateTime& Field) const;
     // An integer code turned into the field's type by the conversion (kind, category, ...); a code
     // the conversion refuses (raises for) keeps the field too.
     template <typename T, typename Convert>
@@ -106,7 +119,20 @@ public:
     }
 
 private:
+    bool ReadConverted(std::wstring_view Name, TDateTime& Field, TDateTime (*Convert)(const String&)) const;
+    // The value of the attribute of that name, searched as the document node searches it (from
+    // the attribute after the one found last, then from the first), in the element's attributes
+    // listed once at the first read: a reader of many elements and many attributes each reads
+    // them without asking the document for each.
+    std::optional<std::string_view> Value(std::wstring_view Name) const;
+
     MSXML::DOMNode element_;
+    static constexpr std::size_t listed_ = 32;
+    mutable std::array<std::pair<std::string_view, std::string_view>, listed_> attributes_;
+    // -1 until listed; more than listed_ when the element has too many to list (then the
+    // document node is asked).
+    mutable std::ptrdiff_t count_ = -1;
+    mutable std::size_t next_ = 0;
 };
 
 // The server error again, with the client's text for its code in place of the server's

@@ -76,6 +76,5 @@ void LoadBoardDocument(const String& Text, TDateTime& TimeStamp, TKVStaleCheck& 
 {
     TimeStamp = DocumentTimeStamp(Text);
     StaleCheck.Loaded();
-    CacheFile.Save(Text);
-    LoadDocumentText(Document, Text);
+    SaveAndLoadDocument(CacheFile, Document, Text);
 }

@@ -1,15 +1,19 @@
 #include "framework/KVDocReader.h"
 #include "framework/KVServerChange.h"
 
+#include "framework/KVFctUtils_UNT.h"
 #include "framework/KVKanbans_UNT.h"
 #include "support/ClientTestSupport.h"
 #include "support/GuiTestSupport.h"
 #include "vcl/rtl/DateTimeText.h"
+#include "vcl/rtl/FormatSettings.h"
+#include "vcl/rtl/NumberText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -52,6 +56,17 @@ bool ReadRecord(TKVElementWalker& Walker, const MSXML::DOMDocument& Document, Re
     attributes.ReadDate(L"DueDate", Into.DueDate);
     attributes.ReadCode(L"Type", Into.Kind, KanbanKindFromType);
     return true;
+}
+
+// A read and the general conversion of the same text, each into a field of the same start value:
+// both store or both keep it, and the fields end alike.
+template <typename T, typename Read, typename Convert>
+void ExpectSameAsConversion(const String& prmValue, Read prmRead, Convert prmConvert)
+{
+    T read = T(-99);
+    T converted = T(-99);
+    EXPECT_EQ(prmRead(read), prmConvert(converted)) << prmValue;
+    EXPECT_EQ(read, converted) << prmValue;
 }
 
 } // namespace
@@ -103,6 +118,71 @@ TEST(DocReader, WalkKeepsOldValuesOfFailedConversionsAndStopsAtAnotherName)
     walker.Reset();
     ASSERT_TRUE(ReadRecord(walker, document, record));
     EXPECT_EQ(record.KanbanId, L"K1");
+}
+
+// Values are read from the document's bytes in place: each reads as the general conversion of
+// its wide text reads it, and a value that does not convert keeps the field.
+TEST(DocReader, ValuesReadInPlaceConvertAsTheirWideText)
+{
+    const String values[] = {L"0",          L"-17",
+                             L"2147483647", L"2147483648",
+                             L"+5",         L" 5",
+                             L"$1F",        L"12.5",
+                             L"-0.25",      L"5.",
+                             L".5",         L"1e3",
+                             L"1,5",        L"",
+                             L"-",          L"12.5.1",
+                             L"two",        L"2006/03/02",
+                             L"2006/3/2",   L"2006/03/02 14:05:09",
+                             L"2006/02/30", L"K\u00e9\u4e2d\U0001F600"};
+    for (const String& value : values)
+    {
+        MSXML::DOMDocument document;
+        String text = L"<R V=\"";
+        for (const wchar_t c : value)
+            text += c == L'&' ? String(L"&amp;") : String(1, c);
+        text += L"\"/>";
+        LoadDocumentText(document, text);
+        const TKVAttributeReader reader(document.documentElement());
+
+        String asText = L"kept";
+        EXPECT_TRUE(reader.Read(L"V", asText));
+        EXPECT_EQ(asText, value);
+
+        TFormatSettings settings = FormatSettings();
+        settings.DecimalSeparator = L'.';
+        settings.ThousandSeparator = L',';
+        const auto asDate = [&](TDateTime (*prmConvert)(const String&))
+        {
+            return [&value, prmConvert](TDateTime& prmInto)
+            {
+                try
+                {
+                    prmInto = prmConvert(value);
+                    return true;
+                }
+                catch (const EConvertError&)
+                {
+                    return false;
+                }
+            };
+        };
+        ExpectSameAsConversion<int>(
+            value, [&](int& prmField) { return reader.Read(L"V", prmField); },
+            [&](int& prmField) { return TryStrToInt(value, prmField); });
+        ExpectSameAsConversion<double>(
+            value, [&](double& prmField) { return reader.Read(L"V", prmField); },
+            [&](double& prmField) { return TryStrToFloat(value, prmField, settings); });
+        ExpectSameAsConversion<TDateTime>(
+            value, [&](TDateTime& prmField) { return reader.ReadDate(L"V", prmField); },
+            asDate(StrToServerDate));
+        ExpectSameAsConversion<TDateTime>(
+            value, [&](TDateTime& prmField) { return reader.ReadDateTime(L"V", prmField); },
+            asDate(StrToServerDateTime));
+
+        EXPECT_FALSE(reader.Read(L"W", asText)) << "a missing attribute";
+        EXPECT_EQ(asText, value);
+    }
 }
 
 TEST(DocReader, DocumentOfOnlyItsRootEndsBothWalksAtOnce)
@@ -240,6 +320,34 @@ TEST(DocReader, CacheFilesLiveInThisProcessFolderOneAtATime)
         cache.Save(L"<d/>\r\n");
     }
     EXPECT_TRUE(fs::is_empty(folder)) << "destruction deletes the copy";
+}
+
+// The copy holds the text as a list of its lines writes it, also where a line end falls on the
+// edge of a block written at once.
+TEST(DocReader, CacheFileWritesEveryLineEndAsOneLineFeed)
+{
+    TemporaryPlandeckHome home;
+    const auto written = [](const String& prmText)
+    {
+        TKVCacheFile cache(L"Test");
+        cache.Save(prmText);
+        std::ifstream file(StringToUtf8(cache.FileName()), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(written(L""), "");
+    EXPECT_EQ(written(L"a\r\nb\rc\nd"), "a\nb\nc\nd\n");
+    EXPECT_EQ(written(L"a\r\n\r\n"), "a\n\n");
+    EXPECT_EQ(written(L"\u00e9\r"), "\xc3\xa9\n");
+    for (const std::size_t before : {(1u << 20) - 2, (1u << 20) - 1, 1u << 20, (1u << 20) + 1})
+    {
+        String text(before, L'x');
+        text += L"\r\n\u00e9\ry\n";
+        text += String(before, L'z');
+        std::string expected(before, 'x');
+        expected += "\n\xc3\xa9\ny\n";
+        expected += std::string(before, 'z') + "\n";
+        EXPECT_EQ(written(text), expected) << before;
+    }
 }
 
 TEST(DocReader, StaleCheckStopsOnceStaleAndCountsErrorsAsFresh)

@@ -9,7 +9,7 @@ namespace
 {
 
 // The characters of the wide text before a byte offset of its UTF-8 form.
-long CharactersBefore(const std::string& prmUtf8, std::ptrdiff_t prmOffset)
+long CharactersBefore(std::string_view prmUtf8, std::ptrdiff_t prmOffset)
 {
     long characters = 0;
     for (std::ptrdiff_t i = 0; i < prmOffset && i < static_cast<std::ptrdiff_t>(prmUtf8.size()); ++i)
@@ -26,9 +26,14 @@ DOMDocument::DOMDocument() : document_(std::make_shared<pugi::xml_document>()) {
 
 bool DOMDocument::loadXML(const std::wstring& prmText)
 {
+    return loadUtf8(WideToUtf8(prmText));
+}
+
+bool DOMDocument::loadUtf8(std::string_view prmUtf8)
+{
     // A fresh document: nodes handed out before keep the one they came from.
     auto document = std::make_shared<pugi::xml_document>();
-    const std::string utf8 = WideToUtf8(prmText);
+    const std::string_view utf8 = prmUtf8;
     const pugi::xml_parse_result result =
         document->load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8);
     parseError_ = DOMParseError();

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -22,6 +23,8 @@ public:
     // False when the text is not a well-formed document; parseError then says why and where, and
     // the document is empty.
     bool loadXML(const std::wstring& prmText);
+    // The same with the text's UTF-8 form.
+    bool loadUtf8(std::string_view prmUtf8);
     const DOMParseError& parseError() const { return parseError_; }
 
     // The root element; none before a successful load.

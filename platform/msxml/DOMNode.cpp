@@ -65,6 +65,23 @@ std::wstring DOMNode::nodeName() const
     }
 }
 
+bool DOMNode::nodeNameIs(std::wstring_view prmName) const
+{
+    if (node_.type() != pugi::node_element)
+        return false;
+    const char* name = node_.name();
+    std::size_t i = 0;
+    for (; i < prmName.size(); ++i)
+    {
+        // A name beyond plain ASCII is compared converted.
+        if (prmName[i] <= 0 || prmName[i] >= 0x80)
+            return Utf8ToWide(name) == prmName;
+        if (name[i] != static_cast<char>(prmName[i]))
+            return false;
+    }
+    return name[i] == '\0';
+}
+
 std::wstring DOMNode::text() const
 {
     if (!node_)
@@ -103,6 +120,14 @@ DOMNamedNodeMap DOMNode::attributes() const
 
 std::optional<std::wstring> DOMNode::getAttribute(std::wstring_view prmName) const
 {
+    const std::optional<std::string_view> value = getAttributeUtf8(prmName);
+    if (!value)
+        return std::nullopt;
+    return Utf8ToWide(*value);
+}
+
+std::optional<std::string_view> DOMNode::getAttributeUtf8(std::wstring_view prmName) const
+{
     if (node_.type() != pugi::node_element)
         return std::nullopt;
     // Attribute names are short and plain: a reader of many elements asks without a conversion of
@@ -122,7 +147,22 @@ std::optional<std::wstring> DOMNode::getAttribute(std::wstring_view prmName) con
                                               : node_.attribute(WideToUtf8(prmName).c_str(), attributeHint_);
     if (!attribute)
         return std::nullopt;
-    return Utf8ToWide(attribute.value());
+    return std::string_view(attribute.value());
+}
+
+std::size_t DOMNode::attributesUtf8(std::pair<std::string_view, std::string_view>* prmOut,
+                                    std::size_t prmCapacity) const
+{
+    if (node_.type() != pugi::node_element)
+        return 0;
+    std::size_t count = 0;
+    for (pugi::xml_attribute attribute = node_.first_attribute(); attribute;
+         attribute = attribute.next_attribute(), ++count)
+    {
+        if (count < prmCapacity)
+            prmOut[count] = {attribute.name(), attribute.value()};
+    }
+    return count;
 }
 
 DOMNode DOMNode::selectSingleNode(const std::wstring& prmPath) const

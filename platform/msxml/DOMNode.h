@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -31,6 +32,8 @@ public:
     DOMNodeType nodeType() const;
     // An element's name; "#text" for text.
     std::wstring nodeName() const;
+    // Whether the node is an element of this name, compared without converting either name.
+    bool nodeNameIs(std::wstring_view prmName) const;
     // The text of the node and its descendants joined, trimmed at both ends.
     std::wstring text() const;
     DOMNode firstChild() const;
@@ -41,6 +44,13 @@ public:
     // The attribute's value; none when the element has no such attribute (an empty value is
     // there).
     std::optional<std::wstring> getAttribute(std::wstring_view prmName) const;
+    // The same value as the document holds it, in UTF-8, for a reader of many elements that
+    // converts the value itself; valid while the node (or another of its document) lives.
+    std::optional<std::string_view> getAttributeUtf8(std::wstring_view prmName) const;
+    // The element's attributes in document order, names and values in UTF-8 as the document holds
+    // them: the first prmCapacity into prmOut, and the count of all of them (0 for no element).
+    std::size_t attributesUtf8(std::pair<std::string_view, std::string_view>* prmOut,
+                               std::size_t prmCapacity) const;
     // The first element along a simple path of element names: "/CLBData/Layout/Line" from the
     // document, "Layout/Line" from this node. None when a step is missing.
     DOMNode selectSingleNode(const std::wstring& prmPath) const;

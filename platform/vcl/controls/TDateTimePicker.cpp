@@ -9,6 +9,7 @@
 #include <QDateEdit>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -33,16 +34,51 @@ QString QtDateFormat(const String& prmFormat)
     return format;
 }
 
-QDateEdit* Edit(const TDateTimePicker& prmPicker)
+// The date field. Its calendar is a window of its own that costs more to build than the rest of a
+// board's tool bar, so it is made when the user first reaches for it (a click or a key opens
+// it), not with every picker.
+class PickerEdit : public QDateEdit
 {
-    return static_cast<QDateEdit*>(prmPicker.Impl().Widget.data());
+public:
+    std::function<void(QCalendarWidget&)> OnCalendarMade;
+
+protected:
+    void mousePressEvent(QMouseEvent* prmEvent) override
+    {
+        MakeCalendar();
+        QDateEdit::mousePressEvent(prmEvent);
+    }
+    void keyPressEvent(QKeyEvent* prmEvent) override
+    {
+        MakeCalendar();
+        QDateEdit::keyPressEvent(prmEvent);
+    }
+
+private:
+    void MakeCalendar()
+    {
+        if (!calendarMade_)
+        {
+            calendarMade_ = true;
+            if (OnCalendarMade)
+                OnCalendarMade(*calendarWidget());
+        }
+    }
+
+    bool calendarMade_ = false;
+};
+
+PickerEdit* Edit(const TDateTimePicker& prmPicker)
+{
+    return static_cast<PickerEdit*>(prmPicker.Impl().Widget.data());
 }
 } // namespace
 
-TDateTimePicker::TDateTimePicker(TComponent* prmOwner) : TWinControl(prmOwner, MakeControlImpl(new QDateEdit))
+TDateTimePicker::TDateTimePicker(TComponent* prmOwner)
+    : TWinControl(prmOwner, MakeControlImpl(new PickerEdit))
 {
     Impl().ClicksFromWidget = true;
-    QDateEdit* edit = Edit(*this);
+    PickerEdit* edit = Edit(*this);
     edit->setCalendarPopup(true);
     edit->setMinimumDate(QDate(1752, 9, 14));
     edit->setDisplayFormat(QtDateFormat(FormatSettings().ShortDateFormat));
@@ -54,8 +90,11 @@ TDateTimePicker::TDateTimePicker(TComponent* prmOwner) : TWinControl(prmOwner, M
                              VclDispatch([this] { DateFromWidget(); });
                          }
                      });
-    QObject::connect(edit->calendarWidget(), &QCalendarWidget::clicked, edit,
-                     [this](const QDate& prmDate) { VclDispatch([&] { CloseUp(FromQDate(prmDate)); }); });
+    edit->OnCalendarMade = [this, edit](QCalendarWidget& prmCalendar)
+    {
+        QObject::connect(&prmCalendar, &QCalendarWidget::clicked, edit,
+                         [this](const QDate& prmDate) { VclDispatch([&] { CloseUp(FromQDate(prmDate)); }); });
+    };
     SetBounds(0, 0, 186, 21);
     SetDate(std::floor(Now()));
 }

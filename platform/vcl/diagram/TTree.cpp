@@ -184,16 +184,7 @@ void TTree::DrawBackground(TCanvas& prmCanvas)
     prmCanvas.Brush.Color = Color();
     prmCanvas.Brush.Style = bsSolid;
     prmCanvas.FillRect(ClientRect());
-    if (!BackImage.Empty())
-    {
-        for (int y = 0; y < Height(); y += BackImage.Height())
-        {
-            for (int x = 0; x < Width(); x += BackImage.Width())
-            {
-                prmCanvas.Draw(x, y, BackImage);
-            }
-        }
-    }
+    prmCanvas.TileDraw(Width(), Height(), BackImage);
 }
 
 void TTree::DrawShapes(TCanvas& prmCanvas)

@@ -7,15 +7,14 @@
 
 #include <QPainter>
 
+#include <utility>
+
 TBitmapImpl& BitmapImpl(const TBitmap& prmBitmap)
 {
     return *prmBitmap.impl_;
 }
 
-TBitmap::TBitmap() : impl_(std::make_unique<TBitmapImpl>()), canvas_(std::make_unique<TCanvas>())
-{
-    BindCanvas(*canvas_, &impl_->Image);
-}
+TBitmap::TBitmap() : impl_(std::make_unique<TBitmapImpl>()) {}
 
 TBitmap::TBitmap(int prmWidth, int prmHeight) : TBitmap()
 {
@@ -23,6 +22,21 @@ TBitmap::TBitmap(int prmWidth, int prmHeight) : TBitmap()
 }
 
 TBitmap::~TBitmap() = default;
+
+TCanvas& TBitmap::Canvas()
+{
+    return const_cast<TCanvas&>(std::as_const(*this).Canvas());
+}
+
+const TCanvas& TBitmap::Canvas() const
+{
+    if (!canvas_)
+    {
+        canvas_ = std::make_unique<TCanvas>();
+        BindCanvas(*canvas_, &impl_->Image);
+    }
+    return *canvas_;
+}
 
 int TBitmap::Width() const
 {
@@ -76,7 +90,7 @@ TColor TBitmap::TransparentColor() const
     {
         return transparentColor_;
     }
-    return Empty() ? clNone : canvas_->Pixel(0, Height() - 1);
+    return Empty() ? clNone : Canvas().Pixel(0, Height() - 1);
 }
 
 void TBitmap::SetTransparentColor(TColor prmColor)

@@ -25,8 +25,9 @@ class TBitmap : public TPersistent
     void SetSize(int prmWidth, int prmHeight);
     bool Empty() const { return Width() == 0 || Height() == 0; }
 
-    TCanvas& Canvas() { return *canvas_; }
-    const TCanvas& Canvas() const { return *canvas_; }
+    // Made at the first use: most pictures (every diagram node has one) are never drawn on.
+    TCanvas& Canvas();
+    const TCanvas& Canvas() const;
 
     bool Transparent = false;
     // The colour left out when drawn transparently: the one set, or else the bottom-left pixel.
@@ -45,6 +46,6 @@ private:
     friend TBitmapImpl& BitmapImpl(const TBitmap& prmBitmap);
 
     std::unique_ptr<TBitmapImpl> impl_;
-    std::unique_ptr<TCanvas> canvas_;
+    mutable std::unique_ptr<TCanvas> canvas_;
     TColor transparentColor_ = clDefault;
 };

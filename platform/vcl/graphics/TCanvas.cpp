@@ -2,15 +2,66 @@
 
 #include "vcl/graphics/QtGraphics.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
+// The platform's font and metrics of the font used last: a grid fitting its columns to thousands
+// of texts, or a board drawing its nodes' lines, measures and writes many texts in one font, and
+// making the platform's font is most of a measure. Dropped with the application, whose fonts they
+// come from.
+struct UsedFont
+{
+    String Name;
+    int Size = 0;
+    TFontStyles Style;
+    std::optional<QFont> Font;
+    std::optional<QFontMetrics> Metrics;
+};
+
+UsedFont& LastUsedFont()
+{
+    static UsedFont used;
+    return used;
+}
+
+void ForgetUsedFont()
+{
+    LastUsedFont().Metrics.reset();
+    LastUsedFont().Font.reset();
+}
+
+const UsedFont& PlatformFont(const TFont& prmFont)
+{
+    UsedFont& used = LastUsedFont();
+    if (!used.Metrics || used.Name != prmFont.Name || used.Size != prmFont.Size ||
+        !(used.Style == prmFont.Style))
+    {
+        if (!used.Metrics)
+        {
+            qAddPostRoutine(ForgetUsedFont);
+        }
+        used.Name = prmFont.Name;
+        used.Size = prmFont.Size;
+        used.Style = prmFont.Style;
+        used.Font.emplace(ToQFont(prmFont));
+        used.Metrics.emplace(*used.Font);
+    }
+    return used;
+}
+
+const QFontMetrics& MetricsOf(const TFont& prmFont)
+{
+    return *PlatformFont(prmFont).Metrics;
+}
+
 QPen MakePen(const TPen& prmPen)
 {
     if (prmPen.Style == psClear)
@@ -245,8 +296,9 @@ void TCanvas::Ellipse(int prmX1, int prmY1, int prmX2, int prmY2)
 
 void TCanvas::TextOut(int prmX, int prmY, const String& prmText)
 {
-    const QFont font = ToQFont(Font);
-    const QFontMetrics metrics(font);
+    const UsedFont& used = PlatformFont(Font);
+    const QFont& font = *used.Font;
+    const QFontMetrics& metrics = *used.Metrics;
     const QString text = QString::fromStdWString(prmText);
     const int width = metrics.horizontalAdvance(text);
     QImage* image = Surface(*this);
@@ -271,8 +323,9 @@ void TCanvas::TextRect(const TRect& prmRect, int prmX, int prmY, const String& p
     {
         return;
     }
-    const QFont font = ToQFont(Font);
-    const QFontMetrics metrics(font);
+    const UsedFont& used = PlatformFont(Font);
+    const QFont& font = *used.Font;
+    const QFontMetrics& metrics = *used.Metrics;
     Painter painter(*image);
     painter->setClipRect(ToQRect(prmRect));
     if (Brush.Style != bsClear)
@@ -286,12 +339,12 @@ void TCanvas::TextRect(const TRect& prmRect, int prmX, int prmY, const String& p
 
 int TCanvas::TextWidth(const String& prmText) const
 {
-    return QFontMetrics(ToQFont(Font)).horizontalAdvance(QString::fromStdWString(prmText));
+    return MetricsOf(Font).horizontalAdvance(QString::fromStdWString(prmText));
 }
 
 int TCanvas::TextHeight(const String& /*prmText*/) const
 {
-    return QFontMetrics(ToQFont(Font)).height();
+    return MetricsOf(Font).height();
 }
 
 void TCanvas::Draw(int prmX, int prmY, const TBitmap& prmBitmap)
@@ -303,6 +356,24 @@ void TCanvas::Draw(int prmX, int prmY, const TBitmap& prmBitmap)
     }
     Painter painter(*image);
     painter->drawImage(QPoint(prmX, prmY), WithoutTransparentColor(prmBitmap));
+}
+
+void TCanvas::TileDraw(int prmWidth, int prmHeight, const TBitmap& prmBitmap)
+{
+    QImage* image = Surface(*this);
+    if (image == nullptr || prmBitmap.Empty())
+    {
+        return;
+    }
+    const QImage tile = WithoutTransparentColor(prmBitmap);
+    Painter painter(*image);
+    for (int y = 0; y < prmHeight; y += tile.height())
+    {
+        for (int x = 0; x < prmWidth; x += tile.width())
+        {
+            painter->drawImage(QPoint(x, y), tile);
+        }
+    }
 }
 
 void TCanvas::StretchDraw(const TRect& prmRect, const TBitmap& prmBitmap)

@@ -58,6 +58,9 @@ class TCanvas : public TPersistent
     // A bitmap drawn as it is, or without its transparent colour when it is transparent.
     void Draw(int prmX, int prmY, const TBitmap& prmBitmap);
     void StretchDraw(const TRect& prmRect, const TBitmap& prmBitmap);
+    // The bitmap drawn again and again from (0, 0), side by side, over a width and a height: a
+    // background of a thousand tiles is drawn in one go.
+    void TileDraw(int prmWidth, int prmHeight, const TBitmap& prmBitmap);
     void CopyRect(const TRect& prmDest, const TCanvas& prmSource, const TRect& prmSourceRect);
 
     // clNone outside the surface; writes outside it are ignored.

@@ -12,6 +12,9 @@
 #include "vcl/controls/TScrollBar.h"
 #include "vcl/controls/TToolBar.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -173,4 +176,23 @@ TEST(DateTimePicker, KeepsTheWholeDayAndTellsEachChangeOnce)
     EXPECT_EQ(picker.Date(), 45001);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(closeUps, 1);
+}
+
+// The calendar is made on the first click (or key) in the field, and a date taken from it then
+// is a close-up with that date.
+TEST(DateTimePicker, ADateTakenFromTheCalendarClosesUp)
+{
+    TDateTimePicker picker(nullptr);
+    QWidget* field = picker.Impl().Widget.data();
+    EXPECT_EQ(field->findChild<QCalendarWidget*>(), nullptr) << "no calendar before the user asks";
+    int closeUps = 0;
+    picker.OnCloseUp = [&](TObject*) { ++closeUps; };
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), field->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &press);
+    auto* calendar = field->findChild<QCalendarWidget*>();
+    ASSERT_NE(calendar, nullptr);
+    emit calendar->clicked(QDate(2023, 3, 15));
+    EXPECT_EQ(closeUps, 1);
+    EXPECT_EQ(picker.Date(), 45000);
 }
