@@ -52,7 +52,10 @@ private:
                 return false;
             if (pos == 0)
                 continue;
-            const int order = CodeOf(ordered_[pos - 1]).compare(CodeOf(ordered_[pos]));
+            // Objects of one item, many of a cell's, have one code: only their places are compared.
+            const int order = ordered_[pos - 1]->GetItemP() == ordered_[pos]->GetItemP()
+                                  ? 0
+                                  : CodeOf(ordered_[pos - 1]).compare(CodeOf(ordered_[pos]));
             if (order > 0 || (order == 0 && places_[pos - 1] > places_[pos]))
                 return false;
         }
