@@ -72,8 +72,11 @@ std::vector<std::wstring> Lines(const std::wstring& prmText)
     return lines;
 }
 
-// The bare writing: the lines appended to one text, as a writer that knows its lines would.
-double BareWrite(const std::wstring& prmDocument)
+// The bare writing: the lines appended to one text, as a writer that knows its lines would. The
+// text grows as it is written, as the documents' first writing does; with prmReserved it takes its
+// whole room at once, as a writer that knows the length beforehand would (a stricter floor, shown
+// beside the ratio: a document's writer takes the room of its kind's last document).
+double BareWrite(const std::wstring& prmDocument, bool prmReserved)
 {
     const std::vector<std::wstring> lines = Lines(prmDocument);
     std::size_t length = 0;
@@ -81,6 +84,8 @@ double BareWrite(const std::wstring& prmDocument)
         [&]
         {
             std::wstring text;
+            if (prmReserved)
+                text.reserve(prmDocument.size());
             for (const std::wstring& line : lines)
                 text += line;
             length = text.size();
@@ -119,14 +124,16 @@ void Measure(const char* prmWhat, double prmTarget, const std::function<HRESULT(
                 std::wstring xml;
                 prmGenerate(xml);
             });
-        const double bare = BareWrite(document);
+        const double bare = BareWrite(document, false);
+        const double reserved = BareWrite(document, true);
         const std::size_t lines =
             static_cast<std::size_t>(std::count(document.begin(), document.end(), L'\n'));
-        std::printf(
-            "%-36s %9.3f ms  bare %8.3f ms  ratio %7.2f (target %.0f)%s  (%zu lines, %.1f MB UTF-8)\n",
-            prmWhat, generate * 1e3, bare * 1e3, generate / bare, prmTarget,
-            generate / bare > prmTarget ? " !" : "", lines,
-            static_cast<double>(WideToUtf8(document).size()) / (1024.0 * 1024.0));
+        std::printf("%-36s %9.3f ms  bare %8.3f ms  ratio %7.2f (target %.0f)%s  reserved %8.3f ms  ratio "
+                    "%5.2f  (%zu "
+                    "lines, %.1f MB UTF-8)\n",
+                    prmWhat, generate * 1e3, bare * 1e3, generate / bare, prmTarget,
+                    generate / bare > prmTarget ? " !" : "", reserved * 1e3, generate / reserved, lines,
+                    static_cast<double>(WideToUtf8(document).size()) / (1024.0 * 1024.0));
     }
     catch (const PDException& error)
     {

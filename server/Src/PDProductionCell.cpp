@@ -53,51 +53,16 @@ bool KanbanItemHasCode(const PDSchedule* prmScheduleP, const HCString& prmItemCo
 
 // Under an open scope, what the held lookups found for the day and code, the find run once;
 // without one, the find itself.
-template <class Found, class Key, class Hash, class Find>
-Found* Held(int prmScopes, std::unordered_map<Key, Found*, Hash>& prmHeld, const Key& prmKey,
-            const Find& prmFind)
+template <class Found, class Table, class Key, class Find>
+Found* Held(int prmScopes, Table& prmHeld, const Key& prmKey, const Find& prmFind)
 {
     if (prmScopes == 0)
         return prmFind();
-    if (auto pos = prmHeld.find(prmKey); pos != prmHeld.end())
-        return pos->second;
+    if (Found** heldP = prmHeld.Find(prmKey))
+        return *heldP;
     Found* foundP = prmFind();
-    prmHeld.emplace(prmKey, foundP);
+    prmHeld.TryEmplace(prmKey, foundP);
     return foundP;
-}
-
-// The index order of codes (ordinal, as HCString::Compare), in which equal codes stand together.
-bool CodeBefore(const std::wstring& prmFirst, const std::wstring& prmSecond)
-{
-    return prmFirst < prmSecond;
-}
-
-const std::wstring& CodeOf(const auto* prmObjP)
-{
-    return prmObjP->GetItemP()->GetCode().str();
-}
-
-// Objects with an item, each code's together and, being a stable sort, in their list order. A
-// multi-model cell keeps its line balances in code order already.
-template <class Elem> void KeepByCode(std::vector<Elem*>& prmList)
-{
-    auto before = [](const Elem* prmFirstP, const Elem* prmSecondP)
-    { return CodeBefore(CodeOf(prmFirstP), CodeOf(prmSecondP)); };
-    if (!std::is_sorted(prmList.begin(), prmList.end(), before))
-        std::stable_sort(prmList.begin(), prmList.end(), before);
-}
-
-// The code's objects of a list KeepByCode ordered, in list order.
-template <class Elem>
-std::span<Elem* const> OfCode(const std::vector<Elem*>& prmList, const HCString& prmCode)
-{
-    const std::wstring& code = prmCode.str();
-    const auto first =
-        std::partition_point(prmList.begin(), prmList.end(),
-                             [&](const Elem* prmObjP) { return CodeBefore(CodeOf(prmObjP), code); });
-    const auto last = std::partition_point(
-        first, prmList.end(), [&](const Elem* prmObjP) { return !CodeBefore(code, CodeOf(prmObjP)); });
-    return {first, last};
 }
 
 bool IsBelowPrecision(const HCDouble& prmValue)
@@ -279,24 +244,15 @@ PDResources* PDProductionCell::GetEffectiveResources(const HCDateEx& prmDate) co
 void PDProductionCell::KeepListsByCode() const
 {
     heldByCodeBuilt_ = true;
-    heldLineBalancesByCode_.clear();
-    for (PDLineBalanceInfo* lineBalanceP : lineBalancePV_)
+    heldItemlessLineBalance_ = false;
+    for (const PDLineBalanceInfo* lineBalanceP : lineBalancePV_)
     {
-        if (lineBalanceP == nullptr)
-            continue;
-        if (lineBalanceP->GetItemP() != nullptr)
-            heldLineBalancesByCode_.push_back(lineBalanceP);
-        else if (lineBalanceP->GetObjectStatus() != PD_REMOVED)
+        if (lineBalanceP != nullptr && lineBalanceP->GetItemP() == nullptr &&
+            lineBalanceP->GetObjectStatus() != PD_REMOVED)
             heldItemlessLineBalance_ = true;
     }
-    heldAssignmentsByCode_.clear();
-    for (PDCellAssignments* assignmentP : cellAssignmentPV_)
-    {
-        if (assignmentP != nullptr && assignmentP->GetItemP() != nullptr)
-            heldAssignmentsByCode_.push_back(assignmentP);
-    }
-    KeepByCode(heldLineBalancesByCode_);
-    KeepByCode(heldAssignmentsByCode_);
+    heldLineBalancesByCode_.Update(lineBalancePV_);
+    heldAssignmentsByCode_.Update(cellAssignmentPV_);
 }
 
 std::span<PDLineBalanceInfo* const> PDProductionCell::LineBalancesToRead(const HCString& prmItemCode) const
@@ -307,7 +263,7 @@ std::span<PDLineBalanceInfo* const> PDProductionCell::LineBalancesToRead(const H
         KeepListsByCode();
     if (heldItemlessLineBalance_)
         return lineBalancePV_;
-    return OfCode(heldLineBalancesByCode_, prmItemCode);
+    return heldLineBalancesByCode_.OfCode(prmItemCode);
 }
 
 std::span<PDCellAssignments* const> PDProductionCell::AssignmentsToRead(const HCString& prmItemCode) const
@@ -316,7 +272,7 @@ std::span<PDCellAssignments* const> PDProductionCell::AssignmentsToRead(const HC
         return cellAssignmentPV_;
     if (!heldByCodeBuilt_)
         KeepListsByCode();
-    return OfCode(heldAssignmentsByCode_, prmItemCode);
+    return heldAssignmentsByCode_.OfCode(prmItemCode);
 }
 
 PDCellAssignments* PDProductionCell::GetCellAssignments(const HCDateEx& prmDate, PDItem* prmItemP) const
@@ -324,20 +280,20 @@ PDCellAssignments* PDProductionCell::GetCellAssignments(const HCDateEx& prmDate,
     if (!PD_ASSERT(prmItemP))
         return nullptr;
     const HCString& code = prmItemP->GetCode();
-    return Held(lookupScopes_, heldAssignments_, HeldKey{prmItemP, prmDate.GetDayNumber()},
-                [&]
-                {
-                    return PDRelation::FindActive(AssignmentsToRead(code),
-                                                  [&](const PDCellAssignments* prmAssignmentP)
-                                                  {
-                                                      // Items match by code: the change list may have
-                                                      // built a new item object.
-                                                      const PDItem* itemP = prmAssignmentP->GetItemP();
-                                                      return itemP != nullptr &&
-                                                             SameCode(itemP->GetCode(), code) &&
-                                                             prmAssignmentP->IsInForce(prmDate);
-                                                  });
-                });
+    return Held<PDCellAssignments>(lookupScopes_, heldAssignments_, HeldKey{prmItemP, prmDate.GetDayNumber()},
+                                   [&]
+                                   {
+                                       return PDRelation::FindActive(
+                                           AssignmentsToRead(code),
+                                           [&](const PDCellAssignments* prmAssignmentP)
+                                           {
+                                               // Items match by code: the change list may have
+                                               // built a new item object.
+                                               const PDItem* itemP = prmAssignmentP->GetItemP();
+                                               return itemP != nullptr && SameCode(itemP->GetCode(), code) &&
+                                                      prmAssignmentP->IsInForce(prmDate);
+                                           });
+                                   });
 }
 
 PDProductionCell::LookupScope::LookupScope(const PDProductionCell& prmCell) : cell_(prmCell)
@@ -349,12 +305,12 @@ PDProductionCell::LookupScope::~LookupScope()
 {
     if (--cell_.lookupScopes_ == 0)
     {
-        cell_.heldAssignments_.clear();
-        cell_.heldLineBalances_.clear();
+        // The code orders stay, to be checked against the lists by the next scope.
+        cell_.heldAssignments_.Clear();
+        cell_.heldLineBalances_.Clear();
         cell_.heldSearches_.clear();
+        cell_.heldCodeSearches_.Clear();
         cell_.heldAnyLineBalances_.clear();
-        cell_.heldLineBalancesByCode_.clear();
-        cell_.heldAssignmentsByCode_.clear();
         cell_.heldByCodeBuilt_ = false;
         cell_.heldItemlessLineBalance_ = false;
     }
@@ -386,6 +342,7 @@ void PDProductionCell::GenerateDailyBucket(const HCDateEx& prmDesiredStartDate,
     const bool fromToday = prmDesiredStartDate == today;
     dailyBuckets_.clear();
     heldSearches_.clear();
+    heldCodeSearches_.Clear();
 
     static const HCPointerVector<PDCalendarLines> noLines;
     const std::vector<PDCalendarLines*> linePV =
@@ -746,14 +703,16 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate, 
                 const PDProductionKanban* kanbanP = scheduleP->GetProductionKanbanP();
                 const PDItem* itemP = kanbanP != nullptr ? kanbanP->GetItemP() : nullptr;
                 if (itemP != nullptr)
-                    held.byCode.try_emplace(itemP->GetCode().str(), lineBalanceP);
+                    heldCodeSearches_.TryEmplace(DayCode{prmDate.GetDayNumber(), itemP->GetCode().str()},
+                                                 lineBalanceP);
             }
             if (itemCodeP == nullptr && held.anyP != nullptr)
                 return held.anyP;
             if (itemCodeP != nullptr)
             {
-                if (auto pos = held.byCode.find(itemCodeP->str()); pos != held.byCode.end())
-                    return pos->second;
+                if (PDLineBalanceInfo** foundP =
+                        heldCodeSearches_.Find(DayCode{prmDate.GetDayNumber(), itemCodeP->str()}))
+                    return *foundP;
             }
         }
     }
@@ -797,7 +756,8 @@ PDLineBalanceInfo* PDProductionCell::ChooseLineBalance(const HCDateEx& prmDate, 
     }
     if (itemCodeP == nullptr)
         return byStaffing();
-    return Held(lookupScopes_, heldLineBalances_, HeldKey{prmItemP, prmDate.GetDayNumber()}, byStaffing);
+    return Held<PDLineBalanceInfo>(lookupScopes_, heldLineBalances_,
+                                   HeldKey{prmItemP, prmDate.GetDayNumber()}, byStaffing);
 }
 
 void PDProductionCell::WriteDumpLine(std::wostream& prmStream) const

@@ -3,8 +3,10 @@
 // dated staffing, capacity adjustments, item assignments and line balances, the schedules that
 // place kanbans on its days and the production kanbans it makes.
 #include "OstrelCodes.h"
+#include "PDCodeOrder.h"
 #include "PDDailyBucket.h"
 #include "PDDayBooking.h"
+#include "PDHeldTable.h"
 #include "PDObj.h"
 
 #include "halcyn/HCDateEx.h"
@@ -17,7 +19,7 @@
 #include <map>
 #include <span>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 class PDAdjustments;
@@ -223,27 +225,43 @@ private:
                    (static_cast<std::size_t>(static_cast<uint32_t>(prmKey.day)) * 0x9E3779B97F4A7C15ull);
         }
     };
-    template <class Found> using HeldLookups = std::unordered_map<HeldKey, Found*, HeldKeyHash>;
+    template <class Found> using HeldLookups = PDHeldTable<HeldKey, Found*, HeldKeyHash>;
     mutable int lookupScopes_ = 0;
     mutable HeldLookups<PDCellAssignments> heldAssignments_;
     mutable HeldLookups<PDLineBalanceInfo> heldLineBalances_;
     // How far the day's bucket was read for the line balances its schedules of the day give, and
-    // the first one of any item and of each item code. A bucket only grows while it is built, so
-    // a later look reads on where the last one ended.
+    // the first one of any item. A bucket only grows while it is built, so a later look reads on
+    // where the last one ended.
     struct HeldSearch
     {
         std::size_t searched = 0;
         PDLineBalanceInfo* anyP = nullptr;
-        std::unordered_map<std::wstring, PDLineBalanceInfo*> byCode;
     };
     mutable std::map<HCDateEx, HeldSearch> heldSearches_;
+    // The first line balance of each day and item code those reads met. The code is the item's own
+    // text, which nothing changes under a scope.
+    struct DayCode
+    {
+        int32_t day;
+        std::wstring_view code;
+        bool operator==(const DayCode&) const = default;
+    };
+    struct DayCodeHash
+    {
+        std::size_t operator()(const DayCode& prmKey) const
+        {
+            return std::hash<std::wstring_view>()(prmKey.code) ^
+                   (static_cast<std::size_t>(static_cast<uint32_t>(prmKey.day)) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    mutable PDHeldTable<DayCode, PDLineBalanceInfo*, DayCodeHash> heldCodeSearches_;
     // The staffing choice of any item's line balance.
     mutable std::map<HCDateEx, PDLineBalanceInfo*> heldAnyLineBalances_;
     // A cell has hundreds of items, each with its own line balances and assignments: every code's
-    // first lookup would scan both whole lists. Under a scope both lists are kept once more, each
-    // code's objects together and in list order, so that a code's share is found by halving.
-    mutable std::vector<PDLineBalanceInfo*> heldLineBalancesByCode_;
-    mutable std::vector<PDCellAssignments*> heldAssignmentsByCode_;
+    // first lookup would scan both whole lists. Under a scope both lists are read in code order,
+    // an order kept from scope to scope and brought up to the lists when a scope first reads them.
+    mutable PDCodeOrder<PDLineBalanceInfo> heldLineBalancesByCode_;
+    mutable PDCodeOrder<PDCellAssignments> heldAssignmentsByCode_;
     mutable bool heldByCodeBuilt_ = false;
     // A line balance without item is logged by every code's choice that meets it, so with one the
     // choice reads the whole list.

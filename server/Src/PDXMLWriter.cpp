@@ -15,13 +15,6 @@ namespace
 
 constexpr wchar_t DECLARATION[] = L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n";
 
-// The day numbers that stand for "no date": the open ends and 1970/01/01.
-bool IsNoDate(const HCDateEx& prmDate)
-{
-    return prmDate.IsNull() || prmDate == HCDateEx::minimum || prmDate == HCDateEx::maximum ||
-           prmDate.GetDayNumber() == 0;
-}
-
 template <class Char> void TwoDigits(Char*& prmOut, int prmValue)
 {
     *prmOut++ = static_cast<Char>('0' + prmValue / 10);
@@ -78,18 +71,6 @@ template <class Char> Char* WriteDate(Char* prmOut, int64_t prmDays)
     TwoDigits(prmOut, day);
     return prmOut;
 }
-
-// Whether the character is one of the five that XML text writes as an entity.
-bool NeedsEntity(wchar_t prmChar)
-{
-    constexpr uint64_t entities = (uint64_t{1} << L'&') | (uint64_t{1} << L'>') | (uint64_t{1} << L'<') |
-                                  (uint64_t{1} << L'"') | (uint64_t{1} << L'\'');
-    return static_cast<uint32_t>(prmChar) < 64 && ((entities >> prmChar) & 1) != 0;
-}
-
-// The most WriteDyadic writes: a sign, 16 digits before the point, the point and 15 decimals (more
-// than WriteScaled, whose digits fit in 64 bits).
-constexpr std::size_t dyadicRoom = 33;
 
 // Fixed notation with that many decimals (at most 15) of a value that is a whole number of
 // 2^-decimals: whole numbers below 2^(53 - decimals), halves, quarters and so on. Such a value's
@@ -233,10 +214,31 @@ template <int prmDecimals, class Char> Char* WriteScaled(Char* prmOut, double pr
 
 } // namespace
 
+// Every place holds the text of 0, so a table is right from its start.
+constexpr PDXMLWriter::KeptNumbers::KeptNumbers() : tables{}
+{
+    constexpr wchar_t zero[] = L"0.000000000000000";
+    for (int table = 0; table < 2; ++table)
+    {
+        const std::size_t length = table == 0 ? 17 : 8;
+        for (KeptNumber& kept : tables[table])
+        {
+            kept.bits = 0;
+            kept.length = length;
+            for (std::size_t pos = 0; pos < length; ++pos)
+            {
+                kept.text[pos] = zero[pos];
+            }
+        }
+    }
+}
+
+thread_local constinit PDXMLWriter::KeptNumbers PDXMLWriter::threadNumbers_;
+
 PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp) : root_(prmRoot)
 {
-    text_.reserve(4096);
-    Put(DECLARATION);
+    Reserve(4096);
+    Put(DECLARATION, std::size(DECLARATION) - 1);
     Put(L'<');
     Put(root_.data(), root_.size());
     if (prmWithTimeStamp)
@@ -244,11 +246,11 @@ PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp) : root_(
         // Cut down to the second, so the document never carries a time later than itself; every
         // change is stamped past it (PDChangeStamp).
         FormatCurrentTime(timeStamp_, PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC());
-        Put(L" TimeStamp=\"");
+        Put(L" TimeStamp=\"", 12);
         Put(timeStamp_.str().data(), timeStamp_.str().size());
         Put(L'"');
     }
-    Put(L">\r\n");
+    Put(L">\r\n", 3);
 }
 
 PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp, SizeHint& prmHint)
@@ -261,7 +263,16 @@ PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp, SizeHint
 
 PDXMLWriter::PDXMLWriter()
 {
-    text_.reserve(512);
+    Reserve(512);
+}
+
+void PDXMLWriter::Reserve(std::size_t prmCharacters)
+{
+    // Moving the text moves where the writing goes on.
+    const std::size_t used = out_ != nullptr ? GetLength() : 0;
+    text_.reserve(prmCharacters);
+    out_ = text_.data() + used;
+    limit_ = text_.data() + text_.size();
 }
 
 void PDXMLWriter::Grow(std::size_t prmCharacters)
@@ -270,56 +281,10 @@ void PDXMLWriter::Grow(std::size_t prmCharacters)
     // written while still in the cache, instead of a board's megabytes being cleared ahead of it.
     // Past its room the string itself at least doubles its room, and so moves seldom.
     constexpr std::size_t step = 16384;
-    text_.resize(used_ + prmCharacters + step);
-}
-
-void PDXMLWriter::Put(const wchar_t* prmBegin, std::size_t prmLength)
-{
-    wchar_t* out = Room(prmLength);
-    std::wmemcpy(out, prmBegin, prmLength);
-    used_ += prmLength;
-}
-
-PDXMLWriter& PDXMLWriter::Open(int prmTabs, Literal prmName)
-{
-    const auto tabs = static_cast<std::size_t>(prmTabs);
-    wchar_t* out = Room(tabs + 1);
-    std::wmemset(out, L'\t', tabs);
-    out[tabs] = L'<';
-    used_ += tabs + 1;
-    Put(prmName);
-    return *this;
-}
-
-PDXMLWriter& PDXMLWriter::EndEmpty()
-{
-    wchar_t* out = Room(4);
-    out[0] = L'/';
-    out[1] = L'>';
-    out[2] = L'\r';
-    out[3] = L'\n';
-    used_ += 4;
-    return *this;
-}
-
-PDXMLWriter& PDXMLWriter::EndStart()
-{
-    wchar_t* out = Room(3);
-    out[0] = L'>';
-    out[1] = L'\r';
-    out[2] = L'\n';
-    used_ += 3;
-    return *this;
-}
-
-PDXMLWriter& PDXMLWriter::Line(int prmTabs, Literal prmText)
-{
-    const auto tabs = static_cast<std::size_t>(prmTabs);
-    std::wmemset(Room(tabs), L'\t', tabs);
-    used_ += tabs;
-    Put(prmText);
-    Put(L"\r\n", 2);
-    return *this;
+    const std::size_t used = GetLength();
+    text_.resize(used + prmCharacters + step);
+    out_ = text_.data() + used;
+    limit_ = text_.data() + text_.size();
 }
 
 PDXMLWriter& PDXMLWriter::Append(const HCString& prmLines)
@@ -328,60 +293,12 @@ PDXMLWriter& PDXMLWriter::Append(const HCString& prmLines)
     return *this;
 }
 
-void PDXMLWriter::Name(Literal prmName)
+void PDXMLWriter::EscapedValue(const wchar_t* prmValue, std::size_t prmLength)
 {
-    Written(Value(prmName, 0));
-}
-
-wchar_t* PDXMLWriter::Value(Literal prmName, std::size_t prmRoom)
-{
-    const std::size_t length = prmName.size();
-    wchar_t* out = Room(length + 3 + prmRoom);
-    *out++ = L' ';
-    std::wmemcpy(out, prmName.data(), length);
-    out += length;
-    *out++ = L'=';
-    *out++ = L'"';
-    return out;
-}
-
-void PDXMLWriter::EndValue(wchar_t* prmEnd)
-{
-    *prmEnd++ = L'"';
-    Written(prmEnd);
-}
-
-void PDXMLWriter::Ascii(const char* prmBegin, const char* prmEnd)
-{
-    wchar_t* out = Room(static_cast<std::size_t>(prmEnd - prmBegin));
-    for (const char* in = prmBegin; in != prmEnd; ++in)
-    {
-        *out++ = static_cast<wchar_t>(*in);
-    }
-    Written(out);
-}
-
-void PDXMLWriter::EscapedValue(const std::wstring& prmValue, std::size_t prmLength)
-{
-    // The same entities as XMLEscape, written in one pass. Most values have none of the five
-    // characters: they are copied as they are checked, and only from the first one on in runs.
-    const wchar_t* begin = prmValue.data();
-    const wchar_t* end = begin + prmLength;
-    wchar_t* out = Room(prmLength + 1);
-    const wchar_t* in = begin;
-    for (; in != end && !NeedsEntity(*in); ++in)
-    {
-        *out++ = *in;
-    }
-    if (in == end)
-    {
-        *out++ = L'"';
-        Written(out);
-        return;
-    }
-    Written(out);
-    const wchar_t* run = in;
-    for (; in != end; ++in)
+    // The same entities as XMLEscape, the runs between them copied as they are.
+    const wchar_t* end = prmValue + prmLength;
+    const wchar_t* run = prmValue;
+    for (const wchar_t* in = prmValue; in != end; ++in)
     {
         std::wstring_view entity;
         switch (*in)
@@ -412,101 +329,58 @@ void PDXMLWriter::EscapedValue(const std::wstring& prmValue, std::size_t prmLeng
     Put(L'"');
 }
 
-PDXMLWriter& PDXMLWriter::Escaped(Literal prmName, const HCString& prmValue)
+wchar_t* PDXMLWriter::IntegerText(wchar_t* prmOut, int64_t prmValue)
 {
-    Name(prmName);
-    const std::wstring& value = prmValue.str();
-    std::size_t length = value.size();
-    while (length > 0 && value[length - 1] == L' ')
+    return WriteInteger(prmOut, prmValue);
+}
+
+template <int prmDecimals> void PDXMLWriter::NumberText(wchar_t* prmOut, double prmValue, KeptNumber& prmKept)
+{
+    wchar_t* end = WriteDyadic<prmDecimals>(prmOut, prmValue);
+    if (end == nullptr)
     {
-        --length;
+        end = WriteScaled<prmDecimals>(prmOut, prmValue);
     }
-    EscapedValue(value, length);
-    return *this;
-}
-
-PDXMLWriter& PDXMLWriter::Stored(Literal prmName, const HCString& prmValue)
-{
-    Name(prmName);
-    EscapedValue(prmValue.str(), prmValue.str().size());
-    return *this;
-}
-
-PDXMLWriter& PDXMLWriter::Integer(Literal prmName, int64_t prmValue)
-{
-    // A sign and 19 digits, and the closing quote.
-    EndValue(WriteInteger(Value(prmName, 21), prmValue));
-    return *this;
-}
-
-PDXMLWriter& PDXMLWriter::Flag(Literal prmName, bool prmValue)
-{
-    wchar_t* out = Value(prmName, 2);
-    *out++ = prmValue ? L'1' : L'0';
-    EndValue(out);
-    return *this;
-}
-
-template <int prmDecimals> PDXMLWriter& PDXMLWriter::Decimals(Literal prmName, double prmValue)
-{
-    wchar_t* out = Value(prmName, dyadicRoom + 1);
-    if (wchar_t* end = WriteDyadic<prmDecimals>(out, prmValue))
+    if (end != nullptr)
     {
+        const auto length = static_cast<std::size_t>(end - prmOut);
+        if (length <= KeptNumber::room)
+        {
+            prmKept.bits = std::bit_cast<uint64_t>(prmValue);
+            prmKept.length = length;
+            std::wmemcpy(prmKept.text, prmOut, length);
+        }
         EndValue(end);
-        return *this;
+        return;
     }
-    if (wchar_t* end = WriteScaled<prmDecimals>(out, prmValue))
-    {
-        EndValue(end);
-        return *this;
-    }
-    Written(out);
+    out_ = prmOut;
     // Fixed notation of the largest double has 309 digits before the point.
     char buffer[340];
-    char* end =
+    const char* last =
         std::to_chars(buffer, buffer + sizeof buffer, prmValue, std::chars_format::fixed, prmDecimals).ptr;
-    Ascii(buffer, end);
-    Put(L'"');
-    return *this;
-}
-
-PDXMLWriter& PDXMLWriter::Real(Literal prmName, double prmValue)
-{
-    return Decimals<15>(prmName, prmValue);
-}
-
-PDXMLWriter& PDXMLWriter::ShortReal(Literal prmName, double prmValue)
-{
-    return Decimals<6>(prmName, prmValue);
-}
-
-wchar_t* PDXMLWriter::DateText(wchar_t* prmOut, int64_t prmDays)
-{
-    KeptDay& kept = keptDays_[static_cast<uint64_t>(prmDays) % keptDayCount];
-    if (prmDays != kept.day)
+    wchar_t* out = Room(static_cast<std::size_t>(last - buffer) + 1);
+    for (const char* in = buffer; in != last; ++in)
     {
-        kept.length = static_cast<std::size_t>(WriteDate(kept.text, prmDays) - kept.text);
-        kept.day = prmDays;
-    }
-    return std::wmemcpy(prmOut, kept.text, kept.length) + kept.length;
-}
-
-PDXMLWriter& PDXMLWriter::Date(Literal prmName, const HCDateEx& prmValue)
-{
-    // A year of up to ten digits and its sign, two of month and day, two slashes, the quote.
-    wchar_t* out = Value(prmName, 18);
-    if (!IsNoDate(prmValue))
-    {
-        out = DateText(out, prmValue.GetDayNumber());
+        *out++ = static_cast<wchar_t>(*in);
     }
     EndValue(out);
-    return *this;
+}
+
+template void PDXMLWriter::NumberText<15>(wchar_t*, double, KeptNumber&);
+template void PDXMLWriter::NumberText<6>(wchar_t*, double, KeptNumber&);
+
+wchar_t* PDXMLWriter::NewDateText(wchar_t* prmOut, int64_t prmDays)
+{
+    KeptDay& kept = keptDays_[static_cast<uint64_t>(prmDays) % keptDayCount];
+    kept.length = static_cast<std::size_t>(WriteDate(kept.text, prmDays) - kept.text);
+    kept.day = prmDays;
+    return std::wmemcpy(prmOut, kept.text, kept.length) + kept.length;
 }
 
 PDXMLWriter& PDXMLWriter::DateTime(Literal prmName, const HCDateTimeEx& prmValue)
 {
     // The date's room and " hh:mm:ss".
-    wchar_t* out = Value(prmName, 27);
+    wchar_t* out = Value(prmName, KeptDay::room + 10);
     const int64_t seconds = prmValue.GetUnixSeconds();
     if (!prmValue.IsNull() && prmValue != HCDateTimeEx::minimum && prmValue != HCDateTimeEx::maximum &&
         seconds != 0)
@@ -530,14 +404,6 @@ PDXMLWriter& PDXMLWriter::DateTime(Literal prmName, const HCDateTimeEx& prmValue
     return *this;
 }
 
-PDXMLWriter& PDXMLWriter::Fixed(Literal prmName, Literal prmValue)
-{
-    Name(prmName);
-    Put(prmValue);
-    Put(L'"');
-    return *this;
-}
-
 std::wstring PDXMLWriter::Finish()
 {
     if (!root_.empty())
@@ -547,9 +413,10 @@ std::wstring PDXMLWriter::Finish()
         Put(L">\r\n", 3);
     }
     if (hintP_ != nullptr)
-        hintP_->Set(used_);
+        hintP_->Set(GetLength());
     // A document of many megabytes is handed over, not copied: cutting off the room moves nothing.
-    text_.resize(used_);
-    used_ = 0;
+    text_.resize(GetLength());
+    out_ = nullptr;
+    limit_ = nullptr;
     return std::move(text_);
 }

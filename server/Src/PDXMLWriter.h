@@ -10,12 +10,17 @@
 #include "halcyn/HCString.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <string_view>
 
 class PDXMLWriter
 {
+    struct KeptNumber;
+
 public:
     // A name or constant of the document. A literal's length is known when the program is built,
     // so that the many attributes of a board are copied without measuring their names each time;
@@ -67,95 +72,277 @@ public:
     // document (Append). Finish adds no end tag.
     PDXMLWriter();
 
+    PDXMLWriter(const PDXMLWriter&) = delete;
+    PDXMLWriter& operator=(const PDXMLWriter&) = delete;
+
     // The board time stamp of line 2; empty without one.
     const HCString& GetTimeStamp() const { return timeStamp_; }
     // Tabs, "<" and the name: the attributes follow, then EndEmpty or EndStart.
-    PDXMLWriter& Open(int prmTabs, Literal prmName);
+    PDXMLWriter& Open(int prmTabs, Literal prmName)
+    {
+        const auto tabs = static_cast<std::size_t>(prmTabs);
+        wchar_t* out = Room(tabs + 1 + prmName.size());
+        for (std::size_t tab = 0; tab < tabs; ++tab)
+        {
+            *out++ = L'\t';
+        }
+        *out++ = L'<';
+        out_ = Copy(out, prmName);
+        return *this;
+    }
     // "/>" or ">", and the line's end.
-    PDXMLWriter& EndEmpty();
-    PDXMLWriter& EndStart();
+    PDXMLWriter& EndEmpty()
+    {
+        out_ = Copy(Room(4), L"/>\r\n");
+        return *this;
+    }
+    PDXMLWriter& EndStart()
+    {
+        out_ = Copy(Room(3), L">\r\n");
+        return *this;
+    }
     // A line of its own: tabs, the text as it stands (a tag such as "</Layout>"), the line's end.
-    PDXMLWriter& Line(int prmTabs, Literal prmText);
+    PDXMLWriter& Line(int prmTabs, Literal prmText)
+    {
+        const auto tabs = static_cast<std::size_t>(prmTabs);
+        wchar_t* out = Room(tabs + prmText.size() + 2);
+        for (std::size_t tab = 0; tab < tabs; ++tab)
+        {
+            *out++ = L'\t';
+        }
+        out_ = Copy(Copy(out, prmText), L"\r\n");
+        return *this;
+    }
     // Lines another writer made, each with its line end.
     PDXMLWriter& Append(const HCString& prmLines);
 
     // The value kinds. Escaped text loses its trailing blanks, stored text keeps them.
-    PDXMLWriter& Escaped(Literal prmName, const HCString& prmValue);
-    PDXMLWriter& Stored(Literal prmName, const HCString& prmValue);
-    PDXMLWriter& Integer(Literal prmName, int64_t prmValue);
-    PDXMLWriter& Flag(Literal prmName, bool prmValue);
+    PDXMLWriter& Escaped(Literal prmName, const HCString& prmValue)
+    {
+        const std::wstring& value = prmValue.str();
+        std::size_t length = value.size();
+        while (length > 0 && value[length - 1] == L' ')
+        {
+            --length;
+        }
+        TextValue(Value(prmName, length + 1), value.data(), length);
+        return *this;
+    }
+    PDXMLWriter& Stored(Literal prmName, const HCString& prmValue)
+    {
+        const std::wstring& value = prmValue.str();
+        TextValue(Value(prmName, value.size() + 1), value.data(), value.size());
+        return *this;
+    }
+    PDXMLWriter& Integer(Literal prmName, int64_t prmValue)
+    {
+        // A sign and 19 digits, and the closing quote.
+        wchar_t* out = Value(prmName, 21);
+        if (static_cast<uint64_t>(prmValue) < 10)
+        {
+            *out++ = static_cast<wchar_t>(L'0' + prmValue);
+        }
+        else
+        {
+            out = IntegerText(out, prmValue);
+        }
+        EndValue(out);
+        return *this;
+    }
+    PDXMLWriter& Flag(Literal prmName, bool prmValue)
+    {
+        wchar_t* out = Value(prmName, 2);
+        *out++ = prmValue ? L'1' : L'0';
+        EndValue(out);
+        return *this;
+    }
     // Fixed notation, 15 decimals ("%.15lf").
-    PDXMLWriter& Real(Literal prmName, double prmValue);
+    PDXMLWriter& Real(Literal prmName, double prmValue) { return Decimals<15>(prmName, prmValue); }
     PDXMLWriter& Real(Literal prmName, const HCDouble& prmValue) { return Real(prmName, prmValue.Value()); }
     // Fixed notation, 6 decimals ("%f").
-    PDXMLWriter& ShortReal(Literal prmName, double prmValue);
+    PDXMLWriter& ShortReal(Literal prmName, double prmValue) { return Decimals<6>(prmName, prmValue); }
     PDXMLWriter& ShortReal(Literal prmName, const HCDouble& prmValue)
     {
         return ShortReal(prmName, prmValue.Value());
     }
     // "%Y/%m/%d"; empty for the open ends, 1970/01/01 and a date never set.
-    PDXMLWriter& Date(Literal prmName, const HCDateEx& prmValue);
+    PDXMLWriter& Date(Literal prmName, const HCDateEx& prmValue)
+    {
+        wchar_t* out = Value(prmName, KeptDay::room + 1);
+        if (!IsNoDate(prmValue))
+        {
+            out = DateText(out, prmValue.GetDayNumber());
+        }
+        EndValue(out);
+        return *this;
+    }
     // "%Y/%m/%d %H:%M:%S" in UTC; empty for the open ends, the epoch and a date-time never set.
     PDXMLWriter& DateTime(Literal prmName, const HCDateTimeEx& prmValue);
     // A constant of the document, written as it stands.
-    PDXMLWriter& Fixed(Literal prmName, Literal prmValue);
+    PDXMLWriter& Fixed(Literal prmName, Literal prmValue)
+    {
+        EndValue(Copy(Value(prmName, prmValue.size() + 1), prmValue));
+        return *this;
+    }
 
     // Room for that many characters in all, so that a long document grows in one step.
-    void Reserve(std::size_t prmCharacters) { text_.reserve(prmCharacters); }
+    void Reserve(std::size_t prmCharacters);
 
     // The root's end tag; the whole text, which the writer hands over (it holds nothing afterwards).
     std::wstring Finish();
     // The text written so far.
-    std::wstring_view GetText() const { return {text_.data(), used_}; }
-    std::size_t GetLength() const { return used_; }
+    std::wstring_view GetText() const { return {text_.data(), GetLength()}; }
+    std::size_t GetLength() const
+    {
+        return out_ != nullptr ? static_cast<std::size_t>(out_ - text_.data()) : 0;
+    }
 
 private:
     // Room for at least that many characters after the text, written through the pointer it answers;
-    // the text grows by what Written is told.
+    // the text grows to where the pointer given to out_ ends. The short pieces of a line are written
+    // here, in the caller, each a few stores of a length the program knows when it is built.
     wchar_t* Room(std::size_t prmCharacters)
     {
-        if (text_.size() - used_ < prmCharacters)
+        if (static_cast<std::size_t>(limit_ - out_) < prmCharacters)
         {
             Grow(prmCharacters);
         }
-        return text_.data() + used_;
+        return out_;
     }
-    void Written(const wchar_t* prmEnd) { used_ = static_cast<std::size_t>(prmEnd - text_.data()); }
     void Grow(std::size_t prmCharacters);
-    void Put(const wchar_t* prmBegin, std::size_t prmLength);
-    void Put(Literal prmText) { Put(prmText.data(), prmText.size()); }
+    static wchar_t* Copy(wchar_t* prmOut, Literal prmText)
+    {
+        std::memcpy(prmOut, prmText.data(), prmText.size() * sizeof(wchar_t));
+        return prmOut + prmText.size();
+    }
+    void Put(const wchar_t* prmBegin, std::size_t prmLength)
+    {
+        wchar_t* out = Room(prmLength);
+        std::wmemcpy(out, prmBegin, prmLength);
+        out_ = out + prmLength;
+    }
     void Put(wchar_t prmChar)
     {
         *Room(1) = prmChar;
-        ++used_;
+        ++out_;
     }
-    void Name(Literal prmName);
     // Writes the name and answers where its value goes, with room for that many characters more;
     // EndValue closes the value written up to the pointer it is given.
-    wchar_t* Value(Literal prmName, std::size_t prmRoom);
-    void EndValue(wchar_t* prmEnd);
-    // Fixed notation with that many decimals, as printf's "%.*f" writes it.
-    template <int prmDecimals> PDXMLWriter& Decimals(Literal prmName, double prmValue);
-    void Ascii(const char* prmBegin, const char* prmEnd);
-    void EscapedValue(const std::wstring& prmValue, std::size_t prmLength);
+    wchar_t* Value(Literal prmName, std::size_t prmRoom)
+    {
+        wchar_t* out = Room(prmName.size() + 3 + prmRoom);
+        *out++ = L' ';
+        out = Copy(out, prmName);
+        out[0] = L'=';
+        out[1] = L'"';
+        return out + 2;
+    }
+    void EndValue(wchar_t* prmEnd)
+    {
+        *prmEnd++ = L'"';
+        out_ = prmEnd;
+    }
+    // The value text at the pointer, which has room for it and its quote, and the quote: copied as
+    // it is checked, and only with one of the five entity characters in it written again in runs.
+    void TextValue(wchar_t* prmOut, const wchar_t* prmValue, std::size_t prmLength)
+    {
+        unsigned entities = 0;
+        for (std::size_t pos = 0; pos < prmLength; ++pos)
+        {
+            const wchar_t in = prmValue[pos];
+            prmOut[pos] = in;
+            entities |= static_cast<unsigned>(in == L'&') | static_cast<unsigned>(in == L'<') |
+                        static_cast<unsigned>(in == L'>') | static_cast<unsigned>(in == L'"') |
+                        static_cast<unsigned>(in == L'\'');
+        }
+        if (entities == 0)
+        {
+            EndValue(prmOut + prmLength);
+            return;
+        }
+        out_ = prmOut;
+        EscapedValue(prmValue, prmLength);
+    }
+    void EscapedValue(const wchar_t* prmValue, std::size_t prmLength);
+    static wchar_t* IntegerText(wchar_t* prmOut, int64_t prmValue);
+    // Fixed notation with that many decimals, as printf's "%.*f" writes it. A board writes the same
+    // figures over and over (a cell's capacity on every line, the usual quantities), so the texts of
+    // the last values met are kept, one place for each of a few values, and copied if found.
+    template <int prmDecimals> PDXMLWriter& Decimals(Literal prmName, double prmValue)
+    {
+        wchar_t* out = Value(prmName, KeptNumber::room + 1);
+        const auto bits = std::bit_cast<uint64_t>(prmValue);
+        KeptNumber& kept = keptNumbers_[prmDecimals == 15 ? 0 : 1][KeptNumber::Place(bits)];
+        if (kept.bits == bits)
+        {
+            std::memcpy(out, kept.text, sizeof kept.text);
+            EndValue(out + kept.length);
+            return *this;
+        }
+        NumberText<prmDecimals>(out, prmValue, kept);
+        return *this;
+    }
+    template <int prmDecimals> void NumberText(wchar_t* prmOut, double prmValue, KeptNumber& prmKept);
+    static bool IsNoDate(const HCDateEx& prmDate)
+    {
+        return prmDate.IsNull() || prmDate == HCDateEx::minimum || prmDate == HCDateEx::maximum ||
+               prmDate.GetDayNumber() == 0;
+    }
     // "%Y/%m/%d" of the day number. A board writes few distinct days over and over (the board
     // date, a horizon's days, a line's due and scheduled days in turn), so the texts of the last
     // days met are kept, one place for each of a run of days, and copied instead of converted.
-    wchar_t* DateText(wchar_t* prmOut, int64_t prmDays);
+    wchar_t* DateText(wchar_t* prmOut, int64_t prmDays)
+    {
+        const KeptDay& kept = keptDays_[static_cast<uint64_t>(prmDays) % keptDayCount];
+        if (prmDays != kept.day)
+        {
+            return NewDateText(prmOut, prmDays);
+        }
+        std::memcpy(prmOut, kept.text, sizeof kept.text);
+        return prmOut + kept.length;
+    }
+    wchar_t* NewDateText(wchar_t* prmOut, int64_t prmDays);
 
     std::wstring root_;
-    // The buffer: the text is its first used_ characters, the rest is room written over next. Writing
-    // through a pointer spares a document's many short pieces the string's checks and calls.
+    // The buffer: the text runs from its start to out_, the rest up to limit_ is room written over
+    // next. Writing through a pointer spares a document's many short pieces the string's checks.
     std::wstring text_;
-    std::size_t used_ = 0;
+    wchar_t* out_ = nullptr;
+    wchar_t* limit_ = nullptr;
     HCString timeStamp_;
     SizeHint* hintP_ = nullptr;
     struct KeptDay
     {
+        // A year of up to ten digits and its sign, two of month and day, two slashes.
+        static constexpr std::size_t room = 18;
         int64_t day = INT64_MIN;
         std::size_t length = 0;
-        wchar_t text[20] = {};
+        wchar_t text[room] = {};
     };
     static constexpr std::size_t keptDayCount = 16;
     KeptDay keptDays_[keptDayCount];
+    // A number's text, kept under its bits; every place starts with the text of 0.
+    struct KeptNumber
+    {
+        // The most WriteDyadic writes: a sign, 16 digits before the point, the point and 15
+        // decimals; a longer text (a huge value) is not kept.
+        static constexpr std::size_t room = 34;
+        static constexpr int placeBits = 6;
+        static std::size_t Place(uint64_t prmBits)
+        {
+            return (prmBits * 0x9E3779B97F4A7C15ull) >> (64 - placeBits);
+        }
+        uint64_t bits;
+        std::size_t length;
+        wchar_t text[room];
+    };
+    // One table for 15 decimals, one for 6. Kept for the thread: its writers one after another
+    // meet the same figures, and a writer of one line needs no table of its own.
+    struct KeptNumbers
+    {
+        constexpr KeptNumbers();
+        KeptNumber tables[2][std::size_t{1} << KeptNumber::placeBits];
+    };
+    static thread_local constinit KeptNumbers threadNumbers_;
+    KeptNumber (*keptNumbers_)[std::size_t{1} << KeptNumber::placeBits] = threadNumbers_.tables;
 };

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 std::wstring IdOf(const PDLineBalanceInfo* prmLineBalanceP)
@@ -271,6 +273,65 @@ TEST(PDProductionCell, LookupsUnderAScopeAnswerAsTheWholeListsDo)
     EXPECT_EQ(IdOf(cellP->GetEffectiveLineBalanceInfo(TestDate(L"2024/03/05"), db->FindItem(L"B"))), L"B2");
     EXPECT_NE(log.Text().find(L"ERROR: *iterLB != NULL && (*iterLB)->GetItemP() != NULL"),
               std::wstring::npos);
+}
+
+// The code order a scope reads is kept for the next scope: whatever changed in between (an
+// object's item, an item's code, the lists themselves), the next scope answers as the whole lists do.
+TEST(PDProductionCell, EachScopeSeesTheChangesMadeBeforeIt)
+{
+    TestPlant plant;
+    plant.Item(L"A").Item(L"AB").Item(L"B").Item(L"C").Calendar(L"CAL").MultiCell(L"M1", L"CAL");
+    plant.Staffing(L"M1", 1, 1, L"2024/03/04", L"2024/03/05");
+    plant.LineBalance(L"M1", L"B1", 1, 1, 0, L"B").LineBalance(L"M1", L"A1", 1, 1, 0, L"A");
+    plant.LineBalance(L"M1", L"AB1", 1, 1, 0, L"AB").LineBalance(L"M1", L"A2", 1, 1, 0, L"A");
+    plant.CellAssignment(L"M1", 1, L"B").CellAssignment(L"M1", 2, L"AB").CellAssignment(L"M1", 3, L"A");
+    plant.CellAssignment(L"M1", 4, L"B").CellAssignment(L"M1", 5, L"A");
+    auto db = plant.Load();
+    PDProductionCell* cellP = db->FindProductionCell(L"M1");
+    HCPointerVector<PDCellAssignments>& assignmentPV = cellP->GetCellAssignmentPV();
+    HCPointerVector<PDLineBalanceInfo>& lineBalancePV = cellP->GetLineBalancePV();
+    PDItem* itemAP = db->FindItem(L"A");
+    PDItem* itemBP = db->FindItem(L"B");
+    PDItem* itemCP = db->FindItem(L"C");
+    PDCellAssignments* thirdP = assignmentPV[2];
+
+    // Every item's answers, with the day's line balance and assignment.
+    auto answers = [&]
+    {
+        std::wstring text;
+        for (PDItem* itemP : {itemAP, db->FindItem(L"AB"), itemBP, itemCP})
+        {
+            const PDCellAssignments* assignmentP = cellP->GetCellAssignments(TestDate(L"2024/03/04"), itemP);
+            text += IdOf(cellP->GetEffectiveLineBalanceInfo(TestDate(L"2024/03/04"), itemP)) + L"/" +
+                    std::to_wstring(assignmentP != nullptr ? assignmentP->GetSequenceNumber() : 0) + L" ";
+        }
+        return text;
+    };
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    } changes[] = {
+        {"an assignment takes another item", [&] { assignmentPV[0]->SetItemP(itemCP); }},
+        {"an item takes another code, before the others", [&] { itemBP->SetCode(L"0B"); }},
+        {"an assignment leaves the list", [&] { thirdP->SetProductionCellP(nullptr); }},
+        {"an assignment comes back, last", [&] { thirdP->SetProductionCellP(cellP); }},
+        {"two assignments of one code change places", [&] { std::swap(assignmentPV[1], assignmentPV[3]); }},
+        {"an assignment loses its item", [&] { assignmentPV[1]->SetItemP(nullptr); }},
+        {"a line balance takes another item", [&] { lineBalancePV[1]->SetItemP(itemCP); }},
+        {"a line balance leaves the list", [&] { lineBalancePV[0]->SetProductionCellP(nullptr); }},
+    };
+    for (const Change& change : changes)
+    {
+        {
+            const PDProductionCell::LookupScope scope(*cellP);
+            answers();
+        }
+        change.make();
+        const std::wstring whole = answers();
+        const PDProductionCell::LookupScope scope(*cellP);
+        EXPECT_EQ(answers(), whole) << change.what;
+    }
 }
 
 TEST(PDCascade, RemovingACellRemovesItsSchedulesAndLineBalances)

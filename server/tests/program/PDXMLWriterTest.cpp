@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -259,6 +260,49 @@ TEST(PDXMLWriter, EachDateOfALineIsItsOwnDay)
             L" d=\"" + dayText.str() + L"\" t=\"" + timeText.str() + L"\" d=\"" + dayText.str() + L"\"";
     }
     EXPECT_EQ(writer.Finish(), expected);
+}
+
+// Writers keep the texts of the figures they met: a figure met again, by the same writer or the
+// next one, after others took its place or beside one of the same text but another sign, is
+// written as printf writes it.
+TEST(PDXMLWriter, EachFigureIsItsOwnValueWhenMetAgain)
+{
+    std::vector<double> values = {0.0, -0.0, std::nan(""), HUGE_VAL, 1e300, 30.0, -30.0, 0.1, 1.0 / 3.0};
+    std::mt19937_64 random(4646);
+    // Far more figures than places, so that many share one.
+    for (int i = 0; i < 1000; ++i)
+    {
+        values.push_back(std::ldexp(std::uniform_real_distribution<double>(-1.0, 1.0)(random),
+                                    std::uniform_int_distribution<int>(-20, 40)(random)));
+    }
+    auto printed = [](const char* prmFormat, double prmValue)
+    {
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer, prmFormat, prmValue);
+        return std::wstring(buffer, buffer + std::char_traits<char>::length(buffer));
+    };
+    for (int writerNo = 0; writerNo < 2; ++writerNo)
+    {
+        PDXMLWriter writer;
+        std::wstring expected;
+        for (int round = 0; round < 3; ++round)
+        {
+            // Each round in another order, some figures twice in a row.
+            std::shuffle(values.begin(), values.end(), random);
+            for (std::size_t pos = 0; pos < values.size(); ++pos)
+            {
+                const double value = values[pos];
+                const int times = pos % 5 == 0 ? 2 : 1;
+                for (int time = 0; time < times; ++time)
+                {
+                    writer.Real(L"r", value).ShortReal(L"s", value);
+                    expected +=
+                        L" r=\"" + printed("%.15lf", value) + L"\" s=\"" + printed("%f", value) + L"\"";
+                }
+            }
+        }
+        EXPECT_EQ(writer.Finish(), expected) << "writer " << writerNo;
+    }
 }
 
 // Every value kind takes its room before it writes: a value that ends just where the text's room
