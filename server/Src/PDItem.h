@@ -6,6 +6,7 @@
 #include "halcyn/HCDouble.h"
 #include "halcyn/HCPointerVector.h"
 #include "halcyn/HCString.h"
+#include "halcyn/HMClassPool.h"
 
 #include <cstdint>
 
@@ -21,6 +22,8 @@ class PDItem : public PDObj
 {
 public:
     PDItem() = default;
+    // Plants hold tens of thousands of them.
+    HM_POOLED_CLASS(PDItem)
 
     void WriteDumpLine(std::wostream& prmStream) const override;
 
