@@ -55,10 +55,11 @@ public:
     HCString GetXML() const;
 
 private:
+    // The type in the bytes after the object's status, so that no bytes go to padding.
+    int32_t itemType_ = PD_MANUFACTURED;
     HCString code_;
     HCString description_;
     PDSharedText warehouse_;
-    int32_t itemType_ = PD_MANUFACTURED;
     HCPointerVector<PDKanban> kanbanPV_;
     HCDouble leadTime_;
     int32_t leadTimeUnit_ = 0;

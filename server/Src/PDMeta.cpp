@@ -45,6 +45,8 @@ void PDMeta::LoadAll()
             continue;
         PDTimer timer;
         classP->LoadAllObjects();
+        // The later classes load into the room a table grew beyond its objects.
+        databaseP_->TrimObjectTable(classP->GetClsId());
         HCString label;
         label.Format(L"Loading %-18s, %10d records", classP->GetDisplayName(),
                      static_cast<int>(databaseP_->GetObjectCount(classP->GetClsId())));
