@@ -10,12 +10,6 @@ namespace
 {
 std::atomic<std::size_t> limit{0};
 
-// Blocks of 128 KiB and more come straight from the system and go back to it when freed, always.
-// Left to itself the heap raises that threshold each time such a block is freed, and from then on
-// the vectors and tables a load outgrows and frees leave holes in the heap that the model's small
-// blocks fill only in part: some 10 MB of a load's peak, on a plant of 200,000 kanbans.
-const bool fixedMapThreshold = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
-
 // The bytes in use, counted in stripes of their own cache line: the threads of a load allocate
 // millions of blocks, and one counter for all of them would pass its line from core to core on
 // every block. A stripe may run below zero where another thread frees what this one took; the sum

@@ -6,8 +6,9 @@
 
 namespace
 {
-// Large enough that chunks are few and that the heap maps each from the system and gives it back
-// when the keys are cleared, rather than leaving a hole among the model's blocks.
+// Large enough that chunks are few, and above the heap's first mapping threshold (128 KiB): a
+// chunk is mapped from the system and given back when the keys are cleared, unless the heap has
+// raised that threshold by then.
 constexpr std::size_t chunkSize = 256 * 1024;
 
 std::size_t Hash(std::string_view prmKey)
