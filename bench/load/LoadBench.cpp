@@ -1,8 +1,14 @@
 // Loads a generated plant through the OLE DB back end and, in the same run, reads the same tables
 // with the same columns straight through SQLite: the load should stay within 1.5 times the bare read.
 // Each is run a few times and the best taken (the machine may be busy); the load on every core and,
-// beside it, row by row. The peak memory is the process's, and the load's own: how far the resident
-// size rose above what the process held before the load (the generator's plant among it).
+// beside it, row by row.
+//
+// The memory figures come from a process of their own that does what a starting server does and no
+// more: this program run again with --load-only, which loads the written plant once. The bench's
+// own process holds the generated plant (some 60 MB) that a server never has. The figures: the
+// child's resident high-water mark over its whole life (the program and its libraries included),
+// what it held before the load, and the model's heap, the bytes of the blocks the loaded database
+// holds in the memory pool.
 #include "GeneratedPlant.h"
 
 #include "PDCOLEClass.h"
@@ -10,8 +16,9 @@
 
 #include "halcyn/HMMemoryPool.h"
 
+#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +28,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -100,15 +110,6 @@ long StatusKilobytes(const std::string& prmKey)
     return 0;
 }
 
-// Starts the resident size's high-water mark afresh; false where the system cannot.
-bool ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
-
 // The best of a few loads with the threads given (0: one per core).
 double BestLoad(const GeneratedPlant& prmGenerated, unsigned prmThreads)
 {
@@ -124,33 +125,71 @@ double BestLoad(const GeneratedPlant& prmGenerated, unsigned prmThreads)
     PDCOLEClass::SetLoadThreads(0);
     return best;
 }
+
+double Megabytes(long prmKilobytes)
+{
+    return static_cast<double>(prmKilobytes) / 1024.0;
+}
+
+// The child: one load of the written plant, and the memory figures of this process.
+int LoadOnly(const fs::path& prmSettings, const std::string& prmBoardDate, const fs::path& prmDatabase)
+{
+    const long residentBefore = StatusKilobytes("VmRSS");
+    const std::size_t heapBefore = HMMemoryPool::GetBytesInUse();
+    std::unique_ptr<PDOLEDBDatabase> databaseP = GeneratedPlant::LoadWritten(prmSettings, prmBoardDate);
+    const long peak = StatusKilobytes("VmHWM");
+    const long residentAfter = StatusKilobytes("VmRSS");
+    const double model = static_cast<double>(HMMemoryPool::GetBytesInUse() - heapBefore) / (1024.0 * 1024.0);
+    const double file = static_cast<double>(fs::file_size(prmDatabase)) / (1024.0 * 1024.0);
+    std::printf("peak memory of a process that only loads: %.1f MB (%.1f MB before the load, %.1f MB after "
+                "it), ratio to the file %.2f (target 3)\n",
+                Megabytes(peak), Megabytes(residentBefore), Megabytes(residentAfter), Megabytes(peak) / file);
+    std::printf("model heap: %.1f MB, ratio to the file %.2f (target 3), %ld objects\n", model, model / file,
+                ObjectCount(*databaseP));
+    return 0;
+}
+
+// Runs this program again with --load-only and waits for it; false where it could not run or failed.
+bool LoadInOwnProcess(const fs::path& prmSettings, const std::string& prmBoardDate,
+                      const fs::path& prmDatabase)
+{
+    std::fflush(stdout);
+    const std::string program = fs::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> arguments = {program, "--load-only", prmSettings.string(), prmBoardDate,
+                                          prmDatabase.string()};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--load-only")
+        return LoadOnly(argv[2], argv[3], argv[4]);
+
     const GeneratedPlant generated(cells, kanbans);
     const fs::path& database = generated.GetDatabaseFile();
     const HCConfigFile& settings = *generated.GetSettings();
+    const fs::path settingsFile = database.parent_path() / "Ostrel.ini";
+    generated.WriteSettings(settingsFile);
 
     long rows = 0;
     double bare = BareRead(database, settings, rows);
-
-    // The first load gives the memory figures.
-    const long residentBefore = StatusKilobytes("VmRSS");
-    const bool peakReset = ResetPeak();
-    const std::size_t heapBefore = HMMemoryPool::GetBytesInUse();
-    const Clock::time_point loadStart = Clock::now();
-    std::unique_ptr<PDOLEDBDatabase> databaseP = generated.Load();
-    double load = SecondsSince(loadStart);
-    const long loadPeak = StatusKilobytes("VmHWM") - residentBefore;
-    // The blocks the loaded model holds, without the generated plant the process also keeps.
-    const double modelMegabytes =
-        static_cast<double>(HMMemoryPool::GetBytesInUse() - heapBefore) / (1024.0 * 1024.0);
-    const long objects = ObjectCount(*databaseP);
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    databaseP.reset();
-
+    long objects = 0;
+    double load = 0;
+    {
+        const Clock::time_point loadStart = Clock::now();
+        std::unique_ptr<PDOLEDBDatabase> databaseP = generated.Load();
+        load = SecondsSince(loadStart);
+        objects = ObjectCount(*databaseP);
+    }
     for (int i = 1; i < repetitions; ++i)
         bare = std::min(bare, BareRead(database, settings, rows));
     load = std::min(load, BestLoad(generated, 0));
@@ -161,15 +200,11 @@ int main()
                 std::max(1u, std::thread::hardware_concurrency()), objects);
     std::printf("ratio:     %.2f (target 1.5)\n", load / bare);
     std::printf("row by row: %.3f s, ratio %.2f\n", serial, serial / bare);
-    const double fileMegabytes = static_cast<double>(fs::file_size(database)) / (1024.0 * 1024.0);
-    std::printf("peak memory of the first load: %ld MB, ratio to the file %.2f\n", usage.ru_maxrss / 1024,
-                static_cast<double>(usage.ru_maxrss) / 1024.0 / fileMegabytes);
-    if (peakReset)
-        std::printf("peak of the load: %ld MB over the %ld MB before it, ratio to the file %.2f (target 3)\n",
-                    loadPeak / 1024, residentBefore / 1024,
-                    static_cast<double>(loadPeak) / 1024.0 / fileMegabytes);
-    std::printf("database file: %.1f MB\n", fileMegabytes);
-    std::printf("model heap: %.1f MB, ratio to the file %.2f (target 3)\n", modelMegabytes,
-                modelMegabytes / fileMegabytes);
+    std::printf("database file: %.1f MB\n", static_cast<double>(fs::file_size(database)) / (1024.0 * 1024.0));
+    if (!LoadInOwnProcess(settingsFile, generated.GetBoardDate(), database))
+    {
+        std::printf("the load in a process of its own failed\n");
+        return 1;
+    }
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace
 {
@@ -71,17 +72,35 @@ void GeneratedPlant::WriteSettings(const std::filesystem::path& prmFile) const
     file << WideToUtf8(settingsText_);
 }
 
-std::unique_ptr<PDOLEDBDatabase> GeneratedPlant::Load() const
+namespace
+{
+std::unique_ptr<PDOLEDBDatabase> LoadPlant(const std::shared_ptr<HCConfigFile>& prmSettingsP,
+                                           const std::string& prmBoardDate)
 {
     HCDateEx board;
-    board.FromString(Utf8ToWide(boardDate_));
+    board.FromString(Utf8ToWide(prmBoardDate));
     SetCurrentDate(board);
     auto databaseP = std::make_unique<PDOLEDBDatabase>();
-    databaseP->GetMetaP()->SetConfigFile(settingsP_);
+    databaseP->GetMetaP()->SetConfigFile(prmSettingsP);
     databaseP->Connect(HCString(), HCString(), HCString(), HCString(), HCString());
     databaseP->CreateClasses();
     databaseP->Load();
     return databaseP;
+}
+} // namespace
+
+std::unique_ptr<PDOLEDBDatabase> GeneratedPlant::Load() const
+{
+    return LoadPlant(settingsP_, boardDate_);
+}
+
+std::unique_ptr<PDOLEDBDatabase> GeneratedPlant::LoadWritten(const std::filesystem::path& prmSettingsFile,
+                                                             const std::string& prmBoardDate)
+{
+    auto settingsP = std::make_shared<HCConfigFile>();
+    if (!settingsP->Load(HCString(prmSettingsFile.wstring())))
+        throw std::runtime_error("cannot read " + prmSettingsFile.string());
+    return LoadPlant(settingsP, prmBoardDate);
 }
 
 long ObjectCount(const PDDatabase& prmDatabase)

@@ -34,6 +34,10 @@ public:
     // Makes the plant's board date the board date of this process, then connects and loads a
     // database of the plant.
     std::unique_ptr<PDOLEDBDatabase> Load() const;
+    // The same load in a process that holds no generated plant: from the settings WriteSettings
+    // wrote and the board date ("YYYY-MM-DD").
+    static std::unique_ptr<PDOLEDBDatabase> LoadWritten(const std::filesystem::path& prmSettingsFile,
+                                                        const std::string& prmBoardDate);
 
 private:
     std::filesystem::path folder_;

@@ -11,7 +11,7 @@ const HCDateTimeEx HCDateTimeEx::null = HCDateTimeEx();
 
 HCDateTimeEx::HCDateTimeEx(const HCDateEx& prmDate, int prmHour, int prmMinute, int prmSecond,
                            const HCTimeZone& prmZone)
-    : zone_(&prmZone)
+    : utc_(prmZone.IsUTC())
 {
     if (prmDate.IsNull())
         return;
@@ -32,7 +32,7 @@ HCDateTimeEx HCDateTimeEx::FromUnixSeconds(int64_t prmSeconds, const HCTimeZone&
 {
     HCDateTimeEx t;
     t.seconds_ = prmSeconds;
-    t.zone_ = &prmZone;
+    t.SetZone(prmZone);
     t.null_ = false;
     return t;
 }
@@ -41,7 +41,7 @@ HCDateTimeEx HCDateTimeEx::FromUnixMillis(int64_t prmMillis, const HCTimeZone& p
 {
     const int64_t seconds = prmMillis >= 0 ? prmMillis / 1000 : -((-prmMillis + 999) / 1000);
     HCDateTimeEx t = FromUnixSeconds(seconds, prmZone);
-    t.millis_ = static_cast<int32_t>(prmMillis - seconds * 1000);
+    t.millis_ = static_cast<int16_t>(prmMillis - seconds * 1000);
     return t;
 }
 
@@ -50,7 +50,7 @@ void HCDateTimeEx::FromSystemTime()
     int64_t ms = HCClock::NowUnixMillis();
     seconds_ = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
     millis_ = 0;
-    zone_ = &HCTimeZone::GetUTC();
+    utc_ = true;
     null_ = false;
 }
 
@@ -63,7 +63,7 @@ HCDateTimeEx HCDateTimeEx::Now()
 
 HCDateTimeEx& HCDateTimeEx::ConvertFromUTCTo(const HCTimeZone& prmZone)
 {
-    zone_ = &prmZone;
+    SetZone(prmZone);
     return *this;
 }
 
@@ -140,7 +140,7 @@ DATE HCDateTimeEx::ToVariantTime(const HCTimeZone& prmZone) const
 
 HCDateEx HCDateTimeEx::GetDate() const
 {
-    return GetDate(*zone_);
+    return GetDate(GetZone());
 }
 
 HCDateEx HCDateTimeEx::GetDate(const HCTimeZone& prmZone) const
@@ -154,7 +154,7 @@ HCDateEx HCDateTimeEx::GetDate(const HCTimeZone& prmZone) const
 
 HCString HCDateTimeEx::AsString(const HCString& prmFormat) const
 {
-    return AsString(prmFormat, *zone_);
+    return AsString(prmFormat, GetZone());
 }
 
 HCString HCDateTimeEx::AsString(const HCString& prmFormat, const HCTimeZone& prmZone) const

@@ -55,7 +55,7 @@ public:
     int64_t GetUnixSeconds() const { return seconds_; }
     int GetMillisecond() const { return millis_; }
     int64_t GetUnixMillis() const { return seconds_ * 1000 + millis_; }
-    const HCTimeZone& GetZone() const { return *zone_; }
+    const HCTimeZone& GetZone() const { return utc_ ? HCTimeZone::GetUTC() : HCTimeZone::GetLocal(); }
 
     friend bool operator==(const HCDateTimeEx& a, const HCDateTimeEx& b)
     {
@@ -71,10 +71,13 @@ public:
     }
 
 private:
-    // The model holds several of these in every kanban: the order keeps them at 24 bytes.
+    void SetZone(const HCTimeZone& prmZone) { utc_ = prmZone.IsUTC(); }
+
+    // The model holds several of these in every kanban: 16 bytes. There are only two zones, UTC and
+    // the process's local zone, so a flag tells which.
     int64_t seconds_ = 0;
-    const HCTimeZone* zone_ = &HCTimeZone::GetUTC();
     // 0 to 999: change stamps order changes within one second.
-    int32_t millis_ = 0;
+    int16_t millis_ = 0;
     bool null_ = true;
+    bool utc_ = true;
 };

@@ -6,16 +6,21 @@ namespace
 {
 // Blocks a slab holds: large enough that slabs are few, small enough for a class of few objects.
 constexpr std::size_t blocksPerSlab = 256;
-
-std::size_t Rounded(std::size_t prmSize)
-{
-    const std::size_t alignment = alignof(std::max_align_t);
-    const std::size_t size = prmSize < sizeof(void*) ? sizeof(void*) : prmSize;
-    return (size + alignment - 1) / alignment * alignment;
-}
 } // namespace
 
-HMClassPool::HMClassPool(std::size_t prmBlockSize) : blockSize_(Rounded(prmBlockSize)) {}
+// A block takes only the alignment of its class: most model classes need that of a pointer, and a
+// block rounded to the heap's 16 bytes would waste 8 bytes in every other object.
+HMClassPool::HMClassPool(std::size_t prmBlockSize, std::size_t prmAlignment)
+    : alignment_(prmAlignment < alignof(void*) ? alignof(void*) : prmAlignment),
+      blockSize_(Rounded(prmBlockSize))
+{
+}
+
+std::size_t HMClassPool::Rounded(std::size_t prmSize) const
+{
+    const std::size_t size = prmSize < sizeof(void*) ? sizeof(void*) : prmSize;
+    return (size + alignment_ - 1) / alignment_ * alignment_;
+}
 
 void* HMClassPool::Take()
 {

@@ -13,7 +13,8 @@
 class HMClassPool
 {
 public:
-    explicit HMClassPool(std::size_t prmBlockSize);
+    // Blocks of the size, each aligned as the alignment asks (at least as a pointer).
+    HMClassPool(std::size_t prmBlockSize, std::size_t prmAlignment);
     HMClassPool(const HMClassPool&) = delete;
     HMClassPool& operator=(const HMClassPool&) = delete;
 
@@ -21,7 +22,7 @@ public:
     template <class T> static HMClassPool& Of()
     {
         static_assert(alignof(T) <= alignof(std::max_align_t), "over-aligned classes keep the heap");
-        static HMClassPool* const poolP = new HMClassPool(sizeof(T));
+        static HMClassPool* const poolP = new HMClassPool(sizeof(T), alignof(T));
         return *poolP;
     }
 
@@ -34,7 +35,9 @@ private:
         FreeBlock* nextP;
     };
     void* Take();
+    std::size_t Rounded(std::size_t prmSize) const;
 
+    const std::size_t alignment_;
     const std::size_t blockSize_;
     std::mutex mutex_;
     FreeBlock* freeP_ = nullptr;

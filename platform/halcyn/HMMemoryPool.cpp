@@ -1,5 +1,7 @@
 #include "halcyn/HMMemoryPool.h"
 
+#include "halcyn/HMSmallBlocks.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <malloc.h>
@@ -34,19 +36,32 @@ std::size_t BytesInUse()
     return total;
 }
 
-// Counts the block against the limit; frees it and answers null when it does not fit.
+std::size_t SizeOf(void* prmMemory)
+{
+    return HMSmallBlocks::Owns(prmMemory) ? HMSmallBlocks::SizeOf(prmMemory) : malloc_usable_size(prmMemory);
+}
+
+void Release(void* prmMemory)
+{
+    if (HMSmallBlocks::Owns(prmMemory))
+        HMSmallBlocks::Delete(prmMemory);
+    else
+        std::free(prmMemory);
+}
+
+// Counts the block against the limit; gives it back and answers null when it does not fit.
 void* Account(void* prmMemory)
 {
     if (!prmMemory)
         return nullptr;
-    const std::size_t size = malloc_usable_size(prmMemory);
+    const std::size_t size = SizeOf(prmMemory);
     std::atomic<std::size_t>& stripe = ThisThreadsStripe();
     stripe.fetch_add(size, std::memory_order_relaxed);
     const std::size_t max = limit.load(std::memory_order_relaxed);
     if (max != 0 && BytesInUse() > max)
     {
         stripe.fetch_sub(size, std::memory_order_relaxed);
-        std::free(prmMemory);
+        Release(prmMemory);
         return nullptr;
     }
     return prmMemory;
@@ -55,7 +70,11 @@ void* Account(void* prmMemory)
 
 void* HMMemoryPool::New(std::size_t prmSize)
 {
-    return Account(std::malloc(prmSize == 0 ? 1 : prmSize));
+    const std::size_t size = prmSize == 0 ? 1 : prmSize;
+    std::size_t blockSize = 0;
+    if (void* block = HMSmallBlocks::New(size, blockSize))
+        return Account(block);
+    return Account(std::malloc(size));
 }
 
 void* HMMemoryPool::NewAligned(std::size_t prmSize, std::size_t prmAlignment)
@@ -72,8 +91,8 @@ void HMMemoryPool::Delete(void* prmMemory)
 {
     if (!prmMemory)
         return;
-    ThisThreadsStripe().fetch_sub(malloc_usable_size(prmMemory), std::memory_order_relaxed);
-    std::free(prmMemory);
+    ThisThreadsStripe().fetch_sub(SizeOf(prmMemory), std::memory_order_relaxed);
+    Release(prmMemory);
 }
 
 void HMMemoryPool::SetLimit(std::size_t prmBytes)

@@ -269,6 +269,12 @@ void PDDatabase::ResolveAllObjects()
     }
 }
 
+void PDDatabase::TrimObjectTable(int32_t prmClsId)
+{
+    if (prmClsId >= 0 && static_cast<std::size_t>(prmClsId) < objectTables_.size())
+        objectTables_[prmClsId].shrink_to_fit();
+}
+
 long PDDatabase::GetObjectCount(int32_t prmClsId) const
 {
     if (!PD_ASSERT(prmClsId >= 0 && static_cast<size_t>(prmClsId) < metaP_->GetClassPV().size()))

@@ -124,6 +124,8 @@ public:
     void RemoveObject(PDObj* prmObjP);
     // Resolve on every object, table by table in class-id order (end of a load).
     void ResolveAllObjects();
+    // Gives back the room the class's table grew beyond its objects (a class's load is done).
+    void TrimObjectTable(int32_t prmClsId);
     // Writes the model to one flat file per entity (PDClass::DumpFlatFile) in the configured folder,
     // created when missing. A folder that cannot be created throws PD_E_FLAT_FILE with an empty
     // text before any file is touched.

@@ -6,6 +6,7 @@
 #include "halcyn/HCDouble.h"
 #include "halcyn/HCPointerVector.h"
 #include "halcyn/HCString.h"
+#include "halcyn/HMClassPool.h"
 
 #include <cstdint>
 
@@ -21,6 +22,8 @@ class PDItem : public PDObj
 {
 public:
     PDItem() = default;
+    // Plants hold tens of thousands of them.
+    HM_POOLED_CLASS(PDItem)
 
     void WriteDumpLine(std::wostream& prmStream) const override;
 
@@ -52,10 +55,11 @@ public:
     HCString GetXML() const;
 
 private:
+    // The type in the bytes after the object's status, so that no bytes go to padding.
+    int32_t itemType_ = PD_MANUFACTURED;
     HCString code_;
     HCString description_;
     PDSharedText warehouse_;
-    int32_t itemType_ = PD_MANUFACTURED;
     HCPointerVector<PDKanban> kanbanPV_;
     HCDouble leadTime_;
     int32_t leadTimeUnit_ = 0;

@@ -68,6 +68,8 @@ void PDMeta::LoadClasses()
             continue;
         PDTimer timer;
         classP->LoadAllObjects();
+        // The later classes load into the room a table grew beyond its objects.
+        databaseP_->TrimObjectTable(classP->GetClsId());
         HCString label;
         label.Format(L"Loading %-18s, %10d records", classP->GetDisplayName(),
                      static_cast<int>(databaseP_->GetObjectCount(classP->GetClsId())));

@@ -60,5 +60,6 @@ private:
     friend class PDDatabase; // only the database moves an object from one status to another
 
     PDClass* classP_;
-    int32_t status_ = PD_NEW;
+    // One byte: a subclass's own small fields fill the bytes after it.
+    int8_t status_ = PD_NEW;
 };

@@ -147,12 +147,13 @@ private:
     const OldValues& Old() const { return oldP_ ? *oldP_ : noOldValues_; }
     OldValues& KeptOld();
 
-    // By size, so that no bytes go to padding: a plant holds hundreds of thousands of these.
+    // By size, the smallest first, in the bytes after the object's status: no bytes go to padding,
+    // and a plant holds hundreds of thousands of these.
+    bool oldValuesKept_ = false;
+    int16_t seqNo_ = 0;
     HCDateEx date_ = HCDateEx::minimum;
     int32_t flowLine_ = 0;
     int32_t timeUnit_ = PD_HOURS;
-    int16_t seqNo_ = 0;
-    bool oldValuesKept_ = false;
     HCDouble productionOrderNumber_;
     HCDouble pendingProductionOrderNumber_;
     HCDouble duration_;

@@ -7,6 +7,7 @@
 // It reads as the text itself (const HCString&), so the model's accessors answer as before. Safe to
 // use from several threads, as the objects holding it are.
 #include "halcyn/HCString.h"
+#include "halcyn/HMClassPool.h"
 
 #include <cstddef>
 
@@ -35,11 +36,18 @@ public:
     static std::size_t GetSharedCount();
 
 private:
+    // A distinct text, in its shard's table by the hash of its characters. The table chains through
+    // the nodes themselves and the nodes come from a pool of their own: a plant holds well over a
+    // hundred thousand distinct texts (kanban ids), and a table entry and heap header of their own
+    // would cost as much as the node.
     struct Node
     {
+        HM_POOLED_CLASS(Node)
         HCString text;
+        Node* nextP;
         std::size_t holders;
     };
+    friend struct PDSharedTextShard;
 
     static Node* Share(const HCString& prmText);
     static void Hold(Node* prmNodeP);
