@@ -1,0 +1,63 @@
+#pragma once
+// A table read on a connection of its own while the tables before it load: its statement runs at
+// once, and a thread of its own copies its rows into batches, a bounded number of them ahead of the
+// load, which takes them in row order when the table's turn comes. The connection is the read-ahead's
+// alone until it is gone.
+#include "PDCOLERowBatch.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace ADODB
+{
+class Connection;
+class Recordset;
+} // namespace ADODB
+
+class PDCOLEReadAhead
+{
+public:
+    // Starts the statement on the connection, at most prmBatchesAhead batches of prmBatchRows rows
+    // read before the load takes them.
+    PDCOLEReadAhead(std::shared_ptr<ADODB::Connection> prmConnectionP, std::wstring prmStatement,
+                    std::size_t prmBatchRows, std::size_t prmBatchesAhead);
+    // Stops the reading (within the batch being read) and closes the recordset.
+    ~PDCOLEReadAhead();
+    PDCOLEReadAhead(const PDCOLEReadAhead&) = delete;
+    PDCOLEReadAhead& operator=(const PDCOLEReadAhead&) = delete;
+
+    // Waits until the statement has run; throws its failure (a ComError).
+    void WaitOpened();
+    // The next batch in row order into prmBatchP (null when none is left); false once the rows are
+    // all handed over. A failure of the reading is thrown after the rows read before it, which
+    // prmBatchP then holds.
+    bool Next(std::unique_ptr<PDCOLERowBatch>& prmBatchP);
+
+private:
+    struct Read
+    {
+        std::unique_ptr<PDCOLERowBatch> rowsP;
+        std::exception_ptr error;
+        bool last = false;
+    };
+    void Run();
+
+    std::shared_ptr<ADODB::Connection> connectionP_;
+    const std::wstring statement_;
+    const std::size_t batchRows_;
+    const std::size_t batchesAhead_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Read> reads_;
+    bool opened_ = false;
+    std::exception_ptr openError_;
+    bool stop_ = false;
+    std::shared_ptr<ADODB::Recordset> recordsetP_;
+    std::thread thread_;
+};
