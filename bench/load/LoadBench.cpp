@@ -155,12 +155,16 @@ int main()
         bare = std::min(bare, BareRead(database, settings, rows));
     load = std::min(load, BestLoad(generated, 0));
     const double serial = BestLoad(generated, 1);
+    PDOLEDBDatabase::SetReadAhead(false);
+    const double oneConnection = BestLoad(generated, 0);
+    PDOLEDBDatabase::SetReadAhead(true);
 
     std::printf("bare read: %.3f s (best of %d), %ld rows\n", bare, repetitions, rows);
     std::printf("load:      %.3f s (best of %d, %u threads), %ld objects\n", load, repetitions + 1,
                 std::max(1u, std::thread::hardware_concurrency()), objects);
     std::printf("ratio:     %.2f (target 1.5)\n", load / bare);
     std::printf("row by row: %.3f s, ratio %.2f\n", serial, serial / bare);
+    std::printf("every table on one connection: %.3f s, ratio %.2f\n", oneConnection, oneConnection / bare);
     const double fileMegabytes = static_cast<double>(fs::file_size(database)) / (1024.0 * 1024.0);
     std::printf("peak memory of the first load: %ld MB, ratio to the file %.2f\n", usage.ru_maxrss / 1024,
                 static_cast<double>(usage.ru_maxrss) / 1024.0 / fileMegabytes);

@@ -28,8 +28,23 @@ PDCOLEReadAhead::~PDCOLEReadAhead()
     }
 }
 
+void PDCOLEReadAhead::Begin()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        begun_ = true;
+    }
+    changed_.notify_all();
+}
+
 void PDCOLEReadAhead::Run()
 {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return begun_ || stop_; });
+        if (stop_)
+            return;
+    }
     std::shared_ptr<const PDCOLERowBatch::Names> namesP;
     try
     {
@@ -73,6 +88,7 @@ void PDCOLEReadAhead::Run()
 
 void PDCOLEReadAhead::WaitOpened()
 {
+    Begin();
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return opened_; });
     if (openError_)
@@ -81,6 +97,7 @@ void PDCOLEReadAhead::WaitOpened()
 
 bool PDCOLEReadAhead::Next(std::unique_ptr<PDCOLERowBatch>& prmBatchP)
 {
+    Begin();
     Read read;
     {
         std::unique_lock<std::mutex> lock(mutex_);

@@ -1,8 +1,9 @@
 #pragma once
-// A table read on a connection of its own while the tables before it load: its statement runs at
-// once, and a thread of its own copies its rows into batches, a bounded number of them ahead of the
+// A table read on a connection of its own while the table before it loads: once begun, its statement
+// runs and a thread of its own copies its rows into batches, a bounded number of them ahead of the
 // load, which takes them in row order when the table's turn comes. The connection is the read-ahead's
-// alone until it is gone.
+// alone until it is gone; its transaction is begun before, so the statement reads that snapshot
+// whenever it runs.
 #include "PDCOLERowBatch.h"
 
 #include <condition_variable>
@@ -23,10 +24,12 @@ class Recordset;
 class PDCOLEReadAhead
 {
 public:
-    // Starts the statement on the connection, at most prmBatchesAhead batches of prmBatchRows rows
-    // read before the load takes them.
+    // Reads nothing until Begin; then at most prmBatchesAhead batches of prmBatchRows rows before
+    // the load takes them.
     PDCOLEReadAhead(std::shared_ptr<ADODB::Connection> prmConnectionP, std::wstring prmStatement,
                     std::size_t prmBatchRows, std::size_t prmBatchesAhead);
+    // Runs the statement and reads on; a second call does nothing. WaitOpened and Next begin too.
+    void Begin();
     // Stops the reading (within the batch being read) and closes the recordset.
     ~PDCOLEReadAhead();
     PDCOLEReadAhead(const PDCOLEReadAhead&) = delete;
@@ -55,6 +58,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Read> reads_;
+    bool begun_ = false;
     bool opened_ = false;
     std::exception_ptr openError_;
     bool stop_ = false;

@@ -26,6 +26,7 @@
 #include "ado/Ado.h"
 #include "ado/ConnectionString.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,9 +61,11 @@ std::function<void()>& BetweenSnapshotStarts()
     return hook;
 }
 
-// Batches of a table read ahead of its load: about 2.5 MB of the largest rows, a few times what the
-// load itself holds in flight, the rows of the tables before it loading meanwhile.
-constexpr std::size_t batchesAhead = 24;
+std::atomic<bool> readAheadOn{true};
+
+// Batches of a table read ahead of its load, the rows of the table before it loading meanwhile: about
+// as many as the load itself holds in flight.
+constexpr std::size_t batchesAhead = 8;
 } // namespace
 
 PDOLEDBDatabase::PDOLEDBDatabase() = default;
@@ -95,6 +98,11 @@ HCString PDOLEDBDatabase::DescribeComError(const ComError& prmError)
 {
     return HCString(L"Error Description:") + HCString(prmError.Description()) + L"\n" + L"Error Message:" +
            HCString(prmError.ErrorMessage()) + L"\n";
+}
+
+void PDOLEDBDatabase::SetReadAhead(bool prmReadAhead)
+{
+    readAheadOn = prmReadAhead;
 }
 
 void PDOLEDBDatabase::SetBetweenSnapshotStarts(std::function<void()> prmHook)
@@ -181,14 +189,16 @@ void PDOLEDBDatabase::LoadInOneSnapshot(PDMeta& prmMeta)
         prmMeta.LoadAll();
         return;
     }
-    // At most one more connection per thread of the load.
+    // At most one more connection per thread of the load; where there are fewer than tables, the last
+    // tables have them, the kanbans and schedules, the largest of a plant.
     std::vector<const PDCOLEClass*> readAhead;
-    for (const PDClass* classP : prmMeta.GetClassPV())
+    const auto& classes = prmMeta.GetClassPV();
+    for (std::size_t i = classes.size(); readAheadOn && i-- > 0;)
     {
-        const auto* tableClassP = dynamic_cast<const PDCOLEClass*>(classP);
+        const auto* tableClassP = dynamic_cast<const PDCOLEClass*>(classes[i]);
         if (tableClassP != nullptr && tableClassP->ReadsInBatches() &&
             readAhead.size() + 1 < PDParallel::GetThreads())
-            readAhead.push_back(tableClassP);
+            readAhead.insert(readAhead.begin(), tableClassP);
     }
     std::vector<std::shared_ptr<ADODB::Connection>> connections{connectionP};
     for (std::size_t i = 0; i < readAhead.size(); ++i)
@@ -209,9 +219,12 @@ void PDOLEDBDatabase::LoadInOneSnapshot(PDMeta& prmMeta)
     try
     {
         for (std::size_t i = 0; i < readAhead.size(); ++i)
-            readAheads_[readAhead[i]] = std::make_unique<PDCOLEReadAhead>(
-                connections[i + 1], readAhead[i]->GetSelectStatement().str(), PDCOLERowBatch::rowsPerBatch,
-                batchesAhead);
+            readAheads_.emplace_back(
+                readAhead[i], std::make_unique<PDCOLEReadAhead>(connections[i + 1],
+                                                                readAhead[i]->GetSelectStatement().str(),
+                                                                PDCOLERowBatch::rowsPerBatch, batchesAhead));
+        if (!readAheads_.empty())
+            readAheads_.front().second->Begin();
         prmMeta.LoadAll();
     }
     catch (...)
@@ -242,12 +255,17 @@ void PDOLEDBDatabase::LoadInOneSnapshot(PDMeta& prmMeta)
 
 std::unique_ptr<PDCOLEReadAhead> PDOLEDBDatabase::TakeReadAhead(const PDCOLEClass& prmClass)
 {
-    const auto found = readAheads_.find(&prmClass);
-    if (found == readAheads_.end())
-        return nullptr;
-    std::unique_ptr<PDCOLEReadAhead> readAheadP = std::move(found->second);
-    readAheads_.erase(found);
-    return readAheadP;
+    for (std::size_t i = 0; i < readAheads_.size(); ++i)
+    {
+        if (readAheads_[i].first != &prmClass || !readAheads_[i].second)
+            continue;
+        // The next table is read while this one loads: one table ahead at a time, so that the rows
+        // in flight stay those of two tables.
+        if (i + 1 < readAheads_.size())
+            readAheads_[i + 1].second->Begin();
+        return std::move(readAheads_[i].second);
+    }
+    return nullptr;
 }
 
 std::shared_ptr<ADODB::Recordset> PDOLEDBDatabase::OpenRecordset(const HCString& prmStatement) const

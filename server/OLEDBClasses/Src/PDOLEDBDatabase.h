@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ADODB
@@ -56,6 +57,9 @@ public:
     // A test's seam: runs between the first and the last start of the load's read transactions on
     // several connections (nothing runs there when none is given).
     static void SetBetweenSnapshotStarts(std::function<void()> prmHook);
+    // Whether loads read their large tables ahead on connections of their own (the default), or
+    // every table on the database's connection, as a bench compares.
+    static void SetReadAhead(bool prmReadAhead);
 
     // A setting of the configuration the meta holds; the default without a configuration.
     static HCString GetSetting(const PDMeta* prmMetaP, const wchar_t* prmSection, const wchar_t* prmKey,
@@ -74,6 +78,6 @@ private:
     HCString connectionString_;
     // The configuration's connection string as Connect opened it, for the load's other connections.
     HCString openedWith_;
-    // During a load, the read-aheads begun, by class, until each class takes its own.
-    std::map<const PDCOLEClass*, std::unique_ptr<PDCOLEReadAhead>> readAheads_;
+    // During a load, the read-aheads in class order, until each class takes its own.
+    std::vector<std::pair<const PDCOLEClass*, std::unique_ptr<PDCOLEReadAhead>>> readAheads_;
 };

@@ -151,7 +151,8 @@ TEST(PDCOLEParallelLoadTest, SeveralThreadsLoadWhatOneLoads)
     ASSERT_EQ(serial.failure, "");
     ASSERT_EQ(serial.dump.size(), 12u);
     EXPECT_NE(serial.log.find(L"Unable to convert Start Date :S00703"), std::wstring::npos);
-    for (const unsigned threads : {2u, 5u})
+    // Up to 7 tables read ahead on connections of their own with 8 threads, fewer with fewer.
+    for (const unsigned threads : {2u, 5u, 8u})
     {
         SCOPED_TRACE(threads);
         const Outcome parallel = LoadWith(threads, "");
@@ -181,9 +182,12 @@ TEST(PDCOLEParallelLoadTest, TheFirstBadRowEndsTheLoadAsInALoadRowByRow)
         SCOPED_TRACE(changes);
         const Outcome serial = LoadWith(1, changes);
         ASSERT_NE(serial.failure, "");
-        const Outcome parallel = LoadWith(4, changes);
-        EXPECT_EQ(parallel.failure, serial.failure);
-        EXPECT_EQ(parallel.log, serial.log);
+        for (const unsigned threads : {4u, 8u})
+        {
+            const Outcome parallel = LoadWith(threads, changes);
+            EXPECT_EQ(parallel.failure, serial.failure);
+            EXPECT_EQ(parallel.log, serial.log);
+        }
     }
 }
 
