@@ -132,8 +132,10 @@ double Megabytes(long prmKilobytes)
 }
 
 // The child: one load of the written plant, and the memory figures of this process.
-int LoadOnly(const fs::path& prmSettings, const std::string& prmBoardDate, const fs::path& prmDatabase)
+int LoadOnly(const fs::path& prmSettings, const std::string& prmBoardDate, const fs::path& prmDatabase,
+             bool prmReadAhead)
 {
+    PDOLEDBDatabase::SetReadAhead(prmReadAhead);
     const long residentBefore = StatusKilobytes("VmRSS");
     const std::size_t heapBefore = HMMemoryPool::GetBytesInUse();
     std::unique_ptr<PDOLEDBDatabase> databaseP = GeneratedPlant::LoadWritten(prmSettings, prmBoardDate);
@@ -141,9 +143,10 @@ int LoadOnly(const fs::path& prmSettings, const std::string& prmBoardDate, const
     const long residentAfter = StatusKilobytes("VmRSS");
     const double model = static_cast<double>(HMMemoryPool::GetBytesInUse() - heapBefore) / (1024.0 * 1024.0);
     const double file = static_cast<double>(fs::file_size(prmDatabase)) / (1024.0 * 1024.0);
-    std::printf("peak memory of a process that only loads: %.1f MB (%.1f MB before the load, %.1f MB after "
-                "it), ratio to the file %.2f (target 3)\n",
-                Megabytes(peak), Megabytes(residentBefore), Megabytes(residentAfter), Megabytes(peak) / file);
+    std::printf("peak memory of a process that only loads%s: %.1f MB (%.1f MB before the load, %.1f MB "
+                "after it), ratio to the file %.2f (target 3)\n",
+                prmReadAhead ? "" : " (every table on one connection)", Megabytes(peak),
+                Megabytes(residentBefore), Megabytes(residentAfter), Megabytes(peak) / file);
     std::printf("model heap: %.1f MB, ratio to the file %.2f (target 3), %ld objects\n", model, model / file,
                 ObjectCount(*databaseP));
     return 0;
@@ -151,12 +154,12 @@ int LoadOnly(const fs::path& prmSettings, const std::string& prmBoardDate, const
 
 // Runs this program again with --load-only and waits for it; false where it could not run or failed.
 bool LoadInOwnProcess(const fs::path& prmSettings, const std::string& prmBoardDate,
-                      const fs::path& prmDatabase)
+                      const fs::path& prmDatabase, bool prmReadAhead)
 {
     std::fflush(stdout);
     const std::string program = fs::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> arguments = {program, "--load-only", prmSettings.string(), prmBoardDate,
-                                          prmDatabase.string()};
+    std::vector<std::string> arguments = {program,      "--load-only",        prmSettings.string(),
+                                          prmBoardDate, prmDatabase.string(), prmReadAhead ? "1" : "0"};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -171,8 +174,8 @@ bool LoadInOwnProcess(const fs::path& prmSettings, const std::string& prmBoardDa
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::string(argv[1]) == "--load-only")
-        return LoadOnly(argv[2], argv[3], argv[4]);
+    if (argc == 6 && std::string(argv[1]) == "--load-only")
+        return LoadOnly(argv[2], argv[3], argv[4], std::string(argv[5]) == "1");
 
     const GeneratedPlant generated(cells, kanbans);
     const fs::path& database = generated.GetDatabaseFile();
@@ -194,14 +197,21 @@ int main(int argc, char** argv)
         bare = std::min(bare, BareRead(database, settings, rows));
     load = std::min(load, BestLoad(generated, 0));
     const double serial = BestLoad(generated, 1);
+    PDOLEDBDatabase::SetReadAhead(false);
+    const double oneConnection = BestLoad(generated, 0);
+    PDOLEDBDatabase::SetReadAhead(true);
 
     std::printf("bare read: %.3f s (best of %d), %ld rows\n", bare, repetitions, rows);
     std::printf("load:      %.3f s (best of %d, %u threads), %ld objects\n", load, repetitions + 1,
                 std::max(1u, std::thread::hardware_concurrency()), objects);
     std::printf("ratio:     %.2f (target 1.5)\n", load / bare);
     std::printf("row by row: %.3f s, ratio %.2f\n", serial, serial / bare);
+    std::printf("every table on one connection: %.3f s, ratio %.2f\n", oneConnection, oneConnection / bare);
     std::printf("database file: %.1f MB\n", static_cast<double>(fs::file_size(database)) / (1024.0 * 1024.0));
-    if (!LoadInOwnProcess(settingsFile, generated.GetBoardDate(), database))
+    // As a server loads, and once more reading every table on the one connection, which holds
+    // fewer rows in flight.
+    if (!LoadInOwnProcess(settingsFile, generated.GetBoardDate(), database, true) ||
+        !LoadInOwnProcess(settingsFile, generated.GetBoardDate(), database, false))
     {
         std::printf("the load in a process of its own failed\n");
         return 1;

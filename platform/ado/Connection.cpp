@@ -9,7 +9,9 @@
 #include "ado/TextValue.h"
 #include "base/Utf.h"
 
+#include <chrono>
 #include <new>
+#include <thread>
 
 namespace ADODB
 {
@@ -123,6 +125,45 @@ int32_t Connection::BeginTrans()
     int32_t affected = 0;
     session_->Execute(session_->BeginStatement(), &affected);
     return 1;
+}
+
+void Connection::BeginTransTogether(const std::vector<Connection*>& connections,
+                                    const std::function<void()>& betweenStarts)
+{
+    std::vector<Session*> others;
+    for (const Connection* connection : connections)
+    {
+        if (connection == nullptr || !connection->session_)
+        {
+            ThrowAdoError(adErrObjectClosed, kSource);
+        }
+        if (connection != connections.front())
+        {
+            others.push_back(connection->session_.get());
+        }
+    }
+    if (connections.empty())
+    {
+        ThrowAdoError(E_INVALIDARG, L"Connection.BeginTransTogether: no connection is given.", kSource);
+    }
+    // A writer commits in bursts: a short wait before each new try lets a burst pass.
+    constexpr int attempts = 5;
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        if (attempt > 0)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+        }
+        if (connections.front()->session_->BeginTogether(others, betweenStarts))
+        {
+            return;
+        }
+    }
+    ThrowAdoError(E_FAIL,
+                  L"The connections could not begin reading one snapshot of the database: it changed "
+                  L"while they began, " +
+                      std::to_wstring(attempts) + L" times running.",
+                  kSource);
 }
 
 void Connection::CommitTrans()

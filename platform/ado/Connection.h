@@ -14,8 +14,10 @@
 #include "com/HResult.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace ADODB
 {
@@ -45,6 +47,14 @@ public:
     // nest, and the provider refuses a second one (SQLite) or goes on in the first (PostgreSQL).
     // The database's refusals are ComErrors, as for Execute.
     int32_t BeginTrans();
+    // Begins such a transaction on every one of `connections` (open, of one provider, at least one),
+    // all reading one snapshot of the database, as a load reading its tables on several connections
+    // needs: on PostgreSQL the first one's snapshot is taken over by the others; on SQLite, which
+    // cannot hand a snapshot over, each begins reading and a commit that came between the first and
+    // the last start sends them all back to begin again, a few times at most, then E_FAIL.
+    // `betweenStarts` runs between the first start and the others (a test's seam).
+    static void BeginTransTogether(const std::vector<Connection*>& connections,
+                                   const std::function<void()>& betweenStarts = {});
     void CommitTrans();
     void RollbackTrans();
     // Closes the recordsets still open on this connection, then the connection.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -414,6 +415,56 @@ public:
         return nullptr;
     }
 
+    // The standard form: the first transaction exports its snapshot, and the others take it up
+    // before their first statement, so nothing committed meanwhile can come between them.
+    bool BeginTogether(const std::vector<Session*>& others,
+                       const std::function<void()>& betweenStarts) override
+    {
+        std::vector<PostgresSession*> sessions;
+        for (Session* other : others)
+        {
+            auto* session = dynamic_cast<PostgresSession*>(other);
+            if (session == nullptr)
+            {
+                ThrowProviderError(kProvider, "a snapshot is shared only among connections of one provider");
+            }
+            sessions.push_back(session);
+        }
+        std::vector<PostgresSession*> begun;
+        try
+        {
+            Run(BeginStatement());
+            begun.push_back(this);
+            const std::string snapshot = ExportSnapshot();
+            if (betweenStarts)
+            {
+                betweenStarts();
+            }
+            for (PostgresSession* session : sessions)
+            {
+                session->Run(BeginStatement());
+                begun.push_back(session);
+                session->Run("SET TRANSACTION SNAPSHOT '" + snapshot + "'");
+            }
+        }
+        catch (...)
+        {
+            for (PostgresSession* session : begun)
+            {
+                try
+                {
+                    session->Run("ROLLBACK");
+                }
+                catch (...)
+                {
+                    // The failure that ended the start is the one to report.
+                }
+            }
+            throw;
+        }
+        return true;
+    }
+
 protected:
     void CloseConnection() noexcept override
     {
@@ -422,6 +473,31 @@ protected:
     }
 
 private:
+    std::string ExportSnapshot()
+    {
+        std::string snapshot;
+        {
+            std::unique_ptr<Cursor> cursor = Run("SELECT pg_export_snapshot()");
+            std::string_view text;
+            if (cursor == nullptr || cursor->AtEnd() || !cursor->ReadText(0, &text))
+            {
+                ThrowProviderError(kProvider, "the server exported no snapshot");
+            }
+            snapshot = text;
+        }
+        // The name goes into a statement: only the characters the server makes its names of.
+        if (snapshot.empty() || snapshot.find_first_not_of("0123456789ABCDEFabcdef-") != std::string::npos)
+        {
+            ThrowProviderError(kProvider, "the server exported a snapshot of an unexpected name");
+        }
+        return snapshot;
+    }
+    std::unique_ptr<Cursor> Run(std::string_view sql)
+    {
+        int32_t affected = 0;
+        return Execute(sql, &affected);
+    }
+
     Wire wire_;
 };
 

@@ -4,6 +4,7 @@
 // the connection closes their recordsets first, as ADO does.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,12 @@ public:
     virtual std::unique_ptr<Cursor> Execute(std::string_view sql, int32_t* recordsAffected) = 0;
     // The statement that begins a transaction reading one snapshot of the database.
     virtual std::string_view BeginStatement() const { return "BEGIN"; }
+    // Begins such a transaction on this session and on each of `others` (sessions of the same
+    // provider), every one reading the snapshot this one reads; `betweenStarts`, when given, runs
+    // after this one has begun and before the others do. False when the provider could not make
+    // sure of it this time, as the database changed between the starts: none stays begun then.
+    virtual bool BeginTogether(const std::vector<Session*>& others,
+                               const std::function<void()>& betweenStarts) = 0;
 
     // Closes every cursor still open, then the connection. A second call does nothing.
     void Close() noexcept;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace ADODB
 {
@@ -126,10 +127,36 @@ private:
     sqlite3_stmt* statement_;
 };
 
+[[noreturn]] void FailOpen(sqlite3* db, std::string message, const std::string& path)
+{
+    message += ": \"" + path + "\"";
+    sqlite3_close_v2(db);
+    ThrowProviderError(kProvider, message);
+}
+
+// The file, read-only; a wrong path or a file that is no database fails here.
+sqlite3* OpenDatabase(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    // Read-only, and never a new file: a wrong path must fail here, not give an empty database.
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        FailOpen(db, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc), path);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Opening reads nothing yet; reading the schema now tells a file that is no database.
+    if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK)
+    {
+        FailOpen(db, sqlite3_errmsg(db), path);
+    }
+    return db;
+}
+
 class SqliteSession final : public Session
 {
 public:
-    explicit SqliteSession(sqlite3* db) : db_(db) {}
+    SqliteSession(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
     ~SqliteSession() override { Close(); }
 
     std::unique_ptr<Cursor> Execute(std::string_view sql, int32_t* recordsAffected) override
@@ -152,6 +179,56 @@ public:
         return cursor;
     }
 
+    // SQLite hands no snapshot from one connection to another, but tells whether anyone committed
+    // between two looks (data_version, on a connection of its own outside any transaction): each
+    // session begins and reads, and a commit between the first look and the last start means the
+    // sessions may read different states.
+    bool BeginTogether(const std::vector<Session*>& others,
+                       const std::function<void()>& betweenStarts) override
+    {
+        std::vector<SqliteSession*> sessions{this};
+        for (Session* other : others)
+        {
+            auto* session = dynamic_cast<SqliteSession*>(other);
+            if (session == nullptr)
+            {
+                ThrowProviderError(kProvider, "a snapshot is shared only among connections of one provider");
+            }
+            sessions.push_back(session);
+        }
+        sqlite3* control = OpenDatabase(path_);
+        struct CloseControl
+        {
+            sqlite3* db;
+            ~CloseControl() { sqlite3_close_v2(db); }
+        } closeControl{control};
+        const sqlite3_int64 before = DataVersion(control);
+        std::size_t begun = 0;
+        try
+        {
+            for (SqliteSession* session : sessions)
+            {
+                session->BeginReading();
+                ++begun;
+                if (begun == 1 && betweenStarts)
+                {
+                    betweenStarts();
+                }
+            }
+            if (DataVersion(control) == before)
+            {
+                return true;
+            }
+        }
+        catch (...)
+        {
+            RollBack(sessions, begun);
+            throw;
+        }
+        RollBack(sessions, begun);
+        return false;
+    }
+
 protected:
     void CloseConnection() noexcept override
     {
@@ -160,6 +237,51 @@ protected:
     }
 
 private:
+    void Run(const char* sql)
+    {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        {
+            ThrowProviderError(kProvider, sqlite3_errmsg(db_));
+        }
+    }
+    // A transaction's snapshot is taken by its first read, not by BEGIN.
+    void BeginReading()
+    {
+        Run("BEGIN");
+        try
+        {
+            Run("PRAGMA schema_version");
+        }
+        catch (...)
+        {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+    static void RollBack(const std::vector<SqliteSession*>& sessions, std::size_t begun) noexcept
+    {
+        for (std::size_t i = 0; i < begun; ++i)
+        {
+            sqlite3_exec(sessions[i]->db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    static sqlite3_int64 DataVersion(sqlite3* db)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &statement, nullptr) != SQLITE_OK)
+        {
+            ThrowProviderError(kProvider, sqlite3_errmsg(db));
+        }
+        const int rc = sqlite3_step(statement);
+        const sqlite3_int64 version = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_ROW)
+        {
+            ThrowProviderError(kProvider, sqlite3_errmsg(db));
+        }
+        return version;
+    }
+
     static int StepToEnd(sqlite3_stmt* statement)
     {
         int rc = SQLITE_ROW;
@@ -202,14 +324,8 @@ private:
     }
 
     sqlite3* db_;
+    std::string path_;
 };
-
-[[noreturn]] void FailOpen(sqlite3* db, std::string message, const std::string& path)
-{
-    message += ": \"" + path + "\"";
-    sqlite3_close_v2(db);
-    ThrowProviderError(kProvider, message);
-}
 
 } // namespace
 
@@ -222,22 +338,10 @@ std::shared_ptr<Session> OpenSqliteSession(const ConnectionString& attributes)
         ThrowProviderError(kProvider, "the connection string names no database file (Data Source)");
     }
     const std::string path = WideToUtf8(*file);
-    sqlite3* db = nullptr;
-    // Read-only, and never a new file: a wrong path must fail here, not give an empty database.
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK)
-    {
-        FailOpen(db, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc), path);
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // Opening reads nothing yet; reading the schema now tells a file that is no database.
-    if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK)
-    {
-        FailOpen(db, sqlite3_errmsg(db), path);
-    }
+    sqlite3* db = OpenDatabase(path);
     try
     {
-        return std::make_shared<SqliteSession>(db);
+        return std::make_shared<SqliteSession>(db, path);
     }
     catch (...)
     {

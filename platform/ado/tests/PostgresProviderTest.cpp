@@ -237,6 +237,32 @@ TEST_F(PostgresTest, ATransactionReadsOneSnapshotUntilItEnds)
     writer->Execute(L"DROP TABLE snapshot_lot", nullptr, adCmdText);
 }
 
+// Transactions begun together take up the first one's snapshot: what is committed between the starts
+// is read by none of them.
+TEST_F(PostgresTest, TransactionsBegunTogetherReadTheFirstOnesSnapshot)
+{
+    const std::shared_ptr<Connection> writer = OpenConnection(Server().ConnectionString());
+    const std::shared_ptr<Connection> other = OpenConnection(Server().ConnectionString());
+    writer->Execute(L"CREATE TABLE snapshot_together (n int)", nullptr, adCmdText);
+    const auto count = [](Connection& prmConnection)
+    {
+        return prmConnection.Execute(L"SELECT count(*)::int4 FROM snapshot_together")
+            ->Fields()
+            .Item(0)
+            .Value()
+            .lVal;
+    };
+    Connection::BeginTransTogether(
+        {connection_.get(), other.get()},
+        [&] { writer->Execute(L"INSERT INTO snapshot_together VALUES (1)", nullptr, adCmdText); });
+    EXPECT_EQ(count(*connection_), 0);
+    EXPECT_EQ(count(*other), 0);
+    connection_->CommitTrans();
+    other->CommitTrans();
+    EXPECT_EQ(count(*other), 1);
+    writer->Execute(L"DROP TABLE snapshot_together", nullptr, adCmdText);
+}
+
 // The user id and password given to Open win over the connection string's; a wrong password fails
 // with the server's message, which never shows it.
 TEST_F(PostgresTest, CredentialsOfOpenWinAndAWrongPasswordStaysHidden)

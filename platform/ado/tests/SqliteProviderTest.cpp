@@ -286,6 +286,42 @@ TEST_F(SqliteTest, ATransactionReadsOneSnapshotUntilItEnds)
     EXPECT_TRUE(ThrowsComError([this] { connection_->CommitTrans(); }, E_FAIL, L"no transaction"));
 }
 
+// Transactions begun together on several connections read one state of the database: a commit
+// between the first start and the others sends them all back to begin again; one at every try ends
+// in an error, with no transaction left begun.
+TEST_F(SqliteTest, TransactionsBegunTogetherReadOneState)
+{
+    BuildSqlite(file_, "PRAGMA journal_mode=WAL");
+    connection_ = OpenConnection(SqliteConnectionString(file_));
+    const std::shared_ptr<Connection> other = OpenConnection(SqliteConnectionString(file_));
+    const auto count = [](Connection& prmConnection)
+    { return prmConnection.Execute(L"SELECT count(*) FROM kanban")->Fields().Item(0).Value().lVal; };
+    const int32_t before = count(*connection_);
+    int starts = 0;
+    const auto commitOnce = [&]
+    {
+        if (++starts == 1)
+            BuildSqlite(file_, "INSERT INTO kanban VALUES ('K-8', 1, 1.0, NULL)");
+    };
+    Connection::BeginTransTogether({connection_.get(), other.get()}, commitOnce);
+    EXPECT_EQ(starts, 2);
+    BuildSqlite(file_, "INSERT INTO kanban VALUES ('K-9', 1, 1.0, NULL)");
+    EXPECT_EQ(count(*connection_), before + 1);
+    EXPECT_EQ(count(*other), before + 1);
+    connection_->CommitTrans();
+    other->CommitTrans();
+
+    const auto commitEachTime = [&]
+    { BuildSqlite(file_, "INSERT INTO kanban VALUES ('K-7', 1, 1.0, NULL)"); };
+    EXPECT_TRUE(ThrowsComError(
+        [&] {
+            Connection::BeginTransTogether({connection_.get(), other.get()}, commitEachTime);
+        },
+        E_FAIL, L"it changed while they began, 5 times running"));
+    EXPECT_TRUE(ThrowsComError([this] { connection_->CommitTrans(); }, E_FAIL, L"no transaction"));
+    EXPECT_TRUE(ThrowsComError([&] { other->CommitTrans(); }, E_FAIL, L"no transaction"));
+}
+
 TEST(SqliteOpenTest, MissingOrForeignFileFailsAndNothingIsCreated)
 {
     TempFolder folder;

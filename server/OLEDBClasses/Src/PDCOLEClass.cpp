@@ -12,6 +12,7 @@
 #include "com/ComError.h"
 #include "com/Utf.h"
 
+#include "PDCOLEReadAhead.h"
 #include "PDCOLERowBatch.h"
 
 #include "ado/AdoError.h"
@@ -59,13 +60,6 @@ PDOLEDBDatabase* PDCOLEClass::GetOLEDBDatabaseP() const
 
 thread_local PDCOLEClass::RowState* PDCOLEClass::workerStateP_ = nullptr;
 
-namespace
-{
-// Rows per batch: enough that a worker's hand-over costs little beside the rows, few enough that
-// the batches in flight hold little memory.
-constexpr std::size_t batchRows = 1024;
-} // namespace
-
 void PDCOLEClass::SetLoadThreads(unsigned prmThreads)
 {
     PDParallel::SetThreads(prmThreads);
@@ -85,15 +79,26 @@ void PDCOLEClass::ResetState(RowState& prmState) const
     prmState.keyPartRead.assign(keyColumns_.size(), false);
 }
 
+bool PDCOLEClass::ReadsInBatches() const
+{
+    return BuildsRowsInParallel() && PDParallel::GetThreads() > 1;
+}
+
 void PDCOLEClass::LoadAllObjects()
 {
     std::shared_ptr<ADODB::Recordset> recordsetP;
+    // The rows read ahead on a connection of their own, if the database began one for this table.
+    std::unique_ptr<PDCOLEReadAhead> readAheadP;
     try
     {
         PDOLEDBDatabase* databaseP = GetOLEDBDatabaseP();
         if (databaseP == nullptr)
             ThrowComError(E_POINTER);
-        recordsetP = databaseP->OpenRecordset(selectStatement_);
+        readAheadP = databaseP->TakeReadAhead(*this);
+        if (readAheadP)
+            readAheadP->WaitOpened();
+        else
+            recordsetP = databaseP->OpenRecordset(selectStatement_);
     }
     catch (const ComError& e)
     {
@@ -111,8 +116,26 @@ void PDCOLEClass::LoadAllObjects()
     ResetState(state_);
     BeginLoad();
     const unsigned threads = PDParallel::GetThreads();
-    if (BuildsRowsInParallel() && threads > 1)
-        LoadInParallel(*recordsetP, threads - 1);
+    if (readAheadP)
+    {
+        LoadInParallel([&](std::unique_ptr<PDCOLERowBatch>& prmBatchP)
+                       { return readAheadP->Next(prmBatchP); },
+                       threads - 1);
+        readAheadP.reset();
+    }
+    else if (BuildsRowsInParallel() && threads > 1)
+    {
+        const std::shared_ptr<const PDCOLERowBatch::Names> namesP = PDCOLERowBatch::NamesOf(*recordsetP);
+        LoadInParallel(
+            [&](std::unique_ptr<PDCOLERowBatch>& prmBatchP)
+            {
+                prmBatchP = std::make_unique<PDCOLERowBatch>(namesP);
+                prmBatchP->Fill(*recordsetP, PDCOLERowBatch::rowsPerBatch);
+                return !recordsetP->EndOfFile();
+            },
+            threads - 1);
+        recordsetP->Close();
+    }
     else
         ForEachRow(*recordsetP,
                    [this](ADODB::Fields& prmFields)
@@ -171,7 +194,7 @@ PDCOLEClass::RowResult PDCOLEClass::RunRow()
 
 struct PDCOLEClass::Batch
 {
-    explicit Batch(std::shared_ptr<const PDCOLERowBatch::Names> prmNamesP) : rows(std::move(prmNamesP)) {}
+    explicit Batch(PDCOLERowBatch&& prmRows) : rows(std::move(prmRows)) {}
     PDCOLERowBatch rows;
     std::vector<BuiltRow> built;
     // What ended the building of the batch before its rows, if anything did.
@@ -243,11 +266,10 @@ bool PDCOLEClass::CommitRow(Batch& prmBatch, std::size_t prmRow)
     return !built.endLoad;
 }
 
-void PDCOLEClass::LoadInParallel(ADODB::Recordset& prmRecordset, unsigned prmWorkers)
+void PDCOLEClass::LoadInParallel(const NextBatch& prmNextBatch, unsigned prmWorkers)
 {
     // One thread reads the batches, the workers build them, and this thread hands them over in
     // order; at most inFlight batches are held at once.
-    const std::shared_ptr<const PDCOLERowBatch::Names> namesP = PDCOLERowBatch::NamesOf(prmRecordset);
     const std::size_t inFlight = static_cast<std::size_t>(prmWorkers) + 2;
     std::mutex mutex;
     std::condition_variable changed;
@@ -283,13 +305,12 @@ void PDCOLEClass::LoadInParallel(ADODB::Recordset& prmRecordset, unsigned prmWor
             if (stop)
                 break;
             lock.unlock();
-            auto batchP = std::make_unique<Batch>(namesP);
+            std::unique_ptr<PDCOLERowBatch> rowsP;
             std::exception_ptr error;
             bool atEnd = false;
             try
             {
-                batchP->rows.Fill(prmRecordset, batchRows);
-                atEnd = prmRecordset.EndOfFile();
+                atEnd = !prmNextBatch(rowsP);
             }
             catch (...)
             {
@@ -297,8 +318,8 @@ void PDCOLEClass::LoadInParallel(ADODB::Recordset& prmRecordset, unsigned prmWor
             }
             lock.lock();
             // The rows read before a failure are loaded first, as row by row.
-            if (batchP->rows.GetRowCount() > 0)
-                batches.push_back(std::move(batchP));
+            if (rowsP && rowsP->GetRowCount() > 0)
+                batches.push_back(std::make_unique<Batch>(std::move(*rowsP)));
             readError = error;
             readEnded = atEnd || error;
             changed.notify_all();
@@ -370,7 +391,6 @@ void PDCOLEClass::LoadInParallel(ADODB::Recordset& prmRecordset, unsigned prmWor
             ended = !CommitRow(*headP, row);
     }
     stopThreads();
-    prmRecordset.Close();
 }
 
 void PDCOLEClass::ForEachRow(ADODB::Recordset& prmRecordset,

@@ -58,6 +58,9 @@ public:
     void ApplyNotification(PDNotification*) override {}
 
     const HCString& GetSelectStatement() const { return selectStatement_; }
+    // Whether this load reads the table in row batches, so that its rows may be read ahead on a
+    // connection of their own (PDOLEDBDatabase) while the tables before it load.
+    bool ReadsInBatches() const;
 
     // Every row of the recordset in turn, until the end or until prmRow answers false; the
     // recordset is closed either way.
@@ -241,8 +244,11 @@ private:
     void ResetState(RowState& prmState) const;
     // LoadRow on the current row, a conversion's error given the row's place.
     RowResult RunRow();
-    // The rows in batches, built on worker threads (BuildsRowsInParallel).
-    void LoadInParallel(ADODB::Recordset& prmRecordset, unsigned prmWorkers);
+    // The rows in batches, built on worker threads (BuildsRowsInParallel). prmNextBatch gives the
+    // next batch of rows in row order and answers whether more may follow; a failure it throws comes
+    // after the rows it gave with it.
+    using NextBatch = std::function<bool(std::unique_ptr<PDCOLERowBatch>&)>;
+    void LoadInParallel(const NextBatch& prmNextBatch, unsigned prmWorkers);
     void BuildBatch(Batch& prmBatch);
     // Hands a built row to the database; false when the load ends with it.
     bool CommitRow(Batch& prmBatch, std::size_t prmRow);

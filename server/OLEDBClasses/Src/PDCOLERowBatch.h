@@ -21,6 +21,9 @@ class PDCOLERowBatch
 public:
     // The column names of the recordset, shared by the batches of one statement.
     using Names = std::vector<std::wstring>;
+    // Rows per batch: enough that a worker's hand-over costs little beside the rows, few enough that
+    // the batches in flight hold little memory.
+    static constexpr std::size_t rowsPerBatch = 1024;
     static std::shared_ptr<const Names> NamesOf(ADODB::Recordset& prmRecordset);
 
     explicit PDCOLERowBatch(std::shared_ptr<const Names> prmNamesP) : namesP_(std::move(prmNamesP)) {}

@@ -12,6 +12,7 @@
 #include "PDCOLEMultiModelCell.h"
 #include "PDCOLEProductionCell.h"
 #include "PDCOLEProductionKanban.h"
+#include "PDCOLEReadAhead.h"
 #include "PDCOLEResource.h"
 #include "PDCOLESalesOrder.h"
 #include "PDCOLESchedule.h"
@@ -20,12 +21,15 @@
 #include "PDFunctions.h"
 #include "PDLog.h"
 #include "PDMeta.h"
+#include "PDParallel.h"
 
 #include "ado/Ado.h"
 #include "ado/ConnectionString.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -50,35 +54,18 @@ void TransactionStep(const wchar_t* prmWhat, const std::function<void()>& prmSte
     }
 }
 
-// The classes' loads in one read transaction of the connection, so the model is the database as it
-// was at one moment, whatever the ERP commits meanwhile. Without a connection the first class's load
-// fails.
-void LoadInOneSnapshot(PDMeta& prmMeta, const std::shared_ptr<ADODB::Connection>& connectionP)
+// What runs between the starts of the read transactions on several connections; a test's seam.
+std::function<void()>& BetweenSnapshotStarts()
 {
-    if (!connectionP)
-    {
-        prmMeta.LoadAll();
-        return;
-    }
-    TransactionStep(L"starting", [&] { connectionP->BeginTrans(); });
-    try
-    {
-        prmMeta.LoadAll();
-    }
-    catch (...)
-    {
-        try
-        {
-            connectionP->RollbackTrans();
-        }
-        catch (const ComError&)
-        {
-            // The load's own failure is the one to report; the connection is not used for it again.
-        }
-        throw;
-    }
-    TransactionStep(L"ending", [&] { connectionP->CommitTrans(); });
+    static std::function<void()> hook;
+    return hook;
 }
+
+std::atomic<bool> readAheadOn{true};
+
+// Batches of a table read ahead of its load, the rows of the table before it loading meanwhile: about
+// as many as the load itself holds in flight.
+constexpr std::size_t batchesAhead = 8;
 } // namespace
 
 PDOLEDBDatabase::PDOLEDBDatabase() = default;
@@ -113,19 +100,26 @@ HCString PDOLEDBDatabase::DescribeComError(const ComError& prmError)
            HCString(prmError.ErrorMessage()) + L"\n";
 }
 
-void PDOLEDBDatabase::Connect(const HCString&, const HCString&, const HCString&, const HCString&,
-                              const HCString&)
+void PDOLEDBDatabase::SetReadAhead(bool prmReadAhead)
 {
-    connectionP_.reset();
+    readAheadOn = prmReadAhead;
+}
+
+void PDOLEDBDatabase::SetBetweenSnapshotStarts(std::function<void()> prmHook)
+{
+    BetweenSnapshotStarts() = std::move(prmHook);
+}
+
+std::shared_ptr<ADODB::Connection> PDOLEDBDatabase::OpenConnection(const HCString& prmConnectionString)
+{
     // A connection that cannot be created shows as the missing connection of the open below.
     std::shared_ptr<ADODB::Connection> connectionP;
     ADODB::CreateConnection(&connectionP);
-    const HCString connectionString = GetSetting(GetMetaP(), L"DatabaseConnection", L"ConnectionString", L"");
     try
     {
         if (!connectionP)
             ThrowComError(E_POINTER);
-        connectionP->Open(connectionString.str(), L"", L"", ADODB::adConnectUnspecified);
+        connectionP->Open(prmConnectionString.str(), L"", L"", ADODB::adConnectUnspecified);
     }
     catch (const ComError& e)
     {
@@ -133,9 +127,18 @@ void PDOLEDBDatabase::Connect(const HCString&, const HCString&, const HCString&,
         // passwords masked.
         throw PDException(E_FAIL,
                           HCString(L"Error opening ADO Connection\n") + L"Connection Parameter:" +
-                              HCString(ADODB::ConnectionString::MaskPasswords(connectionString.str())) +
+                              HCString(ADODB::ConnectionString::MaskPasswords(prmConnectionString.str())) +
                               L"\n" + DescribeComError(e));
     }
+    return connectionP;
+}
+
+void PDOLEDBDatabase::Connect(const HCString&, const HCString&, const HCString&, const HCString&,
+                              const HCString&)
+{
+    connectionP_.reset();
+    openedWith_ = GetSetting(GetMetaP(), L"DatabaseConnection", L"ConnectionString", L"");
+    std::shared_ptr<ADODB::Connection> connectionP = OpenConnection(openedWith_);
     connectionP_ = std::move(connectionP);
     CreateObjectTables();
 }
@@ -169,8 +172,100 @@ void PDOLEDBDatabase::Load()
     else if (metaP->GetClassPV().size() == 0)
         LogAssertion(L"metaP_->GetClassPV().size() > 0", L"Src/PDOLEDBDatabase", 201);
     if (metaP != nullptr)
-        LoadInOneSnapshot(*metaP, GetConnection());
+        LoadInOneSnapshot(*metaP);
     ResolveAllObjects();
+}
+
+// The classes' loads in one read transaction per connection, all of one snapshot, so the model is the
+// database as it was at one moment, whatever the ERP commits meanwhile. The tables read in batches
+// are each read on a connection of their own, from the start of the load on, a few batches ahead of
+// their turn; the rest on the database's connection. Without a connection the first class's load
+// fails.
+void PDOLEDBDatabase::LoadInOneSnapshot(PDMeta& prmMeta)
+{
+    const std::shared_ptr<ADODB::Connection> connectionP = GetConnection();
+    if (!connectionP)
+    {
+        prmMeta.LoadAll();
+        return;
+    }
+    // At most one more connection per thread of the load; where there are fewer than tables, the last
+    // tables have them, the kanbans and schedules, the largest of a plant.
+    std::vector<const PDCOLEClass*> readAhead;
+    const auto& classes = prmMeta.GetClassPV();
+    for (std::size_t i = classes.size(); readAheadOn && i-- > 0;)
+    {
+        const auto* tableClassP = dynamic_cast<const PDCOLEClass*>(classes[i]);
+        if (tableClassP != nullptr && tableClassP->ReadsInBatches() &&
+            readAhead.size() + 1 < PDParallel::GetThreads())
+            readAhead.insert(readAhead.begin(), tableClassP);
+    }
+    std::vector<std::shared_ptr<ADODB::Connection>> connections{connectionP};
+    for (std::size_t i = 0; i < readAhead.size(); ++i)
+        connections.push_back(OpenConnection(openedWith_));
+    TransactionStep(L"starting",
+                    [&]
+                    {
+                        if (connections.size() == 1)
+                        {
+                            connectionP->BeginTrans();
+                            return;
+                        }
+                        std::vector<ADODB::Connection*> all;
+                        for (const std::shared_ptr<ADODB::Connection>& c : connections)
+                            all.push_back(c.get());
+                        ADODB::Connection::BeginTransTogether(all, BetweenSnapshotStarts());
+                    });
+    try
+    {
+        for (std::size_t i = 0; i < readAhead.size(); ++i)
+            readAheads_.emplace_back(
+                readAhead[i], std::make_unique<PDCOLEReadAhead>(connections[i + 1],
+                                                                readAhead[i]->GetSelectStatement().str(),
+                                                                PDCOLERowBatch::rowsPerBatch, batchesAhead));
+        if (!readAheads_.empty())
+            readAheads_.front().second->Begin();
+        prmMeta.LoadAll();
+    }
+    catch (...)
+    {
+        // No read-ahead goes on reading once the load has failed.
+        readAheads_.clear();
+        for (const std::shared_ptr<ADODB::Connection>& c : connections)
+        {
+            try
+            {
+                c->RollbackTrans();
+            }
+            catch (const ComError&)
+            {
+                // The load's own failure is the one to report; the connection is not used for it again.
+            }
+        }
+        throw;
+    }
+    readAheads_.clear();
+    TransactionStep(L"ending",
+                    [&]
+                    {
+                        for (const std::shared_ptr<ADODB::Connection>& c : connections)
+                            c->CommitTrans();
+                    });
+}
+
+std::unique_ptr<PDCOLEReadAhead> PDOLEDBDatabase::TakeReadAhead(const PDCOLEClass& prmClass)
+{
+    for (std::size_t i = 0; i < readAheads_.size(); ++i)
+    {
+        if (readAheads_[i].first != &prmClass || !readAheads_[i].second)
+            continue;
+        // The next table is read while this one loads: one table ahead at a time, so that the rows
+        // in flight stay those of two tables.
+        if (i + 1 < readAheads_.size())
+            readAheads_[i + 1].second->Begin();
+        return std::move(readAheads_[i].second);
+    }
+    return nullptr;
 }
 
 std::shared_ptr<ADODB::Recordset> PDOLEDBDatabase::OpenRecordset(const HCString& prmStatement) const

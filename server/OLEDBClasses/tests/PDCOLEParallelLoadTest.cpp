@@ -4,12 +4,15 @@
 #include "OLEDBTestPlant.h"
 
 #include "PDCOLEClass.h"
+#include "PDException.h"
 #include "PDItem.h"
+#include "PDMeta.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
 #include "PDSchedule.h"
 
 #include "com/Utf.h"
+#include "halcyn/HCConfigFile.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +151,8 @@ TEST(PDCOLEParallelLoadTest, SeveralThreadsLoadWhatOneLoads)
     ASSERT_EQ(serial.failure, "");
     ASSERT_EQ(serial.dump.size(), 12u);
     EXPECT_NE(serial.log.find(L"Unable to convert Start Date :S00703"), std::wstring::npos);
-    for (const unsigned threads : {2u, 5u})
+    // Up to 7 tables read ahead on connections of their own with 8 threads, fewer with fewer.
+    for (const unsigned threads : {2u, 5u, 8u})
     {
         SCOPED_TRACE(threads);
         const Outcome parallel = LoadWith(threads, "");
@@ -178,9 +182,80 @@ TEST(PDCOLEParallelLoadTest, TheFirstBadRowEndsTheLoadAsInALoadRowByRow)
         SCOPED_TRACE(changes);
         const Outcome serial = LoadWith(1, changes);
         ASSERT_NE(serial.failure, "");
-        const Outcome parallel = LoadWith(4, changes);
-        EXPECT_EQ(parallel.failure, serial.failure);
-        EXPECT_EQ(parallel.log, serial.log);
+        for (const unsigned threads : {4u, 8u})
+        {
+            const Outcome parallel = LoadWith(threads, changes);
+            EXPECT_EQ(parallel.failure, serial.failure);
+            EXPECT_EQ(parallel.log, serial.log);
+        }
     }
+}
+
+// The load reads its large tables on connections of their own, all in one snapshot: a commit between
+// the first connection's start (the calendars' table) and the items' start sends the load back to
+// begin again, so the model has the commit in both tables; one at every try ends the load.
+TEST(PDCOLEParallelLoadTest, ACommitBetweenTheConnectionsStartsIsSeenByEveryTableOrNone)
+{
+    LoadThreads threads(4);
+    OLEDBTestPlant plant;
+    plant.Sql("INSERT INTO kvpsm001 VALUES ('I1', 'Item one', 10, 'W1', 8, 10)");
+    BuildSqlite(plant.File(), "PRAGMA journal_mode=WAL");
+    int starts = 0;
+    PDOLEDBDatabase::SetBetweenSnapshotStarts(
+        [&]
+        {
+            if (++starts == 1)
+                BuildSqlite(plant.File(), "INSERT INTO kvcom010 VALUES ('LATE');"
+                                          "INSERT INTO kvpsm001 VALUES ('I2', 'Item two', 10, 'W1', 8, 10)");
+        });
+    OLEDBLoad load = plant.Load();
+    ASSERT_TRUE(load.Succeeded()) << load.Failure();
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(load.Count(PD_CLASS_ITEM), 2);
+    EXPECT_EQ(load.Count(PD_CLASS_CALENDAR), 1);
+
+    PDOLEDBDatabase::SetBetweenSnapshotStarts(
+        [&] { BuildSqlite(plant.File(), "INSERT INTO kvcom010 VALUES ('X')"); });
+    load = plant.Load();
+    PDOLEDBDatabase::SetBetweenSnapshotStarts(nullptr);
+    ASSERT_TRUE(load.error) << load.Failure();
+    EXPECT_EQ(
+        load.error->GetText().str(),
+        L"Error starting the load's read transaction\nError Description:The connections could not begin "
+        L"reading one snapshot of the database: it changed while they began, 5 times running.\n"
+        L"Error Message:" +
+            HResultMessage(E_FAIL) + L"\n");
+    EXPECT_EQ(load.Count(PD_CLASS_ITEM), 0);
+}
+
+// A connection the load opens beside the database's own that fails ends the load before any table
+// is read, with the connection's failure.
+TEST(PDCOLEParallelLoadTest, AReadConnectionThatCannotBeOpenedEndsTheLoad)
+{
+    LoadThreads threads(4);
+    OLEDBTestPlant plant;
+    plant.Sql("INSERT INTO kvpsm001 VALUES ('I1', 'Item one', 10, 'W1', 8, 10)");
+    PDOLEDBDatabase database;
+    auto configP = std::make_shared<HCConfigFile>();
+    configP->LoadFromText(plant.Settings());
+    database.GetMetaP()->SetConfigFile(configP);
+    database.Connect(HCString(), HCString(), HCString(), HCString(), HCString());
+    database.CreateClasses();
+    // The database's connection keeps the file it opened; a new one finds no database there.
+    fs::rename(plant.File(), plant.File().string() + ".gone");
+    std::ofstream(plant.File()) << "no tables here, but long enough to be read as a header by the library\n";
+    try
+    {
+        database.Load();
+        FAIL() << "the load went through";
+    }
+    catch (const PDException& e)
+    {
+        EXPECT_EQ(e.GetText().str(),
+                  L"Error opening ADO Connection\nConnection Parameter:" + plant.ConnectionString() +
+                      L"\nError Description:file is not a database: \"" + plant.File().wstring() +
+                      L"\"\nError Message:" + HResultMessage(E_FAIL) + L"\n");
+    }
+    EXPECT_EQ(database.GetObjectCount(PD_CLASS_ITEM), 0);
 }
 } // namespace
