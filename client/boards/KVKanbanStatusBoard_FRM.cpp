@@ -681,6 +681,13 @@ void TKVKanbanStatusBoardForm::RefreshGrid()
         const int item = ColumnTitles.IndexOf(LoadMessage(12037));
         const int description = ColumnTitles.IndexOf(LoadMessage(12038));
         const int partNumber = ColumnTitles.IndexOf(LoadMessage(12039));
+        // The grid is asked to draw again once, when all its cells are set.
+        struct UpdateScope
+        {
+            TStringGrid& Grid;
+            ~UpdateScope() { Grid.EndUpdate(); }
+        } update{*StringGrid};
+        StringGrid->BeginUpdate();
         int row = 1;
         for (int i = 0; i < KVBitmapLines->TotalLineCount(); ++i)
         {
