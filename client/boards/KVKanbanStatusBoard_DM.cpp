@@ -219,8 +219,7 @@ void TKVKanbanStatusDataModule::ReadKanban(const MSXML::DOMNode& Node)
     {
         k.Reason = reasonDescription;
     }
-    String statusName;
-    k.Status = KanbanStatusFromCode(statusCode, k.Kind, statusName);
+    k.Status = KanbanStatusFromCode(statusCode, k.Kind);
 }
 
 void TKVKanbanStatusDataModule::NeedRefreshCheckTimerTimer(TObject*)

@@ -19,6 +19,7 @@
 #include "vcl/rtl/VclString.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace
@@ -569,6 +570,8 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
     const TKVKanbanStatusKanban& k = dataModule_->Kanban;
     // The server's date is asked once a load, when the first kanban needs it, not once a kanban.
     std::optional<TDateTime> serverDate;
+    // Thousands of kanbans share a few status names: each is looked up once a load.
+    std::map<std::pair<TKVKanbanStatus, TKVKanbanKind>, String> statusNames;
     const int loops = dataModule_->KanbanLoopCount();
     int done = 0;
     auto lastEvents = std::chrono::steady_clock::now();
@@ -587,8 +590,12 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
             {
                 continue;
             }
-            String statusText;
-            KanbanStatusName(k.Status, k.Kind, statusText);
+            const auto [named, fresh] = statusNames.try_emplace({k.Status, k.Kind});
+            if (fresh)
+            {
+                KanbanStatusName(k.Status, k.Kind, named->second);
+            }
+            const String& statusText = named->second;
             if (!serverDate)
             {
                 serverDate = dataModule_->GetPDDate();
@@ -681,6 +688,13 @@ void TKVKanbanStatusBoardForm::RefreshGrid()
         const int item = ColumnTitles.IndexOf(LoadMessage(12037));
         const int description = ColumnTitles.IndexOf(LoadMessage(12038));
         const int partNumber = ColumnTitles.IndexOf(LoadMessage(12039));
+        // The grid is asked to draw again once, when all its cells are set.
+        struct UpdateScope
+        {
+            TStringGrid& Grid;
+            ~UpdateScope() { Grid.EndUpdate(); }
+        } update{*StringGrid};
+        StringGrid->BeginUpdate();
         int row = 1;
         for (int i = 0; i < KVBitmapLines->TotalLineCount(); ++i)
         {

@@ -4,6 +4,8 @@
 // always written their end lines "End  - "; they ask for that head with ShortEndHead.
 #include "framework/KVTraceScope.h"
 
+#include <string_view>
+
 class TKVClassTrace
 {
 public:
@@ -18,20 +20,21 @@ public:
     {
     }
 
-    // While the trace is off a scope makes no lines: some routines run thousands of times a load.
-    TKVTraceScope Scope(const String& Routine) const
+    // While the trace is off a scope makes no lines, nor the routine's name as a text: some
+    // routines run thousands of times a load.
+    TKVTraceScope Scope(std::wstring_view Routine) const
     {
         if (!IsTraceEnabled())
         {
             return TKVTraceScope::Silent();
         }
-        return TKVTraceScope(L"Begin - " + prefix_, endHead_ + prefix_, Routine);
+        return TKVTraceScope(L"Begin - " + prefix_, endHead_ + prefix_, String(Routine));
     }
-    void Step(const String& Step) const
+    void Step(std::wstring_view Step) const
     {
         if (IsTraceEnabled())
         {
-            WriteTrace(prefix_ + Step);
+            WriteTrace(prefix_ + String(Step));
         }
     }
 

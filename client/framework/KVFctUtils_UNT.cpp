@@ -272,14 +272,9 @@ TDateTime StrToServerDateTime(const String& Text)
 
 bool IsTraceEnabled()
 {
-    for (int i = 1; i <= ParamCount(); ++i)
-    {
-        if (ParamStr(i) == L"/Trace")
-        {
-            return true;
-        }
-    }
-    return false;
+    // Asked for every trace scope, thousands of times a load: the command line is searched in
+    // place, and still on each call, so that a command line set later is honoured.
+    return HasParam(L"/Trace");
 }
 
 void WriteTrace(const String& Text)

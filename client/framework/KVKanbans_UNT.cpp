@@ -130,6 +130,13 @@ TKVReplenishmentType ReplenishmentTypeFromCategory(int Category)
 
 TKVKanbanStatus KanbanStatusFromCode(int Code, TKVKanbanKind Kind, String& Name)
 {
+    const TKVKanbanStatus status = KanbanStatusFromCode(Code, Kind);
+    KanbanStatusName(status, Kind, Name);
+    return status;
+}
+
+TKVKanbanStatus KanbanStatusFromCode(int Code, TKVKanbanKind Kind)
+{
     TKVKanbanStatus status = kvksUnknown;
     if (IsKnownKind(Kind))
     {
@@ -154,7 +161,6 @@ TKVKanbanStatus KanbanStatusFromCode(int Code, TKVKanbanKind Kind, String& Name)
             break;
         }
     }
-    KanbanStatusName(status, Kind, Name);
     return status;
 }
 

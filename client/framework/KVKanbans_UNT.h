@@ -40,6 +40,8 @@ TKVKanbanKind KanbanKindFromType(int Type);
 TKVReplenishmentType ReplenishmentTypeFromCategory(int Category);
 // kvksUnknown, with an empty name, for a code or kind the client does not know.
 TKVKanbanStatus KanbanStatusFromCode(int Code, TKVKanbanKind Kind, String& Name);
+// The same without the name, for readers of thousands of kanbans that name none of them.
+TKVKanbanStatus KanbanStatusFromCode(int Code, TKVKanbanKind Kind);
 void KanbanStatusName(TKVKanbanStatus Status, TKVKanbanKind Kind, String& Name);
 void ReplenishmentTypeName(TKVReplenishmentType Type, String& Name);
 TColor KanbanStatusColor(TKVKanbanStatus Status, TKVKanbanKind Kind);

@@ -234,6 +234,22 @@ TEST(StringGrid, CellsAndScrolledGeometry)
     grid.SetCells(2, 3, L"text");
     EXPECT_EQ(grid.Cells(2, 3), L"text");
     EXPECT_EQ(grid.Cells(3, 2), L"");
+    // Cells past the counts are kept, an emptied cell reads empty, negative places hold nothing,
+    // and a cell set while updating reads at once.
+    grid.SetCells(9, 100, L"far");
+    EXPECT_EQ(grid.Cells(9, 100), L"far");
+    EXPECT_EQ(grid.Cells(9, 99), L"");
+    EXPECT_EQ(grid.Cells(9, 101), L"");
+    grid.SetCells(9, 100, L"");
+    EXPECT_EQ(grid.Cells(9, 100), L"");
+    grid.SetCells(-1, 0, L"x");
+    EXPECT_EQ(grid.Cells(-1, 0), L"");
+    grid.BeginUpdate();
+    grid.BeginUpdate();
+    grid.SetCells(1, 1, L"a");
+    grid.EndUpdate();
+    EXPECT_EQ(grid.Cells(1, 1), L"a");
+    grid.EndUpdate();
 
     grid.SetTopRow(10);
     EXPECT_EQ(grid.TopRow(), 10);

@@ -1,5 +1,6 @@
 // Server error texts, message arguments, durations, numbers, server dates, the trace and the
 // ordinal string list.
+#include "framework/KVClassTrace.h"
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/KVMessages_UNT.h"
 #include "support/ClientTestSupport.h"
@@ -197,6 +198,31 @@ TEST(Trace, OnlyWithTheExactSwitch)
     EXPECT_FALSE(IsTraceEnabled());
     WriteTrace(L"Begin - TKVClientForm.FormCreate");
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "PDClient.log"));
+}
+
+// The switch is asked on each scope: a command line set while the program runs is honoured at once.
+TEST(Trace, AClassTraceFollowsTheCommandLineSetMidRun)
+{
+    TemporaryCurrentFolder folder;
+    const TKVClassTrace trace(L"TKVBoard");
+    ScopedCommandLine line({L"-User:ann"});
+    {
+        auto scope = trace.Scope(L"Refresh");
+        trace.Step(L"Refresh.Read");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "PDClient.log"));
+    SetCommandLine({L"-User:ann", L"/Trace"});
+    {
+        auto scope = trace.Scope(L"Refresh");
+        trace.Step(L"Refresh.Read");
+    }
+    SetCommandLine({L"-User:ann"});
+    trace.Step(L"Refresh.Lost");
+    const std::string log = ReadFile(folder.Path() / "PDClient.log");
+    EXPECT_NE(log.find(":Begin - TKVBoard.Refresh\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(":TKVBoard.Refresh.Read\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(":End   - TKVBoard.Refresh\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Lost"), std::string::npos) << log;
 }
 
 TEST(Trace, HeaderOnCreationAndLinesWithoutLeadingZeros)

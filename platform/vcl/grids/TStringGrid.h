@@ -3,7 +3,7 @@
 // runs.
 #include "vcl/grids/TCustomGrid.h"
 
-#include <map>
+#include <vector>
 
 class TStringGrid : public TCustomGrid
 {
@@ -12,12 +12,20 @@ class TStringGrid : public TCustomGrid
     explicit TStringGrid(TComponent* prmOwner);
 
     // Empty for a cell never set.
-    String Cells(int prmCol, int prmRow) const;
+    const String& Cells(int prmCol, int prmRow) const;
+    // A cell at a negative column or row holds nothing.
     void SetCells(int prmCol, int prmRow, const String& prmText);
+    // Between them (nested), cells set only note that the grid must draw again; the last EndUpdate
+    // asks for it once: thousands of cells are filled with one request.
+    void BeginUpdate() { ++updateCount_; }
+    void EndUpdate();
 
 protected:
     void DrawCell(int prmCol, int prmRow, const TRect& prmRect, TGridDrawState prmState) override;
 
 private:
-    std::map<std::pair<int, int>, String> cells_;
+    // By column, then row: a grid of thousands of rows is filled without a node per cell.
+    std::vector<std::vector<String>> columns_;
+    int updateCount_ = 0;
+    bool changed_ = false;
 };

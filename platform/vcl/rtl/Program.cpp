@@ -1,5 +1,6 @@
 #include "vcl/rtl/Program.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -66,6 +67,12 @@ String ParamStr(int prmIndex)
         return String();
     }
     return parameters[static_cast<std::size_t>(prmIndex - 1)];
+}
+
+bool HasParam(std::wstring_view prmParameter)
+{
+    const std::vector<String>& parameters = Parameters();
+    return std::find(parameters.begin(), parameters.end(), prmParameter) != parameters.end();
 }
 
 void SetCommandLine(const std::vector<String>& prmParameters)

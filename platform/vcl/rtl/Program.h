@@ -2,6 +2,7 @@
 // The program, its command line and the files it touches.
 #include "vcl/rtl/VclString.h"
 
+#include <string_view>
 #include <vector>
 
 // Parameters after the program name. By default they are read from the process's own command
@@ -9,6 +10,8 @@
 int ParamCount();
 // 0 is the program file; an index past the end gives an empty text.
 String ParamStr(int prmIndex);
+// Whether a parameter after the program name is exactly this text; copies none of them.
+bool HasParam(std::wstring_view prmParameter);
 void SetCommandLine(const std::vector<String>& prmParameters);
 void SetCommandLine(int prmArgc, char** prmArgv);
 

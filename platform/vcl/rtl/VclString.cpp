@@ -10,8 +10,14 @@
 namespace
 {
 // wchar_t is 32-bit on Linux: one code point per element.
+// Plain letters without the table: codes compared in sorts are mostly plain.
 char32_t Upper(wchar_t prmChar)
 {
+    if (prmChar < 0x80)
+    {
+        return prmChar >= L'a' && prmChar <= L'z' ? static_cast<char32_t>(prmChar - (L'a' - L'A'))
+                                                  : static_cast<char32_t>(prmChar);
+    }
     return QChar::toUpper(static_cast<char32_t>(prmChar));
 }
 
@@ -57,6 +63,10 @@ int AnsiCompareText(const String& prmLeft, const String& prmRight)
     const std::size_t common = std::min(prmLeft.size(), prmRight.size());
     for (std::size_t i = 0; i < common; ++i)
     {
+        if (prmLeft[i] == prmRight[i])
+        {
+            continue;
+        }
         const char32_t a = Upper(prmLeft[i]);
         const char32_t b = Upper(prmRight[i]);
         if (a != b)

@@ -247,6 +247,11 @@ TEST(Texts, CaseInsensitiveComparisonIsUpperCaseThenOrdinal)
     EXPECT_LT(AnsiCompareText(L"ab", L"abc"), 0);
     EXPECT_LT(AnsiCompareText(L"Z", L"ä"), 0);   // code points, not a dictionary order
     EXPECT_GT(AnsiCompareText(L"a_", L"A["), 0); // "_" (0x5F) against "[" (0x5B) after upper-casing
+    // The letters' edges: only a to z move among the plain characters.
+    EXPECT_LT(AnsiCompareText(L"z", L"{"), 0); // "Z" (0x5A) against "{" (0x7B)
+    EXPECT_GT(AnsiCompareText(L"`", L"A"), 0); // "`" (0x60) is no letter
+    EXPECT_LT(AnsiCompareText(L"@", L"a"), 0); // "@" (0x40) against "A" (0x41)
+    EXPECT_EQ(AnsiCompareText(L"kb-a01/Ä", L"KB-A01/ä"), 0);
     EXPECT_EQ(UpperCase(L"élan"), L"ÉLAN");
     EXPECT_EQ(Utf8ToString(StringToUtf8(L"¶¶ ü")), L"¶¶ ü");
 }
