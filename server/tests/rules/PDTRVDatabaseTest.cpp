@@ -7,11 +7,28 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace
 {
-using TRVDatabaseTest = RuleTest;
+class TRVDatabaseTest : public RuleTest
+{
+protected:
+    using KanbanCall = std::function<bool(HCString&, long&)>;
+    // The services that find a list of kanbans and change them: reserve, write back, stamp.
+    std::vector<KanbanCall> KanbanCalls(PDKanbanPV& prmKanbans)
+    {
+        return {
+            [this, &prmKanbans](HCString& m, long& c)
+            { return PDTRVDatabase::SetBeingScheduled(db_.get(), run_->Handle(), &prmKanbans, true, m, c); },
+            [this, &prmKanbans](HCString& m, long& c)
+            { return PDTRVDatabase::UpdateTRV(db_.get(), &prmKanbans, m, c); },
+            [this, &prmKanbans](HCString& m, long& c)
+            { return PDTRVDatabase::SetTimeStamp(db_.get(), &prmKanbans, m, c); }};
+    }
+};
 
 TEST_F(TRVDatabaseTest, FinderMissesSayWhatIsMissing)
 {
@@ -131,16 +148,7 @@ TEST_F(TRVDatabaseTest, AVectorWhoseKanbanIsGoneIsRefused)
         PDDBLock lock(db_.get(), PD_UPDATE);
         db_->RemoveObject(K(L"K1"));
     }
-    using Call = std::function<bool(HCString&, long&)>;
-    for (const Call& call :
-         {
-             Call(
-                 [&](HCString&m, long&c) {
-                     return PDTRVDatabase::SetBeingScheduled(db_.get(), run_->Handle(), &kanbans, true, m, c);
-                 }),
-             Call([&](HCString&m, long&c) { return PDTRVDatabase::UpdateTRV(db_.get(), &kanbans, m, c); }),
-             Call([&](HCString&m, long&c) { return PDTRVDatabase::SetTimeStamp(db_.get(), &kanbans, m, c); }),
-         })
+    for (const KanbanCall& call : KanbanCalls(kanbans))
     {
         HCString message;
         long code = 0;
@@ -183,16 +191,7 @@ TEST_F(TRVDatabaseTest, ARefreshPassCannotRemoveAKanbanBetweenItsFindingAndItsCh
         });
     PDKanbanPV kanbans;
     kanbans.PushBack(kanbanP);
-    using Call = std::function<bool(HCString&, long&)>;
-    for (const Call& call :
-         {
-             Call(
-                 [&](HCString&m, long&c) {
-                     return PDTRVDatabase::SetBeingScheduled(db_.get(), run_->Handle(), &kanbans, true, m, c);
-                 }),
-             Call([&](HCString&m, long&c) { return PDTRVDatabase::UpdateTRV(db_.get(), &kanbans, m, c); }),
-             Call([&](HCString&m, long&c) { return PDTRVDatabase::SetTimeStamp(db_.get(), &kanbans, m, c); }),
-         })
+    for (const KanbanCall& call : KanbanCalls(kanbans))
     {
         removed = waited = false;
         HCString message;
