@@ -808,9 +808,9 @@ TEST_F(AgentTest, InputIsPostedToTheControl)
     button->OnClick = [&clicks](TObject*) { ++clicks; };
     for (const char* event : {"press", "release"})
     {
-        EXPECT_EQ(
-            Exchange(server->EndpointPath(), MsgInput, button->Handle(), PointParam(10, 10), event).Result,
-            1);
+        EXPECT_EQ(Exchange(server->EndpointPath(), MsgInput, button->Handle(), InputPointParam(10, 10), event)
+                      .Result,
+                  1);
     }
     Application->ProcessMessages();
     EXPECT_EQ(clicks, 1);
