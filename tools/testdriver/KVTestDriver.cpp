@@ -473,12 +473,14 @@ int Menu(TConnection& prmConnection, long prmWindow, const std::string& prmPath)
 int Coordinate(const std::string& prmCommand, const std::string& prmName, const std::string& prmText,
                const std::string& prmControl, int prmSize, bool prmAcross)
 {
-    long long value = 0;
-    if (!ParseWhole(prmText, value))
+    const std::string digits = !prmText.empty() && prmText[0] == '-' ? prmText.substr(1) : prmText;
+    if (!IsNumber(digits))
     {
         Fail(prmName + " of " + prmCommand + " is not a number: \"" + prmText + "\"");
     }
-    if (value < 0 || value >= prmSize)
+    // A number too long for any type lies outside as well.
+    long long value = 0;
+    if (!ParseWhole(prmText, value) || value < 0 || value >= prmSize)
     {
         Fail(prmName + " of " + prmCommand + ", " + prmText + ", is outside " + prmControl + " (" +
              (prmSize > 0 ? prmName + " from 0 to " + std::to_string(prmSize - 1)
@@ -616,6 +618,10 @@ int Run(std::vector<std::string> prmArgs)
     const auto pointIn = [&](const TWindowLine& prmLine, const std::string& prmPath, std::size_t i,
                              const char* prmX, const char* prmY)
     {
+        if (i + 1 >= prmArgs.size())
+        {
+            Fail(std::string("missing ") + (i >= prmArgs.size() ? prmX : prmY) + " for " + command);
+        }
         const int x = Coordinate(command, prmX, arg(i), prmPath, prmLine.Width, true);
         const int y = Coordinate(command, prmY, arg(i + 1), prmPath, prmLine.Height, false);
         return PlaceOf(lines, prmLine, x, y);

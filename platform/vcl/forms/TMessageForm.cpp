@@ -33,8 +33,8 @@ String Unaccelerated(const String& prmText)
 
 String TMessageForm::ButtonName(TMsgDlgBtn prmButton)
 {
-    static const wchar_t* const names[MsgDlgBtnCount] = {L"Yes",    L"No",  L"OK",      L"Cancel",
-                                                         L"Abort",  L"Retry", L"Ignore", L"All",
+    static const wchar_t* const names[MsgDlgBtnCount] = {L"Yes",     L"No",       L"OK",     L"Cancel",
+                                                         L"Abort",   L"Retry",    L"Ignore", L"All",
                                                          L"NoToAll", L"YesToAll", L"Help"};
     return names[prmButton];
 }

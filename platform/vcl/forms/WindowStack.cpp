@@ -41,7 +41,8 @@ public:
 
 bool TakesInput(const QWidget& prmWindow)
 {
-    return prmWindow.windowType() != Qt::ToolTip && !prmWindow.windowFlags().testFlag(Qt::WindowTransparentForInput);
+    return prmWindow.windowType() != Qt::ToolTip &&
+           !prmWindow.windowFlags().testFlag(Qt::WindowTransparentForInput);
 }
 
 int Layer(const QWidget& prmWindow)
