@@ -43,7 +43,8 @@ constexpr std::uint32_t MsgGrab = 0x10002;
 // refused, with the reason, where the user could not press: outside the control's client area, off
 // the screen, where another window lies over the point, or while a modal window holds the control's
 // window back; keys likewise where the control's centre lies under another window or its window is
-// held back. Moves and releases go where the pointer is, as a held button's do.
+// held back. A press activates its window, which comes to the front. Moves and releases go where
+// the pointer is, as a held button's do.
 constexpr std::uint32_t MsgInput = 0x10003;
 // MENU: WParam a window's handle to choose from its main menu, or 0 to choose from the popup menu
 // that is showing; the text the item's caption path. Each step opens its submenu as a click of the

@@ -78,6 +78,11 @@ void SendMouse(QWidget* prmWidget, QPoint prmLocal, QEvent::Type prmType, Qt::Mo
     {
         return;
     }
+    // A press activates its window, which comes to the front, as a desktop does it for the user's.
+    if (prmType == QEvent::MouseButtonPress && !top->isActiveWindow() && top->windowType() != Qt::Popup)
+    {
+        top->activateWindow();
+    }
     const QPoint inWindow = prmWidget->mapTo(top, prmLocal);
     qt_handleMouseEvent(window, QPointF(inWindow), QPointF(window->mapToGlobal(inWindow)), pointer.Held,
                         prmType == QEvent::MouseMove ? Qt::NoButton : prmButton, prmType,

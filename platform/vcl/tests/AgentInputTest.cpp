@@ -321,12 +321,11 @@ TEST_F(AgentInput, APressWhereAnotherWindowLiesIsRefusedNamingThatWindow)
     EXPECT_NE(error.find(L" of Source " + under), String::npos) << StringToUtf8(error);
     EXPECT_FALSE(input.Pending()) << "nothing of a refused command waits";
 
-    // Beside the cover, and wherever the window shows after it came to the front, the press goes.
+    // Beside the cover the press goes, and brings the window to the front as the user's does: then
+    // the point the cover hid takes presses too.
     Queue(*tools, 300, 16, "press");
     Queue(*tools, 300, 16, "release");
     Settle();
-    form->BringToFront();
-    Application->ProcessMessages();
     Queue(*tools, 100, 16, "press");
     Queue(*tools, 100, 16, "release");
     Settle();
