@@ -112,6 +112,19 @@ protected:
             << prmEvent << ": " << StringToUtf8(error);
     }
 
+    // From the source's (20, 20) to the target's (30, 40), which is the source's (230, 40): the
+    // target stands 200 to the right.
+    void DragSourceToTarget()
+    {
+        Queue(*source, 20, 20, "press");
+        for (int step = 1; step <= 4; ++step)
+        {
+            Queue(*source, 20 + (230 - 20) * step / 4, 20 + (40 - 20) * step / 4, "move");
+        }
+        Queue(*source, 230, 40, "release");
+        Settle();
+    }
+
     // Lets every queued event be handled.
     void Settle()
     {
@@ -163,14 +176,7 @@ TEST_F(AgentInput, QuickClicksStayClicksAndADoubleClickIsOne)
 
 TEST_F(AgentInput, ADragHoldsTheButtonFromPressToReleaseAndDrops)
 {
-    // The target's (30, 40) in the source's coordinates: the target stands 200 to the right.
-    Queue(*source, 20, 20, "press");
-    for (int step = 1; step <= 4; ++step)
-    {
-        Queue(*source, 20 + (230 - 20) * step / 4, 20 + (40 - 20) * step / 4, "move");
-    }
-    Queue(*source, 230, 40, "release");
-    Settle();
+    DragSourceToTarget();
     EXPECT_EQ(log, (std::vector<std::string>{"drop 30,40"}));
     EXPECT_FALSE(source->Dragging());
 }
@@ -340,13 +346,7 @@ TEST_F(AgentInput, ADropLandsOnTheWindowShownLastEvenWhereTheToolkitStacksByAge)
     cover->SetBounds(200, 40, 300, 200);
     form->BringToFront();
     Application->ProcessMessages();
-    Queue(*source, 20, 20, "press");
-    for (int step = 1; step <= 4; ++step)
-    {
-        Queue(*source, 20 + (230 - 20) * step / 4, 20 + (40 - 20) * step / 4, "move");
-    }
-    Queue(*source, 230, 40, "release");
-    Settle();
+    DragSourceToTarget();
     EXPECT_EQ(log, (std::vector<std::string>{"drop 30,40"}));
 }
 
