@@ -4,6 +4,7 @@
 #include "MercCustControl.h"
 
 #include "vcl/controls/TWinControl.h"
+#include "vcl/forms/FormDialogService.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TAgentChannel.h"
 #include "vcl/forms/TAgentMapping.h"
@@ -39,7 +40,13 @@ TFormTstSrvr2::TFormTstSrvr2(TComponent* prmOwner)
     SetBounds(0, -500, 120, 40);
 }
 
-TFormTstSrvr2::~TFormTstSrvr2() = default;
+TFormTstSrvr2::~TFormTstSrvr2()
+{
+    if (previousDialogs_)
+    {
+        SetDialogService(std::move(previousDialogs_));
+    }
+}
 
 void TFormTstSrvr2::Created()
 {
@@ -48,6 +55,11 @@ void TFormTstSrvr2::Created()
     channel_ =
         std::make_unique<TAgentChannel>(Caption(), [this](std::uint32_t m, std::int64_t w, std::int64_t l)
                                         { return HandleMessage(m, w, l); });
+    // A message box waits, listed, until the tool presses one of its buttons, also in an unattended
+    // run, where it would otherwise answer with its default at once. The input query stays as the
+    // service before had it.
+    TDialogService& inputQueries = DialogService();
+    previousDialogs_ = SetDialogService(std::make_unique<FormDialogService>(inputQueries));
     // Shown once so that the window exists, then hidden where it is.
     Show();
     Hide();

@@ -2,7 +2,8 @@
 // The test-server window: the outside GUI test tool's way into the client. It exists only when the
 // client was started with "/TestAgent". Its caption, "FormTstSrvr3_<process id in lower-case
 // hex>", is also the name of the local socket the tool connects to. A request names a windowed
-// control by its handle; the request text and the answer travel in the tool's shared block.
+// control by its handle; the request text and the answer travel in the tool's shared block. While
+// it exists, message boxes are windows that the tool lists and that wait for one of their buttons.
 #include "vcl/forms/TForm.h"
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 class TAgentChannel;
 class TAgentMapping;
+class TDialogService;
 class TMercControl;
 
 constexpr int WM_TSTSRVR_GETVALUE = 0x052D;
@@ -56,6 +58,8 @@ private:
 
     std::unique_ptr<TAgentMapping> mapping_;
     std::unique_ptr<TAgentChannel> channel_;
+    // The message boxes' service before the agent's, put back when the agent goes.
+    std::unique_ptr<TDialogService> previousDialogs_;
 };
 
 // Whether the command line asks for the agent ("/TestAgent", any case).

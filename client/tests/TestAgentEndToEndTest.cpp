@@ -4,7 +4,9 @@
 #include "support/DemoServer.h"
 
 #include "ServerFixture.h"
+#include "com/Apartment.h"
 #include "com/tests/FreePort.h"
+#include "vcl/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,65 @@ std::vector<std::string> Split(const std::string& prmText, char prmSeparator)
         parts.push_back(part);
     }
     return parts;
+}
+// The columns of the driver's list line of a window or control: the first by that name, or the
+// visible window of that class; empty when there is none.
+std::vector<std::string> ListLine(const std::string& prmList, const std::string& prmName)
+{
+    for (const std::string& line : Split(prmList, '\n'))
+    {
+        const std::vector<std::string> columns = Split(line, '\t');
+        if (columns.size() >= 11 && columns[0] != "menu" && columns[0] != "popup" &&
+            (columns[3] == prmName || (columns[1] == "0" && columns[2] == prmName && columns[5] == "1")))
+        {
+            return columns;
+        }
+    }
+    return {};
+}
+
+int Column(const std::vector<std::string>& prmLine, std::size_t prmIndex)
+{
+    return prmLine.size() > prmIndex ? std::stoi(prmLine[prmIndex]) : -1;
+}
+
+// A number the driver reads from a window ("get <window> Left").
+int Read(const std::string& prmControl, const std::string& prmProperty)
+{
+    const std::string text = FirstLine(Driver({"get", prmControl, prmProperty}).out);
+    return text.empty() ? -1 : std::stoi(text);
+}
+
+// The centre "X Y" of a card on a pane of the Cell Leader Board, from its table.
+std::pair<int, int> CardCentre(const std::string& prmPane, const std::string& prmKanban,
+                               const std::string& prmSeq)
+{
+    const std::string table = Driver({"tablecontent", "TKVCellLeaderBoardForm/" + prmPane, "cards.txt"}).out;
+    for (const std::string& line : Split(table, '\n'))
+    {
+        const std::vector<std::string> card = Split(line, '\t');
+        if (card.size() >= 3 && card[0] == prmKanban && card[1] == prmSeq)
+        {
+            return {std::stoi(card[card.size() - 3]), std::stoi(card[card.size() - 2])};
+        }
+    }
+    return {-1, -1};
+}
+
+// The attributes of one kanban in the server's own Cell Leader Board document of the demo day.
+std::string ServerKanban(const std::string& prmKey)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::string element;
+    {
+        const String document =
+            Ostrel_TLB::CoOstrelManager::Create().GenerateCLB(L"ASM-1", EncodeDate(2027, 3, 17));
+        const std::string text = StringToUtf8(document);
+        const std::size_t at = text.find(prmKey);
+        element = at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    }
+    CoUninitialize();
+    return element;
 }
 } // namespace
 
@@ -217,4 +278,157 @@ TEST_F(TestAgentEndToEnd, ConcurrentDriversGetOnlyTheirOwnAnswers)
             << questions[q].Args[3] << " " << questions[q].Args[4] << ": " << wrong[q].size() << " wrong of "
             << rounds << ", first: " << (wrong[q].empty() ? "" : wrong[q].front());
     }
+}
+
+// Numbers that are no point of the control: each refused, naming the argument and what it may be,
+// with nothing sent (the 16-bit wrap of 65624, -65462 was once the card at 88, 74).
+TEST_F(TestAgentEndToEnd, ArgumentsThatAreNoPointOfTheControlAreRefusedByName)
+{
+    const std::string sequencing = "TKVCellLeaderBoardForm/KVSequencing";
+    const std::string list = Driver({"list"}).out;
+    const std::string width = std::to_string(Column(ListLine(list, "KVSequencing"), 9) - 1);
+    const std::string height = std::to_string(Column(ListLine(list, "KVSequencing"), 10) - 1);
+    const std::string explorerWidth = std::to_string(Column(ListLine(list, "KVAvailableExplorer"), 9) - 1);
+    ASSERT_NE(width, "-2") << list;
+    const std::string within = sequencing + " (x from 0 to " + width + ")";
+    struct Case
+    {
+        std::vector<std::string> Args;
+        std::string Error;
+    };
+    const std::vector<Case> cases = {
+        {{"click", sequencing, "2147483647", "2147483647"}, "x of click, 2147483647, is outside " + within},
+        {{"popup", sequencing, "65624", "-65462", "View Kanban Details..."},
+         "x of popup, 65624, is outside " + within},
+        {{"popup", sequencing, "88", "-65462", "View Kanban Details..."},
+         "y of popup, -65462, is outside " + sequencing + " (y from 0 to " + height + ")"},
+        {{"dblclick", sequencing, "-1", "5"}, "x of dblclick, -1, is outside " + within},
+        {{"click", sequencing, "12a", "5"}, "x of click is not a number: \"12a\""},
+        {{"click", sequencing, "5", ""}, "y of click is not a number: \"\""},
+        {{"drag", sequencing, "178", "74", "3"}, "missing y2 for drag"},
+        {{"drag", sequencing, "178", "74", "TKVCellLeaderBoardForm/KVAvailableExplorer",
+          "99999999999999999999", "5"},
+         "x2 of drag, 99999999999999999999, is outside TKVCellLeaderBoardForm/KVAvailableExplorer (x2 from 0 "
+         "to " +
+             explorerWidth + ")"},
+        {{"get", "TKVCellLeaderBoardForm/CONTROL[99999999999]", "Name"},
+         "no control CONTROL[99999999999] in TKVCellLeaderBoardForm/CONTROL[99999999999]"},
+        {{"wait", "TKVCellLeaderBoardForm", "soon"},
+         "seconds of wait is not a number of seconds from 0 to 86400: \"soon\""},
+        {{"--pid", "12x", "list"}, "--pid is not a process id: \"12x\""},
+    };
+    for (const Case& refused : cases)
+    {
+        const ProcessResult answer = Driver(refused.Args);
+        EXPECT_EQ(answer.exitCode, 2) << refused.Error;
+        EXPECT_EQ(answer.err, "KVTestDriver: " + refused.Error + "\n");
+    }
+    EXPECT_TRUE(ListLine(Driver({"list"}).out, "TKVKanbanDetailBoardForm").empty())
+        << "no popup chose a card";
+    EXPECT_NE(ServerKanban("KanbanId=\"L-BRK100\" SeqNo=\"4\"").find("FlowLine=\"2\""), std::string::npos)
+        << "no drag moved a card";
+}
+
+// The Kanban Detail board opens over the Cell Leader Board's right part: a press there would reach
+// the detail board, so click, double click, popup and drag at such a point are refused naming it,
+// and the card stays where the server has it.
+TEST_F(TestAgentEndToEnd, APointUnderAnotherWindowIsRefusedNamingThatWindow)
+{
+    const std::string sequencing = "TKVCellLeaderBoardForm/KVSequencing";
+    const auto [x3, y3] = CardCentre("KVSequencing", "L-BRK100", "3");
+    ASSERT_GE(x3, 0);
+    ASSERT_EQ(Driver({"click", sequencing, std::to_string(x3), std::to_string(y3)}).exitCode, 0);
+    ASSERT_EQ(Driver({"popup", sequencing, std::to_string(x3), std::to_string(y3), "View Kanban Details..."})
+                  .exitCode,
+              0);
+    const std::string detail = FirstLine(Driver({"wait", "TKVKanbanDetailBoardForm", "20"}).out);
+    ASSERT_FALSE(detail.empty());
+
+    // A point of the sequencing control well inside the detail board (the frames and the menu bar
+    // lie within the margins).
+    const std::vector<std::string> pane = ListLine(Driver({"list"}).out, "KVSequencing");
+    const int left = Read("TKVCellLeaderBoardForm", "Left") + Column(pane, 7);
+    const int top = Read("TKVCellLeaderBoardForm", "Top") + Column(pane, 8);
+    const int x = Read("TKVKanbanDetailBoardForm", "Left") + 20 - left;
+    const int y = Read("TKVKanbanDetailBoardForm", "Top") + 60 - top;
+    ASSERT_TRUE(x >= 0 && x < Column(pane, 9) && y >= 0 && y < Column(pane, 10)) << x << ", " << y;
+    const auto [x4, y4] = CardCentre("KVSequencing", "L-BRK100", "4");
+    ASSERT_LT(left + x4 + 10, Read("TKVKanbanDetailBoardForm", "Left"))
+        << "L-BRK100/4 shows beside the detail board";
+
+    const std::string under =
+        "lies under the window TKVKanbanDetailBoardForm \"Kanban Detail Board\" (handle " + detail + ")";
+    const std::string at = std::to_string(x);
+    const std::string down = std::to_string(y);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"click", sequencing, at, down},
+          {"dblclick", sequencing, at, down},
+          {"popup", sequencing, at, down, "View Kanban Details..."},
+          {"drag", sequencing, std::to_string(x4), std::to_string(y4), at, down}})
+    {
+        const ProcessResult answer = Driver(command);
+        EXPECT_EQ(answer.exitCode, 2) << command[0];
+        EXPECT_EQ(answer.err,
+                  "KVTestDriver: The point " + at + ", " + down + " of KVSequencing " + under + "\n")
+            << command[0];
+    }
+    EXPECT_NE(ServerKanban("KanbanId=\"L-BRK100\" SeqNo=\"4\"").find("FlowLine=\"2\""), std::string::npos)
+        << "the refused drag dropped nothing";
+    EXPECT_TRUE(ListLine(Driver({"list"}).out, "TKVCompletedQtyDlg").empty())
+        << "no drop asked for a quantity";
+
+    // A click where the board shows brings it to the front, as the user's click does.
+    EXPECT_EQ(Driver({"click", sequencing, std::to_string(x4), std::to_string(y4)}).exitCode, 0);
+    const ProcessResult again = Driver({"click", sequencing, at, down});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+}
+
+// A box asks "Do you want to complete partially?" with Yes and No: it waits in the list, holds the
+// board back, and the driver answers No.
+TEST_F(TestAgentEndToEnd, AMessageBoxWaitsInTheListUntilTheDriverPressesOneOfItsButtons)
+{
+    const std::string sequencing = "TKVCellLeaderBoardForm/KVSequencing";
+    const auto [x3, y3] = CardCentre("KVSequencing", "L-BRK100", "3");
+    ASSERT_GE(x3, 0);
+    const std::string at = std::to_string(x3);
+    const std::string down = std::to_string(y3);
+    ASSERT_EQ(Driver({"click", sequencing, at, down}).exitCode, 0);
+    ASSERT_EQ(Driver({"popup", sequencing, at, down, "Complete Kanban"}).exitCode, 0);
+    ASSERT_EQ(Driver({"wait", "TKVCompletedQtyDlg", "20"}).exitCode, 0);
+    ASSERT_EQ(Driver({"key", "TKVCompletedQtyDlg/QuantityEdit", "Ctrl+A", "5"}).exitCode, 0);
+    ASSERT_EQ(Driver({"click", "TKVCompletedQtyDlg/YesBtn"}).exitCode, 0);
+
+    const std::string box = FirstLine(Driver({"wait", "TMessageForm", "20"}).out);
+    ASSERT_FALSE(box.empty()) << client.Log();
+    std::vector<std::string> shown;
+    for (const std::string& line : Split(Driver({"list"}).out, '\n'))
+    {
+        const std::vector<std::string> columns = Split(line, '\t');
+        if (columns.size() >= 11 && (columns[0] == box || columns[1] == box))
+        {
+            shown.push_back(columns[2] + " " + columns[3] + " " + columns[4]);
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"TMessageForm MessageForm Confirm",
+                                               "TLabel Message Do you want to complete partially?",
+                                               "TButton Yes &Yes", "TButton No &No"}));
+    const ProcessResult held = Driver({"click", sequencing, at, down});
+    EXPECT_EQ(held.exitCode, 2);
+    EXPECT_EQ(
+        held.err,
+        "KVTestDriver: The window of KVSequencing waits for the window TMessageForm \"Confirm\" (handle " +
+            box + "), which is modal\n");
+
+    EXPECT_EQ(Driver({"click", "TMessageForm/No"}).exitCode, 0);
+    // The box went; the server's answer to the completion may ask for an OK of its own.
+    const std::vector<std::string> next = ListLine(Driver({"list"}).out, "TMessageForm");
+    if (!next.empty())
+    {
+        EXPECT_NE(next[0], box);
+        EXPECT_EQ(Driver({"click", "TMessageForm/OK"}).exitCode, 0);
+    }
+    EXPECT_TRUE(ListLine(Driver({"list"}).out, "TMessageForm").empty());
+    EXPECT_NE(client.Log().find("Message box [Confirm]: Do you want to complete partially?"),
+              std::string::npos)
+        << "an unattended run still writes its boxes out";
 }

@@ -10,6 +10,7 @@
 #include "vcl/forms/TAgentToolBlock.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -56,6 +57,14 @@ struct TWindowLine
     throw std::runtime_error(prmText);
 }
 
+// A whole decimal number, all of the text; false for anything else or beyond the type's range.
+template <class T> bool ParseWhole(const std::string& prmText, T& prmValue)
+{
+    const char* end = prmText.data() + prmText.size();
+    const auto [rest, error] = std::from_chars(prmText.data(), end, prmValue);
+    return !prmText.empty() && error == std::errc() && rest == end;
+}
+
 // Whether the process of the lower-case hexadecimal id still runs.
 bool ProcessAlive(const char* prmHexPid)
 {
@@ -73,8 +82,13 @@ std::string FindEndpoint(const std::string& prmPid)
     const std::string folder = RuntimeFolder(PlandeckHome());
     if (!prmPid.empty())
     {
+        std::int32_t pid = 0;
+        if (!ParseWhole(prmPid, pid) || pid <= 0)
+        {
+            Fail("--pid is not a process id: \"" + prmPid + "\"");
+        }
         std::ostringstream name;
-        name << folder << "/" << EndpointPrefix() << std::hex << std::stoul(prmPid);
+        name << folder << "/" << EndpointPrefix() << std::hex << pid;
         return name.str();
     }
     std::vector<std::string> found;
@@ -234,23 +248,23 @@ std::vector<TWindowLine> List(TConnection& prmConnection)
     for (std::string line; std::getline(in, line);)
     {
         const std::vector<std::string> parts = SplitTabs(line);
-        if (parts.size() < 11 || !IsNumber(parts[1]))
+        TWindowLine entry;
+        // The menu lines, and any line that does not read, are left out.
+        if (parts.size() < 11 || !ParseWhole(parts[1], entry.Parent) || !ParseWhole(parts[6], entry.Index) ||
+            !ParseWhole(parts[7], entry.Left) || !ParseWhole(parts[8], entry.Top) ||
+            !ParseWhole(parts[9], entry.Width) || !ParseWhole(parts[10], entry.Height))
         {
             continue;
         }
-        TWindowLine entry;
         entry.Id = parts[0];
-        entry.Handle = IsNumber(parts[0]) ? std::stol(parts[0]) : 0;
-        entry.Parent = std::stol(parts[1]);
+        if (!ParseWhole(parts[0], entry.Handle))
+        {
+            entry.Handle = 0;
+        }
         entry.Class = parts[2];
         entry.Name = parts[3];
         entry.Caption = parts[4];
         entry.Visible = parts[5] == "1";
-        entry.Index = std::stoi(parts[6]);
-        entry.Left = std::stoi(parts[7]);
-        entry.Top = std::stoi(parts[8]);
-        entry.Width = std::stoi(parts[9]);
-        entry.Height = std::stoi(parts[10]);
         lines.push_back(entry);
     }
     return lines;
@@ -305,7 +319,8 @@ int ControlIndex(const std::string& prmStep)
         return -1;
     }
     const std::string digits = prmStep.substr(prefix.size(), prmStep.size() - prefix.size() - 1);
-    return IsNumber(digits) ? std::stoi(digits) : -1;
+    int index = -1;
+    return IsNumber(digits) && ParseWhole(digits, index) ? index : -1;
 }
 
 // A handle, "<parent>:<index>", or a path: the first step a window's class or name (visible ones
@@ -430,8 +445,8 @@ TInputPlace PlaceOf(const std::vector<TWindowLine>& prmLines, const TWindowLine&
 int Input(TConnection& prmConnection, const TInputPlace& prmPlace, const std::string& prmEvent)
 {
     std::string answer;
-    const int result =
-        prmConnection.Send(MsgInput, prmPlace.Handle, PointParam(prmPlace.X, prmPlace.Y), prmEvent, answer);
+    const int result = prmConnection.Send(MsgInput, prmPlace.Handle, InputPointParam(prmPlace.X, prmPlace.Y),
+                                          prmEvent, answer);
     if (result != 1)
     {
         Fail(answer.empty() ? "the client refused " + prmEvent : answer);
@@ -452,15 +467,27 @@ int Menu(TConnection& prmConnection, long prmWindow, const std::string& prmPath)
     return 0;
 }
 
-int Number(const std::string& prmText)
+// One coordinate of a point in the control's client area, given as prmText for the argument
+// prmName of the command: a whole number inside the control, else the driver says which argument
+// is wrong and what it may be.
+int Coordinate(const std::string& prmCommand, const std::string& prmName, const std::string& prmText,
+               const std::string& prmControl, int prmSize, bool prmAcross)
 {
-    std::size_t used = 0;
-    const int value = std::stoi(prmText, &used);
-    if (used != prmText.size())
+    const std::string digits = !prmText.empty() && prmText[0] == '-' ? prmText.substr(1) : prmText;
+    if (!IsNumber(digits))
     {
-        Fail("not a number: " + prmText);
+        Fail(prmName + " of " + prmCommand + " is not a number: \"" + prmText + "\"");
     }
-    return value;
+    // A number too long for any type lies outside as well.
+    long long value = 0;
+    if (!ParseWhole(prmText, value) || value < 0 || value >= prmSize)
+    {
+        Fail(prmName + " of " + prmCommand + ", " + prmText + ", is outside " + prmControl + " (" +
+             (prmSize > 0 ? prmName + " from 0 to " + std::to_string(prmSize - 1)
+                          : std::string("it is 0 pixels ") + (prmAcross ? "wide" : "high")) +
+             ")");
+    }
+    return static_cast<int>(value);
 }
 
 // One request through the shared block on the control; a control without a window is read through
@@ -537,7 +564,17 @@ int Run(std::vector<std::string> prmArgs)
     };
     if (command == "wait")
     {
-        return Wait(pid, arg(1), prmArgs.size() > 2 ? std::stod(prmArgs[2]) : 30.0);
+        double seconds = 30.0;
+        if (prmArgs.size() > 2)
+        {
+            char* end = nullptr;
+            seconds = std::strtod(prmArgs[2].c_str(), &end);
+            if (prmArgs[2].empty() || *end != '\0' || !(seconds >= 0 && seconds <= 86400))
+            {
+                Fail("seconds of wait is not a number of seconds from 0 to 86400: \"" + prmArgs[2] + "\"");
+            }
+        }
+        return Wait(pid, arg(1), seconds);
     }
     // The whole command is one turn: no other driver's request comes between its exchanges.
     TAgentToolBlock block;
@@ -577,9 +614,21 @@ int Run(std::vector<std::string> prmArgs)
         std::cout << target << "\n";
         return 0;
     }
+    // The point of the arguments i and i + 1 (named so) in the control of the path given.
+    const auto pointIn = [&](const TWindowLine& prmLine, const std::string& prmPath, std::size_t i,
+                             const char* prmX, const char* prmY)
+    {
+        if (i + 1 >= prmArgs.size())
+        {
+            Fail(std::string("missing ") + (i >= prmArgs.size() ? prmX : prmY) + " for " + command);
+        }
+        const int x = Coordinate(command, prmX, arg(i), prmPath, prmLine.Width, true);
+        const int y = Coordinate(command, prmY, arg(i + 1), prmPath, prmLine.Height, false);
+        return PlaceOf(lines, prmLine, x, y);
+    };
     const auto point = [&](std::size_t i)
     {
-        return prmArgs.size() > i + 1 ? PlaceOf(lines, control, Number(arg(i)), Number(arg(i + 1)))
+        return prmArgs.size() > i + 1 ? pointIn(control, arg(1), i, "x", "y")
                                       : PlaceOf(lines, control, control.Width / 2, control.Height / 2);
     };
     if (command == "click")
@@ -597,16 +646,25 @@ int Run(std::vector<std::string> prmArgs)
     if (command == "drag")
     {
         const bool toOther = prmArgs.size() > 6;
-        const TInputPlace from = PlaceOf(lines, control, Number(arg(2)), Number(arg(3)));
+        const TInputPlace from = pointIn(control, arg(1), 2, "x1", "y1");
         const TWindowLine target = toOther ? Resolve(lines, arg(4)) : control;
         if (WindowOf(lines, target) != WindowOf(lines, control))
         {
             Fail("a drag stays in one window: " + arg(4) + " is in another one");
         }
+        const TInputPlace end = pointIn(target, toOther ? arg(4) : arg(1), toOther ? 5 : 4, "x2", "y2");
+        // Nothing starts unless the drop can reach its place: the user would see another window there.
+        std::string refused;
+        if (connection.Send(MsgHitTest, end.Handle, InputPointParam(end.X, end.Y), std::string(), refused) !=
+            1)
+        {
+            Fail(refused);
+        }
         const TWindowLine& fromLine = control.Handle != 0 ? control : *LineOfHandle(lines, control.Parent);
+        const TWindowLine& endLine = end.Handle == target.Handle ? target : *LineOfHandle(lines, end.Handle);
         // The end in the coordinates of the control the drag starts on.
-        const int x2 = target.Left - fromLine.Left + Number(arg(toOther ? 5 : 4));
-        const int y2 = target.Top - fromLine.Top + Number(arg(toOther ? 6 : 5));
+        const int x2 = endLine.Left - fromLine.Left + end.X;
+        const int y2 = endLine.Top - fromLine.Top + end.Y;
         Input(connection, from, "press");
         constexpr int steps = 8;
         for (int i = 1; i <= steps; ++i)
@@ -635,7 +693,7 @@ int Run(std::vector<std::string> prmArgs)
     }
     if (command == "popup")
     {
-        const TInputPlace at = PlaceOf(lines, control, Number(arg(2)), Number(arg(3)));
+        const TInputPlace at = pointIn(control, arg(1), 2, "x", "y");
         const std::string& path = arg(4);
         Input(connection, at, "rightpress");
         Input(connection, at, "rightrelease");

@@ -19,6 +19,7 @@
 #include "vcl/db/TDataSource.h"
 #include "vcl/db/TField.h"
 #include "vcl/forms/AgentProtocol.h"
+#include "vcl/forms/FormDialogService.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TAgentToolBlock.h"
 #include "vcl/forms/TApplication.h"
@@ -808,13 +809,57 @@ TEST_F(AgentTest, InputIsPostedToTheControl)
     button->OnClick = [&clicks](TObject*) { ++clicks; };
     for (const char* event : {"press", "release"})
     {
-        EXPECT_EQ(
-            Exchange(server->EndpointPath(), MsgInput, button->Handle(), PointParam(10, 10), event).Result,
-            1);
+        EXPECT_EQ(Exchange(server->EndpointPath(), MsgInput, button->Handle(), InputPointParam(10, 10), event)
+                      .Result,
+                  1);
     }
     Application->ProcessMessages();
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(Exchange(server->EndpointPath(), MsgInput, button->Handle(), 0, "wave").Result, 0);
+}
+
+TEST_F(AgentTest, AMessageBoxWaitsInTheListForTheButtonTheToolPresses)
+{
+    form->Show();
+    const std::string path = server->EndpointPath();
+    TModalResult answer = mrNone;
+    button->OnClick = [&](TObject*) {
+        answer = MessageDlg(L"Complete partially?", mtConfirmation, {mbYes, mbNo, mbCancel});
+    };
+    TForm::ModalHookForTesting() = [&](TForm& prmBox)
+    {
+        const std::string box = std::to_string(prmBox.Handle());
+        const auto* no = dynamic_cast<TButton*>(prmBox.FindComponent(L"No"));
+        ASSERT_NE(no, nullptr);
+        const std::string listed = Exchange(path, MsgList, 0, 0).Text;
+        for (const std::string& line :
+             {box + "	0	TMessageForm	MessageForm	Confirm	1	",
+              box + ":0	" + box + "	TLabel	Message	Complete partially?	1	",
+              std::to_string(no->Handle()) + "	" + box + "	TButton	No	&No	1	"})
+        {
+            EXPECT_NE(listed.find(line), std::string::npos) << line << listed;
+        }
+        const Answer held = Exchange(path, MsgInput, button->Handle(), InputPointParam(10, 10), "press");
+        EXPECT_EQ(held.Result, 0);
+        EXPECT_NE(held.Text.find("TMessageForm \"Confirm\""), std::string::npos) << held.Text;
+        for (const char* event : {"press", "release"})
+        {
+            EXPECT_EQ(Exchange(path, MsgInput, no->Handle(), InputPointParam(30, 12), event).Result, 1);
+        }
+    };
+    for (const char* event : {"press", "release"})
+    {
+        EXPECT_EQ(Exchange(path, MsgInput, button->Handle(), InputPointParam(10, 10), event).Result, 1);
+    }
+    const bool answered = WaitUntil([&] { return answer != mrNone; });
+    TForm::ModalHookForTesting() = nullptr;
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(answer, mrNo) << "the button the tool pressed, not the default";
+
+    delete server;
+    server = nullptr;
+    EXPECT_EQ(dynamic_cast<FormDialogService*>(&DialogService()), nullptr)
+        << "the boxes before the agent's are back";
 }
 
 namespace

@@ -3,6 +3,7 @@
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/TDragObjectEx.h"
 #include "vcl/forms/TApplication.h"
+#include "vcl/forms/WindowStack.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -54,7 +55,8 @@ TObject* SourceArgument()
 
 TControl* TargetAt(const QPoint& prmGlobal)
 {
-    QWidget* widget = QApplication::widgetAt(prmGlobal);
+    // The window on top as the user sees them, also where the platform keeps no stacking.
+    QWidget* widget = WidgetAt(prmGlobal);
     return widget != nullptr ? ControlFromWidget(widget) : nullptr;
 }
 

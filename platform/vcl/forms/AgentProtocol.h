@@ -32,20 +32,29 @@ constexpr std::uint32_t MsgSetValue = 0x0530;
 constexpr std::uint32_t MsgList = 0x10001;
 // GRAB: WParam a handle, the text a plain file name; the answer text is the path written.
 constexpr std::uint32_t MsgGrab = 0x10002;
-// INPUT: WParam a handle, LParam a point of its client area (x low, y high 16 bits, signed), the
-// text the event: "press", "release", "move", "rightpress", "rightrelease" (the buttons stay held
-// from their press to their release, as the pointer's do), "dblclick" (two clicks in quick
-// succession), "key <name>" (a key with its modifiers in the toolkit's portable names: "Return",
-// "Esc", "F5", "Ctrl+F", "Shift+Tab") or "text <characters>" (typed one by one). Keys go to the
-// focused control of the handle's window; a handle that is no window gets the focus first. Events
-// are handled one after the other in the order they came, each after the event loop has handled
-// the one before; other requests wait until the events before them have been handled.
+// INPUT: WParam a handle, LParam a point of its client area (InputPointParam), the text the
+// event: "press", "release", "move", "rightpress", "rightrelease" (the buttons stay held from their
+// press to their release, as the pointer's do), "dblclick" (two clicks in quick succession), "key
+// <name>" (a key with its modifiers in the toolkit's portable names: "Return", "Esc", "F5",
+// "Ctrl+F", "Shift+Tab") or "text <characters>" (typed one by one). Keys go to the focused control
+// of the handle's window; a handle that is no window gets the focus first. Events are handled one
+// after the other in the order they came, each after the event loop has handled the one before;
+// other requests wait until the events before them have been handled. A press (and "dblclick") is
+// refused, with the reason, where the user could not press: outside the control's client area, off
+// the screen, where another window lies over the point, or while a modal window holds the control's
+// window back; keys likewise where the control's centre lies under another window or its window is
+// held back. A press activates its window, which comes to the front. Moves and releases go where
+// the pointer is, as a held button's do.
 constexpr std::uint32_t MsgInput = 0x10003;
 // MENU: WParam a window's handle to choose from its main menu, or 0 to choose from the popup menu
 // that is showing; the text the item's caption path. Each step opens its submenu as a click of the
 // user does; the last item is clicked once the answer has gone out, so that a dialog it opens
 // does not hold the answer back.
 constexpr std::uint32_t MsgMenu = 0x10004;
+// HITTEST: WParam a handle, LParam a point of its client area: result 1 when a press there would
+// reach the control, else 0 and the reason, as INPUT refuses a press; nothing is sent. The tool
+// asks it for the end of a drag before the drag starts.
+constexpr std::uint32_t MsgHitTest = 0x10005;
 // Between the captions of a menu path: "File|Change line balance...".
 constexpr char MenuPathSeparator = '|';
 
@@ -82,6 +91,8 @@ inline std::string RuntimeFolder(const std::string& prmHome)
     return prmHome + "/run";
 }
 
+// A point as a window message's LParam carries it (x low, y high 16 bits), which the adapters'
+// recording reads.
 constexpr std::int64_t PointParam(int prmX, int prmY)
 {
     return static_cast<std::int64_t>((static_cast<std::uint32_t>(prmX) & 0xFFFFu) |
@@ -95,6 +106,22 @@ constexpr int PointX(std::int64_t prmParam)
 constexpr int PointY(std::int64_t prmParam)
 {
     return static_cast<std::int16_t>((prmParam >> 16) & 0xFFFF);
+}
+
+// A point of INPUT and HITTEST: a whole signed 32-bit int each way (x low, y high), so that no
+// point wraps round into another one.
+constexpr std::int64_t InputPointParam(std::int32_t prmX, std::int32_t prmY)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(prmX)) |
+                                     (static_cast<std::uint64_t>(static_cast<std::uint32_t>(prmY)) << 32));
+}
+constexpr std::int32_t InputPointX(std::int64_t prmParam)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(prmParam)));
+}
+constexpr std::int32_t InputPointY(std::int64_t prmParam)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(prmParam) >> 32));
 }
 
 // A file name the agent writes into its output folder: letters, digits, ".", "_" and "-" only, and

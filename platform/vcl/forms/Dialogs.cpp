@@ -34,19 +34,39 @@ TModalResult ModalResultOf(TMsgDlgBtn prmButton)
     return results[prmButton];
 }
 
+String ButtonCaption(TMsgDlgBtn prmButton)
+{
+    static const wchar_t* const captions[MsgDlgBtnCount] = {
+        L"&Yes",    L"&No",  L"OK",         L"Cancel",      L"&Abort", L"&Retry",
+        L"&Ignore", L"&All", L"N&o to All", L"Yes to &All", L"&Help"};
+    return captions[prmButton];
+}
+
+TModalResult ClosedAnswer(const TMessageRequest& prmRequest)
+{
+    return prmRequest.Buttons.Contains(mbCancel) ? mrCancel : ModalResultOf(prmRequest.DefaultButton);
+}
+
+bool UnattendedRun()
+{
+    const char* unattended = std::getenv("PLANDECK_UNATTENDED");
+    return unattended != nullptr && std::strcmp(unattended, "1") == 0;
+}
+
+std::unique_ptr<TDialogService> EnvironmentDialogService()
+{
+    if (UnattendedRun())
+    {
+        return std::make_unique<UnattendedDialogService>();
+    }
+    return std::make_unique<QtDialogService>();
+}
+
 TDialogService& DialogService()
 {
     if (!Current())
     {
-        const char* unattended = std::getenv("PLANDECK_UNATTENDED");
-        if (unattended != nullptr && std::strcmp(unattended, "1") == 0)
-        {
-            Current() = std::make_unique<UnattendedDialogService>();
-        }
-        else
-        {
-            Current() = std::make_unique<QtDialogService>();
-        }
+        Current() = EnvironmentDialogService();
     }
     return *Current();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Message boxes and the input query, behind a replaceable service: the toolkit's dialogs by
 // default, the unattended service when PLANDECK_UNATTENDED=1 (the text goes to standard error and
-// to the trace sink, the default button answers), or a scripted one in tests.
+// to the trace sink, the default button answers), the layer's own message windows while a test
+// agent answers them (FormDialogService), or a scripted one in tests.
 #include "vcl/controls/ControlTypes.h"
 
 #include <functional>
@@ -65,6 +66,8 @@ private:
 
 // The modal result a button gives; mrNone for Help.
 TModalResult ModalResultOf(TMsgDlgBtn prmButton);
+// The caption a message box gives the button ("&Yes", "OK", "N&o to All", ...).
+String ButtonCaption(TMsgDlgBtn prmButton);
 
 // Flags and answers of Application->MessageBox.
 constexpr int MB_OK = 0x00;
@@ -111,7 +114,15 @@ public:
     virtual bool InputQuery(const String& prmCaption, const String& prmPrompt, String& prmValue) = 0;
 };
 
-// The service in use; made at first use from PLANDECK_UNATTENDED.
+// The answer of a message box closed without a button: Cancel when it has one, else its default.
+TModalResult ClosedAnswer(const TMessageRequest& prmRequest);
+
+// PLANDECK_UNATTENDED=1: nobody sits at the screen.
+bool UnattendedRun();
+// The service the environment asks for: the unattended one in an unattended run, else the
+// toolkit's dialogs.
+std::unique_ptr<TDialogService> EnvironmentDialogService();
+// The service in use; made at first use by EnvironmentDialogService.
 TDialogService& DialogService();
 // Puts a service in place and gives the previous one back.
 std::unique_ptr<TDialogService> SetDialogService(std::unique_ptr<TDialogService> prmService);

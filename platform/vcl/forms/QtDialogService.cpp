@@ -6,9 +6,6 @@
 
 TModalResult QtDialogService::MessageDlg(const TMessageRequest& prmRequest)
 {
-    static const wchar_t* const captions[MsgDlgBtnCount] = {
-        L"&Yes",    L"&No",  L"OK",         L"Cancel",      L"&Abort", L"&Retry",
-        L"&Ignore", L"&All", L"N&o to All", L"Yes to &All", L"&Help"};
     QMessageBox box;
     box.setWindowTitle(QString::fromStdWString(prmRequest.Caption));
     box.setText(QString::fromStdWString(prmRequest.Text));
@@ -24,7 +21,7 @@ TModalResult QtDialogService::MessageDlg(const TMessageRequest& prmRequest)
         if (prmRequest.Buttons.Contains(button))
         {
             buttons[b] =
-                box.addButton(QString::fromStdWString(captions[b]),
+                box.addButton(QString::fromStdWString(ButtonCaption(button)),
                               button == mbCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
             if (button == prmRequest.DefaultButton)
             {
@@ -40,7 +37,7 @@ TModalResult QtDialogService::MessageDlg(const TMessageRequest& prmRequest)
             return ModalResultOf(static_cast<TMsgDlgBtn>(b));
         }
     }
-    return prmRequest.Buttons.Contains(mbCancel) ? mrCancel : ModalResultOf(prmRequest.DefaultButton);
+    return ClosedAnswer(prmRequest);
 }
 
 bool QtDialogService::InputQuery(const String& prmCaption, const String& prmPrompt, String& prmValue)

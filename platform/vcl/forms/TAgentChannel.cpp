@@ -257,7 +257,15 @@ struct TAgentChannelImpl
                     break;
                 case MsgInput:
                     result =
-                        Input.Queue(*control, PointX(prmLParam), PointY(prmLParam), prmText, answer) ? 1 : 0;
+                        Input.Queue(*control, InputPointX(prmLParam), InputPointY(prmLParam), prmText, answer)
+                            ? 1
+                            : 0;
+                    break;
+                case MsgHitTest:
+                    result =
+                        TAgentInput::Reaches(*control, InputPointX(prmLParam), InputPointY(prmLParam), answer)
+                            ? 1
+                            : 0;
                     break;
                 case MsgMenu:
                     result = Input.ChooseMenuItem(control, Utf8ToString(prmText), answer) ? 1 : 0;

@@ -7,6 +7,8 @@
 #include "vcl/controls/TWinControl.h"
 #include "vcl/forms/TForm.h"
 #include "vcl/forms/TScreen.h"
+#include "vcl/forms/WindowStack.h"
+#include "vcl/rtl/NumberText.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QStyleHints>
 #include <QTimer>
 #include <QWindow>
@@ -74,6 +77,11 @@ void SendMouse(QWidget* prmWidget, QPoint prmLocal, QEvent::Type prmType, Qt::Mo
     if (window == nullptr)
     {
         return;
+    }
+    // A press activates its window, which comes to the front, as a desktop does it for the user's.
+    if (prmType == QEvent::MouseButtonPress && !top->isActiveWindow() && top->windowType() != Qt::Popup)
+    {
+        top->activateWindow();
     }
     const QPoint inWindow = prmWidget->mapTo(top, prmLocal);
     qt_handleMouseEvent(window, QPointF(inWindow), QPointF(window->mapToGlobal(inWindow)), pointer.Held,
@@ -247,6 +255,58 @@ bool WaitFor(const std::function<bool()>& prmCondition)
     return true;
 }
 
+String NameOf(const TControl& prmControl)
+{
+    return prmControl.Name().empty() ? prmControl.ClassName() : prmControl.Name();
+}
+
+String PointText(QPoint prmPoint)
+{
+    return IntToStr(prmPoint.x()) + L", " + IntToStr(prmPoint.y());
+}
+
+// A window as the list names it, by class, caption and handle; one of the toolkit's own by what it is.
+String WindowText(const QWidget& prmWindow)
+{
+    if (const auto* control = dynamic_cast<const TWinControl*>(ControlFromWidget(&prmWindow)))
+    {
+        return L"the window " + control->ClassName() + L" \"" + control->Caption() + L"\" (handle " +
+               IntToStr(control->Handle()) + L")";
+    }
+    if (qobject_cast<const QMenu*>(&prmWindow) != nullptr)
+    {
+        return L"a menu";
+    }
+    return L"the window " + Utf8ToString(prmWindow.metaObject()->className()) + L" \"" +
+           prmWindow.windowTitle().toStdWString() + L"\"";
+}
+
+// Why input at a point of the client area would not reach the control's window: it lies under
+// another window, outside every window, or a modal window holds the control's window back. Empty
+// when it reaches it.
+String CoverOf(const TWinControl& prmControl, const QWidget& prmClient, QPoint prmLocal)
+{
+    const QWidget* window = prmClient.window();
+    if (const QWidget* modal = ModalWindowBlocking(*window))
+    {
+        return L"The window of " + NameOf(prmControl) + L" waits for " + WindowText(*modal) +
+               L", which is modal";
+    }
+    const QPoint global = prmClient.mapToGlobal(prmLocal);
+    const QWidget* top = TopWindowAt(global);
+    if (top == nullptr)
+    {
+        return L"The point " + PointText(prmLocal) + L" of " + NameOf(prmControl) +
+               L" lies outside its window";
+    }
+    if (top != window)
+    {
+        return L"The point " + PointText(prmLocal) + L" of " + NameOf(prmControl) + L" lies under " +
+               WindowText(*top);
+    }
+    return String();
+}
+
 // Closes what a walk that failed has opened, as the user's Esc would.
 void CloseMenus()
 {
@@ -267,13 +327,54 @@ TAgentInput::TAgentInput() : context_(std::make_unique<QObject>()) {}
 
 TAgentInput::~TAgentInput() = default;
 
+namespace
+{
+// The control's client area when it shows, else nullptr and the reason.
+QWidget* ShowingClientArea(const TWinControl& prmControl, String& prmError)
+{
+    QWidget* client = ClientAreaOf(prmControl);
+    if (client == nullptr || client->window()->windowHandle() == nullptr || !prmControl.Showing())
+    {
+        prmError = L"The control " + prmControl.Name() + L" is not showing";
+        return nullptr;
+    }
+    return client;
+}
+} // namespace
+
+bool TAgentInput::Reaches(const TWinControl& prmControl, int prmX, int prmY, String& prmError)
+{
+    const QWidget* client = ShowingClientArea(prmControl, prmError);
+    if (client == nullptr)
+    {
+        return false;
+    }
+    const QPoint local(prmX, prmY);
+    if (!client->rect().contains(local))
+    {
+        prmError = L"The point " + PointText(local) + L" is outside " + NameOf(prmControl) + L" (" +
+                   IntToStr(client->width()) + L" x " + IntToStr(client->height()) + L")";
+        return false;
+    }
+    const QPoint global = client->mapToGlobal(local);
+    if (QGuiApplication::screenAt(global) == nullptr)
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+        prmError = L"The point " + PointText(local) + L" of " + NameOf(prmControl) +
+                   L" lies off the screen (at " + PointText(global) + L"; the screen is " +
+                   IntToStr(screen.width()) + L" x " + IntToStr(screen.height()) + L")";
+        return false;
+    }
+    prmError = CoverOf(prmControl, *client, local);
+    return prmError.empty();
+}
+
 bool TAgentInput::Queue(TWinControl& prmControl, int prmX, int prmY, const std::string& prmEvent,
                         String& prmError)
 {
-    QPointer<QWidget> widget = ClientAreaOf(prmControl);
-    if (widget == nullptr || widget->window()->windowHandle() == nullptr || !prmControl.Showing())
+    QPointer<QWidget> widget = ShowingClientArea(prmControl, prmError);
+    if (widget == nullptr)
     {
-        prmError = L"The control " + prmControl.Name() + L" is not showing";
         return false;
     }
     const QPoint point(prmX, prmY);
@@ -294,6 +395,11 @@ bool TAgentInput::Queue(TWinControl& prmControl, int prmX, int prmY, const std::
     {
         if (prmEvent == mouse.Name)
         {
+            // A press starts where the user could press; the rest follows the pointer.
+            if (mouse.Type == QEvent::MouseButtonPress && !Reaches(prmControl, prmX, prmY, prmError))
+            {
+                return false;
+            }
             const int advance = mouse.Type == QEvent::MouseButtonPress ? ClickGap() : 1;
             Append([widget, point, mouse, advance]
                    { SendMouse(widget, point, mouse.Type, mouse.Button, advance); });
@@ -302,6 +408,10 @@ bool TAgentInput::Queue(TWinControl& prmControl, int prmX, int prmY, const std::
     }
     if (prmEvent == "dblclick")
     {
+        if (!Reaches(prmControl, prmX, prmY, prmError))
+        {
+            return false;
+        }
         int advance = ClickGap();
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
                                   QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
@@ -319,7 +429,13 @@ bool TAgentInput::Queue(TWinControl& prmControl, int prmX, int prmY, const std::
         prmError = L"Not an input event: " + Utf8ToString(prmEvent);
         return false;
     }
-    // As the user's click into it would, the control takes the focus before its keys.
+    // As the user's click into it would, the control takes the focus before its keys: so it must
+    // show where the user could click.
+    prmError = CoverOf(prmControl, *widget, widget->rect().center());
+    if (!prmError.empty())
+    {
+        return false;
+    }
     QPointer<QWidget> own = ControlWidget(prmControl);
     const bool window = own != nullptr && own->isWindow();
     Append(

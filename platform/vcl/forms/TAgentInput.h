@@ -34,6 +34,10 @@ public:
     // control's client area; false with the reason when the event is unknown or the control cannot
     // take input now.
     bool Queue(TWinControl& prmControl, int prmX, int prmY, const std::string& prmEvent, String& prmError);
+    // Whether a press at a point of the control's client area reaches the control, as the user's
+    // would: the point lies inside the client area and on the screen, no other window lies over
+    // it, and no modal window holds the control's window back. False with the reason.
+    static bool Reaches(const TWinControl& prmControl, int prmX, int prmY, String& prmError);
     // Opens the submenus of a caption path ("File|Change line balance...") one after the other and
     // queues the click on its last item: of the window's main menu, or of the popup menu that is
     // showing when prmWindow is nullptr. False with the reason when an item is missing, hidden or

@@ -5,6 +5,7 @@
 #include "vcl/forms/Dialogs.h"
 #include "vcl/forms/TForm.h"
 #include "vcl/forms/TScreen.h"
+#include "vcl/forms/WindowStack.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -111,6 +112,7 @@ TApplication::TApplication(int& prmArgc, char** prmArgv)
     }
     Application = this;
     Screen = new TScreen(this);
+    TrackWindowStacking();
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &impl_->IdleTick,
                      [this](Qt::ApplicationState prmState)
                      {

@@ -4,7 +4,7 @@
 
 namespace
 {
-void Report(const String& prmLine)
+void WriteLine(const String& prmLine)
 {
     std::fprintf(stderr, "%s\n", StringToUtf8(prmLine).c_str());
     std::fflush(stderr);
@@ -15,14 +15,19 @@ void Report(const String& prmLine)
 }
 } // namespace
 
+void UnattendedDialogService::Report(const TMessageRequest& prmRequest)
+{
+    WriteLine(L"Message box [" + prmRequest.Caption + L"]: " + prmRequest.Text);
+}
+
 TModalResult UnattendedDialogService::MessageDlg(const TMessageRequest& prmRequest)
 {
-    Report(L"Message box [" + prmRequest.Caption + L"]: " + prmRequest.Text);
+    Report(prmRequest);
     return ModalResultOf(prmRequest.DefaultButton);
 }
 
 bool UnattendedDialogService::InputQuery(const String& prmCaption, const String& prmPrompt, String& prmValue)
 {
-    Report(L"Input query [" + prmCaption + L"]: " + prmPrompt + L" " + prmValue);
+    WriteLine(L"Input query [" + prmCaption + L"]: " + prmPrompt + L" " + prmValue);
     return true;
 }

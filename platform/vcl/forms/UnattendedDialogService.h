@@ -8,4 +8,7 @@ class UnattendedDialogService : public TDialogService
 public:
     TModalResult MessageDlg(const TMessageRequest& prmRequest) override;
     bool InputQuery(const String& prmCaption, const String& prmPrompt, String& prmValue) override;
+
+    // The line of a message box on standard error and in the trace sink.
+    static void Report(const TMessageRequest& prmRequest);
 };

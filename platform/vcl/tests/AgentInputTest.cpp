@@ -112,6 +112,19 @@ protected:
             << prmEvent << ": " << StringToUtf8(error);
     }
 
+    // From the source's (20, 20) to the target's (30, 40), which is the source's (230, 40): the
+    // target stands 200 to the right.
+    void DragSourceToTarget()
+    {
+        Queue(*source, 20, 20, "press");
+        for (int step = 1; step <= 4; ++step)
+        {
+            Queue(*source, 20 + (230 - 20) * step / 4, 20 + (40 - 20) * step / 4, "move");
+        }
+        Queue(*source, 230, 40, "release");
+        Settle();
+    }
+
     // Lets every queued event be handled.
     void Settle()
     {
@@ -163,14 +176,7 @@ TEST_F(AgentInput, QuickClicksStayClicksAndADoubleClickIsOne)
 
 TEST_F(AgentInput, ADragHoldsTheButtonFromPressToReleaseAndDrops)
 {
-    // The target's (30, 40) in the source's coordinates: the target stands 200 to the right.
-    Queue(*source, 20, 20, "press");
-    for (int step = 1; step <= 4; ++step)
-    {
-        Queue(*source, 20 + (230 - 20) * step / 4, 20 + (40 - 20) * step / 4, "move");
-    }
-    Queue(*source, 230, 40, "release");
-    Settle();
+    DragSourceToTarget();
     EXPECT_EQ(log, (std::vector<std::string>{"drop 30,40"}));
     EXPECT_FALSE(source->Dragging());
 }
@@ -290,4 +296,111 @@ TEST_F(AgentInput, TheListNamesControlsWithoutAWindowThroughTheirParentAndShowsM
     {
         EXPECT_NE(list.find(line), std::string::npos) << line << list;
     }
+}
+
+namespace
+{
+// A window over the left part of the fixture's, shown after it.
+std::unique_ptr<TForm> Cover()
+{
+    std::unique_ptr<TForm> cover(Forms::Create<TForm>(nullptr));
+    cover->SetCaption(L"Cover window");
+    cover->SetBounds(40, 40, 200, 250);
+    cover->Show();
+    Application->ProcessMessages();
+    return cover;
+}
+} // namespace
+
+TEST_F(AgentInput, APressWhereAnotherWindowLiesIsRefusedNamingThatWindow)
+{
+    const auto cover = Cover();
+    const String under =
+        L"lies under the window TForm \"Cover window\" (handle " + std::to_wstring(cover->Handle()) + L")";
+    String error;
+    for (const char* event : {"press", "rightpress", "dblclick"})
+    {
+        EXPECT_FALSE(input.Queue(*tools, 300 - 200, 16, event, error)) << event;
+        EXPECT_EQ(error, L"The point 100, 16 of Tools " + under) << event;
+    }
+    EXPECT_FALSE(input.Queue(*source, 0, 0, "key Return", error)) << "its centre lies under the cover";
+    EXPECT_NE(error.find(L" of Source " + under), String::npos) << StringToUtf8(error);
+    EXPECT_FALSE(input.Pending()) << "nothing of a refused command waits";
+
+    // Beside the cover the press goes, and brings the window to the front as the user's does: then
+    // the point the cover hid takes presses too.
+    Queue(*tools, 300, 16, "press");
+    Queue(*tools, 300, 16, "release");
+    Settle();
+    Queue(*tools, 100, 16, "press");
+    Queue(*tools, 100, 16, "release");
+    Settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"panel click", "panel click"}));
+}
+
+TEST_F(AgentInput, ADropLandsOnTheWindowShownLastEvenWhereTheToolkitStacksByAge)
+{
+    // Made after the fixture, the cover lies on top wherever the toolkit keeps windows by the
+    // order they were made; brought to the front, the fixture lies over it for the user.
+    const auto cover = Cover();
+    cover->SetBounds(200, 40, 300, 200);
+    form->BringToFront();
+    Application->ProcessMessages();
+    DragSourceToTarget();
+    EXPECT_EQ(log, (std::vector<std::string>{"drop 30,40"}));
+}
+
+TEST_F(AgentInput, APressOutsideTheControlOrOffTheScreenIsRefused)
+{
+    struct Case
+    {
+        int X;
+        int Y;
+        const wchar_t* Error;
+    };
+    for (const Case& refused : {Case{-1, 5, L"The point -1, 5 is outside Tools (420 x 34)"},
+                                Case{420, 5, L"The point 420, 5 is outside Tools (420 x 34)"},
+                                Case{5, 34, L"The point 5, 34 is outside Tools (420 x 34)"},
+                                Case{2147483647, 5, L"The point 2147483647, 5 is outside Tools (420 x 34)"}})
+    {
+        String error;
+        EXPECT_FALSE(input.Queue(*tools, refused.X, refused.Y, "press", error));
+        EXPECT_EQ(error, refused.Error);
+    }
+    // Partly beyond the screen's right edge (the screen is 1280 wide).
+    form->SetLeft(1000);
+    Application->ProcessMessages();
+    String error;
+    EXPECT_FALSE(TAgentInput::Reaches(*tools, 400, 16, error));
+    EXPECT_EQ(error.rfind(L"The point 400, 16 of Tools lies off the screen (at ", 0), 0u)
+        << StringToUtf8(error);
+    EXPECT_TRUE(TAgentInput::Reaches(*tools, 100, 16, error)) << StringToUtf8(error);
+    EXPECT_FALSE(input.Pending());
+}
+
+TEST_F(AgentInput, AModalWindowHoldsTheOthersBack)
+{
+    std::unique_ptr<TForm> dialog(Forms::Create<TForm>(nullptr));
+    dialog->SetCaption(L"Question");
+    dialog->SetBounds(600, 600, 200, 100);
+    auto* ok = new TButton(dialog.get());
+    ok->SetParent(dialog.get());
+    ok->SetBounds(10, 10, 80, 25);
+    ok->ModalResult = mrOk;
+    String held;
+    TForm::ModalHookForTesting() = [&](TForm&)
+    {
+        String error;
+        EXPECT_FALSE(input.Queue(*tools, 300, 16, "press", error));
+        held = error;
+        EXPECT_FALSE(input.Queue(*edit, 0, 0, "text x", error));
+        Queue(*ok, 40, 12, "press");
+        Queue(*ok, 40, 12, "release");
+    };
+    const TModalResult answered = dialog->ShowModal();
+    TForm::ModalHookForTesting() = nullptr;
+    EXPECT_EQ(answered, mrOk);
+    EXPECT_EQ(held, L"The window of Tools waits for the window TForm \"Question\" (handle " +
+                        std::to_wstring(dialog->Handle()) + L"), which is modal");
+    EXPECT_TRUE(log.empty());
 }

@@ -6,17 +6,21 @@
 
 #include "vcl/controls/Keyboard.h"
 #include "vcl/controls/TButton.h"
+#include "vcl/controls/TLabel.h"
 #include "vcl/controls/TPanel.h"
 #include "vcl/controls/TTimer.h"
+#include "vcl/forms/FormDialogService.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/forms/TComCallPump.h"
 #include "vcl/forms/TCursorScope.h"
+#include "vcl/forms/TMessageForm.h"
 #include "vcl/forms/TScreen.h"
 #include "vcl/forms/UnattendedDialogService.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -186,6 +190,76 @@ TEST(Dialogs, TheEnvironmentChoosesTheUnattendedService)
     unsetenv("PLANDECK_UNATTENDED");
     SetDialogService(nullptr);
     EXPECT_EQ(dynamic_cast<UnattendedDialogService*>(&DialogService()), nullptr);
+    SetDialogService(std::move(previous));
+}
+
+TEST(Dialogs, MessageWindowsWaitForTheButtonPressedAndAnswerWithIt)
+{
+    ScriptedDialogService others;
+    others.InputAnswers.push_back(String(L"typed"));
+    std::unique_ptr<TDialogService> previous = SetDialogService(std::make_unique<FormDialogService>(others));
+    struct Case
+    {
+        TMsgDlgButtons Buttons;
+        const wchar_t* Pressed; // nullptr: the window is closed without a button
+        TModalResult Answer;
+        std::vector<String> Controls;
+    };
+    const Case cases[] = {
+        {{mbYes, mbNo, mbCancel}, L"No", mrNo, {L"Message", L"Yes", L"No", L"Cancel"}},
+        {{mbYes, mbNo, mbCancel}, L"Cancel", mrCancel, {L"Message", L"Yes", L"No", L"Cancel"}},
+        {{mbAbort, mbRetry, mbIgnore}, L"Ignore", mrIgnore, {L"Message", L"Abort", L"Retry", L"Ignore"}},
+        {{mbNo, mbYes}, nullptr, mrYes, {L"Message", L"Yes", L"No"}},
+        {{mbOK, mbCancel}, nullptr, mrCancel, {L"Message", L"OK", L"Cancel"}},
+    };
+    for (const Case& box : cases)
+    {
+        std::vector<String> controls;
+        String defaultButton;
+        TForm::ModalHookForTesting() = [&](TForm& prmForm)
+        {
+            auto& form = dynamic_cast<TMessageForm&>(prmForm);
+            EXPECT_EQ(form.Caption(), L"Confirm");
+            EXPECT_EQ(form.Message->Caption(), L"Delete L-BRK100/3?");
+            for (int i = 0; i < form.ControlCount(); ++i)
+            {
+                controls.push_back(form.Controls(i)->Name());
+                if (auto* button = dynamic_cast<TButton*>(form.Controls(i));
+                    button != nullptr && button->Default())
+                {
+                    defaultButton = button->Name();
+                }
+            }
+            if (box.Pressed != nullptr)
+            {
+                dynamic_cast<TButton*>(form.FindComponent(box.Pressed))->Click();
+            }
+            else
+            {
+                form.Close();
+            }
+        };
+        EXPECT_EQ(MessageDlg(L"Delete L-BRK100/3?", mtConfirmation, box.Buttons), box.Answer);
+        EXPECT_EQ(controls, box.Controls);
+        EXPECT_EQ(defaultButton, box.Buttons.Contains(mbOK)    ? L"OK"
+                                 : box.Buttons.Contains(mbYes) ? L"Yes"
+                                                               : L"Abort");
+    }
+    TForm::ModalHookForTesting() = nullptr;
+
+    // An unattended run writes each box out as well; the input query stays with the other service.
+    std::vector<String> trace;
+    SetDialogTraceSink([&](const String& prmLine) { trace.push_back(prmLine); });
+    setenv("PLANDECK_UNATTENDED", "1", 1);
+    TForm::ModalHookForTesting() = [](TForm& prmForm) { prmForm.SetModalResult(mrOk); };
+    ShowMessage(L"Saved");
+    TForm::ModalHookForTesting() = nullptr;
+    unsetenv("PLANDECK_UNATTENDED");
+    SetDialogTraceSink(nullptr);
+    EXPECT_EQ(trace, std::vector<String>{L"Message box [" + Application->Title + L"]: Saved"});
+    String value = L"old";
+    EXPECT_TRUE(InputQuery(L"Remark", L"Text:", value));
+    EXPECT_EQ(value, L"typed");
     SetDialogService(std::move(previous));
 }
 
