@@ -1,5 +1,7 @@
 #include "OstrelConfiguration.h"
 
+#include "OstrelArguments.h"
+
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
@@ -66,6 +68,7 @@ void OstrelConfiguration::CheckSettings(const HCConfigFile& prmConfig)
     };
     static const Number numbers[] = {
         {L"PDClient", L"RefreshRate", L"a whole number of seconds, 0 or more"},
+        {L"PDClient", L"MaxRefreshKanbans", L"a number of kanbans, 0 or more"},
         {L"DatabaseConnection", L"NetListRefreshRate", L"a whole number of seconds, 0 or more"},
         {L"DatabaseConnection", L"NetListTimeOut", L"a whole number of milliseconds, 0 or more"},
         {L"ErrorLogging", L"Level", L"a log level, 0 or more"},
@@ -153,6 +156,12 @@ OstrelSchedulerAssistant::Bounds OstrelConfiguration::AssistantBounds(const HCCo
     return bounds;
 }
 
+std::size_t OstrelConfiguration::MostRefreshKanbans(const HCConfigFile& prmConfig)
+{
+    const int most = Number(prmConfig, L"PDClient", L"MaxRefreshKanbans", L"0");
+    return most > 0 ? static_cast<std::size_t>(most) : OstrelArguments::theMostRefreshKanbans;
+}
+
 void OstrelConfiguration::ApplyBoardDate(const HCConfigFile& prmConfig)
 {
     const HCString text = prmConfig.Get(L"TimeHorizon", L"PDDefaultDate");
@@ -167,3 +176,4 @@ int OstrelConfiguration::LogLevel(const HCConfigFile& prmConfig)
 {
     return Number(prmConfig, L"ErrorLogging", L"Level", L"0");
 }
+

@@ -257,6 +257,8 @@ TEST_F(RulesTest, EachMoveAsksWhatItMustAndMovesOnlyWhatThePlannerLetsThrough)
         std::vector<std::wstring> questions;
         std::wstring result;
         std::vector<std::pair<const wchar_t*, const wchar_t*>> after; // kanban, day of its schedule
+        // The answers refused as not offered (the last kanban's warning offers neither 2 nor 4).
+        std::vector<int32_t> refused = {};
     };
     const std::wstring refused = L"-2146696950||";
     for (const Row& row : {
@@ -294,14 +296,15 @@ TEST_F(RulesTest, EachMoveAsksWhatItMustAndMovesOnlyWhatThePlannerLetsThrough)
                  {L"12121:12119"},
                  L"-2147467259||No answer was given for kanban B6:1.",
                  {{L"B6", L"2024/03/05"}}},
-             Row{L"an answer not offered",
+             Row{L"an answer not offered, then one offered",
                  L"B7",
                  L"1",
                  15,
-                 {4},
+                 {4, 2, 3},
                  {L"12121:12119"},
                  refused + L"B7:1",
-                 {{L"B7", L"2024/03/05"}}},
+                 {{L"B7", L"2024/03/05"}},
+                 {4, 2}},
              Row{L"completed",
                  L"KC",
                  L"1",
@@ -476,6 +479,7 @@ TEST_F(RulesTest, EachMoveAsksWhatItMustAndMovesOnlyWhatThePlannerLetsThrough)
         for (const std::wstring& question : dialogue.questions)
             questions.push_back(ReadQuestion(question));
         EXPECT_EQ(questions, row.questions);
+        EXPECT_EQ(dialogue.refused, row.refused);
         EXPECT_EQ(dialogue.result, row.result);
         manager_->GetAssistant().JoinAll();
         for (const auto& [id, day] : row.after)
