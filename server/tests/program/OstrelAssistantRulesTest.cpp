@@ -6,9 +6,14 @@
 #include "PDErrorCode.h"
 #include "PDException.h"
 #include "PDKanban.h"
+#include "PDMeta.h"
 #include "PDProductionKanban.h"
 #include "PDSchedule.h"
 
+#include "deducta/DXAPIGoal.h"
+#include "deducta/DXAccessParser.h"
+#include "deducta/DXTransaction.h"
+#include "halcyn/HMMemoryPool.h"
 #include "msxml/DOMDocument.h"
 #include "msxml/DOMNode.h"
 #include "msxml/DOMNodeList.h"
@@ -572,4 +577,42 @@ TEST_F(RulesTest, TwoRequestsOnOneKanbanTheSecondRefusedWhileTheFirstAsks)
     manager_->GetAssistant().JoinAll();
     EXPECT_EQ(Where(L"B1"), L"2024/03/06");
     EXPECT_FALSE(K(L"B1")->IsBeingScheduled());
+}
+
+// What a request makes, the engine's values among them, is given back by the time its result is
+// collected: a thousand requests leave the pool and the engine's atoms where they were (each used
+// to keep its kanban vector and some atoms until thousands more had come).
+TEST_F(RulesTest, ACollectedRequestLeavesNothingBehind)
+{
+    const auto atoms = [&]
+    {
+        DXTransaction transaction;
+        DXParser* parserP = DXAccessParser(&transaction, L"RAVO")
+                                .GetParser(database_->GetMetaP()->GetConfigFile()->GetPath(), false);
+        EXPECT_NE(parserP, nullptr);
+        HCString count;
+        DXAPIGoal goal(&transaction, parserP, L"statistics(atoms, _N), number_string(_N, _Count)..");
+        DXAPIBindGenericOutputTerm(&goal, L"_Count", L"STRING", &count);
+        DXAPISolutionSet solutions = goal.Resolve();
+        EXPECT_EQ(solutions.Size(), 1);
+        solutions.First();
+        return count.AsLong();
+    };
+    const auto requests = [&](int prmCount)
+    {
+        for (int i = 0; i < prmCount; ++i)
+        {
+            // A question, answered "do not move": the plant stays as it was.
+            const Dialogue dialogue = Converse(Start(L"B7", L"1", DateVariant(2024, 3, 15)), {3});
+            ASSERT_EQ(dialogue.questions.size(), 1u);
+            ASSERT_EQ(dialogue.result, L"-2146696950||B7:1");
+        }
+        manager_->GetAssistant().JoinAll();
+    };
+    requests(20);
+    const std::size_t pool = HMMemoryPool::GetBytesInUse();
+    const long atomsBefore = atoms();
+    requests(1000);
+    EXPECT_LT(HMMemoryPool::GetBytesInUse(), pool + 16 * 1024);
+    EXPECT_LT(atoms(), atomsBefore + 100);
 }
