@@ -1,6 +1,7 @@
 #include "OstrelConfiguration.h"
 
 #include "OstrelArguments.h"
+#include "OstrelLog.h"
 
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
@@ -72,6 +73,7 @@ void OstrelConfiguration::CheckSettings(const HCConfigFile& prmConfig)
         {L"DatabaseConnection", L"NetListRefreshRate", L"a whole number of seconds, 0 or more"},
         {L"DatabaseConnection", L"NetListTimeOut", L"a whole number of milliseconds, 0 or more"},
         {L"ErrorLogging", L"Level", L"a log level, 0 or more"},
+        {L"ErrorLogging", L"MaxSizeKB", L"a whole number of kilobytes, 0 or more"},
         {L"TimeHorizon", L"BackTimeFence", L"a whole number of days, 0 or more"},
         {L"TimeHorizon", L"FrontTimeFence", L"a whole number of days, 0 or more"},
         {L"SchedulerAssistant", L"MaxRequests", L"a number of requests, 0 or more"},
@@ -177,3 +179,8 @@ int OstrelConfiguration::LogLevel(const HCConfigFile& prmConfig)
     return Number(prmConfig, L"ErrorLogging", L"Level", L"0");
 }
 
+uint64_t OstrelConfiguration::LogLimitBytes(const HCConfigFile& prmConfig)
+{
+    const int kilobytes = Number(prmConfig, L"ErrorLogging", L"MaxSizeKB", L"0");
+    return kilobytes > 0 ? static_cast<uint64_t>(kilobytes) * 1024 : OstrelLog::theDefaultLimitBytes;
+}

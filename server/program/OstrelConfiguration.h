@@ -7,6 +7,7 @@
 #include "halcyn/HCConfigFile.h"
 #include "halcyn/HCString.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -48,4 +49,7 @@ public:
     static void ApplyBoardDate(const HCConfigFile& prmConfig);
     // [ErrorLogging] Level.
     static int LogLevel(const HCConfigFile& prmConfig);
+    // [ErrorLogging] MaxSizeKB (0 or missing: 10240), the size in kilobytes at which the log turns
+    // over; in bytes.
+    static uint64_t LogLimitBytes(const HCConfigFile& prmConfig);
 };

@@ -211,7 +211,8 @@ std::unique_ptr<PDDatabase> COstrelManager::SetUpDatabase()
     mostRefreshKanbans_ = OstrelConfiguration::MostRefreshKanbans(*configP);
     databaseP->GetMetaP()->SetConfigFile(configP);
     OstrelConfiguration::ApplyBoardDate(*configP);
-    OstrelLog::SetUp(OstrelConfiguration::LogLevel(*configP), folder);
+    OstrelLog::SetUp(OstrelConfiguration::LogLevel(*configP), folder,
+                     OstrelConfiguration::LogLimitBytes(*configP));
     databaseP->Connect(HCString(), HCString(), HCString(), HCString(), HCString());
     databaseP->CreateClasses();
     databaseP->Load();
