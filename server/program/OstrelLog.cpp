@@ -28,17 +28,15 @@ struct LogFile
     uint64_t turnAt = OstrelLog::theDefaultLimitBytes;
 };
 
-LogFile& File()
-{
-    static LogFile file;
-    return file;
-}
+// Set up and used under the log lock only.
+LogFile theLogFile;
 
-HCString AsideTime()
+// The name a full log is moved aside to: its own, a point and the local time.
+HCString AsideName(const HCString& prmPath)
 {
     HCString time;
     FormatCurrentTime(time, L"%Y.%m.%d.%H.%M.%S", HCTimeZone::GetLocal());
-    return time;
+    return OstrelLog::MovedAsideName(prmPath, time);
 }
 
 } // namespace
@@ -62,7 +60,7 @@ bool OstrelLog::Open(HCFileStream& prmStream, const HCString& prmPath, const HCS
 
 bool OstrelLog::TurnOver()
 {
-    LogFile& file = File();
+    LogFile& file = theLogFile;
     HCFileStream& stream = Stream();
     // A log that could not be begun again is tried again at every entry.
     if (!stream.IsOpen())
@@ -76,7 +74,7 @@ bool OstrelLog::TurnOver()
         return false;
     }
     stream.flush();
-    const HCString aside = MovedAsideName(file.path, AsideTime());
+    const HCString aside = AsideName(file.path);
     // A file that cannot be moved aside is written on, and tried again a limit further on.
     if (!HCFile::Rename(file.path, aside))
     {
@@ -102,9 +100,9 @@ void OstrelLog::SetUp(int prmLevel, const HCString& prmFolder, uint64_t prmLimit
     }
     const HCString path = prmFolder + L"PDLog.txt";
     HCCriticalSection::Lock lock(PDGetLogLock());
-    if (Open(stream, path, MovedAsideName(path, AsideTime())))
+    if (Open(stream, path, AsideName(path)))
     {
-        LogFile& file = File();
+        LogFile& file = theLogFile;
         file.path = path;
         file.limit = prmLimitBytes;
         file.turnAt = prmLimitBytes;

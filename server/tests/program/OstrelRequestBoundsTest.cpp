@@ -27,13 +27,13 @@ protected:
         return Start(prmManager, L"OT-5102A", L"1", prmHandle);
     }
     HRESULT Start(const ComPtr<IOstrelManager>& prmManager, const std::wstring& prmIds,
-                  const std::wstring& prmSeqNos, int32_t& prmHandle)
+                  const std::wstring& prmSeqNos, int32_t& prmHandle, int prmDay = 23)
     {
         const BStr ids(prmIds);
         const BStr seqNos(prmSeqNos);
         VARIANT stamp{};
         prmHandle = -1;
-        return prmManager->ChangeKanbanScheduledDate(ids.get(), seqNos.get(), DateVariant(2027, 3, 23),
+        return prmManager->ChangeKanbanScheduledDate(ids.get(), seqNos.get(), DateVariant(2027, 3, prmDay),
                                                      &prmHandle, stamp);
     }
     // Answers "do not move" and waits until the request has finished.
@@ -326,12 +326,7 @@ TEST_F(RequestBoundsTest, AnAnswerTheQuestionDoesNotOfferIsRefusedAndMovesNothin
     const std::wstring before = CellLeaderBoard(manager);
     // A day before the board date: the move is refused, and the only answer is "do not move".
     int32_t handle = -1;
-    const BStr ids(L"L-BRK100");
-    const BStr seqNos(L"4");
-    VARIANT stamp{};
-    ASSERT_EQ(
-        manager->ChangeKanbanScheduledDate(ids.get(), seqNos.get(), DateVariant(2027, 3, 16), &handle, stamp),
-        S_OK);
+    ASSERT_EQ(Start(manager, L"L-BRK100", L"4", handle, 16), S_OK);
     ASSERT_TRUE(AwaitDXStatus(manager, handle, 0));
     BStr question;
     ASSERT_EQ(manager->GetDXRequest(handle, question.Out()), S_OK);
