@@ -522,6 +522,45 @@ TEST_F(ServerTest, TheLogWritesARepeatedCheckOnceAndTurnsOverAtItsSize)
     EXPECT_NE(lastLine.find("Get All Users"), std::string::npos) << "the log goes on in the new file";
 }
 
+// A date the plant cannot do without that is none fails the connection naming the table, the column
+// and the row, as a value that does not convert does; mended, the plant loads.
+TEST_F(ServerTest, ARequiredDateThatIsNoneFailsTheConnectionNamingWhereItStands)
+{
+    Register();
+    struct Case
+    {
+        const char* sql;
+        const wchar_t* description;
+    };
+    const Case cases[] = {
+        {"UPDATE kvpcd006 SET sdat = 'hello' WHERE kbid = 'L-BRK100' AND kbsq = 4",
+         L"Error loading Schedule Info, Unable to convert Date:ASM-1 (Table kvpcd006, column sdat, row "
+         L"kbid=L-BRK100, kbsq=4, sseq=1: \"hello\" is no date)"},
+        {"UPDATE kvkan120 SET stdt = 'soon' WHERE kbid = 'L-BRK100' AND seqn = 4",
+         L"Unable to convert Start Date for kanban:L-BRK100 (Table kvkan120, column stdt, row kbid=L-BRK100, "
+         L"seqn=4: \"soon\" is no date)"},
+        // The table without its NOT NULL: a schedule of no day would be on no board.
+        {"CREATE TABLE loose AS SELECT * FROM kvpcd006; DROP TABLE kvpcd006; ALTER TABLE loose RENAME TO "
+         "kvpcd006; UPDATE kvpcd006 SET sdat = NULL WHERE kbid = 'L-BRK100' AND kbsq = 4",
+         L"Error loading Schedule Info, Unable to convert Date:ASM-1 (Table kvpcd006, column sdat, row "
+         L"kbid=L-BRK100, kbsq=4, sseq=1: NULL is no date)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sql);
+        UseDemoPlant();
+        RunSql(Work() + "/demo.db", c.sql);
+        ComPtr<IOstrelManager> manager = Activate();
+        ASSERT_TRUE(manager);
+        EXPECT_EQ(Connect(manager), E_FAIL);
+        EXPECT_EQ(TakeDescription(), c.description);
+        UseDemoPlant();
+        EXPECT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+        EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+        servers_.clear();
+    }
+}
+
 TEST_F(ServerTest, AFailedConnectionIsRetriedAfterItsCauseIsMended)
 {
     Register();
