@@ -45,6 +45,7 @@ bool ListInBounds(const HCString& prmList)
         start = comma + 1;
     }
 }
+
 // Whether a question document offers the answer: one of its ResponseMsg elements carries it as its
 // Value, or carries no Value and so stands for -1, as the client reads it.
 bool Offers(const HCString& prmQuestion, int32_t prmAnswer)

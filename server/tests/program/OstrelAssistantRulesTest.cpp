@@ -584,6 +584,8 @@ TEST_F(RulesTest, TwoRequestsOnOneKanbanTheSecondRefusedWhileTheFirstAsks)
 // to keep its kanban vector and some atoms until thousands more had come).
 TEST_F(RulesTest, ACollectedRequestLeavesNothingBehind)
 {
+    // A thousand questions: each waits long enough to be answered on a busy machine.
+    PDPred_InvokeWindow::SetPolling(5, 2000);
     const auto atoms = [&]
     {
         DXTransaction transaction;
