@@ -255,8 +255,11 @@ HRESULT OstrelSchedulerAssistant::Respond(PDDatabase& prmDatabase, int32_t prmHa
                    [&](PDRequestStatus& prmRecord)
                    {
                        // An answer the waiting question does not offer would be taken as some other
-                       // answer by the rules: it is refused and the question stays open.
-                       if (!prmRecord.IsQuestionPending() || !Offers(prmRecord.GetRequest(), prmResponse))
+                       // answer by the rules: it is refused and the question stays open. One that
+                       // comes when no question waits (after a question gave up waiting) is no
+                       // answer to any question and is taken as before: the next question starts
+                       // without an answer.
+                       if (prmRecord.IsQuestionPending() && !Offers(prmRecord.GetRequest(), prmResponse))
                            return OstrelCallFrame::Refuse(
                                E_INVALIDARG,
                                HCString::Formatted(theNotOfferedText, static_cast<int>(prmResponse)));

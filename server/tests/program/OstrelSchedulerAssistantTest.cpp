@@ -101,9 +101,9 @@ TEST_F(RequestTest, AHandleEndsWithItsResultAndOnlyItsUserMayUseIt)
         EXPECT_TRUE(database_->GetRequestStatus(unfinished)->IsQuestionPending())
             << "the question stays open";
     }
-    // Nothing is offered while no question waits.
+    // While no question waits an answer answers nothing and is taken, as a late click is.
     database_->GetRequestStatus(unfinished)->SetQuestionPending(false);
-    EXPECT_EQ(manager_->SetDXResponse(unfinished, 3), E_INVALIDARG);
+    EXPECT_EQ(manager_->SetDXResponse(unfinished, 1), S_OK);
 
     EXPECT_EQ(Text(&COstrelManager::GetDXResult, finished), L"-2146696950||K1:1");
     EXPECT_EQ(Text(&COstrelManager::GetDXResult, finished, E_INVALIDARG), L"");
