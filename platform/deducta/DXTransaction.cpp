@@ -23,6 +23,13 @@ DXTransaction::DXTransaction()
 
 DXTransaction::~DXTransaction()
 {
-    if (attached_)
-        PL_thread_destroy_engine();
+    if (!attached_)
+        return;
+    // The values the engine made (object values owning their objects, texts made atoms) are atoms,
+    // which only a collection gives back; left to the runtime's own margin, every run of a
+    // long-lived server would keep them until thousands more had come. Nothing of this run holds
+    // them any more.
+    static const predicate_t collect = PL_predicate("garbage_collect_atoms", 0, "system");
+    PL_call_predicate(nullptr, PL_Q_NODEBUG | PL_Q_CATCH_EXCEPTION, collect, PL_new_term_refs(0));
+    PL_thread_destroy_engine();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The calling thread's engine. When the thread has none, one is attached (with a stack bounded at
-// 64 MB) and destroyed with the transaction; a thread that has one keeps it. Goals, loads and
-// registrations of a thread run in it.
+// 64 MB) and destroyed with the transaction, once the values it made are collected; a thread that
+// has one keeps it. Goals, loads and registrations of a thread run in it.
 class DXTransaction
 {
 public:

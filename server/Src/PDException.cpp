@@ -49,7 +49,7 @@ void PDException::Log() const
     if (level == 0)
         return;
     HCCriticalSection::Lock lock(PDGetLogLock());
-    std::wostream* stream = PDGetLogStream();
+    std::wostream* stream = PDBeginLogEntry();
     if (!stream)
         return;
     *stream << PDLogTimeStamp() << L", HRESULT:" << static_cast<long>(code_) << L", Description:" << text_

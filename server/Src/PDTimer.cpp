@@ -26,6 +26,6 @@ void PDTimer::LogElapsed(const HCString& prmLabel, int prmLevel, bool prmMillise
     else
         text.Format(L"Elapsed Time: %d seconds", static_cast<int>(elapsed / 1000));
     HCCriticalSection::Lock lock(PDGetLogLock());
-    if (std::wostream* stream = PDGetLogStream())
+    if (std::wostream* stream = PDBeginLogEntry())
         *stream << PDLogTimeStamp() << L"  " << prmLabel << L"  " << text << std::endl;
 }

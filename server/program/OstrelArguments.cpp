@@ -2,6 +2,7 @@
 
 #include "PDFunctions.h"
 
+#include <algorithm>
 #include <cmath>
 
 HCString OstrelArguments::Text(BSTR prmText)
@@ -23,6 +24,11 @@ bool OstrelArguments::Kept(BSTR prmText, HCString& prmKept)
 bool OstrelArguments::Real(double prmValue)
 {
     return std::isfinite(prmValue);
+}
+
+bool OstrelArguments::ProductionSequence(double prmValue)
+{
+    return IsPlantReal(prmValue);
 }
 
 bool OstrelArguments::Date(const VARIANT& prmValue, HCDateEx& prmDate)
@@ -60,9 +66,30 @@ std::vector<HCString> AllParts(const HCString& prmText)
     }
 }
 
-// The items of a kanban list; false when an empty item stands before another one.
-bool Items(BSTR prmList, std::vector<HCString>& prmItems)
+// The items a kanban list would give, trailing empty ones not counted, without splitting it.
+std::size_t ItemCount(BSTR prmList)
 {
+    const std::size_t length = SysStringLen(prmList);
+    std::size_t end = length;
+    while (end > 0 && prmList[end - 1] == u',')
+    {
+        --end;
+    }
+    if (end == 0)
+    {
+        return 0;
+    }
+    return 1 + static_cast<std::size_t>(std::count(prmList, prmList + end, u','));
+}
+
+// The items of a kanban list; false when an empty item stands before another one, or when there are
+// more than prmMostItems of them.
+bool Items(BSTR prmList, std::size_t prmMostItems, std::vector<HCString>& prmItems)
+{
+    if (ItemCount(prmList) > prmMostItems)
+    {
+        return false;
+    }
     prmItems = AllParts(OstrelArguments::Text(prmList));
     while (!prmItems.empty() && prmItems.back().empty())
     {
@@ -111,11 +138,12 @@ std::vector<HCString> OstrelArguments::Codes(BSTR prmList)
     return codes;
 }
 
-bool OstrelArguments::KanbanList(BSTR prmIds, BSTR prmSeqNos, std::vector<HCString>& prmIdList,
-                                 std::vector<int32_t>& prmSeqNoList)
+bool OstrelArguments::KanbanList(BSTR prmIds, BSTR prmSeqNos, std::size_t prmMostItems,
+                                 std::vector<HCString>& prmIdList, std::vector<int32_t>& prmSeqNoList)
 {
     std::vector<HCString> seqNos;
-    if (!Items(prmIds, prmIdList) || !Items(prmSeqNos, seqNos) || prmIdList.size() != seqNos.size())
+    if (!Items(prmIds, prmMostItems, prmIdList) || !Items(prmSeqNos, prmMostItems, seqNos) ||
+        prmIdList.size() != seqNos.size())
     {
         return false;
     }

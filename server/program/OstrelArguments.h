@@ -18,6 +18,9 @@ public:
     // The longest text the server keeps (an id, a user or host name, a reason code): a longer one
     // is no such thing, and kept it would only grow the server.
     static constexpr std::size_t theLongestKeptText = 255;
+    // The most kanbans a refresh check names by default: a board shows a few hundred, and every item
+    // costs the main thread its split and its look-up.
+    static constexpr std::size_t theMostRefreshKanbans = 100000;
 
     // A null BSTR is the empty text.
     static HCString Text(BSTR prmText);
@@ -28,6 +31,9 @@ public:
     static bool Kept(BSTR prmText, HCString& prmKept);
     // A real argument: false for NaN and the infinities, which no quantity or sequence can be.
     static bool Real(double prmValue);
+    // A production sequence, a place on a flow line: a plant real (IsPlantReal), which the board's
+    // document can write; NaN, the infinities and ±1e308 are no place a board can give.
+    static bool ProductionSequence(double prmValue);
     // A date: VT_DATE before the year 1900 and values that give no date are refused; a text is
     // read as "yyyy/mm/dd"; VT_NULL is 1970/01/01, which stands for no date.
     static bool Date(const VARIANT& prmValue, HCDateEx& prmDate);
@@ -45,8 +51,8 @@ public:
     static bool SeqNos(const HCString& prmList);
     // Two lists that travel together (kanban ids and sequence numbers, comma-separated): false when
     // their counts differ, when an empty item stands before another item, which would drop the
-    // kanbans after it, or when a sequence number is not one (SeqNo). An empty item at the end is
-    // dropped.
-    static bool KanbanList(BSTR prmIds, BSTR prmSeqNos, std::vector<HCString>& prmIdList,
-                           std::vector<int32_t>& prmSeqNoList);
+    // kanbans after it, when a sequence number is not one (SeqNo), or when either names more than
+    // prmMostItems kanbans (counted before anything is split). An empty item at the end is dropped.
+    static bool KanbanList(BSTR prmIds, BSTR prmSeqNos, std::size_t prmMostItems,
+                           std::vector<HCString>& prmIdList, std::vector<int32_t>& prmSeqNoList);
 };

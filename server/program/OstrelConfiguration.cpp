@@ -1,5 +1,8 @@
 #include "OstrelConfiguration.h"
 
+#include "OstrelArguments.h"
+#include "OstrelLog.h"
+
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
@@ -66,9 +69,11 @@ void OstrelConfiguration::CheckSettings(const HCConfigFile& prmConfig)
     };
     static const Number numbers[] = {
         {L"PDClient", L"RefreshRate", L"a whole number of seconds, 0 or more"},
+        {L"PDClient", L"MaxRefreshKanbans", L"a number of kanbans, 0 or more"},
         {L"DatabaseConnection", L"NetListRefreshRate", L"a whole number of seconds, 0 or more"},
         {L"DatabaseConnection", L"NetListTimeOut", L"a whole number of milliseconds, 0 or more"},
         {L"ErrorLogging", L"Level", L"a log level, 0 or more"},
+        {L"ErrorLogging", L"MaxSizeKB", L"a whole number of kilobytes, 0 or more"},
         {L"TimeHorizon", L"BackTimeFence", L"a whole number of days, 0 or more"},
         {L"TimeHorizon", L"FrontTimeFence", L"a whole number of days, 0 or more"},
         {L"SchedulerAssistant", L"MaxRequests", L"a number of requests, 0 or more"},
@@ -153,6 +158,12 @@ OstrelSchedulerAssistant::Bounds OstrelConfiguration::AssistantBounds(const HCCo
     return bounds;
 }
 
+std::size_t OstrelConfiguration::MostRefreshKanbans(const HCConfigFile& prmConfig)
+{
+    const int most = Number(prmConfig, L"PDClient", L"MaxRefreshKanbans", L"0");
+    return most > 0 ? static_cast<std::size_t>(most) : OstrelArguments::theMostRefreshKanbans;
+}
+
 void OstrelConfiguration::ApplyBoardDate(const HCConfigFile& prmConfig)
 {
     const HCString text = prmConfig.Get(L"TimeHorizon", L"PDDefaultDate");
@@ -166,4 +177,10 @@ void OstrelConfiguration::ApplyBoardDate(const HCConfigFile& prmConfig)
 int OstrelConfiguration::LogLevel(const HCConfigFile& prmConfig)
 {
     return Number(prmConfig, L"ErrorLogging", L"Level", L"0");
+}
+
+uint64_t OstrelConfiguration::LogLimitBytes(const HCConfigFile& prmConfig)
+{
+    const int kilobytes = Number(prmConfig, L"ErrorLogging", L"MaxSizeKB", L"0");
+    return kilobytes > 0 ? static_cast<uint64_t>(kilobytes) * 1024 : OstrelLog::theDefaultLimitBytes;
 }

@@ -7,6 +7,7 @@
 #include "halcyn/HCConfigFile.h"
 #include "halcyn/HCString.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,8 +42,14 @@ public:
     // the requests open at once, and ResultKeepTime (seconds, 0 or missing: 300), how long a
     // finished request's result waits to be collected.
     static OstrelSchedulerAssistant::Bounds AssistantBounds(const HCConfigFile& prmConfig);
+    // [PDClient] MaxRefreshKanbans (0 or missing: OstrelArguments::theMostRefreshKanbans), the most
+    // kanbans one refresh check of the Kanban Dependencies Board may name.
+    static std::size_t MostRefreshKanbans(const HCConfigFile& prmConfig);
     // [TimeHorizon] PDDefaultDate, when it reads as "yyyy/mm/dd", fixes the board date.
     static void ApplyBoardDate(const HCConfigFile& prmConfig);
     // [ErrorLogging] Level.
     static int LogLevel(const HCConfigFile& prmConfig);
+    // [ErrorLogging] MaxSizeKB (0 or missing: 10240), the size in kilobytes at which the log turns
+    // over; in bytes.
+    static uint64_t LogLimitBytes(const HCConfigFile& prmConfig);
 };

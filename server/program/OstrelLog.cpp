@@ -6,6 +6,9 @@
 #include "halcyn/HCFile.h"
 #include "halcyn/HCTimeZone.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace
 {
 
@@ -13,6 +16,27 @@ HCFileStream& Stream()
 {
     static HCFileStream stream;
     return stream;
+}
+
+// The log's file, what the stream began on, and the part this server last moved aside.
+struct LogFile
+{
+    HCString path;
+    HCString previous;
+    uint64_t limit = OstrelLog::theDefaultLimitBytes;
+    // The size at which the next turn-over is tried: the limit, or further on after one failed.
+    uint64_t turnAt = OstrelLog::theDefaultLimitBytes;
+};
+
+// Set up and used under the log lock only.
+LogFile theLogFile;
+
+// The name a full log is moved aside to: its own, a point and the local time.
+HCString AsideName(const HCString& prmPath)
+{
+    HCString time;
+    FormatCurrentTime(time, L"%Y.%m.%d.%H.%M.%S", HCTimeZone::GetLocal());
+    return OstrelLog::MovedAsideName(prmPath, time);
 }
 
 } // namespace
@@ -34,7 +58,39 @@ bool OstrelLog::Open(HCFileStream& prmStream, const HCString& prmPath, const HCS
     return prmStream.Open(prmPath, append);
 }
 
-void OstrelLog::SetUp(int prmLevel, const HCString& prmFolder)
+bool OstrelLog::TurnOver()
+{
+    LogFile& file = theLogFile;
+    HCFileStream& stream = Stream();
+    // A log that could not be begun again is tried again at every entry.
+    if (!stream.IsOpen())
+    {
+        return stream.Open(file.path, true);
+    }
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(file.path.ToUtf8(), error);
+    if (error || size < file.turnAt)
+    {
+        return false;
+    }
+    stream.flush();
+    const HCString aside = AsideName(file.path);
+    // A file that cannot be moved aside is written on, and tried again a limit further on.
+    if (!HCFile::Rename(file.path, aside))
+    {
+        file.turnAt = size + file.limit;
+        return false;
+    }
+    if (!file.previous.empty())
+    {
+        HCFile::RemoveIfExists(file.previous);
+    }
+    file.previous = aside;
+    file.turnAt = file.limit;
+    return stream.Open(file.path, false);
+}
+
+void OstrelLog::SetUp(int prmLevel, const HCString& prmFolder, uint64_t prmLimitBytes)
 {
     PDSetLogLevel(prmLevel);
     HCFileStream& stream = Stream();
@@ -43,11 +99,14 @@ void OstrelLog::SetUp(int prmLevel, const HCString& prmFolder)
         return;
     }
     const HCString path = prmFolder + L"PDLog.txt";
-    HCString time;
-    FormatCurrentTime(time, L"%Y.%m.%d.%H.%M.%S", HCTimeZone::GetLocal());
     HCCriticalSection::Lock lock(PDGetLogLock());
-    if (Open(stream, path, MovedAsideName(path, time)))
+    if (Open(stream, path, AsideName(path)))
     {
+        LogFile& file = theLogFile;
+        file.path = path;
+        file.limit = prmLimitBytes;
+        file.turnAt = prmLimitBytes;
         PDSetLogStream(&stream);
+        PDSetLogTurnOver(&OstrelLog::TurnOver);
     }
 }

@@ -208,9 +208,11 @@ std::unique_ptr<PDDatabase> COstrelManager::SetUpDatabase()
         databaseFactory_(configP->Get(L"DatabaseConnection", L"ConnectionType"), *configP);
     OstrelConfiguration::ApplySettings(*configP, *databaseP);
     assistant_.SetBounds(OstrelConfiguration::AssistantBounds(*configP));
+    mostRefreshKanbans_ = OstrelConfiguration::MostRefreshKanbans(*configP);
     databaseP->GetMetaP()->SetConfigFile(configP);
     OstrelConfiguration::ApplyBoardDate(*configP);
-    OstrelLog::SetUp(OstrelConfiguration::LogLevel(*configP), folder);
+    OstrelLog::SetUp(OstrelConfiguration::LogLevel(*configP), folder,
+                     OstrelConfiguration::LogLimitBytes(*configP));
     databaseP->Connect(HCString(), HCString(), HCString(), HCString(), HCString());
     databaseP->CreateClasses();
     databaseP->Load();
@@ -688,7 +690,7 @@ HRESULT COstrelManager::ScheduleKanban(BSTR prmCellID, VARIANT prmSelectedDate, 
     HCDateEx date;
     HCDateTimeEx stamp;
     if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Id(prmCellID, cellId) ||
-        !OstrelArguments::Date(prmSelectedDate, date) || !OstrelArguments::Real(prmProdSeq) ||
+        !OstrelArguments::Date(prmSelectedDate, date) || !OstrelArguments::ProductionSequence(prmProdSeq) ||
         !OstrelArguments::TimeStamp(*prmTimeStamp, stamp))
     {
         return E_INVALIDARG;
@@ -875,7 +877,7 @@ HRESULT COstrelManager::KanbanNeedRefresh(BSTR prmKanbanIDList, BSTR prmSeqNoLis
     std::vector<HCString> kanbanIds;
     std::vector<int32_t> seqNos;
     if (!OstrelArguments::TimeStamp(prmTimeStamp, stamp) ||
-        !OstrelArguments::KanbanList(prmKanbanIDList, prmSeqNoList, kanbanIds, seqNos))
+        !OstrelArguments::KanbanList(prmKanbanIDList, prmSeqNoList, mostRefreshKanbans_, kanbanIds, seqNos))
     {
         return E_INVALIDARG;
     }

@@ -7,6 +7,7 @@
 // lock and handlers of its row in the interface table.
 
 #include "IOstrelManager.h"
+#include "OstrelArguments.h"
 #include "OstrelCallFrame.h"
 #include "OstrelIdleWorker.h"
 #include "OstrelSchedulerAssistant.h"
@@ -137,6 +138,8 @@ private:
     OstrelSchedulerAssistant assistant_;
     HCCriticalSection managerLock_;
     std::vector<userDetails> userPV_;
+    // The most kanbans one KanbanNeedRefresh may name ([PDClient] MaxRefreshKanbans).
+    std::size_t mostRefreshKanbans_ = OstrelArguments::theMostRefreshKanbans;
     DatabaseFactory databaseFactory_ = &COstrelManager::CreateDatabase;
     std::unique_ptr<OstrelIdleWorker> firstWorker_;
     std::unique_ptr<OstrelIdleWorker> secondWorker_;

@@ -4,10 +4,13 @@
 #include "OstrelCallFrame.h"
 
 #include "PDDatabase.h"
+#include "PDFunctions.h"
 #include "PDLog.h"
 #include "PDRequestStatus.h"
 
 #include "com/CallContext.h"
+
+#include <cwchar>
 
 #define PD_SOURCE L"OstrelSchedulerAssistant"
 
@@ -41,6 +44,38 @@ bool ListInBounds(const HCString& prmList)
             return false;
         start = comma + 1;
     }
+}
+
+// Whether a question document offers the answer: one of its ResponseMsg elements carries it as its
+// Value, or carries no Value and so stands for -1, as the client reads it.
+bool Offers(const HCString& prmQuestion, int32_t prmAnswer)
+{
+    const std::wstring& text = prmQuestion.str();
+    static const std::wstring element = L"<ResponseMsg";
+    for (std::size_t at = text.find(element); at != std::wstring::npos; at = text.find(element, at + 1))
+    {
+        const std::size_t nameEnd = at + element.size();
+        if (nameEnd >= text.size() || std::wcschr(L" \t\r\n/>", text[nameEnd]) == nullptr)
+            continue;
+        const std::size_t tagEnd = text.find(L'>', nameEnd);
+        const std::wstring tag =
+            text.substr(nameEnd, tagEnd == std::wstring::npos ? std::wstring::npos : tagEnd - nameEnd);
+        int32_t value = -1;
+        const std::size_t name = tag.find(L"Value");
+        if (name != std::wstring::npos)
+        {
+            std::size_t quote = tag.find_first_not_of(L" \t\r\n=", name + 5);
+            if (quote == std::wstring::npos || (tag[quote] != L'"' && tag[quote] != L'\''))
+                continue;
+            const std::size_t close = tag.find(tag[quote], quote + 1);
+            if (close == std::wstring::npos ||
+                !TextToInteger(HCString(tag.substr(quote + 1, close - quote - 1)), true, value))
+                continue;
+        }
+        if (value == prmAnswer)
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -219,6 +254,15 @@ HRESULT OstrelSchedulerAssistant::Respond(PDDatabase& prmDatabase, int32_t prmHa
     return WithOwn(prmDatabase, prmHandle,
                    [&](PDRequestStatus& prmRecord)
                    {
+                       // An answer the waiting question does not offer would be taken as some other
+                       // answer by the rules: it is refused and the question stays open. One that
+                       // comes when no question waits (after a question gave up waiting) is no
+                       // answer to any question and is taken as before: the next question starts
+                       // without an answer.
+                       if (prmRecord.IsQuestionPending() && !Offers(prmRecord.GetRequest(), prmResponse))
+                           return OstrelCallFrame::Refuse(
+                               E_INVALIDARG,
+                               HCString::Formatted(theNotOfferedText, static_cast<int>(prmResponse)));
                        prmRecord.SetAnswer(HCString::Formatted(L"%d", static_cast<int>(prmResponse)));
                        prmRecord.SetQuestionPending(false);
                        return S_OK;

@@ -31,6 +31,8 @@ class OstrelSchedulerAssistant
 public:
     static constexpr const wchar_t* theUnfinishedText = L"The request has not finished.";
     static constexpr const wchar_t* theNoRequestText = L"The handle names no request of this user.";
+    // With the answer given.
+    static constexpr const wchar_t* theNotOfferedText = L"The question waiting does not offer the answer %d.";
     static constexpr const wchar_t* theNotStartedText = L"The scheduler assistant could not be started.";
     // Formats of the refusals of a bound met, with the number of requests open.
     static constexpr const wchar_t* theServerFullText =

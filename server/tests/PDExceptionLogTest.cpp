@@ -156,3 +156,57 @@ TEST(PDLog, LevelZeroWritesNothing)
     PDTimer().LogElapsed(L"x", 0, true);
     EXPECT_EQ(log.Text(), L"");
 }
+
+namespace
+{
+// One place of a check, whatever the value.
+void CheckNegative(int prmValue)
+{
+    PD_ASSERT(prmValue < 0);
+}
+} // namespace
+
+TEST(PDLog, TheSameCheckFailingAgainIsCountedAndWrittenAtABoundedRate)
+{
+    const auto blocks = [](const std::wstring& prmText, const std::wstring& prmExpression)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = prmText.find(L"ERROR: " + prmExpression + L"\nFILE: ");
+             at != std::wstring::npos; at = prmText.find(L"ERROR: " + prmExpression + L"\nFILE: ", at + 1))
+            ++count;
+        return count;
+    };
+    const std::wregex counted(
+        L"\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}  ERROR: prmValue < 0 \\(FILE: Src/PDTest, "
+        L"LINE: \\d+\\) failed (\\d+) more times since it was last written  \n");
+    {
+        LogCapture log(1);
+        for (int i = 0; i < 1000; ++i)
+            CheckNegative(i);
+        PD_ASSERT(false);
+        std::wstring text = log.Text();
+        EXPECT_EQ(blocks(text, L"prmValue < 0"), 1u) << "written whole once";
+        EXPECT_EQ(blocks(text, L"false"), 1u) << "another place is another check";
+        const std::size_t written = text.size();
+
+        // Within the rate nothing more is written; once it has passed, a line with the count.
+        HCClock::FixTickCount(1000 + theAssertionRepeatMillis - 1);
+        CheckNegative(1);
+        EXPECT_EQ(log.Text().size(), written);
+        HCClock::FixTickCount(1000 + theAssertionRepeatMillis);
+        CheckNegative(2);
+        text = log.Text().substr(written);
+        std::wsmatch match;
+        ASSERT_TRUE(std::regex_match(text, match, counted)) << HCString(text).ToUtf8();
+        EXPECT_EQ(match[1].str(), L"1001");
+        HCClock::FixTickCount(1000 + 2 * theAssertionRepeatMillis);
+        CheckNegative(3);
+        text = log.Text().substr(written + text.size());
+        ASSERT_TRUE(std::regex_match(text, match, counted)) << HCString(text).ToUtf8();
+        EXPECT_EQ(match[1].str(), L"1") << "counted from the last line";
+    }
+    // A new log has it whole again.
+    LogCapture log(1);
+    CheckNegative(1);
+    EXPECT_EQ(blocks(log.Text(), L"prmValue < 0"), 1u);
+}

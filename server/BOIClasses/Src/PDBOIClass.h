@@ -172,6 +172,14 @@ public:
     {
         return std::fabs(prmRecord - prmModel.Value()) >= HCDouble::thePrecision;
     }
+    // The ERP keeps a schedule's duration to four decimals of its unit (4.9667 hours for the
+    // model's 4.966667): the two differ only by more than that rounding can make, half the last
+    // decimal (and the core library's precision for the arithmetic's own error).
+    static constexpr double theErpDurationStep = 0.0001;
+    static bool DurationDiffers(double prmRecord, const HCDouble& prmModel)
+    {
+        return std::fabs(prmRecord - prmModel.Value()) >= theErpDurationStep / 2 + HCDouble::thePrecision;
+    }
     // 10 is yes, every other value no.
     static bool ReadYesNo(IDispatch* prmRecordP, DISPID prmId)
     {

@@ -138,7 +138,7 @@ int PDBOISchedule::RefreshFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecord
         else
             prmScheduleP->ChangeDate(date);
     }
-    if (Differs(duration, shownDuration))
+    if (DurationDiffers(duration, shownDuration))
     {
         Differed(result);
         if (moving)

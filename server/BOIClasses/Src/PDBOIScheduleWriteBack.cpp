@@ -442,7 +442,7 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
                                                DateText(scheduleP->GetDate()).c_str()),
                            2);
             }
-            else if (Differs(erpDuration, scheduleP->GetDurationInUnit()))
+            else if (DurationDiffers(erpDuration, scheduleP->GetDurationInUnit()))
             {
                 LogMessage(banner, 2);
                 LogMessage(

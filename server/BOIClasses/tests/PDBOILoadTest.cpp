@@ -161,7 +161,8 @@ TEST_F(BOILoad, TheCalendarLinesOfTheWindowLoadAndOthersAreReportedAndSkipped)
     for (std::size_t at = text.find(L"PDBOICalendarLine"); at != std::wstring::npos;
          at = text.find(L"PDBOICalendarLine", at + 1))
         ++count;
-    EXPECT_EQ(count, 2u) << text;
+    // The check is written whole for the first line out of the window; the second is counted.
+    EXPECT_EQ(count, 1u) << text;
     // The window's texts went to the ERP.
     const FakeDispatch::Call& query = plant_.Manager(boi::calendarLines).Calls()[1];
     EXPECT_EQ(BstrToWide(query.args[2].bstrVal), L"2024-03-03");

@@ -256,6 +256,13 @@ TEST_F(BOIWriteBack, TheScheduleComparisonAnswersPerFieldAndBringsTheModelToTheE
          [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetDate(), TestDate(L"2024/03/07")); }},
         {"duration", [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(2.5)); }, 1,
          [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetDurationInUnit().Value(), 2.5); }},
+        // The ERP keeps four decimals of an hour: what its rounding makes of the model's is the same.
+        {"duration as the ERP rounds it", [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(1.50004)); },
+         0, [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetDurationInUnit().Value(), 1.5); }},
+        {"duration below it", [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(1.49996)); }, 0,
+         [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetDurationInUnit().Value(), 1.5); }},
+        {"duration one decimal off", [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(1.5001)); }, 1,
+         [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetDurationInUnit().Value(), 1.5001); }},
         {"line balance", [](WritePlant& p) { p.ScheduleRecord().On(112, Variant(L"LB2")); }, 1,
          [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetLineBalanceInfoP()->GetLineBalanceId(), L"LB2"); }},
         {"unknown line balance", [](WritePlant& p) { p.ScheduleRecord().On(112, Variant(L"LB9")); }, 2,
@@ -1320,6 +1327,9 @@ TEST_F(BOIWriteBack, TheReadBackReportsWhatTheErpHoldsOtherwise)
         {"line balance", [](WritePlant& p) { p.ScheduleRecord().On(112, Variant(L"LB2")); },
          L"LB different in TRV and PD: kanban:K1:3, TRV LB:LB2, PD LB:LB1, OldDate: 2024-03-05, "
          L"NewDate:2024-03-06"},
+        // Within the ERP's four decimals of an hour the durations agree: nothing is reported.
+        {"duration as the ERP rounds it", [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(1.50004)); },
+         L""},
         {"duration", [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(2.5)); },
          L"Duration different in TRV and PD: kanban:K1:3, TRV Duration:2.500000, PD Duration:1.500000, "
          L"OldDate: 2024-03-05, NewDate:2024-03-06"},
@@ -1349,7 +1359,12 @@ TEST_F(BOIWriteBack, TheReadBackReportsWhatTheErpHoldsOtherwise)
         const std::size_t report = text.find(c.report);
         ASSERT_NE(report, std::wstring::npos) << text;
         const std::size_t bannerAt = text.find(banner);
-        if (c.report.rfind(L"Different", 0) == 0)
+        if (c.report.empty())
+        {
+            EXPECT_EQ(bannerAt, std::wstring::npos) << text;
+            EXPECT_EQ(text.find(L"different in TRV and PD"), std::wstring::npos) << text;
+        }
+        else if (c.report.rfind(L"Different", 0) == 0)
         {
             EXPECT_EQ(bannerAt, std::wstring::npos) << text;
         }

@@ -20,7 +20,8 @@ PDCOLEClass::RowResult PDCOLEAdjustment::LoadRow()
     std::unique_ptr<PDAdjustments> adjustmentP = NewRowObject<PDAdjustments>();
     const HCString cellCode = ReadText(L"cell");
     PDProductionCell* cellP = RequireProductionCell(cellCode);
-    adjustmentP->SetDate(ReadRequiredDate(L"date", false, L"Unable to convert Date:", cellCode, false));
+    adjustmentP->SetDate(
+        ReadRequiredDate(L"date", PD_COLE_NULL_REFUSED, L"Unable to convert Date:", cellCode, false));
     adjustmentP->SetAdjustmentType(ReadInteger(L"adty"));
     adjustmentP->SetDuration(ReadReal(L"dutn"));
     adjustmentP->SetTimeUnit(ReadInteger(L"tunt"));

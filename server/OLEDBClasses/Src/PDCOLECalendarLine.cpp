@@ -31,16 +31,18 @@ void PDCOLECalendarLine::BeginLoad()
 
 PDCOLEClass::RowResult PDCOLECalendarLine::LoadRow()
 {
-    HCDateEx date;
-    if (!ToDate(Value(L"date"), false, date))
-        throw PDException(E_FAIL, L"Unable to convert Date for CalendarLine, Calendar:" + ReadText(L"ccal"));
+    // A NULL is 1970/01/01, before any window.
+    const HCString calendar = ReadText(L"ccal");
+    const HCDateEx date =
+        ReadRequiredDate(L"date", PD_COLE_NULL_IS_NO_DATE,
+                         L"Unable to convert Date for CalendarLine, Calendar:", calendar, false);
     if (date < windowStart_)
         return PD_COLE_NEXT_ROW;
     if (date > windowEnd_)
         return PD_COLE_END_LOAD;
     std::unique_ptr<PDCalendarLines> lineP = NewRowObject<PDCalendarLines>();
     lineP->SetDate(date);
-    PDCalendar* calendarP = RequireCalendar(ReadText(L"ccal"));
+    PDCalendar* calendarP = RequireCalendar(calendar);
     lineP->SetWorkingHours(ReadSingleReal(L"whrs"));
     lineP->SetCalendarP(calendarP);
     AddRowObject(std::move(lineP));

@@ -180,14 +180,19 @@ PDCOLEClass::RowResult PDCOLEClass::RunRow()
     catch (const ComError& e)
     {
         // The conversion's own code, with the place of the value that failed.
-        HCString place = HCString(L"Table ") + tableName_;
-        if (state.lastColumn != nullptr)
-            place += HCString(L", column ") + state.lastColumn;
-        if (!keyColumns_.empty())
-            place += HCString(L", row ") + RowKey();
         const std::wstring cause = e.HasDescription() ? e.Description() : e.ErrorMessage();
-        throw ComError(e.Error(), place.str() + L": " + cause, e.Source());
+        throw ComError(e.Error(), ValuePlace(state.lastColumn).str() + L": " + cause, e.Source());
     }
+}
+
+HCString PDCOLEClass::ValuePlace(const wchar_t* prmColumn) const
+{
+    HCString place = HCString(L"Table ") + tableName_;
+    if (prmColumn != nullptr)
+        place += HCString(L", column ") + prmColumn;
+    if (!keyColumns_.empty())
+        place += HCString(L", row ") + RowKey();
+    return place;
 }
 
 // ---- Rows built on several threads
@@ -592,11 +597,15 @@ HCString PDCOLEClass::ReadTextOrEmpty(const wchar_t* prmColumn) const
     return ToTextOrEmpty(Value(prmColumn));
 }
 
-bool PDCOLEClass::ReadDate(const wchar_t* prmColumn, bool prmOpenEnd, HCDateEx& prmDate) const
+bool PDCOLEClass::ReadDate(const wchar_t* prmColumn, bool prmOpenEnd, HCDateEx& prmDate, bool* prmNullP) const
 {
     HCString text;
-    return TextOf(prmColumn, text) ? TextToDate(text, prmDate)
-                                   : ToDate(Value(prmColumn), prmOpenEnd, prmDate);
+    if (TextOf(prmColumn, text))
+        return TextToDate(text, prmDate);
+    const Variant value = Value(prmColumn);
+    if (prmNullP != nullptr)
+        *prmNullP = value.Type() == VT_NULL;
+    return ToDate(value, prmOpenEnd, prmDate);
 }
 
 // ---- Conversion rules
@@ -663,12 +672,30 @@ HCDateTimeEx PDCOLEClass::ToDateTime(const VARIANT& prmValue)
 
 // ---- Dates with their messages
 
-HCDateEx PDCOLEClass::ReadRequiredDate(const wchar_t* prmColumn, bool prmOpenEnd, const wchar_t* prmText,
+HCString PDCOLEClass::NoDateText(const wchar_t* prmColumn, const wchar_t* prmText, const HCString& prmKey,
+                                 bool prmPrefixed) const
+{
+    HCString held;
+    try
+    {
+        const Variant value = Value(prmColumn);
+        held = value.Type() == VT_NULL ? HCString(L"NULL") : L"\"" + ToText(value) + L"\"";
+    }
+    catch (const ComError&)
+    {
+        held = L"the value";
+    }
+    return Prefixed(prmText, prmPrefixed) + prmKey + L" (" + ValuePlace(prmColumn) + L": " + held +
+           L" is no date)";
+}
+
+HCDateEx PDCOLEClass::ReadRequiredDate(const wchar_t* prmColumn, RequiredDate prmNull, const wchar_t* prmText,
                                        const HCString& prmKey, bool prmPrefixed) const
 {
     HCDateEx date;
-    if (!ReadDate(prmColumn, prmOpenEnd, date))
-        throw PDException(E_FAIL, Prefixed(prmText, prmPrefixed) + prmKey);
+    bool null = false;
+    if (!ReadDate(prmColumn, false, date, &null) || (null && prmNull == PD_COLE_NULL_REFUSED))
+        throw PDException(E_FAIL, NoDateText(prmColumn, prmText, prmKey, prmPrefixed));
     return date;
 }
 

@@ -126,9 +126,19 @@ protected:
     double ReadIntegerAsReal(const wchar_t* prmColumn) const { return ToIntegerAsReal(Value(prmColumn)); }
     bool ReadYesNo(const wchar_t* prmColumn) const { return ToYesNo(Value(prmColumn)); }
     HCDateTimeEx ReadDateTime(const wchar_t* prmColumn) const { return ToDateTime(Value(prmColumn)); }
+    // What a NULL is to a date the row cannot do without.
+    enum RequiredDate
+    {
+        // 1970/01/01, which stands for no date.
+        PD_COLE_NULL_IS_NO_DATE,
+        // No date either: a row placed by its day (a schedule, an adjustment) would be on none.
+        PD_COLE_NULL_REFUSED
+    };
     // A date the row cannot do without: one that is no date ends the load with E_FAIL and the text
-    // followed by prmKey (after the class's message beginning when prmPrefixed).
-    HCDateEx ReadRequiredDate(const wchar_t* prmColumn, bool prmOpenEnd, const wchar_t* prmText,
+    // followed by prmKey (after the class's message beginning when prmPrefixed), then where the
+    // value stands and what it holds: "(Table kvpcd006, column sdat, row kbid=K1, kbsq=3, sseq=1:
+    // "hello" is no date)".
+    HCDateEx ReadRequiredDate(const wchar_t* prmColumn, RequiredDate prmNull, const wchar_t* prmText,
                               const HCString& prmKey, bool prmPrefixed) const;
     // A date the row can do without: the setter takes it, or one that is no date is logged at level 2
     // (the same text) and the field keeps its default.
@@ -261,8 +271,15 @@ private:
     static std::size_t BatchColumn(const PDCOLERowBatch& prmBatch, const wchar_t* prmColumn);
     // The column's text as the row holds it, without a VARIANT; false for any value that is not text.
     bool TextOf(const wchar_t* prmColumn, HCString& prmText) const;
-    // The date of a column by the date rules (ToDate).
-    bool ReadDate(const wchar_t* prmColumn, bool prmOpenEnd, HCDateEx& prmDate) const;
+    // The date of a column by the date rules (ToDate); *prmNullP tells whether the value was NULL.
+    bool ReadDate(const wchar_t* prmColumn, bool prmOpenEnd, HCDateEx& prmDate,
+                  bool* prmNullP = nullptr) const;
+    // "Table kvkan120, column stdt, row kbid=L-BRK100, seqn=3": where the current row's value of the
+    // column stands (the table alone without a column), as both back ends name bad plant data.
+    HCString ValuePlace(const wchar_t* prmColumn) const;
+    // The message of a column's value that is no date (ReadRequiredDate).
+    HCString NoDateText(const wchar_t* prmColumn, const wchar_t* prmText, const HCString& prmKey,
+                        bool prmPrefixed) const;
 
     // "kbid=L-BRK100, seqn=3": the key columns of the current row as they read, for messages.
     HCString RowKey() const;

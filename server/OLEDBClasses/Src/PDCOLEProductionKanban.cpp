@@ -36,10 +36,10 @@ PDCOLEClass::RowResult PDCOLEProductionKanban::LoadRow()
     }
     ReadStock(*kanbanP);
     const HCString& kanbanId = kanbanP->GetKanbanId();
-    kanbanP->SetStartDate(
-        ReadRequiredDate(L"stdt", false, L"Unable to convert Start Date for kanban:", kanbanId, false));
-    kanbanP->SetDueDate(
-        ReadRequiredDate(L"endt", false, L"Unable to convert Due Date for kanban:", kanbanId, false));
+    kanbanP->SetStartDate(ReadRequiredDate(L"stdt", PD_COLE_NULL_IS_NO_DATE,
+                                           L"Unable to convert Start Date for kanban:", kanbanId, false));
+    kanbanP->SetDueDate(ReadRequiredDate(L"endt", PD_COLE_NULL_IS_NO_DATE,
+                                         L"Unable to convert Due Date for kanban:", kanbanId, false));
     ReadStatus(*kanbanP);
     kanbanP->SetOnHold(ReadYesNo(L"hold"));
     ReadTree(*kanbanP);

@@ -21,7 +21,7 @@ PDCOLEClass::RowResult PDCOLESalesOrder::LoadRow()
     salesOrderP->SetOrderNumber(orderNumber);
     salesOrderP->SetPositionNumber(ReadInteger(L"spno"));
     salesOrderP->SetDeliveryDate(
-        ReadRequiredDate(L"ddat", false, L"Unable to convert Date:", orderNumber, false));
+        ReadRequiredDate(L"ddat", PD_COLE_NULL_IS_NO_DATE, L"Unable to convert Date:", orderNumber, false));
     AddRowObject(std::move(salesOrderP));
     return PD_COLE_NEXT_ROW;
 }

@@ -29,7 +29,8 @@ PDCOLEClass::RowResult PDCOLESchedule::LoadRow()
     std::unique_ptr<PDSchedule> scheduleP = NewRowObject<PDSchedule>();
     const HCString cellCode = ReadText(L"cell");
     PDProductionCell* cellP = RequireProductionCell(cellCode);
-    scheduleP->SetDate(ReadRequiredDate(L"sdat", false, L"Unable to convert Date:", cellCode, true));
+    scheduleP->SetDate(
+        ReadRequiredDate(L"sdat", PD_COLE_NULL_REFUSED, L"Unable to convert Date:", cellCode, true));
     const HCString kanbanId = ReadText(L"kbid");
     const uint32_t kanbanSeqNo = static_cast<uint32_t>(ReadInteger(L"kbsq"));
     auto* kanbanP =

@@ -239,16 +239,26 @@ TEST(PDCOLEPlanningTest, RowsThatCannotBeLoadedEndTheLoadWithTheirMessage)
         {"UPDATE kvkan120 SET orpo = 3 WHERE kbid = 'K1'", E_FAIL,
          L"Unable to find Sales Order, order: SO1, position: 3"},
         {"UPDATE kvkan120 SET stdt = 'soon' WHERE kbid = 'K1'", E_FAIL,
-         L"Unable to convert Start Date for kanban:K1"},
+         L"Unable to convert Start Date for kanban:K1 (Table kvkan120, column stdt, row kbid=K1, seqn=1: "
+         L"\"soon\" is no date)"},
         {"UPDATE kvkan120 SET endt = 'late' WHERE kbid = 'K1'", E_FAIL,
-         L"Unable to convert Due Date for kanban:K1"},
+         L"Unable to convert Due Date for kanban:K1 (Table kvkan120, column endt, row kbid=K1, seqn=1: "
+         L"\"late\" is no date)"},
         {"UPDATE kvkan120 SET cell = 'XX' WHERE kbid = 'K1'", E_FAIL, L"Unable to find ProductionCell: XX"},
         {"UPDATE kvkan120 SET cell = NULL WHERE kbid = 'K1'", E_FAIL, L"Unable to find ProductionCell: "},
         {"UPDATE kvkan110 SET item = 'XX'", E_FAIL, L"Unable to find Item: XX"},
         {"UPDATE kvpcd006 SET cell = 'XX' WHERE sseq = 3", E_FAIL,
          L"Error loading Schedule Info, Unable to find ProductionCell: XX"},
         {"UPDATE kvpcd006 SET sdat = 'monday' WHERE sseq = 3", E_FAIL,
-         L"Error loading Schedule Info, Unable to convert Date:C1"},
+         L"Error loading Schedule Info, Unable to convert Date:C1 (Table kvpcd006, column sdat, row kbid=K1, "
+         L"kbsq=1, sseq=3: \"monday\" is no date)"},
+        // A schedule is of a day: without one no board would show its kanban.
+        {"UPDATE kvpcd006 SET sdat = NULL WHERE sseq = 3", E_FAIL,
+         L"Error loading Schedule Info, Unable to convert Date:C1 (Table kvpcd006, column sdat, row kbid=K1, "
+         L"kbsq=1, sseq=3: NULL is no date)"},
+        // A kanban may have no dates.
+        {"UPDATE kvkan120 SET stdt = NULL, endt = NULL WHERE kbid = 'K1'; UPDATE kvpcd006 SET cell = 'XX'",
+         E_FAIL, L"Error loading Schedule Info, Unable to find ProductionCell: XX"},
         {"UPDATE kvpcd006 SET kbid = 'K9' WHERE sseq = 3", E_FAIL,
          L"Error loading Schedule Info, Unable to find Kanban: K9"},
         // Only a production kanban has schedules.

@@ -182,7 +182,8 @@ TEST_F(PDCOLEReferenceTest, RowsThatCannotBeLoadedEndTheLoadWithTheirMessage)
         const wchar_t* text;
     } cases[] = {
         {"INSERT INTO kvcom011 VALUES ('ONE', 'someday', 8)",
-         L"Unable to convert Date for CalendarLine, Calendar:ONE"},
+         L"Unable to convert Date for CalendarLine, Calendar:ONE (Table kvcom011, column date, row ccal=ONE, "
+         L"date=someday: \"someday\" is no date)"},
         {"INSERT INTO kvcom011 VALUES ('XX', '2027-03-17', 8)", L"Unable to find Calendar: XX"},
         {"INSERT INTO kvpcd001 VALUES ('C2', NULL, 'XX', 20, 0, 20)", L"Unable to find Calendar: XX"},
         {"INSERT INTO kvpcd004 VALUES ('XX', 1, 'I1', NULL, NULL, 0, 20)",
@@ -192,10 +193,15 @@ TEST_F(PDCOLEReferenceTest, RowsThatCannotBeLoadedEndTheLoadWithTheirMessage)
          L"Error loading Resource Info, Unable to find ProductionCell: XX"},
         {"INSERT INTO kvpcd003 VALUES ('2027-03-18', 20, 1, 10, 'XX')",
          L"Error loading Adjustment Info, Unable to find ProductionCell: XX"},
-        {"INSERT INTO kvpcd003 VALUES (NULL, 20, 1, 10, 'C1'); INSERT INTO kvpcd003 VALUES ('soon', 20, 1, "
-         "10, 'C1')",
-         L"Unable to convert Date:C1"},
-        {"INSERT INTO kvkan250 VALUES ('SO1', 1, 'never')", L"Unable to convert Date:SO1"},
+        {"INSERT INTO kvpcd003 VALUES ('soon', 20, 1, 10, 'C1')",
+         L"Unable to convert Date:C1 (Table kvpcd003, column date, row cell=C1, date=soon: \"soon\" is no "
+         L"date)"},
+        // An adjustment is of a day: without one it would change no day's capacity.
+        {"INSERT INTO kvpcd003 VALUES (NULL, 20, 1, 10, 'C1')",
+         L"Unable to convert Date:C1 (Table kvpcd003, column date, row cell=C1, date=NULL: NULL is no date)"},
+        {"INSERT INTO kvkan250 VALUES ('SO1', 1, 'never')",
+         L"Unable to convert Date:SO1 (Table kvkan250, column ddat, row sono=SO1, spno=1: \"never\" is no "
+         L"date)"},
     };
     for (const auto& c : cases)
     {

@@ -2,7 +2,8 @@
 // The scheduler assistant's client in a test: a plant on the manager with the knowledge base the
 // test names, requests started as the board starts them, and a scripted planner that polls the
 // handle, notes every question and gives the next answer of its script (none once the script is
-// used up, so the question times out).
+// used up, so the question times out; one the question does not offer is refused and the next is
+// given).
 #include "ManagerFixture.h"
 
 #include "PDPred_InvokeWindow.h"
@@ -16,6 +17,8 @@
 struct Dialogue
 {
     std::vector<std::wstring> questions;
+    // The answers refused as not offered by the question they were given to.
+    std::vector<int32_t> refused;
     std::wstring result;
 };
 
@@ -89,11 +92,19 @@ protected:
                 {
                     dialogue.questions.push_back(request);
                     last = request;
-                    if (!prmAnswers.empty())
+                    // An answer the question does not offer is refused; the next one is given.
+                    while (!prmAnswers.empty())
                     {
-                        EXPECT_EQ(manager_->SetDXResponse(prmHandle, prmAnswers.front()), S_OK);
+                        const int32_t answer = prmAnswers.front();
                         prmAnswers.erase(prmAnswers.begin());
-                        last.clear();
+                        const HRESULT hr = manager_->SetDXResponse(prmHandle, answer);
+                        if (hr == S_OK)
+                        {
+                            last.clear();
+                            break;
+                        }
+                        EXPECT_EQ(hr, E_INVALIDARG);
+                        dialogue.refused.push_back(answer);
                     }
                 }
             }

@@ -6,9 +6,14 @@
 #include "PDErrorCode.h"
 #include "PDException.h"
 #include "PDKanban.h"
+#include "PDMeta.h"
 #include "PDProductionKanban.h"
 #include "PDSchedule.h"
 
+#include "deducta/DXAPIGoal.h"
+#include "deducta/DXAccessParser.h"
+#include "deducta/DXTransaction.h"
+#include "halcyn/HMMemoryPool.h"
 #include "msxml/DOMDocument.h"
 #include "msxml/DOMNode.h"
 #include "msxml/DOMNodeList.h"
@@ -257,6 +262,8 @@ TEST_F(RulesTest, EachMoveAsksWhatItMustAndMovesOnlyWhatThePlannerLetsThrough)
         std::vector<std::wstring> questions;
         std::wstring result;
         std::vector<std::pair<const wchar_t*, const wchar_t*>> after; // kanban, day of its schedule
+        // The answers refused as not offered (the last kanban's warning offers neither 2 nor 4).
+        std::vector<int32_t> refused = {};
     };
     const std::wstring refused = L"-2146696950||";
     for (const Row& row : {
@@ -294,14 +301,15 @@ TEST_F(RulesTest, EachMoveAsksWhatItMustAndMovesOnlyWhatThePlannerLetsThrough)
                  {L"12121:12119"},
                  L"-2147467259||No answer was given for kanban B6:1.",
                  {{L"B6", L"2024/03/05"}}},
-             Row{L"an answer not offered",
+             Row{L"an answer not offered, then one offered",
                  L"B7",
                  L"1",
                  15,
-                 {4},
+                 {4, 2, 3},
                  {L"12121:12119"},
                  refused + L"B7:1",
-                 {{L"B7", L"2024/03/05"}}},
+                 {{L"B7", L"2024/03/05"}},
+                 {4, 2}},
              Row{L"completed",
                  L"KC",
                  L"1",
@@ -476,6 +484,7 @@ TEST_F(RulesTest, EachMoveAsksWhatItMustAndMovesOnlyWhatThePlannerLetsThrough)
         for (const std::wstring& question : dialogue.questions)
             questions.push_back(ReadQuestion(question));
         EXPECT_EQ(questions, row.questions);
+        EXPECT_EQ(dialogue.refused, row.refused);
         EXPECT_EQ(dialogue.result, row.result);
         manager_->GetAssistant().JoinAll();
         for (const auto& [id, day] : row.after)
@@ -568,4 +577,44 @@ TEST_F(RulesTest, TwoRequestsOnOneKanbanTheSecondRefusedWhileTheFirstAsks)
     manager_->GetAssistant().JoinAll();
     EXPECT_EQ(Where(L"B1"), L"2024/03/06");
     EXPECT_FALSE(K(L"B1")->IsBeingScheduled());
+}
+
+// What a request makes, the engine's values among them, is given back by the time its result is
+// collected: a thousand requests leave the pool and the engine's atoms where they were (each used
+// to keep its kanban vector and some atoms until thousands more had come).
+TEST_F(RulesTest, ACollectedRequestLeavesNothingBehind)
+{
+    // A thousand questions: each waits long enough to be answered on a busy machine.
+    PDPred_InvokeWindow::SetPolling(5, 2000);
+    const auto atoms = [&]
+    {
+        DXTransaction transaction;
+        DXParser* parserP = DXAccessParser(&transaction, L"RAVO")
+                                .GetParser(database_->GetMetaP()->GetConfigFile()->GetPath(), false);
+        EXPECT_NE(parserP, nullptr);
+        HCString count;
+        DXAPIGoal goal(&transaction, parserP, L"statistics(atoms, _N), number_string(_N, _Count)..");
+        DXAPIBindGenericOutputTerm(&goal, L"_Count", L"STRING", &count);
+        DXAPISolutionSet solutions = goal.Resolve();
+        EXPECT_EQ(solutions.Size(), 1);
+        solutions.First();
+        return count.AsLong();
+    };
+    const auto requests = [&](int prmCount)
+    {
+        for (int i = 0; i < prmCount; ++i)
+        {
+            // A question, answered "do not move": the plant stays as it was.
+            const Dialogue dialogue = Converse(Start(L"B7", L"1", DateVariant(2024, 3, 15)), {3});
+            ASSERT_EQ(dialogue.questions.size(), 1u);
+            ASSERT_EQ(dialogue.result, L"-2146696950||B7:1");
+        }
+        manager_->GetAssistant().JoinAll();
+    };
+    requests(20);
+    const std::size_t pool = HMMemoryPool::GetBytesInUse();
+    const long atomsBefore = atoms();
+    requests(1000);
+    EXPECT_LT(HMMemoryPool::GetBytesInUse(), pool + 16 * 1024);
+    EXPECT_LT(atoms(), atomsBefore + 100);
 }

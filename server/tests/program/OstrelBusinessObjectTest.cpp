@@ -431,3 +431,23 @@ TEST_F(BusinessObjectTest, AfterEveryScheduleWriteBackTheBoardShowsWhatTheErpHol
     ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
     EXPECT_EQ(KanbanElement(Board(manager, 17), onTime), placed);
 }
+
+// The ERP keeps a duration to four decimals of an hour: a move whose duration the model works out
+// to more of them is no difference, and the read-back after the write reports none.
+TEST_F(BusinessObjectTest, AMoveWhoseDurationTheErpRoundedReportsNoDifference)
+{
+    Register();
+    UseDemoCompany();
+    // 39 units at 7 minutes, 18 minutes of cycle and the item's 10: 301 minutes, 5.016667 hours,
+    // which the ERP holds as 5.0167.
+    RunSql("demo.db", "UPDATE kvpcd005 SET takt = 7, cycl = 18 WHERE cell = 'ASM-1' AND lbid = 'A2';"
+                      "UPDATE kvpcd006 SET dutn = 5.0167 WHERE kbid = 'L-BRK100' AND kbsq = 4");
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    const Move move = MoveKanban(manager, L"L-BRK100", L"4", 18);
+    EXPECT_EQ(move.result, L"");
+    EXPECT_NE(ErpSchedule("L-BRK100", "4").find(" sdat=2027-03-18 "), std::string::npos);
+    const std::string log = ReadFile(Work() + "/PDLog.txt");
+    EXPECT_NE(log.find("Scheduler Assistant Update: KanbanId:L-BRK100, seqNo:4"), std::string::npos) << log;
+    EXPECT_EQ(log.find("different in TRV and PD"), std::string::npos) << log;
+}

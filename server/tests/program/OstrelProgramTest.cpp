@@ -453,6 +453,114 @@ TEST_F(ServerTest, TheLogIsMovedAsideOnlyWhenItIsOn)
     }
 }
 
+namespace
+{
+// The files a log moved aside in the working folder: under its name, a point, the time and maybe a
+// counter.
+std::vector<std::string> MovedAsideLogs(const std::string& prmFolder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(prmFolder))
+    {
+        const std::string name = entry.path().filename().string();
+        if (std::regex_match(name,
+                             std::regex(R"(PDLog\.txt\.\d{4}\.\d{2}\.\d{2}\.\d{2}\.\d{2}\.\d{2}(\.\d+)?)")))
+            names.push_back(entry.path().string());
+    }
+    return names;
+}
+} // namespace
+
+// A caller who asks again and again after a handle that names nothing writes its check to the log
+// whole once; and the log turns over at its size, keeping the part before, so that what a server
+// writes while it runs stays within two files.
+TEST_F(ServerTest, TheLogWritesARepeatedCheckOnceAndTurnsOverAtItsSize)
+{
+    Register();
+    const std::string log = Work() + "/PDLog.txt";
+    UseDemoPlant(1);
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    const std::size_t loaded = ReadFile(log).size();
+    for (int i = 0; i < 1000; ++i)
+    {
+        int32_t status = 0;
+        ASSERT_EQ(manager->GetDXStatus(4711, &status), E_INVALIDARG);
+    }
+    std::string text = ReadFile(log);
+    std::size_t blocks = 0;
+    for (std::size_t at = text.find("ERROR: objP != NULL"); at != std::string::npos;
+         at = text.find("ERROR: objP != NULL", at + 1))
+        ++blocks;
+    EXPECT_EQ(blocks, 1u) << text;
+    EXPECT_LT(text.size(), loaded + 4096) << "a thousand checks wrote " << text.size() - loaded << " bytes";
+    EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+    servers_.clear();
+
+    // At 4 kB, with every user list logged.
+    std::filesystem::remove(log);
+    UseDemoPlant(2, "[ErrorLogging]\nMaxSizeKB=4\n");
+    WriteFile(log, "the earlier log\n");
+    manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    for (int i = 0; i < 500; ++i)
+    {
+        BStr users;
+        ASSERT_EQ(manager->GetUserList(users.Out()), S_OK);
+    }
+    const std::vector<std::string> aside = MovedAsideLogs(Work());
+    ASSERT_EQ(aside.size(), 2u) << "the earlier log and the part before this one";
+    const bool earlierFirst = ReadFile(aside[0]) == "the earlier log\n";
+    EXPECT_EQ(ReadFile(aside[earlierFirst ? 1 : 0]).find("the earlier log"), std::string::npos);
+    const std::string previous = ReadFile(aside[earlierFirst ? 1 : 0]);
+    EXPECT_GE(previous.size(), 4096u);
+    EXPECT_LT(previous.size(), 4096u + 200) << "it turned over at the first entry past its size";
+    EXPECT_NE(previous.find("Get All Users"), std::string::npos);
+    text = ReadFile(log);
+    EXPECT_LT(text.size(), 4096u + 200);
+    const std::string lastLine = text.substr(text.rfind('\n', text.size() - 2) + 1);
+    EXPECT_NE(lastLine.find("Get All Users"), std::string::npos) << "the log goes on in the new file";
+}
+
+// A date the plant cannot do without that is none fails the connection naming the table, the column
+// and the row, as a value that does not convert does; mended, the plant loads.
+TEST_F(ServerTest, ARequiredDateThatIsNoneFailsTheConnectionNamingWhereItStands)
+{
+    Register();
+    struct Case
+    {
+        const char* sql;
+        const wchar_t* description;
+    };
+    const Case cases[] = {
+        {"UPDATE kvpcd006 SET sdat = 'hello' WHERE kbid = 'L-BRK100' AND kbsq = 4",
+         L"Error loading Schedule Info, Unable to convert Date:ASM-1 (Table kvpcd006, column sdat, row "
+         L"kbid=L-BRK100, kbsq=4, sseq=1: \"hello\" is no date)"},
+        {"UPDATE kvkan120 SET stdt = 'soon' WHERE kbid = 'L-BRK100' AND seqn = 4",
+         L"Unable to convert Start Date for kanban:L-BRK100 (Table kvkan120, column stdt, row kbid=L-BRK100, "
+         L"seqn=4: \"soon\" is no date)"},
+        // The table without its NOT NULL: a schedule of no day would be on no board.
+        {"CREATE TABLE loose AS SELECT * FROM kvpcd006; DROP TABLE kvpcd006; ALTER TABLE loose RENAME TO "
+         "kvpcd006; UPDATE kvpcd006 SET sdat = NULL WHERE kbid = 'L-BRK100' AND kbsq = 4",
+         L"Error loading Schedule Info, Unable to convert Date:ASM-1 (Table kvpcd006, column sdat, row "
+         L"kbid=L-BRK100, kbsq=4, sseq=1: NULL is no date)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sql);
+        UseDemoPlant();
+        RunSql(Work() + "/demo.db", c.sql);
+        ComPtr<IOstrelManager> manager = Activate();
+        ASSERT_TRUE(manager);
+        EXPECT_EQ(Connect(manager), E_FAIL);
+        EXPECT_EQ(TakeDescription(), c.description);
+        UseDemoPlant();
+        EXPECT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+        EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+        servers_.clear();
+    }
+}
+
 TEST_F(ServerTest, AFailedConnectionIsRetriedAfterItsCauseIsMended)
 {
     Register();

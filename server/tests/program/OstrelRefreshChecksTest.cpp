@@ -259,13 +259,17 @@ TEST(OstrelArguments, ListsOfCodesAndOfKanbans)
         {L"K1,K2", L"1", false, {}, {}},
         {L",K1", L",1", false, {}, {}},
         {L"K1,,K2", L"1,2", false, {}, {}},
+        // At most two kanbans here; empty items at the end are none.
+        {L"K1,K2,K3", L"1,2,3", false, {}, {}},
+        {L"K1,K2,K3", L"1,2", false, {}, {}},
+        {L"K1,K2,,,", L"1,20,", true, {L"K1", L"K2"}, {1, 20}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.ids << " / " << c.seqNos);
         std::vector<HCString> ids;
         std::vector<int32_t> seqNos;
-        ASSERT_EQ(OstrelArguments::KanbanList(BStr(c.ids).get(), BStr(c.seqNos).get(), ids, seqNos),
+        ASSERT_EQ(OstrelArguments::KanbanList(BStr(c.ids).get(), BStr(c.seqNos).get(), 2, ids, seqNos),
                   c.accepted);
         if (c.accepted)
         {

@@ -1,12 +1,17 @@
 // The bounds of the real server on what one caller can make it hold: scheduler-assistant requests in
-// all and per user, the texts of a request, results nobody collects, and a server out of threads.
+// all and per user, the texts of a request, results nobody collects, a server out of threads, the
+// lists of a refresh check, production sequences and the answers to the assistant's questions.
 #include "ServerFixture.h"
 
 #include "com/Bstr.h"
 #include "com/Socket.h"
 #include "com/Utf.h"
+#include "com/Variant.h"
 #include "com/tests/ProcStatus.h"
+#include "halcyn/HCDateTimeEx.h"
+#include "halcyn/HCTimeZone.h"
 
+#include <cmath>
 #include <sys/resource.h>
 #include <thread>
 
@@ -22,13 +27,13 @@ protected:
         return Start(prmManager, L"OT-5102A", L"1", prmHandle);
     }
     HRESULT Start(const ComPtr<IOstrelManager>& prmManager, const std::wstring& prmIds,
-                  const std::wstring& prmSeqNos, int32_t& prmHandle)
+                  const std::wstring& prmSeqNos, int32_t& prmHandle, int prmDay = 23)
     {
         const BStr ids(prmIds);
         const BStr seqNos(prmSeqNos);
         VARIANT stamp{};
         prmHandle = -1;
-        return prmManager->ChangeKanbanScheduledDate(ids.get(), seqNos.get(), DateVariant(2027, 3, 23),
+        return prmManager->ChangeKanbanScheduledDate(ids.get(), seqNos.get(), DateVariant(2027, 3, prmDay),
                                                      &prmHandle, stamp);
     }
     // Answers "do not move" and waits until the request has finished.
@@ -216,4 +221,133 @@ TEST_F(RequestBoundsTest, AServerOutOfThreadsRefusesWhatNeedsOneAndGoesOnServing
     EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
     servers_.clear();
     EXPECT_EQ(WaitProgram(server, std::chrono::seconds(30)), 0);
+}
+
+namespace
+{
+// n kanban ids (or sequence numbers) of one letter, comma-separated.
+std::wstring Items(std::size_t prmCount, wchar_t prmItem)
+{
+    std::wstring list;
+    list.reserve(prmCount * 2);
+    for (std::size_t i = 0; i < prmCount; ++i)
+    {
+        if (i != 0)
+            list += L',';
+        list += prmItem;
+    }
+    return list;
+}
+
+HRESULT KanbanPoll(const ComPtr<IOstrelManager>& prmManager, const std::wstring& prmIds,
+                   const std::wstring& prmSeqNos)
+{
+    const BStr ids(prmIds);
+    const BStr seqNos(prmSeqNos);
+    int32_t stale = -1;
+    return prmManager->KanbanNeedRefresh(ids.get(), seqNos.get(), DateVariant(2027, 3, 17), &stale);
+}
+
+// The Cell Leader Board of ASM-1 on the board date without its time stamp.
+std::wstring CellLeaderBoard(const ComPtr<IOstrelManager>& prmManager)
+{
+    const BStr cell(L"ASM-1");
+    BStr xml;
+    EXPECT_EQ(prmManager->GenerateCLB(cell.get(), DateVariant(2027, 3, 17), xml.Out()), S_OK);
+    std::wstring text = xml.ToWide();
+    const std::size_t stamp = text.find(L"TimeStamp=\"");
+    return stamp == std::wstring::npos ? text : text.erase(stamp, text.find(L'"', stamp + 11) + 1 - stamp);
+}
+} // namespace
+
+// A refresh check names at most the kanbans of the setting (far more by default than a board
+// shows); beyond it the poll is refused before any list is split.
+TEST_F(RequestBoundsTest, ARefreshCheckNamesAtMostTheKanbansOfTheSetting)
+{
+    Register();
+    struct Case
+    {
+        const char* settings;
+        std::size_t most;
+    };
+    for (const Case& c : {Case{"[PDClient]\nMaxRefreshKanbans=3\n", 3}, Case{"", 100000}})
+    {
+        SCOPED_TRACE(c.most);
+        UseDemoPlant(0, c.settings);
+        ComPtr<IOstrelManager> manager = Activate();
+        ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+        EXPECT_EQ(KanbanPoll(manager, Items(c.most, L'X'), Items(c.most, L'1')), S_OK);
+        EXPECT_EQ(KanbanPoll(manager, Items(c.most, L'X') + L",", Items(c.most, L'1') + L",,"), S_OK)
+            << "trailing commas name no kanban";
+        EXPECT_EQ(KanbanPoll(manager, Items(c.most + 1, L'X'), Items(c.most + 1, L'1')), E_INVALIDARG);
+        EXPECT_EQ(KanbanPoll(manager, Items(c.most, L'X'), Items(c.most + 1, L'1')), E_INVALIDARG);
+        EXPECT_EQ(TakeDescription(), L"<none>");
+        EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+        servers_.clear();
+    }
+}
+
+// A production sequence is a place a board can give on a flow line: one that is no number or lies
+// beyond any plant's is refused and moves nothing; the largest place is taken.
+TEST_F(RequestBoundsTest, AProductionSequenceBeyondAnyPlaceIsRefusedAndChangesNothing)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    const BStr cell(L"ASM-1");
+    const BStr kanban(L"L-BRK100");
+    const auto schedule = [&](double prmSequence)
+    {
+        Variant stamp = Variant::Date(HCDateTimeEx::Now().ToVariantTime(HCTimeZone::GetUTC()));
+        int32_t status = 0;
+        return manager->ScheduleKanban(cell.get(), DateVariant(2027, 3, 17), kanban.get(), 4, 1, prmSequence,
+                                       &stamp, &status);
+    };
+    const std::wstring before = CellLeaderBoard(manager);
+    for (const double sequence :
+         {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e308, -1e308, 2147483648.0, -2147483648.0})
+    {
+        SCOPED_TRACE(sequence);
+        EXPECT_EQ(schedule(sequence), E_INVALIDARG);
+    }
+    EXPECT_EQ(CellLeaderBoard(manager), before);
+    ASSERT_EQ(schedule(2147483647.0), S_OK) << WideToUtf8(TakeDescription());
+    EXPECT_NE(CellLeaderBoard(manager).find(L"ProductionSequence=\"2147483647.000000\""), std::wstring::npos);
+}
+
+// An answer the question does not offer is refused, and the question waits for one it offers.
+TEST_F(RequestBoundsTest, AnAnswerTheQuestionDoesNotOfferIsRefusedAndMovesNothing)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    const std::wstring before = CellLeaderBoard(manager);
+    // A day before the board date: the move is refused, and the only answer is "do not move".
+    int32_t handle = -1;
+    ASSERT_EQ(Start(manager, L"L-BRK100", L"4", handle, 16), S_OK);
+    ASSERT_TRUE(AwaitDXStatus(manager, handle, 0));
+    BStr question;
+    ASSERT_EQ(manager->GetDXRequest(handle, question.Out()), S_OK);
+    ASSERT_NE(question.ToWide().find(L"<ResponseMsg Value=\"3\""), std::wstring::npos)
+        << WideToUtf8(question.ToWide());
+    ASSERT_EQ(question.ToWide().find(L"<ResponseMsg Value=\"1\""), std::wstring::npos);
+    for (const int32_t answer : {1, 2, 4, 7, -1})
+    {
+        SCOPED_TRACE(answer);
+        EXPECT_EQ(manager->SetDXResponse(handle, answer), E_INVALIDARG);
+        EXPECT_EQ(TakeDescription(),
+                  L"The question waiting does not offer the answer " + std::to_wstring(answer) + L".");
+        int32_t status = -3;
+        EXPECT_EQ(manager->GetDXStatus(handle, &status), S_OK);
+        EXPECT_EQ(status, 0) << "the question stays open";
+    }
+    EXPECT_EQ(CellLeaderBoard(manager), before);
+    ASSERT_EQ(manager->SetDXResponse(handle, 3), S_OK);
+    ASSERT_TRUE(AwaitDXStatus(manager, handle, 2));
+    std::wstring text;
+    EXPECT_EQ(Result(manager, handle, text), S_OK);
+    EXPECT_EQ(text, L"-2146696950||L-BRK100:4");
+    EXPECT_EQ(CellLeaderBoard(manager), before);
 }

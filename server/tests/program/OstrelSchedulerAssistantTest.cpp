@@ -80,6 +80,12 @@ TEST_F(RequestTest, AHandleEndsWithItsResultAndOnlyItsUserMayUseIt)
     EXPECT_NE(database_->GetRequestStatus(unfinished), nullptr) << "an unfinished record is kept";
     EXPECT_EQ(Text(&COstrelManager::GetDXRequest, unfinished), L"<DXQuestion/>");
 
+    // Only an answer the waiting question offers is taken; a ResponseMsg without a Value offers -1.
+    database_->GetRequestStatus(unfinished)
+        ->SetRequest(
+            L"<DXQuestion><Message MsgID=\"12138\"/><Response><ResponseMsg Value = '3' MsgID=\"12141\"/>"
+            L"<ResponseMsgs Value=\"1\"/><ResponseMsg MsgID=\"12142\">Value=\"4\"</ResponseMsg></Response>"
+            L"</DXQuestion>");
     for (int32_t answer : {3, -1})
     {
         database_->GetRequestStatus(unfinished)->SetQuestionPending(true);
@@ -87,6 +93,17 @@ TEST_F(RequestTest, AHandleEndsWithItsResultAndOnlyItsUserMayUseIt)
         EXPECT_EQ(database_->GetRequestStatus(unfinished)->GetAnswer(), HCString::Formatted(L"%d", answer));
         EXPECT_FALSE(database_->GetRequestStatus(unfinished)->IsQuestionPending());
     }
+    for (int32_t answer : {1, 4, 2})
+    {
+        database_->GetRequestStatus(unfinished)->SetQuestionPending(true);
+        EXPECT_EQ(manager_->SetDXResponse(unfinished, answer), E_INVALIDARG);
+        EXPECT_EQ(database_->GetRequestStatus(unfinished)->GetAnswer(), L"-1") << "the last answer stays";
+        EXPECT_TRUE(database_->GetRequestStatus(unfinished)->IsQuestionPending())
+            << "the question stays open";
+    }
+    // While no question waits an answer answers nothing and is taken, as a late click is.
+    database_->GetRequestStatus(unfinished)->SetQuestionPending(false);
+    EXPECT_EQ(manager_->SetDXResponse(unfinished, 1), S_OK);
 
     EXPECT_EQ(Text(&COstrelManager::GetDXResult, finished), L"-2146696950||K1:1");
     EXPECT_EQ(Text(&COstrelManager::GetDXResult, finished, E_INVALIDARG), L"");
