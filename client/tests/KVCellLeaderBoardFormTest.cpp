@@ -527,6 +527,29 @@ TEST_F(CellLeaderBoardTest, DetailBoardIsOpenedOnceAndFollowsTheSelection)
     EXPECT_EQ(detailOf(), L"K4/4");
 }
 
+TEST_F(CellLeaderBoardTest, ReportQuantityMenuReloadsAfterAPartAndRemovesTheCardOfTheWhole)
+{
+    fake->Answer(L"CompletedQuantity",
+                 {{L"prmDuration", ::Variant(1.0)}, {L"prmCompleteDurationP", ::Variant(0.5)}});
+    struct Case
+    {
+        double quantity;
+        bool reload; // the report books the kanban on a flow line: the server decides its place
+        bool removed;
+    };
+    for (const Case& c : {Case{1, true, false}, Case{4, false, true}})
+    {
+        board->RefreshGraph();
+        AnswerQuantity(mrYes, c.quantity);
+        dialogs.Service().Answers.push_back(mrYes); // complete partially
+        board->KVAvailableExplorer->Select(Card(*board->KVAvailableExplorer, L"K2"), false);
+        board->AvailableReportQtyMenuClick(nullptr);
+        EXPECT_EQ(board->ReloadPending(), c.reload) << c.quantity;
+        EXPECT_EQ(Card(*board->KVAvailableExplorer, L"K2") == nullptr, c.removed) << c.quantity;
+        RunPosted();
+    }
+}
+
 TEST_F(CellLeaderBoardTest, CompleteKanbanMenuKeepsAPartlyReportedCardAndReloadsWhereTheServerHoldsIt)
 {
     AnswerQuantity(mrYes, 4);
