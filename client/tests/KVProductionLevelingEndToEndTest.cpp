@@ -96,16 +96,22 @@ bool AnswerContinuing(TKVProductionLevelingBoardForm& prmBoard, int prmHandle, T
     prmResult = shown->Result;
     return accepted;
 }
-} // namespace
-
-TEST(ProductionLevelingEndToEnd, TwoKanbansMoveToTheNextDayAndTheLineBalancesList)
+// A board of the demo cell over ten days from the board date, shown.
+std::unique_ptr<TKVProductionLevelingBoardForm> DemoCellBoard()
 {
-    DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
     std::unique_ptr<TKVProductionLevelingBoardForm> board(
         Forms::Create<TKVProductionLevelingBoardForm>(nullptr));
     board->SetBounds(0, 0, 1000, 700);
     board->Show();
     board->SetNavigationContext(L"ASM-1", 0, BoardDate, 10);
+    return board;
+}
+} // namespace
+
+TEST(ProductionLevelingEndToEnd, TwoKanbansMoveToTheNextDayAndTheLineBalancesList)
+{
+    DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
+    const std::unique_ptr<TKVProductionLevelingBoardForm> board = DemoCellBoard();
     ASSERT_EQ(board->KVBarTree->OneTimeBarCount(), 10);
     std::vector<String> questions;
     board->RunSchedulerAssistant = [&](int Handle, TPoint Centre, String& Result)
@@ -217,11 +223,7 @@ TEST(ProductionLevelingEndToEnd, StartedWithoutAHorizonTheBoardSaysSoAndTheClien
 TEST(ProductionLevelingEndToEnd, AStaleLineBalanceChoiceSaysWhyInTheClientsWords)
 {
     DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
-    std::unique_ptr<TKVProductionLevelingBoardForm> board(
-        Forms::Create<TKVProductionLevelingBoardForm>(nullptr));
-    board->SetBounds(0, 0, 1000, 700);
-    board->Show();
-    board->SetNavigationContext(L"ASM-1", 0, BoardDate, 10);
+    const std::unique_ptr<TKVProductionLevelingBoardForm> board = DemoCellBoard();
     // Another user renumbers a flow line of the board's first day after the board was loaded.
     const ProcessResult renumbered =
         RunProgram(OSTRELCALL_PROGRAM, {"RescheduleFlowLine", "ASM-1", "2027/03/17", "1"});
