@@ -562,11 +562,9 @@ void TKVSchedulerAssistantForm::StatusTimerTimer(TObject*)
     {
         // A refused poll reads as the server's own failed results do, its code and detail, so that
         // the caller shows it in the client's words; a server that is gone keeps its own text.
-        const auto* described = dynamic_cast<const EOleException*>(&error);
         failure = Ostrel_TLB::TCOMIOstrelManager::IsServerGone(error.ErrorCode)
                       ? error.Message()
-                      : IntToStr(error.ErrorCode) + MessageArgumentSeparator +
-                            (described != nullptr ? described->Message() : String());
+                      : IntToStr(error.ErrorCode) + MessageArgumentSeparator + ServerErrorDetail(error);
     }
     catch (const Exception& error)
     {

@@ -1,5 +1,6 @@
 #include "framework/KVDocReader.h"
 
+#include "com/HResult.h"
 #include "com/PlandeckHome.h"
 #include "com/Utf.h"
 #include "framework/KVFctUtils_UNT.h"
@@ -414,16 +415,26 @@ bool TKVAttributeReader::ReadConverted(std::wstring_view Name, TDateTime& Field,
     }
 }
 
+String ServerErrorDetail(const EOleSysError& Error)
+{
+    // Without error information, or with an empty description, the message is only the platform's
+    // name of the code: the server gave no detail.
+    const auto* described = dynamic_cast<const EOleException*>(&Error);
+    if (described == nullptr || described->Message() == String(HResultMessage(Error.ErrorCode)))
+    {
+        return String();
+    }
+    return described->Message();
+}
+
 String ServerErrorText(const EOleSysError& Error)
 {
     if (Ostrel_TLB::TCOMIOstrelManager::IsServerGone(Error.ErrorCode))
     {
         return Error.Message();
     }
-    // Without error information the message is the platform's name of the code, no detail.
-    const auto* described = dynamic_cast<const EOleException*>(&Error);
     String text;
-    GetServerErrorMessage(Error.ErrorCode, described != nullptr ? described->Message() : String(), text);
+    GetServerErrorMessage(Error.ErrorCode, ServerErrorDetail(Error), text);
     return text;
 }
 

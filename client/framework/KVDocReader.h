@@ -140,6 +140,9 @@ private:
 // information: they have no detail, and their code still reads as the message table has it. A
 // server that is gone keeps the text its failure carries, the client's own.
 String ServerErrorText(const EOleSysError& Error);
+// The detail the server's error information carries; empty for a plain code or an empty
+// description.
+String ServerErrorDetail(const EOleSysError& Error);
 // The server error again, with the client's text for its code in place of the server's
 // description, and the same code, source, help file and help context; a server that is gone is
 // raised as it came.
