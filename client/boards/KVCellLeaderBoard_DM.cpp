@@ -263,7 +263,7 @@ int TKVCellLeaderBoardDataModule::GetNbFlowLine(const String& KanbanId, int SeqN
     {
         return GetServer().GetNbFlowLine(KanbanId, SeqNo);
     }
-    catch (const EOleException& error)
+    catch (const EOleSysError& error)
     {
         RaiseServerError(error);
     }

@@ -222,6 +222,7 @@ void TKVCellLeaderBoardForm::BuildPanes()
     RzSplitter1->SetOrientation(orHorizontal);
     RzSplitter1->SetPosition(190);
     RzSplitter1->OnChange = Handler(this, &TKVCellLeaderBoardForm::ScheduledSplitterChange);
+    RzSplitter1->UpperLeft()->SetName(L"ScheduledPanel");
 
     KVSequencing = new TKVSequencing(this);
     KVSequencing->SetName(L"KVSequencing");
@@ -247,6 +248,8 @@ void TKVCellLeaderBoardForm::BuildPanes()
     NotScheduledSplitter->SetAlign(alClient);
     NotScheduledSplitter->SetOrientation(orVertical);
     NotScheduledSplitter->SetPosition(297);
+    NotScheduledSplitter->UpperLeft()->SetName(L"AvailablePanel");
+    NotScheduledSplitter->LowerRight()->SetName(L"OnHoldPanel");
 
     auto explorer = [this](TWinControl* Parent, const wchar_t* Name, const wchar_t* Header,
                            const wchar_t* Help, TScrollBar*& HBar, TScrollBar*& VBar, const wchar_t* HName,
@@ -306,9 +309,10 @@ void TKVCellLeaderBoardForm::BuildLegend()
         label->SetCaption(Text);
         label->HelpKeyword = L"^legend";
     };
-    auto image = [&](const wchar_t* Text)
+    auto image = [&](const wchar_t* Text, const wchar_t* Name = L"")
     {
         auto* picture = new TImage(this);
+        picture->SetName(Name);
         picture->SetParent(legend);
         picture->SetBounds(8, top, 24, 24);
         picture->HelpKeyword = L"^legend";
@@ -330,9 +334,9 @@ void TKVCellLeaderBoardForm::BuildLegend()
     }
     StatusImages.push_back(image(L"One-time"));
     StatusImages.push_back(image(L"Replenishment"));
-    LateMarkImage = image(L"Indicates a late or an on hold kanban.");
-    NoFillMarkImage = image(L"No fill");
-    TemporaryMarkImage = image(L"Temporary");
+    LateMarkImage = image(L"Indicates a late or an on hold kanban.", L"LateMarkImage");
+    NoFillMarkImage = image(L"No fill", L"NoFillMarkImage");
+    TemporaryMarkImage = image(L"Temporary", L"TemporaryMarkImage");
 }
 
 TKVCellLeaderBoardForm::PopupItems TKVCellLeaderBoardForm::AddViewItems(TPopupMenu* Menu, TKVTree* Pane)
@@ -872,10 +876,10 @@ void TKVCellLeaderBoardForm::ReportOnDrop(TKVKanbanNode& Card, bool Ask, bool As
             {
                 Card.Status = kvksInProcess;
             }
-            if (ReportCompletion(Card, quantity, line, AskPartial))
-            {
-                AErase = Card.RemainingQuantity == 0;
-            }
+            // A refused report refuses the drop: nothing more is sent, and the reload shows what
+            // the server holds.
+            AAccept = ReportCompletion(Card, quantity, line, AskPartial);
+            AErase = AAccept && Card.RemainingQuantity == 0;
         }
     }
     if (AAccept && Card.Status == kvksCompleted)
@@ -1039,6 +1043,12 @@ void TKVCellLeaderBoardForm::AvailableReportQtyMenuClick(TObject* /*Sender*/)
     {
         delete card;
     }
+    else
+    {
+        // A partial report books the kanban on the flow line it was reported on: the board shows
+        // it where the server now holds it.
+        ScheduleReload();
+    }
     KVAvailableExplorer->OrganizePending = true;
     KVAvailableExplorer->Invalidate();
 }
@@ -1080,14 +1090,15 @@ void TKVCellLeaderBoardForm::ScheduleReportQtyMenuClick(TObject* /*Sender*/)
     UpdateReportedCard(*card, quantity, line, duration, completed, ServerDate() == card->ScheduledDate);
     if (card->RemainingQuantity > 0 && card->Status == kvksInProcess)
     {
-        KVAvailableExplorer->AddKanban(*card);
+        // The server keeps a partly reported kanban scheduled, on the flow line it was reported
+        // on: the card stays where the server holds it, not among the available ones.
+        KVSequencing->Invalidate();
+        ScheduleReload();
+        return;
     }
     KVSequencing->DeleteKanban(card);
-    for (TKVTree* tree : {static_cast<TKVTree*>(KVSequencing), static_cast<TKVTree*>(KVAvailableExplorer)})
-    {
-        tree->OrganizePending = true;
-        tree->Invalidate();
-    }
+    KVSequencing->OrganizePending = true;
+    KVSequencing->Invalidate();
 }
 
 void TKVCellLeaderBoardForm::OnHoldChangeReasonMenuClick(TObject* /*Sender*/)

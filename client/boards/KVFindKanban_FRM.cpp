@@ -80,6 +80,16 @@ TObject* TKVFindKanbanForm::SelectedObject() const
     return index < 0 ? nullptr : KanbanComboBox->Items().GetObject(index);
 }
 
+int TKVFindKanbanForm::GetDefaultHeight()
+{
+    return 141;
+}
+
+int TKVFindKanbanForm::GetDefaultWidth()
+{
+    return 295;
+}
+
 String TKVFindKanbanForm::GetHelpSessionID()
 {
     return L"/tovanierp/kv/planboard/findkanban";

@@ -25,6 +25,8 @@ class TKVFindKanbanForm : public TKVModalForm
     TObject* SelectedObject() const;
 
     String GetHelpSessionID() override;
+    int GetDefaultHeight() override;
+    int GetDefaultWidth() override;
 
     TLabel* KanbanLabel;
     TComboBox* KanbanComboBox;

@@ -29,23 +29,33 @@ TKVKanbanDetailBoardForm::TKVKanbanDetailBoardForm(TComponent* AOwner) : TKVBase
     SetClientWidth(314);
     SetClientHeight(467);
 
-    KanbanEdit = AddField(0, 0, L"Kanban:", L"^kanban", KanbanLabel);
-    ItemEdit = AddField(1, 0, L"Item:", L"^item", ItemLabel);
-    TypeEdit = AddField(0, 1, L"Type:", L"^type", TypeLabel);
-    QuantityEdit = AddField(1, 1, L"Total quantity:", L"^quantity", QuantityLabel);
-    StartDateEdit = AddField(0, 2, L"Start Date:", L"^startdate", StartDateLabel);
-    DueDateEdit = AddField(1, 2, L"Due Date:", L"^duedate", DueDateLabel);
-    StatusEdit = AddField(0, 3, L"Status:", L"^status", StatusLabel);
-    CompletedQtyEdit = AddField(1, 3, L"CompletedQty", L"", CompletedOrAvailableQtyLabel);
-    ParentEdit = AddField(0, 4, L"Parent:", L"^parent", ParentLabel);
-    NbChildrenEdit = AddField(1, 4, L"Number of child kanban(s)", L"^numberofchildkanban", NbChildrenLabel);
-    ProductionCellEdit = AddField(0, 5, L"Production Cell:", L"^productioncell", OriginCodeLabel);
-    RemarkEdit = AddField(1, 5, L"Remark:", L"^remark", RemarkLabel);
-    SalesOrderEdit = AddField(0, 6, L"Sales order:", L"^salesorder", SalesOrderLabel);
-    DeliveryDateEdit = AddField(1, 6, L"Delivery date:", L"^deliverydate", DeliveryDateLabel);
-    PriorityEdit = AddField(0, 7, L"Sales Order Priority", L"", PriorityLabel);
-    AcknowledgedQtyEdit = AddField(1, 7, L"Acknowledged Quantity", L"", AckQtyLabel);
-    ShippedQtyEdit = AddField(0, 8, L"Shipped Quantity", L"", ShippedQtyLabel);
+    KanbanEdit = AddField(0, 0, L"Kanban:", L"^kanban", KanbanLabel, L"KanbanLabel", L"KanbanEdit");
+    ItemEdit = AddField(1, 0, L"Item:", L"^item", ItemLabel, L"ItemLabel", L"ItemEdit");
+    TypeEdit = AddField(0, 1, L"Type:", L"^type", TypeLabel, L"TypeLabel", L"TypeEdit");
+    QuantityEdit =
+        AddField(1, 1, L"Total quantity:", L"^quantity", QuantityLabel, L"QuantityLabel", L"QuantityEdit");
+    StartDateEdit =
+        AddField(0, 2, L"Start Date:", L"^startdate", StartDateLabel, L"StartDateLabel", L"StartDateEdit");
+    DueDateEdit = AddField(1, 2, L"Due Date:", L"^duedate", DueDateLabel, L"DueDateLabel", L"DueDateEdit");
+    StatusEdit = AddField(0, 3, L"Status:", L"^status", StatusLabel, L"StatusLabel", L"StatusEdit");
+    CompletedQtyEdit = AddField(1, 3, L"CompletedQty", L"", CompletedOrAvailableQtyLabel,
+                                L"CompletedOrAvailableQtyLabel", L"CompletedQtyEdit");
+    ParentEdit = AddField(0, 4, L"Parent:", L"^parent", ParentLabel, L"ParentLabel", L"ParentEdit");
+    NbChildrenEdit = AddField(1, 4, L"Number of child kanban(s)", L"^numberofchildkanban", NbChildrenLabel,
+                              L"NbChildrenLabel", L"NbChildrenEdit");
+    ProductionCellEdit = AddField(0, 5, L"Production Cell:", L"^productioncell", OriginCodeLabel,
+                                  L"OriginCodeLabel", L"ProductionCellEdit");
+    RemarkEdit = AddField(1, 5, L"Remark:", L"^remark", RemarkLabel, L"RemarkLabel", L"RemarkEdit");
+    SalesOrderEdit = AddField(0, 6, L"Sales order:", L"^salesorder", SalesOrderLabel, L"SalesOrderLabel",
+                              L"SalesOrderEdit");
+    DeliveryDateEdit = AddField(1, 6, L"Delivery date:", L"^deliverydate", DeliveryDateLabel,
+                                L"DeliveryDateLabel", L"DeliveryDateEdit");
+    PriorityEdit =
+        AddField(0, 7, L"Sales Order Priority", L"", PriorityLabel, L"PriorityLabel", L"PriorityEdit");
+    AcknowledgedQtyEdit =
+        AddField(1, 7, L"Acknowledged Quantity", L"", AckQtyLabel, L"AckQtyLabel", L"AcknowledgedQtyEdit");
+    ShippedQtyEdit =
+        AddField(0, 8, L"Shipped Quantity", L"", ShippedQtyLabel, L"ShippedQtyLabel", L"ShippedQtyEdit");
     // Typing there is harmless: nothing reads these two back.
     AcknowledgedQtyEdit->SetReadOnly(false);
     ShippedQtyEdit->SetReadOnly(false);
@@ -61,15 +71,17 @@ TKVKanbanDetailBoardForm::TKVKanbanDetailBoardForm(TComponent* AOwner) : TKVBase
 }
 
 TEdit* TKVKanbanDetailBoardForm::AddField(int Column, int Row, const String& Caption, const String& Keyword,
-                                          TLabel*& Label)
+                                          TLabel*& Label, const String& LabelName, const String& EditName)
 {
     const int top = 8 + Row * RowPitch;
     Label = new TLabel(this);
+    Label->SetName(LabelName);
     Label->SetParent(this);
     Label->SetCaption(Caption);
     Label->SetBounds(ColumnLeft[Column], top, EditWidth, 14);
     Label->HelpKeyword = Keyword;
     auto* edit = new TEdit(this);
+    edit->SetName(EditName);
     edit->SetParent(this);
     edit->SetBounds(ColumnLeft[Column], top + 16, EditWidth, 21);
     edit->SetReadOnly(true);

@@ -64,7 +64,8 @@ class TKVKanbanDetailBoardForm : public TKVBaseForm
 
 private:
     // A label and its edit at one place of the two columns; the edit below its label.
-    TEdit* AddField(int Column, int Row, const String& Caption, const String& Keyword, TLabel*& Label);
+    TEdit* AddField(int Column, int Row, const String& Caption, const String& Keyword, TLabel*& Label,
+                    const String& LabelName, const String& EditName);
     void ShowDetail(const TKVDetailInfos& Detail);
 
     TKVKanbanDetailDataModule* dataModule_;

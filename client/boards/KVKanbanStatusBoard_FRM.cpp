@@ -62,17 +62,18 @@ struct LegendEntry
 {
     TKVKanbanStatus Status;
     const wchar_t* Caption;
+    const wchar_t* Name; // of its pictures, after the column's prefix
 };
 
-constexpr LegendEntry ProductionEntries[] = {{kvksEmpty, L"Empty"},
-                                             {kvksReleased, L"Released"},
-                                             {kvksInProcess, L"In process"},
-                                             {kvksCompleted, L"Completed"}};
-constexpr LegendEntry PurchaseEntries[] = {{kvksEmpty, L"Empty"},
-                                           {kvksReleased, L"Released"},
-                                           {kvksInProcess, L"In process"},
-                                           {kvksShipped, L"Shipped"},
-                                           {kvksCompleted, L"Available"}};
+constexpr LegendEntry ProductionEntries[] = {{kvksEmpty, L"Empty", L"Empty"},
+                                             {kvksReleased, L"Released", L"Released"},
+                                             {kvksInProcess, L"In process", L"InProcess"},
+                                             {kvksCompleted, L"Completed", L"Completed"}};
+constexpr LegendEntry PurchaseEntries[] = {{kvksEmpty, L"Empty", L"ToBeRelease"},
+                                           {kvksReleased, L"Released", L"Released"},
+                                           {kvksInProcess, L"In process", L"InProcess"},
+                                           {kvksShipped, L"Shipped", L"Shipped"},
+                                           {kvksCompleted, L"Available", L"Available"}};
 // The graph's tile: white with a faint dot, so the bands between the dotted lines read as paper.
 void DrawBackground(TBitmap& prmBitmap)
 {
@@ -252,11 +253,14 @@ TKVKanbanStatusBoardForm::TKVKanbanStatusBoardForm(TComponent* AOwner) : TKVData
     ViewKanbanDetailsAction->OnExecute =
         Handler(this, &TKVKanbanStatusBoardForm::ViewKanbanDetailsActionExecute);
     PopupMenu = new TPopupMenu(this);
+    PopupMenu->SetName(L"PopupMenu");
     PopupMenu->OnPopup = Handler(this, &TKVKanbanStatusBoardForm::PopupMenuPopup);
     ViewKanbanDependenciesMenuItem = new TMenuItem(this);
+    ViewKanbanDependenciesMenuItem->SetName(L"ViewKanbanDependenciesMenuItem");
     ViewKanbanDependenciesMenuItem->SetAction(ViewKanbanDependenciesAction);
     PopupMenu->Items()->Add(ViewKanbanDependenciesMenuItem);
     ViewKanbanDetailsMenuItem = new TMenuItem(this);
+    ViewKanbanDetailsMenuItem->SetName(L"ViewKanbanDetailsMenuItem");
     ViewKanbanDetailsMenuItem->SetAction(ViewKanbanDetailsAction);
     PopupMenu->Items()->Add(ViewKanbanDetailsMenuItem);
     KVBitmapLines->SetPopupMenu(PopupMenu);
@@ -302,9 +306,10 @@ void TKVKanbanStatusBoardForm::BuildLegend()
     LegendPanel->SetAlign(alClient);
     LegendPanel->SetBevelOuter(bvNone);
     LegendPanel->SetColor(clWindow);
-    auto image = [this](int prmLeft, int prmTop)
+    auto image = [this](int prmLeft, int prmTop, const String& prmName)
     {
         auto* picture = new TImage(this);
+        picture->SetName(prmName);
         picture->SetParent(LegendPanel);
         picture->SetBounds(prmLeft, prmTop, 21, 20);
         picture->Stretch = true;
@@ -319,34 +324,35 @@ void TKVKanbanStatusBoardForm::BuildLegend()
     };
     int top = 4;
     auto section = [&](const wchar_t* prmCaption, const auto& prmEntries, std::vector<TImage*>& prmOneTime,
-                       std::vector<TImage*>& prmReplenishment)
+                       std::vector<TImage*>& prmReplenishment, const String& prmOneTimeName,
+                       const String& prmReplenishmentName)
     {
         label(prmCaption, 4, top, 100);
         top += 18;
         for (const LegendEntry& entry : prmEntries)
         {
-            prmOneTime.push_back(image(4, top));
-            prmReplenishment.push_back(image(34, top));
+            prmOneTime.push_back(image(4, top, prmOneTimeName + entry.Name + L"Image"));
+            prmReplenishment.push_back(image(34, top, prmReplenishmentName + entry.Name + L"Image"));
             label(entry.Caption, 64, top + 3, 100);
             top += 24;
         }
     };
-    section(L"Production", ProductionEntries, OTP_Images, RPLNP_Images);
-    section(L"Purchase", PurchaseEntries, OTS_Images, RPLNS_Images);
+    section(L"Production", ProductionEntries, OTP_Images, RPLNP_Images, L"OTP_", L"RPLNP_");
+    section(L"Purchase", PurchaseEntries, OTS_Images, RPLNS_Images, L"OTS_", L"RPLNS_");
     // One picture and what it means, on a line of its own.
-    auto entry = [&](const wchar_t* prmCaption, int prmGap)
+    auto entry = [&](const wchar_t* prmCaption, int prmGap, const wchar_t* prmName)
     {
         top += prmGap;
-        TImage* picture = image(4, top);
+        TImage* picture = image(4, top, prmName);
         label(prmCaption, 34, top + 3, 200);
         return picture;
     };
-    LateMarkImage = entry(L"Indicates a late or an on hold kanban.", 6);
-    NoFillMarkImage = entry(L"No fill", 24);
-    TemporaryMarkImage = entry(L"Temporary", 24);
+    LateMarkImage = entry(L"Indicates a late or an on hold kanban.", 6, L"LateMarkImage");
+    NoFillMarkImage = entry(L"No fill", 24, L"NoFillMarkImage");
+    TemporaryMarkImage = entry(L"Temporary", 24, L"TemporaryMarkImage");
     // The kinds of the two columns above.
-    OneTimeImage = entry(L"One-time", 30);
-    ReplenishmentImage = entry(L"Replenishment", 24);
+    OneTimeImage = entry(L"One-time", 30, L"OneTimeImage");
+    ReplenishmentImage = entry(L"Replenishment", 24, L"ReplenishmentImage");
 }
 
 void TKVKanbanStatusBoardForm::LoadLegendImages()

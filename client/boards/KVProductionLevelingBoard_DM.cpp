@@ -67,6 +67,8 @@ void AddKanbanFields(TComponent* prmOwner, TNXMemoryDataset& prmDataset, bool pr
     if (prmForGrid)
     {
         auto* flag = new TIntegerField(prmOwner);
+        // The window knows the picture column by this name.
+        flag->SetName(L"GridDatasetCALC_FLAG");
         flag->SetFieldName(L"CALC_FLAG");
         flag->SetFieldKind(fkCalculated);
         flag->SetDisplayWidth(2);
@@ -395,7 +397,7 @@ int TKVProductionLevelingBoardDatamodule::ChangeDateofSelectedKanban(TDateTime p
     {
         return GetServer().ChangeKanbanScheduledDate(KanbanIdList, SeqNoList, prmNewDate, Now());
     }
-    catch (const EOleException& error)
+    catch (const EOleSysError& error)
     {
         RaiseServerError(error);
     }

@@ -12,7 +12,6 @@
 #include "framework/KVPictures_UNT.h"
 #include "framework/KVResources_UNT.h"
 #include "vcl/controls/Keyboard.h"
-#include "vcl/controls/Mouse.h"
 #include "vcl/db/TField.h"
 #include "vcl/forms/Dialogs.h"
 #include "vcl/forms/Forms.h"
@@ -25,6 +24,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 
 namespace
 {
@@ -260,17 +260,19 @@ void TKVProductionLevelingBoardForm::BuildChartAndGrid()
     ToggleCheckButton->HelpKeyword = L"^selectall";
     ToggleCheckButton->SetEnabled(false);
     ToggleCheckButton->OnClick = Handler(this, &TKVProductionLevelingBoardForm::ToggleCheckButtonClick);
-    const std::pair<TSpeedButton**, TColor> flags[] = {
-        {&LateBtn, clRed}, {&OnHoldBtn, clYellow}, {&NoneBtn, clNone}};
-    for (const auto& [button, colour] : flags)
+    const std::tuple<TSpeedButton**, const wchar_t*, TColor> flags[] = {
+        {&LateBtn, L"LateBtn", clRed}, {&OnHoldBtn, L"OnHoldBtn", clYellow}, {&NoneBtn, L"NoneBtn", clNone}};
+    for (const auto& [button, name, colour] : flags)
     {
         *button = new TSpeedButton(this);
+        (*button)->SetName(name);
         (*button)->SetParent(SelectAllPanel);
         (*button)->SetVisible(false);
         DrawFlag((*button)->Glyph(), colour);
     }
 
     OneTimeKanbanDS = new TDataSource(this);
+    OneTimeKanbanDS->SetName(L"OneTimeKanbanDS");
     OneTimeKanbanDS->OnDataChange = Handler(this, &TKVProductionLevelingBoardForm::OneTimeKanbanDSDataChange);
     OneTimeKanbanDBGrid = new TKVDBGrid(this);
     OneTimeKanbanDBGrid->SetName(L"OneTimeKanbanDBGrid");
@@ -293,6 +295,7 @@ void TKVProductionLevelingBoardForm::BuildMenus()
     File1->OnClick = Handler(this, &TKVProductionLevelingBoardForm::File1Click);
     LineBalanceSeparator = NewItem(this, File1, L"-");
     ChangeLineBalanceMenu = NewItem(this, File1, L"Change line balance...");
+    ChangeLineBalanceMenu->SetName(L"ChangeLineBalanceMenu");
     ChangeLineBalanceMenu->OnClick =
         Handler(this, &TKVProductionLevelingBoardForm::ChangeLineBalanceMenuClick);
     KanbanLegendDataMenu->SetVisible(false);
@@ -304,15 +307,20 @@ void TKVProductionLevelingBoardForm::BuildMenus()
     RandomKanbanSelect1->OnClick = Handler(this, &TKVProductionLevelingBoardForm::RandomKanbanSelect1Click);
 
     NavigatePopupMenu = new TPopupMenu(this);
+    NavigatePopupMenu->SetName(L"NavigatePopupMenu");
     NavigatePopupMenu->OnPopup = Handler(this, &TKVProductionLevelingBoardForm::NavigatePopupMenuPopup);
     DependenciesMenu = NewItem(this, NavigatePopupMenu->Items(), L"View Kanban Dependencies...");
+    DependenciesMenu->SetName(L"DependenciesMenu");
     DependenciesMenu->OnClick = Handler(this, &TKVProductionLevelingBoardForm::DependenciesMenuClick);
     DetailsMenu = NewItem(this, NavigatePopupMenu->Items(), L"View Kanban Details...");
+    DetailsMenu->SetName(L"DetailsMenu");
     DetailsMenu->OnClick = Handler(this, &TKVProductionLevelingBoardForm::DetailsMenuClick);
     OneTimeKanbanDBGrid->SetPopupMenu(NavigatePopupMenu);
     GraphPopupMenu = new TPopupMenu(this);
+    GraphPopupMenu->SetName(L"GraphPopupMenu");
     GraphPopupMenu->OnPopup = Handler(this, &TKVProductionLevelingBoardForm::GraphPopupMenuPopup);
     ChangeLineBalance2Menu = NewItem(this, GraphPopupMenu->Items(), L"Change Line Balance...");
+    ChangeLineBalance2Menu->SetName(L"ChangeLineBalance2Menu");
     ChangeLineBalance2Menu->OnClick =
         Handler(this, &TKVProductionLevelingBoardForm::ChangeLineBalanceMenuClick);
     KVBarTree->SetPopupMenu(GraphPopupMenu);
@@ -938,7 +946,8 @@ void TKVProductionLevelingBoardForm::File1Click(TObject* /*Sender*/)
 
 void TKVProductionLevelingBoardForm::GraphPopupMenuPopup(TObject* /*Sender*/)
 {
-    graphPopupPoint_ = MouseCursorPos();
+    // The point of the click that opened the menu: where the mouse is now may be elsewhere.
+    graphPopupPoint_ = GraphPopupMenu->PopupPoint;
     ChangeLineBalance2Menu->SetEnabled(CellChosen());
 }
 

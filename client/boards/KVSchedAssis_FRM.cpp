@@ -391,6 +391,7 @@ TKVSchedulerAssistantForm::TKVSchedulerAssistantForm(TComponent* AOwner)
     balloon_->SetBounds(0, 0, 265, 458);
 
     NavigationPopupMenu = new TPopupMenu(this);
+    NavigationPopupMenu->SetName(L"NavigationPopupMenu");
     NavigationPopupMenu->SetOwnerDraw(true);
     SetPopupMenu(NavigationPopupMenu);
 
@@ -556,6 +557,14 @@ void TKVSchedulerAssistantForm::StatusTimerTimer(TObject*)
     {
         Poll();
         return;
+    }
+    catch (const EOleSysError& error)
+    {
+        // A refused poll reads as the server's own failed results do, its code and detail, so that
+        // the caller shows it in the client's words; a server that is gone keeps its own text.
+        failure = Ostrel_TLB::TCOMIOstrelManager::IsServerGone(error.ErrorCode)
+                      ? error.Message()
+                      : IntToStr(error.ErrorCode) + MessageArgumentSeparator + ServerErrorDetail(error);
     }
     catch (const Exception& error)
     {

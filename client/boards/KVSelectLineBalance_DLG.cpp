@@ -51,15 +51,18 @@ TKVSelectLineBalanceDLG::TKVSelectLineBalanceDLG(TComponent* AOwner) : TKVDataMo
     SetHeight(372);
 
     Panel1 = new TPanel(this);
+    Panel1->SetName(L"Panel1");
     Panel1->SetParent(this);
     Panel1->SetAlign(alTop);
     Panel1->SetHeight(159);
     AddCaption(this, Panel1, L"Production Cell", 8, L"^productioncell");
     ProductionCellEdit = new TEdit(this);
+    ProductionCellEdit->SetName(L"ProductionCellEdit");
     ProductionCellEdit->SetParent(Panel1);
     ProductionCellEdit->SetBounds(100, 8, 160, 21);
     AddCaption(this, Panel1, L"Date", 40, L"^date");
     SelectedDateEdit = new TEdit(this);
+    SelectedDateEdit->SetName(L"SelectedDateEdit");
     SelectedDateEdit->SetParent(Panel1);
     SelectedDateEdit->SetBounds(100, 40, 160, 21);
     for (TEdit* edit : {ProductionCellEdit, SelectedDateEdit})
@@ -79,14 +82,17 @@ TKVSelectLineBalanceDLG::TKVSelectLineBalanceDLG(TComponent* AOwner) : TKVDataMo
     ItemComboBox->OnKeyPress = Handler(this, &TKVSelectLineBalanceDLG::ItemComboBoxKeyPress);
 
     XButton = new TBitBtn(this);
+    XButton->SetName(L"XButton");
     XButton->SetParent(Panel1);
     XButton->SetVisible(false);
     DrawTick(XButton->Glyph());
     XButton->GlyphChanged();
     KanbanIDEdit = new TEdit(this);
+    KanbanIDEdit->SetName(L"KanbanIDEdit");
     KanbanIDEdit->SetParent(Panel1);
     KanbanIDEdit->SetVisible(false);
     SeqNoEdit = new TRzNumericEdit(this);
+    SeqNoEdit->SetName(L"SeqNoEdit");
     SeqNoEdit->SetParent(Panel1);
     SeqNoEdit->SetVisible(false);
     SeqNoEdit->SetDisplayFormat(L",0;(,0)");
@@ -119,7 +125,9 @@ TKVSelectLineBalanceDLG::TKVSelectLineBalanceDLG(TComponent* AOwner) : TKVDataMo
     LineBalanceDBGrid->OnDrawDataCell =
         Handler(this, &TKVSelectLineBalanceDLG::LineBalanceDBGridDrawDataCell);
     PopupMenu1 = new TPopupMenu(this);
+    PopupMenu1->SetName(L"PopupMenu1");
     Showcurrentactivelinebalance1 = new TMenuItem(this);
+    Showcurrentactivelinebalance1->SetName(L"Showcurrentactivelinebalance1");
     Showcurrentactivelinebalance1->SetCaption(L"Show current");
     Showcurrentactivelinebalance1->OnClick =
         Handler(this, &TKVSelectLineBalanceDLG::Showcurrentactivelinebalance1Click);
@@ -418,7 +426,7 @@ void TKVSelectLineBalanceDLG::DoSetLineBalance()
     {
         GetServer().SetLineBalance(cellId_, date_, lineBalanceId, TimeStamp, GetItem());
     }
-    catch (const EOleException& error)
+    catch (const EOleSysError& error)
     {
         RaiseServerError(error);
     }

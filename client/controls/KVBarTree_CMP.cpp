@@ -21,6 +21,8 @@ constexpr int BarOffset = 10;
 constexpr int BarWidth = 10;
 constexpr int PixelsPerLabel = 80;
 constexpr int MarkHeight = 2;
+// The least height of the move bar, whatever its hours come to on the scale: a mouse must grab it.
+constexpr int MoveBarGrabHeight = 8;
 constexpr int InvalidMoveMessage = 12073;
 constexpr TColor GridColor = 0x666666;
 
@@ -408,8 +410,10 @@ void TKVBarTree::PlaceMoveBar()
         moveBar_->X0 =
             LeftPanel()->Width() + ColumnWidth * ColumnOf(moveBar_->Date(), StartDate()) + BarOffset;
         moveBar_->X1 = moveBar_->X0 + BarWidth;
-        moveBar_->Y0 = ValueToY(top);
+        // A few hours on a scale of hundreds grow upwards to a grip: its foot stays where the
+        // bar below it ends.
         moveBar_->Y1 = ValueToY(top - moveBar_->Value);
+        moveBar_->Y0 = std::min(ValueToY(top), moveBar_->Y1 - MoveBarGrabHeight);
         moveBar_->SetVisible(true);
     }
     catch (const Exception& e)
@@ -503,6 +507,39 @@ void TKVBarTree::DrawGrid(TCanvas& prmCanvas)
     prmCanvas.Pen.Style = psSolid;
 }
 
+String TKVBarTree::AxisLabel(double prmValue) const
+{
+    String text;
+    if (CapacityMode == 0)
+    {
+        FormatDuration(2, text, prmValue / 24);
+    }
+    else
+    {
+        FormatNumber(prmValue, text);
+    }
+    return text;
+}
+
+std::vector<std::pair<int, String>> TKVBarTree::LeftAxisLabels(int prmTextHeight) const
+{
+    std::vector<std::pair<int, String>> labels;
+    if (leftAxis_.Min == 0 && leftAxis_.Max == 1)
+    {
+        return labels;
+    }
+    for (double v = leftAxis_.Min; v < leftAxis_.Max; v += leftAxis_.Increment)
+    {
+        labels.emplace_back(ValueToY(v) - 7, AxisLabel(v));
+    }
+    const int top = ValueToY(leftAxis_.Max);
+    if (labels.empty() || top + prmTextHeight <= labels.back().first)
+    {
+        labels.emplace_back(top, AxisLabel(leftAxis_.Max));
+    }
+    return labels;
+}
+
 void TKVBarTree::PaintAxis(TKVAxisPanel* prmPanel)
 {
     TKVTree::PaintAxis(prmPanel);
@@ -519,26 +556,10 @@ void TKVBarTree::PaintAxis(TKVAxisPanel* prmPanel)
             return;
         }
         canvas->FillRect(Rect(0, 0, prmPanel->Width() - 2, prmPanel->Height()));
-        auto label = [this](double prmValue)
+        for (const auto& [top, text] : LeftAxisLabels(canvas->TextHeight(L"0h")))
         {
-            String text;
-            if (CapacityMode == 0)
-            {
-                FormatDuration(2, text, prmValue / 24);
-            }
-            else
-            {
-                FormatNumber(prmValue, text);
-            }
-            return text;
-        };
-        for (double v = leftAxis_.Min; v < leftAxis_.Max; v += leftAxis_.Increment)
-        {
-            const String text = label(v);
-            canvas->TextOut(prmPanel->Width() - canvas->TextWidth(text) - 6, ValueToY(v) - 7, text);
+            canvas->TextOut(prmPanel->Width() - canvas->TextWidth(text) - 6, top, text);
         }
-        const String last = label(leftAxis_.Max);
-        canvas->TextOut(prmPanel->Width() - canvas->TextWidth(last) - 6, ValueToY(leftAxis_.Max), last);
     }
     else if (prmPanel == BottomPanel() && Horizon() != 0)
     {

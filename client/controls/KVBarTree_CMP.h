@@ -6,6 +6,9 @@
 // kanbans of a day; dragging it to another day asks the owner (OnDropBar) whether the move holds.
 #include "KVTree_CMP.h"
 
+#include <utility>
+#include <vector>
+
 class TKVBarTree;
 
 enum TKVBarKind : unsigned char
@@ -91,6 +94,10 @@ class TKVBarTree : public TKVTree
 
     TDateTime XToDate(int prmX) const;
     int ValueToY(double prmValue) const;
+    // The left axis' labels and the tops they are written at, from the foot up, in lines of text
+    // prmTextHeight pixels high; none before the first layout. The top label, of the scale's end,
+    // is left out where it would overlap the one below it.
+    std::vector<std::pair<int, String>> LeftAxisLabels(int prmTextHeight) const;
     bool HasMoveBar() const { return moveBar_ != nullptr; }
     bool IsValidating();
 
@@ -127,6 +134,7 @@ private:
     // The top of the day's bar the move bar stands in; raises when that bar is missing or empty.
     double MoveBarTop() const;
     void ComputeScale();
+    String AxisLabel(double prmValue) const;
     void PlaceMoveBar();
     void PlaceBars();
     void SelectBar(TKVBarNode* prmBar);

@@ -1,6 +1,32 @@
 #include "KVDBGrid_CMP.h"
 
 #include "vcl/db/TDataSet.h"
+#include "vcl/graphics/TBitmap.h"
+#include "vcl/graphics/TCanvas.h"
+
+TKVDBGrid::TKVDBGrid(TComponent* prmOwner) : TDBGrid(prmOwner)
+{
+    FitRowsToFont();
+}
+
+void TKVDBGrid::FontChanged()
+{
+    TDBGrid::FontChanged();
+    FitRowsToFont();
+}
+
+void TKVDBGrid::FitRowsToFont()
+{
+    // The line of text and a small margin, as a data grid's rows have.
+    TBitmap measure(1, 1);
+    measure.Canvas().Font.Assign(Font());
+    const int height = measure.Canvas().TextHeight(L"Wg") + 3;
+    if (height != DefaultRowHeight())
+    {
+        SetDefaultRowHeight(height);
+        LayoutChanged();
+    }
+}
 
 void TKVDBGrid::MouseDown(TMouseButton prmButton, TShiftState prmShift, int prmX, int prmY)
 {

@@ -125,6 +125,8 @@ TKVKanbanNode* TKVSequencing::AddKanban(const TKVKanbanCardData& prmData, int pr
 {
     TKVFlowLine* line = FlowLines(prmLineIndex);
     auto* card = new TKVKanbanNode(this, this, prmData);
+    // A remark is an on-hold reason: a card scheduled on a line has none.
+    card->Reason.clear();
     card->UnitsMode = 0;
     card->ProdSeq = prmProdSeq;
     card->BuildText(UnitsMode);

@@ -5,6 +5,7 @@
 #include "framework/KVAbout_FRM.h"
 #include "framework/KVClient_CO.h"
 #include "framework/KVData_FRM.h"
+#include "framework/KVDocReader.h"
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/KVHelpLauncher_UNT.h"
 #include "framework/KVLogon_FRM.h"
@@ -65,13 +66,6 @@ TDateTime ParseStartDate(String prmText)
 bool IsOleException(const Exception& prmError)
 {
     return dynamic_cast<const EOleException*>(&prmError) != nullptr;
-}
-
-String ServerText(const EOleSysError& prmError)
-{
-    String text;
-    GetServerErrorMessage(prmError.ErrorCode, prmError.Message(), text);
-    return text;
 }
 
 } // namespace
@@ -370,7 +364,7 @@ void TKVClientForm::ConnectToServer()
         else if (IsOleException(error))
         {
             ShowMessage(L"Error while initializing Ostrel" + CRLF + L"Application will close" + CRLF +
-                        ServerText(static_cast<const EOleSysError&>(error)));
+                        ServerErrorText(static_cast<const EOleSysError&>(error)));
             PostQuit();
         }
         return;
@@ -388,7 +382,7 @@ void TKVClientForm::ConnectToServer()
     }
     catch (const EOleException& error)
     {
-        throw EOleException(ServerText(error), error.ErrorCode, error.Source, error.HelpFile,
+        throw EOleException(ServerErrorText(error), error.ErrorCode, error.Source, error.HelpFile,
                             error.HelpContext);
     }
 }
@@ -482,30 +476,44 @@ void TKVClientForm::ProcessStartSwitches()
     {
         return;
     }
-    if (start == L"1" && CellLeaderBtn->Enabled())
+    try
+    {
+        OpenStartBoard(start, cell, date, horizon);
+    }
+    catch (const Exception& error)
+    {
+        // A board that fails to open (a wrong cell or horizon, a server refusal) is an error like
+        // any other: shown, and the client goes on with its main window.
+        Application->HandleException(error);
+    }
+}
+
+void TKVClientForm::OpenStartBoard(const String& Start, const String& Cell, TDateTime Date, int Horizon)
+{
+    if (Start == L"1" && CellLeaderBtn->Enabled())
     {
         const ComPtr<IKVBase> board = OpenBoard(&IKVPlandeck::CreateCellLeaderBoard);
         ComPtr<IKVCellLeader> cellLeader;
         board->QueryInterface(IKVCellLeader::Iid, cellLeader.PutVoid());
-        BSTR id = SysAllocWide(cell);
-        const HRESULT hr = cellLeader->SetNavigationContext(id, 0, date);
+        BSTR id = SysAllocWide(Cell);
+        const HRESULT hr = cellLeader->SetNavigationContext(id, 0, Date);
         SysFreeString(id);
         if (FAILED(hr))
         {
             Ostrel_TLB::RaiseOleError(hr);
         }
     }
-    else if (start == L"2" && KanbanStatusBtn->Enabled())
+    else if (Start == L"2" && KanbanStatusBtn->Enabled())
     {
         OpenBoard(&IKVPlandeck::CreateKanbanStatusBoard);
     }
-    else if (start == L"3" && ProductionLevelingBtn->Enabled())
+    else if (Start == L"3" && ProductionLevelingBtn->Enabled())
     {
         const ComPtr<IKVBase> board = OpenBoard(&IKVPlandeck::CreateProductionLevelingBoard);
         ComPtr<IKVProductionLeveling> leveling;
         board->QueryInterface(IKVProductionLeveling::Iid, leveling.PutVoid());
-        BSTR id = SysAllocWide(cell);
-        const HRESULT hr = leveling->SetNavigationContext(id, 0, date, horizon);
+        BSTR id = SysAllocWide(Cell);
+        const HRESULT hr = leveling->SetNavigationContext(id, 0, Date, Horizon);
         SysFreeString(id);
         if (FAILED(hr))
         {
@@ -692,7 +700,7 @@ void TKVClientForm::CloseDBConnection(TObject* /*Sender*/, TCloseAction& /*Actio
     catch (const EOleException& error)
     {
         ShowMessage(L"Error Can not close Ostrel" + CRLF + L"Application will close" + CRLF +
-                    ServerText(error));
+                    ServerErrorText(error));
         PostQuit();
     }
 }

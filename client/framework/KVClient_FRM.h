@@ -66,6 +66,8 @@ class TKVClientForm : public TKVBaseForm
 
     void ConnectToServer();
     void ProcessStartSwitches();
+    // Opens the board the Start switch names, when its button is enabled.
+    void OpenStartBoard(const String& Start, const String& Cell, TDateTime Date, int Horizon);
     void AddOpenBoard(const ComPtr<IKVBase>& Board);
     void RemoveOpenBoard(const ComPtr<IKVBase>& Board);
     int FindOpenBoard(const ComPtr<IKVBase>& Board) const;

@@ -47,9 +47,7 @@ void TKVDataModule::ForceNetListRefresh()
         }
         catch (const EOleException& error)
         {
-            String text;
-            GetServerErrorMessage(error.ErrorCode, error.Message(), text);
-            MessageDlg(text, mtError, {mbOK});
+            ShowServerError(error);
         }
     }
     WriteTrace(L"End   - TKVDatamodule.ForceNetListRefresh");

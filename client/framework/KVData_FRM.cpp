@@ -91,6 +91,16 @@ TKVDataForm::TKVDataForm(TComponent* AOwner) : TKVStyleForm(AOwner), flashTimer_
     AboutDataMenu = AddItem(this, Help1, L"About");
     AboutDataMenu->OnClick = Handler(this, &TKVDataForm::AboutDataMenuClick);
     SetMenu(MainMenu);
+    // The names every board's status bar and legend splitter are found by.
+    StatusBar->SetName(L"StatusBar");
+    UserStatusPane->SetName(L"UserStatusPane");
+    GroupStatusPane->SetName(L"GroupStatusPane");
+    LanguageStatusPane->SetName(L"LanguageStatusPane");
+    CompanyStatusPane->SetName(L"CompanyStatusPane");
+    ClockStatus->SetName(L"ClockStatus");
+    DummyStatusPane->SetName(L"DummyStatusPane");
+    ProgressBar->SetName(L"ProgressBar");
+    LegendSplitter->SetName(L"LegendSplitter");
 
     flashTimer_->SetEnabled(false);
     flashTimer_->OnTimer = Handler(this, &TKVDataForm::FlashRefreshButton);
@@ -276,11 +286,9 @@ void TKVDataForm::DebugDatasetMenuItemClick(TObject* /*Sender*/)
     {
         server.DumpDatabase();
     }
-    catch (const EOleException& error)
+    catch (const EOleSysError& error)
     {
-        String text;
-        GetServerErrorMessage(error.ErrorCode, error.Message(), text);
-        throw EOleException(text, error.ErrorCode, error.Source, error.HelpFile, error.HelpContext);
+        RaiseServerError(error);
     }
     ShowMessage(L"Dump database done");
 }

@@ -1,8 +1,10 @@
 #include "framework/KVDocReader.h"
 
+#include "com/HResult.h"
 #include "com/PlandeckHome.h"
 #include "com/Utf.h"
 #include "framework/KVFctUtils_UNT.h"
+#include "framework/Ostrel_TLB.h"
 #include "vcl/forms/Dialogs.h"
 #include "vcl/rtl/Clock.h"
 #include "vcl/rtl/FormatSettings.h"
@@ -413,11 +415,42 @@ bool TKVAttributeReader::ReadConverted(std::wstring_view Name, TDateTime& Field,
     }
 }
 
-void RaiseServerError(const EOleException& Error)
+String ServerErrorDetail(const EOleSysError& Error)
 {
+    // Without error information, or with an empty description, the message is only the platform's
+    // name of the code: the server gave no detail.
+    const auto* described = dynamic_cast<const EOleException*>(&Error);
+    if (described == nullptr || described->Message() == String(HResultMessage(Error.ErrorCode)))
+    {
+        return String();
+    }
+    return described->Message();
+}
+
+String ServerErrorText(const EOleSysError& Error)
+{
+    if (Ostrel_TLB::TCOMIOstrelManager::IsServerGone(Error.ErrorCode))
+    {
+        return Error.Message();
+    }
     String text;
-    GetServerErrorMessage(Error.ErrorCode, Error.Message(), text);
-    throw EOleException(text, Error.ErrorCode, Error.Source, Error.HelpFile, Error.HelpContext);
+    GetServerErrorMessage(Error.ErrorCode, ServerErrorDetail(Error), text);
+    return text;
+}
+
+void RaiseServerError(const EOleSysError& Error)
+{
+    if (Ostrel_TLB::TCOMIOstrelManager::IsServerGone(Error.ErrorCode))
+    {
+        throw EOleSysError(Error.Message(), Error.ErrorCode);
+    }
+    const auto* described = dynamic_cast<const EOleException*>(&Error);
+    if (described == nullptr)
+    {
+        throw EOleException(ServerErrorText(Error), Error.ErrorCode, String(), String(), 0);
+    }
+    throw EOleException(ServerErrorText(Error), Error.ErrorCode, described->Source, described->HelpFile,
+                        described->HelpContext);
 }
 
 String ServerDocument(const std::function<String()>& Generate)
@@ -426,15 +459,13 @@ String ServerDocument(const std::function<String()>& Generate)
     {
         return Generate();
     }
-    catch (const EOleException& error)
+    catch (const EOleSysError& error)
     {
         RaiseServerError(error);
     }
 }
 
-void ShowServerError(const EOleException& Error)
+void ShowServerError(const EOleSysError& Error)
 {
-    String text;
-    GetServerErrorMessage(Error.ErrorCode, Error.Message(), text);
-    MessageDlg(text, mtError, {mbOK});
+    MessageDlg(ServerErrorText(Error), mtError, {mbOK});
 }

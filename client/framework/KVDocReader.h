@@ -135,10 +135,19 @@ private:
     mutable std::size_t next_ = 0;
 };
 
+// The client's text for a failed server call: the message of its code, with the detail that the
+// server's error information carries. Some refusals come back as a plain code without error
+// information: they have no detail, and their code still reads as the message table has it. A
+// server that is gone keeps the text its failure carries, the client's own.
+String ServerErrorText(const EOleSysError& Error);
+// The detail the server's error information carries; empty for a plain code or an empty
+// description.
+String ServerErrorDetail(const EOleSysError& Error);
 // The server error again, with the client's text for its code in place of the server's
-// description, and the same code, source, help file and help context.
-[[noreturn]] void RaiseServerError(const EOleException& Error);
+// description, and the same code, source, help file and help context; a server that is gone is
+// raised as it came.
+[[noreturn]] void RaiseServerError(const EOleSysError& Error);
 // The document the server generates; a server error is raised again by RaiseServerError.
 String ServerDocument(const std::function<String()>& Generate);
 // The client's text for a server error in an error box.
-void ShowServerError(const EOleException& Error);
+void ShowServerError(const EOleSysError& Error);

@@ -1,8 +1,5 @@
 #include "framework/KVServerChange.h"
 
-#include "framework/Ostrel_TLB.h"
-#include "vcl/forms/Dialogs.h"
-
 bool RunServerChange(const std::function<void()>& Change)
 {
     try
@@ -10,18 +7,11 @@ bool RunServerChange(const std::function<void()>& Change)
         Change();
         return true;
     }
-    catch (const EOleException& error)
-    {
-        ShowServerError(error);
-        return false;
-    }
     catch (const EOleSysError& error)
     {
-        if (!Ostrel_TLB::TCOMIOstrelManager::IsServerGone(error.ErrorCode))
-        {
-            throw;
-        }
-        MessageDlg(error.Message(), mtError, {mbOK});
+        // A refusal with or without error information, or a server that is gone: the user reads
+        // why, and the board shows the server's state again.
+        ShowServerError(error);
         return false;
     }
 }

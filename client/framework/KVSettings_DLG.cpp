@@ -16,13 +16,15 @@ TTabSheet* Sheet(TKVSettingsDLG* prmDialog, TPageControl* prmPages, const wchar_
 }
 
 template <class C>
-C* Entry(TKVSettingsDLG* prmDialog, TTabSheet* prmSheet, const wchar_t* prmLabel, int prmTop)
+C* Entry(TKVSettingsDLG* prmDialog, TTabSheet* prmSheet, const wchar_t* prmLabel, int prmTop,
+         const wchar_t* prmName)
 {
     auto* label = new TLabel(prmDialog);
     label->SetCaption(prmLabel);
     label->SetBounds(16, prmTop + 4, 160, 13);
     label->SetParent(prmSheet);
     auto* entry = new C(prmDialog);
+    entry->SetName(prmName);
     entry->SetBounds(190, prmTop, 250, 21);
     entry->SetParent(prmSheet);
     return entry;
@@ -54,14 +56,14 @@ TKVSettingsDLG::TKVSettingsDLG(TComponent* AOwner) : TKVDataModalForm(AOwner)
     SchedulerAssistantSheet = Sheet(this, PageControl, L"Scheduler Assistant", false);
     KanbanDetailSheet = Sheet(this, PageControl, L"Kanban Detail", false);
     HelpSheet = Sheet(this, PageControl, L"Help", true);
-    WarningTimeFenceEdit =
-        Entry<TRzNumericEdit>(this, SchedulerAssistantSheet, L"Warnings time fence (days):", 16);
+    WarningTimeFenceEdit = Entry<TRzNumericEdit>(this, SchedulerAssistantSheet,
+                                                 L"Warnings time fence (days):", 16, L"WarningTimeFenceEdit");
     WarningTimeFenceEdit->SetDisplayFormat(L",0;(,0)");
-    DetailProgIDEdit = Entry<TEdit>(this, KanbanDetailSheet, L"Prog ID:", 16);
-    HelpServerNameEdit = Entry<TEdit>(this, HelpSheet, L"Server name:", 16);
-    HelpUserIDEdit = Entry<TEdit>(this, HelpSheet, L"User ID:", 46);
-    HelpLanguageEdit = Entry<TEdit>(this, HelpSheet, L"Language:", 76);
-    HelpVersionEdit = Entry<TEdit>(this, HelpSheet, L"Version:", 106);
+    DetailProgIDEdit = Entry<TEdit>(this, KanbanDetailSheet, L"Prog ID:", 16, L"DetailProgIDEdit");
+    HelpServerNameEdit = Entry<TEdit>(this, HelpSheet, L"Server name:", 16, L"HelpServerNameEdit");
+    HelpUserIDEdit = Entry<TEdit>(this, HelpSheet, L"User ID:", 46, L"HelpUserIDEdit");
+    HelpLanguageEdit = Entry<TEdit>(this, HelpSheet, L"Language:", 76, L"HelpLanguageEdit");
+    HelpVersionEdit = Entry<TEdit>(this, HelpSheet, L"Version:", 106, L"HelpVersionEdit");
     PageControl->SetActivePage(HelpSheet);
 }
 

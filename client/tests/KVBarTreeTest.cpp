@@ -120,10 +120,12 @@ TEST(BarChartLayout, StacksTheOneTimeBarAndGivesItsTopToTheMoveBar)
     EXPECT_EQ(BoundsOf(static_cast<TKVBarNode*>(chart.ReplenishmentShareBars[1])), Rect(150, 60, 220, 80));
     EXPECT_EQ(BoundsOf(static_cast<TKVBarNode*>(chart.TotalCapacityBars[1])), Rect(150, 48, 220, 50));
 
+    // Five hours are five pixels: the move bar grows upwards to a grip, its foot where the rest of
+    // the day's bar begins.
     chart.SetMoveBar(true, Day0 + 1, 5);
     chart.Organize();
     ASSERT_TRUE(chart.HasMoveBar());
-    EXPECT_EQ(BoundsOf(chart.MoveBar()), Rect(160, 40, 170, 45));
+    EXPECT_EQ(BoundsOf(chart.MoveBar()), Rect(160, 37, 170, 45));
     EXPECT_EQ(BoundsOf(oneTime), Rect(160, 45, 170, 60));
     EXPECT_EQ(BoundsOf(chart.ReplenishmentBar(1)), Rect(160, 70, 170, 80));
 
@@ -144,6 +146,61 @@ TEST(BarChartLayout, AReplenishmentMoveBarTakesTheTopOfTheReplenishmentBar)
     chart.Organize();
     EXPECT_EQ(BoundsOf(chart.MoveBar()), Rect(90, 50, 100, 60));
     EXPECT_EQ(BoundsOf(chart.ReplenishmentBar(0)), Rect(90, 60, 100, 80));
+}
+
+TEST(BarChartMoveBar, AFewHoursOnAScaleOfHundredsCanStillBeGrabbed)
+{
+    // A scale of 640 hours on a 240-pixel plot: two hours are less than a pixel.
+    TestChart chart;
+    Fill(chart, {{200, 40, 0, 480}, {0, 0, 0, 480}}, 240);
+    chart.SetMoveBar(true, Day0, 2);
+    chart.Organize();
+    const TKVBarNode* bar = chart.MoveBar();
+    ASSERT_TRUE(bar->Visible());
+    EXPECT_GE(bar->Y1 - bar->Y0, 8);
+    EXPECT_EQ(bar->Y1, chart.OneTimeBar(0)->Y0) << "it stands on what is left of the day";
+    chart.MouseDown(mbLeft, {ssLeft}, (bar->X0 + bar->X1) / 2, bar->Y0 + 2);
+    EXPECT_TRUE(chart.Dragging());
+    chart.MouseUp(mbLeft, {}, (bar->X0 + bar->X1) / 2, bar->Y0 + 2);
+}
+
+TEST(BarChartAxis, LabelsOfTheLeftAxisNeverOverlap)
+{
+    struct Case
+    {
+        const char* Name;
+        DayValues Day;
+        int Plot;
+        std::vector<String> Texts;
+    };
+    const Case cases[] = {
+        // A scale of 0..53 by 10: 53h would be written over 50h.
+        {"endCloseToTheLastStep", {0, 40, 0, 0}, 240, {L"0h", L"10h", L"20h", L"30h", L"40h", L"50h"}},
+        {"endWithRoom", {5, 30, 7.5, 20}, 337, {L"0h", L"10h", L"20h", L"30h", L"40h", L"50h"}},
+        {"endOfAStepOfItsOwn",
+         {0, 0, 0, 123.4},
+         337,
+         {L"0h", L"30h", L"60h", L"90h", L"120h", L"150h", L"162h"}},
+    };
+    constexpr int TextHeight = 13;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        TestChart chart;
+        Fill(chart, {c.Day, {0, 0, 0, 0}}, c.Plot);
+        const auto labels = chart.LeftAxisLabels(TextHeight);
+        std::vector<String> texts;
+        for (std::size_t i = 0; i < labels.size(); ++i)
+        {
+            texts.push_back(labels[i].second);
+            if (i > 0)
+            {
+                EXPECT_LE(labels[i].first + TextHeight, labels[i - 1].first)
+                    << labels[i].second << " over " << labels[i - 1].second;
+            }
+        }
+        EXPECT_EQ(texts, c.Texts);
+    }
 }
 
 TEST(BarChartMoveBar, IsCappedAtTheDaysBarAndRemovedAtZero)

@@ -148,6 +148,37 @@ TEST(CellLeaderBoardDecisions, ScheduledPaneWidths)
     }
 }
 
+TEST_F(CellLeaderBoardTest, EveryControlIsFoundByItsName)
+{
+    EXPECT_EQ(UnnamedOf(*board, {L"ToolBarPanel",
+                                 L"RefreshBtn",
+                                 L"FindBtn",
+                                 L"PropertyBtn",
+                                 L"ProductionCellEdit",
+                                 L"ProductionCellBtn",
+                                 L"DatePicker",
+                                 L"CapacityComboBox",
+                                 L"HelpBtn",
+                                 L"RzSplitter1",
+                                 L"ScheduledPanel",
+                                 L"KVSequencing",
+                                 L"NotScheduledSplitter",
+                                 L"AvailablePanel",
+                                 L"KVAvailableExplorer",
+                                 L"CapacityMeter",
+                                 L"OnHoldPanel",
+                                 L"KVOnHoldExplorer",
+                                 L"ScheduledPopupMenu",
+                                 L"AvailablePopupMenu",
+                                 L"OnHoldPopupMenu",
+                                 L"LateMarkImage",
+                                 L"NoFillMarkImage",
+                                 L"TemporaryMarkImage",
+                                 L"StatusBar",
+                                 L"LegendSplitter"}),
+              std::vector<String>{});
+}
+
 TEST_F(CellLeaderBoardTest, TheScheduledPaneShowsEveryLineWholeAndKeepsTheUsersWidth)
 {
     for (const TPoint size : {TPoint{700, 600}, TPoint{1100, 700}})
@@ -496,7 +527,30 @@ TEST_F(CellLeaderBoardTest, DetailBoardIsOpenedOnceAndFollowsTheSelection)
     EXPECT_EQ(detailOf(), L"K4/4");
 }
 
-TEST_F(CellLeaderBoardTest, CompleteKanbanMenuMovesAPartlyReportedCardToTheAvailablePool)
+TEST_F(CellLeaderBoardTest, ReportQuantityMenuReloadsAfterAPartAndRemovesTheCardOfTheWhole)
+{
+    fake->Answer(L"CompletedQuantity",
+                 {{L"prmDuration", ::Variant(1.0)}, {L"prmCompleteDurationP", ::Variant(0.5)}});
+    struct Case
+    {
+        double quantity;
+        bool reload; // the report books the kanban on a flow line: the server decides its place
+        bool removed;
+    };
+    for (const Case& c : {Case{1, true, false}, Case{4, false, true}})
+    {
+        board->RefreshGraph();
+        AnswerQuantity(mrYes, c.quantity);
+        dialogs.Service().Answers.push_back(mrYes); // complete partially
+        board->KVAvailableExplorer->Select(Card(*board->KVAvailableExplorer, L"K2"), false);
+        board->AvailableReportQtyMenuClick(nullptr);
+        EXPECT_EQ(board->ReloadPending(), c.reload) << c.quantity;
+        EXPECT_EQ(Card(*board->KVAvailableExplorer, L"K2") == nullptr, c.removed) << c.quantity;
+        RunPosted();
+    }
+}
+
+TEST_F(CellLeaderBoardTest, CompleteKanbanMenuKeepsAPartlyReportedCardAndReloadsWhereTheServerHoldsIt)
 {
     AnswerQuantity(mrYes, 4);
     dialogs.Service().Answers.push_back(mrYes); // complete partially
@@ -504,13 +558,15 @@ TEST_F(CellLeaderBoardTest, CompleteKanbanMenuMovesAPartlyReportedCardToTheAvail
                  {{L"prmDuration", ::Variant(1.0)}, {L"prmCompleteDurationP", ::Variant(0.5)}});
     board->KVSequencing->Select(Card(*board->KVSequencing, L"K1"), false);
     board->ScheduleReportQtyMenuClick(nullptr);
-    EXPECT_EQ(Card(*board->KVSequencing, L"K1"), nullptr);
-    TKVKanbanNode* moved = Card(*board->KVAvailableExplorer, L"K1");
-    ASSERT_NE(moved, nullptr);
-    EXPECT_DOUBLE_EQ(moved->RemainingQuantity, 6);
-    EXPECT_EQ(moved->Status, kvksInProcess);
+    EXPECT_EQ(Card(*board->KVAvailableExplorer, L"K1"), nullptr);
+    TKVKanbanNode* reported = Card(*board->KVSequencing, L"K1");
+    ASSERT_NE(reported, nullptr);
+    EXPECT_DOUBLE_EQ(reported->RemainingQuantity, 6);
+    EXPECT_EQ(reported->Status, kvksInProcess);
     EXPECT_DOUBLE_EQ(board->KVSequencing->GetFlowLineConsumedCapacity(0), 1.5 + 0.5) << "scheduled today";
     EXPECT_EQ(fake->LastCall(L"CompletedQuantity").Arguments.at(3).lVal, 1) << "the card's own line";
+    EXPECT_TRUE(board->ReloadPending()) << "the board shows where the server now holds the kanban";
+    RunPosted();
 
     // Completing the whole kanban, refused: the card stays in process and the board reloads.
     board->RefreshGraph();

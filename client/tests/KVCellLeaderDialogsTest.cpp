@@ -159,6 +159,26 @@ TEST_F(CellLeaderDialogsTest, ListDialogsOpenAtTheirSizeWithTheGridFillingThem)
     }
 }
 
+TEST_F(CellLeaderDialogsTest, FindAndQuantityDialogsOpenAtTheirSize)
+{
+    std::unique_ptr<TKVFindKanbanForm> find(Forms::Create<TKVFindKanbanForm>(nullptr));
+    std::unique_ptr<TKVCompletedQtyDlg> quantity(Forms::Create<TKVCompletedQtyDlg>(nullptr));
+    struct Case
+    {
+        TForm* dialog;
+        int width;
+        int height;
+    };
+    for (const Case& c : {Case{find.get(), 295, 141}, Case{quantity.get(), 350, 225}})
+    {
+        SCOPED_TRACE(StringToUtf8(c.dialog->ClassName()));
+        EXPECT_EQ(c.dialog->Width(), c.width) << "no size kept for this user yet";
+        EXPECT_EQ(c.dialog->Height(), c.height);
+    }
+    EXPECT_LE(find->KanbanComboBox->Left() + find->KanbanComboBox->Width(), find->ClientWidth())
+        << "the combo box fills the dialog, nothing is left empty beside it";
+}
+
 TEST_F(CellLeaderDialogsTest, CompletedQuantityDialogLimitsTheFlowLine)
 {
     std::unique_ptr<TKVCompletedQtyDlg> dialog(Forms::Create<TKVCompletedQtyDlg>(nullptr));

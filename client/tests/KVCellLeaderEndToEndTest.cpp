@@ -32,9 +32,10 @@ const TDateTime kDemoDay = EncodeDate(2027, 3, 17);
 class CellLeaderEndToEnd : public ::testing::Test
 {
 protected:
-    CellLeaderEndToEnd()
+    explicit CellLeaderEndToEnd(DemoBackend prmBackend = DemoBackend::OleDb)
         : client(
-              {L"-Hostname:", L"-User:demo", L"-Access:111", L"-Start:1", L"-Cell:ASM-1", L"-Date:17032027"})
+              {L"-Hostname:", L"-User:demo", L"-Access:111", L"-Start:1", L"-Cell:ASM-1", L"-Date:17032027"},
+              prmBackend)
     {
         for (TKVAutoObject* object : *GComObjects)
         {
@@ -76,8 +77,41 @@ protected:
         return document.substr(start, document.find(L"/>", at) - start);
     }
 
+    // The card of that kanban in a pane; none when the pane does not show it.
+    static TKVKanbanNode* CardIn(TKVTree& prmPane, const String& prmIdAndSeq)
+    {
+        for (int i = 0; i < prmPane.ShapeCount(); ++i)
+        {
+            auto* card = dynamic_cast<TKVKanbanNode*>(prmPane.Shapes(i));
+            if (card != nullptr && card->ListEntry() == prmIdAndSeq + L";")
+            {
+                return card;
+            }
+        }
+        return nullptr;
+    }
+    // The completed-quantity dialog answered with a quantity and a button.
+    void AnswerQuantity(ModalHooks& prmHooks, double prmQuantity, TModalResult prmResult)
+    {
+        prmHooks.On(L"TKVCompletedQtyDlg",
+                    [prmQuantity, prmResult](TForm& prmForm)
+                    {
+                        auto& dialog = static_cast<TKVCompletedQtyDlg&>(prmForm);
+                        dialog.QuantityEdit->SetValue(prmQuantity);
+                        dialog.SetModalResult(prmResult);
+                    });
+    }
+
     DemoClient client;
     TKVCellLeaderBoardForm* board = nullptr;
+};
+
+// The same board with the plant read through the ERP's business objects, which take completed
+// quantities.
+class CellLeaderOnTheErp : public CellLeaderEndToEnd
+{
+protected:
+    CellLeaderOnTheErp() : CellLeaderEndToEnd(DemoBackend::BusinessObjects) {}
 };
 
 } // namespace
@@ -214,4 +248,61 @@ TEST_F(CellLeaderEndToEnd, RemarksWithAmpersandAndQuoteFromTheServerStillParse)
               descriptions.end());
     EXPECT_NE(std::find(descriptions.begin(), descriptions.end(), L"Held at customer's request"),
               descriptions.end());
+}
+
+TEST_F(CellLeaderEndToEnd, ARefusedCompletionOnADropSendsNothingMore)
+{
+    // The late L-BRK100/5 dropped on line 1 and reported complete: this back end takes no completed
+    // quantities, so the drop is refused and the kanban is not scheduled either.
+    ASSERT_NE(board, nullptr);
+    const String before = KanbanElement(L"KanbanId=\"L-BRK100\" SeqNo=\"5\"");
+    ASSERT_NE(before.find(L"FlowLine=\"2\""), String::npos) << before;
+    ModalHooks hooks;
+    AnswerQuantity(hooks, 5, mrYes);
+    TKVKanbanNode* card = CardIn(*board->KVAvailableExplorer, L"L-BRK100/5");
+    ASSERT_NE(card, nullptr);
+    bool accept = true;
+    bool erase = false;
+    board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
+    EXPECT_FALSE(accept);
+    EXPECT_FALSE(erase);
+    ASSERT_EQ(client.Messages().size(), 1u) << "the refusal, and nothing after it";
+    EXPECT_EQ(client.Messages()[0].Text.rfind(L"Error: ", 0), 0u) << client.Messages()[0].Text;
+    EXPECT_EQ(KanbanElement(L"KanbanId=\"L-BRK100\" SeqNo=\"5\""), before)
+        << "still on line 2 at its sequence";
+    ASSERT_TRUE(WaitUntil([&] { return !board->ReloadPending(); }));
+    EXPECT_EQ(Panes(), (std::vector<String>{L"L-BRK100/3;", L"L-BRK100/4;OT-5101A/1;", L"L-BRK100/5;",
+                                            L"L-BRK110/6;"}));
+    EXPECT_TRUE(hooks.Unexpected.empty());
+}
+
+TEST_F(CellLeaderOnTheErp, APartlyReportedCardStaysWhereTheServerHoldsIt)
+{
+    ASSERT_NE(board, nullptr);
+    ModalHooks hooks;
+    AnswerQuantity(hooks, 10, mrYes);
+    client.Answers().push_back(mrYes); // complete partially
+    TKVKanbanNode* card = CardIn(*board->KVSequencing, L"L-BRK100/3");
+    ASSERT_NE(card, nullptr);
+    ASSERT_DOUBLE_EQ(card->RemainingQuantity, 15);
+    board->KVSequencing->Select(card, false);
+    board->ScheduleReportQtyMenuClick(nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !board->ReloadPending(); }));
+    EXPECT_TRUE(client.Messages().size() == 1 &&
+                client.Messages()[0].Text == L"Do you want to complete partially?")
+        << "only the question, no error";
+    EXPECT_TRUE(hooks.Unexpected.empty());
+
+    const String element = KanbanElement(L"KanbanId=\"L-BRK100\" SeqNo=\"3\"");
+    EXPECT_NE(element.find(L"FlowLine=\"1\""), String::npos) << element;
+    EXPECT_NE(element.find(L"RemainingQuantity=\"5."), String::npos) << element;
+    const TKVKanbanNode* shown = CardIn(*board->KVSequencing, L"L-BRK100/3");
+    ASSERT_NE(shown, nullptr) << "on line 1, as the server holds it";
+    EXPECT_EQ(board->KVSequencing->FlowLines(0)->IndexOf(shown), 0);
+    EXPECT_DOUBLE_EQ(shown->RemainingQuantity, 5);
+    EXPECT_EQ(CardIn(*board->KVAvailableExplorer, L"L-BRK100/3"), nullptr);
+    // And a refresh changes nothing: the board showed the server's state already.
+    const std::vector<String> panes = Panes();
+    board->RefreshGraph();
+    EXPECT_EQ(Panes(), panes);
 }

@@ -289,16 +289,14 @@ TEST_F(MainWindow, StartOpensTheBoardOnlyWhenItsButtonIsEnabled)
     EXPECT_EQ(leveling->StartDatePicker->Date(), EncodeDate(2003, 3, 12));
     EXPECT_EQ(leveling->HorizonEdit->Text(), L"5");
     EXPECT_EQ(TextOf(fake->LastCall(L"GeneratePLB").Arguments.at(0)), L"C7");
-    // Without a horizon the navigation's -1 is refused.
-    try
-    {
-        Start({L"-Hostname:h", L"-Start:3", L"-Cell:C7", L"-Date:12032003"});
-        ADD_FAILURE() << "a start without horizon loads";
-    }
-    catch (const Exception& error)
-    {
-        EXPECT_NE(error.Message().find(L"Invalid Horizon."), String::npos) << error.Message();
-    }
+    // Without a horizon the navigation's -1 is refused: the board shows it, the error is shown and
+    // the client goes on.
+    dialogs.Service().Messages.clear();
+    TKVClientForm& started = Start({L"-Hostname:h", L"-Start:3", L"-Cell:C7", L"-Date:12032003"});
+    ASSERT_EQ(BoardWindows<TKVProductionLevelingBoardForm>().size(), 1u);
+    EXPECT_EQ(BoardWindows<TKVProductionLevelingBoardForm>().at(0)->HorizonEdit->Text(), L"-1");
+    EXPECT_EQ(MessageTexts(), std::vector<String>{L"Invalid Horizon."});
+    EXPECT_EQ(started.OpenBoardCount, 1);
 }
 
 // ---- Connection ----
@@ -672,6 +670,10 @@ TEST_F(MainWindow, SettingsOkStoresUnderTheMainWindowCancelWritesNothing)
                  EXPECT_FALSE(dialog.SchedulerAssistantSheet->TabVisible());
                  EXPECT_FALSE(dialog.KanbanDetailSheet->TabVisible());
                  EXPECT_EQ(dialog.PageControl->ActivePage(), dialog.HelpSheet);
+                 EXPECT_EQ(
+                     UnnamedOf(dialog, {L"WarningTimeFenceEdit", L"DetailProgIDEdit", L"HelpServerNameEdit",
+                                        L"HelpUserIDEdit", L"HelpLanguageEdit", L"HelpVersionEdit"}),
+                     std::vector<String>{});
                  dialog.WarningTimeFenceEdit->SetText(L"2.7");
                  dialog.HelpServerNameEdit->SetText(L"help:8080");
                  dialog.SetModalResult(mrCancel);

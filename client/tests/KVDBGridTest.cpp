@@ -14,9 +14,6 @@
 
 namespace
 {
-// Rows are 24 pixels and a line.
-constexpr int kPitch = 25;
-
 class KVDBGridTest : public ::testing::Test
 {
 protected:
@@ -33,7 +30,7 @@ protected:
         }
         dataset.First();
         source.SetDataSet(&dataset);
-        grid.SetBounds(0, 0, 300, 11 * kPitch);
+        grid.SetBounds(0, 0, 300, 11 * Pitch());
         grid.SetOptions(grid.Options() | dgMultiSelect | dgRowSelect);
         grid.SetDataSource(&source);
     }
@@ -63,7 +60,9 @@ protected:
         return rows;
     }
     // The grid row of a data row while the first rows are in view (row 0 is the titles).
-    static TPoint RowPoint(int prmRow) { return Point(TDBGrid::IndicatorWidth + 20, prmRow * kPitch + 5); }
+    // A row and its line, as tall as the grid's font needs.
+    int Pitch() const { return grid.DefaultRowHeight() + grid.GridLineWidth(); }
+    TPoint RowPoint(int prmRow) const { return Point(TDBGrid::IndicatorWidth + 20, prmRow * Pitch() + 5); }
 
     TNXRAMTable table{nullptr};
     TNXMemoryDataset dataset{nullptr};

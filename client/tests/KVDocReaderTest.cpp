@@ -3,6 +3,7 @@
 
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/KVKanbans_UNT.h"
+#include "framework/KVMessages_UNT.h"
 #include "support/ClientTestSupport.h"
 #include "support/GuiTestSupport.h"
 #include "vcl/rtl/DateTimeText.h"
@@ -11,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include "com/HResult.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -233,6 +237,62 @@ TEST(DocReader, ServerErrorIsRaisedAgainWithTheClientsText)
         EXPECT_EQ(error.Source, server.Source);
         EXPECT_EQ(error.HelpFile, server.HelpFile);
         EXPECT_EQ(error.HelpContext, 17);
+    }
+}
+
+TEST(DocReader, EveryServerErrorReadsAsTheMessageOfItsCode)
+{
+    const auto code = [](std::uint32_t prmCode) { return static_cast<std::int32_t>(prmCode); };
+    const String cell = LoadMessage(12088);
+    struct Case
+    {
+        const char* Name;
+        std::function<void()> Raise;
+        String Text;
+    };
+    const Case cases[] = {
+        {"with a detail", [&] { throw EOleException(L"CELL-7", code(0x800C0101u), L"", L"", 0); },
+         L"Error: " + cell + L"\r\nCELL-7"},
+        {"with an empty description",
+         [&] { throw EOleException(HResultMessage(code(0x800C0101u)), code(0x800C0101u), L"", L"", 0); },
+         L"Error: " + cell},
+        {"a plain code", [&] { throw EOleSysError(HResultMessage(code(0x800C010Du)), code(0x800C010Du)); },
+         L"Error: " + LoadMessage(12099)},
+        {"a plain code without a message", [&] { throw EOleSysError(HResultMessage(E_FAIL), E_FAIL); },
+         L"Error: " + LoadMessage(12102) + L"80004005"},
+        {"a server that is gone", [&] { throw EOleSysError(L"Ostrel does not answer", RPC_E_DISCONNECTED); },
+         L"Ostrel does not answer"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        try
+        {
+            c.Raise();
+        }
+        catch (const EOleSysError& error)
+        {
+            EXPECT_EQ(ServerErrorText(error), c.Text);
+            ScopedScriptedDialogs dialogs;
+            EXPECT_FALSE(RunServerChange(c.Raise)) << "a change it refuses is shown, never raised";
+            ASSERT_EQ(dialogs.Messages().size(), 1u);
+            EXPECT_EQ(dialogs.Messages()[0].Text, c.Text);
+            try
+            {
+                ServerDocument(
+                    [&]() -> String
+                    {
+                        c.Raise();
+                        return String();
+                    });
+                ADD_FAILURE() << "no error";
+            }
+            catch (const EOleSysError& raised)
+            {
+                EXPECT_EQ(raised.Message(), c.Text);
+                EXPECT_EQ(raised.ErrorCode, error.ErrorCode);
+            }
+        }
     }
 }
 

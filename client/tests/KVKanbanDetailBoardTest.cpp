@@ -76,6 +76,20 @@ protected:
 };
 } // namespace
 
+TEST_F(KanbanDetailBoardTest, EveryFieldIsFoundByItsName)
+{
+    EXPECT_EQ(
+        UnnamedOf(*board, {L"KanbanEdit",          L"ItemEdit",           L"TypeEdit",
+                           L"QuantityEdit",        L"StartDateEdit",      L"DueDateEdit",
+                           L"StatusEdit",          L"CompletedQtyEdit",   L"ParentEdit",
+                           L"NbChildrenEdit",      L"ProductionCellEdit", L"RemarkEdit",
+                           L"SalesOrderEdit",      L"DeliveryDateEdit",   L"PriorityEdit",
+                           L"AcknowledgedQtyEdit", L"ShippedQtyEdit",     L"CompletedOrAvailableQtyLabel",
+                           L"OriginCodeLabel",     L"PriorityLabel",      L"AckQtyLabel",
+                           L"ShippedQtyLabel",     L"CloseButton"}),
+        std::vector<String>{});
+}
+
 TEST_F(KanbanDetailBoardTest, SupplierAndProductionKanbansShowTheirOwnQuantities)
 {
     struct Case

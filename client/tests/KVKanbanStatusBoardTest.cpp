@@ -331,6 +331,31 @@ TEST_F(StatusBoardTest, OpensInTheReplenishmentViewWithALinePerLoop)
     EXPECT_EQ(board.ReplenishmentImage->Picture().Canvas().Pixel(3, 9), clSilver);
 }
 
+TEST_F(StatusBoardTest, EveryControlIsFoundByItsName)
+{
+    std::vector<String> names = {L"LegendSplitter",
+                                 L"StatusBar",
+                                 L"MainSplitter",
+                                 L"StringGrid",
+                                 L"GraphPanel",
+                                 L"KVBitmapLines",
+                                 L"PopupMenu",
+                                 L"ViewKanbanDependenciesMenuItem",
+                                 L"ViewKanbanDetailsMenuItem",
+                                 L"LateMarkImage",
+                                 L"NoFillMarkImage",
+                                 L"TemporaryMarkImage"};
+    for (const wchar_t* status : {L"Empty", L"Released", L"InProcess", L"Completed"})
+    {
+        names.push_back(String(L"OTP_") + status + L"Image");
+    }
+    for (const wchar_t* status : {L"ToBeRelease", L"Released", L"InProcess", L"Shipped", L"Available"})
+    {
+        names.push_back(String(L"OTS_") + status + L"Image");
+    }
+    EXPECT_EQ(UnnamedOf(Board(), names), std::vector<String>{});
+}
+
 TEST_F(StatusBoardTest, EveryGridColumnIsAsWideAsItsTitleAndValues)
 {
     TKVKanbanStatusBoardForm& board = Board();

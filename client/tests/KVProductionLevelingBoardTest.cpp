@@ -13,8 +13,10 @@
 #include "vcl/rtl/SysExceptions.h"
 
 #include <QDateEdit>
+#include <QImage>
 
 #include <optional>
+#include <set>
 
 namespace
 {
@@ -168,10 +170,9 @@ TEST_F(ProductionLevelingBoardTest, WithoutAGridKanbanTheLineBalancesAreAskedFor
     ModalHooks hooks;
     hooks.On(L"TKVSelectLineBalanceDLG", [](TForm& prmForm) { prmForm.SetModalResult(mrCancel); });
     ASSERT_FALSE(Grid().Active());
-    SetMouseCursorPosForTesting(board->KVBarTree->ClientToScreen(Point(80 + 35, 50)));
-    board->GraphPopupMenuPopup(board->GraphPopupMenu);
+    ContextMenuAt(*board->KVBarTree, 80 + 35, 50);
+    board->GraphPopupMenu->CloseMenu();
     board->ChangeLineBalanceMenuClick(board->ChangeLineBalance2Menu);
-    SetMouseCursorPosForTesting(std::nullopt);
     const FakeOstrelCall& request = fake->LastCall(L"GetLineBalances");
     EXPECT_EQ(ArgumentText(request.Arguments.at(1)), L"K1");
     EXPECT_EQ(ArgumentInt(request.Arguments.at(2)), 1);
@@ -504,4 +505,117 @@ TEST_F(ProductionLevelingBoardTest, AnOpenDetailBoardFollowsTheGrid)
     const int calls = fake->CountOf(L"GetKanbanDetail");
     Grid().First();
     EXPECT_EQ(fake->CountOf(L"GetKanbanDetail"), calls);
+}
+
+TEST_F(ProductionLevelingBoardTest, TheFlagColumnPicturesTheLateAndTheOnHoldKanbans)
+{
+    board->Show();
+    board->KVBarTree->Select(board->KVBarTree->OneTimeBarAt(Dec15), false);
+    ASSERT_TRUE(Grid().Active());
+    TKVDBGrid& grid = *board->OneTimeKanbanDBGrid;
+    const QImage picture = ControlWidget(grid)->grab().toImage();
+    // The flag column comes first after the indicator; K1 (late) is the first row, K2 (on hold) the
+    // second.
+    const int flag = grid.IndicatorOffset();
+    auto colours = [&](int prmRow)
+    {
+        const TRect cell = grid.CellRect(flag, grid.TitleOffset() + prmRow);
+        std::set<QRgb> seen;
+        for (int x = cell.Left; x < cell.Right; ++x)
+        {
+            for (int y = cell.Top; y < cell.Bottom; ++y)
+            {
+                seen.insert(picture.pixel(x, y) & 0xFFFFFF);
+            }
+        }
+        return seen;
+    };
+    const QRgb red = 0xFF0000;
+    const QRgb yellow = 0xFFFF00;
+    EXPECT_EQ(colours(0).count(red), 1u) << "the late picture";
+    EXPECT_EQ(colours(1).count(yellow), 1u) << "the on-hold picture";
+    EXPECT_EQ(colours(1).count(red), 0u);
+}
+
+TEST_F(ProductionLevelingBoardTest, TheGridShowsTheRowsItsPaneHolds)
+{
+    // Fourteen kanbans on the first day, the board at the size it opens with.
+    std::wstring kanbans;
+    for (int i = 1; i <= 12; ++i)
+    {
+        kanbans += L"\t\t\t<Kanban KanbanType=\"40\" KanbanId=\"M" + std::to_wstring(i) +
+                   L"\" SeqNo=\"1\" Status=\"10\" Quantity=\"1\" ScheduledDate=\"2026/12/15\" Duration=\"1\" "
+                   L"TimeUnit=\"10\"/>\r\n";
+    }
+    std::wstring document = kBoard;
+    document.insert(document.find(L"\t\t</KanbanList>"), kanbans);
+    AnswerText(L"GeneratePLB", L"prmXmlStreamP", document);
+    board->SetBounds(0, 0, 700, 500);
+    board->Show();
+    board->RefreshGraph();
+    board->KVBarTree->Select(board->KVBarTree->OneTimeBarAt(Dec15), false);
+    ASSERT_EQ(Grid().RecordCount(), 14);
+    TKVDBGrid& grid = *board->OneTimeKanbanDBGrid;
+    TBitmap text(1, 1);
+    text.Canvas().Font.Assign(grid.Font());
+    const int line = text.Canvas().TextHeight(L"Wg");
+    EXPECT_LE(grid.DefaultRowHeight(), line + 4) << "a row is a line of text, not a button";
+    const int rows = grid.VisibleRowCount();
+    EXPECT_GE(rows, 4);
+    // What is left below the last row shown is less than a row.
+    const int pitch = grid.DefaultRowHeight() + grid.GridLineWidth();
+    EXPECT_LT(grid.ClientHeight() - (rows + 1) * pitch, pitch);
+}
+
+TEST_F(ProductionLevelingBoardTest, TheChartsPopupTakesTheDayOfTheClickThatOpenedIt)
+{
+    board->Show();
+    ModalHooks hooks;
+    hooks.On(L"TKVSelectLineBalanceDLG", [](TForm& prmForm) { prmForm.SetModalResult(mrCancel); });
+    AnswerText(L"GetLineBalances", L"prmLineBalanceV",
+               Document({L"<GetLineBalance>", L"\t<Item ItemCode=\"NOITEM\" ItemDesc=\"\"/>",
+                         L"</GetLineBalance>"}));
+    TKVBarTree& chart = *board->KVBarTree;
+    // A right click on the second day's column; the mouse has moved on to the first day's since.
+    SetMouseCursorPosForTesting(chart.ClientToScreen(Point(80 + 35, 50)));
+    ContextMenuAt(chart, 80 + 70 + 35, 50);
+    board->GraphPopupMenu->CloseMenu();
+    board->ChangeLineBalanceMenuClick(board->ChangeLineBalance2Menu);
+    SetMouseCursorPosForTesting(std::nullopt);
+    EXPECT_TRUE(hooks.Unexpected.empty());
+    EXPECT_DOUBLE_EQ(fake->LastCall(L"GetLineBalances").Arguments.at(3).date, Dec15 + 1);
+}
+
+TEST_F(ProductionLevelingBoardTest, EveryControlIsFoundByItsName)
+{
+    EXPECT_EQ(UnnamedOf(*board, {L"ToolBarPanel",
+                                 L"RefreshBtn",
+                                 L"FindBtn",
+                                 L"ProductionCellEdit",
+                                 L"ProductionCellBtn",
+                                 L"StartDatePicker",
+                                 L"HorizonEdit",
+                                 L"CapacityComboBox",
+                                 L"HelpBtn",
+                                 L"Splitter",
+                                 L"Panel1",
+                                 L"KVBarTree",
+                                 L"HorizScrollBar",
+                                 L"VertScrollBar",
+                                 L"GridPanel",
+                                 L"SelectAllPanel",
+                                 L"ToggleCheckButton",
+                                 L"LateBtn",
+                                 L"OnHoldBtn",
+                                 L"NoneBtn",
+                                 L"OneTimeKanbanDBGrid",
+                                 L"ChangeLineBalanceMenu",
+                                 L"NavigatePopupMenu",
+                                 L"DependenciesMenu",
+                                 L"DetailsMenu",
+                                 L"GraphPopupMenu",
+                                 L"ChangeLineBalance2Menu",
+                                 L"StatusBar",
+                                 L"LegendSplitter"}),
+              std::vector<String>{});
 }

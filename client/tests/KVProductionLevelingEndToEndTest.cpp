@@ -4,12 +4,16 @@
 #include "boards/KVProductionLevelingBoard_FRM.h"
 #include "boards/KVSchedAssis_FRM.h"
 #include "boards/KVSelectLineBalance_DLG.h"
+#include "framework/KVBase_CO.h"
+#include "framework/KVObjectManager_UNT.h"
 #include "support/DemoClient.h"
 #include "support/GuiTestSupport.h"
-#include "vcl/controls/Mouse.h"
 #include "vcl/db/TField.h"
 #include "vcl/forms/Forms.h"
+#include "vcl/forms/TApplication.h"
 #include "vcl/rtl/DateTime.h"
+
+#include "ServerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -92,16 +96,22 @@ bool AnswerContinuing(TKVProductionLevelingBoardForm& prmBoard, int prmHandle, T
     prmResult = shown->Result;
     return accepted;
 }
-} // namespace
-
-TEST(ProductionLevelingEndToEnd, TwoKanbansMoveToTheNextDayAndTheLineBalancesList)
+// A board of the demo cell over ten days from the board date, shown.
+std::unique_ptr<TKVProductionLevelingBoardForm> DemoCellBoard()
 {
-    DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
     std::unique_ptr<TKVProductionLevelingBoardForm> board(
         Forms::Create<TKVProductionLevelingBoardForm>(nullptr));
     board->SetBounds(0, 0, 1000, 700);
     board->Show();
     board->SetNavigationContext(L"ASM-1", 0, BoardDate, 10);
+    return board;
+}
+} // namespace
+
+TEST(ProductionLevelingEndToEnd, TwoKanbansMoveToTheNextDayAndTheLineBalancesList)
+{
+    DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
+    const std::unique_ptr<TKVProductionLevelingBoardForm> board = DemoCellBoard();
     ASSERT_EQ(board->KVBarTree->OneTimeBarCount(), 10);
     std::vector<String> questions;
     board->RunSchedulerAssistant = [&](int Handle, TPoint Centre, String& Result)
@@ -176,12 +186,62 @@ TEST(ProductionLevelingEndToEnd, TwoKanbansMoveToTheNextDayAndTheLineBalancesLis
                  GrabToArtifactPng(dialog, "production-leveling-line-balances.png");
                  dialog.SetModalResult(mrCancel);
              });
-    SetMouseCursorPosForTesting(board->KVBarTree->ClientToScreen(Point(80 + 35, 50)));
-    board->GraphPopupMenuPopup(board->GraphPopupMenu);
+    ContextMenuAt(*board->KVBarTree, 80 + 35, 50);
+    board->GraphPopupMenu->CloseMenu();
     board->ChangeLineBalanceMenuClick(board->ChangeLineBalance2Menu);
-    SetMouseCursorPosForTesting(std::nullopt);
     EXPECT_GT(balances, 0);
     EXPECT_FALSE(selected.empty()) << "the grid stands on the line balance in force";
     EXPECT_EQ(client.Messages().size(), 1u) << "opened without an error";
+    EXPECT_TRUE(hooks.Unexpected.empty());
+}
+
+TEST(ProductionLevelingEndToEnd, StartedWithoutAHorizonTheBoardSaysSoAndTheClientGoesOn)
+{
+    DemoClient client(
+        {L"-Hostname:", L"-User:demo", L"-Access:111", L"-Start:3", L"-Cell:ASM-1", L"-Date:17032027"});
+    TKVProductionLevelingBoardForm* board = nullptr;
+    for (TKVAutoObject* object : *GComObjects)
+    {
+        if (auto* found = dynamic_cast<TKVProductionLevelingBoardForm*>(object->GetForm()))
+        {
+            board = found;
+        }
+    }
+    ASSERT_NE(board, nullptr) << "the board opened";
+    EXPECT_EQ(board->HorizonEdit->Text(), L"-1");
+    ASSERT_EQ(client.Messages().size(), 1u);
+    EXPECT_EQ(client.Messages()[0].Text, L"Invalid Horizon.");
+    EXPECT_EQ(client.Main().OpenBoardCount, 1);
+    EXPECT_FALSE(Application->Terminated()) << "the client goes on";
+
+    // The user puts a horizon in and the board loads.
+    board->HorizonEdit->SetText(L"7");
+    board->RefreshGraph();
+    EXPECT_EQ(board->KVBarTree->OneTimeBarCount(), 7);
+}
+
+TEST(ProductionLevelingEndToEnd, AStaleLineBalanceChoiceSaysWhyInTheClientsWords)
+{
+    DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
+    const std::unique_ptr<TKVProductionLevelingBoardForm> board = DemoCellBoard();
+    // Another user renumbers a flow line of the board's first day after the board was loaded.
+    const ProcessResult renumbered =
+        RunProgram(OSTRELCALL_PROGRAM, {"RescheduleFlowLine", "ASM-1", "2027/03/17", "1"});
+    ASSERT_EQ(renumbered.exitCode, 0) << renumbered.out << renumbered.err;
+
+    ModalHooks hooks;
+    hooks.On(L"TKVSelectLineBalanceDLG", [](TForm& prmForm) { prmForm.SetModalResult(mrOk); });
+    board->KVBarTree->Select(board->KVBarTree->OneTimeBar(0), false);
+    String shown;
+    try
+    {
+        board->ChangeLineBalanceMenuClick(board->ChangeLineBalanceMenu);
+        ADD_FAILURE() << "the server took a choice made on an old board";
+    }
+    catch (const Exception& error)
+    {
+        shown = error.Message();
+    }
+    EXPECT_EQ(shown, L"Error: This record has been modified by another user. Please refresh.");
     EXPECT_TRUE(hooks.Unexpected.empty());
 }

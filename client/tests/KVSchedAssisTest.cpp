@@ -2,6 +2,7 @@
 // polling of the status handle, and the loop's end after a failure.
 #include "FakeMainWindowFixture.h"
 
+#include "boards/KVProductionLevelingBoard_DM.h"
 #include "boards/KVSchedAssis_FRM.h"
 #include "framework/KVMessages_UNT.h"
 #include "msxml/DOMDocument.h"
@@ -217,6 +218,33 @@ TEST_F(SchedulerAssistant, AFailureTextAsResultCancelsAndIsKept)
     Tick(2, L"", L"-2146696950||K1");
     EXPECT_EQ(form->ModalResult(), mrCancel);
     EXPECT_EQ(form->Result, L"-2146696950||K1");
+}
+
+TEST_F(SchedulerAssistant, ARefusedPollEndsWithItsCodeInTheClientsWords)
+{
+    struct Case
+    {
+        const char* Name;
+        ErrorDetails Details; // a plain code comes without any
+        String Result;
+        String Shown;
+    };
+    ErrorDetails described;
+    described.description = L"K1:1";
+    const Case cases[] = {
+        {"plain code", ErrorDetails{}, L"-2146696939||", L"Error: " + LoadMessage(12109)},
+        {"with its detail", described, L"-2146696939||K1:1", L"Error: " + LoadMessage(12109) + L"\r\nK1:1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        form->SetModalResult(mrNone);
+        fake->Fail(L"GetDXStatus", static_cast<HRESULT>(0x800C0115u), c.Details);
+        form->StatusTimerTimer(nullptr);
+        EXPECT_EQ(form->ModalResult(), mrCancel);
+        EXPECT_EQ(form->Result, c.Result);
+        EXPECT_EQ(ChangeDateResultText(form->Result), c.Shown);
+    }
 }
 
 TEST_F(SchedulerAssistant, TheAgentsAnswerIsSentAsAClickWouldSendIt)

@@ -73,6 +73,16 @@ protected:
 };
 } // namespace
 
+TEST_F(SelectLineBalanceTest, OpensAtItsSizeWithEveryControlFoundByItsName)
+{
+    EXPECT_EQ(dialog->Width(), 282) << "no size kept for this user yet";
+    EXPECT_EQ(dialog->Height(), 365);
+    EXPECT_EQ(UnnamedOf(*dialog, {L"Panel1", L"ProductionCellEdit", L"SelectedDateEdit", L"ItemComboBox",
+                                  L"XButton", L"KanbanIDEdit", L"SeqNoEdit", L"LineBalanceDBGrid",
+                                  L"PopupMenu1", L"Showcurrentactivelinebalance1"}),
+              std::vector<String>{});
+}
+
 TEST_F(SelectLineBalanceTest, AMixedModelCellShowsNoPseudoItemAndSendsNoItem)
 {
     dialog->SetCellType(10);

@@ -152,6 +152,22 @@ TEST_F(Sequencing, ADropWithinTheControlMovesTheCard)
     EXPECT_FALSE(accept);
 }
 
+TEST_F(Sequencing, ACardFromTheOnHoldPaneLeavesItsRemarkBehind)
+{
+    TKVKanbanCardData held = Card(L"HELD");
+    held.Reason = L"TOL";
+    TKVKanbanNode* card = explorer_.AddKanban(held);
+    ASSERT_EQ(card->Reason, L"TOL");
+    const auto object = Dragging({card});
+    control_.DragDrop(object.get(), ColumnX(0), RowY(0));
+    ASSERT_EQ(LineIds(control_, 0), L"HELD");
+    const TKVKanbanNode* released = control_.FlowLines(0)->Kanbans[0];
+    EXPECT_EQ(released->Reason, L"") << "a scheduled card has no on-hold remark";
+    String row;
+    released->GetTableLine(row);
+    EXPECT_EQ(row.find(L"TOL"), String::npos) << row;
+}
+
 TEST_F(Sequencing, ChangeLineOrderInsertsBySequence)
 {
     struct Case

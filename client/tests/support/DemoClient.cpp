@@ -8,13 +8,13 @@
 #include <stdexcept>
 #include <string>
 
-DemoClient::DemoClient(const std::vector<String>& prmParameters)
+DemoClient::DemoClient(const std::vector<String>& prmParameters, DemoBackend prmBackend)
 {
     if (CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED) != S_OK)
     {
         throw std::runtime_error("the apartment could not be entered");
     }
-    server_ = std::make_unique<DemoServer>();
+    server_ = std::make_unique<DemoServer>(prmBackend);
     dialogs_ = std::make_unique<ScopedScriptedDialogs>();
     line_ = std::make_unique<ScopedCommandLine>(prmParameters);
     InstallClientClasses();

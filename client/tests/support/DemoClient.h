@@ -9,19 +9,23 @@
 
 #include "framework/KVClient_FRM.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
 class DemoClient
 {
 public:
-    explicit DemoClient(const std::vector<String>& prmParameters);
+    explicit DemoClient(const std::vector<String>& prmParameters,
+                        DemoBackend prmBackend = DemoBackend::OleDb);
     DemoClient(const DemoClient&) = delete;
     DemoClient& operator=(const DemoClient&) = delete;
     ~DemoClient();
 
     TKVClientForm& Main() { return *main_; }
     const std::vector<TMessageRequest>& Messages() const { return dialogs_->Messages(); }
+    // The message boxes' answers, in the order they are asked.
+    std::deque<TModalResult>& Answers() { return dialogs_->Service().Answers; }
 
 private:
     std::unique_ptr<DemoServer> server_;

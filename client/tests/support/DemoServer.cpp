@@ -9,8 +9,30 @@
 #include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
-DemoServer::DemoServer() : root_(std::make_unique<TempFolder>())
+namespace
+{
+void RunErp(const std::vector<std::string>& prmArgs)
+{
+    const ProcessResult result = RunProgram(ERPSIM_PROGRAM, prmArgs);
+    if (result.exitCode != 0)
+    {
+        throw std::runtime_error("the ERP tool failed: " + result.err);
+    }
+}
+
+// The demo's business-object configuration, its rules found in the source tree.
+std::string BusinessObjectConfiguration()
+{
+    std::string text = ReadFile(PLANDECK_DEMO_BOI_CONFIG);
+    const std::size_t rules = text.find("\nRAVO=") + 1;
+    text.replace(rules, text.find('\n', rules) - rules, std::string("RAVO=") + PLANDECK_RAVO_KB);
+    return text;
+}
+} // namespace
+
+DemoServer::DemoServer(DemoBackend prmBackend) : root_(std::make_unique<TempFolder>())
 {
     previousFolder_ = std::filesystem::current_path().string();
     if (const char* home = std::getenv("PLANDECK_HOME"))
@@ -27,7 +49,16 @@ DemoServer::DemoServer() : root_(std::make_unique<TempFolder>())
     setenv("OSTREL_PAUSE_MS", "50", 1);
     std::filesystem::current_path(Work());
     CreateDemoDatabase(Work() + "/demo.db");
-    WriteFile(Work() + "/Ostrel.ini", DemoConfiguration("demo.db"));
+    if (prmBackend == DemoBackend::BusinessObjects)
+    {
+        RunErp({"--db", "demo.db", "init", "--company", "100"});
+        RunErp({"--company", "100", "clock", "set", "2027/03/17 08:00:00"});
+        WriteFile(Work() + "/Ostrel.ini", BusinessObjectConfiguration());
+    }
+    else
+    {
+        WriteFile(Work() + "/Ostrel.ini", DemoConfiguration("demo.db"));
+    }
     const ProcessResult registered = RunProgram(OSTREL_PROGRAM, {"/RegServer"});
     if (registered.exitCode != 0)
     {

@@ -3,6 +3,8 @@
 // (PLANDECK_HOME) and working folder, the demo plant as an SQLite file with its configuration (the
 // board date fixed), the server registered there on a free port, so that the client's activation
 // starts it. Stop ends the server through the given connection; the folders go with the object.
+// On the business-object back end the demo plant is made the ERP database of company 100, the ERP
+// clock on the board date, and the server reads it through the ERP's components.
 #include "framework/Ostrel_TLB.h"
 
 #include <memory>
@@ -10,10 +12,16 @@
 
 class TempFolder;
 
+enum class DemoBackend
+{
+    OleDb,
+    BusinessObjects
+};
+
 class DemoServer
 {
 public:
-    DemoServer();
+    explicit DemoServer(DemoBackend prmBackend = DemoBackend::OleDb);
     DemoServer(const DemoServer&) = delete;
     DemoServer& operator=(const DemoServer&) = delete;
     ~DemoServer();

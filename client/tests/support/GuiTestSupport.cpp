@@ -6,11 +6,13 @@
 #include "vcl/forms/TApplication.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
 
 ScopedScriptedDialogs::ScopedScriptedDialogs()
@@ -137,6 +139,14 @@ void PressAt(TControl& prmControl, int prmX, int prmY)
     SendMouse(prmControl, QEvent::MouseButtonPress, prmX, prmY);
 }
 
+void ContextMenuAt(TControl& prmControl, int prmX, int prmY)
+{
+    QWidget* widget = ControlWidget(prmControl);
+    const QPoint local(prmX, prmY);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, widget->mapToGlobal(local));
+    QApplication::sendEvent(widget, &event);
+}
+
 namespace
 {
 void SendHeld(TControl& prmGrabber, TControl& prmOver, QEvent::Type prmType, int prmX, int prmY)
@@ -189,6 +199,47 @@ std::vector<String> FacelessSpeedButtons(const TComponent& prmWindow)
         }
     }
     return faceless;
+}
+
+namespace
+{
+void CollectNames(const TWinControl& prmControl, std::set<String>& prmNames)
+{
+    for (int i = 0; i < prmControl.ControlCount(); ++i)
+    {
+        const TControl* child = prmControl.Controls(i);
+        prmNames.insert(child->Name());
+        if (const auto* windowed = dynamic_cast<const TWinControl*>(child))
+        {
+            CollectNames(*windowed, prmNames);
+        }
+    }
+}
+
+void CollectOwned(const TComponent& prmOwner, std::set<String>& prmNames)
+{
+    for (int i = 0; i < prmOwner.ComponentCount(); ++i)
+    {
+        prmNames.insert(prmOwner.Components(i)->Name());
+        CollectOwned(*prmOwner.Components(i), prmNames);
+    }
+}
+} // namespace
+
+std::vector<String> UnnamedOf(const TWinControl& prmWindow, const std::vector<String>& prmNames)
+{
+    std::set<String> names;
+    CollectNames(prmWindow, names);
+    CollectOwned(prmWindow, names);
+    std::vector<String> missing;
+    for (const String& name : prmNames)
+    {
+        if (names.count(name) == 0)
+        {
+            missing.push_back(name);
+        }
+    }
+    return missing;
 }
 
 TemporaryPlandeckHome::TemporaryPlandeckHome()

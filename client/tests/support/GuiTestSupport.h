@@ -59,6 +59,9 @@ void SendKey(TControl& prmControl, WORD prmKey, TShiftState prmShift = {});
 void ClickAt(TControl& prmControl, int prmX, int prmY, TShiftState prmShift = {});
 // A left-button press alone.
 void PressAt(TControl& prmControl, int prmX, int prmY);
+// A right click's context-menu request at a point of the control's client area, as the mouse
+// makes it (its point is the click's, wherever the cursor is now).
+void ContextMenuAt(TControl& prmControl, int prmX, int prmY);
 // With the left button held since a press on prmGrabber, which keeps the mouse as the toolkit's
 // grab does: a move to, or the release at, a point of prmOver's client area.
 void MoveHeldTo(TControl& prmGrabber, TControl& prmOver, int prmX, int prmY);
@@ -67,6 +70,9 @@ void ReleaseHeldAt(TControl& prmGrabber, TControl& prmOver, int prmX, int prmY);
 // The names of the window's visible speed buttons that would draw nothing: neither caption nor
 // glyph.
 std::vector<String> FacelessSpeedButtons(const TComponent& prmWindow);
+// Those of the names that no control of the window (at any depth) and no component it owns (menus
+// and their items among them) carries: what a test tool would not find by name.
+std::vector<String> UnnamedOf(const TWinControl& prmWindow, const std::vector<String>& prmNames);
 
 // The control's window as it is drawn now, saved under the build's artifacts folder; the path.
 std::string GrabToArtifactPng(TControl& prmControl, const std::string& prmFileName);

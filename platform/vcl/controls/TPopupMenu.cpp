@@ -6,6 +6,7 @@
 
 void TPopupMenu::Popup(int prmX, int prmY)
 {
+    PopupPoint = TPoint{prmX, prmY};
     if (OnPopup)
     {
         OnPopup(this);

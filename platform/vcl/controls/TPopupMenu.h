@@ -1,7 +1,9 @@
 #pragma once
 // A popup menu: Popup shows it at a screen point after OnPopup has run; PopupComponent is the
-// control it was opened for. A control's right-click opens its PopupMenu when AutoPopup is set.
+// control it was opened for, PopupPoint the screen point it was opened at (the click's, for a
+// right-click). A control's right-click opens its PopupMenu when AutoPopup is set.
 #include "vcl/controls/TMenu.h"
+#include "vcl/rtl/Types.h"
 
 class TPopupMenu : public TMenu
 {
@@ -11,6 +13,7 @@ class TPopupMenu : public TMenu
 
     bool AutoPopup = true;
     TComponent* PopupComponent = nullptr;
+    TPoint PopupPoint{};
     TNotifyEvent OnPopup;
 
     void Popup(int prmX, int prmY);
