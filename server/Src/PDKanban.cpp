@@ -1,10 +1,12 @@
 #include "PDKanban.h"
 
+#include "PDClass.h"
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
 #include "PDItem.h"
 #include "PDLog.h"
+#include "PDMeta.h"
 #include "PDProductionKanban.h"
 #include "PDReasonCode.h"
 #include "PDRelation.h"
@@ -24,6 +26,18 @@ void PDKanban::Unlink()
         childPV.swap(*childrenPV_);
     for (PDKanban* childP : childPV)
         childP->SetParentP(nullptr);
+}
+
+bool PDKanban::SetLastUpdate(const HCDateTimeEx& prmTime)
+{
+    const HCDateTimeEx before = lastUpdate_;
+    if (!Assign(lastUpdate_, prmTime))
+        return false;
+    // A kanban outside a database (a class of its own, or none) tells nobody.
+    const PDMeta* metaP = GetClassP() != nullptr ? GetClassP()->GetMetaP() : nullptr;
+    if (PDDatabase* databaseP = metaP != nullptr ? metaP->GetDatabaseP() : nullptr)
+        databaseP->NoteKanbanStamp(*this, before);
+    return true;
 }
 
 bool PDKanban::SetItemP(PDItem* prmItemP)

@@ -75,9 +75,10 @@ public:
     bool SetSalesOrderPriority(const HCString& prmCode) { return Assign(salesOrderPriority_, prmCode); }
     int32_t GetPolicy() const { return policy_; }
     bool SetPolicy(int32_t prmPolicy) { return Assign(policy_, prmPolicy); }
-    // The time of the last accepted change; the minimum date-time when never changed.
+    // The time of the last accepted change; the minimum date-time when never changed. The database
+    // of the kanban's class learns each new one.
     const HCDateTimeEx& GetLastUpdate() const { return lastUpdate_; }
-    bool SetLastUpdate(const HCDateTimeEx& prmTime) { return Assign(lastUpdate_, prmTime); }
+    bool SetLastUpdate(const HCDateTimeEx& prmTime);
     // The reservation by a planner's request.
     bool IsBeingScheduled() const { return beingScheduled_; }
     bool SetBeingScheduled(bool prmBeingScheduled) { return Assign(beingScheduled_, prmBeingScheduled); }
