@@ -14,6 +14,7 @@
 //   with the stamp of a board taken after the load: the processor time of one poll while nothing
 //   changed (answer 0) and after a kanban of the largest cell changed (answer 1); target under 1 ms.
 #include "BenchCommandLine.h"
+#include "BenchTiming.h"
 #include "GeneratedPlant.h"
 
 #include "OstrelRefreshChecks.h"
@@ -54,17 +55,7 @@ constexpr double pollTargetMicros = 1000.0;
 // The best wall time of one run of the work, in seconds.
 double Best(const std::function<void()>& prmWork)
 {
-    double best = 1e300;
-    double total = 0;
-    for (int run = 0; run < leastRuns || total < leastSeconds; ++run)
-    {
-        const Clock::time_point start = Clock::now();
-        prmWork();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        best = std::min(best, seconds);
-        total += seconds;
-    }
-    return best;
+    return BestSeconds(leastRuns, leastSeconds, prmWork);
 }
 
 double ThreadCpuSeconds()
@@ -143,7 +134,8 @@ Timed TimeBoard(PDDatabase& prmDatabase, const Board& prmBoard, const std::set<H
     const std::size_t kanbans = [&]
     {
         std::size_t count = 0;
-        for (std::size_t at = xml.find(L"<Kanban "); at != std::wstring::npos; at = xml.find(L"<Kanban ", at + 1))
+        for (std::size_t at = xml.find(L"<Kanban "); at != std::wstring::npos;
+             at = xml.find(L"<Kanban ", at + 1))
             ++count;
         return count;
     }();
@@ -193,7 +185,8 @@ int main(int argc, char** argv)
         const int kanbans = std::atoi(argv[arg]);
         if (kanbans < 3 * kanbansPerCell)
         {
-            std::fprintf(stderr, "usage: bench_sources [KANBANS ...], each at least %d\n", 3 * kanbansPerCell);
+            std::fprintf(stderr, "usage: bench_sources [KANBANS ...], each at least %d\n",
+                         3 * kanbansPerCell);
             return 2;
         }
         sizes.push_back(kanbans);
@@ -228,9 +221,10 @@ int main(int argc, char** argv)
             {
                 const Timed& base = first[times.size()];
                 const double ratio = timed.seconds / base.seconds;
-                const double perKanban = ratio * static_cast<double>(base.kanbans) / static_cast<double>(timed.kanbans);
-                std::printf("  %5.2f times the first plant's, %5.2f a kanban (target %.0f)%s\n", ratio, perKanban,
-                            documentTarget, perKanban > documentTarget ? " !" : "");
+                const double perKanban =
+                    ratio * static_cast<double>(base.kanbans) / static_cast<double>(timed.kanbans);
+                std::printf("  %5.2f times the first plant's, %5.2f a kanban (target %.0f)%s\n", ratio,
+                            perKanban, documentTarget, perKanban > documentTarget ? " !" : "");
             }
             times.push_back(timed);
         }

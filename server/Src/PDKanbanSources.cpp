@@ -19,7 +19,8 @@ const HCString& OriginOf(const PDKanban& prmKanban)
 {
     if (prmKanban.GetIsProduction())
     {
-        const PDProductionCell* cellP = static_cast<const PDProductionKanban&>(prmKanban).GetProductionCellP();
+        const PDProductionCell* cellP =
+            static_cast<const PDProductionKanban&>(prmKanban).GetProductionCellP();
         return cellP != nullptr ? cellP->GetCellId() : noCode;
     }
     return static_cast<const PDSupplierKanban&>(prmKanban).GetSupplierCode();
