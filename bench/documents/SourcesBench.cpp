@@ -9,7 +9,8 @@
 //   most kanbans: the best time of repeated runs, beside the same board of the first plant, as a
 //   whole and for each kanban it lists (target: at most 2 times; the one-time board of a cell keeps
 //   its size, while its replenishment board also lists the plant's cards without cell and a
-//   supplier serves every group of cells, so those grow with the plant);
+//   supplier serves every group of cells, so those grow with the plant), and the board of one
+//   category of the whole plant;
 // - KSBNeedRefresh of every cell and every supplier, as a status board of the whole plant polls,
 //   with the stamp of a board taken after the load: the processor time of one poll while nothing
 //   changed (answer 0) and after a kanban of the largest cell changed (answer 1); target under 1 ms.
@@ -102,16 +103,24 @@ HCString LargestSupplier(const PDDatabase& prmDatabase)
     return largest;
 }
 
+enum class Source
+{
+    cell,
+    supplier,
+    every
+};
 struct Board
 {
     const char* what;
     int32_t mode;
-    bool ofCell;
+    int32_t categories;
+    Source source;
 };
 const Board boards[] = {
-    {"largest cell, one-time", 0, true},
-    {"largest cell, replenishment", 1, true},
-    {"largest supplier, replenishment", 1, false},
+    {"largest cell, one-time", 0, 15, Source::cell},
+    {"largest cell, replenishment", 1, 15, Source::cell},
+    {"largest supplier, replenishment", 1, 15, Source::supplier},
+    {"every source, category 30 only", 1, 4, Source::every},
 };
 
 bool failed = false;
@@ -128,7 +137,8 @@ Timed TimeBoard(PDDatabase& prmDatabase, const Board& prmBoard, const std::set<H
     std::wstring xml;
     {
         PDDBLock lock(&prmDatabase, PD_READ);
-        if (FAILED(OstrelStatusBoard::Generate(prmDatabase, prmBoard.mode, 15, prmSources, 0, xml)))
+        if (FAILED(OstrelStatusBoard::Generate(prmDatabase, prmBoard.mode, prmBoard.categories, prmSources, 0,
+                                               xml)))
             failed = true;
     }
     const std::size_t kanbans = [&]
@@ -144,7 +154,7 @@ Timed TimeBoard(PDDatabase& prmDatabase, const Board& prmBoard, const std::set<H
         {
             PDDBLock lock(&prmDatabase, PD_READ);
             std::wstring text;
-            OstrelStatusBoard::Generate(prmDatabase, prmBoard.mode, 15, prmSources, 0, text);
+            OstrelStatusBoard::Generate(prmDatabase, prmBoard.mode, prmBoard.categories, prmSources, 0, text);
         });
     std::printf("  %-32s %9.3f ms %6zu kanbans %8.1f KB UTF-8", prmBoard.what, seconds * 1e3, kanbans,
                 static_cast<double>(WideToUtf8(xml).size()) / 1024.0);
@@ -212,7 +222,10 @@ int main(int argc, char** argv)
         std::vector<Timed> times;
         for (const Board& board : boards)
         {
-            const Timed timed = TimeBoard(database, board, {board.ofCell ? cellP->GetCellId() : supplier});
+            std::set<HCString> sources;
+            if (board.source != Source::every)
+                sources.insert(board.source == Source::cell ? cellP->GetCellId() : supplier);
+            const Timed timed = TimeBoard(database, board, sources);
             if (first.size() < std::size(boards))
             {
                 std::printf("\n");

@@ -191,8 +191,8 @@ public:
     // also files every kanban among the sources anew.
     void SortKanbansByKey();
     void SortKanbansByBoardOrder();
-    // The same after the fields of one kanban changed (its point of origin, policy or board-order
-    // fields): only that kanban is filed again.
+    // The same after the fields of one kanban changed (its point of origin, policy, category or
+    // board-order fields): only that kanban is filed again.
     void SortKanbansByBoardOrder(PDKanban& prmChanged);
 
     // None until the class that builds them has loaded.
@@ -203,8 +203,8 @@ public:
     PDIterator<PDProductionCell>* GetProductionCellIndexP() const { return productionCellIndexP_.get(); }
     PDIterator<PDKanban>* GetKanbanKeyIndexP() const { return kanbanKeyIndexP_.get(); }
     PDIterator<PDKanban>* GetKanbanBoardIndexP() const { return kanbanBoardIndexP_.get(); }
-    // The kanbans of the board order by point of origin, kind and policy; empty while there is no
-    // board order.
+    // The kanbans of the board order by point of origin, kind and policy, with their categories;
+    // empty while there is no board order.
     const PDKanbanSources& GetKanbanSources() const { return kanbanSources_; }
 
     // ---- Change notifications (touched only on the refresh thread)

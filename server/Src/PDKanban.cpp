@@ -83,9 +83,9 @@ HCString PDKanban::GetKeyText() const
     return HCString::Formatted(L"%s:%d", kanbanId_.c_str(), static_cast<int>(seqNo_));
 }
 
-int32_t PDKanban::GetCategoryMask() const
+int32_t PDKanban::CategoryMask(int32_t prmCategory)
 {
-    switch (category_)
+    switch (prmCategory)
     {
     case PD_CAT_NORMAL:
         return 1;
@@ -96,9 +96,16 @@ int32_t PDKanban::GetCategoryMask() const
     case PD_CAT_NOT_APPLICABLE:
         return 8;
     default:
-        PD_ASSERT_FAILED();
-        return 10;
+        return unknownCategoryMask;
     }
+}
+
+int32_t PDKanban::GetCategoryMask() const
+{
+    const int32_t mask = CategoryMask(category_);
+    if (mask == unknownCategoryMask)
+        PD_ASSERT_FAILED();
+    return mask;
 }
 
 void PDKanban::CheckCanSchedule(const HCDateTimeEx& clientStamp) const

@@ -65,7 +65,7 @@ void PDKanbanSources::Build(const HCPointerVector<PDKanban>& prmBoardOrder)
         List*& listP = runLists[kanbanP->GetPolicy()];
         if (listP == nullptr)
             listP = &lists_[Key{origin, supplier, kanbanP->GetPolicy()}];
-        listP->push_back(kanbanP);
+        listP->push_back({kanbanP, kanbanP->GetCategory()});
     }
 }
 
@@ -78,23 +78,24 @@ void PDKanbanSources::Add(PDKanban* prmKanbanP)
     // the fields that placed it. As in the board order, a removed kanban of the same place gives it
     // up to the new one.
     const PDKanbanBoardLess less;
+    const Entry entry{prmKanbanP, prmKanbanP->GetCategory()};
     for (auto pos = list.begin(); pos != list.end(); ++pos)
     {
-        if ((*pos)->IsRemoved())
+        if (pos->kanbanP->IsRemoved())
         {
-            if (!less(*pos, prmKanbanP) && !less(prmKanbanP, *pos))
+            if (!less(pos->kanbanP, prmKanbanP) && !less(prmKanbanP, pos->kanbanP))
             {
-                *pos = prmKanbanP;
+                *pos = entry;
                 return;
             }
         }
-        else if (less(prmKanbanP, *pos))
+        else if (less(prmKanbanP, pos->kanbanP))
         {
-            list.insert(pos, prmKanbanP);
+            list.insert(pos, entry);
             return;
         }
     }
-    list.push_back(prmKanbanP);
+    list.push_back(entry);
 }
 
 bool PDKanbanSources::Drop(const PDKanban* prmKanbanP)
@@ -104,7 +105,8 @@ bool PDKanbanSources::Drop(const PDKanban* prmKanbanP)
     auto erase = [&](std::map<Key, List>::iterator prmList)
     {
         List& list = prmList->second;
-        auto pos = std::find(list.begin(), list.end(), prmKanbanP);
+        auto pos = std::find_if(list.begin(), list.end(),
+                                [&](const Entry& prmEntry) { return prmEntry.kanbanP == prmKanbanP; });
         if (pos == list.end())
             return false;
         list.erase(pos);

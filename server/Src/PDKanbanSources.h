@@ -1,9 +1,10 @@
 #pragma once
-// The kanbans of each point of origin, kind and policy, every list in board order: what a board of
-// some cells or suppliers, or of one policy, reads instead of the whole plant. The database keeps
-// it beside its board-order index, in the same calls and so under the same lock: built with it, a
-// kanban added or dropped with it, and filed again when a change may have moved it (its point of
-// origin, its policy or its place in the board order).
+// The kanbans of each point of origin, kind and policy, every list in board order and each kanban
+// with its category: what a board of some cells or suppliers, of one policy or of some categories
+// reads instead of the whole plant, passing over the kanbans of other categories without fetching
+// them. The database keeps it beside its board-order index, in the same calls and so under the
+// same lock: built with it, a kanban added or dropped with it, and filed again when a change may
+// have moved it (its point of origin, policy, category or place in the board order).
 //
 // The lists keep what the board order keeps, removed kanbans included; their readers pass over
 // those as the readers of the board order do.
@@ -20,7 +21,12 @@ class PDKanban;
 class PDKanbanSources
 {
 public:
-    using List = HCPointerVector<PDKanban>;
+    struct Entry
+    {
+        PDKanban* kanbanP;
+        int32_t category;
+    };
+    using List = std::vector<Entry>;
 
     // Every kanban of the board order, in that order.
     void Build(const HCPointerVector<PDKanban>& prmBoardOrder);
@@ -28,7 +34,7 @@ public:
     void Add(PDKanban* prmKanbanP);
     // A kanban the board order lost; false when no list holds it.
     bool Drop(const PDKanban* prmKanbanP);
-    // A kanban whose point of origin, policy or board-order fields may have changed.
+    // A kanban whose point of origin, policy, category or board-order fields may have changed.
     void Refile(PDKanban* prmKanbanP);
 
     // The lists of the policy and kinds that a board of the sources shows, in board order: those of

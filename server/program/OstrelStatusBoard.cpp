@@ -124,28 +124,39 @@ void WriteKanban(PDXMLWriter& prmWriter, const PDKanban& prmKanban)
 // The board walks the kanbans of its lists in board order, which is not their order in memory: each
 // kanban, its schedule list and its schedule are fetched from memory one after another, and the
 // walk waits for each of them far longer than it takes to write the kanban's line. The fetches are
-// asked for a few kanbans ahead, each a step further along that chain, so that they come meanwhile.
+// asked for a few kanbans ahead, each a step further along that chain, so that they come meanwhile;
+// a kanban of a category the board does not show is passed over unfetched.
 class AheadOfTheWalk
 {
 public:
-    explicit AheadOfTheWalk(const PDKanbanSources::List& prmList) : end_(prmList.end()) {}
+    AheadOfTheWalk(const PDKanbanSources::List& prmList, int32_t prmCategories)
+        : end_(prmList.end()), categories_(prmCategories)
+    {
+    }
+
+    // Whether the walk reads the kanban of the entry at all.
+    bool Reads(const PDKanbanSources::Entry& prmEntry) const
+    {
+        return (categories_ & PDKanban::CategoryMask(prmEntry.category)) != 0;
+    }
 
     void Before(PDKanbanSources::List::const_iterator prmPos) const
     {
-        if (end_ - prmPos > objectAhead)
+        if (end_ - prmPos > objectAhead && Reads(prmPos[objectAhead]))
         {
-            Fetch(prmPos[objectAhead], std::max(sizeof(PDProductionKanban), sizeof(PDSupplierKanban)));
+            Fetch(prmPos[objectAhead].kanbanP,
+                  std::max(sizeof(PDProductionKanban), sizeof(PDSupplierKanban)));
         }
-        if (end_ - prmPos > listAhead)
+        if (end_ - prmPos > listAhead && Reads(prmPos[listAhead]))
         {
-            if (const auto* productionP = Production(prmPos[listAhead]))
+            if (const auto* productionP = Production(prmPos[listAhead].kanbanP))
             {
                 Fetch(productionP->GetSchedulePV().data(), sizeof(PDSchedule*));
             }
         }
-        if (end_ - prmPos > scheduleAhead)
+        if (end_ - prmPos > scheduleAhead && Reads(prmPos[scheduleAhead]))
         {
-            if (const auto* productionP = Production(prmPos[scheduleAhead]))
+            if (const auto* productionP = Production(prmPos[scheduleAhead].kanbanP))
             {
                 for (const PDSchedule* scheduleP : productionP->GetSchedulePV())
                 {
@@ -176,6 +187,7 @@ private:
     }
 
     PDKanbanSources::List::const_iterator end_;
+    int32_t categories_;
 };
 
 } // namespace
@@ -192,17 +204,23 @@ HRESULT OstrelStatusBoard::Generate(PDDatabase& prmDatabase, int32_t prmMode, in
     // A board of many megabytes is given its room at once: growing it step by step copies it over
     // and over and costs more than writing it. A whole plant's board, of one size many times over
     // the other's, takes the room its last one took; a board of some sources, and a first one,
-    // the room of the kanbans its lists hold.
+    // the room of the kanbans it reads.
     static PDXMLWriter::SizeHint sizes[2];
     PDXMLWriter::SizeHint sourcesSize;
     PDXMLWriter::SizeHint& size = prmSources.empty() ? sizes[prmMode == 0 ? 0 : 1] : sourcesSize;
     const bool sizeKnown = size.Get() > 0;
     PDXMLWriter writer(L"KSBData", true, size);
+    // The one-time board shows every category.
+    const int32_t categories = prmMode == 0 ? ~0 : prmCategory;
     if (!sizeKnown)
     {
         std::size_t listed = 0;
         for (const PDKanbanSources::List* listP : lists)
-            listed += listP->size();
+        {
+            const AheadOfTheWalk ahead(*listP, categories);
+            listed += static_cast<std::size_t>(std::count_if(
+                listP->begin(), listP->end(), [&](const auto& prmEntry) { return ahead.Reads(prmEntry); }));
+        }
         writer.Reserve(writer.GetLength() + listed * charactersPerKanban);
     }
     int count = 0;
@@ -215,11 +233,15 @@ HRESULT OstrelStatusBoard::Generate(PDDatabase& prmDatabase, int32_t prmMode, in
     };
     for (const PDKanbanSources::List* listP : lists)
     {
-        const AheadOfTheWalk ahead(*listP);
+        const AheadOfTheWalk ahead(*listP, categories);
         for (auto pos = listP->begin(); pos != listP->end(); ++pos)
         {
+            if (!ahead.Reads(*pos))
+            {
+                continue;
+            }
             ahead.Before(pos);
-            const PDKanban* kanbanP = *pos;
+            const PDKanban* kanbanP = pos->kanbanP;
             if (!shown(kanbanP))
             {
                 continue;

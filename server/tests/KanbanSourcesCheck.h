@@ -2,8 +2,8 @@
 // Whether the database's kanbans by source hold what its board order holds, after whatever change
 // a test made: the board order is in order; for each policy, the lists a board of every source
 // reads, and those of each single source, give in their order the board order's kanbans of that
-// policy and source (with those without source); and a supplier is found by its code exactly when
-// the board order holds one of its kanbans, a removed one included.
+// policy and source (with those without source), each with its category; and a supplier is found by its code
+// exactly when the board order holds one of its kanbans, a removed one included.
 #include "PDDatabase.h"
 #include "PDKanban.h"
 #include "PDKanbanBoardLess.h"
@@ -54,10 +54,13 @@ inline void ExpectSourcesFollowTheBoardOrder(const PDDatabase& prmDatabase)
             std::vector<const PDKanban*> listed;
             for (const PDKanbanSources::List* listP : sources.Select(sourceSet, policy, true, true))
             {
-                for (const PDKanban* kanbanP : *listP)
+                for (const PDKanbanSources::Entry& entry : *listP)
                 {
-                    if (!kanbanP->IsRemoved())
-                        listed.push_back(kanbanP);
+                    if (entry.kanbanP->IsRemoved())
+                        continue;
+                    listed.push_back(entry.kanbanP);
+                    EXPECT_EQ(entry.category, entry.kanbanP->GetCategory())
+                        << entry.kanbanP->GetKeyText().ToUtf8();
                 }
             }
             EXPECT_EQ(listed, expected) << "policy " << policy << ", "

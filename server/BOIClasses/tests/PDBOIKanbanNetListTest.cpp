@@ -332,6 +332,7 @@ TEST_F(BOIKanbanNetList, TheKanbansOfEachSourceFollowTheChangeList)
          L"P1",
          {{L"type", Variant(int32_t{PD_ONE_TIME})}},
          S_OK},
+        {"P1 of category 40", supplier, PD_NOTIFY_UPDATE, L"P1", {{L"kbct", Variant(int32_t{40})}}, S_OK},
         {"P5 deleted", supplier, PD_NOTIFY_DELETE, L"P5", {}, S_OK},
         {"P1 deleted", supplier, PD_NOTIFY_DELETE, L"P1", {}, S_OK},
     };

@@ -334,7 +334,12 @@ TEST_F(StatusBoardFilterTest, EveryBoardListsWhatTheBoardOrderKeepsAsTheKanbansM
              kanban(L"P-O").SetPolicy(PD_REPLENISHMENT);
              database_->SortKanbansByBoardOrder(kanban(L"P-O"));
          }},
-        {"another category", [&] { kanban(L"Q-R40").SetCategory(30); }},
+        {"another category",
+         [&]
+         {
+             kanban(L"Q-R40").SetCategory(30);
+             database_->SortKanbansByBoardOrder(kanban(L"Q-R40"));
+         }},
         {"moved to another supplier",
          [&]
          {
