@@ -2,6 +2,7 @@
 // their kind), each beside the time to write a text of the same bytes from a prepared list of its
 // lines in the same run: a document should take at most twice as long as that bare writing.
 #include "BenchCommandLine.h"
+#include "BenchTiming.h"
 #include "GeneratedPlant.h"
 
 #include "OstrelCellLeaderBoard.h"
@@ -44,17 +45,7 @@ std::string only;
 // The best time of one run of the work, in seconds.
 double Best(const std::function<void()>& prmWork)
 {
-    double best = 1e300;
-    double total = 0;
-    for (int run = 0; run < leastRuns || total < leastSeconds; ++run)
-    {
-        const Clock::time_point start = Clock::now();
-        prmWork();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        best = std::min(best, seconds);
-        total += seconds;
-    }
-    return best;
+    return BestSeconds(leastRuns, leastSeconds, prmWork);
 }
 
 // The document's lines, each with its line end.

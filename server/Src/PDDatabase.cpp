@@ -347,8 +347,8 @@ bool PDDatabase::UnindexKanban(const HCString& prmKanbanId, uint32_t prmSequence
     PDKanban* kanbanP = FindKanban(prmKanbanId, prmSequenceNumber);
     if (kanbanP == nullptr || !kanbanKeyIndexP_->Erase(kanbanP))
         return false;
-    if (kanbanBoardIndexP_ != nullptr)
-        kanbanBoardIndexP_->Erase(kanbanP);
+    if (kanbanBoardIndexP_ != nullptr && kanbanBoardIndexP_->Erase(kanbanP))
+        kanbanSources_.Drop(kanbanP);
     return true;
 }
 
@@ -382,7 +382,8 @@ bool PDDatabase::IndexSalesOrder(PDSalesOrder* prmSalesOrderP)
 bool PDDatabase::IndexKanban(PDKanban* prmKanbanP)
 {
     const bool inserted = InsertInto(kanbanKeyIndexP_.get(), prmKanbanP);
-    InsertInto(kanbanBoardIndexP_.get(), prmKanbanP);
+    if (InsertInto(kanbanBoardIndexP_.get(), prmKanbanP))
+        kanbanSources_.Add(prmKanbanP);
     return inserted;
 }
 
@@ -424,13 +425,15 @@ void PDDatabase::BuildKanbanIndexesDuringLoad(PDClass* prmClassP)
     FinishLoadWork();
     // The board order of a plant's hundreds of thousands of kanbans is read by no class of the load:
     // it is sorted beside the classes that follow, from kanban fields none of them changes.
-    boardIndexDuringLoad_ = std::async(std::launch::async,
-                                       [prmClassP]
-                                       {
-                                           std::unique_ptr<PDIterator<PDKanban>> indexP;
-                                           Build(indexP, prmClassP, KanbanBoardLess, PDKanbanBoardLess::Sort);
-                                           return indexP;
-                                       });
+    boardIndexDuringLoad_ =
+        std::async(std::launch::async,
+                   [prmClassP]
+                   {
+                       BoardOrder order;
+                       Build(order.indexP, prmClassP, KanbanBoardLess, PDKanbanBoardLess::Sort);
+                       order.sources.Build(order.indexP->GetPV());
+                       return order;
+                   });
     try
     {
         Build(kanbanKeyIndexP_, prmClassP, KanbanKeyLess);
@@ -445,7 +448,11 @@ void PDDatabase::BuildKanbanIndexesDuringLoad(PDClass* prmClassP)
 void PDDatabase::FinishLoadWork()
 {
     if (boardIndexDuringLoad_.valid())
-        kanbanBoardIndexP_ = boardIndexDuringLoad_.get();
+    {
+        BoardOrder order = boardIndexDuringLoad_.get();
+        kanbanBoardIndexP_ = std::move(order.indexP);
+        kanbanSources_ = std::move(order.sources);
+    }
 }
 
 void PDDatabase::SortKanbansByKey()
@@ -456,8 +463,18 @@ void PDDatabase::SortKanbansByKey()
 
 void PDDatabase::SortKanbansByBoardOrder()
 {
-    if (kanbanBoardIndexP_ != nullptr)
-        kanbanBoardIndexP_->Sort();
+    if (kanbanBoardIndexP_ == nullptr)
+        return;
+    kanbanBoardIndexP_->Sort();
+    kanbanSources_.Build(kanbanBoardIndexP_->GetPV());
+}
+
+void PDDatabase::SortKanbansByBoardOrder(PDKanban& prmChanged)
+{
+    if (kanbanBoardIndexP_ == nullptr)
+        return;
+    kanbanBoardIndexP_->Sort();
+    kanbanSources_.Refile(&prmChanged);
 }
 
 // ---- Change notifications
@@ -624,7 +641,16 @@ HCString PDDatabase::GetLastRefreshErrorText() const
 
 void PDDatabase::SetSupplierTimeStamp(const HCString& prmSupplierCode, const HCDateTimeEx& prmTime)
 {
-    supplierChangeMap_[prmSupplierCode] = prmTime;
+    // A code without entry moves from the minimum, which the order does not keep.
+    HCDateTimeEx& stamp =
+        supplierChangeMap_.try_emplace(prmSupplierCode, HCDateTimeEx::minimum).first->second;
+    supplierStampOrder_.Move(prmSupplierCode, stamp, prmTime);
+    stamp = prmTime;
+}
+
+void PDDatabase::NoteKanbanStamp(const PDKanban& prmKanban, const HCDateTimeEx& prmBefore)
+{
+    kanbanStampOrder_.Move(&prmKanban, prmBefore, prmKanban.GetLastUpdate());
 }
 
 bool PDDatabase::SupplierChangedSince(const HCString& prmSupplierCode, const HCDateTimeEx& prmTime) const

@@ -8,7 +8,9 @@
 // in its destructor: the refresh thread must not run a pass on a half-destroyed database.
 #include "PDException.h"
 #include "PDIterator.h"
+#include "PDKanbanSources.h"
 #include "PDLoadedKeys.h"
+#include "PDStampOrder.h"
 
 #include "halcyn/HCCriticalSection.h"
 #include "halcyn/HCDateEx.h"
@@ -185,9 +187,13 @@ public:
     void BuildKanbanIndexesDuringLoad(PDClass* prmClassP);
     // Waits for what a load left working beside it and puts it in place; its failure is thrown.
     void FinishLoadWork();
-    // The kanban indexes in order again, after keys or board-order fields changed.
+    // The kanban indexes in order again, after keys or board-order fields changed. The board order
+    // also files every kanban among the sources anew.
     void SortKanbansByKey();
     void SortKanbansByBoardOrder();
+    // The same after the fields of one kanban changed (its point of origin, policy, category or
+    // board-order fields): only that kanban is filed again.
+    void SortKanbansByBoardOrder(PDKanban& prmChanged);
 
     // None until the class that builds them has loaded.
     PDIterator<PDItem>* GetItemIndexP() const { return itemIndexP_.get(); }
@@ -197,6 +203,9 @@ public:
     PDIterator<PDProductionCell>* GetProductionCellIndexP() const { return productionCellIndexP_.get(); }
     PDIterator<PDKanban>* GetKanbanKeyIndexP() const { return kanbanKeyIndexP_.get(); }
     PDIterator<PDKanban>* GetKanbanBoardIndexP() const { return kanbanBoardIndexP_.get(); }
+    // The kanbans of the board order by point of origin, kind and policy, with their categories;
+    // empty while there is no board order.
+    const PDKanbanSources& GetKanbanSources() const { return kanbanSources_; }
 
     // ---- Change notifications (touched only on the refresh thread)
     // The queue owns what it holds.
@@ -249,6 +258,11 @@ public:
     {
         return productionKanbansTime_ > prmTime;
     }
+    // The kanbans and the supplier codes in the order of their stamps, for the polls that would
+    // otherwise ask the whole plant (PDStampOrder). A kanban's stamp tells it here as it is set.
+    void NoteKanbanStamp(const PDKanban& prmKanban, const HCDateTimeEx& prmBefore);
+    const PDStampOrder<const PDKanban*>& GetKanbanStampOrder() const { return kanbanStampOrder_; }
+    const PDStampOrder<HCString>& GetSupplierStampOrder() const { return supplierStampOrder_; }
 
     // ---- Request-status records of the scheduler assistant. The map operations hold the
     // request-status section; callers hold it too while they read or write a record's fields.
@@ -306,7 +320,13 @@ private:
     std::unique_ptr<PDIterator<PDProductionCell>> productionCellIndexP_;
     std::unique_ptr<PDIterator<PDKanban>> kanbanKeyIndexP_;
     std::unique_ptr<PDIterator<PDKanban>> kanbanBoardIndexP_;
-    std::future<std::unique_ptr<PDIterator<PDKanban>>> boardIndexDuringLoad_;
+    PDKanbanSources kanbanSources_;
+    struct BoardOrder
+    {
+        std::unique_ptr<PDIterator<PDKanban>> indexP;
+        PDKanbanSources sources;
+    };
+    std::future<BoardOrder> boardIndexDuringLoad_;
 
     std::vector<HCPointerVector<PDObj>> objectTables_;
     std::map<std::wstring, PDLoadedKeys> loadedKeys_;
@@ -342,6 +362,8 @@ private:
     std::atomic<int> netListTimeOut_{0};
 
     std::map<HCString, HCDateTimeEx, HCStringHash> supplierChangeMap_;
+    PDStampOrder<HCString> supplierStampOrder_;
+    PDStampOrder<const PDKanban*> kanbanStampOrder_;
     HCDateTimeEx supplierKanbansTime_ = HCDateTimeEx::minimum;
     HCDateTimeEx productionKanbansTime_ = HCDateTimeEx::minimum;
     std::atomic<int64_t> lastChangeStamp_{INT64_MIN};

@@ -1,10 +1,12 @@
 #include "PDKanban.h"
 
+#include "PDClass.h"
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
 #include "PDItem.h"
 #include "PDLog.h"
+#include "PDMeta.h"
 #include "PDProductionKanban.h"
 #include "PDReasonCode.h"
 #include "PDRelation.h"
@@ -24,6 +26,18 @@ void PDKanban::Unlink()
         childPV.swap(*childrenPV_);
     for (PDKanban* childP : childPV)
         childP->SetParentP(nullptr);
+}
+
+bool PDKanban::SetLastUpdate(const HCDateTimeEx& prmTime)
+{
+    const HCDateTimeEx before = lastUpdate_;
+    if (!Assign(lastUpdate_, prmTime))
+        return false;
+    // A kanban outside a database (a class of its own, or none) tells nobody.
+    const PDMeta* metaP = GetClassP() != nullptr ? GetClassP()->GetMetaP() : nullptr;
+    if (PDDatabase* databaseP = metaP != nullptr ? metaP->GetDatabaseP() : nullptr)
+        databaseP->NoteKanbanStamp(*this, before);
+    return true;
 }
 
 bool PDKanban::SetItemP(PDItem* prmItemP)
@@ -69,9 +83,9 @@ HCString PDKanban::GetKeyText() const
     return HCString::Formatted(L"%s:%d", kanbanId_.c_str(), static_cast<int>(seqNo_));
 }
 
-int32_t PDKanban::GetCategoryMask() const
+int32_t PDKanban::CategoryMask(int32_t prmCategory)
 {
-    switch (category_)
+    switch (prmCategory)
     {
     case PD_CAT_NORMAL:
         return 1;
@@ -82,9 +96,16 @@ int32_t PDKanban::GetCategoryMask() const
     case PD_CAT_NOT_APPLICABLE:
         return 8;
     default:
-        PD_ASSERT_FAILED();
-        return 10;
+        return unknownCategoryMask;
     }
+}
+
+int32_t PDKanban::GetCategoryMask() const
+{
+    const int32_t mask = CategoryMask(category_);
+    if (mask == unknownCategoryMask)
+        PD_ASSERT_FAILED();
+    return mask;
 }
 
 void PDKanban::CheckCanSchedule(const HCDateTimeEx& clientStamp) const

@@ -75,9 +75,10 @@ public:
     bool SetSalesOrderPriority(const HCString& prmCode) { return Assign(salesOrderPriority_, prmCode); }
     int32_t GetPolicy() const { return policy_; }
     bool SetPolicy(int32_t prmPolicy) { return Assign(policy_, prmPolicy); }
-    // The time of the last accepted change; the minimum date-time when never changed.
+    // The time of the last accepted change; the minimum date-time when never changed. The database
+    // of the kanban's class learns each new one.
     const HCDateTimeEx& GetLastUpdate() const { return lastUpdate_; }
-    bool SetLastUpdate(const HCDateTimeEx& prmTime) { return Assign(lastUpdate_, prmTime); }
+    bool SetLastUpdate(const HCDateTimeEx& prmTime);
     // The reservation by a planner's request.
     bool IsBeingScheduled() const { return beingScheduled_; }
     bool SetBeingScheduled(bool prmBeingScheduled) { return Assign(beingScheduled_, prmBeingScheduled); }
@@ -115,8 +116,12 @@ public:
     HCString GetPriorityDescription() const { return ReasonDescription(salesOrderPriority_); }
     // The description of a reason code; empty for an empty or unknown code.
     HCString ReasonDescription(const HCString& prmCode) const;
-    // The category as a filter bit: 10, 20, 30, 40 give 1, 2, 4, 8.
+    // The category as a filter bit: 10, 20, 30, 40 give 1, 2, 4, 8; any other gives 10, after a
+    // logged check.
     int32_t GetCategoryMask() const;
+    // The same rule without the check.
+    static int32_t CategoryMask(int32_t prmCategory);
+    static constexpr int32_t unknownCategoryMask = 10;
     // The checks before a planner changes the kanban; the first that fails throws: changed since
     // the client's stamp, not a production kanban, completed, being scheduled.
     void CheckCanSchedule(const HCDateTimeEx& clientStamp) const;

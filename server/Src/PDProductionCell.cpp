@@ -614,10 +614,12 @@ void PDProductionCell::TouchDay(const HCDateEx& prmDate)
 bool PDProductionCell::HasChangedSince(const HCDateEx& prmStartDate, int32_t prmDays,
                                        const HCDateTimeEx& prmStamp) const
 {
-    if (prmDays == 1 && cellTimeStamp_ > prmStamp)
-        return true;
     if (prmDays < 1)
         return false;
+    // A change of the cell as a whole (a kanban held, released or completed) shows on every day of
+    // the cell: a board of many days sees it as a board of one day does.
+    if (cellTimeStamp_ > prmStamp)
+        return true;
     // Day numbers, so that a long horizon cannot run past the last date.
     const int64_t lastDay = int64_t{prmStartDate.GetDayNumber()} + prmDays - 1;
     for (auto pos = dayTimeStamps_.lower_bound(prmStartDate);

@@ -181,8 +181,8 @@ public:
     // The time the cell itself last changed.
     const HCDateTimeEx& GetCellTimeStamp() const { return cellTimeStamp_; }
     void SetCellTimeStamp(const HCDateTimeEx& prmTime) { cellTimeStamp_ = prmTime; }
-    // Whether a day of the horizon changed after the stamp; a one-day horizon also answers for the
-    // cell's own change. A horizon below 1 covers no day.
+    // Whether a day of the horizon, or the cell itself, changed after the stamp. A horizon below 1
+    // covers no day.
     bool HasChangedSince(const HCDateEx& prmStartDate, int32_t prmDays, const HCDateTimeEx& prmStamp) const;
     // Whether a production kanban of the cell changed after the stamp.
     bool HasKanbanChangedSince(const HCDateTimeEx& prmStamp) const;

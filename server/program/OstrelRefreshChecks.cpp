@@ -7,14 +7,68 @@
 #include "PDIterator.h"
 #include "PDKanban.h"
 #include "PDProductionCell.h"
+#include "PDProductionKanban.h"
+#include "PDStampOrder.h"
+
+#include <algorithm>
+#include <set>
 
 namespace
 {
 
-// Whether a production kanban of one of the cells changed; an unknown cell met first is refused.
+// The cells whose production kanbans changed after the stamp, read from the newest changes: a
+// poll of a plant that did not change since its board costs nothing of the plant's size. A kanban
+// counts as its cell's while the cell lists it and it is in the model.
+std::set<const PDProductionCell*> CellsOfChangedKanbans(const PDDatabase& prmDatabase,
+                                                        const HCDateTimeEx& prmStamp)
+{
+    std::set<const PDProductionCell*> cells;
+    prmDatabase.GetKanbanStampOrder().AnyAfter(
+        prmStamp,
+        [&](const PDKanban* prmKanbanP)
+        {
+            if (prmKanbanP->IsRemoved() || !prmKanbanP->GetIsProduction())
+                return false;
+            const auto* kanbanP = static_cast<const PDProductionKanban*>(prmKanbanP);
+            const PDProductionCell* cellP = kanbanP->GetProductionCellP();
+            if (cellP != nullptr && !cells.contains(cellP))
+            {
+                const HCPointerVector<PDProductionKanban>& listed = cellP->GetProductionKanbanPV();
+                if (std::find(listed.begin(), listed.end(), kanbanP) != listed.end())
+                    cells.insert(cellP);
+            }
+            return false;
+        });
+    return cells;
+}
+
+// Whether a production kanban of the cell changed: from the newest changes when the stamp allows,
+// else by asking the cell's kanbans.
+class CellChanges
+{
+public:
+    CellChanges(const PDDatabase& prmDatabase, const HCDateTimeEx& prmStamp)
+        : stamp_(prmStamp), fromOrder_(PDStampOrder<const PDKanban*>::Answers(prmStamp))
+    {
+        if (fromOrder_)
+            cells_ = CellsOfChangedKanbans(prmDatabase, prmStamp);
+    }
+    bool Changed(const PDProductionCell& prmCell) const
+    {
+        return fromOrder_ ? cells_.contains(&prmCell) : prmCell.HasKanbanChangedSince(stamp_);
+    }
+
+private:
+    const HCDateTimeEx& stamp_;
+    bool fromOrder_;
+    std::set<const PDProductionCell*> cells_;
+};
+
+// Whether a production kanban of the cells changed; an unknown cell met first is refused.
 HRESULT CellsChanged(PDDatabase& prmDatabase, const std::vector<HCString>& prmCells,
                      const HCDateTimeEx& prmStamp, bool& prmChanged)
 {
+    const CellChanges changes(prmDatabase, prmStamp);
     if (prmCells.empty())
     {
         if (const PDIterator<PDProductionCell>* indexP = prmDatabase.GetProductionCellIndexP())
@@ -22,7 +76,7 @@ HRESULT CellsChanged(PDDatabase& prmDatabase, const std::vector<HCString>& prmCe
             for (const PDProductionCell* cellP : *indexP)
             {
                 // A cell the refresh removed is still in the index: asked, never refused.
-                if (cellP->HasKanbanChangedSince(prmStamp))
+                if (changes.Changed(*cellP))
                 {
                     prmChanged = true;
                     return S_OK;
@@ -38,7 +92,7 @@ HRESULT CellsChanged(PDDatabase& prmDatabase, const std::vector<HCString>& prmCe
         {
             return OstrelCallFrame::Refuse(PD_E_CELL_NOT_FOUND, cellId);
         }
-        if (cellP->HasKanbanChangedSince(prmStamp))
+        if (changes.Changed(*cellP))
         {
             prmChanged = true;
             return S_OK;
@@ -75,6 +129,14 @@ std::vector<HCString> AllSuppliers(const PDDatabase& prmDatabase)
 bool SuppliersChanged(const PDDatabase& prmDatabase, const std::vector<HCString>& prmSuppliers,
                       const HCDateTimeEx& prmStamp)
 {
+    // Every supplier of the model: those stamped after the board that the board order still lists
+    // (its removed kanbans too: a supplier whose last kanban went away still tells its change).
+    if (prmSuppliers.empty() && PDStampOrder<HCString>::Answers(prmStamp))
+    {
+        const PDKanbanSources& sources = prmDatabase.GetKanbanSources();
+        return prmDatabase.GetSupplierStampOrder().AnyAfter(prmStamp, [&](const HCString& prmCode)
+                                                            { return sources.HasSupplier(prmCode); });
+    }
     const std::vector<HCString> all =
         prmSuppliers.empty() ? AllSuppliers(prmDatabase) : std::vector<HCString>();
     for (const HCString& code : prmSuppliers.empty() ? all : prmSuppliers)

@@ -3,6 +3,7 @@
 #include "PDDatabase.h"
 #include "PDItem.h"
 #include "PDItemCode.h"
+#include "PDKanbanSources.h"
 #include "PDProductionKanban.h"
 #include "PDSchedule.h"
 #include "PDSupplierKanban.h"
@@ -10,6 +11,7 @@
 #include "PDXMLWriter.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -119,31 +121,42 @@ void WriteKanban(PDXMLWriter& prmWriter, const PDKanban& prmKanban)
         .EndEmpty();
 }
 
-// The board walks the model's kanbans in board order, which is not their order in memory: each
+// The board walks the kanbans of its lists in board order, which is not their order in memory: each
 // kanban, its schedule list and its schedule are fetched from memory one after another, and the
 // walk waits for each of them far longer than it takes to write the kanban's line. The fetches are
-// asked for a few kanbans ahead, each a step further along that chain, so that they come meanwhile.
+// asked for a few kanbans ahead, each a step further along that chain, so that they come meanwhile;
+// a kanban of a category the board does not show is passed over unfetched.
 class AheadOfTheWalk
 {
 public:
-    explicit AheadOfTheWalk(const PDIterator<PDKanban>& prmIndex) : end_(prmIndex.end()) {}
-
-    void Before(PDIterator<PDKanban>::const_iterator prmPos) const
+    AheadOfTheWalk(const PDKanbanSources::List& prmList, int32_t prmCategories)
+        : end_(prmList.end()), categories_(prmCategories)
     {
-        if (end_ - prmPos > objectAhead)
+    }
+
+    // Whether the walk reads the kanban of the entry at all.
+    bool Reads(const PDKanbanSources::Entry& prmEntry) const
+    {
+        return (categories_ & PDKanban::CategoryMask(prmEntry.category)) != 0;
+    }
+
+    void Before(PDKanbanSources::List::const_iterator prmPos) const
+    {
+        if (end_ - prmPos > objectAhead && Reads(prmPos[objectAhead]))
         {
-            Fetch(prmPos[objectAhead], std::max(sizeof(PDProductionKanban), sizeof(PDSupplierKanban)));
+            Fetch(prmPos[objectAhead].kanbanP,
+                  std::max(sizeof(PDProductionKanban), sizeof(PDSupplierKanban)));
         }
-        if (end_ - prmPos > listAhead)
+        if (end_ - prmPos > listAhead && Reads(prmPos[listAhead]))
         {
-            if (const auto* productionP = Production(prmPos[listAhead]))
+            if (const auto* productionP = Production(prmPos[listAhead].kanbanP))
             {
                 Fetch(productionP->GetSchedulePV().data(), sizeof(PDSchedule*));
             }
         }
-        if (end_ - prmPos > scheduleAhead)
+        if (end_ - prmPos > scheduleAhead && Reads(prmPos[scheduleAhead]))
         {
-            if (const auto* productionP = Production(prmPos[scheduleAhead]))
+            if (const auto* productionP = Production(prmPos[scheduleAhead].kanbanP))
             {
                 for (const PDSchedule* scheduleP : productionP->GetSchedulePV())
                 {
@@ -173,7 +186,8 @@ private:
         }
     }
 
-    PDIterator<PDKanban>::const_iterator end_;
+    PDKanbanSources::List::const_iterator end_;
+    int32_t categories_;
 };
 
 } // namespace
@@ -183,34 +197,51 @@ HRESULT OstrelStatusBoard::Generate(PDDatabase& prmDatabase, int32_t prmMode, in
                                     std::wstring& prmXml)
 {
     PDTimer timer;
-    // The one-time and the replenishment boards differ in size many times over.
+    // Only the lists of the board's policy, kinds and sources are read: a board of one cell costs
+    // what it shows, not what the plant holds.
+    const std::vector<const PDKanbanSources::List*> lists = prmDatabase.GetKanbanSources().Select(
+        prmSources, prmMode == 0 ? PD_ONE_TIME : PD_REPLENISHMENT, prmType != 20, prmType != 10);
+    // A board of many megabytes is given its room at once: growing it step by step copies it over
+    // and over and costs more than writing it. A whole plant's board, of one size many times over
+    // the other's, takes the room its last one took; a board of some sources, and a first one,
+    // the room of the kanbans it reads.
     static PDXMLWriter::SizeHint sizes[2];
-    PDXMLWriter::SizeHint& size = sizes[prmMode == 0 ? 0 : 1];
+    PDXMLWriter::SizeHint sourcesSize;
+    PDXMLWriter::SizeHint& size = prmSources.empty() ? sizes[prmMode == 0 ? 0 : 1] : sourcesSize;
     const bool sizeKnown = size.Get() > 0;
     PDXMLWriter writer(L"KSBData", true, size);
+    // The one-time board shows every category.
+    const int32_t categories = prmMode == 0 ? ~0 : prmCategory;
+    if (!sizeKnown)
+    {
+        std::size_t listed = 0;
+        for (const PDKanbanSources::List* listP : lists)
+        {
+            const AheadOfTheWalk ahead(*listP, categories);
+            listed += static_cast<std::size_t>(std::count_if(
+                listP->begin(), listP->end(), [&](const auto& prmEntry) { return ahead.Reads(prmEntry); }));
+        }
+        writer.Reserve(writer.GetLength() + listed * charactersPerKanban);
+    }
     int count = 0;
     const PDKanban* loopP = nullptr;
-    if (const PDIterator<PDKanban>* indexP = prmDatabase.GetKanbanBoardIndexP())
+    // A list may still hold the place of a kanban that left the model.
+    auto shown = [&](const PDKanban* prmKanbanP)
     {
-        // The index may still hold the place of a kanban that left the model.
-        auto shown = [&](const PDKanban* prmKanbanP)
+        return prmKanbanP != nullptr && !prmKanbanP->IsRemoved() &&
+               Keeps(*prmKanbanP, prmMode, prmCategory, prmSources, prmType);
+    };
+    for (const PDKanbanSources::List* listP : lists)
+    {
+        const AheadOfTheWalk ahead(*listP, categories);
+        for (auto pos = listP->begin(); pos != listP->end(); ++pos)
         {
-            return prmKanbanP != nullptr && !prmKanbanP->IsRemoved() &&
-                   Keeps(*prmKanbanP, prmMode, prmCategory, prmSources, prmType);
-        };
-        // A board of many megabytes is given its room at once: growing it step by step copies it
-        // over and over and costs more than writing it. Its first time the room is estimated from
-        // the kanbans it shows, later its last size gives it.
-        if (!sizeKnown)
-        {
-            const auto kept = static_cast<std::size_t>(std::count_if(indexP->begin(), indexP->end(), shown));
-            writer.Reserve(writer.GetLength() + kept * charactersPerKanban);
-        }
-        const AheadOfTheWalk ahead(*indexP);
-        for (auto pos = indexP->begin(); pos != indexP->end(); ++pos)
-        {
+            if (!ahead.Reads(*pos))
+            {
+                continue;
+            }
             ahead.Before(pos);
-            const PDKanban* kanbanP = *pos;
+            const PDKanban* kanbanP = pos->kanbanP;
             if (!shown(kanbanP))
             {
                 continue;

@@ -369,12 +369,15 @@ TEST(PDProductionCell, ChangedSinceAStamp)
         int64_t stamp;
         bool changed;
     } cases[] = {
-        {L"2024/03/04", 1, 2, true}, // the cell's own change counts for one day only
-        {L"2024/03/04", 1, 10, false},        {L"2024/03/04", 2, 0, true},
-        {L"2024/03/04", 2, 1, false}, // not later than the stamp
-        {L"2024/03/04", 4, 1, true},          {L"2024/03/05", 0, 0, false},
-        {L"2024/03/05", -3, 0, false},        {L"2024/03/05", INT32_MAX, 19, true},
-        {L"2024/03/08", INT32_MAX, 0, false},
+        // The cell's own change counts over every horizon, as it shows on every day.
+        {L"2024/03/04", 1, 2, true},          {L"2024/03/04", 30, 9, true},
+        {L"2024/03/04", 2, 10, false},                                      // not later than the stamp
+        {L"2024/03/04", 2, 0, true},          {L"2024/03/06", 2, 10, true}, // a changed last day
+        {L"2024/03/07", 1, 19, true},                                       // a changed first day
+        {L"2024/03/06", 1, 10, false}, // the changed day one past the horizon
+        {L"2024/03/08", 7, 10, false}, // and one before it
+        {L"2024/03/05", 0, 0, false},         {L"2024/03/05", -3, 0, false},
+        {L"2024/03/05", INT32_MAX, 19, true}, {L"2024/03/08", INT32_MAX, 10, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cellP->HasChangedSince(TestDate(c.start), c.days, clock.Stamp(c.stamp)), c.changed)

@@ -203,6 +203,8 @@ void PDBOIProductionKanban::RefreshFromTRV(PDProductionKanban* prmKanbanP, IDisp
             // The kanban stays as it was; the next pass brings the ERP's state.
             databaseP->RequestRefresh();
         }
+        // Taken whole, the record may have moved the kanban to another cell, item or policy.
+        databaseP->SortKanbansByBoardOrder(*prmKanbanP);
         changed = true;
     }
     const HCString reasonCode = PDBOIDispatch::Text(prmRecordP, D::ProductionKanbans::reco);
@@ -461,7 +463,7 @@ void PDBOIProductionKanban::UpdateFromNotification(PDProductionKanban& prmKanban
         if (!prmCreated && formerCellP != cellP)
             StampPlace(formerCellP, now);
     }
-    databaseP->SortKanbansByBoardOrder();
+    databaseP->SortKanbansByBoardOrder(prmKanban);
 }
 
 PDProductionKanban* PDBOIProductionKanban::FindParent(const PDKanban& prmKanban)

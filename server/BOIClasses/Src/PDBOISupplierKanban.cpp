@@ -247,6 +247,9 @@ void PDBOISupplierKanban::ApplyNotification(PDNotification* prmNotificationP)
                  {
                      PDSupplierKanban& kanban = *kanbanP;
                      const HCString formerSupplier = kanban.GetSupplierCode();
+                     const HCString formerWarehouse = kanban.GetWarehouse();
+                     const int32_t formerPolicy = kanban.GetPolicy();
+                     const int32_t formerCategory = kanban.GetCategory();
                      if (notification.HasValueField(L"item"))
                      {
                          changed |= kanban.SetItemP(FindOrLoadItem(FieldText(values, L"item")));
@@ -263,8 +266,13 @@ void PDBOISupplierKanban::ApplyNotification(PDNotification* prmNotificationP)
                          if (supplierCode != formerSupplier)
                              StampSupplier(formerSupplier, now);
                      }
+                     // The board order, and the kanbans of each supplier, policy and category,
+                     // follow a move.
+                     board = board || supplierCode != formerSupplier ||
+                             kanban.GetWarehouse() != formerWarehouse || kanban.GetPolicy() != formerPolicy ||
+                             kanban.GetCategory() != formerCategory;
                      if (board)
-                         databaseP->SortKanbansByBoardOrder();
+                         databaseP->SortKanbansByBoardOrder(kanban);
                      const PDItem* itemP = kanban.GetItemP();
                      const HCString nameKey =
                          (itemP != nullptr ? itemP->GetCode() : HCString()) + L"||" + supplierCode;

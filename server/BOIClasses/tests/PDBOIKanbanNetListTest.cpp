@@ -3,6 +3,7 @@
 // open schedule of 2024/03/05) and K2:1 (I1, M1, nothing scheduled) and the purchase kanban P1:1 of
 // supplier S1.
 #include "BOINetListFixture.h"
+#include "KanbanSourcesCheck.h"
 #include "LogCapture.h"
 #include "PDBOIClass.h"
 #include "PDBOISupplierKanban.h"
@@ -252,6 +253,98 @@ TEST_F(BOIKanbanNetList, ProductionKanbanChangesStampWhatChangedAndLinkWhatTheMo
     EXPECT_EQ(Production(L"K2")->GetProductionCellP(), &Cell(L"C1"));
     EXPECT_NE(std::get<1>(stampsOf(L"K2")), std::get<1>(before));
     EXPECT_NE(std::get<2>(stampsOf(L"K2")), std::get<2>(before));
+}
+
+// The kanbans of each cell, supplier and policy follow every kanban the change list makes, moves,
+// changes or deletes, as the board order does.
+TEST_F(BOIKanbanNetList, TheKanbansOfEachSourceFollowTheChangeList)
+{
+    const int32_t production = PD_CLASS_PRODUCTION_KANBAN;
+    const int32_t supplier = PD_CLASS_SUPPLIER_KANBAN;
+    const struct
+    {
+        const char* what;
+        int32_t classId;
+        int32_t action;
+        const wchar_t* kanban;
+        Fields values;
+        HRESULT failure;
+    } changes[] = {
+        {"a one-time kanban made in C1",
+         production,
+         PD_NOTIFY_INSERT,
+         L"K9",
+         {{L"item", Variant(L"I1")},
+          {L"cell", Variant(L"C1")},
+          {L"type", Variant(int32_t{PD_ONE_TIME})},
+          {L"kbct", Variant(int32_t{10})}},
+         S_OK},
+        {"moved to M1", production, PD_NOTIFY_UPDATE, L"K9", {{L"cell", Variant(L"M1")}}, S_OK},
+        {"made a replenishment kanban of category 40",
+         production,
+         PD_NOTIFY_UPDATE,
+         L"K9",
+         {{L"type", Variant(int32_t{PD_REPLENISHMENT})}, {L"kbct", Variant(int32_t{40})}},
+         S_OK},
+        {"another item and warehouse",
+         production,
+         PD_NOTIFY_UPDATE,
+         L"K9",
+         {{L"item", Variant(L"I2")}, {L"cwar", Variant(L"W2")}},
+         S_OK},
+        {"a no-fill card without cell",
+         production,
+         PD_NOTIFY_UPDATE,
+         L"K9",
+         {{L"kbct", Variant(int32_t{30})}, {L"cell", Variant(L"")}},
+         S_OK},
+        {"a kanban made of a cell the model lacks, taken back",
+         production,
+         PD_NOTIFY_INSERT,
+         L"K10",
+         {{L"item", Variant(L"I2")}, {L"type", Variant(int32_t{PD_ONE_TIME})}, {L"cell", Variant(L"XX")}},
+         PD_E_CELL_NOT_FOUND},
+        {"K9 deleted", production, PD_NOTIFY_DELETE, L"K9", {}, S_OK},
+        {"P5 made for S2",
+         supplier,
+         PD_NOTIFY_INSERT,
+         L"P5",
+         {{L"item", Variant(L"I1")},
+          {L"bpid", Variant(L"S2")},
+          {L"cwar", Variant(L"W5")},
+          {L"type", Variant(int32_t{PD_REPLENISHMENT})}},
+         S_OK},
+        {"P1 moved to S2, before P5",
+         supplier,
+         PD_NOTIFY_UPDATE,
+         L"P1",
+         {{L"bpid", Variant(L"S2")}, {L"type", Variant(int32_t{PD_REPLENISHMENT})}},
+         S_OK},
+        {"P1 to a warehouse after P5's",
+         supplier,
+         PD_NOTIFY_UPDATE,
+         L"P1",
+         {{L"cwar", Variant(L"W9")}},
+         S_OK},
+        {"P1 made one-time",
+         supplier,
+         PD_NOTIFY_UPDATE,
+         L"P1",
+         {{L"type", Variant(int32_t{PD_ONE_TIME})}},
+         S_OK},
+        {"P1 of category 40", supplier, PD_NOTIFY_UPDATE, L"P1", {{L"kbct", Variant(int32_t{40})}}, S_OK},
+        {"P5 deleted", supplier, PD_NOTIFY_DELETE, L"P5", {}, S_OK},
+        {"P1 deleted", supplier, PD_NOTIFY_DELETE, L"P1", {}, S_OK},
+    };
+    ExpectSourcesFollowTheBoardOrder(Database());
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ApplyFailure(c.classId, c.action, KanbanKey(c.kanban), c.values), c.failure);
+        ExpectSourcesFollowTheBoardOrder(Database());
+    }
+    EXPECT_EQ(Database().FindKanban(L"K10", 1), nullptr);
+    EXPECT_FALSE(Database().GetKanbanSources().HasSupplier(L"S2")) << "its kanbans went";
 }
 
 TEST_F(BOIKanbanNetList, AProductionKanbanChangeThatFailsOrMissesEndsWithoutItsEndLine)

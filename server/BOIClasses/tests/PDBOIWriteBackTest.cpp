@@ -4,6 +4,7 @@
 // (LB1), kanban K1:3 of I1 on C1 in process with its open schedule 1 on 2024/03/05, flow line 1.
 #include "BOITestPlant.h"
 #include "BoardClock.h"
+#include "KanbanSourcesCheck.h"
 #include "LogCapture.h"
 #include "PDBOIDispatch.h"
 #include "PDBOIProductionKanban.h"
@@ -477,6 +478,20 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
              EXPECT_EQ(p.Schedule(), nullptr);
          },
          true, true},
+        // Held in the ERP on another cell as a one-time kanban: the boards of its new cell show it.
+        {"held elsewhere",
+         [](WritePlant& p) {
+             p.KanbanRecord()
+                 .On(181, Variant(int32_t{10}))
+                 .On(150, Variant(L"M1"))
+                 .On(198, Variant(int32_t{20}));
+         },
+         [](WritePlant& p)
+         {
+             EXPECT_EQ(p.Kanban().GetProductionCellP(), &p.Cell(L"M1"));
+             EXPECT_TRUE(p.Kanban().GetIsOneTime());
+         },
+         true, true},
         {"completed", [](WritePlant& p) { p.KanbanRecord().On(141, Variant(int32_t{40})); },
          [](WritePlant& p)
          {
@@ -504,6 +519,7 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
         EXPECT_EQ(outcome.code, PD_E_TRV_DIFFERS);
         EXPECT_EQ(outcome.text, L"");
         c.check(plant);
+        ExpectSourcesFollowTheBoardOrder(plant.Database());
         EXPECT_GT(plant.Kanban().GetLastUpdate(), before);
         EXPECT_EQ(plant.Cell(L"C1").GetCellTimeStamp() > cellBefore, c.cellStamped);
         // The day its open schedule left.

@@ -913,6 +913,77 @@ TEST_F(ServerTest, AHeldDemoKanbanReleasedStandsOnTheLevelingBoardOfItsDay)
     EXPECT_EQ(day, L"2027/03/22");
 }
 
+// A poll of a cell over a horizon sees what the boards of those days show: a change of one day on
+// the horizon's first and on its last day, none a day before or after it; and a change of the cell
+// as a whole (a hold) on every horizon, the leveling board's month as the one day of the board.
+TEST_F(ServerTest, ACellPollSeesTheChangesOfEveryDayOfItsHorizonAndOfTheCell)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK);
+    const BStr cell(L"ASM-1");
+    const BStr kanban(L"L-BRK100");
+    const auto month = [&]
+    {
+        BStr xml;
+        EXPECT_EQ(manager->GeneratePLB(cell.get(), DateVariant(2027, 3, 17), 30, xml.Out()), S_OK);
+        return Text(xml);
+    };
+    const auto poll = [&](int prmDay, int32_t prmHorizon, const VARIANT& prmStamp)
+    {
+        int32_t stale = -1;
+        EXPECT_EQ(
+            manager->CellNeedRefresh(cell.get(), DateVariant(2027, 3, prmDay), prmHorizon, prmStamp, &stale),
+            S_OK);
+        return stale;
+    };
+    const std::wstring before = month();
+    const Variant board(before.substr(before.find(L"TimeStamp=\"") + 11, 19));
+
+    // L-BRK100/6 stays where it is, off the flow lines of 2027/03/19: a change of that day alone.
+    Variant scheduled(board);
+    int32_t status = 0;
+    ASSERT_EQ(manager->ScheduleKanban(cell.get(), DateVariant(2027, 3, 19), kanban.get(), 6, 0, 0.0,
+                                      &scheduled, &status),
+              S_OK);
+    const struct
+    {
+        const char* what;
+        int day;
+        int32_t horizon;
+        int32_t stale;
+    } days[] = {
+        {"the changed day first", 19, 7, 1},    {"the changed day last", 13, 7, 1},
+        {"the changed day one past", 12, 7, 0}, {"the changed day one before", 20, 7, 0},
+        {"the changed day alone", 19, 1, 1},    {"the day before it alone", 18, 1, 0},
+        {"the month of the board", 17, 30, 1},  {"no day", 19, 0, 0},
+    };
+    for (const auto& c : days)
+        EXPECT_EQ(poll(c.day, c.horizon, board), c.stale) << c.what;
+
+    // L-BRK100/7 of 2027/03/23 put on hold: it leaves its day for the held kanbans of the board date.
+    const BStr reason(L"MAT");
+    Variant held(scheduled);
+    double duration = 0;
+    int32_t unit = 0;
+    ASSERT_EQ(manager->HoldKanban(kanban.get(), 7, reason.get(), 1, &held, &duration, &unit, &status), S_OK);
+    const std::wstring after = month();
+    const std::size_t line = after.find(L"KanbanId=\"L-BRK100\" SeqNo=\"7\"");
+    ASSERT_NE(line, std::wstring::npos);
+    EXPECT_EQ(after.substr(after.rfind(L"<Day Date=\"", line) + 11, 10), L"2027/03/17");
+    EXPECT_NE(after.find(L"OnHold=\"1\"", line), std::wstring::npos);
+    const struct
+    {
+        int day;
+        int32_t horizon;
+        int32_t stale;
+    } cellWide[] = {{17, 1, 1}, {17, 30, 1}, {10, 7, 1}, {24, 7, 1}, {17, 0, 0}};
+    for (const auto& c : cellWide)
+        EXPECT_EQ(poll(c.day, c.horizon, scheduled), c.stale) << "from " << c.day << " over " << c.horizon;
+    EXPECT_EQ(poll(17, 30, held), 0) << "the hold's own stamp";
+}
+
 // A renumbering of a flow line the day's staffing does not have is refused as a schedule onto it
 // is, and stamps nothing.
 TEST_F(ServerTest, ARenumberingOfAFlowLineTheDayDoesNotHaveIsRefused)

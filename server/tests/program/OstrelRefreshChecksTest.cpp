@@ -7,11 +7,14 @@
 #include "PDErrorCode.h"
 #include "PDKanban.h"
 #include "PDProductionCell.h"
+#include "PDProductionKanban.h"
 
 #include "com/Bstr.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,9 +99,9 @@ Poll NoCell(const wchar_t* prmCell)
 
 TEST_F(RefreshCheckTest, CellNeedRefreshComparesTheDaysOfItsHorizonAndTheCell)
 {
-    // 03/05 changed at +10, the cell as a whole (a hold, say) at +20.
+    // C1's 03/05 changed at +10, C2 as a whole (a hold, say) at +20.
     ProductionCell(L"C1")->SetDayTimeStamp(TestDate(L"2024/03/05"), clock_.Stamp(10));
-    ProductionCell(L"C1")->SetCellTimeStamp(clock_.Stamp(20));
+    ProductionCell(L"C2")->SetCellTimeStamp(clock_.Stamp(20));
     struct Case
     {
         const char* what;
@@ -113,12 +116,12 @@ TEST_F(RefreshCheckTest, CellNeedRefreshComparesTheDaysOfItsHorizonAndTheCell)
         {"a day changed a second later", L"C1", Day(L"2024/03/04"), 2, Stamp(9), Stale},
         {"the same instant as a local text", L"C1", Day(L"2024/03/04"), 2, LocalStamp(10), Fresh},
         {"a second earlier as a local text", L"C1", Day(L"2024/03/04"), 2, LocalStamp(9), Stale},
-        {"the cell's change on a one-day board", L"C1", Day(L"2024/03/04"), 1, Stamp(15), Stale},
-        {"the cell's change on a week's board", L"C1", Day(L"2024/03/04"), 7, Stamp(15), Fresh},
-        {"the cell changed at the board's stamp", L"C1", Day(L"2024/03/04"), 1, Stamp(20), Fresh},
-        {"a changed day before the start", L"C1", Day(L"2024/03/06"), 7, Stamp(0), Fresh},
-        {"a horizon of no day", L"C1", Day(L"2024/03/05"), 0, Stamp(0), Fresh},
-        {"another cell", L"C2", Day(L"2024/03/05"), 7, Stamp(0), Fresh},
+        {"the cell's change on a one-day board", L"C2", Day(L"2024/03/04"), 1, Stamp(15), Stale},
+        {"the cell's change on a week's board", L"C2", Day(L"2024/03/04"), 7, Stamp(15), Stale},
+        {"the cell changed at the board's stamp", L"C2", Day(L"2024/03/04"), 7, Stamp(20), Fresh},
+        {"a changed day before the start, another cell changed", L"C1", Day(L"2024/03/06"), 7, Stamp(0),
+         Fresh},
+        {"a horizon of no day", L"C2", Day(L"2024/03/05"), 0, Stamp(0), Fresh},
         // A stamp that is no date-time counts every change: a board reloads rather than goes stale.
         {"a stamp of another type", L"C1", Day(L"2024/03/05"), 1, Variant(int32_t{5}), Stale},
         {"a negative horizon", L"C1", Day(L"2024/03/05"), -1, Stamp(0), Invalid},
@@ -170,6 +173,97 @@ TEST_F(RefreshCheckTest, KSBNeedRefreshLooksAtTheCellsKanbansThenAtTheSuppliers)
         SCOPED_TRACE(testing::Message()
                      << c.cells << " / " << c.suppliers << " at +" << c.stamp << " type " << c.type);
         EXPECT_EQ(KSB(c.cells, c.suppliers, c.stamp, c.type), c.answer);
+    }
+}
+
+// The status board's poll reads only the newest changes; its answers are those of asking every
+// listed cell's kanbans and every supplier, whatever happened to the kanbans since their change.
+TEST_F(RefreshCheckTest, KSBNeedRefreshAnswersAsTheCellsKanbansAndTheSuppliersDo)
+{
+    PDKanban& k1 = *database_->FindKanban(L"K1", 1);
+    PDKanban& k2 = *database_->FindKanban(L"K2", 1);
+    auto& k1Production = static_cast<PDProductionKanban&>(k1);
+    // What the poll answered before it read the newest changes: each cell's kanbans, each supplier.
+    const auto asked = [&](const std::vector<HCString>& prmCells, const std::vector<HCString>& prmSuppliers,
+                           const HCDateTimeEx& prmStamp, int32_t prmType)
+    {
+        bool cells = false;
+        for (const PDProductionCell* cellP : *database_->GetProductionCellIndexP())
+        {
+            const bool listed = prmCells.empty() || std::find(prmCells.begin(), prmCells.end(),
+                                                              cellP->GetCellId()) != prmCells.end();
+            cells = cells || (listed && cellP->HasKanbanChangedSince(prmStamp));
+        }
+        std::vector<HCString> codes = prmSuppliers;
+        if (codes.empty())
+        {
+            for (const PDKanban* kanbanP : *database_->GetKanbanBoardIndexP())
+            {
+                if (kanbanP->GetIsSupplier())
+                    codes.push_back(kanbanP->GetPointOfOriginCode());
+            }
+        }
+        const bool suppliers = std::any_of(codes.begin(), codes.end(),
+                                           [&](const HCString& prmCode)
+                                           { return database_->SupplierChangedSince(prmCode, prmStamp); });
+        return ((prmType & 1) != 0 && cells) || ((prmType & 2) != 0 && suppliers);
+    };
+    const std::function<void()> steps[] = {
+        [&]
+        {
+            k1.SetLastUpdate(clock_.Stamp(10));
+            k2.SetLastUpdate(clock_.Stamp(20));
+            database_->SetSupplierTimeStamp(L"SUPB", clock_.Stamp(15));
+        },
+        // K1 goes to C2 after its change; K2's stamp goes back; a supplier without kanban changes.
+        [&] { k1Production.SetProductionCellP(ProductionCell(L"C2")); },
+        [&] { k2.SetLastUpdate(clock_.Stamp(5)); },
+        [&] { database_->SetSupplierTimeStamp(L"SUPX", clock_.Stamp(30)); },
+        [&] { database_->SetSupplierTimeStamp(L"SUPB", clock_.Stamp(8)); },
+        [&] { database_->RemoveObject(&k1); },
+    };
+    const std::vector<std::vector<HCString>> cellLists = {{}, {L"C1"}, {L"C2"}, {L"C2", L"C1"}};
+    const std::vector<std::vector<HCString>> supplierLists = {{}, {L"SUPB"}, {L"SUPX"}};
+    std::vector<std::pair<Variant, HCDateTimeEx>> stamps;
+    for (const int64_t seconds : {0, 4, 5, 7, 8, 9, 10, 14, 15, 19, 20, 29, 30})
+        stamps.emplace_back(Stamp(seconds), clock_.Stamp(seconds));
+    // A stamp that is no date-time: every kanban and supplier counts.
+    stamps.emplace_back(Variant(int32_t{5}), HCDateTimeEx::null);
+    const auto joined = [](const std::vector<HCString>& prmCodes)
+    {
+        HCString text;
+        for (const HCString& code : prmCodes)
+            text = text.empty() ? code : text + L"," + code;
+        return text;
+    };
+    for (std::size_t step = 0; step < std::size(steps); ++step)
+    {
+        steps[step]();
+        for (const auto& cells : cellLists)
+        {
+            for (const auto& suppliers : supplierLists)
+            {
+                for (const auto& [stamp, time] : stamps)
+                {
+                    for (const int32_t type : {1, 2, 3})
+                    {
+                        const HCString cellText = joined(cells);
+                        const HCString supplierText = joined(suppliers);
+                        SCOPED_TRACE(testing::Message() << "step " << step << " cells " << cellText.ToUtf8()
+                                                        << " suppliers " << supplierText.ToUtf8() << " at "
+                                                        << (time.IsNull() ? "null" : time.AsString().ToUtf8())
+                                                        << " type " << type);
+                        const BStr cellList(cellText.str());
+                        const BStr supplierList(supplierText.str());
+                        int32_t stale = -1;
+                        ASSERT_EQ(manager_->KSBNeedRefresh(cellList.get(), supplierList.get(), stamp, type, 0,
+                                                           &stale),
+                                  S_OK);
+                        EXPECT_EQ(stale, asked(cells, suppliers, time, type) ? 1 : 0);
+                    }
+                }
+            }
+        }
     }
 }
 

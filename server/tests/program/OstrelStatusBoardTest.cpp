@@ -7,7 +7,9 @@
 #include "OstrelStatusBoard.h"
 
 #include "BoardClock.h"
+#include "KanbanSourcesCheck.h"
 #include "LogCapture.h"
+#include "OstrelArguments.h"
 
 #include "PDErrorCode.h"
 #include "PDProductionKanban.h"
@@ -24,6 +26,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -56,6 +60,53 @@ Listed KanbansOf(const std::wstring& prmXml)
         }
     }
     return listed;
+}
+
+// What a board's filters keep of the board order, read kanban by kanban, as the board lists it.
+Listed KeptInBoardOrder(const PDDatabase& prmDatabase, int32_t prmMode, int32_t prmCategory,
+                        const std::wstring& prmSources, int32_t prmType)
+{
+    const std::vector<HCString> codes = OstrelArguments::Codes(BStr(prmSources).get());
+    const std::set<HCString> sources(codes.begin(), codes.end());
+    Listed listed;
+    for (const PDKanban* kanbanP : *prmDatabase.GetKanbanBoardIndexP())
+    {
+        const HCString& origin = kanbanP->GetPointOfOriginCode();
+        if (kanbanP->IsRemoved() || (prmType == 10 && !kanbanP->GetIsProduction()) ||
+            (prmType == 20 && kanbanP->GetIsProduction()) ||
+            (prmMode == 0 ? !kanbanP->GetIsOneTime() : !kanbanP->GetIsReplenishment()) ||
+            (!sources.empty() && !origin.empty() && !sources.contains(origin)) ||
+            (prmMode == 1 && (prmCategory & kanbanP->GetCategoryMask()) == 0))
+            continue;
+        listed.emplace_back(origin.ToUtf8(), kanbanP->GetKanbanId().ToUtf8());
+    }
+    return listed;
+}
+
+// Every board of the filters, of each mode, kind and category and of the lists of sources, lists
+// what the board order keeps of them.
+void ExpectEveryBoardAsTheBoardOrder(COstrelManager& prmManager,
+                                     std::initializer_list<const wchar_t*> prmSourceLists)
+{
+    for (const int32_t mode : {0, 1})
+    {
+        for (const int32_t category : {4, 9, 15})
+        {
+            for (const wchar_t* sourceList : prmSourceLists)
+            {
+                for (const int32_t type : {0, 10, 20})
+                {
+                    const BStr sources(sourceList);
+                    BStr xml;
+                    ASSERT_EQ(prmManager.GenerateKSB(mode, category, sources.get(), type, xml.Out()), S_OK);
+                    EXPECT_EQ(KanbansOf(xml.ToWide()),
+                              KeptInBoardOrder(*prmManager.GetDatabaseP(), mode, category, sourceList, type))
+                        << "mode " << mode << " category " << category << " sources \""
+                        << HCString(sourceList).ToUtf8() << "\" type " << type;
+                }
+            }
+        }
+    }
 }
 
 // Production and supplier kanbans of two cells and a supplier: two warehouses of one cell and
@@ -167,6 +218,7 @@ protected:
         auto supplier = [this](const wchar_t* prmId, const wchar_t* prmSupplier, int32_t prmCategory)
         { plant_.SupplierKanban(prmId, 1, L"B", prmSupplier).Category(prmCategory); };
         production(L"P-R10", L"C1", 10);
+        plant_.Schedule(L"P-R10", 1, L"2024/03/05", 1);
         production(L"P-R20", L"C1", 20);
         production(L"P-O", L"C1", 10);
         plant_.OneTime();
@@ -245,6 +297,71 @@ TEST_F(StatusBoardFilterTest, TheFiltersKeepTheKanbansOfTheBoardInBoardOrder)
             EXPECT_EQ(text.substr(text.find(L">\r\n", text.find(L"<KSBData")) + 3), L"</KSBData>\r\n")
                 << c.what;
         }
+    }
+}
+
+// However a kanban moves, whatever leaves the model, every board lists what the board order keeps.
+TEST_F(StatusBoardFilterTest, EveryBoardListsWhatTheBoardOrderKeepsAsTheKanbansMove)
+{
+    const auto kanban = [&](const wchar_t* prmId) -> PDKanban& { return *database_->FindKanban(prmId, 1); };
+    const auto production = [&](const wchar_t* prmId) -> PDProductionKanban&
+    { return static_cast<PDProductionKanban&>(kanban(prmId)); };
+    Variant stamp = Variant::Date(HCDateTimeEx::Now().ToVariantTime(HCTimeZone::GetUTC()));
+    const auto hold = [&](const wchar_t* prmId, int32_t prmOnHold)
+    {
+        const BStr id(prmId);
+        const BStr reason(L"MAT");
+        double duration = 0;
+        int32_t unit = 0;
+        int32_t status = 0;
+        ASSERT_EQ(
+            manager_->HoldKanban(id.get(), 1, reason.get(), prmOnHold, &stamp, &duration, &unit, &status),
+            S_OK);
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"as loaded", [] {}},
+        {"held", [&] { hold(L"P-R10", 1); }},
+        {"released", [&] { hold(L"P-R10", 0); }},
+        {"moved to another cell",
+         [&]
+         {
+             production(L"P-R20").SetProductionCellP(database_->FindProductionCell(L"C2"));
+             database_->SortKanbansByBoardOrder(kanban(L"P-R20"));
+         }},
+        {"made replenishment",
+         [&]
+         {
+             kanban(L"P-O").SetPolicy(PD_REPLENISHMENT);
+             database_->SortKanbansByBoardOrder(kanban(L"P-O"));
+         }},
+        {"another category",
+         [&]
+         {
+             kanban(L"Q-R40").SetCategory(30);
+             database_->SortKanbansByBoardOrder(kanban(L"Q-R40"));
+         }},
+        {"moved to another supplier",
+         [&]
+         {
+             static_cast<PDSupplierKanban&>(kanban(L"S-O")).SetSupplierCode(L"BOLT");
+             database_->SortKanbansByBoardOrder(kanban(L"S-O"));
+         }},
+        {"every kanban sorted again", [&] { database_->SortKanbansByBoardOrder(); }},
+        {"left the model, still in the board order", [&] { database_->RemoveObject(&kanban(L"P-N")); }},
+        {"left the model and the board order",
+         [&]
+         {
+             PDKanban& gone = kanban(L"T-R30");
+             ASSERT_TRUE(database_->UnindexKanban(L"T-R30", 1));
+             database_->RemoveObject(&gone);
+         }},
+    };
+    for (const auto& [what, change] : changes)
+    {
+        SCOPED_TRACE(what);
+        change();
+        ExpectSourcesFollowTheBoardOrder(*database_);
+        ExpectEveryBoardAsTheBoardOrder(*manager_, {L"", L"C1", L"C2,ACME", L",BOLT,", L"NONE"});
     }
 }
 
@@ -374,6 +491,43 @@ TEST_F(DemoPlantDocumentsTest, TheListsAndBoardsOfTheDemoPlantMatchTheirGoldenDo
     }
     EXPECT_EQ(listed, manager_->GetDatabaseP()->GetKanbanBoardIndexP()->size())
         << "every kanban of the demo is on one of the two boards";
+}
+
+// The boards of some sources list what the board order keeps, as loaded and after the Cell Leader
+// Board's changes.
+TEST_F(DemoPlantDocumentsTest, EveryBoardOfTheDemoPlantListsWhatTheBoardOrderKeepsAsTheBoardsChange)
+{
+    BoardClock clock(L"2027/03/17");
+    const BStr cell(L"ASM-1");
+    const BStr kanban(L"L-BRK100");
+    const BStr held(L"L-BRK110");
+    const BStr reason(L"MAT");
+    Variant stamp = Variant::Date(clock.Stamp(0).ToVariantTime(HCTimeZone::GetUTC()));
+    double duration = 0;
+    int32_t unit = 0;
+    int32_t status = 0;
+    const std::pair<const char*, std::function<HRESULT()>> changes[] = {
+        {"as loaded", [] { return S_OK; }},
+        {"scheduled",
+         [&]
+         {
+             return manager_->ScheduleKanban(cell.get(), DateVariant(2027, 3, 19), kanban.get(), 6, 1, 1.0,
+                                             &stamp, &status);
+         }},
+        {"held",
+         [&] {
+             return manager_->HoldKanban(kanban.get(), 7, reason.get(), 1, &stamp, &duration, &unit, &status);
+         }},
+        {"released", [&]
+         { return manager_->HoldKanban(held.get(), 6, reason.get(), 0, &stamp, &duration, &unit, &status); }},
+    };
+    for (const auto& [what, change] : changes)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(change(), S_OK);
+        ExpectSourcesFollowTheBoardOrder(*manager_->GetDatabaseP());
+        ExpectEveryBoardAsTheBoardOrder(*manager_, {L"", L"ASM-1", L"ASM-2,DUNMORE", L"HARWICK", L"NONE"});
+    }
 }
 
 } // namespace
