@@ -438,9 +438,8 @@ TKVClientForm::TConnectionText TKVClientForm::ConnectionText(bool Reloaded) cons
 {
     if (ServerLost)
     {
-        return {lostGivenUp_
-                    ? L"Gave up waiting for Ostrel on " + ServerAddress() + L". Refresh connects again."
-                    : L"Ostrel on " + ServerAddress() + L" does not answer. Refresh connects again.",
+        return {lostGivenUp_ ? L"Gave up waiting for Ostrel on " + ServerAddress() + L"."
+                             : L"Ostrel on " + ServerAddress() + L" does not answer.",
                 ServerLostMessage()};
     }
     if (reconnection_ == TReconnection::None)
@@ -457,7 +456,7 @@ TKVClientForm::TConnectionText TKVClientForm::ConnectionText(bool Reloaded) cons
     switch (reconnection_)
     {
     case TReconnection::StartedAgain:
-        return {lostChangesInMemory_ ? L"Ostrel was started again; changes made before are not kept."
+        return {lostChangesInMemory_ ? L"Ostrel started again: earlier changes are gone."
                                      : L"Ostrel was started again.",
                 server + L" was started again: " + shows +
                     (lostChangesInMemory_
@@ -466,7 +465,7 @@ TKVClientForm::TConnectionText TKVClientForm::ConnectionText(bool Reloaded) cons
                          : L"") +
                     givenUp};
     case TReconnection::Unsure:
-        return {lostChangesInMemory_ ? L"Ostrel answers again; changes made before may be lost."
+        return {lostChangesInMemory_ ? L"Ostrel answers again: earlier changes may be gone."
                                      : L"Ostrel answers again.",
                 server + L" answers again: " + shows +
                     (lostChangesInMemory_

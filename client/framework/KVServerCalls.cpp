@@ -89,14 +89,13 @@ class TWorker
 {
 public:
     TWorker(CallBound& prmBound, const std::function<void()>& prmTransport, TDone& prmDone)
-        : bound_(prmBound),
-          thread_(
-              [&prmBound, &prmTransport, &prmDone]
-              {
-                  RunBound(prmBound, prmTransport);
-                  prmDone.Set();
-                  Application->Wake();
-              })
+        : bound_(prmBound), thread_(
+                                [&prmBound, &prmTransport, &prmDone]
+                                {
+                                    RunBound(prmBound, prmTransport);
+                                    prmDone.Set();
+                                    Application->Wake();
+                                })
     {
     }
     TWorker(const TWorker&) = delete;

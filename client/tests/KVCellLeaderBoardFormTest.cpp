@@ -13,7 +13,6 @@
 #include "vcl/controls/Keyboard.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/forms/TApplication.h"
-#include "vcl/graphics/TBitmap.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <QDateEdit>
@@ -22,14 +21,6 @@
 
 namespace
 {
-
-// The width a status pane's caption takes as the pane draws it, its left margin on both sides.
-int TextWidthIn(const TRzStatusPane& prmPane)
-{
-    TBitmap measure(1, 1);
-    measure.Canvas().Font.Assign(prmPane.Font());
-    return measure.Canvas().TextWidth(prmPane.Caption()) + 6;
-}
 
 class CellLeaderBoardTest : public CellLeaderFixture
 {
@@ -309,9 +300,8 @@ TEST_F(CellLeaderBoardTest, AServerThatIsGoneIsToldOnceAndTheNextRefreshConnects
     ASSERT_TRUE(PollOnce(*board->DataModule));
     EXPECT_TRUE(mainWindow->ServerLost);
     EXPECT_TRUE(board->ConnectionStatusPane->Visible());
-    EXPECT_EQ(board->ConnectionStatusPane->Caption(),
-              L"Ostrel on " + address + L" does not answer. Refresh connects again.");
-    EXPECT_LE(TextWidthIn(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width()) << "not cut";
+    EXPECT_EQ(board->ConnectionStatusPane->Caption(), L"Ostrel on " + address + L" does not answer.");
+    EXPECT_LE(CaptionWidth(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width()) << "not cut";
     EXPECT_EQ(board->ConnectionStatusPane->Hint(), lost);
     EXPECT_EQ(board->RefreshBtn->Hint(), lost);
     EXPECT_TRUE(board->IsRefreshFlashing());
@@ -378,13 +368,13 @@ TEST_F(CellLeaderBoardTest, AfterAReconnectTheStatusBarSaysWhetherTheServerWasSt
         {"no answer came, and the server still lists us", timedOut, L"ann", true, 0, L"Ostrel answers again.",
          L"Ostrel on " + address + L" answers again: the board shows what it holds now."},
         {"no answer came, and the server lists us no more", timedOut, L"ann", false, 0,
-         L"Ostrel was started again; changes made before are not kept.",
+         L"Ostrel started again: earlier changes are gone.",
          L"Ostrel on " + address + L" was started again: the board shows what it holds now." + notKept},
         {"its connection broke, on the business-object back end", broke, L"ann", true, 100,
          L"Ostrel was started again.",
          L"Ostrel on " + address + L" was started again: the board shows what it holds now."},
         {"no answer came, and no user to look for", timedOut, L"", false, 0,
-         L"Ostrel answers again; changes made before may be lost.",
+         L"Ostrel answers again: earlier changes may be gone.",
          L"Ostrel on " + address +
              L" answers again: the board shows what it holds now. If it was started again, changes made "
              L"before are "
@@ -412,7 +402,7 @@ TEST_F(CellLeaderBoardTest, AfterAReconnectTheStatusBarSaysWhetherTheServerWasSt
         board->RefreshBtnClick(nullptr);
         ASSERT_FALSE(mainWindow->ServerLost);
         EXPECT_EQ(board->ConnectionStatusPane->Caption(), c.pane);
-        EXPECT_LE(TextWidthIn(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width())
+        EXPECT_LE(CaptionWidth(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width())
             << "not cut";
         EXPECT_EQ(board->ConnectionStatusPane->Hint(), c.whole);
         // A board still showing the lost server's document is told how to see the new one.

@@ -266,8 +266,7 @@ TEST_F(CellLeaderEndToEnd, AServerThatEndedIsToldByTheNextPollAndStartedAgainByT
     EXPECT_FALSE(accept) << "made on the data of the server that ended";
     EXPECT_FALSE(main.ServerLost);
     ASSERT_TRUE(WaitUntil([&] { return !board->ReloadPending(); }));
-    EXPECT_EQ(board->ConnectionStatusPane->Caption(),
-              L"Ostrel was started again; changes made before are not kept.");
+    EXPECT_EQ(board->ConnectionStatusPane->Caption(), L"Ostrel started again: earlier changes are gone.");
     EXPECT_EQ(Panes(), (std::vector<String>{L"L-BRK100/3;", L"L-BRK100/4;OT-5101A/1;", L"L-BRK100/5;",
                                             L"L-BRK110/6;"}));
     EXPECT_FALSE(board->IsRefreshFlashing());
@@ -305,14 +304,15 @@ TEST_F(CellLeaderEndToEnd, AServerKilledAndStartedAgainByRefreshIsToldWithTheCha
     ASSERT_FALSE(main.ServerLost);
     EXPECT_NE(DemoServer::ServingProcess(), killed);
     EXPECT_EQ(Panes(), demo) << "the move went with the server";
-    EXPECT_EQ(board->ConnectionStatusPane->Caption(),
-              L"Ostrel was started again; changes made before are not kept.");
+    EXPECT_EQ(board->ConnectionStatusPane->Caption(), L"Ostrel started again: earlier changes are gone.");
     EXPECT_EQ(
         board->ConnectionStatusPane->Hint(),
         L"Ostrel on " + main.ServerAddress() +
             L" was started again: the board shows what it holds now. Changes made before the restart are not "
             L"kept: its back end keeps them in memory only.");
+    EXPECT_LE(CaptionWidth(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width()) << "not cut";
     EXPECT_EQ(board->RefreshBtn->Hint(), L"Refresh");
+    GrabToArtifactPng(*board, "board-server-started-again.png");
 
     // Polls flow again, and the lost connection is not told again.
     ASSERT_TRUE(PollOnce(*board->DataModule));
@@ -344,7 +344,8 @@ TEST_F(CellLeaderEndToEnd, AServerThatHangsLeavesTheWindowAnsweringAndIsToldAfte
 
     ASSERT_TRUE(WaitUntil([&] { return main.ServerLost; }));
     EXPECT_EQ(board->ConnectionStatusPane->Caption(),
-              L"Ostrel on " + main.ServerAddress() + L" does not answer. Refresh connects again.");
+              L"Ostrel on " + main.ServerAddress() + L" does not answer.");
+    EXPECT_LE(CaptionWidth(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width()) << "not cut";
     EXPECT_TRUE(client.Messages().empty()) << "a poll interrupts nobody";
 
     // Going on, it is the same server: what the board made on it is still there.
@@ -375,6 +376,7 @@ TEST_F(CellLeaderEndToEnd, AChangeToAHungServerShowsItsWaitAndGivenUpTheBoardSho
             if (window != nullptr && window->Visible() && window->CancelBtn->Enabled())
             {
                 waited = true;
+                GrabToArtifactPng(*window, "server-wait.png");
                 ClickAt(*window->CancelBtn, 5, 5);
             }
         }
@@ -389,7 +391,8 @@ TEST_F(CellLeaderEndToEnd, AChangeToAHungServerShowsItsWaitAndGivenUpTheBoardSho
     EXPECT_EQ(client.Messages()[0].Text, main.ServerLostMessage());
     EXPECT_EQ(client.Messages()[0].Text.rfind(L"You gave up waiting for Ostrel on ", 0), 0u);
     EXPECT_EQ(board->ConnectionStatusPane->Caption(),
-              L"Gave up waiting for Ostrel on " + main.ServerAddress() + L". Refresh connects again.");
+              L"Gave up waiting for Ostrel on " + main.ServerAddress() + L".");
+    EXPECT_LE(CaptionWidth(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width()) << "not cut";
 
     stopped.Continue();
     board->RefreshBtnClick(nullptr);
