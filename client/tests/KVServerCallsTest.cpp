@@ -30,7 +30,8 @@ TKVServerWaitForm* ShowingWaitWindow()
 {
     for (int i = 0; i < Screen->FormCount(); ++i)
     {
-        if (auto* window = dynamic_cast<TKVServerWaitForm*>(Screen->Forms(i)); window != nullptr && window->Visible())
+        if (auto* window = dynamic_cast<TKVServerWaitForm*>(Screen->Forms(i));
+            window != nullptr && window->Visible())
         {
             return window;
         }
@@ -78,7 +79,8 @@ TEST(ServerCalls, ALongCallTurnsTheLoopHoldsPostedCallsAndIsGivenUpByTheWaitWind
     cancel.OnTimer = [&](TObject*)
     {
         waiting = waiting || calls.Waiting();
-        if (TKVServerWaitForm* window = ShowingWaitWindow(); window != nullptr && window->CancelBtn->Enabled())
+        if (TKVServerWaitForm* window = ShowingWaitWindow();
+            window != nullptr && window->CancelBtn->Enabled())
         {
             said = window->MessageLabel->Caption();
             ClickAt(*window->CancelBtn, 5, 5);
@@ -101,7 +103,8 @@ TEST(ServerCalls, AQuestionIsAskedInTheBackgroundAndItsOutcomeComesBackPosted)
 {
     auto calls = std::make_unique<TKVServerCalls>([] { return String(L"host:1"); });
     std::vector<std::pair<int, std::int32_t>> told;
-    const auto tell = [&](int prmAnswer, std::int32_t prmFailure) { told.emplace_back(prmAnswer, prmFailure); };
+    const auto tell = [&](int prmAnswer, std::int32_t prmFailure)
+    { told.emplace_back(prmAnswer, prmFailure); };
 
     calls->Ask([] { return 7; }, tell);
     EXPECT_TRUE(told.empty()) << "not told at once";
