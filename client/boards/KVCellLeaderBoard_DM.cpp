@@ -34,7 +34,13 @@ TKVCellLeaderBoardDataModule::TKVCellLeaderBoardDataModule(TComponent* AOwner) :
     NeedRefreshCheckTimer->SetInterval(2000);
     NeedRefreshCheckTimer->OnTimer = Handler(this, &TKVCellLeaderBoardDataModule::NeedRefreshCheckTimerTimer);
     OnCreate = Handler(this, &TKVCellLeaderBoardDataModule::DataModuleCreate);
-    WatchServer(staleCheck_, [this] { return GetServer().CellNeedRefresh(CellId, BoardDate, 1, TimeStamp); });
+    WatchServer(staleCheck_,
+                [this]
+                {
+                    return [cell = CellId, date = BoardDate,
+                            stamp = TimeStamp](const Ostrel_TLB::TCOMIOstrelManager& Server)
+                    { return Server.CellNeedRefresh(cell, date, 1, stamp); };
+                });
 }
 
 TKVCellLeaderBoardDataModule::~TKVCellLeaderBoardDataModule()

@@ -21,7 +21,12 @@ TKVKanbanDependenciesBoardDataModule::TKVKanbanDependenciesBoardDataModule(TComp
         Handler(this, &TKVKanbanDependenciesBoardDataModule::NeedRefreshCheckTimerTimer);
     NeedRefreshCheckTimer->SetInterval(GetClientRefreshRate());
     WatchServer(staleCheck_,
-                [this] { return GetServer().KanbanNeedRefresh(KanbanIdList, SeqNoList, TimeStamp); });
+                [this]
+                {
+                    return [kanbans = KanbanIdList, numbers = SeqNoList,
+                            stamp = TimeStamp](const Ostrel_TLB::TCOMIOstrelManager& Server)
+                    { return Server.KanbanNeedRefresh(kanbans, numbers, stamp); };
+                });
 }
 
 TKVKanbanDependenciesBoardDataModule::~TKVKanbanDependenciesBoardDataModule()

@@ -30,7 +30,9 @@ TKVKanbanStatusDataModule::TKVKanbanStatusDataModule(TComponent* AOwner) : TKVDa
                     String suppliers;
                     int type = 0;
                     GetNeedRefreshArguments(cells, suppliers, type);
-                    return GetServer().KSBNeedRefresh(cells, suppliers, TimeStamp, type, Categories);
+                    return [cells, suppliers, type, stamp = TimeStamp,
+                            categories = Categories](const Ostrel_TLB::TCOMIOstrelManager& Server)
+                    { return Server.KSBNeedRefresh(cells, suppliers, stamp, type, categories); };
                 });
     NeedRefreshCheckTimer->SetInterval(static_cast<unsigned>(GetClientRefreshRate()));
 }

@@ -118,7 +118,12 @@ TKVProductionLevelingBoardDatamodule::TKVProductionLevelingBoardDatamodule(TComp
         AddKanbanFields(this, *dataset, dataset == GridDataset);
     }
     WatchServer(staleCheck_,
-                [this] { return GetServer().CellNeedRefresh(CellId, StartDate, Horizon, TimeStamp); });
+                [this]
+                {
+                    return [cell = CellId, start = StartDate, horizon = Horizon,
+                            stamp = TimeStamp](const Ostrel_TLB::TCOMIOstrelManager& Server)
+                    { return Server.CellNeedRefresh(cell, start, horizon, stamp); };
+                });
     OnCreate = Handler(this, &TKVProductionLevelingBoardDatamodule::DataModuleCreate);
 }
 

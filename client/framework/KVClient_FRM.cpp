@@ -198,6 +198,11 @@ TKVClientForm::TKVClientForm(TComponent* AOwner) : TKVBaseForm(AOwner)
     OnClose = Handler(this, &TKVClientForm::CloseDBConnection);
     OpenBoards.resize(InitialBoardSlots);
     UpdateWindowActions();
+
+    // Every call of the window thread waits so that the windows go on painting and answering.
+    serverCalls_ = std::make_unique<TKVServerCalls>([this] { return ServerAddress(); });
+    Ostrel_TLB::TCOMIOstrelManager::SetCallRunner([this](const std::function<void()>& prmTransport)
+                                                  { callGivenUp_ = !serverCalls_->Run(prmTransport); });
 }
 
 TKVClientForm::~TKVClientForm()
@@ -210,6 +215,8 @@ TKVClientForm::~TKVClientForm()
     }
     // Copies of the server interface may outlive the window: none tells it of a lost server.
     Server.SetOnServerGone(nullptr);
+    Ostrel_TLB::TCOMIOstrelManager::SetCallRunner(nullptr);
+    serverCalls_.reset();
     OpenBoards.clear();
     ApplicationObject.Reset();
     if (KVClientForm == this)
@@ -393,9 +400,9 @@ Ostrel_TLB::TCOMIOstrelManager TKVClientForm::CreateServer()
                                                 ? ServerCreatorForTesting()(HostName)
                                                 : Ostrel_TLB::CoOstrelManager::CreateRemote(HostName);
     server.SetOnServerGone(
-        [this](std::int32_t)
+        [this](std::int32_t prmCode)
         {
-            ServerGone();
+            ServerGone(prmCode, callGivenUp_);
             return ServerLostMessage();
         });
     return server;
@@ -408,18 +415,72 @@ String TKVClientForm::ServerAddress() const
 
 String TKVClientForm::ServerLostMessage() const
 {
+    if (lostGivenUp_)
+    {
+        return L"You gave up waiting for Ostrel on " + ServerAddress() +
+               L": the connection to the board server is closed." + CRLF +
+               L"Refresh connects again; the board then shows what the server holds, a change given up only "
+               L"if it was made.";
+    }
     return L"Ostrel on " + ServerAddress() +
            L" does not answer: the connection to the board server is lost." + CRLF +
            L"Refresh connects again.";
 }
 
-void TKVClientForm::ServerGone()
+TKVClientForm::TConnectionText TKVClientForm::ConnectionText(bool Reloaded) const
 {
+    if (ServerLost)
+    {
+        return {lostGivenUp_ ? L"Gave up waiting for Ostrel on " + ServerAddress() + L"."
+                             : L"Ostrel on " + ServerAddress() + L" does not answer.",
+                ServerLostMessage()};
+    }
+    if (reconnection_ == TReconnection::None)
+    {
+        return {};
+    }
+    const String shows =
+        Reloaded ? L"the board shows what it holds now." : L"Refresh shows what it holds now.";
+    const String givenUp = !reconnectedAfterGiveUp_ ? String()
+                           : Reloaded
+                               ? L" A change given up was made only if the board shows it."
+                               : L" A change given up was made only if the board shows it after Refresh.";
+    const String server = L"Ostrel on " + ServerAddress();
+    switch (reconnection_)
+    {
+    case TReconnection::StartedAgain:
+        return {lostChangesInMemory_ ? L"Ostrel started again: earlier changes are gone."
+                                     : L"Ostrel was started again.",
+                server + L" was started again: " + shows +
+                    (lostChangesInMemory_
+                         ? L" Changes made before the restart are not kept: its back end keeps "
+                           L"them in memory only."
+                         : L"") +
+                    givenUp};
+    case TReconnection::Unsure:
+        return {lostChangesInMemory_ ? L"Ostrel answers again: earlier changes may be gone."
+                                     : L"Ostrel answers again.",
+                server + L" answers again: " + shows +
+                    (lostChangesInMemory_
+                         ? L" If it was started again, changes made before are not kept: its back "
+                           L"end keeps them in memory only."
+                         : L"") +
+                    givenUp};
+    default:
+        return {L"Ostrel answers again.", server + L" answers again: " + shows + givenUp};
+    }
+}
+
+void TKVClientForm::ServerGone(std::int32_t Code, bool GivenUp)
+{
+    callGivenUp_ = false;
     if (ServerLost)
     {
         return;
     }
     ServerLost = true;
+    lostGivenUp_ = GivenUp;
+    lostWithoutAnswer_ = GivenUp || Code == RPC_E_TIMEOUT;
     TellBoardsOfTheConnection();
 }
 
@@ -436,11 +497,15 @@ void TKVClientForm::TellBoardsOfTheConnection()
 
 bool TKVClientForm::Reconnect()
 {
+    TReconnection found = TReconnection::StartedAgain;
+    int companyNumber = 0;
     try
     {
         TCursorScope cursor(crHourGlass);
         Ostrel_TLB::TCOMIOstrelManager server = CreateServer();
+        found = FoundAgain(server);
         server.InitDbConnection(UserName, Password, GetLocalComputerName(), DatabaseName);
+        companyNumber = server.GetCompanyNumber();
         // A copy of the lost one that is still called tells nothing about the new connection.
         Server.SetOnServerGone(nullptr);
         Server = server;
@@ -449,10 +514,51 @@ bool TKVClientForm::Reconnect()
     {
         return false;
     }
+    // Company 0: no business-object back end, which is the one that writes the changes back.
+    lostChangesInMemory_ = CompanyNumber == 0;
+    CompanyNumber = companyNumber;
+    reconnection_ = found;
+    reconnectedAfterGiveUp_ = lostGivenUp_;
     ++ConnectionNumber;
     ServerLost = false;
     TellBoardsOfTheConnection();
     return true;
+}
+
+TKVClientForm::TReconnection TKVClientForm::FoundAgain(const Ostrel_TLB::TCOMIOstrelManager& prmServer) const
+{
+    if (!lostWithoutAnswer_)
+    {
+        return TReconnection::StartedAgain;
+    }
+    if (UserName.empty())
+    {
+        return TReconnection::Unsure;
+    }
+    try
+    {
+        // Asked before this connection enters the user again: a server keeps its users until they
+        // close their connection, and a server started again has none of before.
+        MSXML::DOMDocument users;
+        LoadDocumentText(users, prmServer.GetUserList());
+        TKVElementWalker user(L"/ClientData/User");
+        const String host = GetLocalComputerName();
+        while (user.Next(users))
+        {
+            const TKVAttributeReader entry(user.Current());
+            String id;
+            String system;
+            if (entry.Read(L"Id", id) && entry.Read(L"System", system) && id == UserName && system == host)
+            {
+                return TReconnection::AnswersAgain;
+            }
+        }
+        return TReconnection::StartedAgain;
+    }
+    catch (const Exception&)
+    {
+        return TReconnection::Unsure;
+    }
 }
 
 Ostrel_TLB::TCOMIOstrelManager TKVClientForm::ConnectedServer()
@@ -707,6 +813,10 @@ void TKVClientForm::CloseDBConnection(TObject* /*Sender*/, TCloseAction& /*Actio
 
 void TKVClientForm::FreeFormTimerTimer(TObject* /*Sender*/)
 {
+    if (serverCalls_->Waiting())
+    {
+        return; // a board must not go while a call of its own is waited for
+    }
     for (ComPtr<IKVBase>& board : OpenBoards)
     {
         int16_t closed = 0;

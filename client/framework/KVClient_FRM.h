@@ -5,6 +5,7 @@
 // the end. Every board reaches the server, the user and the connection flags through it.
 #include "framework/KVBase_FRM.h"
 #include "framework/KVClient_TLB.h"
+#include "framework/KVServerCalls.h"
 #include "framework/Ostrel_TLB.h"
 
 #include "vcl/controls/TAction.h"
@@ -15,7 +16,9 @@
 #include "vcl/controls/TTimer.h"
 #include "vcl/forms/TApplication.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TKVClientForm : public TKVBaseForm
@@ -42,8 +45,9 @@ class TKVClientForm : public TKVBaseForm
     bool WhatsThisMode = false;
     std::vector<ComPtr<IKVBase>> OpenBoards;
     int OpenBoardCount = 0;
-    // A call found the server gone (its connection broke, or nothing answers there); the next
-    // refresh or change of a board connects again.
+    // A call found the server gone (its connection broke, nothing answers there, an answer did not
+    // come in time, or the user gave the call up); the next refresh or change of a board connects
+    // again.
     bool ServerLost = false;
     // The connections made so far: a board whose document came over an earlier one shows data of a
     // server that is gone.
@@ -53,12 +57,27 @@ class TKVClientForm : public TKVBaseForm
     String ServerAddress() const;
     // What the user reads while the server is gone.
     String ServerLostMessage() const;
+    // What a board's status bar tells of the connection: a short text for its pane and the whole
+    // one for the pane's hint; empty while there is nothing to tell. While the server is gone, that;
+    // after the last reconnect, what the server reached again holds (Reloaded: the board's document
+    // came from it).
+    struct TConnectionText
+    {
+        String Pane;
+        String Whole;
+    };
+    TConnectionText ConnectionText(bool Reloaded) const;
     // The server to call: connected again first when it was lost. When that fails too, raises
     // EOleSysError with ServerLostMessage.
     Ostrel_TLB::TCOMIOstrelManager ConnectedServer();
     // Connects to the server again as at start (on this host activation starts it when none runs)
     // and tells the boards; true when connected.
     bool Reconnect();
+    // The first call that finds the server gone (Code: how it failed; GivenUp: the user gave the
+    // call up): the boards say so.
+    void ServerGone(std::int32_t Code, bool GivenUp = false);
+    // The calls of the window thread and the boards' polls.
+    TKVServerCalls& ServerCalls() { return *serverCalls_; }
 
     // A switch "-Name:value" or "/Name:value" of the command line (name in any case, the last one
     // wins); false when absent.
@@ -153,9 +172,33 @@ private:
     void BoardButtonsFromAccess(const String& Access);
     // The server object on HostName, connected and told to say when its server is gone.
     Ostrel_TLB::TCOMIOstrelManager CreateServer();
-    // The first call that finds the server gone: the boards say so.
-    void ServerGone();
     void TellBoardsOfTheConnection();
+
+    // What a reconnect found of the server that was lost.
+    enum class TReconnection
+    {
+        None,
+        StartedAgain,
+        AnswersAgain,
+        // No user name to find in its list of users: it answers, started again or not.
+        Unsure,
+    };
+    // Whether the server now reached is still the one that was lost: after an answer that did not
+    // come, the server that kept running still lists this user and host; a server that ended
+    // (closed the connection, or nothing listens) was started again.
+    TReconnection FoundAgain(const Ostrel_TLB::TCOMIOstrelManager& prmServer) const;
+
+    std::unique_ptr<TKVServerCalls> serverCalls_;
+    // The call the window thread waited for last was given up.
+    bool callGivenUp_ = false;
+    // How the connection was lost: the user gave a call up; no answer came (the server may run on).
+    bool lostGivenUp_ = false;
+    bool lostWithoutAnswer_ = false;
+    TReconnection reconnection_ = TReconnection::None;
+    bool reconnectedAfterGiveUp_ = false;
+    // The server that was lost had no business-object back end: the changes made on it lived in its
+    // memory only.
+    bool lostChangesInMemory_ = false;
 };
 
 extern TKVClientForm* KVClientForm;

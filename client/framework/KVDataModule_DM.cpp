@@ -12,6 +12,7 @@
 #include "vcl/rtl/TStringList.h"
 
 #include "framework/KVClient_FRM.h"
+#include "framework/KVServerCalls.h"
 
 #include <memory>
 
@@ -60,11 +61,39 @@ void TKVDataModule::CheckIntegrity()
     lines->SaveToFile(L"CheckIntegrity.log");
 }
 
-void TKVDataModule::WatchServer(TKVStaleCheck& StaleCheck, std::function<int()> Check)
+void TKVDataModule::WatchServer(TKVStaleCheck& StaleCheck, std::function<TKVServerQuestion()> Question)
 {
-    StaleCheck.Check = std::move(Check);
-    StaleCheck.Paused = [] { return KVClientForm != nullptr && KVClientForm->ServerLost; };
+    watched_ = &StaleCheck;
+    StaleCheck.Check = [question = std::move(Question)]() -> TKVStaleCheck::TQuestion
+    {
+        // The copy of another thread tells nobody of a lost server: its failure comes back here.
+        const Ostrel_TLB::TCOMIOstrelManager server =
+            KVClientForm != nullptr ? KVClientForm->Server.Unwatched() : Ostrel_TLB::TCOMIOstrelManager();
+        return [ask = question(), server] { return ask(server); };
+    };
+    StaleCheck.Ask = [](TKVStaleCheck::TQuestion Check, TKVStaleCheck::TAnswered Answered)
+    {
+        if (KVClientForm != nullptr)
+        {
+            KVClientForm->ServerCalls().Ask(std::move(Check), std::move(Answered));
+        }
+        else
+        {
+            TKVServerCalls::AskHere(Check, Answered);
+        }
+    };
+    StaleCheck.Failed = [](std::int32_t Failure)
+    {
+        if (KVClientForm != nullptr && Ostrel_TLB::TCOMIOstrelManager::IsServerGone(Failure))
+        {
+            KVClientForm->ServerGone(Failure);
+        }
+    };
+    StaleCheck.Paused = [] {
+        return KVClientForm != nullptr && (KVClientForm->ServerLost || KVClientForm->ServerCalls().Waiting());
+    };
     StaleCheck.Connection = [] { return KVClientForm != nullptr ? KVClientForm->ConnectionNumber : 0; };
+    StaleCheck.Made = [] { return KVClientForm != nullptr ? KVClientForm->ServerCalls().Made() : 0u; };
 }
 
 bool TKVDataModule::RunChange(const TKVStaleCheck& Loaded, const std::function<void()>& Change)

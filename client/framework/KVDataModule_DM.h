@@ -36,14 +36,24 @@ class TKVDataModule : public TDataModule
     void DateFieldGetText(TField* Sender, String& Text, bool DisplayText);
     void DurationFieldGetText(TField* Sender, String& Text, bool DisplayText);
 
+    // The board's poll is out.
+    bool PollOut() const { return watched_ != nullptr && watched_->Asking(); }
+
 protected:
-    // The board's stale check: Check asks the server; no poll while the server is gone, and a
-    // document of an earlier connection is stale.
-    void WatchServer(TKVStaleCheck& StaleCheck, std::function<int()> Check);
+    // A board's poll: takes what it asks about on the window thread and gives the call that asks
+    // it, which runs on a thread of its own (TKVServerCalls::Ask) with the server it is given.
+    using TKVServerQuestion = std::function<int(const Ostrel_TLB::TCOMIOstrelManager& Server)>;
+    // The board's stale check: Question is asked in the background, never while the server is gone
+    // or the window waits for another call; a document of an earlier connection is stale, and a
+    // poll that finds the server gone says so.
+    void WatchServer(TKVStaleCheck& StaleCheck, std::function<TKVServerQuestion()> Question);
     // One change of the board (RunServerChange): the server connected again first when it was
     // lost. A board loaded over an earlier connection sends nothing and gives false, so that it
     // reloads from the server it reaches now before it changes anything.
     bool RunChange(const TKVStaleCheck& Loaded, const std::function<void()>& Change);
+
+private:
+    const TKVStaleCheck* watched_ = nullptr;
 };
 
 // The display texts the data module's and the data dialog's handlers share.

@@ -176,6 +176,10 @@ void TKVDataForm::SetRefreshFlashing(bool On)
         // The step stays: flashing again goes on from where it stopped.
         ShowRefreshGlyph(0);
     }
+    if (reconnectShown_)
+    {
+        ShowConnectionState(); // a board loaded from the server that came back shows what it holds
+    }
 }
 
 bool TKVDataForm::IsRefreshFlashing() const
@@ -199,26 +203,27 @@ void TKVDataForm::ServerConnectionChanged()
     TSpeedButton* button = GetRefreshButton();
     if (lost)
     {
-        const String text = KVClientForm->ServerLostMessage();
-        ConnectionStatusPane->SetCaption(text);
-        ConnectionStatusPane->SetVisible(true);
+        reconnectShown_ = false;
         if (button != nullptr)
         {
             if (refreshHint_.empty())
             {
                 refreshHint_ = button->Hint();
             }
-            button->SetHint(text);
+            button->SetHint(KVClientForm->ServerLostMessage());
         }
         // What the board shows came from a server that is gone.
         SetRefreshFlashing(true);
-        return;
     }
-    ConnectionStatusPane->SetVisible(false);
-    if (button != nullptr && !refreshHint_.empty())
+    else
     {
-        button->SetHint(refreshHint_);
+        reconnectShown_ = KVClientForm != nullptr;
+        if (button != nullptr && !refreshHint_.empty())
+        {
+            button->SetHint(refreshHint_);
+        }
     }
+    ShowConnectionState();
 }
 
 void TKVDataForm::ConnectAgainWhenLost()
@@ -226,7 +231,23 @@ void TKVDataForm::ConnectAgainWhenLost()
     if (KVClientForm != nullptr && KVClientForm->ServerLost)
     {
         KVClientForm->ConnectedServer();
+        return;
     }
+    // Refreshed again on the server that came back: the user knows what it holds.
+    reconnectShown_ = false;
+    ShowConnectionState();
+}
+
+void TKVDataForm::ShowConnectionState()
+{
+    const bool lost = KVClientForm != nullptr && KVClientForm->ServerLost;
+    const TKVClientForm::TConnectionText text = lost || reconnectShown_
+                                                    ? KVClientForm->ConnectionText(!IsRefreshFlashing())
+                                                    : TKVClientForm::TConnectionText();
+    ConnectionStatusPane->SetCaption(text.Pane);
+    ConnectionStatusPane->SetHint(text.Whole);
+    ConnectionStatusPane->SetShowHint(!text.Whole.empty());
+    ConnectionStatusPane->SetVisible(!text.Pane.empty());
 }
 
 void TKVDataForm::ShowRefreshGlyph(int Step)

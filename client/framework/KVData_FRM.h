@@ -43,7 +43,8 @@ class TKVDataForm : public TKVStyleForm
     void FlashRefreshButton(TObject* Sender);
     // The main window found the server gone, or connected again. While it is gone the status bar
     // and the refresh button's hint say so and the button flashes; the board's next load ends the
-    // flashing.
+    // flashing. Once connected again the status bar tells what the server reached holds, until the
+    // next refresh.
     void ServerConnectionChanged();
     // The refresh button's first step: while the server is gone, connect again. Raises the text of
     // the lost server when it still does not answer.
@@ -65,7 +66,8 @@ class TKVDataForm : public TKVStyleForm
     TRzStatusPane* CompanyStatusPane;
     TRzClockStatus* ClockStatus;
     TRzStatusPane* DummyStatusPane;
-    // The room left of the other panes: shown while the server is gone.
+    // The room left of the other panes: shown while the server is gone and after it came back, the
+    // whole text in its hint.
     TRzStatusPane* ConnectionStatusPane;
     TProgressBar* ProgressBar;
     TRzSplitter* LegendSplitter;
@@ -89,9 +91,13 @@ protected:
 private:
     // Loads a glyph strip of two images into the refresh button.
     void ShowRefreshGlyph(int Step);
+    // The connection pane as the main window tells it.
+    void ShowConnectionState();
 
     TTimer* flashTimer_;
     int flashStep_ = 0;
     // The refresh button's own hint, while the button tells of the lost server instead.
     String refreshHint_;
+    // The board tells what became of the server since it was connected again.
+    bool reconnectShown_ = false;
 };

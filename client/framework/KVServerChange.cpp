@@ -1,5 +1,7 @@
 #include "framework/KVServerChange.h"
 
+#include "framework/KVServerCalls.h"
+
 bool RunServerChange(const std::function<void()>& Change)
 {
     try
@@ -19,6 +21,7 @@ bool RunServerChange(const std::function<void()>& Change)
 void TKVStaleCheck::Loaded()
 {
     stale_ = false;
+    ++loads_;
     connection_ = Connection ? Connection() : 0;
     if (OnNeedRefresh)
     {
@@ -33,7 +36,7 @@ bool TKVStaleCheck::FromThisConnection() const
 
 void TKVStaleCheck::Tick()
 {
-    if (!OnNeedRefresh || stale_ || !Check || (Paused && Paused()))
+    if (!OnNeedRefresh || stale_ || !Check || asking_ || (Paused && Paused()))
     {
         return;
     }
@@ -43,21 +46,51 @@ void TKVStaleCheck::Tick()
         OnNeedRefresh(sender_, true);
         return;
     }
-    int result = 0;
+    TQuestion question;
     try
     {
-        result = Check();
+        question = Check();
     }
-    catch (...)
+    catch (const Exception&)
     {
-        // A failed check is "not stale": the next tick asks again, and the board is never
-        // interrupted by a poll.
-        result = 0;
+        return; // nothing to ask now; the next tick tries again
     }
-    if ((result != 0) != stale_)
+    asking_ = true;
+    TAnswered answered = [this, alive = std::weak_ptr<bool>(alive_), loads = loads_,
+                          connection = Connection ? Connection() : 0,
+                          made = Made ? Made() : 0u](int Answer, std::int32_t Failure)
     {
-        stale_ = result != 0;
-        OnNeedRefresh(sender_, stale_);
+        if (alive.expired())
+        {
+            return;
+        }
+        asking_ = false;
+        if (loads != loads_ || connection != (Connection ? Connection() : 0) || made != (Made ? Made() : 0u))
+        {
+            return;
+        }
+        if (Failure != 0)
+        {
+            // The board is never interrupted by a poll.
+            if (Failed)
+            {
+                Failed(Failure);
+            }
+            return;
+        }
+        if ((Answer != 0) != stale_ && OnNeedRefresh)
+        {
+            stale_ = Answer != 0;
+            OnNeedRefresh(sender_, stale_);
+        }
+    };
+    if (Ask)
+    {
+        Ask(std::move(question), std::move(answered));
+    }
+    else
+    {
+        TKVServerCalls::AskHere(question, answered);
     }
 }
 

@@ -4,28 +4,46 @@
 // that clears it.
 #include "framework/KVDocReader.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 // The need-refresh event of the data modules: the board is (no longer) stale.
 using TKVNeedRefreshEvent = std::function<void(TObject* Sender, bool Stale)>;
 
-// The stale check of a board. Each tick asks the server (Check gives its non-zero "stale" answer)
-// while an event is assigned and the board is not yet known to be stale; an error counts as "not
-// stale" and is never reported. Once stale it stops asking until Loaded says a fresh document came.
-// While Paused answers true (the server is gone) it asks nothing: a poll never connects again. A
-// document that came over another connection than the present one (Connection) is stale.
+// The stale check of a board. Each tick asks the server whether the board is stale, while an event
+// is assigned and the board is not yet known to be stale; a failure counts as "not stale", is never
+// shown and goes to Failed. Once stale it stops asking until Loaded says a fresh document came.
+//
+// Check runs on the window thread and gives the question, with what it needs taken now; Ask asks it
+// (on another thread when it likes) and tells its outcome back on the window thread; unset, it is
+// asked at once. While a question is out no other is asked, and its answer is dropped when a
+// document came, the connection changed or the window thread made another call (Made) meanwhile:
+// it may be out of date, and the next tick asks again. While Paused answers true (the server is
+// gone, or the window waits for a call) it asks nothing: a poll never connects again. A document
+// that came over another connection than the present one (Connection) is stale.
 class TKVStaleCheck
 {
 public:
-    explicit TKVStaleCheck(TObject* Sender) : sender_(Sender) {}
+    using TQuestion = std::function<int()>;
+    using TAnswered = std::function<void(int Answer, std::int32_t Failure)>;
 
-    std::function<int()> Check;
+    explicit TKVStaleCheck(TObject* Sender) : sender_(Sender) {}
+    TKVStaleCheck(const TKVStaleCheck&) = delete;
+    TKVStaleCheck& operator=(const TKVStaleCheck&) = delete;
+
+    std::function<TQuestion()> Check;
     TKVNeedRefreshEvent OnNeedRefresh;
-    // Unset: one connection that is never lost.
+    std::function<void(TQuestion Question, TAnswered Answered)> Ask;
+    std::function<void(std::int32_t Failure)> Failed;
+    // Unset: one connection that is never lost, and nothing else that calls.
     std::function<bool()> Paused;
     std::function<int()> Connection;
+    std::function<unsigned()> Made;
 
     bool Stale() const { return stale_; }
+    // A question is out.
+    bool Asking() const { return asking_; }
     // A new document: not stale, and the window is told so.
     void Loaded();
     // The timer's tick.
@@ -37,6 +55,10 @@ private:
     TObject* sender_;
     bool stale_ = false;
     int connection_ = -1; // none before the first document
+    bool asking_ = false;
+    unsigned loads_ = 0;
+    // Goes with the check: an answer told after it is dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Runs one change of the board: true when the server accepted it. A server error is shown and

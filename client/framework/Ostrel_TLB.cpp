@@ -33,6 +33,42 @@ namespace
 
 using Values = std::vector<::Variant>;
 
+thread_local TCOMIOstrelManager::TCallRunner callRunner;
+
+// Runs the transport of a call through the thread's runner; its failure code and error information
+// come back to this thread, where they are raised.
+HRESULT Transported(const std::function<HRESULT()>& prmSend)
+{
+    HRESULT hr = E_UNEXPECTED;
+    std::optional<ErrorDetails> error;
+    const std::function<void()> transport = [&]
+    {
+        SetErrorInfo(0, nullptr); // an error left by an earlier call must not be taken for this one's
+        hr = prmSend();
+        if (FAILED(hr))
+        {
+            error = TakeErrorDetails();
+        }
+    };
+    if (callRunner)
+    {
+        callRunner(transport);
+    }
+    else
+    {
+        transport();
+    }
+    if (error)
+    {
+        SetErrorDetails(*error);
+    }
+    else
+    {
+        SetErrorInfo(0, nullptr);
+    }
+    return hr;
+}
+
 template <auto M> const MethodInfo& MethodOf()
 {
     static const MethodInfo* const method =
@@ -64,9 +100,12 @@ void Call(const TCOMIOstrelManager& prmManager, const MethodInfo& prmMethod, Val
         }
     }
     DISPPARAMS params{arguments.data(), nullptr, static_cast<uint32_t>(arguments.size()), 0};
-    SetErrorInfo(0, nullptr); // an error left by an earlier call must not be taken for this one's
-    const HRESULT hr = prmObject->Invoke(prmMethod.id, GUID_NULL, 0, DispatchFlagsFor(prmMethod.kind),
-                                         &params, nullptr, nullptr, nullptr);
+    const HRESULT hr = Transported(
+        [&]
+        {
+            return prmObject->Invoke(prmMethod.id, GUID_NULL, 0, DispatchFlagsFor(prmMethod.kind), &params,
+                                     nullptr, nullptr, nullptr);
+        });
     if (FAILED(hr))
     {
         prmManager.RaiseCallError(hr);
@@ -378,7 +417,14 @@ String TCOMIOstrelManager::GetLastUpdatedTime() const
 
 bool TCOMIOstrelManager::IsServerGone(std::int32_t Code)
 {
-    return Code == RPC_E_DISCONNECTED || Code == RPC_S_SERVER_UNAVAILABLE_HR || Code == CO_E_SERVER_STOPPING;
+    // After a time-out the connection is closed: a late answer could not be told from the next one's.
+    return Code == RPC_E_DISCONNECTED || Code == RPC_S_SERVER_UNAVAILABLE_HR ||
+           Code == CO_E_SERVER_STOPPING || Code == RPC_E_TIMEOUT;
+}
+
+void TCOMIOstrelManager::SetCallRunner(TCallRunner Runner)
+{
+    callRunner = std::move(Runner);
 }
 
 void TCOMIOstrelManager::SetOnServerGone(TServerGoneEvent Event)
@@ -408,9 +454,12 @@ TCOMIOstrelManager CoOstrelManager::Create()
 TCOMIOstrelManager CoOstrelManager::CreateRemote(const String& MachineName)
 {
     ComPtr<::IOstrelManager> manager;
-    SetErrorInfo(0, nullptr);
-    const HRESULT hr =
-        ::CreateRemote<::IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, MachineName, &manager);
+    // Activation may start the server and wait for it: it waits as a call does.
+    const HRESULT hr = Transported(
+        [&] {
+            return ::CreateRemote<::IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, MachineName,
+                                                                        &manager);
+        });
     if (FAILED(hr))
     {
         RaiseOleError(hr);

@@ -42,9 +42,19 @@ public:
     // without one the system's text is raised.
     using TServerGoneEvent = std::function<String(std::int32_t Code)>;
     void SetOnServerGone(TServerGoneEvent Event);
+    // The connection is lost: it broke, nothing answers there, or an answer did not come in time.
     static bool IsServerGone(std::int32_t Code);
     // Raises what a call that failed with this code means.
     [[noreturn]] void RaiseCallError(std::int32_t Code) const;
+    // The same object without the event: a call of another thread raises the system's text, and
+    // tells nobody.
+    TCOMIOstrelManager Unwatched() const { return TCOMIOstrelManager(object_); }
+
+    // How the calls of the calling thread wait for their answers: the runner runs Transport, which
+    // sends the call and takes its answer and error information and touches nothing else, to its
+    // end, on whatever thread it picks. Unset (the default, on every thread): on the calling thread.
+    using TCallRunner = std::function<void(const std::function<void()>& Transport)>;
+    static void SetCallRunner(TCallRunner Runner);
 
     void InitDbConnection(const String& User, const String& Pwd, const String& Host,
                           const String& DbName) const;

@@ -1,4 +1,5 @@
 #include "CellLeaderFixture.h"
+#include "support/BoardPoll.h"
 
 #include "boards/KVCellLeaderBoard_DM.h"
 #include "com/Bstr.h"
@@ -256,12 +257,12 @@ TEST_F(CellLeaderDataModuleTest, StaleCheckStopsOnceStaleAndNeverStartsWithoutNe
     EXPECT_EQ(events, std::vector<bool>{false});
 
     fake->Fail(L"CellNeedRefresh", E_FAIL);
-    Module().NeedRefreshCheckTimerTimer(nullptr);
+    ASSERT_TRUE(PollOnce(Module()));
     EXPECT_FALSE(Module().Stale()) << "an error is not stale";
     fake->Succeed(L"CellNeedRefresh");
     fake->Answer(L"CellNeedRefresh", {{L"prmResP", ::Variant(int32_t(1))}});
-    Module().NeedRefreshCheckTimerTimer(nullptr);
-    Module().NeedRefreshCheckTimerTimer(nullptr);
+    ASSERT_TRUE(PollOnce(Module()));
+    ASSERT_TRUE(PollOnce(Module()));
     EXPECT_EQ(fake->CountOf(L"CellNeedRefresh"), 2);
     EXPECT_EQ(events, (std::vector<bool>{false, true}));
     const FakeOstrelCall& check = fake->LastCall(L"CellNeedRefresh");

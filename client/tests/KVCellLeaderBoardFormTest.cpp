@@ -1,4 +1,5 @@
 #include "CellLeaderFixture.h"
+#include "support/BoardPoll.h"
 
 #include "boards/KVCellLeaderBoard_FRM.h"
 #include "boards/KVCompletedQty_DLG.h"
@@ -320,18 +321,22 @@ TEST_F(CellLeaderBoardTest, AServerThatIsGoneIsToldOnceAndTheNextRefreshConnects
 {
     const HRESULT gone = static_cast<HRESULT>(0x80010108u); // the connection broke
     const String lost = mainWindow->ServerLostMessage();
-    EXPECT_NE(lost.find(mainWindow->ServerAddress()), String::npos);
-    EXPECT_EQ(mainWindow->ServerAddress().rfind(L"127.0.0.1:", 0), 0u) << mainWindow->ServerAddress();
+    const String address = mainWindow->ServerAddress();
+    EXPECT_NE(lost.find(address), String::npos);
+    EXPECT_EQ(address.rfind(L"127.0.0.1:", 0), 0u) << address;
 
-    // The first poll that fails says so, in the status bar and on the refresh button.
+    // The first poll that fails says so, in the status bar and on the refresh button; the pane has
+    // the short form, its hint the whole text.
     fake->Fail(L"CellNeedRefresh", gone);
-    board->DataModule->NeedRefreshCheckTimerTimer(nullptr);
+    ASSERT_TRUE(PollOnce(*board->DataModule));
     EXPECT_TRUE(mainWindow->ServerLost);
     EXPECT_TRUE(board->ConnectionStatusPane->Visible());
-    EXPECT_EQ(board->ConnectionStatusPane->Caption(), lost);
+    EXPECT_EQ(board->ConnectionStatusPane->Caption(), L"Ostrel on " + address + L" does not answer.");
+    EXPECT_LE(CaptionWidth(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width()) << "not cut";
+    EXPECT_EQ(board->ConnectionStatusPane->Hint(), lost);
     EXPECT_EQ(board->RefreshBtn->Hint(), lost);
     EXPECT_TRUE(board->IsRefreshFlashing());
-    board->DataModule->NeedRefreshCheckTimerTimer(nullptr);
+    ASSERT_TRUE(PollOnce(*board->DataModule));
     EXPECT_EQ(fake->CountOf(L"CellNeedRefresh"), 1) << "no poll while the server is gone";
     EXPECT_TRUE(dialogs.Messages().empty()) << "a poll interrupts nobody";
 
@@ -346,7 +351,8 @@ TEST_F(CellLeaderBoardTest, AServerThatIsGoneIsToldOnceAndTheNextRefreshConnects
     EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
     EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 0) << "no reload that could only fail again";
 
-    // The refresh button connects again, as at start, and the board reloads and goes on.
+    // The refresh button connects again, as at start, and the board reloads and goes on; the lost
+    // text goes, and the status bar says what the server now holds.
     creator = [this](const String&) { return fake->Interface(); };
     fake->Succeed(L"CellNeedRefresh");
     fake->ClearCalls();
@@ -354,11 +360,88 @@ TEST_F(CellLeaderBoardTest, AServerThatIsGoneIsToldOnceAndTheNextRefreshConnects
     EXPECT_FALSE(mainWindow->ServerLost);
     EXPECT_EQ(fake->CountOf(L"InitDbConnection"), 1);
     EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
-    EXPECT_FALSE(board->ConnectionStatusPane->Visible());
+    // (The fixture's server is of company 42: its back end writes the changes back.)
+    EXPECT_EQ(board->ConnectionStatusPane->Caption(), L"Ostrel was started again.");
+    EXPECT_EQ(board->ConnectionStatusPane->Hint(),
+              L"Ostrel on " + address + L" was started again: the board shows what it holds now.");
     EXPECT_EQ(board->RefreshBtn->Hint(), L"Refresh");
     EXPECT_FALSE(board->IsRefreshFlashing());
+    ASSERT_TRUE(PollOnce(*board->DataModule));
+    EXPECT_EQ(fake->CountOf(L"CellNeedRefresh"), 1) << "polls flow again";
     EXPECT_TRUE(ScheduleAvailable(L"K3"));
     EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 1);
+
+    // Refreshed again, the board has nothing more to say of the connection.
+    board->RefreshBtnClick(nullptr);
+    EXPECT_FALSE(board->ConnectionStatusPane->Visible());
+}
+
+TEST_F(CellLeaderBoardTest, AfterAReconnectTheStatusBarSaysWhetherTheServerWasStartedAgainAndWhatIsKept)
+{
+    const String address = mainWindow->ServerAddress();
+    const String host = TKVClientForm::GetLocalComputerName();
+    std::unique_ptr<TKVCellLeaderBoardForm> other(Forms::Create<TKVCellLeaderBoardForm>(nullptr));
+    struct Case
+    {
+        const char* what;
+        HRESULT lostBy;
+        const wchar_t* user;
+        bool listed; // the server still lists this user on this host
+        int company; // of the server that was lost: 0 without the business-object back end
+        String pane;
+        String whole;
+    };
+    const HRESULT timedOut = static_cast<HRESULT>(0x8001011Fu);
+    const HRESULT broke = static_cast<HRESULT>(0x80010108u);
+    const String notKept =
+        L" Changes made before the restart are not kept: its back end keeps them in memory only.";
+    const Case cases[] = {
+        {"no answer came, and the server still lists us", timedOut, L"ann", true, 0, L"Ostrel answers again.",
+         L"Ostrel on " + address + L" answers again: the board shows what it holds now."},
+        {"no answer came, and the server lists us no more", timedOut, L"ann", false, 0,
+         L"Ostrel started again: earlier changes are gone.",
+         L"Ostrel on " + address + L" was started again: the board shows what it holds now." + notKept},
+        {"its connection broke, on the business-object back end", broke, L"ann", true, 100,
+         L"Ostrel was started again.",
+         L"Ostrel on " + address + L" was started again: the board shows what it holds now."},
+        {"no answer came, and no user to look for", timedOut, L"", false, 0,
+         L"Ostrel answers again: earlier changes may be gone.",
+         L"Ostrel on " + address +
+             L" answers again: the board shows what it holds now. If it was started again, changes made "
+             L"before are "
+             L"not kept: its back end keeps them in memory only."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mainWindow->UserName = c.user;
+        mainWindow->CompanyNumber = c.company;
+        fake->Answer(
+            L"GetUserList",
+            {{L"prmXmlStreamP",
+              ::Variant(String(L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<ClientData>\r\n") +
+                        (c.listed ? L"\t<User Id=\"ann\" System=\"" + host +
+                                        L"\" Date=\"2006/03/01 08:00:00\"/>\r\n"
+                                  : L"") +
+                        L"</ClientData>\r\n")}});
+        fake->Answer(L"GetCompanyNumber", {{L"prmCompanyNumber", ::Variant(int32_t(c.company))}});
+        fake->Fail(L"CellNeedRefresh", c.lostBy);
+        ASSERT_TRUE(PollOnce(*board->DataModule));
+        ASSERT_TRUE(mainWindow->ServerLost);
+        fake->Succeed(L"CellNeedRefresh");
+
+        board->RefreshBtnClick(nullptr);
+        ASSERT_FALSE(mainWindow->ServerLost);
+        EXPECT_EQ(board->ConnectionStatusPane->Caption(), c.pane);
+        EXPECT_LE(CaptionWidth(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width())
+            << "not cut";
+        EXPECT_EQ(board->ConnectionStatusPane->Hint(), c.whole);
+        // A board still showing the lost server's document is told how to see the new one.
+        EXPECT_TRUE(other->IsRefreshFlashing());
+        EXPECT_NE(other->ConnectionStatusPane->Hint().find(L": Refresh shows what it holds now."),
+                  String::npos)
+            << other->ConnectionStatusPane->Hint();
+    }
 }
 
 TEST_F(CellLeaderBoardTest, ABoardOfAnEarlierConnectionChangesNothingAndReloads)
@@ -372,7 +455,7 @@ TEST_F(CellLeaderBoardTest, ABoardOfAnEarlierConnectionChangesNothingAndReloads)
     ASSERT_FALSE(mainWindow->ServerLost);
     fake->ClearCalls();
 
-    board->DataModule->NeedRefreshCheckTimerTimer(nullptr);
+    ASSERT_TRUE(PollOnce(*board->DataModule));
     EXPECT_TRUE(board->IsRefreshFlashing()) << "stale without asking";
     EXPECT_EQ(fake->CountOf(L"CellNeedRefresh"), 0);
     EXPECT_FALSE(ScheduleAvailable(L"K3"));

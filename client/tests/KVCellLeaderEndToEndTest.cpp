@@ -4,10 +4,14 @@
 #include "boards/KVSelectOnHoldReason_FRM.h"
 #include "framework/KVBase_CO.h"
 #include "framework/KVObjectManager_UNT.h"
+#include "framework/KVServerWait_FRM.h"
+#include "support/BoardPoll.h"
 #include "support/DemoClient.h"
 #include "support/GuiTestSupport.h"
+#include "vcl/controls/TTimer.h"
 #include "vcl/db/TField.h"
 #include "vcl/forms/Forms.h"
+#include "vcl/forms/TScreen.h"
 
 #include "IOstrelManager.h"
 #include "ServerFixture.h"
@@ -21,6 +25,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -102,6 +110,19 @@ protected:
                     });
     }
 
+    // The late L-BRK100/5 dragged from the available kanbans onto line 1, and the board reloaded.
+    void DropLateCardOnLineOne()
+    {
+        TKVKanbanNode* card = board->KVAvailableExplorer->Kanbans(0);
+        bool accept = true;
+        bool erase = false;
+        board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept,
+                                    erase);
+        ASSERT_TRUE(accept);
+        ASSERT_TRUE(WaitUntil([&] { return !board->ReloadPending(); }));
+        board->RefreshGraph();
+    }
+
     DemoClient client;
     TKVCellLeaderBoardForm* board = nullptr;
 };
@@ -112,6 +133,64 @@ class CellLeaderOnTheErp : public CellLeaderEndToEnd
 {
 protected:
     CellLeaderOnTheErp() : CellLeaderEndToEnd(DemoBackend::BusinessObjects) {}
+};
+
+// The demo server stopped (SIGSTOP) for the scope, or until Continue.
+class StoppedServer
+{
+public:
+    StoppedServer() : pid_(DemoServer::ServingProcess())
+    {
+        if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0)
+        {
+            throw std::runtime_error("no demo server to stop");
+        }
+    }
+    StoppedServer(const StoppedServer&) = delete;
+    StoppedServer& operator=(const StoppedServer&) = delete;
+    ~StoppedServer() { Continue(); }
+    void Continue()
+    {
+        if (pid_ > 0)
+        {
+            kill(pid_, SIGCONT);
+            pid_ = 0;
+        }
+    }
+
+private:
+    int pid_;
+};
+
+// An environment variable set for the scope.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* prmName, const char* prmValue) : name_(prmName)
+    {
+        if (const char* previous = std::getenv(prmName))
+        {
+            previous_ = previous;
+        }
+        setenv(prmName, prmValue, 1);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment()
+    {
+        if (previous_)
+        {
+            setenv(name_, previous_->c_str(), 1);
+        }
+        else
+        {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
 };
 
 } // namespace
@@ -221,7 +300,7 @@ TEST_F(CellLeaderEndToEnd, AServerThatEndedIsToldByTheNextPollAndStartedAgainByT
     EXPECT_FALSE(accept) << "made on the data of the server that ended";
     EXPECT_FALSE(main.ServerLost);
     ASSERT_TRUE(WaitUntil([&] { return !board->ReloadPending(); }));
-    EXPECT_FALSE(board->ConnectionStatusPane->Visible());
+    EXPECT_EQ(board->ConnectionStatusPane->Caption(), L"Ostrel started again: earlier changes are gone.");
     EXPECT_EQ(Panes(), (std::vector<String>{L"L-BRK100/3;", L"L-BRK100/4;OT-5101A/1;", L"L-BRK100/5;",
                                             L"L-BRK110/6;"}));
     EXPECT_FALSE(board->IsRefreshFlashing());
@@ -233,6 +312,135 @@ TEST_F(CellLeaderEndToEnd, AServerThatEndedIsToldByTheNextPollAndStartedAgainByT
     board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
     EXPECT_TRUE(accept);
     EXPECT_NE(KanbanElement(L"KanbanId=\"L-BRK100\" SeqNo=\"5\"").find(L"FlowLine=\"1\""), String::npos);
+}
+
+TEST_F(CellLeaderEndToEnd, AServerKilledAndStartedAgainByRefreshIsToldWithTheChangesItDidNotKeep)
+{
+    ASSERT_NE(board, nullptr);
+    TKVClientForm& main = client.Main();
+    const std::vector<String> demo = Panes();
+    // A change the demo plant's back end keeps in memory only: the late card onto line 1.
+    ModalHooks hooks;
+    hooks.On(L"TKVCompletedQtyDlg", [](TForm& form) { form.SetModalResult(mrOk); });
+    DropLateCardOnLineOne();
+    ASSERT_NE(Panes(), demo);
+
+    const int killed = DemoServer::ServingProcess();
+    ASSERT_GT(killed, 0);
+    ASSERT_EQ(kill(killed, SIGKILL), 0);
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            board->DataModule->NeedRefreshCheckTimerTimer(nullptr);
+            return main.ServerLost;
+        }));
+    board->RefreshBtnClick(nullptr);
+    ASSERT_FALSE(main.ServerLost);
+    EXPECT_NE(DemoServer::ServingProcess(), killed);
+    EXPECT_EQ(Panes(), demo) << "the move went with the server";
+    EXPECT_EQ(board->ConnectionStatusPane->Caption(), L"Ostrel started again: earlier changes are gone.");
+    EXPECT_EQ(
+        board->ConnectionStatusPane->Hint(),
+        L"Ostrel on " + main.ServerAddress() +
+            L" was started again: the board shows what it holds now. Changes made before the restart are not "
+            L"kept: its back end keeps them in memory only.");
+    EXPECT_LE(CaptionWidth(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width()) << "not cut";
+    EXPECT_EQ(board->RefreshBtn->Hint(), L"Refresh");
+    GrabToArtifactPng(*board, "board-server-started-again.png");
+
+    // Polls flow again, and the lost connection is not told again.
+    ASSERT_TRUE(PollOnce(*board->DataModule));
+    EXPECT_FALSE(main.ServerLost);
+    EXPECT_EQ(board->ConnectionStatusPane->Hint().find(L"does not answer"), String::npos);
+    EXPECT_TRUE(client.Messages().empty());
+}
+
+TEST_F(CellLeaderEndToEnd, AServerThatHangsLeavesTheWindowAnsweringAndIsToldAfterThePollsWait)
+{
+    ASSERT_NE(board, nullptr);
+    TKVClientForm& main = client.Main();
+    board->DataModule->NeedRefreshCheckTimer->SetEnabled(false); // the test's own poll alone
+    const ScopedEnvironment wait("KVCLIENT_POLL_WAIT_MS", "3000");
+    StoppedServer stopped;
+
+    board->DataModule->NeedRefreshCheckTimerTimer(nullptr);
+    ASSERT_TRUE(board->DataModule->PollOut());
+    bool handled = false;
+    bool pollOutThen = false;
+    Application->Post(
+        [&]
+        {
+            handled = true;
+            pollOutThen = board->DataModule->PollOut();
+        });
+    ASSERT_TRUE(WaitUntil([&] { return handled; }));
+    EXPECT_TRUE(pollOutThen) << "the window handled its events while the poll waited";
+
+    ASSERT_TRUE(WaitUntil([&] { return main.ServerLost; }));
+    EXPECT_EQ(board->ConnectionStatusPane->Caption(),
+              L"Ostrel on " + main.ServerAddress() + L" does not answer.");
+    EXPECT_LE(CaptionWidth(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width()) << "not cut";
+    EXPECT_TRUE(client.Messages().empty()) << "a poll interrupts nobody";
+
+    // Going on, it is the same server: what the board made on it is still there.
+    stopped.Continue();
+    board->RefreshBtnClick(nullptr);
+    ASSERT_FALSE(main.ServerLost);
+    EXPECT_EQ(board->ConnectionStatusPane->Caption(), L"Ostrel answers again.");
+    EXPECT_EQ(board->ConnectionStatusPane->Hint(),
+              L"Ostrel on " + main.ServerAddress() + L" answers again: the board shows what it holds now.");
+}
+
+TEST_F(CellLeaderEndToEnd, AChangeToAHungServerShowsItsWaitAndGivenUpTheBoardShowsWhatTheServerHolds)
+{
+    ASSERT_NE(board, nullptr);
+    TKVClientForm& main = client.Main();
+    board->DataModule->NeedRefreshCheckTimer->SetEnabled(false);
+    StoppedServer stopped;
+
+    // Once the wait window shows, its Cancel; the window thread turns its loop meanwhile.
+    bool waited = false;
+    TTimer cancel(nullptr);
+    cancel.SetInterval(20);
+    cancel.OnTimer = [&](TObject*)
+    {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+        {
+            auto* window = dynamic_cast<TKVServerWaitForm*>(Screen->Forms(i));
+            if (window != nullptr && window->Visible() && window->CancelBtn->Enabled())
+            {
+                waited = true;
+                GrabToArtifactPng(*window, "server-wait.png");
+                ClickAt(*window->CancelBtn, 5, 5);
+            }
+        }
+    };
+    int status = 0;
+    EXPECT_FALSE(board->DataModule->ScheduleKanban(L"L-BRK100", 5, 1, 3.0, status))
+        << "a change given up is not taken as made";
+    cancel.SetEnabled(false);
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(main.ServerLost);
+    ASSERT_EQ(client.Messages().size(), 1u);
+    EXPECT_EQ(client.Messages()[0].Text, main.ServerLostMessage());
+    EXPECT_EQ(client.Messages()[0].Text.rfind(L"You gave up waiting for Ostrel on ", 0), 0u);
+    EXPECT_EQ(board->ConnectionStatusPane->Caption(),
+              L"Gave up waiting for Ostrel on " + main.ServerAddress() + L".");
+    EXPECT_LE(CaptionWidth(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width()) << "not cut";
+
+    stopped.Continue();
+    board->RefreshBtnClick(nullptr);
+    ASSERT_FALSE(main.ServerLost);
+    EXPECT_EQ(
+        board->ConnectionStatusPane->Hint(),
+        L"Ostrel on " + main.ServerAddress() +
+            L" answers again: the board shows what it holds now. A change given up was made only if the "
+            L"board shows it.");
+    // Made or not, the board shows what the server holds.
+    const bool made =
+        KanbanElement(L"KanbanId=\"L-BRK100\" SeqNo=\"5\"").find(L"FlowLine=\"1\"") != String::npos;
+    EXPECT_EQ(Panes().at(2).find(L"L-BRK100/5;") == String::npos, made);
+    EXPECT_EQ(Panes().at(0).find(L"L-BRK100/5;") != String::npos, made);
 }
 
 TEST_F(CellLeaderEndToEnd, RemarksWithAmpersandAndQuoteFromTheServerStillParse)

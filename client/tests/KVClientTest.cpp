@@ -326,7 +326,7 @@ TEST_F(MainWindow, InitDbConnectionArgumentsAndTheCallsThatFollow)
     ASSERT_FALSE(fake->Calls().empty());
     EXPECT_EQ(fake->CallNames(),
               (std::vector<std::wstring>{L"InitDbConnection", L"GetCompanyNumber", L"GetHelpInfo"}));
-    const FakeOstrelCall& init = fake->Calls()[0];
+    const FakeOstrelCall init = fake->Calls()[0];
     ASSERT_EQ(init.Arguments.size(), 4u);
     EXPECT_EQ(TextOf(init.Arguments[0]), L"demo");
     EXPECT_EQ(TextOf(init.Arguments[1]), L"");

@@ -418,12 +418,15 @@ TEST(DocReader, StaleCheckStopsOnceStaleAndCountsErrorsAsFresh)
     int asked = 0;
     check.Check = [&]
     {
-        const int answer = answers.at(asked++);
-        if (answer < 0)
+        return [&]
         {
-            throw EOleSysError(L"unreachable", 1);
-        }
-        return answer;
+            const int answer = answers.at(asked++);
+            if (answer < 0)
+            {
+                throw EOleSysError(L"unreachable", 1);
+            }
+            return answer;
+        };
     };
     std::vector<bool> events;
 
@@ -453,4 +456,62 @@ TEST(DocReader, StaleCheckStopsOnceStaleAndCountsErrorsAsFresh)
     answers.push_back(0);
     check.Tick();
     EXPECT_EQ(asked, 4) << "asks again after a load";
+}
+
+TEST(DocReader, StaleCheckAsksOneQuestionAtATimeAndDropsAnAnswerThatCameTooLate)
+{
+    TObject sender;
+    TKVStaleCheck check(&sender);
+    std::vector<bool> events;
+    check.OnNeedRefresh = [&](TObject*, bool Stale) { events.push_back(Stale); };
+    std::vector<std::int32_t> failures;
+    check.Failed = [&](std::int32_t Failure) { failures.push_back(Failure); };
+    unsigned made = 0;
+    check.Made = [&] { return made; };
+    int prepared = 0;
+    check.Check = [&]
+    {
+        ++prepared;
+        return [] { return 1; };
+    };
+    // Asked elsewhere: the answer comes when the test tells it.
+    std::vector<TKVStaleCheck::TAnswered> out;
+    check.Ask = [&](TKVStaleCheck::TQuestion, TKVStaleCheck::TAnswered Answered) { out.push_back(Answered); };
+
+    check.Tick();
+    check.Tick();
+    EXPECT_EQ(prepared, 1) << "one question out at a time";
+    ASSERT_TRUE(check.Asking());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+    };
+    const Case outdated[] = {
+        {"a document came meanwhile", [&] { check.Loaded(); }},
+        {"the window made another call meanwhile", [&] { ++made; }},
+    };
+    for (const Case& c : outdated)
+    {
+        SCOPED_TRACE(c.what);
+        c.meanwhile();
+        const std::size_t told = events.size();
+        out.back()(1, 0);
+        EXPECT_FALSE(check.Asking());
+        EXPECT_FALSE(check.Stale());
+        EXPECT_EQ(events.size(), told) << "the answer is dropped";
+        check.Tick();
+    }
+
+    // A failure is not stale and goes to Failed; an answer in time is taken.
+    out.back()(0, static_cast<std::int32_t>(0x8001011Fu));
+    EXPECT_FALSE(check.Stale());
+    EXPECT_EQ(failures, (std::vector<std::int32_t>{static_cast<std::int32_t>(0x8001011Fu)}));
+    events.clear();
+    check.Tick();
+    out.back()(1, 0);
+    EXPECT_TRUE(check.Stale());
+    EXPECT_EQ(events, (std::vector<bool>{true}));
+    EXPECT_EQ(prepared, 4);
 }

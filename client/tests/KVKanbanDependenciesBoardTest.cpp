@@ -2,6 +2,7 @@
 // lines become linked cards (sales-order runs between kanbans, loops in the parent ids), late
 // marks and colours, the stale check, the refresh button, the persisted orientation and the
 // sales-order dialog.
+#include "support/BoardPoll.h"
 #include "support/ClientTestSupport.h"
 #include "support/FakeOstrelManager.h"
 #include "support/GuiTestSupport.h"
@@ -329,15 +330,15 @@ TEST_F(DependenciesBoard, StaleCheckSendsTheKanbansShownAndStopsOnceStale)
 
     // A failing poll counts as "not changed" and shows nothing.
     fake->Fail(L"KanbanNeedRefresh", static_cast<HRESULT>(0x80004005u));
-    module.NeedRefreshCheckTimerTimer(nullptr);
+    ASSERT_TRUE(PollOnce(module));
     EXPECT_FALSE(board->IsRefreshFlashing());
     EXPECT_TRUE(dialogs.Messages().empty());
     fake->Succeed(L"KanbanNeedRefresh");
     fake->Answer(L"KanbanNeedRefresh", {{L"prmResP", ::Variant(int32_t(1))}});
-    module.NeedRefreshCheckTimerTimer(nullptr);
+    ASSERT_TRUE(PollOnce(module));
     EXPECT_TRUE(module.Stale());
     EXPECT_TRUE(board->IsRefreshFlashing());
-    module.NeedRefreshCheckTimerTimer(nullptr);
+    ASSERT_TRUE(PollOnce(module));
     EXPECT_EQ(Calls(), (std::vector<String>{L"KanbanNeedRefresh(K1,K2,1,3,date)",
                                             L"KanbanNeedRefresh(K1,K2,1,3,date)"}));
 
@@ -371,7 +372,7 @@ TEST_F(DependenciesBoard, RefreshButtonAsksTheServerUnlessOnlyTheTreeIsStale)
             board->SetNavigationContext(L"K1", 1);
         }
         fake->Answer(L"KanbanNeedRefresh", {{L"prmResP", ::Variant(int32_t(c.Stale ? 1 : 0))}});
-        board->DataModule()->NeedRefreshCheckTimerTimer(nullptr);
+        ASSERT_TRUE(PollOnce(*board->DataModule()));
         SetKeyboardStateForTesting(c.Shift ? TShiftState{ssShift} : TShiftState{});
         fake->ClearCalls();
         board->RefreshBtnClick(nullptr);

@@ -9,6 +9,7 @@
 #include "framework/KVClient_TLB.h"
 #include "framework/KVObjectManager_UNT.h"
 #include "framework/KVResources_UNT.h"
+#include "support/BoardPoll.h"
 #include "support/DemoClient.h"
 #include "support/GuiTestSupport.h"
 
@@ -64,7 +65,7 @@ TEST(KanbanDependenciesEndToEnd, DemoKanbanShowsItsAncestorsAndDescendants)
     EXPECT_EQ(board->DataModule()->KanbanIdList, L"OT-5101A,OT-5101B,OT-5101C,OT-5101S");
     EXPECT_EQ(board->DataModule()->SeqNoList, L"1,1,1,1");
     // Nothing changed since the document was made.
-    board->DataModule()->NeedRefreshCheckTimerTimer(nullptr);
+    ASSERT_TRUE(PollOnce(*board->DataModule()));
     EXPECT_FALSE(board->DataModule()->Stale());
 
     // The detail of the brake assembly, opened from this board, shows its own start and due dates

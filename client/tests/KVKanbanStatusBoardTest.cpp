@@ -1,6 +1,7 @@
 // The Kanban Status Board: the server arguments of each filter, the walk over loops and kanbans
 // with values carried between elements, the stale check, the filter dialog's lists and search,
 // and the window's lines, grid, views, filters and commands.
+#include "support/BoardPoll.h"
 #include "support/ClientTestSupport.h"
 #include "support/FakeOstrelManager.h"
 #include "support/GuiTestSupport.h"
@@ -133,7 +134,7 @@ TEST_F(StatusDataTest, EachFilterAsksTheServerForItsSources)
         EXPECT_TRUE(module->NeedRefreshCheckTimer->Enabled());
         EXPECT_EQ(module->NeedRefreshCheckTimer->Interval(), 5000u);
 
-        module->NeedRefreshCheckTimerTimer(nullptr);
+        ASSERT_TRUE(PollOnce(*module));
         const FakeOstrelCall& check = fake->LastCall(L"KSBNeedRefresh");
         EXPECT_EQ(TextOf(check.Arguments.at(0)), c.CheckCells);
         EXPECT_EQ(TextOf(check.Arguments.at(1)), c.CheckSuppliers);
@@ -195,13 +196,13 @@ TEST_F(StatusDataTest, OnceStaleItStopsAskingUntilTheNextLoad)
     module->SetOnNeedRefresh([&](TObject*, bool prmStale) { reported.push_back(prmStale); });
     module->StartService();
     fake->Answer(L"KSBNeedRefresh", {{L"prmResP", ::Variant(int32_t(1))}});
-    module->NeedRefreshCheckTimerTimer(nullptr);
-    module->NeedRefreshCheckTimerTimer(nullptr);
+    ASSERT_TRUE(PollOnce(*module));
+    ASSERT_TRUE(PollOnce(*module));
     EXPECT_EQ(fake->CountOf(L"KSBNeedRefresh"), 1);
     EXPECT_TRUE(module->Stale());
     module->StartService();
     EXPECT_FALSE(module->Stale());
-    module->NeedRefreshCheckTimerTimer(nullptr);
+    ASSERT_TRUE(PollOnce(*module));
     EXPECT_EQ(fake->CountOf(L"KSBNeedRefresh"), 2);
     EXPECT_EQ(reported, (std::vector<bool>{false, true, false, true}));
 

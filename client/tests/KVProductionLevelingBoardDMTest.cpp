@@ -1,6 +1,7 @@
 // The Production Leveling Board's data module on the fake server: the document's days and
 // kanbans, the grid's kanbans of a day and kind, the outcome texts of a move, and the stale check.
 #include "FakeMainWindowFixture.h"
+#include "support/BoardPoll.h"
 
 #include "boards/KVProductionLevelingBoard_DM.h"
 #include "framework/KVFctUtils_UNT.h"
@@ -239,13 +240,13 @@ TEST_F(ProductionLevelingData, OnceStaleTheBoardStopsAskingUntilTheNextLoad)
     Load();
     EXPECT_EQ(told, std::vector<bool>{false});
     fake->Answer(L"CellNeedRefresh", {{L"prmResP", ::Variant(int32_t{1})}});
-    module->NeedRefreshCheckTimerTimer(nullptr);
-    module->NeedRefreshCheckTimerTimer(nullptr);
+    ASSERT_TRUE(PollOnce(*module));
+    ASSERT_TRUE(PollOnce(*module));
     EXPECT_EQ(fake->CountOf(L"CellNeedRefresh"), 1);
     EXPECT_TRUE(module->Stale());
     EXPECT_EQ(told, (std::vector<bool>{false, true}));
     Load();
     EXPECT_FALSE(module->Stale());
-    module->NeedRefreshCheckTimerTimer(nullptr);
+    ASSERT_TRUE(PollOnce(*module));
     EXPECT_EQ(fake->CountOf(L"CellNeedRefresh"), 2);
 }

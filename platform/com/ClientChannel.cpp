@@ -1,6 +1,7 @@
 #include "com/ClientChannel.h"
 
 #include "base/Utf.h"
+#include "com/CallBound.h"
 #include "com/ComLog.h"
 #include "com/ErrorInfo.h"
 #include "com/FrameIo.h"
@@ -199,6 +200,27 @@ HRESULT ClientChannel::Exchange(const std::string& frame, FrameType answerType, 
         return RPC_E_DISCONNECTED;
     }
     const RemotingSettings settings = GetRemotingSettings();
+    // The caller's bound, when it set one: its own answer wait, and its give-up, which closes the
+    // connection as a time-out does.
+    CallBound* const bound = CallBound::Current();
+    if (bound != nullptr && !bound->Attach(socket_))
+    {
+        Break();
+        return RPC_E_DISCONNECTED;
+    }
+    const struct Detach
+    {
+        CallBound* bound;
+        ~Detach()
+        {
+            if (bound != nullptr)
+            {
+                bound->Detach();
+            }
+        }
+    } detach{bound};
+    const std::chrono::milliseconds answerWait =
+        bound != nullptr && bound->AnswerWait().count() > 0 ? bound->AnswerWait() : settings.call;
     lastSent_ = std::chrono::steady_clock::now();
     if (SendFrame(socket_, frame, settings.send) != IoResult::Done)
     {
@@ -206,7 +228,7 @@ HRESULT ClientChannel::Exchange(const std::string& frame, FrameType answerType, 
         return RPC_E_DISCONNECTED;
     }
     FrameType type{};
-    const FrameStatus status = ReadFrame(socket_, After(settings.call), settings.frame, &type, answer);
+    const FrameStatus status = ReadFrame(socket_, After(answerWait), settings.frame, &type, answer);
     if (status == FrameStatus::Ok && type == answerType)
     {
         return S_OK;

@@ -30,7 +30,8 @@ public:
 
     // Creates an object of the class served there, for the interface.
     HRESULT Create(const CLSID& clsid, const IID& iid, uint32_t* object, bool* supportsErrorInfo);
-    // Sends a frame and waits for the answer of the expected type.
+    // Sends a frame and waits for the answer of the expected type, within the calling thread's
+    // CallBound when one is in force.
     HRESULT Exchange(const std::string& frame, FrameType answerType, std::string* answer);
     // Tells the server the object is no longer used; no answer.
     void Release(uint32_t object);

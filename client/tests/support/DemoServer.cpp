@@ -3,11 +3,17 @@
 #include "ServerFixture.h"
 #include "com/tests/FreePort.h"
 
+#include "IOstrelManager.h"
+#include "com/LocalServerRegistration.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -104,4 +110,45 @@ void DemoServer::Stop(const Ostrel_TLB::TCOMIOstrelManager& prmServer)
     {
         // The connection ends with the server: that is the answer KillServer gives.
     }
+}
+
+int DemoServer::ServingProcess()
+{
+    struct stat lock
+    {
+    };
+    if (stat(ServingLockFile(CLSID_OstrelManager).c_str(), &lock) != 0)
+    {
+        return 0;
+    }
+    // "1: FLOCK  ADVISORY  WRITE 4242 08:02:131 0 EOF": the holder's pid, and the file's device and inode.
+    std::ostringstream file;
+    file << std::hex << major(lock.st_dev) << ":" << minor(lock.st_dev) << ":" << std::dec << lock.st_ino;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line))
+    {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, where;
+        fields >> number >> kind >> mode >> access >> pid >> where;
+        const auto hex = [](const std::string& prmText)
+        {
+            std::ostringstream normal;
+            const std::size_t first = prmText.find(':');
+            const std::size_t second = prmText.find(':', first + 1);
+            if (first == std::string::npos || second == std::string::npos)
+            {
+                return std::string();
+            }
+            normal << std::hex << std::stoul(prmText.substr(0, first), nullptr, 16) << ":"
+                   << std::stoul(prmText.substr(first + 1, second - first - 1), nullptr, 16) << ":"
+                   << prmText.substr(second + 1);
+            return normal.str();
+        };
+        if (kind == "FLOCK" && hex(where) == file.str())
+        {
+            return std::stoi(pid);
+        }
+    }
+    return 0;
 }

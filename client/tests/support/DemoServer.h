@@ -30,6 +30,8 @@ public:
     std::string Work() const;
     // Ends the server the connection reaches, unless it ended already.
     static void Stop(const Ostrel_TLB::TCOMIOstrelManager& prmServer);
+    // The process that serves this installation now (it holds the serving lock), 0 when none.
+    static int ServingProcess();
 
 private:
     std::unique_ptr<TempFolder> root_;

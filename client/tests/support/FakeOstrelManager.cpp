@@ -19,22 +19,26 @@ Ostrel_TLB::TCOMIOstrelManager FakeOstrelManager::Interface()
 
 void FakeOstrelManager::Answer(const std::wstring& prmMethod, std::map<std::wstring, ::Variant> prmOuts)
 {
+    const std::lock_guard<std::mutex> lock(mutex_);
     answers_[prmMethod] = std::move(prmOuts);
 }
 
 void FakeOstrelManager::Fail(const std::wstring& prmMethod, HRESULT prmCode,
                              std::optional<ErrorDetails> prmInfo)
 {
+    const std::lock_guard<std::mutex> lock(mutex_);
     failures_[prmMethod] = Failure{prmCode, std::move(prmInfo)};
 }
 
 void FakeOstrelManager::Succeed(const std::wstring& prmMethod)
 {
+    const std::lock_guard<std::mutex> lock(mutex_);
     failures_.erase(prmMethod);
 }
 
 std::vector<std::wstring> FakeOstrelManager::CallNames() const
 {
+    const std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::wstring> names;
     for (const FakeOstrelCall& call : calls_)
     {
@@ -45,6 +49,7 @@ std::vector<std::wstring> FakeOstrelManager::CallNames() const
 
 int FakeOstrelManager::CountOf(const std::wstring& prmMethod) const
 {
+    const std::lock_guard<std::mutex> lock(mutex_);
     int count = 0;
     for (const FakeOstrelCall& call : calls_)
     {
@@ -53,8 +58,21 @@ int FakeOstrelManager::CountOf(const std::wstring& prmMethod) const
     return count;
 }
 
-const FakeOstrelCall& FakeOstrelManager::LastCall(const std::wstring& prmMethod) const
+std::vector<FakeOstrelCall> FakeOstrelManager::Calls() const
 {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return calls_;
+}
+
+void FakeOstrelManager::ClearCalls()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    calls_.clear();
+}
+
+FakeOstrelCall FakeOstrelManager::LastCall(const std::wstring& prmMethod) const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
     for (auto call = calls_.rbegin(); call != calls_.rend(); ++call)
     {
         if (call->Method == prmMethod)
@@ -91,6 +109,7 @@ HRESULT FakeOstrelManager::Invoke(DISPID id, const IID& riid, LCID, uint16_t fla
     {
         return hr;
     }
+    const std::lock_guard<std::mutex> lock(mutex_);
     FakeOstrelCall call{method->name, {}};
     for (std::size_t i = 0; i < ordered.size(); ++i)
     {

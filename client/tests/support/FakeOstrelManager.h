@@ -4,6 +4,8 @@
 // order) and gives back what the test scripted: out values by parameter name, or a failure code
 // with or without error information. Unscripted out values are zero of their type (empty texts);
 // an unscripted in-out time stamp comes back a second later, other in-out values as they went.
+// Calls may come from several threads (the boards' polls run on threads of their own): it answers
+// one at a time, as the server does.
 
 #include "framework/Ostrel_TLB.h"
 
@@ -12,6 +14,7 @@
 #include "com/Variant.h"
 
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,12 +43,12 @@ public:
     // Undoes Fail for the method.
     void Succeed(const std::wstring& prmMethod);
 
-    const std::vector<FakeOstrelCall>& Calls() const { return calls_; }
+    std::vector<FakeOstrelCall> Calls() const;
     std::vector<std::wstring> CallNames() const;
     int CountOf(const std::wstring& prmMethod) const;
     // The last call of the method; std::out_of_range when there was none.
-    const FakeOstrelCall& LastCall(const std::wstring& prmMethod) const;
-    void ClearCalls() { calls_.clear(); }
+    FakeOstrelCall LastCall(const std::wstring& prmMethod) const;
+    void ClearCalls();
 
     HRESULT GetTypeInfoCount(uint32_t* count) override;
     HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override;
@@ -62,6 +65,7 @@ private:
         std::optional<ErrorDetails> info;
     };
 
+    mutable std::mutex mutex_;
     std::vector<FakeOstrelCall> calls_;
     std::map<std::wstring, std::map<std::wstring, ::Variant>> answers_;
     std::map<std::wstring, Failure> failures_;

@@ -4,6 +4,7 @@
 
 #include "vcl/controls/QtControls.h"
 #include "vcl/forms/TApplication.h"
+#include "vcl/graphics/TBitmap.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -126,6 +127,13 @@ void SendKey(TControl& prmControl, WORD prmKey, TShiftState prmShift)
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(target, &release);
+}
+
+int CaptionWidth(const TControl& prmControl)
+{
+    TBitmap measure(1, 1);
+    measure.Canvas().Font.Assign(prmControl.Font());
+    return measure.Canvas().TextWidth(prmControl.Caption()) + 6;
 }
 
 void ClickAt(TControl& prmControl, int prmX, int prmY, TShiftState prmShift)

@@ -74,6 +74,10 @@ std::vector<String> FacelessSpeedButtons(const TComponent& prmWindow);
 // and their items among them) carries: what a test tool would not find by name.
 std::vector<String> UnnamedOf(const TWinControl& prmWindow, const std::vector<String>& prmNames);
 
+// The width the control's caption takes as a status pane draws it: in its font, with a margin of 3
+// pixels on either side.
+int CaptionWidth(const TControl& prmControl);
+
 // The control's window as it is drawn now, saved under the build's artifacts folder; the path.
 std::string GrabToArtifactPng(TControl& prmControl, const std::string& prmFileName);
 // The same at a path of the caller's; its folder is made when missing.

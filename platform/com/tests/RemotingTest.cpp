@@ -5,6 +5,7 @@
 #include "TestBoardObject.h"
 
 #include "base/Utf.h"
+#include "com/CallBound.h"
 #include "com/ClassFactory.h"
 #include "com/FileLock.h"
 #include "com/LocalServerRegistration.h"
@@ -417,6 +418,54 @@ TEST_F(RemotingTest, ACallWhoseServerEndsFailsAtOnce)
     EXPECT_EQ(again->Exit(), RPC_E_DISCONNECTED);
     // Not the call's own bound of ten minutes.
     EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
+}
+
+TEST_F(RemotingTest, ABoundCallEndsWhenItIsGivenUpOrItsOwnWaitRunsOut)
+{
+    // Given up from another thread while its answer is awaited: at once, and its connection closes.
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    CallBound bound;
+    HRESULT during = S_OK;
+    std::thread caller(
+        [&]
+        {
+            const CallBound::Scope scope(bound);
+            int32_t onMain = 0;
+            int32_t overlapped = 0;
+            during = board->Serial(60000, &onMain, &overlapped);
+        });
+    while (!bound.Waiting())
+    {
+        std::this_thread::sleep_for(1ms);
+    }
+    bound.GiveUp();
+    caller.join();
+    EXPECT_EQ(during, RPC_E_DISCONNECTED);
+    BStr echoed;
+    EXPECT_EQ(board->Echo(nullptr, echoed.Out()), RPC_E_DISCONNECTED) << "no answer is taken late";
+
+    // A bound given up sends nothing more, and closes the connection it was offered.
+    kill(servers_[0], SIGKILL);
+    ComPtr<ITestBoard> other = Activate();
+    ASSERT_TRUE(other);
+    {
+        const CallBound::Scope scope(bound);
+        EXPECT_EQ(other->Echo(nullptr, echoed.Out()), RPC_E_DISCONNECTED);
+    }
+    EXPECT_EQ(other->Echo(nullptr, echoed.Out()), RPC_E_DISCONNECTED);
+
+    // Its own answer wait, far shorter than the settings' bound of 20 s.
+    ComPtr<ITestBoard> bounded = Activate();
+    ASSERT_TRUE(bounded);
+    CallBound shortWait(200ms);
+    const CallBound::Scope scope(shortWait);
+    int32_t onMain = 0;
+    int32_t overlapped = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(bounded->Serial(60000, &onMain, &overlapped), RPC_E_TIMEOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+    EXPECT_EQ(bounded->Echo(nullptr, echoed.Out()), RPC_E_DISCONNECTED);
 }
 
 TEST_F(RemotingTest, CallsOfTwoClientsRunOneAtATimeOnTheMainThread)

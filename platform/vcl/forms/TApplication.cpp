@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QToolTip>
 
@@ -30,6 +31,10 @@ public:
     {
         if (Application != nullptr && prmReceiver->isWidgetType())
         {
+            if (Application->HeldByWait(prmReceiver, prmEvent))
+            {
+                return true;
+            }
             if (prmEvent->type() == QEvent::KeyPress && Key(prmReceiver, static_cast<QKeyEvent*>(prmEvent)))
             {
                 return true;
@@ -93,10 +98,20 @@ private:
 };
 } // namespace
 
+// One wait of the window thread: the modal window that showed when it began, and its own form.
+struct TWait
+{
+    QPointer<QWidget> ModalAtStart;
+    QPointer<QWidget> Form;
+};
+
 struct TApplicationImpl
 {
     std::unique_ptr<QApplication> OwnApplication;
     QTimer IdleTick;
+    std::vector<TWait> Waits;
+    // Posted while a wait was under way, in order.
+    std::vector<std::function<void()>> Deferred;
 };
 
 TApplication::TApplication(int& prmArgc, char** prmArgv)
@@ -118,11 +133,33 @@ TApplication::TApplication(int& prmArgc, char** prmArgv)
                      {
                          if (prmState != Qt::ApplicationActive && OnDeactivate)
                          {
-                             Dispatch([this] { OnDeactivate(this); });
+                             const auto deactivate = [this]
+                             {
+                                 if (OnDeactivate)
+                                 {
+                                     OnDeactivate(this);
+                                 }
+                             };
+                             // A wait may have begun inside a form's creation: the forms are told
+                             // after it, with every one whole.
+                             if (impl_->Waits.empty())
+                             {
+                                 Dispatch(deactivate);
+                             }
+                             else
+                             {
+                                 Post(deactivate);
+                             }
                          }
                      });
     QObject::connect(&impl_->IdleTick, &QTimer::timeout, &impl_->IdleTick,
-                     [this] { Dispatch([this] { UpdateActions(); }); });
+                     [this]
+                     {
+                         if (impl_->Waits.empty())
+                         {
+                             Dispatch([this] { UpdateActions(); });
+                         }
+                     });
     impl_->IdleTick.start(100);
 }
 
@@ -174,7 +211,105 @@ void TApplication::HandleMessage()
 void TApplication::Post(std::function<void()> prmCall)
 {
     QMetaObject::invokeMethod(
-        qApp, [this, call = std::move(prmCall)] { Dispatch(call); }, Qt::QueuedConnection);
+        qApp,
+        [this, call = std::move(prmCall)]() mutable
+        {
+            if (!impl_->Waits.empty())
+            {
+                impl_->Deferred.push_back(std::move(call));
+                return;
+            }
+            Dispatch(call);
+        },
+        Qt::QueuedConnection);
+}
+
+void TApplication::Wake()
+{
+    QMetaObject::invokeMethod(
+        qApp, [] {}, Qt::QueuedConnection);
+}
+
+void TApplication::BeginWait()
+{
+    impl_->Waits.push_back(TWait{QApplication::activeModalWidget(), nullptr});
+}
+
+void TApplication::ShowWaitForm(TForm* prmForm)
+{
+    if (impl_->Waits.empty() || prmForm == nullptr)
+    {
+        return;
+    }
+    QWidget* widget = ControlWidget(*prmForm);
+    impl_->Waits.back().Form = widget;
+    // Above a modal dialog the wait may have begun from, which would otherwise block it.
+    widget->setWindowModality(Qt::ApplicationModal);
+    prmForm->Show();
+}
+
+void TApplication::EndWait()
+{
+    if (impl_->Waits.empty())
+    {
+        return;
+    }
+    impl_->Waits.pop_back();
+    if (impl_->Waits.empty())
+    {
+        std::vector<std::function<void()>> deferred;
+        deferred.swap(impl_->Deferred);
+        for (std::function<void()>& call : deferred)
+        {
+            Post(std::move(call));
+        }
+    }
+}
+
+bool TApplication::Waiting() const
+{
+    return !impl_->Waits.empty();
+}
+
+bool TApplication::HeldByWait(QObject* prmReceiver, QEvent* prmEvent) const
+{
+    if (impl_->Waits.empty())
+    {
+        return false;
+    }
+    switch (prmEvent->type())
+    {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TabletPress:
+    case QEvent::TouchBegin:
+        break;
+    case QEvent::Close:
+        if (!prmEvent->spontaneous())
+        {
+            return false; // the program's own close
+        }
+        break;
+    default:
+        return false;
+    }
+    const QWidget* window = static_cast<QWidget*>(prmReceiver)->window();
+    const TWait& wait = impl_->Waits.back();
+    if (window == wait.Form)
+    {
+        return false;
+    }
+    // A modal window that opened during the wait (a message box) is answered as ever.
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !(modal != nullptr && window == modal && modal != wait.ModalAtStart);
 }
 
 void TApplication::Dispatch(const std::function<void()>& prmCall) noexcept

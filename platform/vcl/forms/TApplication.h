@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+class QEvent;
+class QObject;
 class TForm;
 struct TApplicationImpl;
 
@@ -63,8 +65,22 @@ class TApplication : public TComponent
     void ProcessMessages();
     // Handles one message, waiting when there is none.
     void HandleMessage();
-    // Runs prmCall from the message queue, inside the exception boundary.
+    // Runs prmCall from the message queue, inside the exception boundary; while a wait is under way
+    // (BeginWait), once the last wait has ended.
     void Post(std::function<void()> prmCall);
+    // Wakes a HandleMessage that waits for a message; from any thread.
+    void Wake();
+
+    // The window thread waits for the work of another thread (a server call) and handles messages
+    // meanwhile, until EndWait: the windows go on painting, but the mouse and the keys reach no
+    // window that was open when the wait began, no window closes at the window system's request,
+    // and posted calls, OnDeactivate and the actions' idle update wait (a wait may begin inside a
+    // form's creation). ShowWaitForm shows the form that speaks for the wait, above every other and
+    // the one that takes input. Waits nest; the innermost holds.
+    void BeginWait();
+    void ShowWaitForm(TForm* prmForm);
+    void EndWait();
+    bool Waiting() const;
 
     // The exception boundary.
     void Dispatch(const std::function<void()>& prmCall) noexcept;
@@ -86,6 +102,8 @@ class TApplication : public TComponent
 
     // The toolkit's application calls these; not for client code.
     bool FilterMessage(TMsg& prmMessage);
+    // Whether a wait holds the event back from its receiver.
+    bool HeldByWait(QObject* prmReceiver, QEvent* prmEvent) const;
 
 private:
     std::unique_ptr<TApplicationImpl> impl_;

@@ -13,7 +13,15 @@ struct TComCallPumpImpl
 TComCallPump::TComCallPump() : impl_(std::make_unique<TComCallPumpImpl>())
 {
     EnsureThreadQueue();
-    QObject::connect(&impl_->Timer, &QTimer::timeout, &impl_->Timer, [this] { Pump(); });
+    // A call that arrives while the window thread waits for a server call runs after the wait.
+    QObject::connect(&impl_->Timer, &QTimer::timeout, &impl_->Timer,
+                     [this]
+                     {
+                         if (Application == nullptr || !Application->Waiting())
+                         {
+                             Pump();
+                         }
+                     });
     impl_->Timer.start(5);
 }
 

@@ -3,7 +3,8 @@
 // layer queues each one on the thread that registered the class objects, and the pump takes them
 // from that queue inside the toolkit's event loop (every few milliseconds), each through
 // Application->Dispatch, so an exception never crosses the loop. A quit posted to the queue ends
-// the application.
+// the application. While the window thread waits for a call of its own (Application->Waiting), the
+// calls that arrive wait too.
 #include <memory>
 
 struct TComCallPumpImpl;

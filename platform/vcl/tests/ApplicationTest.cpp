@@ -138,6 +138,44 @@ TEST(Application, TimersFireInsideTheBoundary)
     EXPECT_EQ(caught.Messages, std::vector<String>{L"tick failed"});
 }
 
+TEST(Application, AWaitHoldsInputAndPostedCallsButNotItsOwnForm)
+{
+    const auto counted = [](TForm& prmForm, int& prmDowns)
+    {
+        auto* panel = new TPanel(&prmForm);
+        panel->SetBounds(20, 20, 50, 50);
+        panel->SetParent(&prmForm);
+        panel->OnMouseDown = [&prmDowns](TObject*, TMouseButton, TShiftState, int, int) { ++prmDowns; };
+        return panel;
+    };
+    auto board = ShownForm();
+    int boardDowns = 0;
+    TPanel* boardPanel = counted(*board, boardDowns);
+    std::unique_ptr<TForm> waitForm(Forms::Create<TForm>(nullptr));
+    waitForm->SetBounds(40, 40, 200, 100);
+    int waitDowns = 0;
+    TPanel* waitPanel = counted(*waitForm, waitDowns);
+    std::vector<int> posted;
+
+    Application->BeginWait();
+    EXPECT_TRUE(Application->Waiting());
+    Application->Post([&] { posted.push_back(1); });
+    Application->ProcessMessages();
+    PressAt(*boardPanel, 5, 5);
+    Application->ShowWaitForm(waitForm.get());
+    EXPECT_TRUE(waitForm->Visible());
+    PressAt(*waitPanel, 5, 5);
+    EXPECT_EQ(boardDowns, 0) << "a window open before the wait takes no input";
+    EXPECT_EQ(waitDowns, 1);
+    EXPECT_TRUE(posted.empty()) << "posted calls wait";
+    Application->EndWait();
+    EXPECT_FALSE(Application->Waiting());
+
+    EXPECT_TRUE(WaitUntil([&] { return !posted.empty(); }));
+    PressAt(*boardPanel, 5, 5);
+    EXPECT_EQ(boardDowns, 1);
+}
+
 TEST(Dialogs, MessageBoxFlagsAndDefaults)
 {
     ScopedScriptedDialogs dialogs;
