@@ -9,6 +9,7 @@
 #include "PDException.h"
 #include "PDIterator.h"
 #include "PDLoadedKeys.h"
+#include "PDThread.h"
 
 #include "halcyn/HCCriticalSection.h"
 #include "halcyn/HCDateEx.h"
@@ -22,7 +23,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -306,7 +306,9 @@ private:
     std::unique_ptr<PDIterator<PDProductionCell>> productionCellIndexP_;
     std::unique_ptr<PDIterator<PDKanban>> kanbanKeyIndexP_;
     std::unique_ptr<PDIterator<PDKanban>> kanbanBoardIndexP_;
-    std::future<std::unique_ptr<PDIterator<PDKanban>>> boardIndexDuringLoad_;
+    // The board order as the thread beside the load sorts it, until FinishLoadWork puts it in place.
+    std::unique_ptr<PDIterator<PDKanban>> boardIndexSorted_;
+    PDThread boardSortThread_;
 
     std::vector<HCPointerVector<PDObj>> objectTables_;
     std::map<std::wstring, PDLoadedKeys> loadedKeys_;

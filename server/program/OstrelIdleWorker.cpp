@@ -19,12 +19,32 @@ OstrelIdleWorker::OstrelIdleWorker(std::function<void()> prmReload) : reload_(st
     thread_ = std::thread(
         [this, &started]
         {
-            EnsureThreadQueue();
-            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBelowNormal);
-            started.set_value(GetCurrentThreadId());
-            Run();
+            // Nothing leaves the thread: a queue it cannot have is its creator's error, and after
+            // that the worker only ends.
+            bool told = false;
+            try
+            {
+                EnsureThreadQueue();
+                setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBelowNormal);
+                started.set_value(GetCurrentThreadId());
+                told = true;
+                Run();
+            }
+            catch (...)
+            {
+                if (!told)
+                    started.set_exception(std::current_exception());
+            }
         });
-    threadId_ = id.get();
+    try
+    {
+        threadId_ = id.get();
+    }
+    catch (...)
+    {
+        thread_.join();
+        throw;
+    }
 }
 
 OstrelIdleWorker::~OstrelIdleWorker()
