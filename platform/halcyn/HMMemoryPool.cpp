@@ -145,6 +145,11 @@ void HMMemoryPool::FailCountedBlock(std::size_t prmNth)
     failCountdown.store(prmNth);
 }
 
+std::size_t HMMemoryPool::GetCountedBlocksLeft()
+{
+    return failCountdown.load();
+}
+
 void HMMemoryPool::CountThisThread()
 {
     countedThread = true;

@@ -18,5 +18,7 @@ public:
     // called CountThisThread ask for from now on, the prmNth (counted from 1) is refused, once; 0
     // refuses none.
     static void FailCountedBlock(std::size_t prmNth);
+    // How many counted blocks are still to come before the one refused; 0 once it was refused.
+    static std::size_t GetCountedBlocksLeft();
     static void CountThisThread();
 };
