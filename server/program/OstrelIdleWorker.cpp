@@ -50,17 +50,35 @@ OstrelIdleWorker::OstrelIdleWorker(std::function<void()> prmReload) : reload_(st
 OstrelIdleWorker::~OstrelIdleWorker()
 {
     PostEnd();
-    if (thread_.joinable())
+    if (!thread_.joinable())
+    {
+        return;
+    }
+    if (endPosted_)
     {
         thread_.join();
+    }
+    else
+    {
+        // Without its end message it would never end: it is let go, waiting for messages nobody
+        // sends any more.
+        thread_.detach();
     }
 }
 
 void OstrelIdleWorker::PostEnd()
 {
-    if (!endPosted_)
+    if (endPosted_)
+    {
+        return;
+    }
+    try
     {
         endPosted_ = PostThreadMessage(threadId_, OSTREL_WM_END, 0, 0);
+    }
+    catch (...)
+    {
+        // No memory for the message; the destructor lets the thread go.
     }
 }
 
