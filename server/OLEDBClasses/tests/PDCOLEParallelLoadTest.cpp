@@ -148,6 +148,15 @@ Outcome LoadWith(unsigned prmThreads, const std::string& prmChanges)
     return outcome;
 }
 
+// A load that went through, with the model and the log of the load row by row.
+void ExpectLoadedAsSerial(const Outcome& prmOutcome, const Outcome& prmSerial)
+{
+    ASSERT_EQ(prmOutcome.failure, "");
+    EXPECT_EQ(prmOutcome.dump, prmSerial.dump);
+    EXPECT_EQ(prmOutcome.relations, prmSerial.relations);
+    EXPECT_EQ(prmOutcome.log, prmSerial.log);
+}
+
 TEST(PDCOLEParallelLoadTest, SeveralThreadsLoadWhatOneLoads)
 {
     const Outcome serial = LoadWith(1, "");
@@ -158,11 +167,7 @@ TEST(PDCOLEParallelLoadTest, SeveralThreadsLoadWhatOneLoads)
     for (const unsigned threads : {2u, 5u, 8u})
     {
         SCOPED_TRACE(threads);
-        const Outcome parallel = LoadWith(threads, "");
-        ASSERT_EQ(parallel.failure, "");
-        EXPECT_EQ(parallel.dump, serial.dump);
-        EXPECT_EQ(parallel.relations, serial.relations);
-        EXPECT_EQ(parallel.log, serial.log);
+        ExpectLoadedAsSerial(LoadWith(threads, ""), serial);
     }
 }
 
@@ -182,11 +187,7 @@ TEST(PDCOLEParallelLoadTest, ALoadThatGetsFewerThreadsLoadsWhatOneLoads)
     {
         SCOPED_TRACE(starts);
         const StartsLeft left(starts);
-        const Outcome parallel = LoadWith(8, "");
-        ASSERT_EQ(parallel.failure, "");
-        EXPECT_EQ(parallel.dump, serial.dump);
-        EXPECT_EQ(parallel.relations, serial.relations);
-        EXPECT_EQ(parallel.log, serial.log);
+        ExpectLoadedAsSerial(LoadWith(8, ""), serial);
     }
 }
 
@@ -207,8 +208,7 @@ TEST(PDCOLEParallelLoadTest, MemoryThatRunsOutOnALoadThreadFailsTheLoadSayingWha
         HMMemoryPool::FailCountedBlock(0);
         if (outcome.failure.empty())
         {
-            EXPECT_EQ(outcome.dump, serial.dump);
-            EXPECT_EQ(outcome.relations, serial.relations);
+            ExpectLoadedAsSerial(outcome, serial);
             if (!refused)
                 break;
             continue;
@@ -221,9 +221,7 @@ TEST(PDCOLEParallelLoadTest, MemoryThatRunsOutOnALoadThreadFailsTheLoadSayingWha
     }
     // The memory ran out in more than one table.
     EXPECT_GE(failures.size(), 3u) << ::testing::PrintToString(failures);
-    const Outcome after = LoadWith(8, "");
-    ASSERT_EQ(after.failure, "");
-    EXPECT_EQ(after.dump, serial.dump);
+    ExpectLoadedAsSerial(LoadWith(8, ""), serial);
 }
 
 // The first bad row in table order ends the load, with its own message, the rows before it loaded,
