@@ -92,13 +92,14 @@ bool PDSchedulerAssistantThread::ParseKanbanLists(const HCString& prmKanbanIds, 
 
 void PDSchedulerAssistantThread::Run()
 {
-    const HRESULT hRes = CoInitialize(nullptr);
-    if (!SUCCEEDED(hRes))
-        LogAssertion(L"SUCCEEDED(hRes)", PD_SOURCE, __LINE__);
     // Whatever ends the run, memory that ran out among it, its record is finished with a result.
+    HRESULT hRes = E_FAIL;
     HCString result;
     try
     {
+        hRes = CoInitialize(nullptr);
+        if (!SUCCEEDED(hRes))
+            LogAssertion(L"SUCCEEDED(hRes)", PD_SOURCE, __LINE__);
         SetRecord(true, HCString());
         std::vector<HCString> idList;
         std::vector<uint32_t> seqNoList;
