@@ -8,12 +8,18 @@
 // own process holds the generated plant (some 60 MB) that a server never has. The figures: the
 // child's resident high-water mark over its whole life (the program and its libraries included),
 // what it held before the load, and the model's heap, the bytes of the blocks the loaded database
-// holds in the memory pool.
+// holds in the memory pool. That child times its one load too: the first load of a process touches
+// all its memory for the first time, which a load after another in the same process does not.
+//
+// Last, what a client waits for: InitDbConnection called on the real server through its remoting,
+// each time a server of its own, its process started by the activation before the clock starts.
+#include "BenchServer.h"
 #include "GeneratedPlant.h"
 
 #include "PDCOLEClass.h"
 #include "PDMeta.h"
 
+#include "com/Utf.h"
 #include "halcyn/HMMemoryPool.h"
 
 #include <spawn.h>
@@ -138,7 +144,9 @@ int LoadOnly(const fs::path& prmSettings, const std::string& prmBoardDate, const
     PDOLEDBDatabase::SetReadAhead(prmReadAhead);
     const long residentBefore = StatusKilobytes("VmRSS");
     const std::size_t heapBefore = HMMemoryPool::GetBytesInUse();
+    const Clock::time_point start = Clock::now();
     std::unique_ptr<PDOLEDBDatabase> databaseP = GeneratedPlant::LoadWritten(prmSettings, prmBoardDate);
+    const double seconds = SecondsSince(start);
     const long peak = StatusKilobytes("VmHWM");
     const long residentAfter = StatusKilobytes("VmRSS");
     const double model = static_cast<double>(HMMemoryPool::GetBytesInUse() - heapBefore) / (1024.0 * 1024.0);
@@ -149,6 +157,7 @@ int LoadOnly(const fs::path& prmSettings, const std::string& prmBoardDate, const
                 Megabytes(residentBefore), Megabytes(residentAfter), Megabytes(peak) / file);
     std::printf("model heap: %.1f MB, ratio to the file %.2f (target 3), %ld objects\n", model, model / file,
                 ObjectCount(*databaseP));
+    std::printf("the load, the first of its process: %.3f s\n", seconds);
     return 0;
 }
 
@@ -169,6 +178,34 @@ bool LoadInOwnProcess(const fs::path& prmSettings, const std::string& prmBoardDa
         return false;
     int status = 0;
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+// InitDbConnection from the call to its answer, on a server of its own started before; -1 where it
+// could not be had.
+double ConnectionSeconds(const GeneratedPlant& prmPlant)
+{
+    BenchServer server;
+    server.SetUp();
+    BenchServer::AllowLargePlant(std::chrono::seconds(600));
+    server.RegisterServer();
+    prmPlant.WriteSettings(server.Work() + "/Ostrel.ini");
+    double seconds = -1;
+    const ComPtr<IOstrelManager> manager = server.Activate();
+    if (manager)
+    {
+        const Clock::time_point start = Clock::now();
+        const HRESULT result = server.Connect(manager);
+        seconds = SecondsSince(start);
+        if (FAILED(result))
+        {
+            std::fprintf(stderr, "InitDbConnection failed: 0x%08X %s\n", static_cast<unsigned>(result),
+                         WideToUtf8(BenchServer::TakeDescription()).c_str());
+            seconds = -1;
+        }
+    }
+    else
+        std::fprintf(stderr, "the board server could not be started\n");
+    server.TearDown();
+    return seconds;
 }
 } // namespace
 
@@ -216,5 +253,16 @@ int main(int argc, char** argv)
         std::printf("the load in a process of its own failed\n");
         return 1;
     }
+    double connection = 0;
+    for (int i = 0; i < repetitions; ++i)
+    {
+        const double seconds = ConnectionSeconds(generated);
+        if (seconds < 0)
+            return 1;
+        connection = i == 0 ? seconds : std::min(connection, seconds);
+    }
+    std::printf("InitDbConnection as a client waits for it: %.3f s (best of %d, each on a server started "
+                "before), ratio to the bare read %.2f\n",
+                connection, repetitions, connection / bare);
     return 0;
 }

@@ -3,6 +3,10 @@
 // reach it: the test fixture's steps, callable from a benchmark's own code.
 #include "ServerFixture.h"
 
+#include "com/RemotingSettings.h"
+
+#include <chrono>
+
 class BenchServer : public ServerTest
 {
 public:
@@ -15,4 +19,15 @@ public:
     using ServerTest::UseDemoPlant;
     using ServerTest::Work;
     void RegisterServer() { Register(); }
+    // The remoting's times for a plant of a bench's size: its load, and many boards opening at once,
+    // take a while on a busy machine.
+    static void AllowLargePlant(std::chrono::seconds prmCall)
+    {
+        RemotingSettings settings;
+        settings.connect = std::chrono::seconds(30);
+        settings.authenticate = std::chrono::seconds(30);
+        settings.start = std::chrono::seconds(30);
+        settings.call = prmCall;
+        SetRemotingSettings(settings);
+    }
 };

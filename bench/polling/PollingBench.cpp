@@ -224,13 +224,8 @@ int Measure(double prmSeconds, int prmBoards)
     server.SetUp();
     // The server's own monitor times, not the tests' short ones.
     unsetenv("OSTREL_PAUSE_MS");
-    // The first call loads the plant, and 200 boards open at once: on a busy machine both take a while.
-    RemotingSettings settings;
-    settings.connect = 30s;
-    settings.authenticate = 30s;
-    settings.start = 30s;
-    settings.call = 300s;
-    SetRemotingSettings(settings);
+    // The first call loads the plant, and 200 boards open at once.
+    BenchServer::AllowLargePlant(300s);
     server.RegisterServer();
     WriteFile(server.Work() + "/Ostrel.ini", PlantConfiguration(plant));
     if (::testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed())

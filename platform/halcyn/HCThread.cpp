@@ -44,7 +44,8 @@ void HCThread::Join()
 
 void HCThread::Run()
 {
-    // Nothing may escape a thread: an escaping exception would end the process.
+    // Nothing may escape a thread: an escaping exception would end the process. Not even the copy
+    // of the end callbacks, which memory that ran out could refuse (they are then not run).
     try
     {
         if (body_)
@@ -53,20 +54,26 @@ void HCThread::Run()
     catch (...)
     {
     }
-    std::vector<std::shared_ptr<HCCallbackVoid>> callbacks;
+    try
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        callbacks = endCallbacks_;
+        std::vector<std::shared_ptr<HCCallbackVoid>> callbacks;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            callbacks = endCallbacks_;
+        }
+        for (auto& c : callbacks)
+        {
+            try
+            {
+                c->Call();
+            }
+            catch (...)
+            {
+            }
+        }
     }
-    for (auto& c : callbacks)
+    catch (...)
     {
-        try
-        {
-            c->Call();
-        }
-        catch (...)
-        {
-        }
     }
     running_ = false;
 }

@@ -5,10 +5,41 @@
 #include <atomic>
 #include <cstdlib>
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace
 {
 std::atomic<std::size_t> limit{0};
+
+// The seam's countdown (0: off), and whether this thread's blocks count.
+std::atomic<std::size_t> failCountdown{0};
+thread_local bool countedThread = false;
+
+bool RefusedBySeam()
+{
+    if (!countedThread)
+        return false;
+    std::size_t left = failCountdown.load();
+    while (left != 0 && !failCountdown.compare_exchange_weak(left, left - 1))
+    {
+    }
+    return left == 1;
+}
+
+// Under an address-space limit, each heap arena the C library gives a thread of its own sets aside
+// 64 MB of that space, most of it never used: with a load's threads that alone can use up the limit.
+// There the heap keeps to one arena per gigabyte of the limit. It must be set before the process's
+// threads take their arenas, so it is set at start-up.
+[[maybe_unused]] const bool arenasFitted = []
+{
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
+    {
+        const rlim_t gigabytes = space.rlim_cur >> 30;
+        mallopt(M_ARENA_MAX, gigabytes < 1 ? 1 : static_cast<int>(gigabytes < 64 ? gigabytes : 64));
+    }
+    return true;
+}();
 
 // The bytes in use, counted in stripes of their own cache line: the threads of a load allocate
 // millions of blocks, and one counter for all of them would pass its line from core to core on
@@ -70,6 +101,8 @@ void* Account(void* prmMemory)
 
 void* HMMemoryPool::New(std::size_t prmSize)
 {
+    if (failCountdown.load(std::memory_order_relaxed) != 0 && RefusedBySeam()) [[unlikely]]
+        return nullptr;
     const std::size_t size = prmSize == 0 ? 1 : prmSize;
     std::size_t blockSize = 0;
     if (void* block = HMSmallBlocks::New(size, blockSize))
@@ -79,6 +112,8 @@ void* HMMemoryPool::New(std::size_t prmSize)
 
 void* HMMemoryPool::NewAligned(std::size_t prmSize, std::size_t prmAlignment)
 {
+    if (failCountdown.load(std::memory_order_relaxed) != 0 && RefusedBySeam()) [[unlikely]]
+        return nullptr;
     if (prmAlignment < sizeof(void*))
         prmAlignment = sizeof(void*);
     void* memory = nullptr;
@@ -103,4 +138,19 @@ void HMMemoryPool::SetLimit(std::size_t prmBytes)
 std::size_t HMMemoryPool::GetBytesInUse()
 {
     return BytesInUse();
+}
+
+void HMMemoryPool::FailCountedBlock(std::size_t prmNth)
+{
+    failCountdown.store(prmNth);
+}
+
+std::size_t HMMemoryPool::GetCountedBlocksLeft()
+{
+    return failCountdown.load();
+}
+
+void HMMemoryPool::CountThisThread()
+{
+    countedThread = true;
 }

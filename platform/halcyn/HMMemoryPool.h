@@ -13,4 +13,12 @@ public:
     // 0 means no limit beyond the machine's.
     static void SetLimit(std::size_t prmBytes);
     static std::size_t GetBytesInUse();
+
+    // A test's seam for memory that runs out on a worker thread: of the blocks that threads which
+    // called CountThisThread ask for from now on, the prmNth (counted from 1) is refused, once; 0
+    // refuses none.
+    static void FailCountedBlock(std::size_t prmNth);
+    // How many counted blocks are still to come before the one refused; 0 once it was refused.
+    static std::size_t GetCountedBlocksLeft();
+    static void CountThisThread();
 };

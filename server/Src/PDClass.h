@@ -3,6 +3,7 @@
 // The composites (production cells, kanbans) build nothing and gather their subclasses' objects.
 #include "halcyn/HCDateTimeEx.h"
 #include "halcyn/HCPointerVector.h"
+#include "halcyn/HCString.h"
 
 #include <cstdint>
 
@@ -60,6 +61,9 @@ public:
     virtual void DumpFlatFile();
     // The folder of the flat-file dump, as configured.
     static HCString GetFlatFileDirectory(const PDMeta* prmMetaP);
+
+    // What the class loads, for messages: its display name, and where a back end reads it from.
+    virtual HCString DescribeSource() const { return HCString(GetDisplayName()); }
 
     int32_t GetClsId() const { return clsId_; }
     // The name of the class in log lines; an empty text for an unknown id.

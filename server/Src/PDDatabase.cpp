@@ -29,7 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <future>
+#include <new>
 #include <thread>
 
 #define PD_SOURCE L"Src/PDDatabase"
@@ -111,6 +111,20 @@ bool KanbanBoardLess(const PDKanban* a, const PDKanban* b)
     return PDKanbanBoardLess()(a, b);
 }
 
+// A pass's error text; one that cannot be copied for want of memory is left out, the code still
+// telling the pass failed.
+template <class Text> void KeepText(HCString& prmTo, const Text& prmText) noexcept
+{
+    try
+    {
+        prmTo = prmText;
+    }
+    catch (...)
+    {
+        prmTo.clear();
+    }
+}
+
 template <class T> T* FindIn(PDIterator<T>* prmIndexP, const auto& prmKey, auto prmCompare)
 {
     return prmIndexP != nullptr ? prmIndexP->Find(prmKey, prmCompare) : nullptr;
@@ -142,8 +156,7 @@ PDDatabase::~PDDatabase()
 {
     // No pass may run, and no index be sorted, once anything here is gone.
     StopRefresh();
-    if (boardIndexDuringLoad_.valid())
-        boardIndexDuringLoad_.wait();
+    boardSortThread_.Join();
     for (HCPointerVector<PDObj>& table : objectTables_)
     {
         for (PDObj* objP : table)
@@ -258,14 +271,21 @@ void PDDatabase::ResolveAllObjects()
 {
     // Each object orders only its own lists, by fields no Resolve changes: the objects of a table
     // resolve on several threads.
-    for (HCPointerVector<PDObj>& table : objectTables_)
+    try
     {
-        PDParallel::ForEachRange(table.size(), 2048,
-                                 [&table](std::size_t prmBegin, std::size_t prmEnd)
-                                 {
-                                     for (std::size_t i = prmBegin; i < prmEnd; ++i)
-                                         table[i]->Resolve();
-                                 });
+        for (HCPointerVector<PDObj>& table : objectTables_)
+        {
+            PDParallel::ForEachRange(table.size(), 2048,
+                                     [&table](std::size_t prmBegin, std::size_t prmEnd)
+                                     {
+                                         for (std::size_t i = prmBegin; i < prmEnd; ++i)
+                                             table[i]->Resolve();
+                                     });
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw PDException::OutOfMemory(L"order the relations of the loaded objects");
     }
 }
 
@@ -424,35 +444,50 @@ void PDDatabase::BuildKanbanIndexesDuringLoad(PDClass* prmClassP)
 {
     FinishLoadWork();
     // The board order of a plant's hundreds of thousands of kanbans is read by no class of the load:
-    // it is sorted beside the classes that follow, from kanban fields none of them changes.
-    boardIndexDuringLoad_ =
-        std::async(std::launch::async,
-                   [prmClassP]
-                   {
-                       BoardOrder order;
-                       Build(order.indexP, prmClassP, KanbanBoardLess, PDKanbanBoardLess::Sort);
-                       order.sources.Build(order.indexP->GetPV());
-                       return order;
-                   });
+    // it is sorted beside the classes that follow, from kanban fields none of them changes; here,
+    // where no thread can be had for it.
+    auto sortBoardOrder = [prmClassP](BoardOrder& prmOrder)
+    {
+        try
+        {
+            Build(prmOrder.indexP, prmClassP, KanbanBoardLess, PDKanbanBoardLess::Sort);
+            prmOrder.sources.Build(prmOrder.indexP->GetPV());
+        }
+        catch (const std::bad_alloc&)
+        {
+            throw PDException::OutOfMemory(L"sort the kanbans in board order");
+        }
+    };
+    if (!boardSortThread_.Start([this, sortBoardOrder] { sortBoardOrder(boardOrderSorted_); }))
+    {
+        sortBoardOrder(boardOrderSorted_);
+        TakeBoardOrder();
+    }
     try
     {
         Build(kanbanKeyIndexP_, prmClassP, KanbanKeyLess);
     }
     catch (...)
     {
-        boardIndexDuringLoad_.wait();
+        boardSortThread_.Join();
         throw;
     }
 }
 
 void PDDatabase::FinishLoadWork()
 {
-    if (boardIndexDuringLoad_.valid())
-    {
-        BoardOrder order = boardIndexDuringLoad_.get();
-        kanbanBoardIndexP_ = std::move(order.indexP);
-        kanbanSources_ = std::move(order.sources);
-    }
+    if (!boardSortThread_.IsStarted())
+        return;
+    if (const std::exception_ptr error = boardSortThread_.Join())
+        std::rethrow_exception(error);
+    TakeBoardOrder();
+}
+
+void PDDatabase::TakeBoardOrder()
+{
+    kanbanBoardIndexP_ = std::move(boardOrderSorted_.indexP);
+    kanbanSources_ = std::move(boardOrderSorted_.sources);
+    boardOrderSorted_ = BoardOrder();
 }
 
 void PDDatabase::SortKanbansByKey()
@@ -503,7 +538,15 @@ bool PDDatabase::StartRefreshThread()
         if (refreshStop_)
             return false;
     }
-    return refreshThreadP_->Start();
+    try
+    {
+        return refreshThreadP_->Start();
+    }
+    catch (...)
+    {
+        // A database that never refreshed would answer from its load for ever, without a word.
+        throw PDException::OutOfMemory(L"start the change-list refresh thread");
+    }
 }
 
 void PDDatabase::RequestRefresh()
@@ -549,18 +592,18 @@ void PDDatabase::RefreshLoop()
         {
             // A pass keeps its own error as the last refresh error; the cycle goes on.
             code = e.GetCode();
-            text = e.GetText();
+            KeepText(text, e.GetText());
         }
         catch (...)
         {
             code = E_FAIL;
-            text = L"Unknown Error in Ostrel.";
+            KeepText(text, L"Unknown Error in Ostrel.");
         }
         {
             std::lock_guard<std::mutex> lock(refreshMutex_);
             ++passesEnded_;
             lastPassCode_ = code;
-            lastPassText_ = text;
+            lastPassText_ = std::move(text);
         }
         passEnded_.notify_all();
         if (!OnRefreshEnd())

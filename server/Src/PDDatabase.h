@@ -11,6 +11,7 @@
 #include "PDKanbanSources.h"
 #include "PDLoadedKeys.h"
 #include "PDStampOrder.h"
+#include "PDThread.h"
 
 #include "halcyn/HCCriticalSection.h"
 #include "halcyn/HCDateEx.h"
@@ -24,7 +25,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -326,7 +326,11 @@ private:
         std::unique_ptr<PDIterator<PDKanban>> indexP;
         PDKanbanSources sources;
     };
-    std::future<BoardOrder> boardIndexDuringLoad_;
+    // The board order as the thread beside the load sorts it, until FinishLoadWork puts it in place.
+    BoardOrder boardOrderSorted_;
+    PDThread boardSortThread_;
+    // Puts the sorted board order and its sources in place.
+    void TakeBoardOrder();
 
     std::vector<HCPointerVector<PDObj>> objectTables_;
     std::map<std::wstring, PDLoadedKeys> loadedKeys_;

@@ -36,6 +36,11 @@ PDException PDException::FromComError(const ComError& prmError, HRESULT prmCode)
     return e;
 }
 
+PDException PDException::OutOfMemory(const HCString& prmWhat)
+{
+    return PDException(E_OUTOFMEMORY, HCString(L"Not enough memory to ") + prmWhat);
+}
+
 HCString PDException::ToString() const
 {
     HCString out;

@@ -18,6 +18,8 @@ public:
     // Code 0x800C011F unless another is given; the text is the COM error's code, description and
     // message joined by "||".
     static PDException FromComError(const ComError& prmError, HRESULT prmCode = PD_E_COM_ERROR);
+    // E_OUTOFMEMORY, "Not enough memory to " and what could not be done ("load Item (table x)").
+    static PDException OutOfMemory(const HCString& prmWhat);
 
     HRESULT GetCode() const { return code_; }
     const HCString& GetText() const { return text_; }

@@ -2,7 +2,12 @@
 
 #include "PDClass.h"
 #include "PDDatabase.h"
+#include "PDException.h"
 #include "PDTimer.h"
+
+#include "com/ComError.h"
+
+#include <new>
 
 PDMeta::~PDMeta()
 {
@@ -67,9 +72,23 @@ void PDMeta::LoadClasses()
         if (classP == nullptr)
             continue;
         PDTimer timer;
-        classP->LoadAllObjects();
-        // The later classes load into the room a table grew beyond its objects.
-        databaseP_->TrimObjectTable(classP->GetClsId());
+        try
+        {
+            classP->LoadAllObjects();
+            // The later classes load into the room a table grew beyond its objects.
+            databaseP_->TrimObjectTable(classP->GetClsId());
+        }
+        catch (const std::bad_alloc&)
+        {
+            throw PDException::OutOfMemory(L"load " + classP->DescribeSource());
+        }
+        catch (const ComError& e)
+        {
+            // A provider or a text conversion that found no memory, on whatever thread it read.
+            if (e.Error() != E_OUTOFMEMORY)
+                throw;
+            throw PDException::OutOfMemory(L"load " + classP->DescribeSource());
+        }
         HCString label;
         label.Format(L"Loading %-18s, %10d records", classP->GetDisplayName(),
                      static_cast<int>(databaseP_->GetObjectCount(classP->GetClsId())));

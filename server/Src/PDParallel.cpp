@@ -1,8 +1,9 @@
 #include "PDParallel.h"
 
+#include "PDThread.h"
+
 #include <atomic>
 #include <exception>
-#include <system_error>
 #include <thread>
 
 namespace
@@ -33,7 +34,10 @@ void PDParallel::ForEachRange(std::size_t prmCount, std::size_t prmMinRange,
         prmWork(0, prmCount);
         return;
     }
+    // Everything the threads need is made before the first starts, so that nothing after can fail
+    // while they run.
     std::vector<std::exception_ptr> errors(ranges);
+    std::vector<PDThread> threads(ranges - 1);
     auto run = [&](std::size_t prmRange)
     {
         try
@@ -45,25 +49,16 @@ void PDParallel::ForEachRange(std::size_t prmCount, std::size_t prmMinRange,
             errors[prmRange] = std::current_exception();
         }
     };
-    std::vector<std::thread> threads;
-    threads.reserve(ranges - 1);
-    // A range no thread could be started for is done here.
-    std::vector<std::size_t> here{0};
-    for (std::size_t range = 1; range < ranges; ++range)
-    {
-        try
-        {
-            threads.emplace_back(run, range);
-        }
-        catch (const std::system_error&)
-        {
-            here.push_back(range);
-        }
-    }
-    for (std::size_t range : here)
+    // The ranges no thread could be started for are done here, after the first.
+    std::size_t onThreads = 0;
+    while (onThreads < threads.size() &&
+           threads[onThreads].Start([&run, range = onThreads + 1] { run(range); }))
+        ++onThreads;
+    run(0);
+    for (std::size_t range = onThreads + 1; range < ranges; ++range)
         run(range);
-    for (std::thread& thread : threads)
-        thread.join();
+    for (PDThread& thread : threads)
+        thread.Join();
     for (const std::exception_ptr& error : errors)
     {
         if (error)

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 class PDRequestStatus
 {
@@ -33,7 +34,7 @@ public:
     void SetAnswer(const HCString& prmAnswer) { answer_ = prmAnswer; }
     // Empty when the request succeeded, else the code, "||" and the message.
     const HCString& GetResult() const { return result_; }
-    void SetResult(const HCString& prmResult) { result_ = prmResult; }
+    void SetResult(HCString prmResult) { result_ = std::move(prmResult); }
     // The user the remoting layer named for the call that made the request; empty when it came from
     // inside the process.
     const HCString& GetOwner() const { return owner_; }

@@ -19,28 +19,66 @@ OstrelIdleWorker::OstrelIdleWorker(std::function<void()> prmReload) : reload_(st
     thread_ = std::thread(
         [this, &started]
         {
-            EnsureThreadQueue();
-            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBelowNormal);
-            started.set_value(GetCurrentThreadId());
-            Run();
+            // Nothing leaves the thread: a queue it cannot have is its creator's error, and after
+            // that the worker only ends.
+            bool told = false;
+            try
+            {
+                EnsureThreadQueue();
+                setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBelowNormal);
+                started.set_value(GetCurrentThreadId());
+                told = true;
+                Run();
+            }
+            catch (...)
+            {
+                if (!told)
+                    started.set_exception(std::current_exception());
+            }
         });
-    threadId_ = id.get();
+    try
+    {
+        threadId_ = id.get();
+    }
+    catch (...)
+    {
+        thread_.join();
+        throw;
+    }
 }
 
 OstrelIdleWorker::~OstrelIdleWorker()
 {
     PostEnd();
-    if (thread_.joinable())
+    if (!thread_.joinable())
+    {
+        return;
+    }
+    if (endPosted_)
     {
         thread_.join();
+    }
+    else
+    {
+        // Without its end message it would never end: it is let go, waiting for messages nobody
+        // sends any more.
+        thread_.detach();
     }
 }
 
 void OstrelIdleWorker::PostEnd()
 {
-    if (!endPosted_)
+    if (endPosted_)
+    {
+        return;
+    }
+    try
     {
         endPosted_ = PostThreadMessage(threadId_, OSTREL_WM_END, 0, 0);
+    }
+    catch (...)
+    {
+        // No memory for the message; the destructor lets the thread go.
     }
 }
 

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -200,6 +201,7 @@ std::unique_ptr<PDDatabase> COstrelManager::CreateDatabase(const HCString& prmTy
 }
 
 std::unique_ptr<PDDatabase> COstrelManager::SetUpDatabase()
+try
 {
     HCString folder;
     std::shared_ptr<HCConfigFile> configP = OstrelConfiguration::Find(folder);
@@ -217,6 +219,11 @@ std::unique_ptr<PDDatabase> COstrelManager::SetUpDatabase()
     databaseP->CreateClasses();
     databaseP->Load();
     return databaseP;
+}
+catch (const std::bad_alloc&)
+{
+    // The load names the table it was loading; any other step short of memory says so too.
+    throw PDException::OutOfMemory(L"connect to the plant's database");
 }
 
 HRESULT COstrelManager::InitDbConnection(BSTR prmUser, BSTR, BSTR prmHost, BSTR)

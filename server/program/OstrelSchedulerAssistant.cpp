@@ -172,6 +172,11 @@ HRESULT OstrelSchedulerAssistant::Start(PDDatabase& prmDatabase, const HCString&
     bool started = false;
     try
     {
+        // Room for the run before it starts: once it runs, keeping it must not fail.
+        {
+            HCCriticalSection::Lock lock(section_);
+            runPV_.reserve(runPV_.size() + 1);
+        }
         runP = runMaker_ ? runMaker_(&prmDatabase, handle, prmKanbanIds, prmSeqNos, prmNewScheduledDate)
                          : std::make_unique<PDSchedulerAssistantThread>(&prmDatabase, handle, prmKanbanIds,
                                                                         prmSeqNos, prmNewScheduledDate);

@@ -62,7 +62,7 @@ PDSchedulerAssistantThread::PDSchedulerAssistantThread(PDDatabase* prmDatabaseP,
                                                        const HCString& prmSeqNos,
                                                        const HCDateEx& prmNewScheduledDate)
     : databaseP_(prmDatabaseP), statusHandle_(prmStatusHandle), kanbanIds_(prmKanbanIds), seqNos_(prmSeqNos),
-      newScheduledDate_(prmNewScheduledDate)
+      newScheduledDate_(prmNewScheduledDate), unknownText_(theUnknownText)
 {
 }
 
@@ -92,18 +92,27 @@ bool PDSchedulerAssistantThread::ParseKanbanLists(const HCString& prmKanbanIds, 
 
 void PDSchedulerAssistantThread::Run()
 {
-    const HRESULT hRes = CoInitialize(nullptr);
-    if (!SUCCEEDED(hRes))
-        LogAssertion(L"SUCCEEDED(hRes)", PD_SOURCE, __LINE__);
-    SetRecord(true, HCString());
-    std::vector<HCString> idList;
-    std::vector<uint32_t> seqNoList;
+    // Whatever ends the run, memory that ran out among it, its record is finished with a result.
+    HRESULT hRes = E_FAIL;
     HCString result;
-    if (!ParseKanbanLists(kanbanIds_, seqNos_, idList, seqNoList))
-        result = theListText;
-    else
-        result = ResolveGoals(idList, seqNoList);
-    Finish(result);
+    try
+    {
+        hRes = CoInitialize(nullptr);
+        if (!SUCCEEDED(hRes))
+            LogAssertion(L"SUCCEEDED(hRes)", PD_SOURCE, __LINE__);
+        SetRecord(true, HCString());
+        std::vector<HCString> idList;
+        std::vector<uint32_t> seqNoList;
+        if (!ParseKanbanLists(kanbanIds_, seqNos_, idList, seqNoList))
+            result = theListText;
+        else
+            result = ResolveGoals(idList, seqNoList);
+    }
+    catch (...)
+    {
+        result = std::move(unknownText_);
+    }
+    Finish(std::move(result));
     if (SUCCEEDED(hRes))
         CoUninitialize();
 }
@@ -179,41 +188,56 @@ HCString PDSchedulerAssistantThread::ResolveGoals(const std::vector<HCString>& p
     return error;
 }
 
-void PDSchedulerAssistantThread::Finish(const HCString& prmResult)
+void PDSchedulerAssistantThread::Finish(HCString prmResult) noexcept
 {
     // Kanbans the rules left reserved would never move again. The model changes, so the update
     // lock is needed; it is asked for again until it is had, since giving up would leave them so.
-    for (;;)
+    try
     {
-        try
+        for (;;)
         {
-            PDDBLock lock(databaseP_, PD_UPDATE);
-            databaseP_->ResetBeingScheduled(statusHandle_);
-            break;
-        }
-        catch (const PDException& e)
-        {
-            if (e.GetCode() != PD_E_LOCK_TIMEOUT)
+            try
             {
-                LogMessage(HCString(L"The reservations of request ") +
-                               HCString::Formatted(L"%d", statusHandle_) +
-                               L" were given back with an error: " + e.ToString(),
-                           1);
+                PDDBLock lock(databaseP_, PD_UPDATE);
+                databaseP_->ResetBeingScheduled(statusHandle_);
+                break;
+            }
+            catch (const PDException& e)
+            {
+                if (e.GetCode() != PD_E_LOCK_TIMEOUT)
+                {
+                    LogMessage(HCString(L"The reservations of request ") +
+                                   HCString::Formatted(L"%d", statusHandle_) +
+                                   L" were given back with an error: " + e.ToString(),
+                               1);
+                    break;
+                }
+            }
+            catch (...)
+            {
+                LogMessage(
+                    HCString::Formatted(L"The reservations of request %d were given back with an error.",
+                                        statusHandle_),
+                    1);
                 break;
             }
         }
-        catch (...)
-        {
-            LogMessage(HCString::Formatted(L"The reservations of request %d were given back with an error.",
-                                           statusHandle_),
-                       1);
-            break;
-        }
     }
-    SetRecord(false, prmResult);
+    catch (...)
+    {
+        // Only a log line was lost; the record is finished all the same.
+    }
+    try
+    {
+        SetRecord(false, std::move(prmResult));
+    }
+    catch (...)
+    {
+        // Only the failed check of a record gone could throw: there is nothing left to finish.
+    }
 }
 
-void PDSchedulerAssistantThread::SetRecord(bool prmRunning, const HCString& prmResult)
+void PDSchedulerAssistantThread::SetRecord(bool prmRunning, HCString prmResult)
 {
     HCCriticalSection::Lock ownLock(section_);
     HCCriticalSection::Lock lock(databaseP_->GetRequestStatusSection());
@@ -223,7 +247,7 @@ void PDSchedulerAssistantThread::SetRecord(bool prmRunning, const HCString& prmR
         // Running, the question counts as pending until the first answer.
         statusP->SetQuestionPending(prmRunning);
         statusP->SetRunning(prmRunning);
-        statusP->SetResult(prmResult);
+        statusP->SetResult(std::move(prmResult));
         statusP->SetFinished(!prmRunning);
     }
 }

@@ -51,14 +51,18 @@ private:
     // The run's error text, empty when every goal ended normally.
     HCString ResolveGoals(const std::vector<HCString>& prmIdList, const std::vector<uint32_t>& prmSeqNoList);
     // The last step of every run: the request's reservations given back and the record finished.
-    void Finish(const HCString& prmResult);
-    // The record at the run's start (running) and end (finished with the result).
-    void SetRecord(bool prmRunning, const HCString& prmResult);
+    void Finish(HCString prmResult) noexcept;
+    // The record at the run's start (running) and end (finished with the result, which it takes
+    // without a copy).
+    void SetRecord(bool prmRunning, HCString prmResult);
 
     PDDatabase* databaseP_;
     int32_t statusHandle_;
     HCString kanbanIds_;
     HCString seqNos_;
     HCDateEx newScheduledDate_;
+    // The result of a run that failed outside its goals, made with the object so that no memory is
+    // needed to give it.
+    HCString unknownText_;
     HCCriticalSection section_;
 };

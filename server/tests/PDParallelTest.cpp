@@ -1,4 +1,5 @@
 #include "PDParallel.h"
+#include "PDThread.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,12 @@ struct Threads
 {
     explicit Threads(unsigned prmThreads) { PDParallel::SetThreads(prmThreads); }
     ~Threads() { PDParallel::SetThreads(0); }
+};
+// The threads the system still gives, and no bound again after the case.
+struct StartsLeft
+{
+    explicit StartsLeft(std::size_t prmStarts) { PDThread::SetStartsLeft(prmStarts); }
+    ~StartsLeft() { PDThread::SetStartsLeft(PDThread::theUnlimited); }
 };
 } // namespace
 
@@ -50,12 +57,18 @@ TEST(PDParallel, StableSortOrdersAsTheStandardStableSort)
 }
 
 // Every position is worked on once; a failing range ends the call only once every range is done,
-// with the error of the first failing range in range order, whichever thread failed first.
+// with the error of the first failing range in range order, whichever thread failed first. Ranges
+// no thread could be started for are worked on by the caller, with the same outcome.
 TEST(PDParallel, ForEachRangeCoversTheCountOnceAndThrowsTheFirstRangesError)
 {
-    for (unsigned threads : {1u, 3u, 8u})
+    for (const auto& [threads, starts] :
+         {std::pair{1u, PDThread::theUnlimited}, std::pair{3u, PDThread::theUnlimited},
+          std::pair{8u, PDThread::theUnlimited}, std::pair{8u, std::size_t{0}},
+          std::pair{8u, std::size_t{2}}})
     {
+        SCOPED_TRACE(starts);
         Threads set(threads);
+        StartsLeft left(starts);
         for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{10000}})
         {
             std::vector<std::atomic<int>> visits(count);

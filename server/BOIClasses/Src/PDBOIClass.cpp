@@ -40,6 +40,11 @@ void PDBOIClass::Initialize()
     PDBOIDispatch::CreateComponent(progId_, managerP_);
 }
 
+HCString PDBOIClass::DescribeSource() const
+{
+    return HCString(GetDisplayName()) + L" (" + progId_ + L")";
+}
+
 PDBOIDatabase* PDBOIClass::GetBOIDatabaseP() const
 {
     return dynamic_cast<PDBOIDatabase*>(GetDatabaseP());

@@ -127,6 +127,9 @@ public:
     // PDException 0x800C0112 with the ProgID when the manager cannot be created.
     void Initialize() override;
     void LoadAllObjects() override;
+    // "Production Kanban (Q77bkvkanProductionKanbans.ProductionKanbansManager)": the class and the
+    // ERP manager it reads through.
+    HCString DescribeSource() const override;
     // Without a description of its change list a class adds nothing.
     void GetNetList(const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo) override;
     void ApplyNotification(PDNotification*) override {}

@@ -7,6 +7,7 @@
 #include "PDMeta.h"
 #include "PDOLEDBDatabase.h"
 #include "PDParallel.h"
+#include "PDThread.h"
 
 #include "ado/Ado.h"
 #include "com/ComError.h"
@@ -22,11 +23,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cwchar>
-#include <deque>
 #include <mutex>
 #include <ostream>
 #include <sstream>
-#include <thread>
 
 namespace
 {
@@ -51,6 +50,11 @@ void PDCOLEClass::Initialize()
     tableName_ = PDOLEDBDatabase::GetSetting(GetMetaP(), L"TableName", key_, defaultTable_);
     fieldList_ = PDOLEDBDatabase::GetSetting(GetMetaP(), L"OLEDBFields", key_, L"xxx");
     selectStatement_ = HCString(L"SELECT ") + fieldList_ + L" FROM " + tableName_ + GetStatementSuffix();
+}
+
+HCString PDCOLEClass::DescribeSource() const
+{
+    return HCString(GetDisplayName()) + L" (table " + tableName_ + L")";
 }
 
 PDOLEDBDatabase* PDCOLEClass::GetOLEDBDatabaseP() const
@@ -274,15 +278,21 @@ bool PDCOLEClass::CommitRow(Batch& prmBatch, std::size_t prmRow)
 void PDCOLEClass::LoadInParallel(const NextBatch& prmNextBatch, unsigned prmWorkers)
 {
     // One thread reads the batches, the workers build them, and this thread hands them over in
-    // order; at most inFlight batches are held at once.
+    // order; at most inFlight batches are held at once, in a ring made before any thread starts.
+    // A batch no worker has taken when its turn comes is built here, and where no reader could be
+    // started the batches are read here too: a load that gets fewer threads, or none, goes on with
+    // what it has, down to one thread doing all.
     const std::size_t inFlight = static_cast<std::size_t>(prmWorkers) + 2;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::unique_ptr<Batch>> batches;
+    std::vector<std::unique_ptr<Batch>> ring(inFlight);
+    std::size_t first = 0;
+    std::size_t count = 0;
+    auto at = [&](std::size_t prmIndex) -> Batch& { return *ring[(first + prmIndex) % inFlight]; };
     bool readEnded = false;
     std::exception_ptr readError;
     bool stop = false;
-    std::vector<std::thread> threads;
+    std::vector<PDThread> threads(static_cast<std::size_t>(prmWorkers) + 1);
     auto stopThreads = [&]
     {
         {
@@ -290,9 +300,8 @@ void PDCOLEClass::LoadInParallel(const NextBatch& prmNextBatch, unsigned prmWork
             stop = true;
         }
         changed.notify_all();
-        for (std::thread& thread : threads)
-            thread.join();
-        threads.clear();
+        for (PDThread& thread : threads)
+            thread.Join();
     };
     // However the load ends, no thread outlives it.
     struct StopAtEnd
@@ -301,39 +310,83 @@ void PDCOLEClass::LoadInParallel(const NextBatch& prmNextBatch, unsigned prmWork
         ~StopAtEnd() { stopAll(); }
     } stopAtEnd{stopThreads};
 
+    // Reads one batch into the ring, which has room; the lock is held before and after.
+    auto readOne = [&](std::unique_lock<std::mutex>& prmLock)
+    {
+        prmLock.unlock();
+        std::unique_ptr<PDCOLERowBatch> rowsP;
+        std::unique_ptr<Batch> batchP;
+        std::exception_ptr error;
+        bool atEnd = false;
+        try
+        {
+            atEnd = !prmNextBatch(rowsP);
+        }
+        catch (...)
+        {
+            error = std::current_exception();
+        }
+        // The rows read before a failure are loaded first, as row by row; rows that cannot be
+        // kept for want of memory end the load before them.
+        try
+        {
+            if (rowsP && rowsP->GetRowCount() > 0)
+                batchP = std::make_unique<Batch>(std::move(*rowsP));
+        }
+        catch (...)
+        {
+            error = std::current_exception();
+        }
+        prmLock.lock();
+        if (batchP)
+        {
+            ring[(first + count) % inFlight] = std::move(batchP);
+            ++count;
+        }
+        readError = error;
+        readEnded = atEnd || error;
+        changed.notify_all();
+    };
     auto read = [&]
     {
         std::unique_lock<std::mutex> lock(mutex);
         while (!readEnded)
         {
-            changed.wait(lock, [&] { return stop || batches.size() < inFlight; });
+            changed.wait(lock, [&] { return stop || count < inFlight; });
             if (stop)
                 break;
-            lock.unlock();
-            std::unique_ptr<PDCOLERowBatch> rowsP;
-            std::exception_ptr error;
-            bool atEnd = false;
-            try
-            {
-                atEnd = !prmNextBatch(rowsP);
-            }
-            catch (...)
-            {
-                error = std::current_exception();
-            }
-            lock.lock();
-            // The rows read before a failure are loaded first, as row by row.
-            if (rowsP && rowsP->GetRowCount() > 0)
-                batches.push_back(std::make_unique<Batch>(std::move(*rowsP)));
-            readError = error;
-            readEnded = atEnd || error;
-            changed.notify_all();
+            readOne(lock);
         }
+    };
+    // Builds a batch taken under the lock, which is held before and after.
+    auto build = [&](Batch& prmBatch, std::unique_lock<std::mutex>& prmLock)
+    {
+        prmBatch.taken = true;
+        prmLock.unlock();
+        try
+        {
+            BuildBatch(prmBatch);
+        }
+        catch (...)
+        {
+            prmBatch.error = std::current_exception();
+        }
+        prmLock.lock();
+        prmBatch.done = true;
+        changed.notify_all();
     };
     auto work = [&]
     {
+        // A worker that cannot make its state is a thread the load does not get.
         RowState state;
-        ResetState(state);
+        try
+        {
+            ResetState(state);
+        }
+        catch (...)
+        {
+            return;
+        }
         workerStateP_ = &state;
         std::unique_lock<std::mutex> lock(mutex);
         for (;;)
@@ -342,60 +395,58 @@ void PDCOLEClass::LoadInParallel(const NextBatch& prmNextBatch, unsigned prmWork
             changed.wait(lock,
                          [&]
                          {
-                             for (const std::unique_ptr<Batch>& b : batches)
-                             {
-                                 if (!b->taken)
-                                 {
-                                     batchP = b.get();
-                                     return true;
-                                 }
-                             }
-                             return stop;
+                             for (std::size_t i = 0; i < count && batchP == nullptr; ++i)
+                                 batchP = at(i).taken ? nullptr : &at(i);
+                             return batchP != nullptr || stop;
                          });
             if (batchP == nullptr)
                 break;
-            batchP->taken = true;
-            lock.unlock();
-            try
-            {
-                BuildBatch(*batchP);
-            }
-            catch (...)
-            {
-                batchP->error = std::current_exception();
-            }
-            lock.lock();
-            batchP->done = true;
-            changed.notify_all();
+            build(*batchP, lock);
         }
         workerStateP_ = nullptr;
     };
-    threads.emplace_back(read);
-    for (unsigned i = 0; i < prmWorkers; ++i)
-        threads.emplace_back(work);
+    const bool reading = threads.back().Start([&read] { read(); });
+    for (std::size_t i = 0; i + 1 < threads.size(); ++i)
+    {
+        if (!threads[i].Start([&work] { work(); }))
+            break;
+    }
 
+    // Without a reader, this thread reads while it has room and nothing else to do.
+    auto readsHere = [&] { return !reading && !readEnded && count < inFlight; };
+    std::unique_lock<std::mutex> lock(mutex);
     for (bool ended = false; !ended;)
     {
-        std::unique_ptr<Batch> headP;
+        changed.wait(
+            lock,
+            [&] { return count > 0 ? at(0).done || !at(0).taken || readsHere() : readEnded || readsHere(); });
+        if (count > 0 && !at(0).taken)
         {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return batches.empty() ? readEnded : batches.front()->done; });
-            if (batches.empty())
-            {
-                if (readError)
-                    std::rethrow_exception(readError);
-                break;
-            }
-            headP = std::move(batches.front());
-            batches.pop_front();
+            build(at(0), lock);
+            continue;
         }
+        if (count == 0 || !at(0).done)
+        {
+            if (readsHere())
+            {
+                readOne(lock);
+                continue;
+            }
+            if (readError)
+                std::rethrow_exception(readError);
+            break;
+        }
+        const std::unique_ptr<Batch> headP = std::move(ring[first]);
+        first = (first + 1) % inFlight;
+        --count;
+        lock.unlock();
         changed.notify_all();
         if (headP->error)
             std::rethrow_exception(headP->error);
         for (std::size_t row = 0; row < headP->built.size() && !ended; ++row)
             ended = !CommitRow(*headP, row);
+        lock.lock();
     }
-    stopThreads();
 }
 
 void PDCOLEClass::ForEachRow(ADODB::Recordset& prmRecordset,

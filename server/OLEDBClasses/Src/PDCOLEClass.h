@@ -57,6 +57,8 @@ public:
     void GetNetList(const HCDateTimeEx&, const HCDateTimeEx&) override {}
     void ApplyNotification(PDNotification*) override {}
 
+    // "Production Kanban (table kvkan120)".
+    HCString DescribeSource() const override;
     const HCString& GetSelectStatement() const { return selectStatement_; }
     // Whether this load reads the table in row batches, so that its rows may be read ahead on a
     // connection of their own (PDOLEDBDatabase) while the tables before it load.

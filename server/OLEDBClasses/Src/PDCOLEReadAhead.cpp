@@ -2,11 +2,14 @@
 
 #include "ado/Ado.h"
 
+#include <algorithm>
+
 PDCOLEReadAhead::PDCOLEReadAhead(std::shared_ptr<ADODB::Connection> prmConnectionP, std::wstring prmStatement,
                                  std::size_t prmBatchRows, std::size_t prmBatchesAhead)
     : connectionP_(std::move(prmConnectionP)), statement_(std::move(prmStatement)), batchRows_(prmBatchRows),
-      batchesAhead_(prmBatchesAhead), thread_([this] { Run(); })
+      reads_(std::max<std::size_t>(1, prmBatchesAhead))
 {
+    thread_.Start([this] { Run(); });
 }
 
 PDCOLEReadAhead::~PDCOLEReadAhead()
@@ -16,7 +19,7 @@ PDCOLEReadAhead::~PDCOLEReadAhead()
         stop_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    thread_.Join();
     try
     {
         if (recordsetP_)
@@ -37,6 +40,40 @@ void PDCOLEReadAhead::Begin()
     changed_.notify_all();
 }
 
+void PDCOLEReadAhead::Open()
+{
+    std::exception_ptr error;
+    try
+    {
+        recordsetP_ = connectionP_->Execute(statement_, nullptr, ADODB::adCmdText);
+        namesP_ = PDCOLERowBatch::NamesOf(*recordsetP_);
+    }
+    catch (...)
+    {
+        error = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    openError_ = error;
+    opened_ = true;
+}
+
+PDCOLEReadAhead::Read PDCOLEReadAhead::ReadBatch()
+{
+    Read read;
+    try
+    {
+        read.rowsP = std::make_unique<PDCOLERowBatch>(namesP_);
+        read.rowsP->Fill(*recordsetP_, batchRows_);
+        read.last = recordsetP_->EndOfFile();
+    }
+    catch (...)
+    {
+        read.error = std::current_exception();
+        read.last = true;
+    }
+    return read;
+}
+
 void PDCOLEReadAhead::Run()
 {
     {
@@ -45,43 +82,22 @@ void PDCOLEReadAhead::Run()
         if (stop_)
             return;
     }
-    std::shared_ptr<const PDCOLERowBatch::Names> namesP;
-    try
-    {
-        recordsetP_ = connectionP_->Execute(statement_, nullptr, ADODB::adCmdText);
-        namesP = PDCOLERowBatch::NamesOf(*recordsetP_);
-    }
-    catch (...)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        openError_ = std::current_exception();
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
-    opened_ = true;
+    Open();
     changed_.notify_all();
+    std::unique_lock<std::mutex> lock(mutex_);
     if (openError_)
         return;
     for (bool last = false; !last;)
     {
-        changed_.wait(lock, [&] { return stop_ || reads_.size() < batchesAhead_; });
+        changed_.wait(lock, [&] { return stop_ || readCount_ < reads_.size(); });
         if (stop_)
             return;
         lock.unlock();
-        Read read;
-        read.rowsP = std::make_unique<PDCOLERowBatch>(namesP);
-        try
-        {
-            read.rowsP->Fill(*recordsetP_, batchRows_);
-            read.last = recordsetP_->EndOfFile();
-        }
-        catch (...)
-        {
-            read.error = std::current_exception();
-            read.last = true;
-        }
+        Read read = ReadBatch();
         last = read.last;
         lock.lock();
-        reads_.push_back(std::move(read));
+        reads_[(firstRead_ + readCount_) % reads_.size()] = std::move(read);
+        ++readCount_;
         changed_.notify_all();
     }
 }
@@ -89,6 +105,11 @@ void PDCOLEReadAhead::Run()
 void PDCOLEReadAhead::WaitOpened()
 {
     Begin();
+    if (!thread_.IsStarted())
+    {
+        if (!opened_)
+            Open();
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return opened_; });
     if (openError_)
@@ -97,17 +118,26 @@ void PDCOLEReadAhead::WaitOpened()
 
 bool PDCOLEReadAhead::Next(std::unique_ptr<PDCOLERowBatch>& prmBatchP)
 {
-    Begin();
     Read read;
+    if (!thread_.IsStarted())
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return !reads_.empty() || openError_; });
-        if (reads_.empty())
-            std::rethrow_exception(openError_);
-        read = std::move(reads_.front());
-        reads_.pop_front();
+        WaitOpened();
+        read = ReadBatch();
     }
-    changed_.notify_all();
+    else
+    {
+        Begin();
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] { return readCount_ > 0 || openError_; });
+            if (readCount_ == 0)
+                std::rethrow_exception(openError_);
+            read = std::move(reads_[firstRead_]);
+            firstRead_ = (firstRead_ + 1) % reads_.size();
+            --readCount_;
+        }
+        changed_.notify_all();
+    }
     prmBatchP = std::move(read.rowsP);
     if (read.error)
         std::rethrow_exception(read.error);

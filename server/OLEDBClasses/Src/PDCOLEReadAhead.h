@@ -3,17 +3,18 @@
 // runs and a thread of its own copies its rows into batches, a bounded number of them ahead of the
 // load, which takes them in row order when the table's turn comes. The connection is the read-ahead's
 // alone until it is gone; its transaction is begun before, so the statement reads that snapshot
-// whenever it runs.
+// whenever it runs. Where no thread can be had for it, the same rows are read when they are asked
+// for, on the asking thread.
 #include "PDCOLERowBatch.h"
+#include "PDThread.h"
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <vector>
 
 namespace ADODB
 {
@@ -50,18 +51,27 @@ private:
         bool last = false;
     };
     void Run();
+    // Runs the statement; its failure is kept for WaitOpened.
+    void Open();
+    // The next batch, or what ended the reading; never throws.
+    Read ReadBatch();
 
     std::shared_ptr<ADODB::Connection> connectionP_;
     const std::wstring statement_;
     const std::size_t batchRows_;
-    const std::size_t batchesAhead_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Read> reads_;
+    // The batches read and not yet taken, in a ring made at the start: handing one over never asks
+    // for memory.
+    std::vector<Read> reads_;
+    std::size_t firstRead_ = 0;
+    std::size_t readCount_ = 0;
     bool begun_ = false;
     bool opened_ = false;
     std::exception_ptr openError_;
     bool stop_ = false;
     std::shared_ptr<ADODB::Recordset> recordsetP_;
-    std::thread thread_;
+    std::shared_ptr<const PDCOLERowBatch::Names> namesP_;
+    // Where it is not started, WaitOpened and Next read themselves.
+    PDThread thread_;
 };

@@ -10,15 +10,18 @@
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
 #include "PDSchedule.h"
+#include "PDThread.h"
 
 #include "com/Utf.h"
 #include "halcyn/HCConfigFile.h"
+#include "halcyn/HMMemoryPool.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -145,6 +148,15 @@ Outcome LoadWith(unsigned prmThreads, const std::string& prmChanges)
     return outcome;
 }
 
+// A load that went through, with the model and the log of the load row by row.
+void ExpectLoadedAsSerial(const Outcome& prmOutcome, const Outcome& prmSerial)
+{
+    ASSERT_EQ(prmOutcome.failure, "");
+    EXPECT_EQ(prmOutcome.dump, prmSerial.dump);
+    EXPECT_EQ(prmOutcome.relations, prmSerial.relations);
+    EXPECT_EQ(prmOutcome.log, prmSerial.log);
+}
+
 TEST(PDCOLEParallelLoadTest, SeveralThreadsLoadWhatOneLoads)
 {
     const Outcome serial = LoadWith(1, "");
@@ -155,12 +167,61 @@ TEST(PDCOLEParallelLoadTest, SeveralThreadsLoadWhatOneLoads)
     for (const unsigned threads : {2u, 5u, 8u})
     {
         SCOPED_TRACE(threads);
-        const Outcome parallel = LoadWith(threads, "");
-        ASSERT_EQ(parallel.failure, "");
-        EXPECT_EQ(parallel.dump, serial.dump);
-        EXPECT_EQ(parallel.relations, serial.relations);
-        EXPECT_EQ(parallel.log, serial.log);
+        ExpectLoadedAsSerial(LoadWith(threads, ""), serial);
     }
+}
+
+// Where the system gives the load fewer threads than it asks for, or none beside its own, the
+// caller does the rest: the model and the log are those of a load row by row.
+TEST(PDCOLEParallelLoadTest, ALoadThatGetsFewerThreadsLoadsWhatOneLoads)
+{
+    const Outcome serial = LoadWith(1, "");
+    ASSERT_EQ(serial.failure, "");
+    struct StartsLeft
+    {
+        explicit StartsLeft(std::size_t prmStarts) { PDThread::SetStartsLeft(prmStarts); }
+        ~StartsLeft() { PDThread::SetStartsLeft(PDThread::theUnlimited); }
+    };
+    // None; fewer than the read-aheads; the read-aheads and some of a table's workers; all but a few.
+    for (const std::size_t starts : {0u, 1u, 3u, 8u, 10u, 20u})
+    {
+        SCOPED_TRACE(starts);
+        const StartsLeft left(starts);
+        ExpectLoadedAsSerial(LoadWith(8, ""), serial);
+    }
+}
+
+// Memory that runs out on a thread of the load, wherever it does, fails the load with what it was
+// loading, or costs it no more than a worker; nothing escapes a thread, and the next load is whole.
+// Each load here refuses one block of its threads, a later one each time, until one is never asked.
+TEST(PDCOLEParallelLoadTest, MemoryThatRunsOutOnALoadThreadFailsTheLoadSayingWhatItLoaded)
+{
+    const Outcome serial = LoadWith(1, "");
+    ASSERT_EQ(serial.failure, "");
+    std::set<std::string> failures;
+    for (std::size_t nth = 1;; nth += nth / 4 + 1)
+    {
+        SCOPED_TRACE(nth);
+        HMMemoryPool::FailCountedBlock(nth);
+        const Outcome outcome = LoadWith(8, "");
+        const bool refused = HMMemoryPool::GetCountedBlocksLeft() == 0;
+        HMMemoryPool::FailCountedBlock(0);
+        if (outcome.failure.empty())
+        {
+            ExpectLoadedAsSerial(outcome, serial);
+            if (!refused)
+                break;
+            continue;
+        }
+        EXPECT_TRUE(refused) << outcome.failure;
+        const std::string expected = "PDException 8007000e: Not enough memory to ";
+        EXPECT_EQ(outcome.failure.substr(0, expected.size()), expected) << outcome.failure;
+        // Without the counts of the tables.
+        failures.insert(outcome.failure.substr(0, outcome.failure.find_last_not_of("0123456789 ") + 1));
+    }
+    // The memory ran out in more than one table.
+    EXPECT_GE(failures.size(), 3u) << ::testing::PrintToString(failures);
+    ExpectLoadedAsSerial(LoadWith(8, ""), serial);
 }
 
 // The first bad row in table order ends the load, with its own message, the rows before it loaded,

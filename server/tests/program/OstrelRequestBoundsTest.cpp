@@ -166,17 +166,7 @@ TEST_F(RequestBoundsTest, AServerOutOfThreadsRefusesWhatNeedsOneAndGoesOnServing
     // Started by hand, so that its process is the test's child; it waits for its first client.
     setenv("OSTREL_IDLE_MS", "60000", 1);
     const int server = StartProgram(OSTREL_PROGRAM, {});
-    bool listening = false;
-    for (int i = 0; i < 500 && !listening; ++i)
-    {
-        Socket socket;
-        std::string error;
-        listening = ConnectTcp("127.0.0.1", port_, std::chrono::seconds(1), &socket, &error) ==
-                    ConnectResult::Connected;
-        if (!listening)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(listening);
+    ASSERT_TRUE(AwaitListening());
     ComPtr<IOstrelManager> manager = Activate();
     ASSERT_TRUE(manager);
     ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());

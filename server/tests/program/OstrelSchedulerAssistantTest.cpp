@@ -8,9 +8,11 @@
 #include "PDSchedulerAssistantThread.h"
 
 #include "com/CallContext.h"
+#include "com/Utf.h"
 #include "com/Variant.h"
 #include "deducta/DXParser.h"
 #include "deducta/DXRuntime.h"
+#include "halcyn/HMMemoryPool.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,56 @@ TEST_F(RequestTest, ARunThatCannotBeMadeReleasesItsRecordAndFails)
     }
     manager_->GetAssistant().SetRunMaker(nullptr);
     EXPECT_EQ(Converse(Start(L"K1", L"1", DateVariant(2024, 3, 5))).result, L"");
+}
+
+// Memory that runs out on the run's thread, wherever it does, never leaves a client waiting: the
+// record is finished, a failed run with its error and with the request's reservations given back.
+// Each run refuses one block of its thread, a later one each time, until one is never asked.
+TEST_F(RequestTest, ARunShortOfMemoryFinishesItsRecordAndGivesBackItsReservations)
+{
+    class CountedRun : public PDSchedulerAssistantThread
+    {
+    public:
+        using PDSchedulerAssistantThread::PDSchedulerAssistantThread;
+        ~CountedRun() override { Join(); }
+
+    protected:
+        void Run() override
+        {
+            HMMemoryPool::CountThisThread();
+            PDSchedulerAssistantThread::Run();
+        }
+    };
+    manager_->GetAssistant().SetRunMaker(
+        [](PDDatabase* prmDatabaseP, int32_t prmHandle, const HCString& prmIds, const HCString& prmSeqNos,
+           const HCDateEx& prmDate) -> std::unique_ptr<PDSchedulerAssistantThread>
+        { return std::make_unique<CountedRun>(prmDatabaseP, prmHandle, prmIds, prmSeqNos, prmDate); });
+    std::size_t failed = 0;
+    for (std::size_t nth = 1;; nth += nth / 4 + 1)
+    {
+        SCOPED_TRACE(nth);
+        HMMemoryPool::FailCountedBlock(nth);
+        const int32_t handle = Start(L"RES,K1", L"1,1", DateVariant(2024, 3, 5));
+        const std::wstring result = Converse(handle).result;
+        const bool refused = HMMemoryPool::GetCountedBlocksLeft() == 0;
+        HMMemoryPool::FailCountedBlock(0);
+        manager_->GetAssistant().JoinAll();
+        if (!refused)
+        {
+            EXPECT_EQ(result, L"");
+            break;
+        }
+        if (!result.empty())
+        {
+            ++failed;
+            EXPECT_FALSE(database_->FindKanban(L"RES", 1)->IsBeingScheduled()) << WideToUtf8(result);
+        }
+        // What a run that went through reserved.
+        PDDBLock lock(database_, PD_UPDATE);
+        database_->ResetBeingScheduled(handle);
+    }
+    EXPECT_GT(failed, 0u);
+    manager_->GetAssistant().SetRunMaker(nullptr);
 }
 
 TEST_F(RequestTest, ADateThatIsNoDateMakesNoRequest)

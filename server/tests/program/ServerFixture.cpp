@@ -6,6 +6,7 @@
 
 #include "com/Bstr.h"
 #include "com/OleDate.h"
+#include "com/Socket.h"
 
 #include <sqlite3.h>
 
@@ -189,6 +190,22 @@ void ServerTest::TearDown()
     servers_.clear();
     CoUninitialize();
     chdir("/");
+}
+
+bool ServerTest::AwaitListening() const
+{
+    for (int i = 0; i < 500; ++i)
+    {
+        Socket socket;
+        std::string error;
+        if (ConnectTcp("127.0.0.1", port_, std::chrono::seconds(1), &socket, &error) ==
+            ConnectResult::Connected)
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
 }
 
 void ServerTest::Register(const std::string& prmProgram)

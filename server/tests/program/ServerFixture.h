@@ -78,6 +78,8 @@ protected:
     // The demo plant and its configuration in the working folder.
     void UseDemoPlant(int prmLogLevel = 0, const std::string& prmMore = "");
 
+    // Waits until a server started by hand listens on the test's port; false when none came.
+    bool AwaitListening() const;
     // Creates the server's object (starting the server when none runs) and remembers it, so that
     // the server is ended after the test.
     ComPtr<IOstrelManager> Activate();
