@@ -131,23 +131,25 @@ INSTANTIATE_TEST_SUITE_P(
     DemoPlant, IdleBoardPaints,
     ::testing::Values(
         IdleBoard{"MainWindow", {L"-Hostname:", L"-User:demo", L"-Access:111"}, nullptr},
-        IdleBoard{"CellLeaderBoard",
-                  {L"-Hostname:", L"-User:demo", L"-Access:111", L"-Start:1", L"-Cell:ASM-1", L"-Date:17032027"},
-                  nullptr},
+        IdleBoard{
+            "CellLeaderBoard",
+            {L"-Hostname:", L"-User:demo", L"-Access:111", L"-Start:1", L"-Cell:ASM-1", L"-Date:17032027"},
+            nullptr},
         IdleBoard{"KanbanStatusBoard", {L"-Hostname:", L"-User:demo", L"-Access:111", L"-Start:2"}, nullptr},
         IdleBoard{"ProductionLevelingBoard",
-                  {L"-Hostname:", L"-User:demo", L"-Access:111", L"-Start:3", L"-Cell:ASM-1", L"-Date:17032027",
-                   L"-Horizon:7"},
+                  {L"-Hostname:", L"-User:demo", L"-Access:111", L"-Start:3", L"-Cell:ASM-1",
+                   L"-Date:17032027", L"-Horizon:7"},
                   nullptr},
         IdleBoard{"KanbanDetailBoard",
                   {L"-Hostname:", L"-User:demo", L"-Access:111"},
-                  [](TKVClientForm& prmMain)
-                  { return OpenKanbanBoard<IKVKanbanDetail>(prmMain, &IKVPlandeck::CreateKanbanDetailBoard); }},
+                  [](TKVClientForm& prmMain) {
+                      return OpenKanbanBoard<IKVKanbanDetail>(prmMain, &IKVPlandeck::CreateKanbanDetailBoard);
+                  }},
         IdleBoard{"KanbanDependenciesBoard",
                   {L"-Hostname:", L"-User:demo", L"-Access:111"},
                   [](TKVClientForm& prmMain) {
-                      return OpenKanbanBoard<IKVKanbanDependencies>(prmMain,
-                                                                    &IKVPlandeck::CreateKanbanDependenciesBoard);
+                      return OpenKanbanBoard<IKVKanbanDependencies>(
+                          prmMain, &IKVPlandeck::CreateKanbanDependenciesBoard);
                   }}),
     [](const ::testing::TestParamInfo<IdleBoard>& prmInfo) { return std::string(prmInfo.param.Name); });
 
