@@ -48,8 +48,8 @@ void CheckNotPainting([[maybe_unused]] const QWidget* prmWidget, [[maybe_unused]
         return;
     }
     static std::set<std::string> reported;
-    const std::string line =
-        "a paint of " + KindOf(painting) + " changed " + prmWhat + " of " + KindOf(prmWidget) + ": it paints again";
+    const std::string line = "a paint of " + KindOf(painting) + " changed " + prmWhat + " of " +
+                             KindOf(prmWidget) + ": it paints again";
     if (reported.insert(line).second)
     {
         std::fprintf(stderr, "%s\n", line.c_str());

@@ -1,12 +1,9 @@
 #pragma once
 // Delivers the automation calls that arrive for this program's objects on the GUI thread: the COM
 // layer queues each one on the thread that registered the class objects, and the pump takes them
-// from that queue inside the toolkit's event loop (every few milliseconds), each through
-// Application->Dispatch, so an exception never crosses the loop. A quit posted to the queue ends
-// the application.
-#include <memory>
-
-struct TComCallPumpImpl;
+// from that queue inside the toolkit's event loop as soon as they are queued (each post wakes the
+// loop; nothing polls), each through Application->Dispatch, so an exception never crosses the loop.
+// A quit posted to the queue ends the application. One pump at a time, on the GUI thread.
 
 class TComCallPump
 {
@@ -19,7 +16,4 @@ public:
 
     // Runs what is queued now; the number of calls run.
     int Pump();
-
-private:
-    std::unique_ptr<TComCallPumpImpl> impl_;
 };
