@@ -28,6 +28,7 @@
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/rtl/DateTime.h"
+#include "vcl/rtl/PlatformNotices.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <pugixml.hpp>
@@ -186,6 +187,7 @@ int main(int argc, char** argv)
     ReadMeasureFilter(argc, argv, only, leastSeconds);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    FilterPlatformNotices();
     KeepFreedHeap();
 
     const GeneratedPlant generated(cells, kanbans);
