@@ -19,14 +19,21 @@ TApplication* Application = nullptr;
 namespace
 {
 // Messages pass here once, at the control they are for, before any widget sees them: shortcuts of
-// the form's menus and actions, the dialog keys, and OnMessage.
+// the form's menus and actions, the dialog keys, and OnMessage. Every message but the idle tick's
+// own arms the idle tick.
 class VclQApplication : public QApplication
 {
 public:
     VclQApplication(int& prmArgc, char** prmArgv) : QApplication(prmArgc, prmArgv) {}
 
+    QTimer* IdleTick = nullptr;
+
     bool notify(QObject* prmReceiver, QEvent* prmEvent) override
     {
+        if (IdleTick != nullptr && prmReceiver != IdleTick && !IdleTick->isActive())
+        {
+            IdleTick->start();
+        }
         if (Application != nullptr && prmReceiver->isWidgetType())
         {
             if (prmEvent->type() == QEvent::KeyPress && Key(prmReceiver, static_cast<QKeyEvent*>(prmEvent)))
@@ -121,12 +128,25 @@ TApplication::TApplication(int& prmArgc, char** prmArgv)
                      });
     QObject::connect(&impl_->IdleTick, &QTimer::timeout, &impl_->IdleTick,
                      [this] { Dispatch([this] { UpdateActions(); }); });
-    impl_->IdleTick.start(100);
+    impl_->IdleTick.setInterval(100);
+    // Once after something happened, as the platform updates actions when its queue runs empty: a
+    // program nobody touches does not wake for them. Under a toolkit application of another's, at
+    // a steady pace.
+    if (impl_->OwnApplication != nullptr)
+    {
+        impl_->IdleTick.setSingleShot(true);
+        static_cast<VclQApplication*>(impl_->OwnApplication.get())->IdleTick = &impl_->IdleTick;
+    }
+    impl_->IdleTick.start();
 }
 
 TApplication::~TApplication()
 {
     impl_->IdleTick.stop();
+    if (impl_->OwnApplication != nullptr)
+    {
+        static_cast<VclQApplication*>(impl_->OwnApplication.get())->IdleTick = nullptr;
+    }
     // Forms and components go while the toolkit is still there.
     while (Screen != nullptr && Screen->FormCount() > 0)
     {

@@ -77,7 +77,7 @@ class TApplication : public TComponent
     TTaskWindowList DisableTaskWindows(TForm* prmExcept);
     void EnableTaskWindows(const TTaskWindowList& prmList);
     void CancelHint();
-    // The idle tick: every action list decides its actions' state (every 100 ms).
+    // The idle tick: every action list decides its actions' state (100 ms after anything happened).
     void UpdateActions();
 
     TExceptionEvent OnException;
