@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QToolTip>
 
 #include <cstdio>
@@ -19,21 +18,14 @@ TApplication* Application = nullptr;
 namespace
 {
 // Messages pass here once, at the control they are for, before any widget sees them: shortcuts of
-// the form's menus and actions, the dialog keys, and OnMessage. Every message but the idle tick's
-// own arms the idle tick.
+// the form's menus and actions, the dialog keys, and OnMessage.
 class VclQApplication : public QApplication
 {
 public:
     VclQApplication(int& prmArgc, char** prmArgv) : QApplication(prmArgc, prmArgv) {}
 
-    QTimer* IdleTick = nullptr;
-
     bool notify(QObject* prmReceiver, QEvent* prmEvent) override
     {
-        if (IdleTick != nullptr && prmReceiver != IdleTick && !IdleTick->isActive())
-        {
-            IdleTick->start();
-        }
         if (Application != nullptr && prmReceiver->isWidgetType())
         {
             if (prmEvent->type() == QEvent::KeyPress && Key(prmReceiver, static_cast<QKeyEvent*>(prmEvent)))
@@ -97,12 +89,70 @@ private:
         return Application->FilterMessage(message);
     }
 };
+
+// The idle step: once after anything happened, when the queue has run empty (a posted message of
+// the lowest priority comes after every other), as the platform does its idle work. So a program
+// nobody touches never wakes for it. What the step itself causes, and paints, which change no
+// action, do not ask for it again.
+class IdleStep : public QObject
+{
+public:
+    explicit IdleStep(std::function<void()> prmRun) : run_(std::move(prmRun))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        Arm();
+    }
+
+protected:
+    bool eventFilter(QObject* prmReceiver, QEvent* prmEvent) override
+    {
+        const QEvent::Type type = prmEvent->type();
+        if (prmReceiver != this && type != QEvent::Paint && type != QEvent::UpdateRequest)
+        {
+            Arm();
+        }
+        return false;
+    }
+
+    bool event(QEvent* prmEvent) override
+    {
+        if (prmEvent->type() != StepType())
+        {
+            return QObject::event(prmEvent);
+        }
+        pending_ = false;
+        running_ = true;
+        run_();
+        running_ = false;
+        return true;
+    }
+
+private:
+    static QEvent::Type StepType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    void Arm()
+    {
+        if (!pending_ && !running_)
+        {
+            pending_ = true;
+            QCoreApplication::postEvent(this, new QEvent(StepType()), Qt::LowEventPriority);
+        }
+    }
+
+    std::function<void()> run_;
+    bool pending_ = false;
+    bool running_ = false;
+};
 } // namespace
 
 struct TApplicationImpl
 {
     std::unique_ptr<QApplication> OwnApplication;
-    QTimer IdleTick;
+    std::unique_ptr<IdleStep> Idle;
 };
 
 TApplication::TApplication(int& prmArgc, char** prmArgv)
@@ -118,7 +168,8 @@ TApplication::TApplication(int& prmArgc, char** prmArgv)
     }
     Application = this;
     Screen = new TScreen(this);
-    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &impl_->IdleTick,
+    impl_->Idle = std::make_unique<IdleStep>([this] { Dispatch([this] { UpdateActions(); }); });
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, impl_->Idle.get(),
                      [this](Qt::ApplicationState prmState)
                      {
                          if (prmState != Qt::ApplicationActive && OnDeactivate)
@@ -126,27 +177,11 @@ TApplication::TApplication(int& prmArgc, char** prmArgv)
                              Dispatch([this] { OnDeactivate(this); });
                          }
                      });
-    QObject::connect(&impl_->IdleTick, &QTimer::timeout, &impl_->IdleTick,
-                     [this] { Dispatch([this] { UpdateActions(); }); });
-    impl_->IdleTick.setInterval(100);
-    // Once after something happened, as the platform updates actions when its queue runs empty: a
-    // program nobody touches does not wake for them. Under a toolkit application of another's, at
-    // a steady pace.
-    if (impl_->OwnApplication != nullptr)
-    {
-        impl_->IdleTick.setSingleShot(true);
-        static_cast<VclQApplication*>(impl_->OwnApplication.get())->IdleTick = &impl_->IdleTick;
-    }
-    impl_->IdleTick.start();
 }
 
 TApplication::~TApplication()
 {
-    impl_->IdleTick.stop();
-    if (impl_->OwnApplication != nullptr)
-    {
-        static_cast<VclQApplication*>(impl_->OwnApplication.get())->IdleTick = nullptr;
-    }
+    impl_->Idle.reset();
     // Forms and components go while the toolkit is still there.
     while (Screen != nullptr && Screen->FormCount() > 0)
     {
