@@ -2,7 +2,9 @@
 // ready to use (loaded, shown and painted), both opened anew and refreshed in a window already open, beside
 // fetching and parsing the same documents with the XML library alone in the same run: a window should take at
 // most three times that floor. The server runs in this process and is reached through the client's own
-// automation calls; the time spent inside its calls is taken out of the window's time.
+// automation calls; the time spent inside its calls is taken out of the window's time. Then each window
+// is left alone for 10 s with its timers running (the clock, the server polls): its share of one core
+// then should be at most 1 %.
 #include "BenchCommandLine.h"
 #include "GeneratedPlant.h"
 #include "TimedServer.h"
@@ -10,6 +12,7 @@
 #include "OstrelManager.h"
 
 #include "PDDBLock.h"
+#include "PDParallel.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
 
@@ -25,9 +28,11 @@
 
 #include "com/Bstr.h"
 #include "com/Utf.h"
+#include "vcl/controls/TTimer.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/rtl/DateTime.h"
+#include "vcl/rtl/PlatformNotices.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <pugixml.hpp>
@@ -50,6 +55,12 @@ using Clock = std::chrono::steady_clock;
 constexpr int cells = 100;
 constexpr int kanbans = 20000; // production kanbans; the plant has about 6,400 supplier kanbans with them
 constexpr double target = 3;
+// An idle window's share of one core, in per cent, over this long.
+constexpr double idleTarget = 1;
+constexpr int idleSeconds = 10;
+// The best of this many such spells, as the times are the best of several runs: what else runs on
+// the machine only ever adds.
+constexpr int idleSpells = 2;
 // Each time is the best of repeated runs: at least this many, and on until this long has passed.
 constexpr int leastRuns = 3;
 double leastSeconds = 2;
@@ -152,6 +163,45 @@ void Measure(const char* prmWhat, TimedServer& prmServer, const std::function<vo
                 documents, static_cast<double>(bytes) / (1024.0 * 1024.0));
 }
 
+// Handles messages, waiting for them, for that long.
+void RunFor(int prmMilliseconds)
+{
+    bool done = false;
+    TTimer end(nullptr);
+    end.SetInterval(prmMilliseconds);
+    end.OnTimer = [&](TObject*) { done = true; };
+    end.SetEnabled(true);
+    while (!done)
+        Application->HandleMessage();
+}
+
+// The open window left alone with its timers running, once what its opening started has run (its
+// drawing, its first poll): the process's CPU time less the server's in its calls (a real client's
+// server runs elsewhere) over the wall time, as a share of one core; the best of a few spells.
+void MeasureIdle(const std::string& prmWhat, TimedServer& prmServer)
+{
+    const std::string what = prmWhat + ", idle";
+    if (what.rfind(only, 0) != 0)
+        return;
+    RunFor(3000);
+    // The server answers on the calling thread meanwhile, so that all its work is inside its calls.
+    const unsigned threads = PDParallel::GetThreads();
+    PDParallel::SetThreads(1);
+    double share = 1e300;
+    for (int spell = 0; spell < idleSpells; ++spell)
+    {
+        prmServer.Reset();
+        const double cpu = ProcessCpuSeconds();
+        const Clock::time_point start = Clock::now();
+        RunFor(idleSeconds * 1000);
+        share = std::min(share,
+                         100 * (ProcessCpuSeconds() - cpu - prmServer.ServerCpuSeconds()) / Seconds(start));
+    }
+    PDParallel::SetThreads(threads);
+    std::printf("%-44s %9.2f %% of one core  (best of %d x %d s; target <= %.0f %%)%s\n", what.c_str(), share,
+                idleSpells, idleSeconds, idleTarget, share > idleTarget ? " !" : "");
+}
+
 template <typename Form> std::unique_ptr<Form> Open(const std::function<void(Form&)>& prmNavigate)
 {
     std::unique_ptr<Form> form(Forms::Create<Form>(nullptr));
@@ -171,11 +221,12 @@ void MeasureOpenAndRefresh(const std::string& prmWhat, TimedServer& prmServer,
     Measure(
         prmWhat.c_str(), prmServer, [&] { prmWindow = Open<Form>(prmNavigate); }, [&] { prmWindow.reset(); });
     const std::string again = prmWhat + ", refresh";
-    if (again.rfind(only, 0) != 0)
+    if (again.rfind(only, 0) != 0 && (prmWhat + ", idle").rfind(only, 0) != 0)
         return;
     std::unique_ptr<Form> window = Open<Form>(prmNavigate);
     Application->ProcessMessages();
     Measure(again.c_str(), prmServer, [&] { prmRefresh(*window); });
+    MeasureIdle(prmWhat, prmServer);
 }
 } // namespace
 
@@ -186,6 +237,7 @@ int main(int argc, char** argv)
     ReadMeasureFilter(argc, argv, only, leastSeconds);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    FilterPlatformNotices();
     KeepFreedHeap();
 
     const GeneratedPlant generated(cells, kanbans);
@@ -274,6 +326,7 @@ int main(int argc, char** argv)
                 status->SetViewMode(1);
                 Application->ProcessMessages();
             });
+        MeasureIdle("Kanban Status Board, replenishment", timed);
     }
     window.reset();
     for (const TMessageRequest& message : dialogs.Messages())

@@ -2,6 +2,15 @@
 
 #include "com/Bstr.h"
 
+#include <time.h>
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 ComPtr<TimedServer> TimedServer::Create(ComPtr<IDispatch> prmServer)
 {
     return ComPtr<TimedServer>::Adopt(new TimedServer(std::move(prmServer)));
@@ -10,6 +19,7 @@ ComPtr<TimedServer> TimedServer::Create(ComPtr<IDispatch> prmServer)
 void TimedServer::Reset()
 {
     serverSeconds_ = 0;
+    serverCpuSeconds_ = 0;
     documents_.clear();
 }
 
@@ -33,17 +43,21 @@ HRESULT TimedServer::Invoke(DISPID id, const IID& riid, LCID locale, uint16_t fl
                             VARIANT* result, EXCEPINFO* exception, uint32_t* argErr)
 {
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = ProcessCpuSeconds();
     const HRESULT answer = server_->Invoke(id, riid, locale, flags, params, result, exception, argErr);
     // Keeping the documents is the bench's own work: it counts as the server's.
     struct Count
     {
         std::chrono::steady_clock::time_point start;
+        double cpu;
         double& seconds;
+        double& cpuSeconds;
         ~Count()
         {
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            cpuSeconds += ProcessCpuSeconds() - cpu;
         }
-    } count{start, serverSeconds_};
+    } count{start, cpu, serverSeconds_, serverCpuSeconds_};
     if (SUCCEEDED(answer) && params != nullptr)
     {
         for (uint32_t i = 0; i < params->cArgs; ++i)

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The CPU time of the whole process so far, every thread's.
+double ProcessCpuSeconds();
+
 class TimedServer : public ComObject<IDispatch>
 {
 public:
@@ -18,6 +21,9 @@ public:
     // Forgets the time and the documents counted so far.
     void Reset();
     double ServerSeconds() const { return serverSeconds_; }
+    // The process's CPU time inside the calls, every thread's: the server may spread a call over
+    // threads of its own.
+    double ServerCpuSeconds() const { return serverCpuSeconds_; }
     // The XML documents answered since Reset, in the order of the calls.
     const std::vector<std::wstring>& Documents() const { return documents_; }
 
@@ -33,5 +39,6 @@ private:
 
     ComPtr<IDispatch> server_;
     double serverSeconds_ = 0;
+    double serverCpuSeconds_ = 0;
     std::vector<std::wstring> documents_;
 };

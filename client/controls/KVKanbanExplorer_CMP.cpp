@@ -142,6 +142,7 @@ TKVKanbanExplorer::TKVKanbanExplorer(TComponent* prmOwner)
     BottomPanel()->SetVisible(false);
     SetHeightScrollIncrement(ScrollRowHeight);
     AllowZoom = false;
+    header_->SetBounds(0, 0, Width(), 30);
 }
 
 void TKVKanbanExplorer::SetHeader(const String& prmHeader)
@@ -252,10 +253,14 @@ void TKVKanbanExplorer::GetTableHeader(String& prmHeader)
     prmHeader = L"Kanban ID\tSequence No. \tItem\tDate\tStatus\tValue\tDuration\tReason\tX\tY\tLate";
 }
 
-void TKVKanbanExplorer::DrawTree(TCanvas& prmCanvas)
+void TKVKanbanExplorer::Resized()
 {
-    TKVTree::DrawTree(prmCanvas);
-    header_->SetBounds(0, 0, Width(), 30);
+    TKVTree::Resized();
+    // Placed when the size changes: a drawing moves nothing.
+    if (header_ != nullptr)
+    {
+        header_->SetBounds(0, 0, Width(), 30);
+    }
 }
 
 void TKVKanbanExplorer::MouseDown(TMouseButton prmButton, TShiftState prmShift, int prmX, int prmY)

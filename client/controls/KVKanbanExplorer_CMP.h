@@ -105,7 +105,7 @@ class TKVKanbanExplorer : public TKVTree
     void DragDrop(TObject* Source, int X, int Y) override;
 
 protected:
-    void DrawTree(TCanvas& prmCanvas) override;
+    void Resized() override;
     void MouseDown(TMouseButton prmButton, TShiftState prmShift, int prmX, int prmY) override;
     // Raises "Invalid drag&drop" without a selected card.
     void DoStartDrag(TDragObject*& DragObject) override;
@@ -113,7 +113,7 @@ protected:
     void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
 
 private:
-    TLabel* header_;
+    TLabel* header_ = nullptr;
     int cardWidth_ = 60;
 };
 

@@ -16,16 +16,10 @@ void TKVMeter::SetValue(int prmValue)
     }
     value_ = std::max(prmValue, Min());
     SetMeterValue(prmValue);
-    Refresh();
-}
-
-int TKVMeter::Percent()
-{
-    const int percent = Max() > Min() ? (value_ - Min()) * 100 / (Max() - Min()) : 0;
-    const bool over = percent > 100;
+    // Coloured here, where the value changes: a paint changes nothing of the meter.
+    const bool over = Percent() > 100;
     const TColor bar = over ? OverCapacityBar : WithinCapacityBar;
     const TColor text = over ? clWhite : clBlack;
-    // Set only on a change: setting repaints.
     if (BarColor() != bar)
     {
         SetBarColor(bar);
@@ -34,5 +28,10 @@ int TKVMeter::Percent()
     {
         SetFontColor(text);
     }
-    return percent;
+    Refresh();
+}
+
+int TKVMeter::Percent()
+{
+    return Max() > Min() ? (value_ - Min()) * 100 / (Max() - Min()) : 0;
 }

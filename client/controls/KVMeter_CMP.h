@@ -1,6 +1,6 @@
 #pragma once
 // A capacity meter that keeps its own value, which may pass Max: up to 100 % it shows a green bar
-// with black text, above it a red bar with white text.
+// with black text, above it a red bar with white text (coloured when the value is set).
 #include "vcl/controls/TRzMeter.h"
 
 class TKVMeter : public TRzMeter

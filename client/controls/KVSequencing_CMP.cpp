@@ -53,6 +53,7 @@ TKVSequencing::TKVSequencing(TComponent* prmOwner) : TKVTree(prmOwner), header_(
     BottomPanel()->SetVisible(true);
     SetWidthScrollIncrement(ColumnWidth);
     SetHeightScrollIncrement(RowHeight);
+    PlaceHeader();
 }
 
 TKVSequencing::~TKVSequencing()
@@ -306,13 +307,18 @@ void TKVSequencing::Organize()
     }
 }
 
-void TKVSequencing::DrawTree(TCanvas& prmCanvas)
+void TKVSequencing::Resized()
 {
-    TKVTree::DrawTree(prmCanvas);
-    header_->SetBounds(LeftPanel()->Width(), 0, Width() - LeftPanel()->Width(), 30);
-    if (organizedInDraw_)
+    TKVTree::Resized();
+    PlaceHeader();
+}
+
+void TKVSequencing::PlaceHeader()
+{
+    // Over the plot, placed when the size changes: a drawing moves nothing.
+    if (header_ != nullptr)
     {
-        RepaintAxes();
+        header_->SetBounds(LeftPanel()->Width(), 0, Width() - LeftPanel()->Width(), 30);
     }
 }
 
@@ -351,10 +357,10 @@ void TKVSequencing::PaintAxis(TKVAxisPanel* prmPanel)
             for (const auto& line : flowLines_)
             {
                 const String name = L"Line-" + std::to_wstring(line->Index + 1);
+                // The meters above the names are the panel's children: they paint with it.
                 canvas->TextOut((ColumnWidth - canvas->TextWidth(name)) / 2 + line->Index * ColumnWidth +
                                     HorzOffset() - 1,
                                 30, name);
-                line->Meter->Refresh();
             }
         }
         else if (prmPanel == LeftPanel())

@@ -96,7 +96,7 @@ class TKVSequencing : public TKVTree
     void DragDrop(TObject* Source, int X, int Y) override;
 
 protected:
-    void DrawTree(TCanvas& prmCanvas) override;
+    void Resized() override;
     void MouseDown(TMouseButton prmButton, TShiftState prmShift, int prmX, int prmY) override;
     void DoStartDrag(TDragObject*& DragObject) override;
     void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
@@ -105,10 +105,11 @@ protected:
 private:
     TKVFlowLine* LineOf(const TKVKanbanNode* prmCard) const;
     void PlaceMeters();
+    void PlaceHeader();
 
     std::vector<std::unique_ptr<TKVFlowLine>> flowLines_;
     double cellCapacity_ = 0;
-    TLabel* header_;
+    TLabel* header_ = nullptr;
     int cardWidth_ = 60;
 };
 

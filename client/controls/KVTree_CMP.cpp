@@ -424,14 +424,25 @@ void TKVTree::PaintAxisPanel(TObject* Sender)
     PaintAxis(panel);
 }
 
-void TKVTree::DrawTree(TCanvas& prmCanvas)
+void TKVTree::PrepareDraw()
 {
-    organizedInDraw_ = false;
     if (OrganizePending)
     {
         Organize();
         UpdateScrollBars();
-        organizedInDraw_ = true;
+        // The axes follow the layout (rows, columns, the scale).
+        RepaintAxes();
+    }
+}
+
+void TKVTree::DrawTree(TCanvas& prmCanvas)
+{
+    // Laid out before the drawing as a rule; a drawing that comes first (a grab, the window's first
+    // showing) lays out here, once.
+    if (OrganizePending)
+    {
+        Organize();
+        UpdateScrollBars();
     }
     DrawBackground(prmCanvas);
     DrawGrid(prmCanvas);
@@ -440,7 +451,7 @@ void TKVTree::DrawTree(TCanvas& prmCanvas)
     {
         OnPaint(this);
     }
-    RepaintAxes();
+    // The axis panels are the control's children: they paint after it, in the same pass.
 }
 
 void TKVTree::MouseMove(TShiftState prmShift, int prmX, int prmY)

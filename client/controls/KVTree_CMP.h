@@ -144,15 +144,16 @@ class TKVTree : public TTree
     void RepaintAxes();
 
 protected:
-    // Lays out when pending, then the grid, the nodes and connections, OnPaint and the axes.
+    // Lays out when pending, outside the drawing, and has the axes paint again.
+    void PrepareDraw() override;
+    // Lays out when still pending, then the grid, the nodes and connections and OnPaint; the axis
+    // panels paint after it.
     void DrawTree(TCanvas& prmCanvas) override;
     void MouseMove(TShiftState prmShift, int prmX, int prmY) override;
     void Resized() override;
     void ShapeRemoved(TTreeNodeShape* prmShape) override;
     // A scroll bar freed before the control is forgotten.
     void Notification(TComponent* prmComponent, TOperation prmOperation) override;
-    // Organized in the drawing now in progress (the descendants repaint their axes then).
-    bool organizedInDraw_ = false;
 
 private:
     void PaintAxisPanel(TObject* Sender);

@@ -9,6 +9,7 @@
 #include "vcl/forms/TApplication.h"
 #include "vcl/forms/TComCallPump.h"
 #include "vcl/rtl/FormatSettings.h"
+#include "vcl/rtl/PlatformNotices.h"
 #include "vcl/rtl/Program.h"
 
 #include <cstdio>
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
+    FilterPlatformNotices();
     SetCommandLine(argc, argv);
     // The main window makes its application object and its boards through this table.
     InstallClientClasses();

@@ -103,6 +103,8 @@ TEST(ClientProgram, WithoutHostnameItOnlySaysSoAndEnds)
     unsetenv("KVCLIENT_PORT");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.err.find("The Plandeck must be started from TRV"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("This plugin does not support"), std::string::npos)
+        << "the offscreen platform's notices are not the program's: " << run.err;
     EXPECT_FALSE(std::filesystem::exists(installation.Home() + "/Ostrel.stderr.log"))
         << "no server was started";
 }

@@ -5,6 +5,7 @@
 #include "vcl/controls/QtControls.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/graphics/TBitmap.h"
+#include "vcl/rtl/VclString.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -51,6 +52,71 @@ ModalHooks::~ModalHooks()
 void ModalHooks::On(const String& prmClassName, std::function<void(TForm&)> prmHandler)
 {
     handlers_[prmClassName] = std::move(prmHandler);
+}
+
+class PaintCounter::Filter : public QObject
+{
+public:
+    explicit Filter(std::map<std::string, int>& prmCounts) : counts_(prmCounts) {}
+
+protected:
+    bool eventFilter(QObject* prmWatched, QEvent* prmEvent) override
+    {
+        if (prmEvent->type() == QEvent::Paint)
+        {
+            const TControl* control = ControlFromWidget(prmWatched);
+            ++counts_[control != nullptr ? PaintCounter::NameOf(*control)
+                                         : prmWatched->metaObject()->className()];
+        }
+        return false;
+    }
+
+private:
+    std::map<std::string, int>& counts_;
+};
+
+PaintCounter::PaintCounter() : filter_(std::make_unique<Filter>(counts_))
+{
+    qApp->installEventFilter(filter_.get());
+}
+
+PaintCounter::~PaintCounter()
+{
+    qApp->removeEventFilter(filter_.get());
+}
+
+int PaintCounter::Total() const
+{
+    int total = 0;
+    for (const auto& [name, count] : counts_)
+    {
+        total += count;
+    }
+    return total;
+}
+
+std::string PaintCounter::NameOf(const TControl& prmControl)
+{
+    auto name = [](const TControl& prmOne)
+    { return StringToUtf8(prmOne.Name().empty() ? prmOne.ClassName() : prmOne.Name()); };
+    return prmControl.Parent() != nullptr ? name(*prmControl.Parent()) + "/" + name(prmControl)
+                                          : name(prmControl);
+}
+
+int PaintCounter::Of(const TControl& prmControl) const
+{
+    const auto found = counts_.find(NameOf(prmControl));
+    return found != counts_.end() ? found->second : 0;
+}
+
+std::string PaintCounter::Summary() const
+{
+    std::string summary;
+    for (const auto& [name, count] : counts_)
+    {
+        summary += (summary.empty() ? "" : ", ") + name + ": " + std::to_string(count);
+    }
+    return summary;
 }
 
 bool WaitUntil(const std::function<bool()>& prmCondition, std::chrono::milliseconds prmTimeout)

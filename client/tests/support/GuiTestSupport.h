@@ -67,6 +67,31 @@ void ContextMenuAt(TControl& prmControl, int prmX, int prmY);
 void MoveHeldTo(TControl& prmGrabber, TControl& prmOver, int prmX, int prmY);
 void ReleaseHeldAt(TControl& prmGrabber, TControl& prmOver, int prmX, int prmY);
 
+// Counts the paint events of every widget of the application while it lasts, by the control each
+// one draws ("Parent/Name", the class name for a control without a name).
+class PaintCounter
+{
+public:
+    PaintCounter();
+    PaintCounter(const PaintCounter&) = delete;
+    PaintCounter& operator=(const PaintCounter&) = delete;
+    ~PaintCounter();
+
+    int Total() const;
+    int Of(const TControl& prmControl) const;
+    const std::map<std::string, int>& Counts() const { return counts_; }
+    // "name: count" of every control that painted, for failure messages.
+    std::string Summary() const;
+    void Reset() { counts_.clear(); }
+    // The name a control's paints are counted under.
+    static std::string NameOf(const TControl& prmControl);
+
+private:
+    class Filter;
+    std::map<std::string, int> counts_;
+    std::unique_ptr<Filter> filter_;
+};
+
 // The names of the window's visible speed buttons that would draw nothing: neither caption nor
 // glyph.
 std::vector<String> FacelessSpeedButtons(const TComponent& prmWindow);

@@ -16,30 +16,50 @@ TAction::~TAction()
 
 void TAction::SetCaption(const String& prmCaption)
 {
+    if (caption_ == prmCaption)
+    {
+        return;
+    }
     caption_ = prmCaption;
     Changed();
 }
 
 void TAction::SetEnabled(bool prmEnabled)
 {
+    if (enabled_ == prmEnabled)
+    {
+        return;
+    }
     enabled_ = prmEnabled;
     Changed();
 }
 
 void TAction::SetVisible(bool prmVisible)
 {
+    if (visible_ == prmVisible)
+    {
+        return;
+    }
     visible_ = prmVisible;
     Changed();
 }
 
 void TAction::SetChecked(bool prmChecked)
 {
+    if (checked_ == prmChecked)
+    {
+        return;
+    }
     checked_ = prmChecked;
     Changed();
 }
 
 void TAction::SetShortCut(TShortCut prmShortCut)
 {
+    if (shortCut_ == prmShortCut)
+    {
+        return;
+    }
     shortCut_ = prmShortCut;
     Changed();
 }
@@ -89,6 +109,8 @@ void TAction::RemoveClient(TMenuItem* prmItem)
     clients_.erase(std::remove(clients_.begin(), clients_.end(), prmItem), clients_.end());
 }
 
+// The linked items follow. The setters call it on a change only: the idle tick sets every action's
+// state again and again.
 void TAction::Changed()
 {
     const std::vector<TMenuItem*> clients = clients_;

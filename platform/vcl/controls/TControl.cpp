@@ -1,6 +1,7 @@
 #include "vcl/controls/TControl.h"
 
 #include "vcl/controls/DragManager.h"
+#include "vcl/controls/PaintRequests.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/TPopupMenu.h"
 #include "vcl/controls/TWinControl.h"
@@ -88,6 +89,7 @@ void TControl::BoundsFromWidget(int prmLeft, int prmTop, int prmWidth, int prmHe
 
 void TControl::ApplyGeometry()
 {
+    CheckNotPainting(impl_->Widget, "the bounds");
     impl_->Widget->setGeometry(left_, top_, width_, height_);
 }
 
@@ -183,6 +185,7 @@ void TControl::SetVisible(bool prmVisible)
 
 void TControl::VisibleChanged()
 {
+    CheckNotPainting(impl_->Widget, "the visibility");
     impl_->Widget->setVisible(visible_ && parent_ != nullptr);
 }
 
@@ -225,6 +228,7 @@ void TControl::SetColor(TColor prmColor)
 
 void TControl::ColorChanged()
 {
+    CheckNotPainting(impl_->Widget, "the colour");
     QPalette palette = impl_->Widget->palette();
     palette.setColor(QPalette::Window, ToQColor(color_));
     impl_->Widget->setPalette(palette);
@@ -250,6 +254,7 @@ void TControl::SetParentFont(bool prmParentFont)
 void TControl::FontChanged()
 {
     QWidget* widget = impl_->Widget;
+    CheckNotPainting(widget, "the font");
     widget->setFont(ToQFont(font_));
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, ToQColor(font_.Color));
@@ -261,6 +266,7 @@ void TControl::FontChanged()
 void TControl::SetCaption(const String& prmCaption)
 {
     caption_ = prmCaption;
+    CheckNotPainting(impl_->Widget, "the caption");
     CaptionChanged();
 }
 

@@ -1,5 +1,6 @@
 #include "vcl/controls/THintWindow.h"
 
+#include "vcl/controls/PaintRequests.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/QtPaintedWidget.h"
 #include "vcl/graphics/QtGraphics.h"
@@ -54,7 +55,7 @@ void THintWindow::ActivateHint(const TRect& prmRect, const String& prmHint)
     SetBounds(prmRect.Left, prmRect.Top, prmRect.Width(), prmRect.Height());
     SetVisible(true);
     Impl().Widget->raise();
-    Impl().Widget->update();
+    RequestPaint(ControlWidget(*this));
 }
 
 void THintWindow::ReleaseHandle()

@@ -1,5 +1,6 @@
 #include "vcl/controls/TImage.h"
 
+#include "vcl/controls/PaintRequests.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/graphics/QtGraphics.h"
 
@@ -41,7 +42,7 @@ TImage::~TImage() = default;
 
 void TImage::PictureChanged()
 {
-    ControlWidget(*this)->update();
+    RequestPaint(ControlWidget(*this));
 }
 
 TRect TImage::DestRect() const

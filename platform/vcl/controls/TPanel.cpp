@@ -1,5 +1,6 @@
 #include "vcl/controls/TPanel.h"
 
+#include "vcl/controls/PaintRequests.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/graphics/QtGraphics.h"
@@ -13,7 +14,7 @@ namespace
 class PanelWidget : public QWidget
 {
 public:
-    explicit PanelWidget(TPanel* prmPanel) : panel_(prmPanel) {}
+    explicit PanelWidget(TPanel* prmPanel) : panel_(prmPanel) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -25,6 +26,7 @@ protected:
         QImage buffer(size(), QImage::Format_RGB32);
         PaintPanel(buffer);
         {
+            const PaintScope painting(this);
             TCanvas canvas;
             BindCanvas(canvas, &buffer);
             VclDispatch([&] { panel_->PaintOver(canvas); });
@@ -115,7 +117,7 @@ void TPanel::SetBorderWidth(int prmWidth)
 void TPanel::SetAlignment(TAlignment prmAlignment)
 {
     alignment_ = prmAlignment;
-    Impl().Widget->update();
+    RequestPaint(ControlWidget(*this));
 }
 
 TRect TPanel::AlignRect() const
@@ -136,26 +138,26 @@ TRect TPanel::AlignRect() const
 void TPanel::Changed()
 {
     AlignControls(nullptr);
-    Impl().Widget->update();
+    RequestPaint(ControlWidget(*this));
 }
 
 void TPanel::CaptionChanged()
 {
-    Impl().Widget->update();
+    RequestPaint(ControlWidget(*this));
 }
 
 void TPanel::ColorChanged()
 {
     TWinControl::ColorChanged();
-    Impl().Widget->update();
+    RequestPaint(ControlWidget(*this));
 }
 
 void TPanel::Repaint()
 {
-    Impl().Widget->repaint();
+    PaintNow(ControlWidget(*this));
 }
 
 void TPanel::Invalidate()
 {
-    Impl().Widget->update();
+    RequestPaint(ControlWidget(*this));
 }

@@ -1,5 +1,6 @@
 #include "vcl/controls/TRzMeter.h"
 
+#include "vcl/controls/PaintRequests.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/QtPaintedWidget.h"
 #include "vcl/graphics/TCanvas.h"
@@ -67,7 +68,7 @@ void TRzMeter::SetFontColor(TColor prmColor)
 
 void TRzMeter::Refresh()
 {
-    Impl().Widget->update();
+    RequestPaint(ControlWidget(*this));
 }
 
 int TRzMeter::Percent()

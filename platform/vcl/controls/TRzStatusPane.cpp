@@ -1,5 +1,6 @@
 #include "vcl/controls/TRzStatusPane.h"
 
+#include "vcl/controls/PaintRequests.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/QtPaintedWidget.h"
 
@@ -25,7 +26,7 @@ void TRzStatusPane::CaptionChanged()
 
 void TRzStatusPane::Repaint()
 {
-    Impl().Widget->update();
+    RequestPaint(ControlWidget(*this));
 }
 
 void TRzStatusPane::Paint(TCanvas& prmCanvas)

@@ -1,5 +1,6 @@
 #include "vcl/controls/TToolBar.h"
 
+#include "vcl/controls/PaintRequests.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/graphics/QtGraphics.h"
@@ -83,7 +84,7 @@ void TToolBar::Arrange()
             x += child->Width();
         }
     }
-    Impl().Widget->update();
+    RequestPaint(ControlWidget(*this));
 }
 
 void TToolBar::Resized()

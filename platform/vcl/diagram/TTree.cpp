@@ -12,6 +12,7 @@ TTree::TTree(TComponent* prmOwner)
 {
     SetColor(clWindow);
     Impl().Widget->setMouseTracking(true);
+    PaintedWidget().BeforePaint = [this] { PrepareDraw(); };
     SetBounds(0, 0, 400, 250);
 }
 
@@ -140,13 +141,18 @@ void TTree::Invalidate()
 {
     if (autoRepaint_)
     {
-        Impl().Widget->update();
+        PaintedWidget().Schedule();
     }
 }
 
 void TTree::Repaint()
 {
-    Impl().Widget->repaint();
+    PaintedWidget().Now();
+}
+
+QtPaintedWidget& TTree::PaintedWidget() const
+{
+    return *static_cast<QtPaintedWidget*>(Impl().Widget.data());
 }
 
 void TTree::SetExpanded(TTreeNodeShape* prmShape, bool prmExpanded)

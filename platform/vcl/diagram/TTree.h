@@ -10,6 +10,7 @@
 #include <vector>
 
 class TCanvas;
+class QtPaintedWidget;
 
 class TTree : public TWinControl
 {
@@ -58,7 +59,7 @@ class TTree : public TWinControl
 
     // Without automatic repainting, changes wait for an explicit Repaint or Refresh.
     void SetAutoRepaint(bool prmAutoRepaint);
-    // A repaint when automatic repainting is on.
+    // A repaint at the next turn of the event loop when automatic repainting is on.
     void Invalidate();
     // A repaint now, whatever the setting.
     void Repaint();
@@ -72,6 +73,9 @@ class TTree : public TWinControl
     void PaintTo(TCanvas& prmCanvas);
 
 protected:
+    // Runs outside any paint, ahead of the drawing that Invalidate or Repaint asks for: a control
+    // that lays itself out lazily does it here, so that no drawing changes what it draws on.
+    virtual void PrepareDraw() {}
     // The whole-tree paint: the background, then DrawShapes.
     virtual void DrawTree(TCanvas& prmCanvas);
     // The control's colour with the background picture tiled over it.
@@ -88,6 +92,7 @@ protected:
 
 private:
     friend class TTreeNodeShape;
+    QtPaintedWidget& PaintedWidget() const;
     void AddShape(TTreeNodeShape* prmShape);
     void RemoveShape(TTreeNodeShape* prmShape);
 

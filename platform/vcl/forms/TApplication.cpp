@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QToolTip>
 
 #include <cstdio>
@@ -96,6 +95,64 @@ private:
         return Application->FilterMessage(message);
     }
 };
+
+// The idle step: once after anything happened, when the queue has run empty (a posted message of
+// the lowest priority comes after every other), as the platform does its idle work. So a program
+// nobody touches never wakes for it. What the step itself causes, and paints, which change no
+// action, do not ask for it again.
+class IdleStep : public QObject
+{
+public:
+    explicit IdleStep(std::function<void()> prmRun) : run_(std::move(prmRun))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        Arm();
+    }
+
+    void Arm()
+    {
+        if (!pending_ && !running_)
+        {
+            pending_ = true;
+            QCoreApplication::postEvent(this, new QEvent(StepType()), Qt::LowEventPriority);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* prmReceiver, QEvent* prmEvent) override
+    {
+        const QEvent::Type type = prmEvent->type();
+        if (prmReceiver != this && type != QEvent::Paint && type != QEvent::UpdateRequest)
+        {
+            Arm();
+        }
+        return false;
+    }
+
+    bool event(QEvent* prmEvent) override
+    {
+        if (prmEvent->type() != StepType())
+        {
+            return QObject::event(prmEvent);
+        }
+        pending_ = false;
+        running_ = true;
+        run_();
+        running_ = false;
+        return true;
+    }
+
+private:
+    static QEvent::Type StepType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    std::function<void()> run_;
+    bool pending_ = false;
+    bool running_ = false;
+};
 } // namespace
 
 // One wait of the window thread: the modal window that showed when it began, and its own form.
@@ -108,7 +165,7 @@ struct TWait
 struct TApplicationImpl
 {
     std::unique_ptr<QApplication> OwnApplication;
-    QTimer IdleTick;
+    std::unique_ptr<IdleStep> Idle;
     std::vector<TWait> Waits;
     // Posted while a wait was under way, in order.
     std::vector<std::function<void()>> Deferred;
@@ -128,7 +185,16 @@ TApplication::TApplication(int& prmArgc, char** prmArgv)
     Application = this;
     Screen = new TScreen(this);
     TrackWindowStacking();
-    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &impl_->IdleTick,
+    // The actions are not updated while the window thread waits: the end of the wait asks for it.
+    impl_->Idle = std::make_unique<IdleStep>(
+        [this]
+        {
+            if (impl_->Waits.empty())
+            {
+                Dispatch([this] { UpdateActions(); });
+            }
+        });
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, impl_->Idle.get(),
                      [this](Qt::ApplicationState prmState)
                      {
                          if (prmState != Qt::ApplicationActive && OnDeactivate)
@@ -152,20 +218,11 @@ TApplication::TApplication(int& prmArgc, char** prmArgv)
                              }
                          }
                      });
-    QObject::connect(&impl_->IdleTick, &QTimer::timeout, &impl_->IdleTick,
-                     [this]
-                     {
-                         if (impl_->Waits.empty())
-                         {
-                             Dispatch([this] { UpdateActions(); });
-                         }
-                     });
-    impl_->IdleTick.start(100);
 }
 
 TApplication::~TApplication()
 {
-    impl_->IdleTick.stop();
+    impl_->Idle.reset();
     // Forms and components go while the toolkit is still there.
     while (Screen != nullptr && Screen->FormCount() > 0)
     {
@@ -257,6 +314,10 @@ void TApplication::EndWait()
     impl_->Waits.pop_back();
     if (impl_->Waits.empty())
     {
+        if (impl_->Idle != nullptr)
+        {
+            impl_->Idle->Arm();
+        }
         std::vector<std::function<void()>> deferred;
         deferred.swap(impl_->Deferred);
         for (std::function<void()>& call : deferred)

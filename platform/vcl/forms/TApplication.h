@@ -93,7 +93,8 @@ class TApplication : public TComponent
     TTaskWindowList DisableTaskWindows(TForm* prmExcept);
     void EnableTaskWindows(const TTaskWindowList& prmList);
     void CancelHint();
-    // The idle tick: every action list decides its actions' state (every 100 ms).
+    // The idle step: every action list decides its actions' state (once after anything happened,
+    // when the queue has run empty).
     void UpdateActions();
 
     TExceptionEvent OnException;

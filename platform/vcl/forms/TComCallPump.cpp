@@ -3,29 +3,56 @@
 #include "com/MessageQueue.h"
 #include "vcl/forms/TApplication.h"
 
-#include <QTimer>
+#include <QCoreApplication>
 
-struct TComCallPumpImpl
+namespace
 {
-    QTimer Timer;
-};
-
-TComCallPump::TComCallPump() : impl_(std::make_unique<TComCallPumpImpl>())
+// The pump of the GUI thread; read and written on that thread only.
+TComCallPump*& CurrentPump()
 {
-    EnsureThreadQueue();
-    // A call that arrives while the window thread waits for a server call runs after the wait.
-    QObject::connect(&impl_->Timer, &QTimer::timeout, &impl_->Timer,
-                     [this]
-                     {
-                         if (Application == nullptr || !Application->Waiting())
-                         {
-                             Pump();
-                         }
-                     });
-    impl_->Timer.start(5);
+    static TComCallPump* pump = nullptr;
+    return pump;
 }
 
-TComCallPump::~TComCallPump() = default;
+// Queued on the application object, which outlives every pump: runs on the GUI thread, after the
+// pump is gone too.
+void PumpLater()
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        []
+        {
+            if (CurrentPump() == nullptr)
+            {
+                return;
+            }
+            // A call that arrives while the window thread waits for a server call runs after the wait.
+            if (Application != nullptr && Application->Waiting())
+            {
+                Application->Post(PumpLater);
+                return;
+            }
+            CurrentPump()->Pump();
+        },
+        Qt::QueuedConnection);
+}
+} // namespace
+
+TComCallPump::TComCallPump()
+{
+    EnsureThreadQueue();
+    CurrentPump() = this;
+    // Each post to this thread's queue wakes the loop: an idle program does not poll.
+    SetThreadQueueNotify(PumpLater);
+    // What came before the notification was set.
+    PumpLater();
+}
+
+TComCallPump::~TComCallPump()
+{
+    SetThreadQueueNotify(nullptr);
+    CurrentPump() = nullptr;
+}
 
 int TComCallPump::Pump()
 {

@@ -1,5 +1,6 @@
 #include "vcl/grids/TCustomGrid.h"
 
+#include "vcl/controls/PaintRequests.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/QtPaintedWidget.h"
 #include "vcl/forms/TApplication.h"
@@ -142,7 +143,7 @@ TCanvas& TCustomGrid::Canvas()
 
 void TCustomGrid::Invalidate()
 {
-    Impl().Widget->update();
+    RequestPaint(ControlWidget(*this));
 }
 
 void TCustomGrid::SetColCount(int prmCount)

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace
@@ -335,10 +336,13 @@ TEST(ComCallPump, QueuedCallsRunOnThisThreadAndTheirExceptionsReachTheHandler)
     ASSERT_TRUE(PostThreadTask(GetCurrentThreadId(), [&] { ran.push_back(1); }));
     ASSERT_TRUE(PostThreadTask(GetCurrentThreadId(), [] { throw Exception(L"inside a call"); }));
     ASSERT_TRUE(PostThreadTask(GetCurrentThreadId(), [&] { ran.push_back(3); }));
+    // A call that arrives on another thread, as the network's do, wakes the loop by itself.
+    const uint32_t gui = GetCurrentThreadId();
+    std::thread([&] { PostThreadTask(gui, [&] { ran.push_back(4); }); }).join();
     std::vector<String> caught;
     Application->OnException = [&](TObject*, Exception* prmError) { caught.push_back(prmError->Message()); };
-    EXPECT_TRUE(WaitUntil([&] { return ran.size() == 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return ran.size() == 3; }));
     Application->OnException = nullptr;
-    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    EXPECT_EQ(ran, (std::vector<int>{1, 3, 4}));
     EXPECT_EQ(caught, std::vector<String>{L"inside a call"});
 }

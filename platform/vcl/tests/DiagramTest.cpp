@@ -4,15 +4,46 @@
 
 #include "vcl/controls/QtControls.h"
 #include "vcl/diagram/TTree.h"
+#include "vcl/forms/Forms.h"
+#include "vcl/forms/TApplication.h"
+#include "vcl/forms/TForm.h"
 #include "vcl/graphics/TBitmap.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
 {
+// Lays itself out before it is drawn, as the board controls do: the layout moves the view, which
+// asks for a drawing.
+class LayingOutTree : public TTree
+{
+public:
+    using TTree::TTree;
+    bool LayoutPending = false;
+    std::vector<String> Steps;
+
+protected:
+    void PrepareDraw() override
+    {
+        Steps.push_back(L"prepare");
+        if (LayoutPending)
+        {
+            LayoutPending = false;
+            SetHorzOffset(HorzOffset() - 10);
+        }
+    }
+    void DrawTree(TCanvas& prmCanvas) override
+    {
+        Steps.push_back(L"draw");
+        TTree::DrawTree(prmCanvas);
+    }
+};
+
 TTreeNodeShape* Node(TTree& prmTree, TRect prmBounds, const String& prmName)
 {
     auto* node = new TTreeNodeShape(&prmTree);
@@ -133,6 +164,41 @@ TEST(Diagram, NodesAreDrawnAtTheViewOffsets)
     tree.Select(node, false);
     tree.PaintTo(picture.Canvas());
     EXPECT_EQ(picture.Canvas().Pixel(30, 40), ColorToRGB(tree.SelectedColor));
+}
+
+TEST(Diagram, WhatTheStepBeforeTheDrawingChangesIsDrawnByThatDrawingAlone)
+{
+    std::unique_ptr<TForm> form(Forms::Create<TForm>(nullptr));
+    form->SetBounds(0, 0, 300, 200);
+    auto* tree = new LayingOutTree(form.get());
+    tree->SetParent(form.get());
+    form->Show();
+    ASSERT_TRUE(WaitUntil([&] { return !tree->Steps.empty() && tree->Steps.back() == L"draw"; }));
+
+    const PaintCounter paints;
+    tree->Steps.clear();
+    tree->LayoutPending = true;
+    tree->Invalidate();
+    for (int turn = 0; turn < 10; ++turn)
+    {
+        Application->ProcessMessages();
+    }
+    // The step may run again for what it asked for itself; the drawing comes once, after it.
+    ASSERT_GE(tree->Steps.size(), 2u);
+    EXPECT_EQ(tree->Steps.front(), L"prepare");
+    EXPECT_EQ(std::count(tree->Steps.begin(), tree->Steps.end(), L"draw"), 1);
+    EXPECT_EQ(tree->Steps.back(), L"draw");
+    EXPECT_EQ(paints.Of(*tree), 1) << paints.Summary();
+    EXPECT_EQ(tree->HorzOffset(), -10);
+
+    // A drawing now takes the same step first.
+    tree->Steps.clear();
+    tree->LayoutPending = true;
+    tree->Repaint();
+    ASSERT_FALSE(tree->Steps.empty());
+    EXPECT_EQ(tree->Steps.front(), L"prepare");
+    EXPECT_EQ(tree->Steps.back(), L"draw");
+    EXPECT_EQ(tree->HorzOffset(), -20);
 }
 
 TEST(Canvas, AFilledArrowHasItsHeadAtTheEnd)

@@ -174,6 +174,9 @@ TEST(Menu, ItemsFollowTheirActions)
     SendKey(*form, 'S', {ssCtrl});
     item->Click();
     EXPECT_EQ(executed, 1);
+    // Unasked, once something has happened.
+    Application->Post([&] { allowed = true; });
+    EXPECT_TRUE(WaitUntil([&] { return item->Enabled(); }));
 
     delete action;
     EXPECT_EQ(item->Action(), nullptr);

@@ -2,40 +2,14 @@
 // one 1280x1024 screen, and PLANDECK_HOME points at a folder of this process that is removed at the
 // end.
 #include "vcl/forms/TApplication.h"
+#include "vcl/rtl/PlatformNotices.h"
 
 #include <gtest/gtest.h>
 
-#include <QString>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-namespace
-{
-QtMessageHandler StandardHandler = nullptr;
-
-// The offscreen platform cannot raise windows or grab the keyboard for a menu, and says so every
-// time; everything else the toolkit says is kept.
-void FilterMessages(QtMsgType prmType, const QMessageLogContext& prmContext, const QString& prmMessage)
-{
-    if (prmMessage.contains(QLatin1String("does not support raise()")) ||
-        prmMessage.contains(QLatin1String("does not support grabbing")))
-    {
-        return;
-    }
-    if (StandardHandler != nullptr)
-    {
-        StandardHandler(prmType, prmContext, prmMessage);
-    }
-    else
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(prmMessage));
-    }
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -54,7 +28,7 @@ int main(int argc, char** argv)
     }
     const std::string platform = "offscreen:configfile=" + config;
     setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-    StandardHandler = qInstallMessageHandler(FilterMessages);
+    FilterPlatformNotices();
     int result = 0;
     {
         TApplication application(argc, argv);

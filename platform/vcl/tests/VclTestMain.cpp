@@ -1,5 +1,7 @@
 // GoogleTest main for the layer's and the client's tests: the toolkit runs on its offscreen
 // platform, and PLANDECK_HOME points at a folder of this process that is removed at the end.
+#include "vcl/rtl/PlatformNotices.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -18,6 +20,7 @@ int main(int argc, char** argv)
         return 2;
     }
     setenv("PLANDECK_HOME", home.c_str(), 1);
+    FilterPlatformNotices();
     int result = 0;
     {
         QGuiApplication application(argc, argv);
