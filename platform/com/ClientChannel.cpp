@@ -169,25 +169,33 @@ void ClientChannel::SendUnanswered(const std::string& frame)
 
 void ClientChannel::Heartbeat()
 {
-    const std::string frame = WireWriter().Finish(FrameType::KeepAlive);
-    std::unique_lock<std::mutex> lock(heartbeatMutex_);
-    for (;;)
+    try
     {
-        const std::chrono::milliseconds beat = GetRemotingSettings().heartbeat;
-        if (heartbeatStop_.wait_for(lock, beat, [this] { return stopping_; }))
+        const std::string frame = WireWriter().Finish(FrameType::KeepAlive);
+        std::unique_lock<std::mutex> lock(heartbeatMutex_);
+        for (;;)
         {
-            return;
+            const std::chrono::milliseconds beat = GetRemotingSettings().heartbeat;
+            if (heartbeatStop_.wait_for(lock, beat, [this] { return stopping_; }))
+            {
+                return;
+            }
+            // An exchange under way speaks for the client; its answer may take long.
+            std::unique_lock<std::mutex> exchange(mutex_, std::try_to_lock);
+            if (!exchange.owns_lock() || broken_)
+            {
+                continue;
+            }
+            if (std::chrono::steady_clock::now() - lastSent_ >= beat)
+            {
+                SendUnanswered(frame);
+            }
         }
-        // An exchange under way speaks for the client; its answer may take long.
-        std::unique_lock<std::mutex> exchange(mutex_, std::try_to_lock);
-        if (!exchange.owns_lock() || broken_)
-        {
-            continue;
-        }
-        if (std::chrono::steady_clock::now() - lastSent_ >= beat)
-        {
-            SendUnanswered(frame);
-        }
+    }
+    catch (const std::exception& e)
+    {
+        // The calls work all the same; an idle spell longer than the server's bound ends them.
+        ComLog(std::string("the connection's heartbeat stopped: ") + e.what());
     }
 }
 
