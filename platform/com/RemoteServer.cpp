@@ -437,7 +437,13 @@ bool Connection::Admit()
                       const std::shared_ptr<Connection> live = c.lock();
                       return !live || live.get() == this;
                   });
-    std::erase_if(server->connections, [](const std::weak_ptr<Connection>& c) { return c.expired(); });
+    // A closed connection gives up its place at once; what it held goes a moment later.
+    std::erase_if(server->connections,
+                  [](const std::weak_ptr<Connection>& c)
+                  {
+                      const std::shared_ptr<Connection> live = c.lock();
+                      return !live || live->closed;
+                  });
     if (server->connections.size() >= GetRemotingSettings().maxConnections)
     {
         return false;
