@@ -214,10 +214,23 @@ HRESULT ClientChannel::Exchange(const std::string& frame, FrameType answerType, 
         return RPC_E_DISCONNECTED;
     }
     FrameType type{};
-    const FrameStatus status = ReadFrame(socket_, After(settings.call), settings.frame, &type, answer);
+    uint64_t size = 0;
+    const FrameStatus status =
+        ReadAnswer(socket_, After(settings.call), settings.frame, &type, answer, settings.maxAnswer, &size);
     if (status == FrameStatus::Ok && type == answerType)
     {
         return S_OK;
+    }
+    if (status == FrameStatus::Skipped)
+    {
+        // Read past: the connection goes on, and the caller learns what to change to get the answer.
+        answer->clear();
+        ErrorDetails details;
+        details.description = Utf8ToWide("the server's answer of " + std::to_string(size) +
+                                         " bytes is larger than the " + std::to_string(settings.maxAnswer) +
+                                         " bytes this client accepts (" + kMaxAnswerSetting + ")");
+        SetErrorDetails(details);
+        return E_OUTOFMEMORY;
     }
     // Whatever went wrong, a later answer could no longer be matched to its call.
     Break();

@@ -155,14 +155,16 @@ struct Connection : std::enable_shared_from_this<Connection>
     struct Task
     {
         // Answers the frame to send, or nothing (a release).
-        std::function<std::string()> work;
+        std::function<WireFrame()> work;
         bool answered;
         size_t bytes;
     };
     struct Outgoing
     {
-        std::string frame;
-        size_t sent;
+        WireFrame frame;
+        uint64_t sent;
+        // What it counts in `outgoingBytes`: what was left of it when it was queued.
+        uint64_t counted;
     };
     std::mutex mutex;
     std::condition_variable changed;
@@ -195,7 +197,7 @@ struct Connection : std::enable_shared_from_this<Connection>
     // A frame of the handshake, written at once, before the writer runs.
     void SendNow(const std::string& frame, Deadline deadline);
     // Queues a task read from the client; false when it can no longer run.
-    bool Queue(std::function<std::string()> work, bool answered, size_t bytes);
+    bool Queue(std::function<WireFrame()> work, bool answered, size_t bytes);
     // Posts the next waiting task to the main thread when none runs and the client has taken its
     // answers. The lock is held on entry and let go. False when the task could not be posted.
     bool RunNext(std::unique_lock<std::mutex>& lock);
@@ -210,8 +212,8 @@ struct Connection : std::enable_shared_from_this<Connection>
     bool Gone(std::chrono::milliseconds silence);
 
     // Main-thread work; each answers the frame to send.
-    std::string RunCreate(const CLSID& clsid, const IID& iid);
-    std::string RunCall(ParsedCall& call);
+    WireFrame RunCreate(const CLSID& clsid, const IID& iid);
+    WireFrame RunCall(ParsedCall& call);
     // Keeps an object an answer carries, under a new id.
     uint32_t Export(IDispatch* object);
 };
@@ -242,7 +244,7 @@ void Connection::SendNow(const std::string& frame, Deadline deadline)
     }
 }
 
-bool Connection::Queue(std::function<std::string()> work, bool answered, size_t bytes)
+bool Connection::Queue(std::function<WireFrame()> work, bool answered, size_t bytes)
 {
     std::unique_lock<std::mutex> lock(mutex);
     if (closed)
@@ -293,7 +295,7 @@ void Connection::Failed(const Task& task, const std::string& why)
 
 void Connection::Run(Task& task)
 {
-    std::string answer;
+    WireFrame answer;
     try
     {
         answer = task.work();
@@ -310,18 +312,18 @@ void Connection::Run(Task& task)
     running = false;
     if (task.answered && !closed)
     {
-        Outgoing out{std::move(answer), 0};
+        Outgoing out{std::move(answer), 0, 0};
         if (outgoing.empty() && !writing)
         {
             writing = true;
             lock.unlock();
-            const IoResult io = SendNoWait(socket, out.frame.data(), out.frame.size(), &out.sent);
+            const IoResult io = SendFrameNoWait(socket, out.frame, &out.sent);
             lock.lock();
             writing = false;
             if (io == IoResult::Done)
             {
                 lastAnswer = std::chrono::steady_clock::now();
-                Recycle(std::move(out.frame));
+                Recycle(out.frame.TakeOwnBytes());
             }
             else if (io != IoResult::TimedOut)
             {
@@ -330,11 +332,12 @@ void Connection::Run(Task& task)
                 return;
             }
         }
-        if (out.sent < out.frame.size())
+        if (out.sent < out.frame.WireSize())
         {
             try
             {
-                outgoingBytes += out.frame.size() - out.sent;
+                out.counted = out.frame.WireSize() - out.sent;
+                outgoingBytes += out.counted;
                 outgoing.push_back(std::move(out));
             }
             catch (const std::exception& e)
@@ -368,8 +371,7 @@ void Connection::Write()
                 out = &outgoing.front();
                 writing = true;
             }
-            const IoResult sent =
-                SendSteadily(socket, out->frame.data() + out->sent, out->frame.size() - out->sent, take);
+            const IoResult sent = SendFrameSteadily(socket, out->frame, &out->sent, take);
             if (sent == IoResult::TimedOut)
             {
                 // A client that has stopped reading loses its connection; a crowd of them fills no log.
@@ -386,7 +388,7 @@ void Connection::Write()
                 return;
             }
             std::unique_lock<std::mutex> lock(mutex);
-            outgoingBytes -= out->frame.size() - out->sent;
+            outgoingBytes -= out->counted;
             outgoing.pop_front();
             writing = false;
             lastAnswer = std::chrono::steady_clock::now();
@@ -613,7 +615,7 @@ bool Connection::Handle(FrameType type, const std::string& body)
             [self, object]
             {
                 self->objects.erase(object);
-                return std::string();
+                return WireFrame();
             },
             false, body.size());
     }
@@ -712,7 +714,7 @@ void Connection::ReadCalls()
     }
 }
 
-std::string Connection::RunCreate(const CLSID& clsid, const IID& iid)
+WireFrame Connection::RunCreate(const CLSID& clsid, const IID& iid)
 {
     HRESULT hr = S_OK;
     uint32_t id = 0;
@@ -775,7 +777,7 @@ std::string Connection::RunCreate(const CLSID& clsid, const IID& iid)
     out.I32(hr);
     out.U32(id);
     out.U8(supportsErrorInfo ? 1 : 0);
-    return out.Finish(FrameType::Created);
+    return out.FinishFrame(FrameType::Created);
 }
 
 // The member a call names, for the log.
@@ -803,7 +805,7 @@ HRESULT InvokeByDispatch(IDispatch* object, const ParsedCall& call, std::vector<
     return hr;
 }
 
-std::string Connection::RunCall(ParsedCall& call)
+WireFrame Connection::RunCall(ParsedCall& call)
 {
     HRESULT hr = S_OK;
     bool ran = false;
@@ -902,14 +904,14 @@ std::string Connection::RunCall(ParsedCall& call)
     {
         if (call.arguments[i].direction != WireDirection::In)
         {
-            encoded = encoded && SUCCEEDED(out.Value(holders[i]));
+            encoded = encoded && SUCCEEDED(out.Keep(holders[i]));
         }
     }
     const bool withResult = ran && call.wantsResult && (method == nullptr || method->HasRetval());
     out.U8(withResult ? 1 : 0);
     if (withResult)
     {
-        encoded = encoded && SUCCEEDED(out.Value(result));
+        encoded = encoded && SUCCEEDED(out.Keep(result));
     }
     out.U8(error ? 1 : 0);
     if (error)
@@ -920,23 +922,24 @@ std::string Connection::RunCall(ParsedCall& call)
         out.Text(error->helpFile);
         out.U32(error->helpContext);
     }
-    if (!encoded || out.BodySize() > kMaxFrameBody)
+    if (!encoded)
     {
-        // An out value that cannot travel (an array, say) or an answer beyond the bound.
+        // An out value that cannot travel (an array, say). An answer of any length goes, in pieces
+        // when it is longer than a frame.
         ComLog("the answer of " + MemberName(method, call) + " cannot be sent to " + peer);
         for (const uint32_t id : exported)
         {
             objects.erase(id); // the client never learns these ids
         }
         WireWriter failed;
-        failed.I32(encoded ? E_OUTOFMEMORY : DISP_E_BADVARTYPE);
+        failed.I32(DISP_E_BADVARTYPE);
         failed.U8(0);
         failed.U16(0);
         failed.U8(0);
         failed.U8(0);
-        return failed.Finish(FrameType::Reply);
+        return failed.FinishFrame(FrameType::Reply);
     }
-    return out.Finish(FrameType::Reply);
+    return out.FinishFrame(FrameType::Reply);
 }
 
 uint32_t Connection::Export(IDispatch* object)

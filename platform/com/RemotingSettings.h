@@ -4,7 +4,11 @@
 // suit a plant's network; tests shorten them.
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+
+inline constexpr char kMaxAnswerSetting[] = "PLANDECK_MAX_ANSWER_MB";
+uint64_t MaxAnswerFromEnvironment();
 
 struct RemotingSettings
 {
@@ -29,6 +33,10 @@ struct RemotingSettings
     size_t queuedBytes = 16u << 20;
     // A client's wait for the answer of one call.
     std::chrono::milliseconds call{std::chrono::minutes(10)};
+    // The longest answer body a client accepts; a longer one is read past and its call fails with
+    // E_OUTOFMEMORY and a text that names its size and this setting. Set by the environment
+    // variable kMaxAnswerSetting in MiB; by default as much as the longest text holds.
+    uint64_t maxAnswer = MaxAnswerFromEnvironment();
     // Starting a local server until its class object answers.
     std::chrono::milliseconds start{15000};
     // A server logs the connections it refuses before authentication at most once in this time, with

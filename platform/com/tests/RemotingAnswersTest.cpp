@@ -1,10 +1,12 @@
-// How answers reach their callers: a client that does not read its answers holds up nobody else,
-// holds little of the server, and loses its connection once it has taken nothing for the bound.
+// How answers reach their callers: an answer of any length arrives, one longer than the client accepts
+// is refused with its cause; a client that does not read its answers holds up nobody else, holds
+// little of the server, and loses its connection once it has taken nothing for the bound.
 
 #include "ProcStatus.h"
 #include "RemotingFixture.h"
 
-#include <sys/ioctl.h>
+#include "base/Utf.h"
+#include "com/ErrorInfo.h"
 
 namespace
 {
@@ -162,6 +164,53 @@ TEST_F(RemotingAnswersTest, ClientsThatSendWithoutReadingAreReadOnlyUpToTheirBou
         EXPECT_TRUE(client->EndsWithin(30s));
     }
     EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
+}
+
+// Longer than a frame may be: it travels in pieces.
+constexpr int32_t kLongUnits = 34 << 20;
+
+TEST_F(RemotingAnswersTest, AnAnswerLongerThanAFrameArrivesWhole)
+{
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    const BStr x(L"x");
+    BStr repeated;
+    ASSERT_EQ(board->Repeat(x.get(), kLongUnits, repeated.Out()), S_OK);
+    ASSERT_EQ(repeated.Length(), static_cast<unsigned>(kLongUnits));
+    EXPECT_EQ(repeated.get()[0], u'x');
+    EXPECT_EQ(repeated.get()[kLongUnits - 1], u'x');
+    BStr echoed;
+    EXPECT_EQ(board->Echo(x.get(), echoed.Out()), S_OK);
+    EXPECT_EQ(echoed.ToWide(), L"x");
+}
+
+// The client's bound: a longer answer, in one frame or in pieces, fails with a text that names its
+// size and the setting, and the connection goes on with the next call.
+TEST_F(RemotingAnswersTest, AnAnswerLongerThanTheClientAcceptsSaysSoAndTheConnectionGoesOn)
+{
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    RemotingSettings settings = GetRemotingSettings();
+    settings.maxAnswer = 1u << 20;
+    SetRemotingSettings(settings);
+    const BStr x(L"x");
+    for (const int32_t units : {600000, kLongUnits})
+    {
+        SCOPED_TRACE(units);
+        BStr repeated;
+        EXPECT_EQ(board->Repeat(x.get(), units, repeated.Out()), E_OUTOFMEMORY);
+        EXPECT_EQ(repeated.get(), nullptr);
+        const std::optional<ErrorDetails> error = TakeErrorDetails();
+        ASSERT_TRUE(error.has_value()) << "a bare out-of-memory";
+        // The reply's own bytes and the text's.
+        const std::string bytes = std::to_string(15 + 2 * static_cast<int64_t>(units));
+        EXPECT_EQ(error->description, Utf8ToWide("the server's answer of " + bytes +
+                                                 " bytes is larger than the 1048576 bytes this client "
+                                                 "accepts (PLANDECK_MAX_ANSWER_MB)"));
+        BStr echoed;
+        EXPECT_EQ(board->Echo(x.get(), echoed.Out()), S_OK);
+        EXPECT_EQ(echoed.ToWide(), L"x");
+    }
 }
 
 } // namespace
