@@ -179,8 +179,7 @@ private:
 } // namespace
 
 HRESULT OstrelStatusBoard::Generate(PDDatabase& prmDatabase, int32_t prmMode, int32_t prmCategory,
-                                    const std::set<HCString>& prmSources, int32_t prmType,
-                                    std::wstring& prmXml)
+                                    const std::set<HCString>& prmSources, int32_t prmType, BStr& prmXml)
 {
     PDTimer timer;
     // The one-time and the replenishment boards differ in size many times over.

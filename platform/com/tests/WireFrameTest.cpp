@@ -2,8 +2,8 @@
 // one within a frame goes exactly as it always has, and an answer longer than the reader accepts is
 // read past without losing the frames after it.
 
-#include "com/FrameIo.h"
 #include "com/WireFrame.h"
+#include "com/FrameIo.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -101,7 +101,8 @@ TEST(WireFrame, ABodyLongerThanAFrameArrivesWholeFromItsPieces)
         {
             WireWriter copied;
             WriteBody(copied, c.texts, c.units, false);
-            EXPECT_EQ(frames[0].Flatten(), copied.Finish(FrameType::Reply)) << "a frame within the bound changed";
+            EXPECT_EQ(frames[0].Flatten(), copied.Finish(FrameType::Reply))
+                << "a frame within the bound changed";
         }
         std::thread sender = SendAllOf(pair.writer, frames);
         FrameType type{};
