@@ -98,7 +98,8 @@ bool WholePlantDocuments(IOstrelManager& prmManager, int prmPid)
         }
         if (!peakKnown)
             std::printf(" (the peak since the server started: it could not be reset)");
-        std::printf("; kept after the answer %+7.1f MB\n", Megabytes(static_cast<double>(after - before) * 1024.0));
+        std::printf("; kept after the answer %+7.1f MB\n",
+                    Megabytes(static_cast<double>(after - before) * 1024.0));
         std::fflush(stdout);
     }
     return delivered;
