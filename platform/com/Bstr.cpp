@@ -2,6 +2,7 @@
 
 #include "base/AllUnits.h"
 #include "base/Utf.h"
+#include "com/HugePages.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -123,6 +124,11 @@ BSTR Allocate(size_t bytes)
     if (block == nullptr)
     {
         block = std::malloc(needed);
+        // A new long text is filled whole right after this (a copy, an answer's text).
+        if (block != nullptr)
+        {
+            PreferHugePages(block, needed);
+        }
     }
     if (block == nullptr)
     {

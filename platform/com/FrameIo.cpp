@@ -1,5 +1,7 @@
 #include "com/FrameIo.h"
 
+#include "com/HugePages.h"
+
 #include <algorithm>
 
 const char* FrameStatusText(FrameStatus status)
@@ -121,6 +123,7 @@ FrameStatus ReadPieces(const Socket& socket, std::chrono::milliseconds rest, uin
         // An authenticated server announced it, and it is within what the caller accepts.
         body->clear();
         body->reserve(static_cast<size_t>(total));
+        PreferHugePages(body->data(), body->capacity());
     }
     for (uint64_t received = 0; received < total;)
     {
