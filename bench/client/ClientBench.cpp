@@ -5,6 +5,9 @@
 // automation calls; the time spent inside its calls is taken out of the window's time. Then each window
 // is left alone for 10 s with its timers running (the clock, the server polls): its share of one core
 // then should be at most 1 %.
+//
+// Then, in a process of its own, the Kanban Status Board of the whole plant of 200,000 production
+// kanbans the same way, and the longest time its window did not answer while it loaded.
 #include "BenchCommandLine.h"
 #include "GeneratedPlant.h"
 #include "TimedServer.h"
@@ -38,12 +41,15 @@
 #include <pugixml.hpp>
 
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +60,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int cells = 100;
 constexpr int kanbans = 20000; // production kanbans; the plant has about 6,400 supplier kanbans with them
+// The plant whose whole status board is opened in a process of its own.
+constexpr int largeKanbans = 200000;
+constexpr char largeOption[] = "--status-board-of";
 constexpr double target = 3;
 // An idle window's share of one core, in per cent, over this long.
 constexpr double idleTarget = 1;
@@ -61,6 +70,8 @@ constexpr int idleSeconds = 10;
 // The best of this many such spells, as the times are the best of several runs: what else runs on
 // the machine only ever adds.
 constexpr int idleSpells = 2;
+// A window answers while it loads when its messages are taken at least this often.
+constexpr double answerTarget = 0.2;
 // Each time is the best of repeated runs: at least this many, and on until this long has passed.
 constexpr int leastRuns = 3;
 double leastSeconds = 2;
@@ -202,6 +213,51 @@ void MeasureIdle(const std::string& prmWhat, TimedServer& prmServer)
                 idleSpells, idleSeconds, idleTarget, share > idleTarget ? " !" : "");
 }
 
+// The longest time the work leaves the window's messages untaken: a timer that fires every few
+// milliseconds counts the gaps between its ticks while the work runs.
+void MeasureAnswering(const char* prmWhat, const std::function<void()>& prmWork)
+{
+    if (std::string(prmWhat).rfind(only, 0) != 0)
+        return;
+    TTimer timer(nullptr);
+    timer.SetInterval(10);
+    Clock::time_point last = Clock::now();
+    double longest = 0;
+    timer.OnTimer = [&](TObject*)
+    {
+        longest = std::max(longest, Seconds(last));
+        last = Clock::now();
+    };
+    timer.SetEnabled(true);
+    last = Clock::now();
+    prmWork();
+    longest = std::max(longest, Seconds(last));
+    timer.SetEnabled(false);
+    std::printf("%-44s the window did not answer for %.2f s at most while it loaded (target <= %.1f s)%s\n",
+                prmWhat, longest, answerTarget, longest > answerTarget ? " !" : "");
+}
+
+// Runs this program again for the large plant's status board; its exit code.
+int RunLarge(const char* prmProgram, double prmSeconds)
+{
+    std::fflush(stdout);
+    const std::string kanbanText = std::to_string(largeKanbans);
+    const std::string secondsText = std::to_string(prmSeconds);
+    std::string filter = only;
+    std::vector<char*> args = {const_cast<char*>(prmProgram),          const_cast<char*>(largeOption),
+                               const_cast<char*>(kanbanText.c_str()),  filter.data(),
+                               const_cast<char*>(secondsText.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, args.data(), environ) != 0)
+    {
+        std::printf("cannot start the bench for the large plant\n");
+        return 1;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 template <typename Form> std::unique_ptr<Form> Open(const std::function<void(Form&)>& prmNavigate)
 {
     std::unique_ptr<Form> form(Forms::Create<Form>(nullptr));
@@ -228,19 +284,54 @@ void MeasureOpenAndRefresh(const std::string& prmWhat, TimedServer& prmServer,
     Measure(again.c_str(), prmServer, [&] { prmRefresh(*window); });
     MeasureIdle(prmWhat, prmServer);
 }
+// The boards of one cell, kanban and day, each opened and refreshed.
+void MeasureSmallBoards(TimedServer& timed, std::unique_ptr<TForm>& window, const String& cellId,
+                        const String& kanbanId, int seqNo, TDateTime boardDate)
+{
+    MeasureOpenAndRefresh<TKVCellLeaderBoardForm>(
+        "Cell Leader Board, largest cell", timed, window,
+        [&](TKVCellLeaderBoardForm& prmForm) { prmForm.SetNavigationContext(cellId, 0, boardDate); },
+        [](TKVCellLeaderBoardForm& prmForm) { prmForm.RefreshGraph(); });
+    for (const int horizon : {7, 30})
+        MeasureOpenAndRefresh<TKVProductionLevelingBoardForm>(
+            "Production Leveling Board, " + std::to_string(horizon) + " days", timed, window,
+            [&](TKVProductionLevelingBoardForm& prmForm)
+            { prmForm.SetNavigationContext(cellId, 0, boardDate, horizon); },
+            [](TKVProductionLevelingBoardForm& prmForm) { prmForm.RefreshGraph(); });
+    MeasureOpenAndRefresh<TKVKanbanDetailBoardForm>(
+        "Kanban Detail Board", timed, window,
+        [&](TKVKanbanDetailBoardForm& prmForm) { prmForm.SetNavigationContext(kanbanId, seqNo); },
+        [&](TKVKanbanDetailBoardForm& prmForm) { prmForm.SetNavigationContext(kanbanId, seqNo); });
+    MeasureOpenAndRefresh<TKVKanbanDependenciesBoardForm>(
+        "Kanban Dependencies Board", timed, window,
+        [&](TKVKanbanDependenciesBoardForm& prmForm) { prmForm.SetNavigationContext(kanbanId, seqNo); },
+        [](TKVKanbanDependenciesBoardForm& prmForm) { prmForm.RefreshTree(); });
+}
+
 } // namespace
 
 // bench_client [name start [seconds]]: the windows whose name starts so, each timed for at least
-// that long.
+// that long; the large plant's status board then runs as "bench_client --status-board-of KANBANS
+// [name start [seconds]]".
 int main(int argc, char** argv)
 {
+    // "--status-board-of KANBANS" before the rest: the status board of that plant only.
+    int plantKanbans = kanbans;
+    const bool large = argc > 2 && std::strcmp(argv[1], largeOption) == 0;
+    const char* program = argv[0];
+    if (large)
+    {
+        plantKanbans = std::atoi(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     ReadMeasureFilter(argc, argv, only, leastSeconds);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     FilterPlatformNotices();
     KeepFreedHeap();
 
-    const GeneratedPlant generated(cells, kanbans);
+    const GeneratedPlant generated(cells, plantKanbans);
     TemporaryCurrentFolder folder;
     generated.WriteSettings(folder.Path() / "Ostrel.ini");
     TApplication application(argc, argv);
@@ -292,28 +383,14 @@ int main(int argc, char** argv)
 
     std::unique_ptr<TForm> window;
     const auto close = [&] { window.reset(); };
-    MeasureOpenAndRefresh<TKVCellLeaderBoardForm>(
-        "Cell Leader Board, largest cell", timed, window,
-        [&](TKVCellLeaderBoardForm& prmForm) { prmForm.SetNavigationContext(cellId, 0, boardDate); },
-        [](TKVCellLeaderBoardForm& prmForm) { prmForm.RefreshGraph(); });
-    for (const int horizon : {7, 30})
-        MeasureOpenAndRefresh<TKVProductionLevelingBoardForm>(
-            "Production Leveling Board, " + std::to_string(horizon) + " days", timed, window,
-            [&](TKVProductionLevelingBoardForm& prmForm)
-            { prmForm.SetNavigationContext(cellId, 0, boardDate, horizon); },
-            [](TKVProductionLevelingBoardForm& prmForm) { prmForm.RefreshGraph(); });
-    MeasureOpenAndRefresh<TKVKanbanDetailBoardForm>(
-        "Kanban Detail Board", timed, window,
-        [&](TKVKanbanDetailBoardForm& prmForm) { prmForm.SetNavigationContext(kanbanId, seqNo); },
-        [&](TKVKanbanDetailBoardForm& prmForm) { prmForm.SetNavigationContext(kanbanId, seqNo); });
-    MeasureOpenAndRefresh<TKVKanbanDependenciesBoardForm>(
-        "Kanban Dependencies Board", timed, window,
-        [&](TKVKanbanDependenciesBoardForm& prmForm) { prmForm.SetNavigationContext(kanbanId, seqNo); },
-        [](TKVKanbanDependenciesBoardForm& prmForm) { prmForm.RefreshTree(); });
+    if (!large)
+        MeasureSmallBoards(timed, window, cellId, kanbanId, seqNo, boardDate);
     // The status board opens on the replenishment kanbans of every source.
     const auto openStatus = [&]
     { window = Open<TKVKanbanStatusBoardForm>([](TKVKanbanStatusBoardForm&) {}); };
     Measure("Kanban Status Board, replenishment", timed, openStatus, close);
+    MeasureAnswering("Kanban Status Board, replenishment", openStatus);
+    close();
     openStatus();
     Application->ProcessMessages();
     if (auto* status = dynamic_cast<TKVKanbanStatusBoardForm*>(window.get()))
@@ -337,5 +414,8 @@ int main(int argc, char** argv)
     mainWindow.reset();
     TKVClientForm::ServerCreatorForTesting() = nullptr;
     TKVClientForm::QuitForTesting() = nullptr;
+    if (!large && std::string("Kanban Status Board").rfind(only, 0) == 0 &&
+        RunLarge(program, leastSeconds) != 0)
+        failed = true;
     return failed ? 1 : 0;
 }

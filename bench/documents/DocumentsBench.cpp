@@ -17,6 +17,7 @@
 #include "PDProductionCell.h"
 
 #include "base/Utf.h"
+#include "com/Bstr.h"
 
 #include <malloc.h>
 
@@ -49,35 +50,36 @@ double Best(const std::function<void()>& prmWork)
 }
 
 // The document's lines, each with its line end.
-std::vector<std::wstring> Lines(const std::wstring& prmText)
+std::vector<std::u16string> Lines(std::u16string_view prmText)
 {
-    std::vector<std::wstring> lines;
+    std::vector<std::u16string> lines;
     std::size_t from = 0;
     while (from < prmText.size())
     {
-        std::size_t end = prmText.find(L'\n', from);
-        end = end == std::wstring::npos ? prmText.size() : end + 1;
-        lines.emplace_back(prmText, from, end - from);
+        std::size_t end = prmText.find(u'\n', from);
+        end = end == std::u16string_view::npos ? prmText.size() : end + 1;
+        lines.emplace_back(prmText.substr(from, end - from));
         from = end;
     }
     return lines;
 }
 
-// The bare writing: the lines appended to one text, as a writer that knows its lines would. The
+// The bare writing: the lines appended to one text of the same characters (UTF-16, as the documents
+// are written), as a writer that knows its lines would. The
 // text grows as it is written, as the documents' first writing does; with prmReserved it takes its
 // whole room at once, as a writer that knows the length beforehand would (a stricter floor, shown
 // beside the ratio: a document's writer takes the room of its kind's last document).
-double BareWrite(const std::wstring& prmDocument, bool prmReserved)
+double BareWrite(std::u16string_view prmDocument, bool prmReserved)
 {
-    const std::vector<std::wstring> lines = Lines(prmDocument);
+    const std::vector<std::u16string> lines = Lines(prmDocument);
     std::size_t length = 0;
     const double seconds = Best(
         [&]
         {
-            std::wstring text;
+            std::u16string text;
             if (prmReserved)
                 text.reserve(prmDocument.size());
-            for (const std::wstring& line : lines)
+            for (const std::u16string& line : lines)
                 text += line;
             length = text.size();
         });
@@ -90,14 +92,14 @@ bool failed = false;
 
 // Runs the document once to see it work, then times it beside the bare writing of its text.
 // Each document has its own target ratio, printed beside it ("!" when above).
-void Measure(const char* prmWhat, double prmTarget, const std::function<HRESULT(std::wstring&)>& prmGenerate)
+void Measure(const char* prmWhat, double prmTarget, const std::function<HRESULT(BStr&)>& prmGenerate)
 {
     if (std::string(prmWhat).rfind(only, 0) != 0)
         return;
-    std::wstring document;
+    BStr answer;
     try
     {
-        const HRESULT result = prmGenerate(document);
+        const HRESULT result = prmGenerate(answer);
         if (result == E_NOTIMPL)
         {
             std::printf("%-36s not built yet (E_NOTIMPL)\n", prmWhat);
@@ -109,22 +111,23 @@ void Measure(const char* prmWhat, double prmTarget, const std::function<HRESULT(
             failed = true;
             return;
         }
+        const std::u16string_view document(answer.get(), answer.Length());
         const double generate = Best(
             [&]
             {
-                std::wstring xml;
+                BStr xml;
                 prmGenerate(xml);
             });
         const double bare = BareWrite(document, false);
         const double reserved = BareWrite(document, true);
         const std::size_t lines =
-            static_cast<std::size_t>(std::count(document.begin(), document.end(), L'\n'));
+            static_cast<std::size_t>(std::count(document.begin(), document.end(), u'\n'));
         std::printf("%-36s %9.3f ms  bare %8.3f ms  ratio %7.2f (target %.0f)%s  reserved %8.3f ms  ratio "
                     "%5.2f  (%zu "
                     "lines, %.1f MB UTF-8)\n",
                     prmWhat, generate * 1e3, bare * 1e3, generate / bare, prmTarget,
                     generate / bare > prmTarget ? " !" : "", reserved * 1e3, generate / reserved, lines,
-                    static_cast<double>(WideToUtf8(document).size()) / (1024.0 * 1024.0));
+                    static_cast<double>(WideToUtf8(answer.ToWide()).size()) / (1024.0 * 1024.0));
     }
     catch (const PDException& error)
     {
@@ -158,7 +161,7 @@ int main(int argc, char** argv)
                 leastSeconds);
 
     Measure("Cell Leader Board, largest cell", 2,
-            [&](std::wstring& prmXml)
+            [&](BStr& prmXml)
             {
                 PDDBLock lock(&database, PD_UPDATE);
                 return OstrelCellLeaderBoard::Generate(database, cellId, day, prmXml);
@@ -167,7 +170,7 @@ int main(int argc, char** argv)
     {
         const std::string what = "Production Leveling Board, " + std::to_string(horizon) + " days";
         Measure(what.c_str(), 2,
-                [&](std::wstring& prmXml)
+                [&](BStr& prmXml)
                 {
                     PDDBLock lock(&database, PD_UPDATE);
                     return OstrelLevelingBoard::Generate(database, cellId, day, horizon, prmXml);
@@ -175,13 +178,13 @@ int main(int argc, char** argv)
     }
     const std::set<HCString> everySource;
     Measure("Kanban Status Board, replenishment", 2,
-            [&](std::wstring& prmXml)
+            [&](BStr& prmXml)
             {
                 PDDBLock lock(&database, PD_READ);
                 return OstrelStatusBoard::Generate(database, 1, 15, everySource, 0, prmXml);
             });
     Measure("Kanban Status Board, one-time", 2,
-            [&](std::wstring& prmXml)
+            [&](BStr& prmXml)
             {
                 PDDBLock lock(&database, PD_READ);
                 return OstrelStatusBoard::Generate(database, 0, 15, everySource, 0, prmXml);

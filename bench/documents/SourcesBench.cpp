@@ -28,6 +28,7 @@
 #include "PDKanban.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
+#include "com/Bstr.h"
 
 #include "base/Utf.h"
 
@@ -134,18 +135,19 @@ struct Timed
 // The board's time, after one run that prints its size.
 Timed TimeBoard(PDDatabase& prmDatabase, const Board& prmBoard, const std::set<HCString>& prmSources)
 {
-    std::wstring xml;
+    BStr xml;
     {
         PDDBLock lock(&prmDatabase, PD_READ);
         if (FAILED(OstrelStatusBoard::Generate(prmDatabase, prmBoard.mode, prmBoard.categories, prmSources, 0,
                                                xml)))
             failed = true;
     }
+    const std::wstring document = xml.ToWide();
     const std::size_t kanbans = [&]
     {
         std::size_t count = 0;
-        for (std::size_t at = xml.find(L"<Kanban "); at != std::wstring::npos;
-             at = xml.find(L"<Kanban ", at + 1))
+        for (std::size_t at = document.find(L"<Kanban "); at != std::wstring::npos;
+             at = document.find(L"<Kanban ", at + 1))
             ++count;
         return count;
     }();
@@ -153,11 +155,11 @@ Timed TimeBoard(PDDatabase& prmDatabase, const Board& prmBoard, const std::set<H
         [&]
         {
             PDDBLock lock(&prmDatabase, PD_READ);
-            std::wstring text;
+            BStr text;
             OstrelStatusBoard::Generate(prmDatabase, prmBoard.mode, prmBoard.categories, prmSources, 0, text);
         });
     std::printf("  %-32s %9.3f ms %6zu kanbans %8.1f KB UTF-8", prmBoard.what, seconds * 1e3, kanbans,
-                static_cast<double>(WideToUtf8(xml).size()) / 1024.0);
+                static_cast<double>(WideToUtf8(document).size()) / 1024.0);
     return {seconds, std::max<std::size_t>(kanbans, 1)};
 }
 

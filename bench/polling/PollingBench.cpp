@@ -13,15 +13,13 @@
 #include "BenchCommandLine.h"
 #include "BenchServer.h"
 #include "GeneratedPlant.h"
+#include "ServerProcess.h"
 
 #include "Generator.h"
 
 #include "com/Bstr.h"
 #include "com/OleDate.h"
 #include "com/Utf.h"
-
-#include <dirent.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,9 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,71 +44,6 @@ constexpr auto pollEvery = 2s;
 constexpr auto openEvery = 20ms;
 constexpr int levelingHorizon = 7;
 constexpr double targetPercent = 5.0;
-
-// The demo's configuration with the generated plant's file, board date and time fences (later lines
-// of a section win).
-std::string PlantConfiguration(const GeneratedPlant& prmPlant)
-{
-    const std::string fence = std::to_string(plantgen::Options{}.days);
-    std::string date = prmPlant.GetBoardDate();
-    std::replace(date.begin(), date.end(), '-', '/');
-    return DemoConfiguration(prmPlant.GetDatabaseFile().string(), 0,
-                             "[TimeHorizon]\nPDDefaultDate=" + date + "\nBackTimeFence=" + fence +
-                                 "\nFrontTimeFence=" + fence + "\n");
-}
-
-// The process serving the bench: the built server whose working folder is the bench's; 0 when none.
-int ServerProcess(const std::string& prmWork)
-{
-    const std::filesystem::path program = std::filesystem::canonical(OSTREL_PROGRAM);
-    const std::filesystem::path work = std::filesystem::canonical(prmWork);
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr)
-        return 0;
-    int found = 0;
-    while (const dirent* entry = readdir(proc))
-    {
-        const int pid = std::atoi(entry->d_name);
-        if (pid <= 0)
-            continue;
-        std::error_code error;
-        const std::filesystem::path base = std::filesystem::path("/proc") / entry->d_name;
-        if (std::filesystem::read_symlink(base / "exe", error) == program && !error &&
-            std::filesystem::read_symlink(base / "cwd", error) == work && !error)
-        {
-            found = pid;
-            break;
-        }
-    }
-    closedir(proc);
-    return found;
-}
-
-// The processor time of every thread of the process so far, user and system, in seconds.
-double ProcessorSeconds(int prmPid)
-{
-    std::ifstream file("/proc/" + std::to_string(prmPid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    // The fields after the command's closing parenthesis: state is the 3rd, utime the 14th.
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    for (int index = 3; fields >> field; ++index)
-    {
-        if (index == 14)
-            user = std::stoull(field);
-        else if (index == 15)
-        {
-            system = std::stoull(field);
-            break;
-        }
-    }
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 // The board document's TimeStamp as a VT_DATE; false without one.
 bool DocumentStamp(const BStr& prmXml, DATE& prmStamp)
@@ -221,26 +152,13 @@ int Measure(double prmSeconds, int prmBoards)
 {
     const GeneratedPlant plant(cells, kanbans);
     BenchServer server;
-    server.SetUp();
-    // The server's own monitor times, not the tests' short ones.
-    unsetenv("OSTREL_PAUSE_MS");
     // The first call loads the plant, and 200 boards open at once.
-    BenchServer::AllowLargePlant(300s);
-    server.RegisterServer();
-    WriteFile(server.Work() + "/Ostrel.ini", PlantConfiguration(plant));
-    if (::testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed())
-        return 1;
     const Clock::time_point loadStart = Clock::now();
-    const ComPtr<IOstrelManager> manager = server.Activate();
-    if (!manager || FAILED(server.Connect(manager)))
-    {
-        std::fprintf(stderr, "cannot start or connect the board server: %s\n",
-                     WideToUtf8(BenchServer::TakeDescription()).c_str());
-        server.TearDown();
+    const ComPtr<IOstrelManager> manager = server.StartOn(plant, BenchServer::LargePlantSettings(300s));
+    if (!manager)
         return 1;
-    }
     const double loaded = std::chrono::duration<double>(Clock::now() - loadStart).count();
-    const int pid = ServerProcess(server.Work());
+    const int pid = ServerProcess(OSTREL_PROGRAM, server.Work());
     if (pid == 0)
     {
         std::fprintf(stderr, "cannot find the server's process\n");

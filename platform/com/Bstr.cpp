@@ -2,6 +2,7 @@
 
 #include "base/AllUnits.h"
 #include "base/Utf.h"
+#include "com/HugePages.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -57,9 +58,19 @@ struct BlockCacheOwner
     }
 };
 
+// Whether the thread allocates long texts: only such a thread keeps their blocks. One that only frees
+// them (a connection's writer, which sends the documents the main thread makes) would keep them for
+// nothing.
+thread_local bool allocatesLongTexts = false;
+
 void* TakeCachedBlock(size_t needed)
 {
-    if (needed < kCachedMinimum || !blockCache.alive)
+    if (needed < kCachedMinimum)
+    {
+        return nullptr;
+    }
+    allocatesLongTexts = true;
+    if (!blockCache.alive)
     {
         return nullptr;
     }
@@ -82,7 +93,7 @@ void* TakeCachedBlock(size_t needed)
 bool KeepBlock(void* block)
 {
     const size_t size = malloc_usable_size(block);
-    if (size < kCachedMinimum)
+    if (size < kCachedMinimum || !allocatesLongTexts)
     {
         return false;
     }
@@ -113,6 +124,11 @@ BSTR Allocate(size_t bytes)
     if (block == nullptr)
     {
         block = std::malloc(needed);
+        // A new long text is filled whole right after this (a copy, an answer's text).
+        if (block != nullptr)
+        {
+            PreferHugePages(block, needed);
+        }
     }
     if (block == nullptr)
     {
@@ -193,6 +209,47 @@ BSTR SysAllocString(const OLECHAR* text)
         return nullptr;
     }
     return SysAllocStringLen(text, static_cast<unsigned>(view.size()));
+}
+
+bool SysReAllocStringLen(BSTR* text, const OLECHAR* from, unsigned length)
+{
+    if (*text == nullptr || (from != nullptr && from != *text))
+    {
+        BSTR made = SysAllocStringLen(from, length);
+        if (made == nullptr)
+        {
+            return false;
+        }
+        SysFreeString(*text);
+        *text = made;
+        return true;
+    }
+    if (length > (std::numeric_limits<uint32_t>::max() - kPrefix - sizeof(OLECHAR)) / sizeof(OLECHAR))
+    {
+        return false;
+    }
+    const size_t bytes = static_cast<size_t>(length) * sizeof(OLECHAR);
+    const bool cut = length <= SysStringLen(*text);
+    void* block = std::realloc(Header(*text), kPrefix + bytes + sizeof(OLECHAR));
+    if (block == nullptr && !cut)
+    {
+        return false;
+    }
+    if (block == nullptr)
+    {
+        block = Header(*text); // the longer block serves
+    }
+    const auto byteCount = static_cast<uint32_t>(bytes);
+    std::memcpy(block, &byteCount, kPrefix);
+    char* units = static_cast<char*>(block) + kPrefix;
+    units[bytes] = '\0';
+    units[bytes + 1] = '\0';
+    *text = reinterpret_cast<BSTR>(units);
+    if (length * sizeof(OLECHAR) >= kCachedMinimum)
+    {
+        allocatesLongTexts = true;
+    }
+    return true;
 }
 
 void SysFreeString(BSTR text)

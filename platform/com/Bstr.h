@@ -20,6 +20,11 @@ BSTR SysAllocStringLen(const OLECHAR* text, unsigned length);
 // A BSTR of `byteCount` bytes copied from `bytes` (any alignment), zero-filled when `bytes` is null;
 // an odd count leaves the last character half filled. Null when memory runs out.
 BSTR SysAllocStringByteLen(const char* bytes, unsigned byteCount);
+// Makes `*text` a string of `length` characters copied from `from`; when `from` is the string itself
+// (or null), its characters are kept as far as they reach and the rest is left unfilled, and its
+// block is grown or cut in place where the allocator can: a long text written bit by bit is never
+// copied whole. False when memory runs out (the string is then unchanged); cutting never fails.
+bool SysReAllocStringLen(BSTR* text, const OLECHAR* from, unsigned length);
 void SysFreeString(BSTR text);
 unsigned SysStringLen(BSTR text);
 unsigned SysStringByteLen(BSTR text);

@@ -170,25 +170,33 @@ void ClientChannel::SendUnanswered(const std::string& frame)
 
 void ClientChannel::Heartbeat()
 {
-    const std::string frame = WireWriter().Finish(FrameType::KeepAlive);
-    std::unique_lock<std::mutex> lock(heartbeatMutex_);
-    for (;;)
+    try
     {
-        const std::chrono::milliseconds beat = GetRemotingSettings().heartbeat;
-        if (heartbeatStop_.wait_for(lock, beat, [this] { return stopping_; }))
+        const std::string frame = WireWriter().Finish(FrameType::KeepAlive);
+        std::unique_lock<std::mutex> lock(heartbeatMutex_);
+        for (;;)
         {
-            return;
+            const std::chrono::milliseconds beat = GetRemotingSettings().heartbeat;
+            if (heartbeatStop_.wait_for(lock, beat, [this] { return stopping_; }))
+            {
+                return;
+            }
+            // An exchange under way speaks for the client; its answer may take long.
+            std::unique_lock<std::mutex> exchange(mutex_, std::try_to_lock);
+            if (!exchange.owns_lock() || broken_)
+            {
+                continue;
+            }
+            if (std::chrono::steady_clock::now() - lastSent_ >= beat)
+            {
+                SendUnanswered(frame);
+            }
         }
-        // An exchange under way speaks for the client; its answer may take long.
-        std::unique_lock<std::mutex> exchange(mutex_, std::try_to_lock);
-        if (!exchange.owns_lock() || broken_)
-        {
-            continue;
-        }
-        if (std::chrono::steady_clock::now() - lastSent_ >= beat)
-        {
-            SendUnanswered(frame);
-        }
+    }
+    catch (const std::exception& e)
+    {
+        // The calls work all the same; an idle spell longer than the server's bound ends them.
+        ComLog(std::string("the connection's heartbeat stopped: ") + e.what());
     }
 }
 
@@ -228,10 +236,23 @@ HRESULT ClientChannel::Exchange(const std::string& frame, FrameType answerType, 
         return RPC_E_DISCONNECTED;
     }
     FrameType type{};
-    const FrameStatus status = ReadFrame(socket_, After(answerWait), settings.frame, &type, answer);
+    uint64_t size = 0;
+    const FrameStatus status =
+        ReadAnswer(socket_, After(answerWait), settings.frame, &type, answer, settings.maxAnswer, &size);
     if (status == FrameStatus::Ok && type == answerType)
     {
         return S_OK;
+    }
+    if (status == FrameStatus::Skipped)
+    {
+        // Read past: the connection goes on, and the caller learns what to change to get the answer.
+        answer->clear();
+        ErrorDetails details;
+        details.description = Utf8ToWide("the server's answer of " + std::to_string(size) +
+                                         " bytes is larger than the " + std::to_string(settings.maxAnswer) +
+                                         " bytes this client accepts (" + kMaxAnswerSetting + ")");
+        SetErrorDetails(details);
+        return E_OUTOFMEMORY;
     }
     // Whatever went wrong, a later answer could no longer be matched to its call.
     Break();

@@ -4,6 +4,7 @@
 
 #include "com/Socket.h"
 #include "com/Wire.h"
+#include "com/WireFrame.h"
 
 enum class FrameStatus
 {
@@ -13,6 +14,8 @@ enum class FrameStatus
     Oversized, // the header announced more than the bound
     Truncated, // the connection ended inside a frame
     Failed,
+    // An answer longer than the reader accepts: it was read past, and the connection goes on.
+    Skipped,
 };
 
 const char* FrameStatusText(FrameStatus status);
@@ -23,3 +26,17 @@ const char* FrameStatusText(FrameStatus status);
 FrameStatus ReadFrame(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest,
                       FrameType* type, std::string* body, uint32_t maxBody = kMaxFrameBody);
 IoResult SendFrame(const Socket& socket, const std::string& frame, std::chrono::milliseconds timeout);
+
+// Reads an answer: one frame, or a Long frame and the More frames of its body, read into `body` as
+// they come. An answer whose body is longer than `maxBody` is read past (Skipped); `*size` is then
+// its length. The bound `rest` holds for each frame from its first byte, and for the next frame of a
+// long answer to begin.
+FrameStatus ReadAnswer(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest,
+                       FrameType* type, std::string* body, uint64_t maxBody, uint64_t* size);
+
+// Sends what the socket takes now of the frame from byte `*sent` on, and counts it in `*sent`: Done
+// once the whole frame went, TimedOut when the rest would wait.
+IoResult SendFrameNoWait(const Socket& socket, const WireFrame& frame, uint64_t* sent);
+// Sends the rest of the frame for as long as the other end goes on taking it (SendSteadily).
+IoResult SendFrameSteadily(const Socket& socket, const WireFrame& frame, uint64_t* sent,
+                           std::chrono::milliseconds stall);

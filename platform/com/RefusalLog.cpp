@@ -36,7 +36,7 @@ void RefusalLog::Write(const std::string& peer, const std::string& why, uint64_t
     }
     else
     {
-        ComLog("refused " + std::to_string(count) + " connections before authentication; the last from " +
-               peer + ": " + why);
+        ComLog(verb_ + " " + std::to_string(count) + " connections " + kind_ + "; the last from " + peer +
+               ": " + why);
     }
 }

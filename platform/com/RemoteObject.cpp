@@ -7,6 +7,8 @@ namespace
 {
 
 // Frames are built and read in buffers the thread keeps, so long texts cost no new memory each call.
+constexpr size_t kKeptAnswerBuffer = 16u << 20;
+
 std::string& RequestBuffer()
 {
     thread_local std::string request;
@@ -176,12 +178,24 @@ HRESULT RemoteObject::Exchange(WireWriter& out, uint16_t expected, std::vector<V
         return E_OUTOFMEMORY;
     }
     thread_local std::string body;
+    // The buffer is kept for the next answer while it is short; a long answer's goes with it.
+    struct Shed
+    {
+        ~Shed()
+        {
+            if (body.capacity() > kKeptAnswerBuffer)
+            {
+                std::string().swap(body);
+            }
+        }
+    } shed;
     std::string& request = RequestBuffer();
     request = out.Finish(FrameType::Call);
+    // Nothing of an earlier call goes with this one; a refusal of the channel leaves its own.
+    SetErrorInfo(0, nullptr);
     HRESULT hr = channel_->Exchange(request, FrameType::Reply, &body);
     if (FAILED(hr))
     {
-        SetErrorInfo(0, nullptr);
         return hr;
     }
     const std::shared_ptr<ClientChannel> channel = channel_;

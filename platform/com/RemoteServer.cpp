@@ -17,9 +17,12 @@
 #include "com/RemotingSettings.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -44,6 +47,7 @@ struct RemoteServer::State
     std::thread acceptor;
     std::atomic<bool> stopped{false};
     RefusalLog refusals{GetRemotingSettings().refusalLog};
+    RefusalLog stalls{GetRemotingSettings().refusalLog, "closed", "whose client did not take its answers"};
     std::mutex mutex;
     // Connections still in their handshake, oldest first, and the authenticated ones.
     std::vector<std::weak_ptr<Connection>> pending;
@@ -76,6 +80,25 @@ std::string Printable(const std::string& text)
         }
     }
     return out;
+}
+
+// An answer the main thread wrote itself leaves its buffer for the next answer, as long as it is
+// short: a reply built in memory the thread already has costs no new pages, and a long one is given
+// back.
+constexpr size_t kRecycledMaximum = 1u << 20;
+
+std::string& RecycledBuffer()
+{
+    thread_local std::string buffer;
+    return buffer;
+}
+
+void Recycle(std::string frame)
+{
+    if (frame.capacity() <= kRecycledMaximum)
+    {
+        RecycledBuffer() = std::move(frame);
+    }
 }
 
 struct Exported
@@ -113,19 +136,56 @@ struct Connection : std::enable_shared_from_this<Connection>
     Socket socket;
     std::string peer;
     CallerInfo caller;
-    std::mutex sendMutex;
     std::atomic<bool> closed{false};
     std::atomic<bool> pushedOut{false};
-    // Creations and calls posted and not answered yet, and when the last answer went out: the client
-    // is silent while it waits for one, and not gone.
-    std::atomic<int> unanswered{0};
-    std::atomic<std::chrono::steady_clock::rep> lastAnswer{0};
+    // What the connection holds of the server, guarded by `mutex`: the creations, calls and
+    // releases read and not yet run, oldest first, with the bytes of their frames; whether one of
+    // them is on the main thread; the answers not yet taken by the client, oldest first, with their
+    // bytes; and when the last answer went out (the client is silent while it waits for one, and not
+    // gone). `changed` tells the reader and the writer of every change, and of the end.
+    //
+    // The main thread writes an answer itself as far as the socket takes it at once, and leaves the
+    // rest to the writer: a short answer then costs no hand-over, a long one never holds it.
+    //
+    // A connection has one task at a time on the main thread, and the next one goes there only once
+    // that one has run: the main thread serves the connections in turn, however many calls one of
+    // them sends. A connection whose answers are not taken runs nothing more, and one that sends
+    // more than it takes is read no further: what it sends waits in its own socket, not in the
+    // server's memory and not ahead of the calls of others.
+    struct Task
+    {
+        // Answers the frame to send, or nothing (a release).
+        std::function<WireFrame()> work;
+        bool answered;
+        size_t bytes;
+    };
+    struct Outgoing
+    {
+        WireFrame frame;
+        uint64_t sent;
+        // What it counts in `outgoingBytes`: what was left of it when it was queued.
+        uint64_t counted;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Task> waiting;
+    size_t waitingBytes = 0;
+    bool running = false;
+    std::deque<Outgoing> outgoing;
+    size_t outgoingBytes = 0;
+    // The socket is being written (by the main thread or the writer).
+    bool writing = false;
+    std::chrono::steady_clock::time_point lastAnswer;
+    // Writes the answers, so that a client that does not read them holds up only itself.
+    std::thread writer;
     // Touched only on the main thread.
     std::map<uint32_t, Exported> objects;
     uint32_t nextObject = 0;
 
+    // The connection's thread: the handshake, then its frames until it ends.
     void Serve();
     bool Authenticate();
+    void ReadCalls();
     // Moves the connection from the handshake's pool to the authenticated ones; false when those are full.
     bool Admit();
     bool Handle(FrameType type, const std::string& body);
@@ -134,16 +194,26 @@ struct Connection : std::enable_shared_from_this<Connection>
     void Refuse(const std::string& why);
     // Ends the handshake of the oldest waiting connection to make room for a new one.
     void PushOut();
-    void Send(const std::string& frame);
-    bool Post(std::function<void()> task);
-    // Posts a creation or a call, which is answered once it has run.
-    bool PostAnswered(std::function<void()> task);
+    // A frame of the handshake, written at once, before the writer runs.
+    void SendNow(const std::string& frame, Deadline deadline);
+    // Queues a task read from the client; false when it can no longer run.
+    bool Queue(std::function<WireFrame()> work, bool answered, size_t bytes);
+    // Posts the next waiting task to the main thread when none runs and the client has taken its
+    // answers. The lock is held on entry and let go. False when the task could not be posted.
+    bool RunNext(std::unique_lock<std::mutex>& lock);
+    // Runs a task on the main thread and queues its answer.
+    void Run(Task& task);
+    void Failed(const Task& task, const std::string& why);
+    // The writer's thread.
+    void Write();
+    // Waits until the connection has room for the next task; false once it is closed.
+    bool WaitForRoom();
     // Whether a client silent for the bound has gone: no answer of ours is due to it or just went out.
-    bool Gone(std::chrono::milliseconds silence) const;
+    bool Gone(std::chrono::milliseconds silence);
 
-    // Main-thread work.
-    void RunCreate(const CLSID& clsid, const IID& iid);
-    void RunCall(ParsedCall& call);
+    // Main-thread work; each answers the frame to send.
+    WireFrame RunCreate(const CLSID& clsid, const IID& iid);
+    WireFrame RunCall(ParsedCall& call);
     // Keeps an object an answer carries, under a new id.
     uint32_t Export(IDispatch* object);
 };
@@ -154,23 +224,195 @@ void Connection::Close(const std::string& why)
     {
         ComLog("closing connection from " + peer + ": " + why);
     }
-    closed = true;
+    {
+        // Under the lock, so that neither the reader nor the writer misses the end. What the client
+        // sent and nothing has run yet goes: nobody could be told its outcome.
+        const std::lock_guard<std::mutex> lock(mutex);
+        closed = true;
+        waiting.clear();
+        waitingBytes = 0;
+    }
     socket.Shutdown();
+    changed.notify_all();
 }
 
-void Connection::Send(const std::string& frame)
+void Connection::SendNow(const std::string& frame, Deadline deadline)
 {
-    const std::lock_guard<std::mutex> lock(sendMutex);
+    if (!closed && SendAll(socket, frame.data(), frame.size(), deadline) != IoResult::Done)
+    {
+        Close("");
+    }
+}
+
+bool Connection::Queue(std::function<WireFrame()> work, bool answered, size_t bytes)
+{
+    std::unique_lock<std::mutex> lock(mutex);
     if (closed)
     {
-        return;
+        return false;
     }
-    const IoResult sent = SendFrame(socket, frame, GetRemotingSettings().send);
-    if (sent != IoResult::Done)
+    waiting.push_back(Task{std::move(work), answered, bytes});
+    waitingBytes += bytes;
+    return RunNext(lock);
+}
+
+bool Connection::RunNext(std::unique_lock<std::mutex>& lock)
+{
+    const RemotingSettings settings = GetRemotingSettings();
+    if (closed || running || waiting.empty() || outgoing.size() >= settings.queuedCalls ||
+        outgoingBytes >= settings.queuedBytes)
     {
-        // A client that does not read its answers must not hold the main thread.
-        Close(sent == IoResult::TimedOut ? "the client does not take its answers" : "");
+        lock.unlock();
+        return true;
     }
+    auto task = std::make_shared<Task>(std::move(waiting.front()));
+    waiting.pop_front();
+    waitingBytes -= task->bytes;
+    running = true;
+    lock.unlock();
+    changed.notify_all(); // room for the reader
+    auto self = shared_from_this();
+    if (!PostThreadTask(server->mainThread, [self, task] { self->Run(*task); }))
+    {
+        Close("the server is stopping");
+        return false;
+    }
+    return true;
+}
+
+void Connection::Failed(const Task& task, const std::string& why)
+{
+    if (task.answered)
+    {
+        // No answer can be given (memory ran out, say): the client must not wait for it.
+        Close("the answer could not be made: " + why);
+    }
+    else
+    {
+        ComLog("a release for " + peer + " failed: " + why);
+    }
+}
+
+void Connection::Run(Task& task)
+{
+    WireFrame answer;
+    try
+    {
+        answer = task.work();
+    }
+    catch (const std::exception& e)
+    {
+        Failed(task, e.what());
+    }
+    catch (...)
+    {
+        Failed(task, "unknown failure");
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    running = false;
+    if (task.answered && !closed)
+    {
+        Outgoing out{std::move(answer), 0, 0};
+        if (outgoing.empty() && !writing)
+        {
+            writing = true;
+            lock.unlock();
+            const IoResult io = SendFrameNoWait(socket, out.frame, &out.sent);
+            lock.lock();
+            writing = false;
+            if (io == IoResult::Done)
+            {
+                lastAnswer = std::chrono::steady_clock::now();
+                Recycle(out.frame.TakeOwnBytes());
+            }
+            else if (io != IoResult::TimedOut)
+            {
+                lock.unlock();
+                Close("");
+                return;
+            }
+        }
+        if (out.sent < out.frame.WireSize())
+        {
+            try
+            {
+                out.counted = out.frame.WireSize() - out.sent;
+                outgoingBytes += out.counted;
+                outgoing.push_back(std::move(out));
+            }
+            catch (const std::exception& e)
+            {
+                lock.unlock();
+                Close(std::string("no room for an answer: ") + e.what());
+                return;
+            }
+        }
+        changed.notify_all();
+    }
+    RunNext(lock);
+}
+
+void Connection::Write()
+{
+    try
+    {
+        const std::chrono::milliseconds take = GetRemotingSettings().take;
+        for (;;)
+        {
+            Outgoing* out = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [this] { return closed || (!outgoing.empty() && !writing); });
+                if (closed)
+                {
+                    return;
+                }
+                // It stays queued, so that the main thread writes nothing past it.
+                out = &outgoing.front();
+                writing = true;
+            }
+            const IoResult sent = SendFrameSteadily(socket, out->frame, &out->sent, take);
+            if (sent == IoResult::TimedOut)
+            {
+                // A client that has stopped reading loses its connection; a crowd of them fills no log.
+                if (!server->stopped)
+                {
+                    server->stalls.Refused(peer, "the client does not take its answers");
+                }
+                Close("");
+                return;
+            }
+            if (sent != IoResult::Done)
+            {
+                Close("");
+                return;
+            }
+            std::unique_lock<std::mutex> lock(mutex);
+            outgoingBytes -= out->counted;
+            outgoing.pop_front();
+            writing = false;
+            lastAnswer = std::chrono::steady_clock::now();
+            RunNext(lock);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        Close(std::string("writing an answer failed: ") + e.what());
+    }
+    catch (...)
+    {
+        Close("writing an answer failed");
+    }
+}
+
+bool Connection::WaitForRoom()
+{
+    const RemotingSettings settings = GetRemotingSettings();
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(
+        lock, [&]
+        { return closed || (waiting.size() < settings.queuedCalls && waitingBytes < settings.queuedBytes); });
+    return !closed;
 }
 
 void Connection::Refuse(const std::string& why)
@@ -179,8 +421,7 @@ void Connection::Refuse(const std::string& why)
     {
         server->refusals.Refused(peer, pushedOut ? "too many connections awaiting authentication" : why);
     }
-    closed = true;
-    socket.Shutdown();
+    Close("");
 }
 
 void Connection::PushOut()
@@ -198,7 +439,13 @@ bool Connection::Admit()
                       const std::shared_ptr<Connection> live = c.lock();
                       return !live || live.get() == this;
                   });
-    std::erase_if(server->connections, [](const std::weak_ptr<Connection>& c) { return c.expired(); });
+    // A closed connection gives up its place at once; what it held goes a moment later.
+    std::erase_if(server->connections,
+                  [](const std::weak_ptr<Connection>& c)
+                  {
+                      const std::shared_ptr<Connection> live = c.lock();
+                      return !live || live->closed;
+                  });
     if (server->connections.size() >= GetRemotingSettings().maxConnections)
     {
         return false;
@@ -207,34 +454,11 @@ bool Connection::Admit()
     return true;
 }
 
-bool Connection::Post(std::function<void()> task)
+bool Connection::Gone(std::chrono::milliseconds silence)
 {
-    return PostThreadTask(server->mainThread, std::move(task));
-}
-
-bool Connection::PostAnswered(std::function<void()> task)
-{
-    ++unanswered;
-    auto self = shared_from_this();
-    if (Post(
-            [self, task = std::move(task)]
-            {
-                task();
-                self->lastAnswer = std::chrono::steady_clock::now().time_since_epoch().count();
-                --self->unanswered;
-            }))
-    {
-        return true;
-    }
-    --unanswered;
-    return false;
-}
-
-bool Connection::Gone(std::chrono::milliseconds silence) const
-{
-    const auto answered =
-        std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastAnswer.load()));
-    return unanswered == 0 && std::chrono::steady_clock::now() - answered >= silence;
+    const std::lock_guard<std::mutex> lock(mutex);
+    return waiting.empty() && !running && outgoing.empty() &&
+           std::chrono::steady_clock::now() - lastAnswer >= silence;
 }
 
 bool Connection::Authenticate()
@@ -245,11 +469,10 @@ bool Connection::Authenticate()
     hello.U32(kProtocolMagic);
     hello.U16(kProtocolVersion);
     hello.Bytes(serverChallenge.data(), serverChallenge.size());
-    Send(hello.Finish(FrameType::Hello));
-
     // The whole handshake has one bound, and its one frame is small: a peer without the key gets
     // neither time nor memory out of us.
     const Deadline end = After(GetRemotingSettings().authenticate);
+    SendNow(hello.Finish(FrameType::Hello), end);
     FrameType type{};
     std::string body;
     const FrameStatus status = ReadFrame(socket, end, Until(end), &type, &body, kMaxHandshakeBody);
@@ -281,7 +504,7 @@ bool Connection::Authenticate()
     if (!SameMac(mac, expected))
     {
         WireWriter refused;
-        Send(refused.Finish(FrameType::AuthRefused));
+        SendNow(refused.Finish(FrameType::AuthRefused), end);
         Refuse("authentication failed (the caller named user \"" + Printable(user) + "\")");
         return false;
     }
@@ -290,15 +513,28 @@ bool Connection::Authenticate()
         Refuse("too many connections");
         return false;
     }
+    try
+    {
+        writer = std::thread([this] { Write(); });
+    }
+    catch (const std::system_error&)
+    {
+        Refuse("no thread to write the connection's answers");
+        return false;
+    }
+    caller = CallerInfo{Utf8ToWide(user), peer};
+    {
+        // The client's silence counts from here.
+        const std::lock_guard<std::mutex> lock(mutex);
+        lastAnswer = std::chrono::steady_clock::now();
+    }
     WireWriter accepted;
     const Mac proof =
         HandshakeMac(server->key, HandshakeRole::Server, serverChallenge, clientChallenge, user);
     accepted.Bytes(proof.data(), proof.size());
-    Send(accepted.Finish(FrameType::AuthAccepted));
-    caller = CallerInfo{Utf8ToWide(user), peer};
-    // The client's silence counts from here.
-    lastAnswer = std::chrono::steady_clock::now().time_since_epoch().count();
-    return true;
+    // The writer has nothing to write before the client's first call.
+    SendNow(accepted.Finish(FrameType::AuthAccepted), end);
+    return !closed;
 }
 
 bool ParseCall(const std::string& body, ParsedCall* call)
@@ -354,7 +590,7 @@ bool Connection::Handle(FrameType type, const std::string& body)
             Close("malformed creation frame");
             return false;
         }
-        return PostAnswered([self, clsid, iid] { self->RunCreate(clsid, iid); });
+        return Queue([self, clsid, iid] { return self->RunCreate(clsid, iid); }, true, body.size());
     }
     case FrameType::Call:
     {
@@ -364,7 +600,7 @@ bool Connection::Handle(FrameType type, const std::string& body)
             Close("malformed call frame");
             return false;
         }
-        return PostAnswered([self, call] { self->RunCall(*call); });
+        return Queue([self, call] { return self->RunCall(*call); }, true, body.size());
     }
     case FrameType::Release:
     {
@@ -375,7 +611,13 @@ bool Connection::Handle(FrameType type, const std::string& body)
             Close("malformed release frame");
             return false;
         }
-        return Post([self, object] { self->objects.erase(object); });
+        return Queue(
+            [self, object]
+            {
+                self->objects.erase(object);
+                return WireFrame();
+            },
+            false, body.size());
     }
     case FrameType::KeepAlive:
         if (!body.empty())
@@ -394,64 +636,85 @@ void Connection::Serve()
 {
     try
     {
-        if (!Authenticate())
+        if (Authenticate())
         {
-            return; // nothing was created: nothing to release
-        }
-        std::string body;
-        const RemotingSettings settings = GetRemotingSettings();
-        for (;;)
-        {
-            // An idle client says it is still there at least every heartbeat; one silent for longer
-            // while nothing of ours is due to it has gone without a word, and its slot and its
-            // objects go to the living.
-            if (settings.silence.count() > 0)
-            {
-                const IoResult waited = WaitReadable(socket, After(settings.silence));
-                if (waited == IoResult::TimedOut)
-                {
-                    if (!Gone(settings.silence))
-                    {
-                        continue;
-                    }
-                    Close("the client has said nothing for " + std::to_string(settings.silence.count()) +
-                          " ms");
-                    break;
-                }
-            }
-            FrameType type{};
-            const FrameStatus status = ReadFrame(socket, kNoDeadline, settings.frame, &type, &body);
-            if (status == FrameStatus::Closed || (status != FrameStatus::Ok && closed))
-            {
-                break;
-            }
-            if (status != FrameStatus::Ok)
-            {
-                Close(FrameStatusText(status));
-                break;
-            }
-            if (!Handle(type, body))
-            {
-                if (!closed)
-                {
-                    Close("the server is stopping");
-                }
-                break;
-            }
+            ReadCalls();
         }
     }
     catch (const std::exception& e)
     {
         Close(e.what());
     }
-    closed = true;
-    socket.Shutdown();
-    // What the client held goes with its connection.
-    auto self = shared_from_this();
-    Post([self] { self->objects.clear(); });
+    catch (...)
+    {
+        Close("the connection failed");
+    }
+    Close("");
+    if (!writer.joinable())
+    {
+        return; // never admitted: nothing was created, nothing to release
+    }
+    writer.join();
+    try
+    {
+        // What the client held goes with its connection.
+        // After the task that may still run: the queue keeps their order.
+        auto self = shared_from_this();
+        PostThreadTask(server->mainThread, [self] { self->objects.clear(); });
+    }
+    catch (const std::exception& e)
+    {
+        ComLog("the objects of the connection from " + peer + " stay until it goes: " + e.what());
+    }
 }
 
-void Connection::RunCreate(const CLSID& clsid, const IID& iid)
+void Connection::ReadCalls()
+{
+    std::string body;
+    const RemotingSettings settings = GetRemotingSettings();
+    // A client that sends more than it takes of its answers is read no further until it has taken
+    // them: its calls then wait in its own socket, not in the server's memory or ahead of others.
+    while (WaitForRoom())
+    {
+        // An idle client says it is still there at least every heartbeat; one silent for longer
+        // while nothing of ours is due to it has gone without a word, and its slot and its
+        // objects go to the living.
+        if (settings.silence.count() > 0)
+        {
+            const IoResult waited = WaitReadable(socket, After(settings.silence));
+            if (waited == IoResult::TimedOut)
+            {
+                if (!Gone(settings.silence))
+                {
+                    continue;
+                }
+                Close("the client has said nothing for " + std::to_string(settings.silence.count()) + " ms");
+                return;
+            }
+        }
+        FrameType type{};
+        const FrameStatus status = ReadFrame(socket, kNoDeadline, settings.frame, &type, &body);
+        if (status == FrameStatus::Closed || (status != FrameStatus::Ok && closed))
+        {
+            return;
+        }
+        if (status != FrameStatus::Ok)
+        {
+            Close(FrameStatusText(status));
+            return;
+        }
+        if (!Handle(type, body))
+        {
+            if (!closed)
+            {
+                Close("the server is stopping");
+            }
+            return;
+        }
+    }
+}
+
+WireFrame Connection::RunCreate(const CLSID& clsid, const IID& iid)
 {
     HRESULT hr = S_OK;
     uint32_t id = 0;
@@ -514,7 +777,7 @@ void Connection::RunCreate(const CLSID& clsid, const IID& iid)
     out.I32(hr);
     out.U32(id);
     out.U8(supportsErrorInfo ? 1 : 0);
-    Send(out.Finish(FrameType::Created));
+    return out.FinishFrame(FrameType::Created);
 }
 
 // The member a call names, for the log.
@@ -542,7 +805,7 @@ HRESULT InvokeByDispatch(IDispatch* object, const ParsedCall& call, std::vector<
     return hr;
 }
 
-void Connection::RunCall(ParsedCall& call)
+WireFrame Connection::RunCall(ParsedCall& call)
 {
     HRESULT hr = S_OK;
     bool ran = false;
@@ -620,8 +883,7 @@ void Connection::RunCall(ParsedCall& call)
         }
     }
 
-    thread_local std::string reply; // reused: the main thread answers one call at a time
-    WireWriter out(std::move(reply));
+    WireWriter out(std::move(RecycledBuffer()));
     std::vector<uint32_t> exported;
     const WireExporter exporter = [this, &exported](IDispatch* object)
     {
@@ -642,14 +904,14 @@ void Connection::RunCall(ParsedCall& call)
     {
         if (call.arguments[i].direction != WireDirection::In)
         {
-            encoded = encoded && SUCCEEDED(out.Value(holders[i]));
+            encoded = encoded && SUCCEEDED(out.Keep(holders[i]));
         }
     }
     const bool withResult = ran && call.wantsResult && (method == nullptr || method->HasRetval());
     out.U8(withResult ? 1 : 0);
     if (withResult)
     {
-        encoded = encoded && SUCCEEDED(out.Value(result));
+        encoded = encoded && SUCCEEDED(out.Keep(result));
     }
     out.U8(error ? 1 : 0);
     if (error)
@@ -660,25 +922,24 @@ void Connection::RunCall(ParsedCall& call)
         out.Text(error->helpFile);
         out.U32(error->helpContext);
     }
-    if (!encoded || out.BodySize() > kMaxFrameBody)
+    if (!encoded)
     {
-        // An out value that cannot travel (an array, say) or an answer beyond the bound.
+        // An out value that cannot travel (an array, say). An answer of any length goes, in pieces
+        // when it is longer than a frame.
         ComLog("the answer of " + MemberName(method, call) + " cannot be sent to " + peer);
         for (const uint32_t id : exported)
         {
             objects.erase(id); // the client never learns these ids
         }
         WireWriter failed;
-        failed.I32(encoded ? E_OUTOFMEMORY : DISP_E_BADVARTYPE);
+        failed.I32(DISP_E_BADVARTYPE);
         failed.U8(0);
         failed.U16(0);
         failed.U8(0);
         failed.U8(0);
-        Send(failed.Finish(FrameType::Reply));
-        return;
+        return failed.FinishFrame(FrameType::Reply);
     }
-    reply = out.Finish(FrameType::Reply);
-    Send(reply);
+    return out.FinishFrame(FrameType::Reply);
 }
 
 uint32_t Connection::Export(IDispatch* object)
@@ -688,6 +949,37 @@ uint32_t Connection::Export(IDispatch* object)
     return id;
 }
 
+// Takes on a new connection: it waits for its handshake in the pool, on a thread of its own.
+void TakeOn(const std::shared_ptr<RemoteServer::State>& state, Socket socket)
+{
+    auto connection = std::make_shared<Connection>(state, std::move(socket));
+    {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        std::erase_if(state->pending, [](const std::weak_ptr<Connection>& c) { return c.expired(); });
+        if (state->pending.size() >= kMaxPending)
+        {
+            if (const std::shared_ptr<Connection> oldest = state->pending.front().lock())
+            {
+                oldest->PushOut();
+            }
+            state->pending.erase(state->pending.begin());
+        }
+        state->pending.push_back(connection);
+    }
+    try
+    {
+        std::thread([connection] { connection->Serve(); }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        // Out of threads (or of memory for one): this connection is closed, the server
+        // serves the others, and a flood of such refusals fills no log.
+        connection->Refuse("no thread to serve the connection");
+    }
+}
+
+// The acceptor's thread. Whatever fails for one connection (memory for it, say) ends that one only:
+// the listener stays.
 void AcceptLoop(const std::shared_ptr<RemoteServer::State>& state)
 {
     for (;;)
@@ -701,37 +993,29 @@ void AcceptLoop(const std::shared_ptr<RemoteServer::State>& state)
         {
             return;
         }
+        std::optional<std::string> failed;
         try
         {
-            auto connection = std::make_shared<Connection>(state, std::move(socket));
-            {
-                const std::lock_guard<std::mutex> lock(state->mutex);
-                std::erase_if(state->pending, [](const std::weak_ptr<Connection>& c) { return c.expired(); });
-                if (state->pending.size() >= kMaxPending)
-                {
-                    if (const std::shared_ptr<Connection> oldest = state->pending.front().lock())
-                    {
-                        oldest->PushOut();
-                    }
-                    state->pending.erase(state->pending.begin());
-                }
-                state->pending.push_back(connection);
-            }
-            try
-            {
-                std::thread([connection] { connection->Serve(); }).detach();
-            }
-            catch (const std::system_error&)
-            {
-                // Out of threads (or of memory for one): this connection is closed, the server
-                // serves the others, and a flood of such refusals fills no log.
-                connection->Refuse("no thread to serve the connection");
-            }
+            TakeOn(state, std::move(socket));
         }
         catch (const std::exception& e)
         {
-            // Out of memory for the connection itself: it goes, the listener stays.
-            state->refusals.Refused("a new connection", std::string("not served: ") + e.what());
+            failed = e.what();
+        }
+        catch (...)
+        {
+            failed = "unknown failure";
+        }
+        if (failed)
+        {
+            try
+            {
+                state->refusals.Refused("a new connection", "not served: " + *failed);
+            }
+            catch (...)
+            {
+                // Not even the line could be written; the next connection is served all the same.
+            }
         }
     }
 }

@@ -4,7 +4,11 @@
 // suit a plant's network; tests shorten them.
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+
+inline constexpr char kMaxAnswerSetting[] = "PLANDECK_MAX_ANSWER_MB";
+uint64_t MaxAnswerFromEnvironment();
 
 struct RemotingSettings
 {
@@ -15,10 +19,24 @@ struct RemotingSettings
     std::chrono::milliseconds authenticate{2000};
     // Once a frame has begun, the rest of it must come within this time.
     std::chrono::milliseconds frame{10000};
-    // Writing a frame.
+    // Writing a frame (a client's, or the server's during the handshake).
     std::chrono::milliseconds send{30000};
+    // A server closes a connection whose client takes nothing of an answer for this long: it has
+    // stopped reading. The answers are written by a thread of the connection, so until then it holds
+    // up nobody else.
+    std::chrono::milliseconds take{30000};
+    // What a server holds for one connection at once: the calls and releases it has read and not yet
+    // run, and their bytes. Past either bound it reads nothing more from that connection until they
+    // have run. A connection has one call at a time on the main thread, and its next call runs only
+    // while fewer answers than these, and fewer bytes of them, wait to be taken.
+    size_t queuedCalls = 32;
+    size_t queuedBytes = 16u << 20;
     // A client's wait for the answer of one call.
     std::chrono::milliseconds call{std::chrono::minutes(10)};
+    // The longest answer body a client accepts; a longer one is read past and its call fails with
+    // E_OUTOFMEMORY and a text that names its size and this setting. Set by the environment
+    // variable kMaxAnswerSetting in MiB; by default as much as the longest text holds.
+    uint64_t maxAnswer = MaxAnswerFromEnvironment();
     // Starting a local server until its class object answers.
     std::chrono::milliseconds start{15000};
     // A server logs the connections it refuses before authentication at most once in this time, with

@@ -206,16 +206,16 @@ bool AcceptTcp(const Socket& listener, Socket* out)
     }
 }
 
-IoResult SendAll(const Socket& socket, const void* data, size_t size, Deadline deadline)
+IoResult SendNoWait(const Socket& socket, const void* data, size_t size, size_t* sent)
 {
     const auto* bytes = static_cast<const char*>(data);
-    while (size > 0)
+    *sent = 0;
+    while (*sent < size)
     {
-        const ssize_t n = send(socket.Fd(), bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = send(socket.Fd(), bytes + *sent, size - *sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0)
         {
-            bytes += n;
-            size -= static_cast<size_t>(n);
+            *sent += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -224,16 +224,50 @@ IoResult SendAll(const Socket& socket, const void* data, size_t size, Deadline d
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
-            const IoResult waited = WaitFor(socket.Fd(), POLLOUT, deadline);
-            if (waited != IoResult::Done)
-            {
-                return waited;
-            }
-            continue;
+            return IoResult::TimedOut;
         }
         return (errno == EPIPE || errno == ECONNRESET) ? IoResult::Closed : IoResult::Failed;
     }
     return IoResult::Done;
+}
+
+namespace
+{
+
+// Sends everything; a wait for room ends at `deadline`, or, with a `stall`, that long after the
+// other end last took something.
+IoResult SendWaiting(const Socket& socket, const void* data, size_t size, Deadline deadline,
+                     std::chrono::milliseconds stall)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    for (;;)
+    {
+        size_t sent = 0;
+        const IoResult io = SendNoWait(socket, bytes, size, &sent);
+        if (io != IoResult::TimedOut)
+        {
+            return io;
+        }
+        bytes += sent;
+        size -= sent;
+        const IoResult waited = WaitFor(socket.Fd(), POLLOUT, stall.count() > 0 ? After(stall) : deadline);
+        if (waited != IoResult::Done)
+        {
+            return waited;
+        }
+    }
+}
+
+} // namespace
+
+IoResult SendAll(const Socket& socket, const void* data, size_t size, Deadline deadline)
+{
+    return SendWaiting(socket, data, size, deadline, std::chrono::milliseconds(0));
+}
+
+IoResult SendSteadily(const Socket& socket, const void* data, size_t size, std::chrono::milliseconds stall)
+{
+    return SendWaiting(socket, data, size, kNoDeadline, stall);
 }
 
 IoResult WaitReadable(const Socket& socket, Deadline deadline)

@@ -67,6 +67,12 @@ enum class IoResult
 };
 
 IoResult SendAll(const Socket& socket, const void* data, size_t size, Deadline deadline);
+// Sends everything, for as long as the other end goes on taking it: TimedOut once it has taken nothing
+// for `stall`.
+IoResult SendSteadily(const Socket& socket, const void* data, size_t size, std::chrono::milliseconds stall);
+// Sends what the socket takes now, without waiting: Done when it took everything, TimedOut when it
+// took `*sent` bytes and would wait for the rest.
+IoResult SendNoWait(const Socket& socket, const void* data, size_t size, size_t* sent);
 // Waits until there is something to read (or the other end has closed); Done, TimedOut or Failed.
 IoResult WaitReadable(const Socket& socket, Deadline deadline);
 IoResult ReadExact(const Socket& socket, void* data, size_t size, Deadline deadline);

@@ -1,7 +1,9 @@
 #include "com/Wire.h"
 
 #include "base/Utf.h"
+#include "com/WireFrame.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -11,6 +13,14 @@ bool IsWireReferenceType(VARTYPE type)
 }
 
 WireWriter::WireWriter() : bytes_(kFrameHeader, '\0') {}
+
+namespace
+{
+
+// A text at least this long travels from where it is instead of being copied into the frame.
+constexpr unsigned kKeptUnits = 32 * 1024;
+
+} // namespace
 
 WireWriter::WireWriter(std::string recycled) : bytes_(std::move(recycled))
 {
@@ -129,8 +139,35 @@ HRESULT WireWriter::Value(const VARIANT& value)
     return S_OK;
 }
 
+HRESULT WireWriter::Keep(Variant& value)
+{
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        if (value.vt == VT_BSTR && SysStringLen(value.bstrVal) >= kKeptUnits)
+        {
+            const unsigned units = SysStringLen(value.bstrVal);
+            U16(VT_BSTR);
+            U32(units);
+            kept_.emplace_back(bytes_.size(), BStr());
+            kept_.back().second.Attach(value.Detach().bstrVal);
+            keptBytes_ += uint64_t{units} * 2;
+            return S_OK;
+        }
+    }
+    return Value(value);
+}
+
+uint64_t WireWriter::BodySize() const
+{
+    return bytes_.size() - kFrameHeader + keptBytes_;
+}
+
 std::string WireWriter::Finish(FrameType type)
 {
+    if (!kept_.empty())
+    {
+        return FinishFrame(type).Flatten();
+    }
     const auto size = static_cast<uint32_t>(BodySize());
     for (int i = 0; i < 4; ++i)
     {
@@ -138,6 +175,13 @@ std::string WireWriter::Finish(FrameType type)
     }
     bytes_[4] = static_cast<char>(type);
     return std::move(bytes_);
+}
+
+WireFrame WireWriter::FinishFrame(FrameType type, uint64_t maxBody, uint32_t piece)
+{
+    keptBytes_ = 0;
+    return WireFrame(type, std::move(bytes_), std::move(kept_), std::min<uint64_t>(maxBody, kMaxFrameBody),
+                     piece);
 }
 
 bool WireReader::Take(size_t size, const char** data)

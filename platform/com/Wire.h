@@ -3,6 +3,11 @@
 // The frames of the remoting protocol. A frame is a 4-byte body length, a 1-byte type and the body;
 // every number is little-endian. No body may exceed kMaxFrameBody.
 //
+// An answer of the server may be longer: it then travels as a Long frame, which gives the answer's
+// frame type and the length of its whole body, followed by More frames that carry the body in
+// order, each at most kLongPiece bytes. A server accepts neither of the two from a client: what a
+// peer may send a server stays within kMaxFrameBody.
+//
 //   Hello        server -> client  u32 magic "PDCM", u16 version, 32-byte challenge
 //   Auth         client -> server  32-byte challenge, user (u16 length + UTF-8), 32-byte MAC
 //   AuthAccepted server -> client  32-byte MAC over the same texts, proving the server holds the key
@@ -18,6 +23,8 @@
 //                                  source, description, help file, u32 help context when the call left
 //                                  error information
 //   Release      client -> server  u32 object
+//   Long         server -> client  u8 frame type of the answer, u64 length of its body
+//   More         server -> client  the next bytes of that body
 //
 // A value is a u16 VARTYPE and its data: nothing for VT_EMPTY and VT_NULL, i16 for VT_I2 and VT_BOOL,
 // i32 for VT_I4, IEEE bits for VT_R4 (32) and VT_R8 and VT_DATE (64), u32 length in UTF-16 units and
@@ -38,8 +45,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 constexpr uint32_t kMaxFrameBody = 64u << 20;
+// Each piece of a long answer must come within a frame's bound, on a slow network too.
+constexpr uint32_t kLongPiece = 1u << 20;
 constexpr uint32_t kProtocolMagic = 0x4D434450; // "PDCM"
 constexpr uint16_t kProtocolVersion = 2;
 constexpr size_t kFrameHeader = 5;
@@ -63,6 +74,8 @@ enum class FrameType : uint8_t
     Release = 9,
     // An idle client's sign that it is still there; empty, unanswered.
     KeepAlive = 10,
+    Long = 11,
+    More = 12,
 };
 
 enum class WireDirection : uint8_t
@@ -80,6 +93,8 @@ bool IsWireReferenceType(VARTYPE type);
 using WireExporter = std::function<uint32_t(IDispatch*)>;
 // Makes the caller's object for an exported id; false when there is none.
 using WireImporter = std::function<bool(uint32_t, VARIANT*)>;
+
+class WireFrame;
 
 class WireWriter
 {
@@ -101,14 +116,23 @@ public:
     // DISP_E_BADVARTYPE for a value that does not travel (a reference among them: dereference first);
     // an object travels only while an exporter is set.
     HRESULT Value(const VARIANT& value);
+    // The same; a long text is not copied but taken from `value` (left empty) into the frame, which
+    // then sends it from where it is (FinishFrame).
+    HRESULT Keep(Variant& value);
     void SetExporter(const WireExporter* exporter) { exporter_ = exporter; }
 
     // The frame: header and body.
     std::string Finish(FrameType type);
-    size_t BodySize() const { return bytes_.size() - kFrameHeader; }
+    // The frame as it goes out, with the texts it keeps; a body longer than `maxBody` as a Long frame
+    // and More frames of at most `piece` bytes.
+    WireFrame FinishFrame(FrameType type, uint64_t maxBody = kMaxFrameBody, uint32_t piece = kLongPiece);
+    uint64_t BodySize() const;
 
 private:
     std::string bytes_;
+    // The texts Keep took, each with the place of its units among the bytes.
+    std::vector<std::pair<size_t, BStr>> kept_;
+    uint64_t keptBytes_ = 0;
     const WireExporter* exporter_ = nullptr;
 };
 

@@ -2,6 +2,10 @@
 
 #include "PDFunctions.h"
 
+#include "base/Utf.h"
+#include "com/ComError.h"
+#include "com/HResult.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -217,7 +221,7 @@ template <int prmDecimals, class Char> Char* WriteScaled(Char* prmOut, double pr
 // Every place holds the text of 0, so a table is right from its start.
 constexpr PDXMLWriter::KeptNumbers::KeptNumbers() : tables{}
 {
-    constexpr wchar_t zero[] = L"0.000000000000000";
+    constexpr char16_t zero[] = u"0.000000000000000";
     for (int table = 0; table < 2; ++table)
     {
         const std::size_t length = table == 0 ? 17 : 8;
@@ -239,7 +243,7 @@ PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp) : root_(
 {
     Reserve(4096);
     Put(DECLARATION, std::size(DECLARATION) - 1);
-    Put(L'<');
+    Put(u'<');
     Put(root_.data(), root_.size());
     if (prmWithTimeStamp)
     {
@@ -248,7 +252,7 @@ PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp) : root_(
         FormatCurrentTime(timeStamp_, PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC());
         Put(L" TimeStamp=\"", 12);
         Put(timeStamp_.str().data(), timeStamp_.str().size());
-        Put(L'"');
+        Put(u'"');
     }
     Put(L">\r\n", 3);
 }
@@ -266,25 +270,81 @@ PDXMLWriter::PDXMLWriter()
     Reserve(512);
 }
 
+PDXMLWriter::~PDXMLWriter()
+{
+    SysFreeString(text_);
+}
+
+namespace
+{
+// The most a string holds: its length in bytes is a 32-bit number.
+constexpr std::size_t mostCharacters = (UINT32_MAX - 16) / sizeof(char16_t);
+} // namespace
+
 void PDXMLWriter::Reserve(std::size_t prmCharacters)
 {
-    // Moving the text moves where the writing goes on.
-    const std::size_t used = out_ != nullptr ? GetLength() : 0;
-    text_.reserve(prmCharacters);
-    out_ = text_.data() + used;
-    limit_ = text_.data() + text_.size();
+    // Room is only asked for: what is not written takes no memory. Moving the text moves where the
+    // writing goes on.
+    prmCharacters = std::min(prmCharacters, mostCharacters);
+    const std::size_t used = GetLength();
+    if (text_ != nullptr && prmCharacters <= SysStringLen(text_))
+    {
+        return;
+    }
+    if (!SysReAllocStringLen(&text_, text_, static_cast<unsigned>(std::max(prmCharacters, used))))
+    {
+        ThrowComError(E_OUTOFMEMORY);
+    }
+    out_ = text_ + used;
+    limit_ = text_ + SysStringLen(text_);
 }
 
 void PDXMLWriter::Grow(std::size_t prmCharacters)
 {
-    // The string clears what it grows by, so it grows a short step past what is needed: the step is
-    // written while still in the cache, instead of a board's megabytes being cleared ahead of it.
-    // Past its room the string itself at least doubles its room, and so moves seldom.
-    constexpr std::size_t step = 16384;
+    // At least twice the room, so that the text moves seldom (and a long one is moved by the
+    // allocator's page mapping, not copied).
     const std::size_t used = GetLength();
-    text_.resize(used + prmCharacters + step);
-    out_ = text_.data() + used;
-    limit_ = text_.data() + text_.size();
+    const std::size_t needed = used + prmCharacters;
+    if (needed > mostCharacters)
+    {
+        ThrowComError(E_OUTOFMEMORY);
+    }
+    Reserve(std::max<std::size_t>(needed, std::size_t{2} * SysStringLen(text_)));
+}
+
+void PDXMLWriter::Put(const wchar_t* prmBegin, std::size_t prmLength)
+{
+    char16_t* out = Room(prmLength);
+    for (std::size_t pos = 0; pos < prmLength; ++pos)
+    {
+        const auto in = static_cast<uint32_t>(prmBegin[pos]);
+        if (in > 0xFFFF)
+        {
+            // The rest, with room for a surrogate pair each.
+            out_ = out;
+            for (; pos < prmLength; ++pos)
+            {
+                const auto c = static_cast<uint32_t>(prmBegin[pos]);
+                if (c > 0xFFFF)
+                {
+                    Put(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+                    Put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+                }
+                else
+                {
+                    Put(static_cast<char16_t>(c));
+                }
+            }
+            return;
+        }
+        *out++ = static_cast<char16_t>(in);
+    }
+    out_ = out;
+}
+
+HCString PDXMLWriter::GetText() const
+{
+    return HCString(Utf16ToWide(std::u16string_view(text_, GetLength())));
 }
 
 PDXMLWriter& PDXMLWriter::Append(const HCString& prmLines)
@@ -326,17 +386,18 @@ void PDXMLWriter::EscapedValue(const wchar_t* prmValue, std::size_t prmLength)
         run = in + 1;
     }
     Put(run, static_cast<std::size_t>(end - run));
-    Put(L'"');
+    Put(u'"');
 }
 
-wchar_t* PDXMLWriter::IntegerText(wchar_t* prmOut, int64_t prmValue)
+char16_t* PDXMLWriter::IntegerText(char16_t* prmOut, int64_t prmValue)
 {
     return WriteInteger(prmOut, prmValue);
 }
 
-template <int prmDecimals> void PDXMLWriter::NumberText(wchar_t* prmOut, double prmValue, KeptNumber& prmKept)
+template <int prmDecimals>
+void PDXMLWriter::NumberText(char16_t* prmOut, double prmValue, KeptNumber& prmKept)
 {
-    wchar_t* end = WriteDyadic<prmDecimals>(prmOut, prmValue);
+    char16_t* end = WriteDyadic<prmDecimals>(prmOut, prmValue);
     if (end == nullptr)
     {
         end = WriteScaled<prmDecimals>(prmOut, prmValue);
@@ -348,7 +409,7 @@ template <int prmDecimals> void PDXMLWriter::NumberText(wchar_t* prmOut, double 
         {
             prmKept.bits = std::bit_cast<uint64_t>(prmValue);
             prmKept.length = length;
-            std::wmemcpy(prmKept.text, prmOut, length);
+            std::memcpy(prmKept.text, prmOut, length * sizeof(char16_t));
         }
         EndValue(end);
         return;
@@ -358,29 +419,30 @@ template <int prmDecimals> void PDXMLWriter::NumberText(wchar_t* prmOut, double 
     char buffer[340];
     const char* last =
         std::to_chars(buffer, buffer + sizeof buffer, prmValue, std::chars_format::fixed, prmDecimals).ptr;
-    wchar_t* out = Room(static_cast<std::size_t>(last - buffer) + 1);
+    char16_t* out = Room(static_cast<std::size_t>(last - buffer) + 1);
     for (const char* in = buffer; in != last; ++in)
     {
-        *out++ = static_cast<wchar_t>(*in);
+        *out++ = static_cast<char16_t>(*in);
     }
     EndValue(out);
 }
 
-template void PDXMLWriter::NumberText<15>(wchar_t*, double, KeptNumber&);
-template void PDXMLWriter::NumberText<6>(wchar_t*, double, KeptNumber&);
+template void PDXMLWriter::NumberText<15>(char16_t*, double, KeptNumber&);
+template void PDXMLWriter::NumberText<6>(char16_t*, double, KeptNumber&);
 
-wchar_t* PDXMLWriter::NewDateText(wchar_t* prmOut, int64_t prmDays)
+char16_t* PDXMLWriter::NewDateText(char16_t* prmOut, int64_t prmDays)
 {
     KeptDay& kept = keptDays_[static_cast<uint64_t>(prmDays) % keptDayCount];
     kept.length = static_cast<std::size_t>(WriteDate(kept.text, prmDays) - kept.text);
     kept.day = prmDays;
-    return std::wmemcpy(prmOut, kept.text, kept.length) + kept.length;
+    std::memcpy(prmOut, kept.text, kept.length * sizeof(char16_t));
+    return prmOut + kept.length;
 }
 
 PDXMLWriter& PDXMLWriter::DateTime(Literal prmName, const HCDateTimeEx& prmValue)
 {
     // The date's room and " hh:mm:ss".
-    wchar_t* out = Value(prmName, KeptDay::room + 10);
+    char16_t* out = Value(prmName, KeptDay::room + 10);
     const int64_t seconds = prmValue.GetUnixSeconds();
     if (!prmValue.IsNull() && prmValue != HCDateTimeEx::minimum && prmValue != HCDateTimeEx::maximum &&
         seconds != 0)
@@ -393,18 +455,18 @@ PDXMLWriter& PDXMLWriter::DateTime(Literal prmName, const HCDateTimeEx& prmValue
             --days;
         }
         out = DateText(out, days);
-        *out++ = L' ';
+        *out++ = u' ';
         TwoDigits(out, static_cast<int>(rest / 3600));
-        *out++ = L':';
+        *out++ = u':';
         TwoDigits(out, static_cast<int>(rest / 60 % 60));
-        *out++ = L':';
+        *out++ = u':';
         TwoDigits(out, static_cast<int>(rest % 60));
     }
     EndValue(out);
     return *this;
 }
 
-std::wstring PDXMLWriter::Finish()
+BStr PDXMLWriter::Finish()
 {
     if (!root_.empty())
     {
@@ -412,11 +474,15 @@ std::wstring PDXMLWriter::Finish()
         Put(root_.data(), root_.size());
         Put(L">\r\n", 3);
     }
+    const std::size_t length = GetLength();
     if (hintP_ != nullptr)
-        hintP_->Set(GetLength());
+        hintP_->Set(length);
     // A document of many megabytes is handed over, not copied: cutting off the room moves nothing.
-    text_.resize(GetLength());
+    SysReAllocStringLen(&text_, text_, static_cast<unsigned>(length));
+    BStr text;
+    text.Attach(text_);
+    text_ = nullptr;
     out_ = nullptr;
     limit_ = nullptr;
-    return std::move(text_);
+    return text;
 }

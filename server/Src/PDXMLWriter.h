@@ -4,6 +4,11 @@
 // CR LF after every line. Values are written by kind, so that every document writes a date, a
 // number or a text the same way; every text is escaped, so an ERP text with "&" or a quote never
 // makes a document unreadable.
+//
+// The text is written in UTF-16, as the answer carries it, into the block of the string it is
+// handed over as: a document of a gigabyte is never copied, and takes twice its length in memory,
+// not six times.
+#include "com/Bstr.h"
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
 #include "halcyn/HCDouble.h"
@@ -75,18 +80,20 @@ public:
     PDXMLWriter(const PDXMLWriter&) = delete;
     PDXMLWriter& operator=(const PDXMLWriter&) = delete;
 
+    ~PDXMLWriter();
+
     // The board time stamp of line 2; empty without one.
     const HCString& GetTimeStamp() const { return timeStamp_; }
     // Tabs, "<" and the name: the attributes follow, then EndEmpty or EndStart.
     PDXMLWriter& Open(int prmTabs, Literal prmName)
     {
         const auto tabs = static_cast<std::size_t>(prmTabs);
-        wchar_t* out = Room(tabs + 1 + prmName.size());
+        char16_t* out = Room(tabs + 1 + prmName.size());
         for (std::size_t tab = 0; tab < tabs; ++tab)
         {
-            *out++ = L'\t';
+            *out++ = u'\t';
         }
-        *out++ = L'<';
+        *out++ = u'<';
         out_ = Copy(out, prmName);
         return *this;
     }
@@ -105,10 +112,10 @@ public:
     PDXMLWriter& Line(int prmTabs, Literal prmText)
     {
         const auto tabs = static_cast<std::size_t>(prmTabs);
-        wchar_t* out = Room(tabs + prmText.size() + 2);
+        char16_t* out = Room(tabs + prmText.size() + 2);
         for (std::size_t tab = 0; tab < tabs; ++tab)
         {
-            *out++ = L'\t';
+            *out++ = u'\t';
         }
         out_ = Copy(Copy(out, prmText), L"\r\n");
         return *this;
@@ -137,10 +144,10 @@ public:
     PDXMLWriter& Integer(Literal prmName, int64_t prmValue)
     {
         // A sign and 19 digits, and the closing quote.
-        wchar_t* out = Value(prmName, 21);
+        char16_t* out = Value(prmName, 21);
         if (static_cast<uint64_t>(prmValue) < 10)
         {
-            *out++ = static_cast<wchar_t>(L'0' + prmValue);
+            *out++ = static_cast<char16_t>(u'0' + prmValue);
         }
         else
         {
@@ -151,8 +158,8 @@ public:
     }
     PDXMLWriter& Flag(Literal prmName, bool prmValue)
     {
-        wchar_t* out = Value(prmName, 2);
-        *out++ = prmValue ? L'1' : L'0';
+        char16_t* out = Value(prmName, 2);
+        *out++ = prmValue ? u'1' : u'0';
         EndValue(out);
         return *this;
     }
@@ -168,7 +175,7 @@ public:
     // "%Y/%m/%d"; empty for the open ends, 1970/01/01 and a date never set.
     PDXMLWriter& Date(Literal prmName, const HCDateEx& prmValue)
     {
-        wchar_t* out = Value(prmName, KeptDay::room + 1);
+        char16_t* out = Value(prmName, KeptDay::room + 1);
         if (!IsNoDate(prmValue))
         {
             out = DateText(out, prmValue.GetDayNumber());
@@ -189,19 +196,18 @@ public:
     void Reserve(std::size_t prmCharacters);
 
     // The root's end tag; the whole text, which the writer hands over (it holds nothing afterwards).
-    std::wstring Finish();
-    // The text written so far.
-    std::wstring_view GetText() const { return {text_.data(), GetLength()}; }
-    std::size_t GetLength() const
-    {
-        return out_ != nullptr ? static_cast<std::size_t>(out_ - text_.data()) : 0;
-    }
+    // Memory for the text that cannot be had is the COM error E_OUTOFMEMORY, as for any text an
+    // answer hands out.
+    BStr Finish();
+    // The text written so far, as a text of the model (the lines a model object hands over).
+    HCString GetText() const;
+    std::size_t GetLength() const { return out_ != nullptr ? static_cast<std::size_t>(out_ - text_) : 0; }
 
 private:
     // Room for at least that many characters after the text, written through the pointer it answers;
     // the text grows to where the pointer given to out_ ends. The short pieces of a line are written
     // here, in the caller, each a few stores of a length the program knows when it is built.
-    wchar_t* Room(std::size_t prmCharacters)
+    char16_t* Room(std::size_t prmCharacters)
     {
         if (static_cast<std::size_t>(limit_ - out_) < prmCharacters)
         {
@@ -210,50 +216,59 @@ private:
         return out_;
     }
     void Grow(std::size_t prmCharacters);
-    static wchar_t* Copy(wchar_t* prmOut, Literal prmText)
+    // A literal's characters are all of one unit each.
+    static char16_t* Copy(char16_t* prmOut, Literal prmText)
     {
-        std::memcpy(prmOut, prmText.data(), prmText.size() * sizeof(wchar_t));
+        const wchar_t* in = prmText.data();
+        for (std::size_t pos = 0; pos < prmText.size(); ++pos)
+        {
+            prmOut[pos] = static_cast<char16_t>(in[pos]);
+        }
         return prmOut + prmText.size();
     }
-    void Put(const wchar_t* prmBegin, std::size_t prmLength)
+    // A text of any characters; one beyond the basic plane takes two units.
+    void Put(const wchar_t* prmBegin, std::size_t prmLength);
+    void Put(const char16_t* prmBegin, std::size_t prmLength)
     {
-        wchar_t* out = Room(prmLength);
-        std::wmemcpy(out, prmBegin, prmLength);
+        char16_t* out = Room(prmLength);
+        std::memcpy(out, prmBegin, prmLength * sizeof(char16_t));
         out_ = out + prmLength;
     }
-    void Put(wchar_t prmChar)
+    void Put(char16_t prmChar)
     {
         *Room(1) = prmChar;
         ++out_;
     }
     // Writes the name and answers where its value goes, with room for that many characters more;
     // EndValue closes the value written up to the pointer it is given.
-    wchar_t* Value(Literal prmName, std::size_t prmRoom)
+    char16_t* Value(Literal prmName, std::size_t prmRoom)
     {
-        wchar_t* out = Room(prmName.size() + 3 + prmRoom);
-        *out++ = L' ';
+        char16_t* out = Room(prmName.size() + 3 + prmRoom);
+        *out++ = u' ';
         out = Copy(out, prmName);
-        out[0] = L'=';
-        out[1] = L'"';
+        out[0] = u'=';
+        out[1] = u'"';
         return out + 2;
     }
-    void EndValue(wchar_t* prmEnd)
+    void EndValue(char16_t* prmEnd)
     {
-        *prmEnd++ = L'"';
+        *prmEnd++ = u'"';
         out_ = prmEnd;
     }
     // The value text at the pointer, which has room for it and its quote, and the quote: copied as
-    // it is checked, and only with one of the five entity characters in it written again in runs.
-    void TextValue(wchar_t* prmOut, const wchar_t* prmValue, std::size_t prmLength)
+    // it is checked, and only with one of the five entity characters, or a character beyond the
+    // basic plane, in it written again in runs.
+    void TextValue(char16_t* prmOut, const wchar_t* prmValue, std::size_t prmLength)
     {
         unsigned entities = 0;
         for (std::size_t pos = 0; pos < prmLength; ++pos)
         {
             const wchar_t in = prmValue[pos];
-            prmOut[pos] = in;
+            prmOut[pos] = static_cast<char16_t>(in);
             entities |= static_cast<unsigned>(in == L'&') | static_cast<unsigned>(in == L'<') |
                         static_cast<unsigned>(in == L'>') | static_cast<unsigned>(in == L'"') |
-                        static_cast<unsigned>(in == L'\'');
+                        static_cast<unsigned>(in == L'\'') |
+                        static_cast<unsigned>(static_cast<uint32_t>(in) > 0xFFFF);
         }
         if (entities == 0)
         {
@@ -264,13 +279,13 @@ private:
         EscapedValue(prmValue, prmLength);
     }
     void EscapedValue(const wchar_t* prmValue, std::size_t prmLength);
-    static wchar_t* IntegerText(wchar_t* prmOut, int64_t prmValue);
+    static char16_t* IntegerText(char16_t* prmOut, int64_t prmValue);
     // Fixed notation with that many decimals, as printf's "%.*f" writes it. A board writes the same
     // figures over and over (a cell's capacity on every line, the usual quantities), so the texts of
     // the last values met are kept, one place for each of a few values, and copied if found.
     template <int prmDecimals> PDXMLWriter& Decimals(Literal prmName, double prmValue)
     {
-        wchar_t* out = Value(prmName, KeptNumber::room + 1);
+        char16_t* out = Value(prmName, KeptNumber::room + 1);
         const auto bits = std::bit_cast<uint64_t>(prmValue);
         KeptNumber& kept = keptNumbers_[prmDecimals == 15 ? 0 : 1][KeptNumber::Place(bits)];
         if (kept.bits == bits)
@@ -282,7 +297,7 @@ private:
         NumberText<prmDecimals>(out, prmValue, kept);
         return *this;
     }
-    template <int prmDecimals> void NumberText(wchar_t* prmOut, double prmValue, KeptNumber& prmKept);
+    template <int prmDecimals> void NumberText(char16_t* prmOut, double prmValue, KeptNumber& prmKept);
     static bool IsNoDate(const HCDateEx& prmDate)
     {
         return prmDate.IsNull() || prmDate == HCDateEx::minimum || prmDate == HCDateEx::maximum ||
@@ -291,7 +306,7 @@ private:
     // "%Y/%m/%d" of the day number. A board writes few distinct days over and over (the board
     // date, a horizon's days, a line's due and scheduled days in turn), so the texts of the last
     // days met are kept, one place for each of a run of days, and copied instead of converted.
-    wchar_t* DateText(wchar_t* prmOut, int64_t prmDays)
+    char16_t* DateText(char16_t* prmOut, int64_t prmDays)
     {
         const KeptDay& kept = keptDays_[static_cast<uint64_t>(prmDays) % keptDayCount];
         if (prmDays != kept.day)
@@ -301,14 +316,15 @@ private:
         std::memcpy(prmOut, kept.text, sizeof kept.text);
         return prmOut + kept.length;
     }
-    wchar_t* NewDateText(wchar_t* prmOut, int64_t prmDays);
+    char16_t* NewDateText(char16_t* prmOut, int64_t prmDays);
 
     std::wstring root_;
-    // The buffer: the text runs from its start to out_, the rest up to limit_ is room written over
-    // next. Writing through a pointer spares a document's many short pieces the string's checks.
-    std::wstring text_;
-    wchar_t* out_ = nullptr;
-    wchar_t* limit_ = nullptr;
+    // The buffer, the string the text is handed over as: the text runs from its start to out_, the
+    // rest up to limit_ is room written over next (the string's length is its room until Finish).
+    // Writing through a pointer spares a document's many short pieces the string's checks.
+    BSTR text_ = nullptr;
+    char16_t* out_ = nullptr;
+    char16_t* limit_ = nullptr;
     HCString timeStamp_;
     SizeHint* hintP_ = nullptr;
     struct KeptDay
@@ -317,7 +333,7 @@ private:
         static constexpr std::size_t room = 18;
         int64_t day = INT64_MIN;
         std::size_t length = 0;
-        wchar_t text[room] = {};
+        char16_t text[room] = {};
     };
     static constexpr std::size_t keptDayCount = 16;
     KeptDay keptDays_[keptDayCount];
@@ -334,7 +350,7 @@ private:
         }
         uint64_t bits;
         std::size_t length;
-        wchar_t text[room];
+        char16_t text[room];
     };
     // One table for 15 decimals, one for 6. Kept for the thread: its writers one after another
     // meet the same figures, and a writer of one line needs no table of its own.

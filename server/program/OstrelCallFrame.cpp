@@ -91,6 +91,11 @@ HCString OstrelCallFrame::ComErrorText(const ComError& prmError)
            L"\n" + L"Error Message:" + HCString(prmError.ErrorMessage()) + L"\n";
 }
 
+void OstrelCallFrame::SetOutText(BSTR* prmOutP, BStr prmText)
+{
+    *prmOutP = prmText.Detach();
+}
+
 void OstrelCallFrame::SetOutText(BSTR* prmOutP, const HCString& prmText)
 {
     BSTR text = SysAllocWide(prmText.str());

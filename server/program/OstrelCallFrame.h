@@ -41,4 +41,6 @@ public:
     // Stores a new BSTR of the text in the out parameter; a failed allocation is the COM error
     // E_OUTOFMEMORY.
     static void SetOutText(BSTR* prmOutP, const HCString& prmText);
+    // Hands a document over as the string it was written in: a long one is never copied.
+    static void SetOutText(BSTR* prmOutP, BStr prmText);
 };

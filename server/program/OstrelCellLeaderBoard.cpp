@@ -147,7 +147,7 @@ private:
 } // namespace
 
 HRESULT OstrelCellLeaderBoard::Generate(PDDatabase& prmDatabase, const HCString& prmCellId,
-                                        const HCDateEx& prmDate, std::wstring& prmXml)
+                                        const HCDateEx& prmDate, BStr& prmXml)
 {
     PDTimer timer;
     if (IsBeforeToday(prmDate))

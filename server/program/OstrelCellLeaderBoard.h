@@ -3,6 +3,7 @@
 // booked capacity and the kanbans of the day, then the cell's kanbans on hold. Runs under the update
 // lock, because it rebuilds the cell's capacity buckets.
 
+#include "com/Bstr.h"
 #include "com/HResult.h"
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
@@ -16,5 +17,5 @@ class OstrelCellLeaderBoard
 {
 public:
     static HRESULT Generate(PDDatabase& prmDatabase, const HCString& prmCellId, const HCDateEx& prmDate,
-                            std::wstring& prmXml);
+                            BStr& prmXml);
 };

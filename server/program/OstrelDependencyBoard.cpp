@@ -148,7 +148,7 @@ private:
 } // namespace
 
 HRESULT OstrelDependencyBoard::Kanban(PDDatabase& prmDatabase, const HCString& prmKanbanId, int32_t prmSeqNo,
-                                      std::wstring& prmXml)
+                                      BStr& prmXml)
 {
     PDTimer timer;
     const PDKanban* kanbanP = prmDatabase.FindKanban(prmKanbanId, static_cast<uint32_t>(prmSeqNo));
@@ -169,7 +169,7 @@ HRESULT OstrelDependencyBoard::Kanban(PDDatabase& prmDatabase, const HCString& p
 }
 
 HRESULT OstrelDependencyBoard::SalesOrder(PDDatabase& prmDatabase, const HCString& prmOrderId,
-                                          int32_t prmPosition, std::wstring& prmXml)
+                                          int32_t prmPosition, BStr& prmXml)
 {
     PDTimer timer;
     const PDSalesOrder* orderP = prmDatabase.FindSalesOrder(prmOrderId, prmPosition);

@@ -3,6 +3,7 @@
 // its tree of children, and a sales-order line with the trees of its kanbans. Both run under the
 // shared lock and share the line writers and walks.
 
+#include "com/Bstr.h"
 #include "com/HResult.h"
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
@@ -17,7 +18,7 @@ class OstrelDependencyBoard
 {
 public:
     static HRESULT Kanban(PDDatabase& prmDatabase, const HCString& prmKanbanId, int32_t prmSeqNo,
-                          std::wstring& prmXml);
+                          BStr& prmXml);
     static HRESULT SalesOrder(PDDatabase& prmDatabase, const HCString& prmOrderId, int32_t prmPosition,
-                              std::wstring& prmXml);
+                              BStr& prmXml);
 };

@@ -7,7 +7,7 @@
 #include "PDXMLWriter.h"
 
 HRESULT OstrelKanbanDetailDocument::Generate(PDDatabase& prmDatabase, const HCString& prmKanbanId,
-                                             int32_t prmSeqNo, std::wstring& prmXml)
+                                             int32_t prmSeqNo, BStr& prmXml)
 {
     const PDKanban* kanbanP = prmDatabase.FindKanban(prmKanbanId, static_cast<uint32_t>(prmSeqNo));
     if (kanbanP == nullptr)

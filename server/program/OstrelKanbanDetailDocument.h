@@ -2,6 +2,7 @@
 // The Kanban Detail Board's document: one line with every field of one kanban. Runs under the
 // shared lock.
 
+#include "com/Bstr.h"
 #include "com/HResult.h"
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
@@ -16,5 +17,5 @@ class OstrelKanbanDetailDocument
 {
 public:
     static HRESULT Generate(PDDatabase& prmDatabase, const HCString& prmKanbanId, int32_t prmSeqNo,
-                            std::wstring& prmXml);
+                            BStr& prmXml);
 };

@@ -201,7 +201,7 @@ private:
 } // namespace
 
 HRESULT OstrelLevelingBoard::Generate(PDDatabase& prmDatabase, const HCString& prmCellId,
-                                      const HCDateEx& prmStartDate, int32_t prmHorizon, std::wstring& prmXml)
+                                      const HCDateEx& prmStartDate, int32_t prmHorizon, BStr& prmXml)
 {
     PDTimer timer;
     if (IsBeforeToday(prmStartDate))

@@ -3,6 +3,7 @@
 // figures split into one-time and replenishment work, the kanbans of each day and, on the board
 // date, the kanbans on hold. Runs under the update lock, because it rebuilds the capacity buckets.
 
+#include "com/Bstr.h"
 #include "com/HResult.h"
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
@@ -17,5 +18,5 @@ class OstrelLevelingBoard
 {
 public:
     static HRESULT Generate(PDDatabase& prmDatabase, const HCString& prmCellId, const HCDateEx& prmStartDate,
-                            int32_t prmHorizon, std::wstring& prmXml);
+                            int32_t prmHorizon, BStr& prmXml);
 };

@@ -47,7 +47,7 @@ void CloseGroup(PDXMLWriter& prmWriter)
 
 HRESULT OstrelLineBalanceDocument::Generate(PDDatabase& prmDatabase, const HCString& prmCellId,
                                             const HCString& prmKanbanId, int32_t prmSeqNo,
-                                            const HCDateEx& prmDate, std::wstring& prmXml)
+                                            const HCDateEx& prmDate, BStr& prmXml)
 {
     PDProductionCell* productionCellP = prmDatabase.FindProductionCell(prmCellId);
     if (productionCellP == nullptr)

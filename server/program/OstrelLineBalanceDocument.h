@@ -3,6 +3,7 @@
 // kanban's schedule marked. Runs under the update lock: it builds the cell's bucket of the day
 // afresh before it reads the selection from it.
 
+#include "com/Bstr.h"
 #include "com/HResult.h"
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
@@ -17,5 +18,5 @@ class OstrelLineBalanceDocument
 {
 public:
     static HRESULT Generate(PDDatabase& prmDatabase, const HCString& prmCellId, const HCString& prmKanbanId,
-                            int32_t prmSeqNo, const HCDateEx& prmDate, std::wstring& prmXml);
+                            int32_t prmSeqNo, const HCDateEx& prmDate, BStr& prmXml);
 };

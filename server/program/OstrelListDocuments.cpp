@@ -11,8 +11,7 @@ namespace
 // One empty element a line per object of an index, in the index's order; a removed object may
 // still hold its place there and is left out. prmWrite writes the element's attributes.
 template <class T, class Write>
-std::wstring ListOf(const wchar_t* prmRoot, const wchar_t* prmElement, const PDIterator<T>* prmIndexP,
-                    Write prmWrite)
+BStr ListOf(const wchar_t* prmRoot, const wchar_t* prmElement, const PDIterator<T>* prmIndexP, Write prmWrite)
 {
     PDXMLWriter writer(prmRoot, false);
     if (prmIndexP != nullptr)
@@ -30,7 +29,7 @@ std::wstring ListOf(const wchar_t* prmRoot, const wchar_t* prmElement, const PDI
 }
 
 // A list whose lines the database writes.
-std::wstring FromDatabase(const wchar_t* prmRoot, const HCString& prmLines)
+BStr FromDatabase(const wchar_t* prmRoot, const HCString& prmLines)
 {
     PDXMLWriter writer(prmRoot, false);
     writer.Append(prmLines);
@@ -39,7 +38,7 @@ std::wstring FromDatabase(const wchar_t* prmRoot, const HCString& prmLines)
 
 } // namespace
 
-std::wstring OstrelListDocuments::Cells(PDDatabase& prmDatabase)
+BStr OstrelListDocuments::Cells(PDDatabase& prmDatabase)
 {
     return ListOf(L"GetAllCellsData", L"ProductionCell", prmDatabase.GetProductionCellIndexP(),
                   [](PDXMLWriter& prmWriter, const PDProductionCell& prmCell)
@@ -50,21 +49,21 @@ std::wstring OstrelListDocuments::Cells(PDDatabase& prmDatabase)
                   });
 }
 
-std::wstring OstrelListDocuments::Suppliers(PDDatabase& prmDatabase)
+BStr OstrelListDocuments::Suppliers(PDDatabase& prmDatabase)
 {
     HCString lines;
     prmDatabase.GetSuppliersXML(lines);
     return FromDatabase(L"GetAllSuppliersData", lines);
 }
 
-std::wstring OstrelListDocuments::ReasonCodes(PDDatabase& prmDatabase)
+BStr OstrelListDocuments::ReasonCodes(PDDatabase& prmDatabase)
 {
     HCString lines;
     prmDatabase.GetReasonCodesXML(lines);
     return FromDatabase(L"GetAllReasonCodesData", lines);
 }
 
-std::wstring OstrelListDocuments::SalesOrders(PDDatabase& prmDatabase)
+BStr OstrelListDocuments::SalesOrders(PDDatabase& prmDatabase)
 {
     return ListOf(L"GetAllSalesData", L"SalesOrder", prmDatabase.GetSalesOrderIndexP(),
                   [](PDXMLWriter& prmWriter, const PDSalesOrder& prmOrder)

@@ -3,6 +3,7 @@
 // suppliers, the reason codes and the sales-order lines. Each runs under the shared lock the call
 // frame holds.
 
+#include "com/Bstr.h"
 #include "com/HResult.h"
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
@@ -15,8 +16,8 @@ class PDDatabase;
 class OstrelListDocuments
 {
 public:
-    static std::wstring Cells(PDDatabase& prmDatabase);
-    static std::wstring Suppliers(PDDatabase& prmDatabase);
-    static std::wstring ReasonCodes(PDDatabase& prmDatabase);
-    static std::wstring SalesOrders(PDDatabase& prmDatabase);
+    static BStr Cells(PDDatabase& prmDatabase);
+    static BStr Suppliers(PDDatabase& prmDatabase);
+    static BStr ReasonCodes(PDDatabase& prmDatabase);
+    static BStr SalesOrders(PDDatabase& prmDatabase);
 };

@@ -491,22 +491,22 @@ namespace
 {
 
 // Runs a document builder and hands its text over; a failed build hands over nothing.
-HRESULT Document(BSTR* prmOutP, const std::function<HRESULT(std::wstring&)>& prmBuild)
+HRESULT Document(BSTR* prmOutP, const std::function<HRESULT(BStr&)>& prmBuild)
 {
-    std::wstring xml;
+    BStr xml;
     const HRESULT result = prmBuild(xml);
     if (SUCCEEDED(result))
     {
-        OstrelCallFrame::SetOutText(prmOutP, HCString(std::move(xml)));
+        OstrelCallFrame::SetOutText(prmOutP, std::move(xml));
     }
     return result;
 }
 
 // A list document under its log label.
-HRESULT ListDocument(BSTR* prmOutP, const wchar_t* prmLabel, const std::function<std::wstring()>& prmBuild)
+HRESULT ListDocument(BSTR* prmOutP, const wchar_t* prmLabel, const std::function<BStr()>& prmBuild)
 {
     PDTimer timer;
-    OstrelCallFrame::SetOutText(prmOutP, HCString(prmBuild()));
+    OstrelCallFrame::SetOutText(prmOutP, prmBuild());
     timer.LogElapsed(prmLabel, 2, true);
     return S_OK;
 }
@@ -574,7 +574,7 @@ HRESULT COstrelManager::GenerateKSB(int32_t prmMode, int32_t prmCategory, BSTR p
         [&]
         {
             return Document(prmXmlStreamP,
-                            [&](std::wstring& prmXml) {
+                            [&](BStr& prmXml) {
                                 return OstrelStatusBoard::Generate(*databaseP_, prmMode, prmCategory, sources,
                                                                    prmType, prmXml);
                             });
@@ -592,7 +592,7 @@ HRESULT COstrelManager::GenerateKDB(BSTR prmKanbanID, int32_t prmSeqNo, BSTR* pr
         [&]
         {
             return Document(prmXmlStreamP,
-                            [&](std::wstring& prmXml) {
+                            [&](BStr& prmXml) {
                                 return OstrelDependencyBoard::Kanban(*databaseP_, kanbanId, prmSeqNo, prmXml);
                             });
         });
@@ -609,7 +609,7 @@ HRESULT COstrelManager::GenerateSODB(BSTR prmSalesOrder, int32_t prmPosition, BS
         [&]
         {
             return Document(
-                prmXmlStreamP, [&](std::wstring& prmXml)
+                prmXmlStreamP, [&](BStr& prmXml)
                 { return OstrelDependencyBoard::SalesOrder(*databaseP_, salesOrder, prmPosition, prmXml); });
         });
 }
@@ -625,7 +625,7 @@ HRESULT COstrelManager::GenerateCLB(BSTR prmCellID, VARIANT prmDate, BSTR* prmXm
     return Frame<&I::GenerateCLB>(
         [&]
         {
-            return Document(prmXmlStreamP, [&](std::wstring& prmXml)
+            return Document(prmXmlStreamP, [&](BStr& prmXml)
                             { return OstrelCellLeaderBoard::Generate(*databaseP_, cellId, date, prmXml); });
         });
 }
@@ -644,7 +644,7 @@ HRESULT COstrelManager::GeneratePLB(BSTR prmCellID, VARIANT prmStartDate, int32_
         [&]
         {
             return Document(
-                prmXmlStreamP, [&](std::wstring& prmXml)
+                prmXmlStreamP, [&](BStr& prmXml)
                 { return OstrelLevelingBoard::Generate(*databaseP_, cellId, date, prmHorizon, prmXml); });
         });
 }
@@ -663,7 +663,7 @@ HRESULT COstrelManager::GetLineBalances(BSTR prmCellID, BSTR prmKanbanID, int32_
         [&]
         {
             return Document(prmLineBalanceV,
-                            [&](std::wstring& prmXml) {
+                            [&](BStr& prmXml) {
                                 return OstrelLineBalanceDocument::Generate(*databaseP_, cellId, kanbanId,
                                                                            prmSeqNo, date, prmXml);
                             });
@@ -681,7 +681,7 @@ HRESULT COstrelManager::GetKanbanDetail(BSTR prmKanbanID, int32_t prmSeqNo, BSTR
         [&]
         {
             return Document(
-                prmKanbanInfo, [&](std::wstring& prmXml)
+                prmKanbanInfo, [&](BStr& prmXml)
                 { return OstrelKanbanDetailDocument::Generate(*databaseP_, kanbanId, prmSeqNo, prmXml); });
         });
 }

@@ -193,8 +193,7 @@ private:
 } // namespace
 
 HRESULT OstrelStatusBoard::Generate(PDDatabase& prmDatabase, int32_t prmMode, int32_t prmCategory,
-                                    const std::set<HCString>& prmSources, int32_t prmType,
-                                    std::wstring& prmXml)
+                                    const std::set<HCString>& prmSources, int32_t prmType, BStr& prmXml)
 {
     PDTimer timer;
     // Only the lists of the board's policy, kinds and sources are read: a board of one cell costs

@@ -156,4 +156,26 @@ TEST(Bstr, ByteLengthCopiesBytesWhateverTheirAlignment)
     SysFreeString(odd);
 }
 
+// A text written bit by bit grows and is cut to its length in its own block: what it holds stays,
+// its length and end are the new ones; from another text it is a copy of that.
+TEST(Bstr, ReallocationKeepsTheCharactersAndSetsTheNewLength)
+{
+    BSTR text = SysAllocString(u"abc");
+    ASSERT_TRUE(SysReAllocStringLen(&text, text, 200000));
+    EXPECT_EQ(SysStringLen(text), 200000u);
+    EXPECT_EQ(std::u16string_view(text, 3), u"abc");
+    text[199999] = u'z';
+    EXPECT_EQ(text[200000], u'\0');
+    ASSERT_TRUE(SysReAllocStringLen(&text, text, 2));
+    EXPECT_EQ(SysStringLen(text), 2u);
+    EXPECT_EQ(std::u16string_view(text, 3), std::u16string_view(u"ab\0", 3));
+    ASSERT_TRUE(SysReAllocStringLen(&text, u"xyz", 3));
+    EXPECT_EQ(std::u16string_view(text, SysStringLen(text)), u"xyz");
+    SysFreeString(text);
+    BSTR none = nullptr;
+    ASSERT_TRUE(SysReAllocStringLen(&none, nullptr, 4));
+    EXPECT_EQ(SysStringLen(none), 4u);
+    SysFreeString(none);
+}
+
 } // namespace

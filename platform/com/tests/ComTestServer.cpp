@@ -4,8 +4,8 @@
 //
 // Test settings come from the environment: PLANDECK_TEST_PORT (registration), PLANDECK_TEST_IDLE_MS,
 // PLANDECK_TEST_FRAME_MS, PLANDECK_TEST_AUTH_MS, PLANDECK_TEST_REFUSAL_LOG_MS, PLANDECK_TEST_SILENCE_MS,
-// PLANDECK_TEST_MAX_CONNECTIONS, PLANDECK_TEST_LOG (a file for the layer's log) and
-// PLANDECK_TEST_FAIL_EARLY (the server says so on standard error and ends).
+// PLANDECK_TEST_MAX_CONNECTIONS, PLANDECK_TEST_TAKE_MS, PLANDECK_TEST_QUEUED_BYTES, PLANDECK_TEST_LOG (a file
+// for the layer's log) and PLANDECK_TEST_FAIL_EARLY (the server says so on standard error and ends).
 
 #include "TestBoardObject.h"
 #include "TestBoardRegistration.h"
@@ -71,6 +71,9 @@ int main(int argc, char** argv)
         std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_REFUSAL_LOG_MS", settings.refusalLog.count()));
     settings.silence =
         std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_SILENCE_MS", settings.silence.count()));
+    settings.take = std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_TAKE_MS", settings.take.count()));
+    settings.queuedBytes =
+        static_cast<size_t>(EnvNumber("PLANDECK_TEST_QUEUED_BYTES", static_cast<long>(settings.queuedBytes)));
     settings.maxConnections = static_cast<size_t>(
         EnvNumber("PLANDECK_TEST_MAX_CONNECTIONS", static_cast<long>(settings.maxConnections)));
     SetRemotingSettings(settings);

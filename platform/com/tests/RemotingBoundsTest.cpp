@@ -443,7 +443,7 @@ TEST_F(RemotingTest, APeerThatStoppedAnsweringGivesUpItsPlace)
         << "both places are taken";
     EXPECT_TRUE(silent.ClosedWithin(30s));
     EXPECT_TRUE(LogShows("the client has said nothing for 1500 ms"));
-    EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &newcomer)), S_OK);
+    ASSERT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &newcomer)), S_OK);
     BStr echoed;
     const BStr text(L"still here");
     EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK) << "the live client, idle as long, was dropped";

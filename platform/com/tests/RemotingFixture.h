@@ -133,8 +133,10 @@ public:
 
     void Drop() { socket_ = Socket(); }
 
-private:
+protected:
     Socket socket_;
+
+private:
     Challenge serverChallenge_{};
 };
 
@@ -157,6 +159,8 @@ protected:
         unsetenv("PLANDECK_TEST_SILENCE_MS");
         unsetenv("PLANDECK_TEST_MAX_CONNECTIONS");
         unsetenv("PLANDECK_TEST_HEARTBEAT_MS");
+        unsetenv("PLANDECK_TEST_TAKE_MS");
+        unsetenv("PLANDECK_TEST_QUEUED_BYTES");
         RemotingSettings settings;
         settings.start = 10s;
         settings.call = 20s;

@@ -34,6 +34,7 @@ const DispatchTable& ITestBoard::Table()
             PropertyGet<&ITestBoard::get_Name>(10, L"Name", {{L"name", Retval}}),
             PropertyPut<&ITestBoard::put_Name>(10, L"Name", {L"name"}),
             Method<&ITestBoard::Spawn>(11, L"Spawn", {L"name", L"board"}),
+            Method<&ITestBoard::Repeat>(12, L"Repeat", {L"text", L"count", L"repeated"}),
         });
     return table;
 }

@@ -38,6 +38,8 @@ struct ITestBoard : IDispatch
     virtual HRESULT put_Name(BSTR name) = 0;
     // 11: a new board of that name, as VT_DISPATCH.
     virtual HRESULT Spawn(BSTR name, VARIANT* board) = 0;
+    // 12: `count` units, each the first of `text` (an answer of any length from a short call).
+    virtual HRESULT Repeat(BSTR text, int32_t count, BSTR* repeated) = 0;
 };
 
 inline constexpr CLSID CLSID_TestBoard = {

@@ -3,6 +3,7 @@
 #include "com/CallContext.h"
 #include "com/MessageQueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -127,6 +128,21 @@ HRESULT TestBoardObject::Spawn(BSTR name, VARIANT* board)
     spawned->name_ = BstrToWide(name);
     board->vt = VT_DISPATCH;
     board->pdispVal = spawned; // takes the reference it was made with
+    return S_OK;
+}
+
+HRESULT TestBoardObject::Repeat(BSTR text, int32_t count, BSTR* repeated)
+{
+    if (count < 0 || SysStringLen(text) == 0)
+    {
+        return E_INVALIDARG;
+    }
+    *repeated = SysAllocStringLen(nullptr, static_cast<unsigned>(count));
+    if (*repeated == nullptr)
+    {
+        return E_OUTOFMEMORY;
+    }
+    std::fill_n(*repeated, count, text[0]);
     return S_OK;
 }
 

@@ -32,6 +32,7 @@ public:
     HRESULT get_Name(BSTR* name) override;
     HRESULT put_Name(BSTR name) override;
     HRESULT Spawn(BSTR name, VARIANT* board) override;
+    HRESULT Repeat(BSTR text, int32_t count, BSTR* repeated) override;
 
     HRESULT InterfaceSupportsErrorInfo(const IID& iid) override;
 

@@ -36,4 +36,8 @@ public:
     HRESULT get_Name(BSTR* name) override { return Forward<&ITestBoard::get_Name>(name); }
     HRESULT put_Name(BSTR name) override { return Forward<&ITestBoard::put_Name>(name); }
     HRESULT Spawn(BSTR name, VARIANT* board) override { return Forward<&ITestBoard::Spawn>(name, board); }
+    HRESULT Repeat(BSTR text, int32_t count, BSTR* repeated) override
+    {
+        return Forward<&ITestBoard::Repeat>(text, count, repeated);
+    }
 };

@@ -19,9 +19,9 @@ namespace
 {
 std::wstring Generate(TestDatabase& prmDb, const wchar_t* prmCell, const wchar_t* prmDay)
 {
-    std::wstring xml;
+    BStr xml;
     EXPECT_EQ(OstrelCellLeaderBoard::Generate(prmDb, prmCell, TestDate(prmDay), xml), S_OK);
-    return xml;
+    return xml.ToWide();
 }
 
 // The lines after the time stamp's line.

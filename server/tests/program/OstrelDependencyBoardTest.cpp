@@ -62,13 +62,13 @@ struct Request
 
 std::wstring Generate(PDDatabase& prmDatabase, const Request& prmRequest)
 {
-    std::wstring xml;
+    BStr xml;
     const HRESULT hr =
         prmRequest.salesOrder
             ? OstrelDependencyBoard::SalesOrder(prmDatabase, prmRequest.id, prmRequest.number, xml)
             : OstrelDependencyBoard::Kanban(prmDatabase, prmRequest.id, prmRequest.number, xml);
     EXPECT_EQ(hr, S_OK);
-    return xml;
+    return xml.ToWide();
 }
 
 // A plant built for the case, the document asked for, its outline compared.

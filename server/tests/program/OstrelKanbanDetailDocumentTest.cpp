@@ -103,8 +103,9 @@ TEST(OstrelKanbanDetailDocument, WritesTheLineOfEachKindOfKanban)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(HCString(c.id).ToUtf8());
-        std::wstring xml;
-        ASSERT_EQ(OstrelKanbanDetailDocument::Generate(*db, c.id, c.seqNo, xml), S_OK);
+        BStr text;
+        ASSERT_EQ(OstrelKanbanDetailDocument::Generate(*db, c.id, c.seqNo, text), S_OK);
+        const std::wstring xml = text.ToWide();
         EXPECT_EQ(xml, Document(c.line));
 
         pugi::xml_document document;

@@ -13,9 +13,9 @@ namespace
 std::wstring Generate(TestDatabase& prmDb, const wchar_t* prmCell, const wchar_t* prmStart,
                       int32_t prmHorizon)
 {
-    std::wstring xml;
+    BStr xml;
     EXPECT_EQ(OstrelLevelingBoard::Generate(prmDb, prmCell, TestDate(prmStart), prmHorizon, xml), S_OK);
-    return xml;
+    return xml.ToWide();
 }
 
 std::string Value(const pugi::xml_node& prmNode, const char* prmAttribute)

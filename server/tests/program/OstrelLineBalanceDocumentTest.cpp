@@ -35,11 +35,11 @@ const wchar_t* const TAIL = L"</GetLineBalance>\r\n";
 std::wstring Generate(PDDatabase& prmDatabase, const wchar_t* prmCell, const wchar_t* prmKanban,
                       int32_t prmSeqNo, const wchar_t* prmDay)
 {
-    std::wstring xml;
+    BStr xml;
     EXPECT_EQ(
         OstrelLineBalanceDocument::Generate(prmDatabase, prmCell, prmKanban, prmSeqNo, TestDate(prmDay), xml),
         S_OK);
-    return xml;
+    return xml.ToWide();
 }
 
 // "item: id id ..." per group, a selected line balance starred; read back by an XML parser.

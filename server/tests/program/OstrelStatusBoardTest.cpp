@@ -165,8 +165,9 @@ TEST(OstrelStatusBoard, TheReplenishmentBoardMatchesItsGoldenDocument)
     BoardClock clock(L"2024/03/04");
     const std::unique_ptr<TestDatabase> databaseP = GoldenPlant().Load();
     CompleteGoldenPlant(*databaseP);
-    std::wstring xml;
-    ASSERT_EQ(OstrelStatusBoard::Generate(*databaseP, 1, 15, {}, 0, xml), S_OK);
+    BStr text;
+    ASSERT_EQ(OstrelStatusBoard::Generate(*databaseP, 1, 15, {}, 0, text), S_OK);
+    const std::wstring xml = text.ToWide();
     ExpectGolden("ksb-replenishment.xml", xml);
 
     pugi::xml_document document;
@@ -429,7 +430,7 @@ TEST(OstrelStatusBoard, TheBoardLogsItsKindAndCountAndTheKanbansWithoutSchedule)
 {
     const std::unique_ptr<TestDatabase> databaseP = GoldenPlant().Load();
     LogCapture log(2);
-    std::wstring xml;
+    BStr xml;
     ASSERT_EQ(OstrelStatusBoard::Generate(*databaseP, 1, 15, {}, 0, xml), S_OK);
     ASSERT_EQ(OstrelStatusBoard::Generate(*databaseP, 0, 15, {HCString(L"ACME")}, 20, xml), S_OK);
     const std::wstring text = log.Text();

@@ -32,7 +32,7 @@ std::wstring Attribute(const Write& prmWrite)
     writer.Open(0, L"E");
     prmWrite(writer);
     writer.EndEmpty();
-    const std::wstring text = writer.Finish();
+    const std::wstring text = writer.Finish().ToWide();
     const std::wstring head = L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<R>\r\n<E";
     const std::wstring tail = L"/>\r\n</R>\r\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
@@ -67,6 +67,9 @@ TEST(PDXMLWriter, EachValueKindIsWrittenAsTheDocumentsNeedIt)
         {"stored: escaped, trailing blanks kept", [](PDXMLWriter& w) { w.Stored(L"v", L"K<1>&  "); },
          L"v=\"K&lt;1&gt;&amp;  \""},
         {"fixed: the constant as it stands", [](PDXMLWriter& w) { w.Fixed(L"v", L"10"); }, L"v=\"10\""},
+        {"escaped: a character beyond the basic plane, beside an entity and alone",
+         [](PDXMLWriter& w) { w.Escaped(L"v", L"\U0001D11E&\u00E9").Stored(L"w", L"x\U0001F600"); },
+         L"v=\"\U0001D11E&amp;\u00E9\" w=\"x\U0001F600\""},
         // Integers and flags
         {"integer: negative", [](PDXMLWriter& w) { w.Integer(L"v", INT32_MIN); }, L"v=\"-2147483648\""},
         {"integer: unsigned 32-bit past the signed range",
@@ -259,7 +262,7 @@ TEST(PDXMLWriter, EachDateOfALineIsItsOwnDay)
         expected +=
             L" d=\"" + dayText.str() + L"\" t=\"" + timeText.str() + L"\" d=\"" + dayText.str() + L"\"";
     }
-    EXPECT_EQ(writer.Finish(), expected);
+    EXPECT_EQ(writer.Finish().ToWide(), expected);
 }
 
 // Writers keep the texts of the figures they met: a figure met again, by the same writer or the
@@ -301,7 +304,7 @@ TEST(PDXMLWriter, EachFigureIsItsOwnValueWhenMetAgain)
                 }
             }
         }
-        EXPECT_EQ(writer.Finish(), expected) << "writer " << writerNo;
+        EXPECT_EQ(writer.Finish().ToWide(), expected) << "writer " << writerNo;
     }
 }
 
@@ -348,7 +351,7 @@ TEST(PDXMLWriter, ValuesAtTheEndOfTheRoomSurviveTheTextGrowing)
             break;
         }
     }
-    EXPECT_EQ(writer.Finish(), expected);
+    EXPECT_EQ(writer.Finish().ToWide(), expected);
 }
 
 TEST(PDXMLWriter, ADocumentHasTheDeclarationTheRootAndCrLfAfterEveryLine)
@@ -364,21 +367,21 @@ TEST(PDXMLWriter, ADocumentHasTheDeclarationTheRootAndCrLfAfterEveryLine)
     board.Append(L"\t\t\t<Kanban KanbanId=\"K1\"/>\r\n\t\t\t<Kanban KanbanId=\"K2\"/>\r\n");
     board.Line(2, L"</KanbanList>");
     board.Line(1, L"</KanbanLoop>");
-    EXPECT_EQ(board.Finish(), L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
-                              L"<KSBData TimeStamp=\"2024/03/04 09:00:00\">\r\n"
-                              L"\t<KanbanLoop PointOfOriginCode=\"C1\" Type=\"0\">\r\n"
-                              L"\t\t<KanbanList>\r\n"
-                              L"\t\t\t<Kanban KanbanId=\"K1\"/>\r\n"
-                              L"\t\t\t<Kanban KanbanId=\"K2\"/>\r\n"
-                              L"\t\t</KanbanList>\r\n"
-                              L"\t</KanbanLoop>\r\n"
-                              L"</KSBData>\r\n");
+    EXPECT_EQ(board.Finish().ToWide(), L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+                                       L"<KSBData TimeStamp=\"2024/03/04 09:00:00\">\r\n"
+                                       L"\t<KanbanLoop PointOfOriginCode=\"C1\" Type=\"0\">\r\n"
+                                       L"\t\t<KanbanList>\r\n"
+                                       L"\t\t\t<Kanban KanbanId=\"K1\"/>\r\n"
+                                       L"\t\t\t<Kanban KanbanId=\"K2\"/>\r\n"
+                                       L"\t\t</KanbanList>\r\n"
+                                       L"\t</KanbanLoop>\r\n"
+                                       L"</KSBData>\r\n");
 
     PDXMLWriter list(L"GetAllCellsData", false);
     EXPECT_EQ(list.GetTimeStamp(), L"");
-    EXPECT_EQ(list.Finish(), L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
-                             L"<GetAllCellsData>\r\n"
-                             L"</GetAllCellsData>\r\n");
+    EXPECT_EQ(list.Finish().ToWide(), L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+                                      L"<GetAllCellsData>\r\n"
+                                      L"</GetAllCellsData>\r\n");
 }
 
 } // namespace

@@ -1,0 +1,216 @@
+// How answers reach their callers: an answer of any length arrives, one longer than the client accepts
+// is refused with its cause; a client that does not read its answers holds up nobody else, holds
+// little of the server, and loses its connection once it has taken nothing for the bound.
+
+#include "ProcStatus.h"
+#include "RemotingFixture.h"
+
+#include "base/Utf.h"
+#include "com/ErrorInfo.h"
+
+namespace
+{
+
+// A hand-made client with an object of the test board.
+class RawBoardClient : public RawClient
+{
+public:
+    explicit RawBoardClient(uint16_t port) : RawClient(port)
+    {
+        EXPECT_EQ(Authenticate(true), FrameType::AuthAccepted);
+        WireWriter create;
+        create.Guid(CLSID_TestBoard);
+        create.Guid(ITestBoard::Iid);
+        Send(create.Finish(FrameType::Create));
+        FrameType type{};
+        std::string body;
+        EXPECT_EQ(Read(&type, &body), FrameStatus::Ok);
+        WireReader in(body);
+        EXPECT_EQ(in.I32(), S_OK);
+        object_ = in.U32();
+    }
+
+    // Echo(text) with its out value.
+    std::string EchoCall(size_t units) const
+    {
+        WireWriter call;
+        call.U32(object_);
+        call.I32(1);
+        call.U16(DISPATCH_METHOD);
+        call.U8(0);
+        call.U16(2);
+        call.U8(static_cast<uint8_t>(WireDirection::In));
+        call.Value(Variant(std::wstring(units, L'a')));
+        call.U8(static_cast<uint8_t>(WireDirection::Out));
+        call.U16(VT_BSTR);
+        return call.Finish(FrameType::Call);
+    }
+
+    // Whether bytes of an answer wait to be read, at most the time.
+    bool AnswerArrives(std::chrono::milliseconds wait)
+    {
+        return WaitReadable(socket_, After(wait)) == IoResult::Done;
+    }
+
+    // Sends as much of `frame` as the server takes within the time; false when it stopped taking it.
+    bool SendWithin(const std::string& frame, std::chrono::milliseconds wait)
+    {
+        return SendAll(socket_, frame.data(), frame.size(), After(wait)) == IoResult::Done;
+    }
+
+private:
+    uint32_t object_ = 0;
+};
+
+constexpr char kStallLine[] = "the client does not take its answers";
+
+class RemotingAnswersTest : public RemotingTest
+{
+protected:
+    size_t Count(const std::string& text) const
+    {
+        const std::string log = Log();
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        {
+            ++count;
+        }
+        return count;
+    }
+
+    // The log, once it holds `text` that many times, at most the time.
+    bool LogShowsWithin(const std::string& text, size_t times, std::chrono::milliseconds wait) const
+    {
+        for (const Deadline end = After(wait); std::chrono::steady_clock::now() < end;)
+        {
+            if (Count(text) >= times)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+};
+
+// A client stops reading a long answer. While it stays stopped, another client's calls are answered;
+// once it has taken nothing for the bound, its connection is closed and the log says why.
+TEST_F(RemotingAnswersTest, AClientThatStopsReadingHoldsUpNobodyAndIsClosedAfterTheBound)
+{
+    setenv("PLANDECK_TEST_FRAME_MS", "20000", 1);
+    setenv("PLANDECK_TEST_TAKE_MS", "6000", 1);
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    RawBoardClient stopped(port_);
+    // 32 MB of answer: far more than the sockets between the two hold.
+    ASSERT_TRUE(stopped.Send(stopped.EchoCall(16u << 20)));
+    ASSERT_TRUE(stopped.AnswerArrives(20s)) << "the long answer never began";
+
+    const BStr text(L"still here");
+    for (int call = 0; call < 20; ++call)
+    {
+        BStr echoed;
+        ASSERT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
+        EXPECT_EQ(echoed.ToWide(), L"still here");
+    }
+    EXPECT_EQ(Log().find(kStallLine), std::string::npos)
+        << "the other client was answered only once the stopped one was given up";
+
+    // Reading now would let the answer go: the end is seen in the log first.
+    EXPECT_TRUE(LogShowsWithin(kStallLine, 1, 30s));
+    EXPECT_TRUE(stopped.EndsWithin(30s));
+    BStr echoed;
+    EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
+}
+
+// Clients that send call after call and never read: the server reads each of them only up to its
+// bound, so neither its memory nor the queue ahead of other clients grows with what they send; each
+// is closed once it has taken nothing for the bound.
+TEST_F(RemotingAnswersTest, ClientsThatSendWithoutReadingAreReadOnlyUpToTheirBound)
+{
+    setenv("PLANDECK_TEST_FRAME_MS", "20000", 1);
+    setenv("PLANDECK_TEST_TAKE_MS", "10000", 1);
+    setenv("PLANDECK_TEST_QUEUED_BYTES", "1048576", 1);
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    const int32_t server = servers_[0];
+    const long before = ProcStatusKib(server, "VmRSS");
+
+    // Each call is 128 KB and its answer as much: 200 of them from each of four clients would be
+    // 200 MB of calls and as much of answers.
+    std::vector<std::unique_ptr<RawBoardClient>> pipelining;
+    for (int client = 0; client < 4; ++client)
+    {
+        pipelining.push_back(std::make_unique<RawBoardClient>(port_));
+        const std::string call = pipelining.back()->EchoCall(64u << 10);
+        int sent = 0;
+        while (sent < 200 && pipelining.back()->SendWithin(call, 500ms))
+        {
+            ++sent;
+        }
+        EXPECT_LT(sent, 200) << "client " << client << ": the server took every call it was sent";
+    }
+
+    const BStr text(L"still here");
+    BStr echoed;
+    EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
+    EXPECT_EQ(Count(kStallLine), 0u) << "the other client was answered only once the others were given up";
+    // Each holds at most a megabyte of calls read and of answers not taken, and the call it runs.
+    EXPECT_LT(ProcStatusKib(server, "VmRSS") - before, 32 * 1024) << "KiB more while they wait";
+
+    EXPECT_TRUE(LogShowsWithin(kStallLine, pipelining.size(), 60s));
+    for (auto& client : pipelining)
+    {
+        EXPECT_TRUE(client->EndsWithin(30s));
+    }
+    EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
+}
+
+// Longer than a frame may be: it travels in pieces.
+constexpr int32_t kLongUnits = 34 << 20;
+
+TEST_F(RemotingAnswersTest, AnAnswerLongerThanAFrameArrivesWhole)
+{
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    const BStr x(L"x");
+    BStr repeated;
+    ASSERT_EQ(board->Repeat(x.get(), kLongUnits, repeated.Out()), S_OK);
+    ASSERT_EQ(repeated.Length(), static_cast<unsigned>(kLongUnits));
+    EXPECT_EQ(repeated.get()[0], u'x');
+    EXPECT_EQ(repeated.get()[kLongUnits - 1], u'x');
+    BStr echoed;
+    EXPECT_EQ(board->Echo(x.get(), echoed.Out()), S_OK);
+    EXPECT_EQ(echoed.ToWide(), L"x");
+}
+
+// The client's bound: a longer answer, in one frame or in pieces, fails with a text that names its
+// size and the setting, and the connection goes on with the next call.
+TEST_F(RemotingAnswersTest, AnAnswerLongerThanTheClientAcceptsSaysSoAndTheConnectionGoesOn)
+{
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    RemotingSettings settings = GetRemotingSettings();
+    settings.maxAnswer = 1u << 20;
+    SetRemotingSettings(settings);
+    const BStr x(L"x");
+    for (const int32_t units : {600000, kLongUnits})
+    {
+        SCOPED_TRACE(units);
+        BStr repeated;
+        EXPECT_EQ(board->Repeat(x.get(), units, repeated.Out()), E_OUTOFMEMORY);
+        EXPECT_EQ(repeated.get(), nullptr);
+        const std::optional<ErrorDetails> error = TakeErrorDetails();
+        ASSERT_TRUE(error.has_value()) << "a bare out-of-memory";
+        // The reply's own bytes and the text's.
+        const std::string bytes = std::to_string(15 + 2 * static_cast<int64_t>(units));
+        EXPECT_EQ(error->description, Utf8ToWide("the server's answer of " + bytes +
+                                                 " bytes is larger than the 1048576 bytes this client "
+                                                 "accepts (PLANDECK_MAX_ANSWER_MB)"));
+        BStr echoed;
+        EXPECT_EQ(board->Echo(x.get(), echoed.Out()), S_OK);
+        EXPECT_EQ(echoed.ToWide(), L"x");
+    }
+}
+
+} // namespace
