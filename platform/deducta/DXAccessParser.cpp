@@ -1,7 +1,6 @@
 #include "deducta/DXAccessParser.h"
 
 #include "deducta/DXParser.h"
-#include "deducta/DXRuntime.h"
 #include "halcyn/HCConfigFile.h"
 #include "halcyn/HCPath.h"
 
@@ -27,10 +26,9 @@ HCString DXAccessParser::FindFile(const HCString& prmConfigFile, const HCString&
 
 DXParser* DXAccessParser::GetParser(const HCString& prmConfigFile, bool)
 {
-    DXRuntime& runtime = DXRuntime::Get();
-    DXParser* parserP = runtime.GetParser(name_);
+    DXParser* parserP = DXParser::GetParser(name_);
     if (parserP->IsLoaded())
         return parserP;
-    std::lock_guard<std::mutex> lock(runtime.GetLoadMutex());
+    std::lock_guard<std::mutex> lock(DXParser::GetLoadMutex());
     return parserP->Load(trnP_, FindFile(prmConfigFile, name_)) ? parserP : nullptr;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The holder of a T*: frees the object on release when it owns it, compares by address and
-// prints the type's print text (empty unless the server gives the type a holder of its own).
+// prints the type's print text (empty unless the server gives the type a holder of its own). The
+// descriptor of T (DXObjectType::Of) is defined here too: it makes this holder for T's values
+// until the server gives the type another, and the holder answers that descriptor as its type.
+#include "deducta/DXObjectType.h"
 #include "deducta/DXVirtualCPPObjectHolder.h"
-
-class DXObjectType;
 
 template <class T> class DXCPPObjectHolder : public DXVirtualCPPObjectHolder
 {
@@ -34,7 +35,14 @@ protected:
     T* objectP_;
 };
 
-#include "deducta/DXObjectType.h"
+template <class T> DXObjectType& DXObjectType::Of()
+{
+    static DXObjectType type(
+        typeid(T), [](void* prmObjectP) { throw static_cast<T*>(prmObjectP); },
+        [](void* prmObjectP, bool prmOwned) -> DXVirtualCPPObjectHolder*
+        { return new DXCPPObjectHolder<T>(static_cast<T*>(prmObjectP), prmOwned); });
+    return type;
+}
 
 template <class T> const DXObjectType& DXCPPObjectHolder<T>::GetType() const
 {

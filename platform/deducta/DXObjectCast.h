@@ -1,8 +1,8 @@
 #pragma once
 // The class check of object values: the T* a value holds, or an engine error when the value is
 // null, marked invalid or holds an object that is not a T.
+#include "deducta/DXCPPObjectHolder.h"
 #include "deducta/DXEngineError.h"
-#include "deducta/DXObjectType.h"
 #include "deducta/DXPolymorphicBase.h"
 #include "deducta/DXValue.h"
 

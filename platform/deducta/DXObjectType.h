@@ -13,6 +13,8 @@ class DXVirtualCPPObjectHolder;
 class DXObjectType
 {
 public:
+    // The descriptor of T, made with T's default holder; defined beside that holder
+    // (DXCPPObjectHolder.h), which is what its users include.
     template <class T> static DXObjectType& Of();
 
     const HCString& GetName() const { return name_; }
@@ -49,17 +51,6 @@ private:
     Thrower thrower_;
     HolderMaker holderMaker_;
 };
-
-#include "deducta/DXCPPObjectHolder.h"
-
-template <class T> DXObjectType& DXObjectType::Of()
-{
-    static DXObjectType type(
-        typeid(T), [](void* prmObjectP) { throw static_cast<T*>(prmObjectP); },
-        [](void* prmObjectP, bool prmOwned) -> DXVirtualCPPObjectHolder*
-        { return new DXCPPObjectHolder<T>(static_cast<T*>(prmObjectP), prmOwned); });
-    return type;
-}
 
 template <class H> void DXObjectType::SetHolder()
 {

@@ -57,6 +57,24 @@ DXParser* DXParser::GetLoading()
     return loadingParserP;
 }
 
+DXParser* DXParser::GetParser(const HCString& prmName)
+{
+    static std::mutex mutex;
+    static std::vector<std::unique_ptr<DXParser>> parsers;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& parser : parsers)
+        if (parser->GetName() == prmName)
+            return parser.get();
+    parsers.push_back(std::unique_ptr<DXParser>(new DXParser(prmName, static_cast<int>(parsers.size()))));
+    return parsers.back().get();
+}
+
+std::mutex& DXParser::GetLoadMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 DXPredicate* DXParser::GetUsePredicate(int prmUse) const
 {
     return prmUse >= 0 && static_cast<std::size_t>(prmUse) < uses_.size() ? uses_[prmUse].get() : nullptr;

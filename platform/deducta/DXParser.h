@@ -1,7 +1,7 @@
 #pragma once
 // The registries of native classes, functions and external predicates (static, fixed when the
-// first knowledge base loads), and one knowledge base: its file, its module and the external
-// predicates created for its uses.
+// first knowledge base loads, kept by the runtime), the knowledge bases by name, and one knowledge
+// base: its file, its module and the external predicates created for its uses.
 #include "deducta/DXCPPClass.h"
 #include "deducta/DXCPPFunction.h"
 #include "deducta/DXExtPredicateCallbackArgs.h"
@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class DXTransaction;
@@ -48,8 +49,12 @@ public:
     // The parser whose base is loading on this thread; null otherwise.
     static DXParser* GetLoading();
 
+    // The parser of a knowledge base, made on first request; parsers live as long as the process.
+    static DXParser* GetParser(const HCString& prmName);
+    // Held while a knowledge base loads: one load at a time in the process.
+    static std::mutex& GetLoadMutex();
+
 private:
-    friend class DXRuntime;
     DXParser(const HCString& prmName, int prmNumber);
 
     HCString name_;

@@ -3,7 +3,6 @@
 #include "deducta/DXCPPClass.h"
 #include "deducta/DXLog.h"
 #include "deducta/DXObjectBlob.h"
-#include "deducta/DXParser.h"
 #include "deducta/DXPrologCall.h"
 #include "deducta/DXRoutineCall.h"
 #include "deducta/DXSupportCode.h"
@@ -212,14 +211,4 @@ void DXRuntime::Fix()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     fixed_ = true;
-}
-
-DXParser* DXRuntime::GetParser(const HCString& prmName)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& parser : parsers_)
-        if (parser->GetName() == prmName)
-            return parser.get();
-    parsers_.push_back(std::unique_ptr<DXParser>(new DXParser(prmName, static_cast<int>(parsers_.size()))));
-    return parsers_.back().get();
 }

@@ -14,7 +14,6 @@
 #include <vector>
 
 class DXCPPClass;
-class DXParser;
 
 class DXRuntime
 {
@@ -40,10 +39,6 @@ public:
     // Called before a knowledge base loads: no registration is accepted from then on.
     void Fix();
 
-    // The parser of a knowledge base, made on first request; parsers live as long as the process.
-    DXParser* GetParser(const HCString& prmName);
-    std::mutex& GetLoadMutex() { return loadMutex_; }
-
 private:
     DXRuntime();
     bool Define(const Routine& prmRoutine, int prmId);
@@ -51,11 +46,9 @@ private:
 
     const bool started_;
     mutable std::mutex mutex_;
-    std::mutex loadMutex_;
     bool fixed_ = false;
     std::vector<std::unique_ptr<DXCPPClass>> classes_;
     std::vector<std::unique_ptr<DXCPPFunction>> functions_;
     std::vector<Routine> routines_;
     std::map<HCString, DXExtPredicateCallback> externals_;
-    std::vector<std::unique_ptr<DXParser>> parsers_;
 };

@@ -1,7 +1,6 @@
 #include "PDDatabase.h"
 
 #include "PDCalendar.h"
-#include "PDChangeStamp.h"
 #include "PDClass.h"
 #include "PDDBLock.h"
 #include "PDErrorCode.h"
@@ -9,6 +8,7 @@
 #include "PDItem.h"
 #include "PDKanban.h"
 #include "PDKanbanBoardLess.h"
+#include "PDKanbanChange.h"
 #include "PDKanbanKeyLess.h"
 #include "PDLog.h"
 #include "PDMeta.h"
@@ -31,6 +31,7 @@
 #include <exception>
 #include <new>
 #include <thread>
+#include <vector>
 
 #define PD_SOURCE L"Src/PDDatabase"
 
@@ -882,27 +883,16 @@ int64_t PDDatabase::IssueChangeStamp(int64_t prmCandidateMillis, int64_t& prmPre
 
 HCString PDDatabase::SetTimeStamp(const HCPointerVector<PDKanban>& prmKanbanPV)
 {
-    // One stamp for the whole request, past every stamp it replaces.
-    PDChangeStamp stamp(this);
-    for (PDKanban* kanbanP : prmKanbanPV)
-    {
-        if (kanbanP == nullptr)
-            continue;
-        stamp.After(kanbanP->GetLastUpdate());
-        auto* prodKanbanP = dynamic_cast<PDProductionKanban*>(kanbanP);
-        PDSchedule* scheduleP = prodKanbanP != nullptr ? prodKanbanP->GetEffectivePDSchedule(false) : nullptr;
-        if (scheduleP != nullptr && prodKanbanP->GetProductionCellP() != nullptr)
-        {
-            stamp.After(prodKanbanP->GetProductionCellP()->GetDayTimeStamp(scheduleP->GetDate()));
-            stamp.After(prodKanbanP->GetProductionCellP()->GetDayTimeStamp(scheduleP->GetOldDate()));
-        }
-    }
-    const HCDateTimeEx& now = stamp.Get();
+    // One stamp for the whole request, past every stamp it replaces: each kanban, and the days its
+    // schedule left and took on its cell.
+    PDKanbanChange change(this);
+    std::vector<PDSchedule*> moved;
+    std::vector<PDSupplierKanban*> supplied;
     for (PDKanban* kanbanP : prmKanbanPV)
     {
         if (!PD_ASSERT(kanbanP != NULL))
             continue;
-        kanbanP->SetLastUpdate(now);
+        change.Kanban(*kanbanP);
         if (kanbanP->GetIsProduction())
         {
             auto* prodKanbanP = dynamic_cast<PDProductionKanban*>(kanbanP);
@@ -915,19 +905,22 @@ HCString PDDatabase::SetTimeStamp(const HCPointerVector<PDKanban>& prmKanbanPV)
             PDProductionCell* cellP = prodKanbanP->GetProductionCellP();
             if (PD_ASSERT(cellP != NULL))
             {
-                cellP->SetDayTimeStamp(scheduleP->GetDate(), now);
-                if (scheduleP->GetOldDate() != HCDateEx::minimum)
-                    cellP->SetDayTimeStamp(scheduleP->GetOldDate(), now);
+                change.Day(cellP, scheduleP->GetDate());
+                change.Day(cellP, scheduleP->GetOldDate());
             }
-            // The move is made: its kept values are no longer one to give up.
-            scheduleP->ClearOldValues();
+            moved.push_back(scheduleP);
         }
         else if (PD_ASSERT(kanbanP->GetIsSupplier()))
-        {
-            const HCString& supplierCode = static_cast<PDSupplierKanban*>(kanbanP)->GetSupplierCode();
-            if (!supplierCode.empty())
-                SetSupplierTimeStamp(supplierCode, now);
-        }
+            supplied.push_back(static_cast<PDSupplierKanban*>(kanbanP));
+    }
+    const HCDateTimeEx& now = change.Stamp();
+    // The moves are made: their kept values are no longer ones to give up.
+    for (PDSchedule* scheduleP : moved)
+        scheduleP->ClearOldValues();
+    for (const PDSupplierKanban* kanbanP : supplied)
+    {
+        if (!kanbanP->GetSupplierCode().empty())
+            SetSupplierTimeStamp(kanbanP->GetSupplierCode(), now);
     }
     return HCString();
 }

@@ -44,14 +44,6 @@ bool IsBeforeToday(const HCDateEx& prmDate)
     return prmDate < today;
 }
 
-void FormatCurrentTime(HCString& prmText, const HCString& prmFormat, const HCTimeZone& prmZone)
-{
-    HCDateTimeEx now = HCDateTimeEx::Now();
-    if (!prmZone.IsUTC())
-        now.ConvertFromUTCTo(HCTimeZone::GetLocal());
-    prmText = now.AsString(prmFormat, prmZone);
-}
-
 bool GetCurrentUTCTime(HCDateTimeEx& prmDateTime)
 {
     prmDateTime.FromSystemTime();

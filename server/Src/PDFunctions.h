@@ -1,6 +1,8 @@
 #pragma once
 // Free helpers shared by the data model, the back ends and the server interface.
 #include "OstrelCodes.h"
+// FormatCurrentTime, which the log uses as well.
+#include "PDCurrentTime.h"
 
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
@@ -20,7 +22,6 @@ void GetCurrentDate(HCDateEx& prmDate);
 // A null date returns to the system clock.
 void SetCurrentDate(const HCDateEx& prmDate);
 bool IsBeforeToday(const HCDateEx& prmDate);
-void FormatCurrentTime(HCString& prmText, const HCString& prmFormat, const HCTimeZone& prmZone);
 bool GetCurrentUTCTime(HCDateTimeEx& prmDateTime);
 
 // False, the date unchanged, when the value does not convert or lies before 1900.

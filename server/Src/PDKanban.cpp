@@ -108,16 +108,58 @@ int32_t PDKanban::GetCategoryMask() const
     return mask;
 }
 
+void PDKanban::Refuse(const HCDateTimeEx& prmClientStamp, bool prmNamesKey,
+                      std::initializer_list<Refusal> prmRefusals) const
+{
+    for (const Refusal refusal : prmRefusals)
+    {
+        switch (refusal)
+        {
+        case Refusal::changed:
+            // A kanban never changed counts nothing, whatever the stamp.
+            if (lastUpdate_ != HCDateTimeEx::minimum && lastUpdate_ > prmClientStamp)
+                throw PDException(PD_E_KANBAN_CHANGED, prmNamesKey ? GetKeyText() : HCString());
+            break;
+        case Refusal::notProduction:
+            if (!GetIsProduction())
+                throw PDException(PD_E_NOT_PRODUCTION_KANBAN, GetKeyText());
+            break;
+        case Refusal::completed:
+            if (kanbanStatus_ == PD_KANBAN_COMPLETED)
+                throw PDException(PD_E_KANBAN_COMPLETED, prmNamesKey ? GetKeyText() : GetKanbanId());
+            break;
+        case Refusal::reserved:
+            if (beingScheduled_)
+                throw PDException(PD_E_BEING_SCHEDULED, prmNamesKey ? GetKeyText() : GetKanbanId());
+            break;
+        }
+    }
+}
+
 void PDKanban::CheckCanSchedule(const HCDateTimeEx& clientStamp) const
 {
-    if (lastUpdate_ != HCDateTimeEx::minimum && lastUpdate_ > clientStamp)
-        throw PDException(PD_E_KANBAN_CHANGED, GetKeyText());
-    if (!GetIsProduction())
-        throw PDException(PD_E_NOT_PRODUCTION_KANBAN, GetKeyText());
-    if (kanbanStatus_ == PD_KANBAN_COMPLETED)
-        throw PDException(PD_E_KANBAN_COMPLETED, GetKeyText());
-    if (beingScheduled_)
-        throw PDException(PD_E_BEING_SCHEDULED, GetKeyText());
+    Refuse(clientStamp, true,
+           {Refusal::changed, Refusal::notProduction, Refusal::completed, Refusal::reserved});
+}
+
+void PDKanban::CheckCanHold(const HCDateTimeEx& prmClientStamp) const
+{
+    Refuse(prmClientStamp, false, {Refusal::completed, Refusal::reserved, Refusal::changed});
+}
+
+void PDKanban::CheckCanBookQuantity(const HCDateTimeEx& prmClientStamp) const
+{
+    Refuse(prmClientStamp, false, {Refusal::completed, Refusal::changed});
+}
+
+void PDKanban::CheckCanComplete(const HCDateTimeEx& prmClientStamp) const
+{
+    Refuse(prmClientStamp, false, {Refusal::reserved, Refusal::changed});
+}
+
+void PDKanban::CheckIsProduction() const
+{
+    Refuse(HCDateTimeEx::minimum, true, {Refusal::notProduction});
 }
 
 HCString PDKanban::ReasonDescription(const HCString& prmCode) const

@@ -13,6 +13,7 @@
 #include "halcyn/HCString.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -122,9 +123,18 @@ public:
     // The same rule without the check.
     static int32_t CategoryMask(int32_t prmCategory);
     static constexpr int32_t unknownCategoryMask = 10;
-    // The checks before a planner changes the kanban; the first that fails throws: changed since
-    // the client's stamp, not a production kanban, completed, being scheduled.
+    // The refusals before a planner changes the kanban, one set and order for each change; the
+    // first that fails throws. A move names the kanban by its key text in each: changed since the
+    // client's stamp, not a production kanban, completed, reserved by the scheduler assistant.
     void CheckCanSchedule(const HCDateTimeEx& clientStamp) const;
+    // A hold or release, a booked quantity and a completion name the kanban's id, and a stale
+    // stamp nothing, as the client's messages for them read. Hold: completed, reserved, changed;
+    // booked quantity: completed, changed; completion: reserved, changed.
+    void CheckCanHold(const HCDateTimeEx& prmClientStamp) const;
+    void CheckCanBookQuantity(const HCDateTimeEx& prmClientStamp) const;
+    void CheckCanComplete(const HCDateTimeEx& prmClientStamp) const;
+    // A supplier kanban has no cell to hold, book or count it on: refused with its key text.
+    void CheckIsProduction() const;
 
 protected:
     // What the detail line of each kind of kanban writes in its own way.
@@ -144,6 +154,18 @@ protected:
     HCString FormatXML(const XMLVariant& prmVariant) const;
 
 private:
+    enum class Refusal
+    {
+        changed,
+        notProduction,
+        completed,
+        reserved
+    };
+    // The refusals in the order given; prmNamesKey: every one names the key text, else the
+    // kanban's id (a stale stamp none).
+    void Refuse(const HCDateTimeEx& prmClientStamp, bool prmNamesKey,
+                std::initializer_list<Refusal> prmRefusals) const;
+
     // By size, so that no bytes go to padding: a plant holds hundreds of thousands of these.
     HCDateEx dueDate_ = HCDateEx::minimum;
     HCDateEx startDate_ = HCDateEx::minimum;

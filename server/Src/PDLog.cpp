@@ -1,6 +1,6 @@
 #include "PDLog.h"
 
-#include "PDFunctions.h"
+#include "PDCurrentTime.h"
 
 #include "halcyn/HCClock.h"
 #include "halcyn/HCDateTime.h"

@@ -2,19 +2,17 @@
 
 #include "OstrelCallFrame.h"
 
-#include "PDChangeStamp.h"
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
 #include "PDFunctions.h"
+#include "PDKanbanChange.h"
 #include "PDLog.h"
 #include "PDProductionCell.h"
 #include "PDProductionKanban.h"
 #include "PDResources.h"
 #include "PDSchedule.h"
 #include "PDTimer.h"
-
-#include <initializer_list>
 
 #define PD_SOURCE L"OstrelKanbanChanges"
 
@@ -33,17 +31,9 @@ PDProductionKanban& FindProductionKanban(PDDatabase& prmDatabase, const HCString
         timer.LogElapsed(prmUnknownLabel, 2, true);
         throw PDException(PD_E_KANBAN_NOT_FOUND, prmKanbanId);
     }
-    if (!kanbanP->GetIsProduction())
-        throw PDException(PD_E_NOT_PRODUCTION_KANBAN, kanbanP->GetKeyText());
+    PD_ASSERT(kanbanP->GetIsProduction());
+    kanbanP->CheckIsProduction();
     return static_cast<PDProductionKanban&>(*kanbanP);
-}
-
-// A kanban changed after the client's board stamp (one never changed counts nothing).
-void RefuseChangedSince(const PDKanban& prmKanban, const HCDateTimeEx& prmClientStamp)
-{
-    const HCDateTimeEx& lastUpdate = prmKanban.GetLastUpdate();
-    if (lastUpdate != HCDateTimeEx::minimum && lastUpdate > prmClientStamp)
-        throw PDException(PD_E_KANBAN_CHANGED, HCString());
 }
 
 HCDateEx BoardDate()
@@ -51,21 +41,6 @@ HCDateEx BoardDate()
     HCDateEx today;
     GetCurrentDate(today);
     return today;
-}
-
-// The change's one stamp on the kanban and on days of the cell, past every stamp it replaces; what
-// goes back to the board that sent prmReceived.
-HCDateTimeEx StampKanbanAndDays(PDKanban& prmKanban, PDProductionCell& prmCell,
-                                std::initializer_list<HCDateEx> prmDays, const HCDateTimeEx& prmReceived)
-{
-    PDChangeStamp stamp(prmKanban.GetDatabaseP());
-    stamp.After(prmKanban.GetLastUpdate());
-    for (const HCDateEx& day : prmDays)
-        stamp.After(prmCell.GetDayTimeStamp(day));
-    prmKanban.SetLastUpdate(stamp.Get());
-    for (const HCDateEx& day : prmDays)
-        prmCell.SetDayTimeStamp(day, stamp.Get());
-    return stamp.HandBack(prmReceived);
 }
 
 } // namespace
@@ -123,7 +98,11 @@ HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& p
         kanban.SetStatus(PD_KANBAN_RELEASED);
     prmKanbanStatus = kanban.GetStatus();
 
-    prmStamp = StampKanbanAndDays(kanban, *cellP, {prmDate, leftDay}, prmStamp);
+    PDKanbanChange change(&prmDatabase);
+    change.Kanban(kanban);
+    change.Day(cellP, prmDate);
+    change.Day(cellP, leftDay);
+    prmStamp = change.Stamp(prmStamp);
     return S_OK;
 }
 
@@ -135,11 +114,7 @@ HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKa
         FindProductionKanban(prmDatabase, prmKanbanId, prmSeqNo,
                              L"Unknown Kanban Error from HoldKanban Function in OstrelManager");
     prmKanbanStatus = kanban.GetStatus();
-    if (!kanban.IsNotCompleted())
-        throw PDException(PD_E_KANBAN_COMPLETED, prmKanbanId);
-    if (kanban.IsBeingScheduled())
-        throw PDException(PD_E_BEING_SCHEDULED, prmKanbanId);
-    RefuseChangedSince(kanban, prmStamp);
+    kanban.CheckCanHold(prmStamp);
 
     const bool wasOnHold = kanban.IsOnHold();
     // A kanban that stays off hold needs its schedule, and one released must get it: without, it
@@ -153,21 +128,6 @@ HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKa
     prmKanbanStatus = kanban.GetStatus();
     // Taken after the back end's write: a release may bring the kanban's schedule back.
     PDSchedule* scheduleP = onHold ? nullptr : kanban.GetEffectivePDSchedule(true);
-
-    // On or off hold shows on every day of the cell; a kanban that stays off hold shows on its day.
-    PDProductionCell* cellP = kanban.GetProductionCellP();
-    const bool stampsDay = !wasOnHold && !onHold && PD_ASSERT(scheduleP != NULL);
-    const bool stampsCell = wasOnHold || onHold;
-    PDChangeStamp stamp(&prmDatabase);
-    stamp.After(kanban.GetLastUpdate());
-    if (cellP != nullptr && stampsDay)
-        stamp.After(cellP->GetDayTimeStamp(scheduleP->GetDate()));
-    if (cellP != nullptr && stampsCell)
-        stamp.After(cellP->GetCellTimeStamp());
-
-    kanban.SetLastUpdate(stamp.Get());
-    if (cellP != nullptr && stampsDay)
-        cellP->SetDayTimeStamp(scheduleP->GetDate(), stamp.Get());
     if (scheduleP != nullptr)
     {
         prmDuration = scheduleP->GetDurationInUnit().Value();
@@ -175,9 +135,15 @@ HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKa
     }
     kanban.SetReasonCode(prmReasonCode);
     kanban.SetOnHold(onHold);
-    if (cellP != nullptr && stampsCell)
-        cellP->SetCellTimeStamp(stamp.Get());
-    prmStamp = stamp.HandBack(prmStamp);
+
+    // On or off hold shows on every day of the cell; a kanban that stays off hold shows on its day.
+    PDKanbanChange change(&prmDatabase);
+    change.Kanban(kanban);
+    if (!wasOnHold && !onHold && PD_ASSERT(scheduleP != NULL))
+        change.Day(kanban.GetProductionCellP(), scheduleP->GetDate());
+    if (wasOnHold || onHold)
+        change.Cell(kanban.GetProductionCellP());
+    prmStamp = change.Stamp(prmStamp);
     return S_OK;
 }
 
@@ -191,9 +157,7 @@ HRESULT OstrelKanbanChanges::CompletedQuantity(PDDatabase& prmDatabase, const HC
     PDProductionKanban& kanban =
         FindProductionKanban(prmDatabase, prmKanbanId, prmSeqNo,
                              L"Unknown Kanban Error from CompleteQuantity Function in OstrelManager");
-    if (!kanban.IsNotCompleted())
-        throw PDException(PD_E_KANBAN_COMPLETED, prmKanbanId);
-    RefuseChangedSince(kanban, prmStamp);
+    kanban.CheckCanBookQuantity(prmStamp);
     PDSchedule* scheduleP = kanban.GetEffectivePDSchedule(true);
     if (scheduleP == nullptr)
         throw PDException(PD_E_NO_EFFECTIVE_SCHEDULE, prmKanbanId);
@@ -212,7 +176,10 @@ HRESULT OstrelKanbanChanges::CompletedQuantity(PDDatabase& prmDatabase, const HC
     prmDatabase.CompletedQuantity(scheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
     prmDuration = scheduleP->GetDurationInUnit().Value();
     // The work was done today, whatever day the schedule stands on.
-    prmStamp = StampKanbanAndDays(kanban, *cellP, {BoardDate()}, prmStamp);
+    PDKanbanChange change(&prmDatabase);
+    change.Kanban(kanban);
+    change.Day(cellP, BoardDate());
+    prmStamp = change.Stamp(prmStamp);
     return S_OK;
 }
 
@@ -224,19 +191,12 @@ HRESULT OstrelKanbanChanges::Complete(PDDatabase& prmDatabase, const HCString& p
     PDProductionKanban& kanban =
         FindProductionKanban(prmDatabase, prmKanbanId, prmSeqNo,
                              L"Unknown Kanban Error from CompleteKanban Function in OstrelManager");
-    if (kanban.IsBeingScheduled())
-        throw PDException(PD_E_BEING_SCHEDULED, prmKanbanId);
-    RefuseChangedSince(kanban, prmStamp);
+    kanban.CheckCanComplete(prmStamp);
 
     prmDatabase.CompleteKanban(&kanban, prmQuantity);
     // A completed kanban leaves every day of its cell; the kanban's own stamp stays as it was.
-    PDChangeStamp stamp(&prmDatabase);
-    PDProductionCell* cellP = kanban.GetProductionCellP();
-    if (cellP != nullptr)
-    {
-        stamp.After(cellP->GetCellTimeStamp());
-        cellP->SetCellTimeStamp(stamp.Get());
-    }
-    prmStamp = stamp.HandBack(prmStamp);
+    PDKanbanChange change(&prmDatabase);
+    change.Cell(kanban.GetProductionCellP());
+    prmStamp = change.Stamp(prmStamp);
     return S_OK;
 }

@@ -2,7 +2,6 @@
 
 #include "OstrelCallFrame.h"
 
-#include "PDChangeStamp.h"
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
@@ -78,9 +77,7 @@ HRESULT OstrelLineBalanceChanges::RescheduleFlowLine(PDDatabase& prmDatabase, co
         return OstrelCallFrame::Refuse(refused, L"TRV");
     }
     // Boards showing the day become stale.
-    PDChangeStamp stamp(&prmDatabase);
-    stamp.After(cellP->GetDayTimeStamp(prmDate));
-    cellP->SetDayTimeStamp(prmDate, stamp.Get());
+    cellP->TouchDay(prmDate);
     return S_OK;
 }
 
@@ -97,11 +94,8 @@ HRESULT OstrelLineBalanceChanges::GetNbFlowLine(PDDatabase& prmDatabase, const H
     }
     // Only a production kanban on a cell has flow lines; anything else is refused rather than
     // answered with a count of nothing.
-    if (!kanbanP->GetIsProduction())
-    {
-        LogAssertion(L"kanbanP->GetIsProduction()", PD_SOURCE, __LINE__);
-        return OstrelCallFrame::Refuse(PD_E_NOT_PRODUCTION_KANBAN, kanbanP->GetKeyText());
-    }
+    PD_ASSERT(kanbanP->GetIsProduction());
+    kanbanP->CheckIsProduction();
     const auto* productionP = static_cast<const PDProductionKanban*>(kanbanP);
     const PDProductionCell* cellP = productionP->GetProductionCellP();
     if (cellP == nullptr)

@@ -18,7 +18,7 @@
 #include "deducta/DXAPIGoal.h"
 #include "deducta/DXAPIGoalException.h"
 #include "deducta/DXAccessParser.h"
-#include "deducta/DXObjectType.h"
+#include "deducta/DXCPPObjectHolder.h"
 #include "deducta/DXTransaction.h"
 #include "halcyn/HCException.h"
 

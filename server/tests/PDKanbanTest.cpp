@@ -80,6 +80,78 @@ TEST(PDKanban, CheckCanScheduleRefusesInOrder)
     EXPECT_EQ(fresh.GetKeyText(), L":0");
 }
 
+TEST(PDKanban, TheOtherChangesRefuseInTheirOwnOrderNamingTheKanbansId)
+{
+    const HCDateTimeEx stamp(TestDate(L"2024/03/04"), 9, 0, 0, HCTimeZone::GetUTC());
+    const HCDateTimeEx later = HCDateTimeEx::FromUnixSeconds(stamp.GetUnixSeconds() + 1);
+    using Check = void (PDKanban::*)(const HCDateTimeEx&) const;
+    const Check hold = &PDKanban::CheckCanHold;
+    const Check book = &PDKanban::CheckCanBookQuantity;
+    const Check complete = &PDKanban::CheckCanComplete;
+    struct Case
+    {
+        const char* what;
+        Check check;
+        HCDateTimeEx lastUpdate;
+        int32_t status;
+        bool reserved;
+        std::optional<HRESULT> code;
+        const wchar_t* detail;
+    } cases[] = {
+        {"hold: completed first", hold, later, PD_KANBAN_COMPLETED, true, PD_E_KANBAN_COMPLETED, L"K1"},
+        {"hold: then reserved", hold, later, PD_KANBAN_RELEASED, true, PD_E_BEING_SCHEDULED, L"K1"},
+        {"hold: then a stale stamp", hold, later, PD_KANBAN_RELEASED, false, PD_E_KANBAN_CHANGED, L""},
+        {"hold: read at the moment it changed", hold, stamp, PD_KANBAN_RELEASED, false, std::nullopt, L""},
+        {"booking: completed first", book, later, PD_KANBAN_COMPLETED, true, PD_E_KANBAN_COMPLETED, L"K1"},
+        {"booking: a reserved kanban may be booked", book, stamp, PD_KANBAN_IN_PROCESS, true, std::nullopt,
+         L""},
+        {"booking: a stale stamp", book, later, PD_KANBAN_IN_PROCESS, true, PD_E_KANBAN_CHANGED, L""},
+        {"completion: reserved first", complete, later, PD_KANBAN_COMPLETED, true, PD_E_BEING_SCHEDULED,
+         L"K1"},
+        {"completion: a stale stamp", complete, later, PD_KANBAN_RELEASED, false, PD_E_KANBAN_CHANGED, L""},
+        {"completion: the status is not asked", complete, stamp, PD_KANBAN_COMPLETED, false, std::nullopt,
+         L""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PDProductionKanban kanban;
+        kanban.SetKanbanId(L"K1");
+        kanban.SetSeqNo(7);
+        kanban.SetLastUpdate(c.lastUpdate);
+        kanban.SetStatus(c.status);
+        kanban.SetBeingScheduled(c.reserved);
+        try
+        {
+            (kanban.*c.check)(stamp);
+            EXPECT_EQ(std::optional<HRESULT>(), c.code);
+        }
+        catch (const PDException& e)
+        {
+            EXPECT_EQ(e.GetCode(), c.code);
+            EXPECT_EQ(e.GetText(), HCString(c.detail));
+        }
+    }
+
+    // A supplier kanban is refused by its key text, whatever its state.
+    PDSupplierKanban supplier;
+    supplier.SetKanbanId(L"S1");
+    supplier.SetSeqNo(2);
+    supplier.SetStatus(PD_KANBAN_COMPLETED);
+    try
+    {
+        supplier.CheckIsProduction();
+        ADD_FAILURE() << "no refusal";
+    }
+    catch (const PDException& e)
+    {
+        EXPECT_EQ(e.GetCode(), PD_E_NOT_PRODUCTION_KANBAN);
+        EXPECT_EQ(e.GetText(), HCString(L"S1:2"));
+    }
+    PDProductionKanban production;
+    EXPECT_NO_THROW(production.CheckIsProduction());
+}
+
 TEST(PDKanban, CodesAndCategoryMask)
 {
     LogCapture log(1);

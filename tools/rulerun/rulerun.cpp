@@ -21,7 +21,6 @@
 #include "deducta/DXAccessParser.h"
 #include "deducta/DXCPPObjectHolder.h"
 #include "deducta/DXLog.h"
-#include "deducta/DXObjectType.h"
 #include "deducta/DXParser.h"
 #include "deducta/DXTransaction.h"
 #include "halcyn/HCConfigFile.h"

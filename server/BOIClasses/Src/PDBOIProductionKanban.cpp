@@ -3,12 +3,12 @@
 #include "PDBOIDatabase.h"
 #include "PDBOIItem.h"
 #include "PDBOISchedule.h"
-#include "PDChangeStamp.h"
 #include "PDDatabase.h"
 #include "PDErrorCode.h"
 #include "PDException.h"
 #include "PDItem.h"
 #include "PDKanban.h"
+#include "PDKanbanChange.h"
 #include "PDLog.h"
 #include "PDMeta.h"
 #include "PDProductionCell.h"
@@ -224,24 +224,15 @@ void PDBOIProductionKanban::RefreshFromTRV(PDProductionKanban* prmKanbanP, IDisp
 
     // Every board that shows the kanban, the day its schedule left and its cell reloads.
     PDProductionCell* cellP = prmKanbanP->GetProductionCellP();
-    PDChangeStamp stamp(databaseP);
-    stamp.After(prmKanbanP->GetLastUpdate());
-    if (leftCellP != nullptr && leftDate != HCDateEx::minimum)
-        stamp.After(leftCellP->GetDayTimeStamp(leftDate));
-    for (PDProductionCell* stampedP : {cellP, formerCellP})
-    {
-        if (stampedP != nullptr)
-            stamp.After(stampedP->GetCellTimeStamp());
-    }
-    const HCDateTimeEx& now = stamp.Get();
-    prmKanbanP->SetLastUpdate(now);
-    if (leftCellP != nullptr && leftDate != HCDateEx::minimum)
-        leftCellP->SetDayTimeStamp(leftDate, now);
-    if (cellChanged && cellP != nullptr)
-        cellP->SetCellTimeStamp(now);
+    PDKanbanChange change(databaseP);
+    change.Kanban(*prmKanbanP);
+    change.Day(leftCellP, leftDate);
+    if (cellChanged)
+        change.Cell(cellP);
     // Mapped again onto another cell: the cell it left shows it no more.
-    if (formerCellP != nullptr && formerCellP != cellP)
-        formerCellP->SetCellTimeStamp(now);
+    if (formerCellP != cellP)
+        change.Cell(formerCellP);
+    change.Stamp();
     throw PDException(PD_E_TRV_DIFFERS, HCString());
 }
 

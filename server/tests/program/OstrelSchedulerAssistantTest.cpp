@@ -11,7 +11,6 @@
 #include "com/Utf.h"
 #include "com/Variant.h"
 #include "deducta/DXParser.h"
-#include "deducta/DXRuntime.h"
 #include "halcyn/HMMemoryPool.h"
 
 #include <gtest/gtest.h>
@@ -313,7 +312,7 @@ TEST_F(RequestTest, AMissingKnowledgeBaseEndsTheRunWithoutAGoal)
 {
     // A process loads its knowledge base once: this needs a process where none loaded yet (ctest
     // runs every test in a process of its own).
-    if (DXRuntime::Get().GetParser(PDSchedulerAssistantThread::theKnowledgeBase)->IsLoaded())
+    if (DXParser::GetParser(PDSchedulerAssistantThread::theKnowledgeBase)->IsLoaded())
         GTEST_SKIP() << "the knowledge base of this process is loaded already";
     manager_->Release();
     manager_ = new COstrelManager();

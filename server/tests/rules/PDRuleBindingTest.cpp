@@ -12,8 +12,8 @@
 #include "PDRuleBinding.h"
 #include "PDSchedule.h"
 
+#include "deducta/DXCPPObjectHolder.h"
 #include "deducta/DXEngineError.h"
-#include "deducta/DXObjectType.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "deducta/DXAPIGoalException.h"
 #include "deducta/DXAccessParser.h"
-#include "deducta/DXObjectType.h"
+#include "deducta/DXCPPObjectHolder.h"
 
 TestPlant RulePlant()
 {
