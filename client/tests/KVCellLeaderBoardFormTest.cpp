@@ -74,8 +74,8 @@ protected:
         TKVKanbanNode* card = Card(*board->KVAvailableExplorer, prmId);
         bool accept = true;
         bool erase = false;
-        board->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept,
-                                    erase);
+        board->Drops->DropOnScheduled(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept,
+                                      erase);
         return accept;
     }
 
@@ -276,7 +276,7 @@ TEST_F(CellLeaderBoardTest, CancelRefusesTheDropAndReloadsOnceAfterIt)
     TKVKanbanNode* card = Card(*board->KVSequencing, L"K1");
     bool accept = true;
     bool erase = false;
-    board->KVSequencingDropNode(board->KVSequencing, card, 2, 1.5, card->Status, false, accept, erase);
+    board->Drops->DropOnScheduled(board->KVSequencing, card, 2, 1.5, card->Status, false, accept, erase);
     EXPECT_FALSE(accept);
     EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
     EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 0) << "no reload while the drop is running";
@@ -473,7 +473,7 @@ TEST_F(CellLeaderBoardTest, CompletingTheWholeRemainingQuantityErasesTheCard)
     TKVKanbanNode* card = Card(*board->KVSequencing, L"K1");
     bool accept = true;
     bool erase = false;
-    board->KVSequencingDropNode(board->KVSequencing, card, 1, 3, card->Status, false, accept, erase);
+    board->Drops->DropOnScheduled(board->KVSequencing, card, 1, 3, card->Status, false, accept, erase);
     EXPECT_TRUE(accept);
     EXPECT_TRUE(erase);
     EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
@@ -493,13 +493,60 @@ TEST_F(CellLeaderBoardTest, ReleaseIntoTheAvailablePoolOfAnotherDayErasesTheCard
     bool accept = true;
     bool erase = false;
     String reason;
-    board->KVAvailableExplorerDropNode(board->KVAvailableExplorer, card, -1, -1, card->Status, accept, erase,
-                                       reason);
+    board->Drops->DropOnAvailable(board->KVAvailableExplorer, card, -1, -1, card->Status, accept, erase,
+                                  reason);
     EXPECT_TRUE(accept);
     EXPECT_TRUE(erase);
     EXPECT_DOUBLE_EQ(card->Duration, 0.5) << "the answer's minutes in hours";
     const FakeOstrelCall& release = fake->LastCall(L"HoldKanban");
     EXPECT_EQ(release.Arguments.at(3).lVal, 0);
+}
+
+// A held card dropped on a line is released, then scheduled there; a refused release sends no
+// schedule and reloads.
+TEST_F(CellLeaderBoardTest, HeldCardDroppedOnALineIsReleasedThenScheduled)
+{
+    struct Case
+    {
+        bool releaseRefused;
+        std::vector<std::wstring> calls;
+    };
+    for (const Case& c : {Case{false, {L"HoldKanban", L"ScheduleKanban"}}, Case{true, {L"HoldKanban"}}})
+    {
+        board->RefreshGraph();
+        fake->ClearCalls();
+        if (c.releaseRefused)
+        {
+            fake->Fail(L"HoldKanban", static_cast<HRESULT>(0x800C0101u));
+        }
+        TKVKanbanNode* card = Card(*board->KVOnHoldExplorer, L"K4");
+        ASSERT_NE(card, nullptr);
+        bool accept = true;
+        bool erase = false;
+        board->Drops->DropOnScheduled(board->KVOnHoldExplorer, card, 2, 1.5, card->Status, false, accept,
+                                      erase);
+        std::vector<std::wstring> changes;
+        for (const std::wstring& name : fake->CallNames())
+        {
+            if (name == L"HoldKanban" || name == L"ScheduleKanban")
+            {
+                changes.push_back(name);
+            }
+        }
+        EXPECT_EQ(changes, c.calls) << c.releaseRefused;
+        EXPECT_EQ(accept, !c.releaseRefused);
+        EXPECT_FALSE(erase);
+        EXPECT_EQ(fake->LastCall(L"HoldKanban").Arguments.at(3).lVal, 0) << "released, not held";
+        EXPECT_EQ(board->ReloadPending(), c.releaseRefused);
+        if (!c.releaseRefused)
+        {
+            const FakeOstrelCall& schedule = fake->LastCall(L"ScheduleKanban");
+            EXPECT_EQ(schedule.Arguments.at(4).lVal, 2);
+            EXPECT_DOUBLE_EQ(card->ScheduledDate, kBoardDay) << "scheduled on the board's day";
+        }
+        fake->Succeed(L"HoldKanban");
+        RunPosted();
+    }
 }
 
 TEST_F(CellLeaderBoardTest, HoldingAsksForARemarkAndCancelReloads)
@@ -520,15 +567,13 @@ TEST_F(CellLeaderBoardTest, HoldingAsksForARemarkAndCancelReloads)
     bool accept = true;
     bool erase = false;
     String reason;
-    board->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase,
-                                    reason);
+    board->Drops->DropOnHold(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase, reason);
     EXPECT_TRUE(accept);
     EXPECT_EQ(reason, L"R7");
     EXPECT_EQ(BstrToWide(fake->LastCall(L"HoldKanban").Arguments.at(2).bstrVal), L"R7");
 
     answer = mrCancel;
-    board->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase,
-                                    reason);
+    board->Drops->DropOnHold(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase, reason);
     EXPECT_FALSE(accept);
     RunPosted();
     EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
