@@ -31,7 +31,7 @@ TDateTime TKVCellLeaderDrops::ServerDate() const
 }
 
 void TKVCellLeaderDrops::UpdateReportedCard(TKVKanbanNode& Card, double Quantity, int FlowLine,
-                                                double Duration, double CompleteDuration, bool AddConsumed)
+                                            double Duration, double CompleteDuration, bool AddConsumed)
 {
     Card.RemainingQuantity = std::max(0.0, Card.RemainingQuantity - Quantity);
     Card.SetDuration(HoursText(Duration), Duration);
@@ -40,19 +40,17 @@ void TKVCellLeaderDrops::UpdateReportedCard(TKVKanbanNode& Card, double Quantity
     if (AddConsumed && line >= 0 && line < Panes.Scheduled.FlowLineCount())
     {
         Panes.Scheduled.SetFlowLineConsumedCapacity(line, Panes.Scheduled.GetFlowLineConsumedCapacity(line) +
-                                                            CompleteDuration);
+                                                              CompleteDuration);
     }
     Card.Late = false;
     Card.RefreshText();
 }
 
-bool TKVCellLeaderDrops::ReportCompletion(TKVKanbanNode& Card, double Quantity, int FlowLine,
-                                              bool AskPartial)
+bool TKVCellLeaderDrops::ReportCompletion(TKVKanbanNode& Card, double Quantity, int FlowLine, bool AskPartial)
 {
     double duration = 0;
     double completed = 0;
-    const bool partial =
-        !AskPartial || dialogs_.PartialReport();
+    const bool partial = !AskPartial || dialogs_.PartialReport();
     if (partial)
     {
         if (!dataModule_.CompleteQuantity(Card.KanbanId, Card.SequenceNumber, Quantity, FlowLine, duration,
@@ -84,7 +82,7 @@ int TKVCellLeaderDrops::CardLine(const TKVKanbanNode& Card) const
 }
 
 void TKVCellLeaderDrops::ReportOnDrop(TKVKanbanNode& Card, bool Ask, bool AskPartial, bool& AAccept,
-                                          bool& AErase)
+                                      bool& AErase)
 {
     if (Ask)
     {
@@ -229,8 +227,8 @@ void TKVCellLeaderDrops::DropOnAvailable(TObject* /*Sender*/, TKVKanbanNode*& AN
 }
 
 void TKVCellLeaderDrops::DropOnHold(TObject* /*Sender*/, TKVKanbanNode*& ANode, int /*ALineNumber*/,
-                                    int /*AProdSeq*/, TKVKanbanStatus /*AStatus*/, bool& AAccept, bool& AErase,
-                                    String& AHoldReason)
+                                    int /*AProdSeq*/, TKVKanbanStatus /*AStatus*/, bool& AAccept,
+                                    bool& AErase, String& AHoldReason)
 {
     AAccept = true;
     TKVKanbanNode& card = *ANode;
