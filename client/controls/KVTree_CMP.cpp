@@ -1,6 +1,6 @@
-#include "KVTree_CMP.h"
+#include "controls/KVTree_CMP.h"
 
-#include "KVHintWindow_CMP.h"
+#include "controls/KVHintWindow_CMP.h"
 #include "vcl/controls/Mouse.h"
 #include "vcl/controls/TLabel.h"
 #include "vcl/forms/TApplication.h"

@@ -2,8 +2,8 @@
 // cell geometry, multi-selection and drawing; and the string grid's cells and geometry.
 #include "support/GuiTestSupport.h"
 
-#include "components/NXMemoryDataset_CMP.h"
-#include "components/NXRAMTable_CMP.h"
+#include "memtable/NXMemoryDataset_CMP.h"
+#include "memtable/NXRAMTable_CMP.h"
 #include "vcl/controls/TPanel.h"
 #include "vcl/db/TDataSource.h"
 #include "vcl/db/TField.h"

@@ -2,9 +2,9 @@
 // a memory dataset of 20 rows of which the first ten are in view.
 #include "support/GuiTestSupport.h"
 
-#include "KVDBGrid_CMP.h"
-#include "components/NXMemoryDataset_CMP.h"
-#include "components/NXRAMTable_CMP.h"
+#include "controls/KVDBGrid_CMP.h"
+#include "memtable/NXMemoryDataset_CMP.h"
+#include "memtable/NXRAMTable_CMP.h"
 #include "vcl/db/TDataSource.h"
 #include "vcl/db/TField.h"
 

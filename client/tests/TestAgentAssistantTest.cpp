@@ -1,8 +1,8 @@
 // The scheduler assistant's balloon through the test agent: a written Response is the user's
 // answer, sent to the server as a click on the answer would send it.
 #include "FakeMainWindowFixture.h"
-#include "MercControl.h"
-#include "MercCustControl.h"
+#include "testagent/MercControl.h"
+#include "testagent/MercCustControl.h"
 
 #include "boards/KVSchedAssis_FRM.h"
 
