@@ -1,4 +1,4 @@
-#include "vcl/forms/WindowStack.h"
+#include "vcl/controls/WindowStack.h"
 
 #include <QApplication>
 #include <QEvent>
