@@ -2,7 +2,7 @@
 #include "memtable/NXDateFunc_UNT.h"
 #include "memtable/NXUtilFunctions_UNT.h"
 
-#include "support/ClientTestSupport.h"
+#include "testsupport/ClientTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "memtable/NXMemoryDataset_CMP.h"
 #include "memtable/TNXMemoryDatasetFieldDef.h"
-#include "support/ClientTestSupport.h"
+#include "testsupport/ClientTestSupport.h"
 #include "vcl/db/DatabaseErrors.h"
 #include "vcl/db/TBookmarkList.h"
 #include "vcl/db/TBooleanField.h"

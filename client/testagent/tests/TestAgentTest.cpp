@@ -1,13 +1,13 @@
 // The test agent inside the client: requests as the endpoint hands them to the test-server
 // window, with the tool's shared block made here, and the proxies and adapters on small fixtures.
-#include "BoardControlsFixture.h"
 #include "controls/KVBarTree_CMP.h"
 #include "memtable/NXMemoryDataset_CMP.h"
 #include "memtable/NXRAMTable_CMP.h"
-#include "support/GuiTestSupport.h"
 #include "testagent/MercControl.h"
 #include "testagent/MercCustControl.h"
 #include "testagent/TestSrvr.h"
+#include "testsupport/BoardControlsFixture.h"
+#include "testsupport/GuiTestSupport.h"
 
 #include "com/PlandeckHome.h"
 #include "vcl/controls/TButton.h"

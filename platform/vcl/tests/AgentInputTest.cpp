@@ -2,7 +2,7 @@
 // a window of its own takes the click its parent's area gets), double clicks, drags with the
 // button held, keys and text at the focused control, menu items chosen by caption path; and the
 // agent's list of controls and menu items.
-#include "support/GuiTestSupport.h"
+#include "testsupport/GuiTestSupport.h"
 
 #include "vcl/controls/TButton.h"
 #include "vcl/controls/TEdit.h"

@@ -1,6 +1,6 @@
 // The application: the exception boundary around every call from the toolkit, OnMessage, timers,
 // message boxes behind their services, task windows, cursors and the keyboard override.
-#include "support/GuiTestSupport.h"
+#include "testsupport/GuiTestSupport.h"
 
 #include "com/MessageQueue.h"
 

@@ -1,5 +1,5 @@
 // Controls: the align rule, handles, hit tests of non-windowed controls and the parent font.
-#include "support/GuiTestSupport.h"
+#include "testsupport/GuiTestSupport.h"
 
 #include "vcl/controls/TButton.h"
 #include "vcl/controls/TLabel.h"

@@ -1,6 +1,6 @@
 // The tree-diagram kit: the node list as draw and hit order, view offsets, selection, parent links,
 // freeing a node with its descendants, and the canvas arrow.
-#include "support/GuiTestSupport.h"
+#include "testsupport/GuiTestSupport.h"
 
 #include "vcl/controls/QtControls.h"
 #include "vcl/diagram/TTree.h"

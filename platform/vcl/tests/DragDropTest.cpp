@@ -1,6 +1,6 @@
 // In-process drag and drop: the threshold, the drop on an accepting target only, Escape, and the
 // life of the drag object.
-#include "support/GuiTestSupport.h"
+#include "testsupport/GuiTestSupport.h"
 
 #include "vcl/controls/TDragObjectEx.h"
 #include "vcl/controls/TPanel.h"

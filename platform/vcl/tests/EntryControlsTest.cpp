@@ -1,6 +1,6 @@
 // Buttons with glyphs, entry controls, the image and the page control: states, values and what
 // they report.
-#include "support/GuiTestSupport.h"
+#include "testsupport/GuiTestSupport.h"
 
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/TBitBtn.h"

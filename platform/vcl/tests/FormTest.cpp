@@ -1,6 +1,6 @@
 // Forms: two-phase creation, the screen, position, constraints, close and close query, the modal
 // run, window flags and region, data modules.
-#include "support/GuiTestSupport.h"
+#include "testsupport/GuiTestSupport.h"
 
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/TButton.h"

@@ -1,6 +1,6 @@
 // Menus and actions: shortcuts of invisible items, run-time insertion and deletion, submenus that
 // fill themselves when they open, and items that follow their actions.
-#include "support/GuiTestSupport.h"
+#include "testsupport/GuiTestSupport.h"
 
 #include "vcl/controls/QtMenus.h"
 #include "vcl/controls/TAction.h"

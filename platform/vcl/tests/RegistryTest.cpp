@@ -1,6 +1,6 @@
 // The registry class over the store: opening and creating keys, relative paths, string values, and
 // what happens where the store has no hive or cannot be written.
-#include "support/GuiTestSupport.h"
+#include "testsupport/GuiTestSupport.h"
 
 #include "vcl/registry/TRegistry.h"
 

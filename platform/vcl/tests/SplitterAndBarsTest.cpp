@@ -1,6 +1,6 @@
 // The splitter's percentage and limits, the scroll bar's OnScroll, the tool bar's order, the date
 // picker's day, and the checked state of check boxes, radio buttons and spin edits.
-#include "support/GuiTestSupport.h"
+#include "testsupport/GuiTestSupport.h"
 
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/TCheckBox.h"
