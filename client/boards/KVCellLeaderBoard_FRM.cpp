@@ -380,10 +380,10 @@ void TKVCellLeaderBoardForm::Created()
     dialogs.Remark = Handler(this, &TKVCellLeaderBoardForm::AskRemark);
     Drops = std::make_unique<TKVCellLeaderDrops>(*DataModule, Panes(), std::move(dialogs),
                                                  [this] { ScheduleReload(); });
-    KVSequencing->OnDropNode = Handler(Drops.get(), &TKVCellLeaderDrops::DropOnScheduled);
-    KVSequencing->OnReschedule = Handler(Drops.get(), &TKVCellLeaderDrops::Reschedule);
-    KVAvailableExplorer->OnDropNode = Handler(Drops.get(), &TKVCellLeaderDrops::DropOnAvailable);
-    KVOnHoldExplorer->OnDropNode = Handler(Drops.get(), &TKVCellLeaderDrops::DropOnHold);
+    KVSequencing->OnDropNode = Handler(Drops.get(), &TKVCellLeaderDrops::KVSequencingDropNode);
+    KVSequencing->OnReschedule = Handler(Drops.get(), &TKVCellLeaderDrops::KVSequencingReschedule);
+    KVAvailableExplorer->OnDropNode = Handler(Drops.get(), &TKVCellLeaderDrops::KVAvailableExplorerDropNode);
+    KVOnHoldExplorer->OnDropNode = Handler(Drops.get(), &TKVCellLeaderDrops::KVOnHoldExplorerDropNode);
     DatePicker->SetDate(std::trunc(DataModule->GetPDDate()));
 }
 

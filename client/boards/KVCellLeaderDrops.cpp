@@ -182,9 +182,9 @@ void TKVCellLeaderDrops::Finish(bool Reload)
     }
 }
 
-void TKVCellLeaderDrops::DropOnScheduled(TObject* /*Sender*/, TKVKanbanNode*& ANode, int ALineNumber,
-                                         double AProdSeq, TKVKanbanStatus /*AStatus*/,
-                                         bool /*ARescheduleNeeded*/, bool& AAccept, bool& AErase)
+void TKVCellLeaderDrops::KVSequencingDropNode(TObject* /*Sender*/, TKVKanbanNode*& ANode, int ALineNumber,
+                                              double AProdSeq, TKVKanbanStatus /*AStatus*/,
+                                              bool /*ARescheduleNeeded*/, bool& AAccept, bool& AErase)
 {
     AAccept = true;
     TKVKanbanNode& card = *ANode;
@@ -198,15 +198,16 @@ void TKVCellLeaderDrops::DropOnScheduled(TObject* /*Sender*/, TKVKanbanNode*& AN
     Finish(!AAccept);
 }
 
-void TKVCellLeaderDrops::Reschedule(TObject* /*Sender*/, int LineNumber)
+void TKVCellLeaderDrops::KVSequencingReschedule(TObject* /*Sender*/, int LineNumber)
 {
     dataModule_.RescheduleFlowLine(LineNumber + 1);
     reload_();
 }
 
-void TKVCellLeaderDrops::DropOnAvailable(TObject* /*Sender*/, TKVKanbanNode*& ANode, int /*ALineNumber*/,
-                                         int /*AProdSeq*/, TKVKanbanStatus /*AStatus*/, bool& AAccept,
-                                         bool& AErase, String& /*AHoldReason*/)
+void TKVCellLeaderDrops::KVAvailableExplorerDropNode(TObject* /*Sender*/, TKVKanbanNode*& ANode,
+                                                     int /*ALineNumber*/, int /*AProdSeq*/,
+                                                     TKVKanbanStatus /*AStatus*/, bool& AAccept, bool& AErase,
+                                                     String& /*AHoldReason*/)
 {
     AAccept = true;
     TKVKanbanNode& card = *ANode;
@@ -226,9 +227,10 @@ void TKVCellLeaderDrops::DropOnAvailable(TObject* /*Sender*/, TKVKanbanNode*& AN
     Finish(!AAccept);
 }
 
-void TKVCellLeaderDrops::DropOnHold(TObject* /*Sender*/, TKVKanbanNode*& ANode, int /*ALineNumber*/,
-                                    int /*AProdSeq*/, TKVKanbanStatus /*AStatus*/, bool& AAccept,
-                                    bool& AErase, String& AHoldReason)
+void TKVCellLeaderDrops::KVOnHoldExplorerDropNode(TObject* /*Sender*/, TKVKanbanNode*& ANode,
+                                                  int /*ALineNumber*/, int /*AProdSeq*/,
+                                                  TKVKanbanStatus /*AStatus*/, bool& AAccept, bool& AErase,
+                                                  String& AHoldReason)
 {
     AAccept = true;
     TKVKanbanNode& card = *ANode;

@@ -48,17 +48,18 @@ public:
     // A card dropped on the Scheduled pane, on flow line ALineNumber at AProdSeq: from the
     // Scheduled pane or late, the completed-quantity dialog first; from the on-hold pane it is
     // released onto the line, otherwise scheduled there.
-    void DropOnScheduled(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, double AProdSeq,
-                         TKVKanbanStatus AStatus, bool ARescheduleNeeded, bool& AAccept, bool& AErase);
+    void KVSequencingDropNode(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, double AProdSeq,
+                              TKVKanbanStatus AStatus, bool ARescheduleNeeded, bool& AAccept, bool& AErase);
     // A card dropped on the available pane: from the Scheduled pane taken off the lines (on the
     // server's day after the dialog), from the on-hold pane released.
-    void DropOnAvailable(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, int AProdSeq,
-                         TKVKanbanStatus AStatus, bool& AAccept, bool& AErase, String& AHoldReason);
+    void KVAvailableExplorerDropNode(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, int AProdSeq,
+                                     TKVKanbanStatus AStatus, bool& AAccept, bool& AErase,
+                                     String& AHoldReason);
     // A card dropped on the on-hold pane: put on hold for a remark the user picks (AHoldReason).
-    void DropOnHold(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, int AProdSeq,
-                    TKVKanbanStatus AStatus, bool& AAccept, bool& AErase, String& AHoldReason);
+    void KVOnHoldExplorerDropNode(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, int AProdSeq,
+                                  TKVKanbanStatus AStatus, bool& AAccept, bool& AErase, String& AHoldReason);
     // A line whose sequences have run out is renumbered by the server, then the board reloads.
-    void Reschedule(TObject* Sender, int LineNumber);
+    void KVSequencingReschedule(TObject* Sender, int LineNumber);
 
     // A held kanban released onto a flow line at a sequence: off hold on the server's day, then
     // scheduled on the line on the board's day. True when the server accepted both; a refused

@@ -74,8 +74,8 @@ protected:
         TKVKanbanNode* card = Card(*board->KVAvailableExplorer, prmId);
         bool accept = true;
         bool erase = false;
-        board->Drops->DropOnScheduled(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept,
-                                      erase);
+        board->Drops->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false,
+                                           accept, erase);
         return accept;
     }
 
@@ -276,7 +276,7 @@ TEST_F(CellLeaderBoardTest, CancelRefusesTheDropAndReloadsOnceAfterIt)
     TKVKanbanNode* card = Card(*board->KVSequencing, L"K1");
     bool accept = true;
     bool erase = false;
-    board->Drops->DropOnScheduled(board->KVSequencing, card, 2, 1.5, card->Status, false, accept, erase);
+    board->Drops->KVSequencingDropNode(board->KVSequencing, card, 2, 1.5, card->Status, false, accept, erase);
     EXPECT_FALSE(accept);
     EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
     EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 0) << "no reload while the drop is running";
@@ -473,7 +473,7 @@ TEST_F(CellLeaderBoardTest, CompletingTheWholeRemainingQuantityErasesTheCard)
     TKVKanbanNode* card = Card(*board->KVSequencing, L"K1");
     bool accept = true;
     bool erase = false;
-    board->Drops->DropOnScheduled(board->KVSequencing, card, 1, 3, card->Status, false, accept, erase);
+    board->Drops->KVSequencingDropNode(board->KVSequencing, card, 1, 3, card->Status, false, accept, erase);
     EXPECT_TRUE(accept);
     EXPECT_TRUE(erase);
     EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
@@ -493,8 +493,8 @@ TEST_F(CellLeaderBoardTest, ReleaseIntoTheAvailablePoolOfAnotherDayErasesTheCard
     bool accept = true;
     bool erase = false;
     String reason;
-    board->Drops->DropOnAvailable(board->KVAvailableExplorer, card, -1, -1, card->Status, accept, erase,
-                                  reason);
+    board->Drops->KVAvailableExplorerDropNode(board->KVAvailableExplorer, card, -1, -1, card->Status, accept,
+                                              erase, reason);
     EXPECT_TRUE(accept);
     EXPECT_TRUE(erase);
     EXPECT_DOUBLE_EQ(card->Duration, 0.5) << "the answer's minutes in hours";
@@ -523,8 +523,8 @@ TEST_F(CellLeaderBoardTest, HeldCardDroppedOnALineIsReleasedThenScheduled)
         ASSERT_NE(card, nullptr);
         bool accept = true;
         bool erase = false;
-        board->Drops->DropOnScheduled(board->KVOnHoldExplorer, card, 2, 1.5, card->Status, false, accept,
-                                      erase);
+        board->Drops->KVSequencingDropNode(board->KVOnHoldExplorer, card, 2, 1.5, card->Status, false, accept,
+                                           erase);
         std::vector<std::wstring> changes;
         for (const std::wstring& name : fake->CallNames())
         {
@@ -567,13 +567,15 @@ TEST_F(CellLeaderBoardTest, HoldingAsksForARemarkAndCancelReloads)
     bool accept = true;
     bool erase = false;
     String reason;
-    board->Drops->DropOnHold(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase, reason);
+    board->Drops->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase,
+                                           reason);
     EXPECT_TRUE(accept);
     EXPECT_EQ(reason, L"R7");
     EXPECT_EQ(BstrToWide(fake->LastCall(L"HoldKanban").Arguments.at(2).bstrVal), L"R7");
 
     answer = mrCancel;
-    board->Drops->DropOnHold(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase, reason);
+    board->Drops->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase,
+                                           reason);
     EXPECT_FALSE(accept);
     RunPosted();
     EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);

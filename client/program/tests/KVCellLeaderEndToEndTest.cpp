@@ -116,8 +116,8 @@ protected:
         TKVKanbanNode* card = board->KVAvailableExplorer->Kanbans(0);
         bool accept = true;
         bool erase = false;
-        board->Drops->DropOnScheduled(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept,
-                                      erase);
+        board->Drops->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false,
+                                           accept, erase);
         ASSERT_TRUE(accept);
         ASSERT_TRUE(WaitUntil([&] { return !board->ReloadPending(); }));
         board->RefreshGraph();
@@ -296,7 +296,8 @@ TEST_F(CellLeaderEndToEnd, AServerThatEndedIsToldByTheNextPollAndStartedAgainByT
     TKVKanbanNode* card = board->KVAvailableExplorer->Kanbans(0);
     bool accept = true;
     bool erase = false;
-    board->Drops->DropOnScheduled(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
+    board->Drops->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept,
+                                       erase);
     EXPECT_FALSE(accept) << "made on the data of the server that ended";
     EXPECT_FALSE(main.ServerLost);
     ASSERT_TRUE(WaitUntil([&] { return !board->ReloadPending(); }));
@@ -309,7 +310,8 @@ TEST_F(CellLeaderEndToEnd, AServerThatEndedIsToldByTheNextPollAndStartedAgainByT
     // And goes on: the same change now reaches the new server.
     card = board->KVAvailableExplorer->Kanbans(0);
     accept = true;
-    board->Drops->DropOnScheduled(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
+    board->Drops->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept,
+                                       erase);
     EXPECT_TRUE(accept);
     EXPECT_NE(KanbanElement(L"KanbanId=\"L-BRK100\" SeqNo=\"5\"").find(L"FlowLine=\"1\""), String::npos);
 }
@@ -471,7 +473,8 @@ TEST_F(CellLeaderEndToEnd, ARefusedCompletionOnADropSendsNothingMore)
     ASSERT_NE(card, nullptr);
     bool accept = true;
     bool erase = false;
-    board->Drops->DropOnScheduled(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept, erase);
+    board->Drops->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false, accept,
+                                       erase);
     EXPECT_FALSE(accept);
     EXPECT_FALSE(erase);
     ASSERT_EQ(client.Messages().size(), 1u) << "the refusal, and nothing after it";
