@@ -26,8 +26,8 @@
 #include "boards/KVProductionLevelingBoard_FRM.h"
 #include "framework/KVClient_FRM.h"
 #include "program/KVClassFactories_UNT.h"
-#include "support/ClientTestSupport.h"
-#include "support/GuiTestSupport.h"
+#include "testsupport/ClientTestSupport.h"
+#include "testsupport/GuiTestSupport.h"
 
 #include "com/Bstr.h"
 #include "com/Utf.h"

@@ -37,13 +37,6 @@ double RoundTo(double Value, int Decimals)
     return std::round(Value * scale) / scale;
 }
 
-String HoursText(double Hours)
-{
-    String text;
-    FormatDuration(2, text, Hours / 24);
-    return text;
-}
-
 String NumberText(double Value)
 {
     String text;
@@ -238,8 +231,6 @@ void TKVCellLeaderBoardForm::BuildPanes()
     KVSequencing->AllowPanning = false;
     KVSequencing->AllowZoom = false;
     KVSequencing->HelpKeyword = L"^scheduled";
-    KVSequencing->OnDropNode = Handler(this, &TKVCellLeaderBoardForm::KVSequencingDropNode);
-    KVSequencing->OnReschedule = Handler(this, &TKVCellLeaderBoardForm::KVSequencingReschedule);
     KVSequencing->OnMeterGetHint = Handler(this, &TKVCellLeaderBoardForm::OnMeterGetHint);
 
     NotScheduledSplitter = new TRzSplitter(this);
@@ -270,7 +261,6 @@ void TKVCellLeaderBoardForm::BuildPanes()
     KVAvailableExplorer = explorer(NotScheduledSplitter->UpperLeft(), L"KVAvailableExplorer",
                                    L"Kanbans available for work", L"^availableforwork", AvailableHScrollBar,
                                    AvailableVScrollBar, L"AvailableHScrollBar", L"AvailableVScrollBar");
-    KVAvailableExplorer->OnDropNode = Handler(this, &TKVCellLeaderBoardForm::KVAvailableExplorerDropNode);
     KVAvailableExplorer->OnOrganize = Handler(this, &TKVCellLeaderBoardForm::KVAvailableExplorerOrganize);
     CapacityMeter = new TKVMeter(this);
     CapacityMeter->SetName(L"CapacityMeter");
@@ -280,7 +270,6 @@ void TKVCellLeaderBoardForm::BuildPanes()
     KVOnHoldExplorer =
         explorer(NotScheduledSplitter->LowerRight(), L"KVOnHoldExplorer", L"On hold kanbans", L"^onhold",
                  HoldHScrollBar, HoldVScrollBar, L"HoldHScrollBar", L"HoldVScrollBar");
-    KVOnHoldExplorer->OnDropNode = Handler(this, &TKVCellLeaderBoardForm::KVOnHoldExplorerDropNode);
 
     for (TKVTree* tree : {static_cast<TKVTree*>(KVSequencing), static_cast<TKVTree*>(KVAvailableExplorer),
                           static_cast<TKVTree*>(KVOnHoldExplorer)})
@@ -385,6 +374,16 @@ void TKVCellLeaderBoardForm::Created()
     DataModule->OnNeedRefresh = Handler(this, &TKVCellLeaderBoardForm::DataModuleNeedRefresh);
     // Reloaded at once: the next change would be refused for a change the board has not shown.
     DataModule->OnStampBehind = [this](TObject*) { ScheduleReload(); };
+    TKVCellLeaderDialogs dialogs;
+    dialogs.CompletedQuantity = Handler(this, &TKVCellLeaderBoardForm::AskCompletedQuantity);
+    dialogs.PartialReport = Handler(this, &TKVCellLeaderBoardForm::AskPartial);
+    dialogs.Remark = Handler(this, &TKVCellLeaderBoardForm::AskRemark);
+    Drops = std::make_unique<TKVCellLeaderDrops>(*DataModule, Panes(), std::move(dialogs),
+                                                 [this] { ScheduleReload(); });
+    KVSequencing->OnDropNode = Handler(Drops.get(), &TKVCellLeaderDrops::KVSequencingDropNode);
+    KVSequencing->OnReschedule = Handler(Drops.get(), &TKVCellLeaderDrops::KVSequencingReschedule);
+    KVAvailableExplorer->OnDropNode = Handler(Drops.get(), &TKVCellLeaderDrops::KVAvailableExplorerDropNode);
+    KVOnHoldExplorer->OnDropNode = Handler(Drops.get(), &TKVCellLeaderDrops::KVOnHoldExplorerDropNode);
     DatePicker->SetDate(std::trunc(DataModule->GetPDDate()));
 }
 
@@ -512,14 +511,7 @@ void TKVCellLeaderBoardForm::CancelHint()
 
 void TKVCellLeaderBoardForm::SetTreeHints(bool On)
 {
-    KVSequencing->SetShowHint(On);
-    KVAvailableExplorer->SetShowHint(On);
-    KVOnHoldExplorer->SetShowHint(On);
-}
-
-TDateTime TKVCellLeaderBoardForm::ServerDate()
-{
-    return std::trunc(DataModule->GetPDDate());
+    Panes().SetHints(On);
 }
 
 void TKVCellLeaderBoardForm::ToolBarPanelResize(TObject* /*Sender*/)
@@ -796,57 +788,9 @@ TModalResult TKVCellLeaderBoardForm::AskCompletedQuantity(TKVKanbanNode& Card, i
     return result;
 }
 
-void TKVCellLeaderBoardForm::UpdateReportedCard(TKVKanbanNode& Card, double Quantity, int FlowLine,
-                                                double Duration, double CompleteDuration, bool AddConsumed)
+bool TKVCellLeaderBoardForm::AskPartial()
 {
-    Card.RemainingQuantity = std::max(0.0, Card.RemainingQuantity - Quantity);
-    Card.SetDuration(HoursText(Duration), Duration);
-    Card.ScheduledDate = ServerDate();
-    const int line = FlowLine - 1;
-    if (AddConsumed && line >= 0 && line < KVSequencing->FlowLineCount())
-    {
-        KVSequencing->SetFlowLineConsumedCapacity(line, KVSequencing->GetFlowLineConsumedCapacity(line) +
-                                                            CompleteDuration);
-    }
-    Card.Late = false;
-    Card.RefreshText();
-}
-
-bool TKVCellLeaderBoardForm::ReportCompletion(TKVKanbanNode& Card, double Quantity, int FlowLine,
-                                              bool AskPartial)
-{
-    double duration = 0;
-    double completed = 0;
-    const bool partial =
-        !AskPartial || MessageDlg(LoadMessage(12197), mtConfirmation, {mbYes, mbNo}) == mrYes;
-    if (partial)
-    {
-        if (!DataModule->CompleteQuantity(Card.KanbanId, Card.SequenceNumber, Quantity, FlowLine, duration,
-                                          completed))
-        {
-            return false;
-        }
-        Card.Status = kvksInProcess;
-    }
-    else
-    {
-        if (!DataModule->CompleteKanban(Card.KanbanId, Card.SequenceNumber, Quantity))
-        {
-            return false;
-        }
-        Card.Status = kvksCompleted;
-        duration = Card.Duration;
-    }
-    UpdateReportedCard(Card, Quantity, FlowLine, duration, completed, true);
-    return true;
-}
-
-int TKVCellLeaderBoardForm::CardLine(const TKVKanbanNode& Card) const
-{
-    int line = -1;
-    double sequence = -1;
-    KVSequencing->FindKanbanLine(&Card, line, sequence);
-    return line;
+    return MessageDlg(LoadMessage(12197), mtConfirmation, {mbYes, mbNo}) == mrYes;
 }
 
 bool TKVCellLeaderBoardForm::AskRemark(String& Code)
@@ -854,171 +798,6 @@ bool TKVCellLeaderBoardForm::AskRemark(String& Code)
     std::unique_ptr<TKVSelectOnHoldReasonForm> dialog(Forms::Create<TKVSelectOnHoldReasonForm>(nullptr));
     dialog->UnassignedForbidden = true;
     return dialog->SelectReason(Code) == mrOk;
-}
-
-void TKVCellLeaderBoardForm::ReportOnDrop(TKVKanbanNode& Card, bool Ask, bool AskPartial, bool& AAccept,
-                                          bool& AErase)
-{
-    if (Ask)
-    {
-        double quantity = 0;
-        int line = 0;
-        const TModalResult result = AskCompletedQuantity(Card, CardLine(Card), true, 2, quantity, line);
-        if (result == mrCancel)
-        {
-            AAccept = false;
-        }
-        else if (result == mrYes)
-        {
-            // Reported without the question, the quantity is a partial one: the card is in process
-            // from the moment it is sent, also when the server refuses it.
-            if (!AskPartial)
-            {
-                Card.Status = kvksInProcess;
-            }
-            // A refused report refuses the drop: nothing more is sent, and the reload shows what
-            // the server holds.
-            AAccept = ReportCompletion(Card, quantity, line, AskPartial);
-            AErase = AAccept && Card.RemainingQuantity == 0;
-        }
-    }
-    if (AAccept && Card.Status == kvksCompleted)
-    {
-        AErase = true;
-    }
-}
-
-bool TKVCellLeaderBoardForm::ScheduleCard(TKVKanbanNode& Card, int FlowLine, double Sequence)
-{
-    int code = 0;
-    if (!DataModule->ScheduleKanban(Card.KanbanId, Card.SequenceNumber, FlowLine, Sequence, code))
-    {
-        return false;
-    }
-    String name;
-    Card.Status = KanbanStatusFromCode(code, Card.Kind, name);
-    if (FlowLine > 0)
-    {
-        Card.ScheduledDate = DataModule->BoardDate;
-    }
-    Card.Late = false;
-    return true;
-}
-
-bool TKVCellLeaderBoardForm::ReleaseCard(TKVKanbanNode& Card)
-{
-    TKVKanbanStatus status = kvksUnknown;
-    double duration = 0;
-    int unit = 0;
-    if (!DataModule->HoldKanban(Card.KanbanId, Card.SequenceNumber, 0, L"", status, duration, unit))
-    {
-        return false;
-    }
-    const double hours = DurationInHours(duration, unit);
-    Card.SetDuration(HoursText(hours), hours);
-    Card.Late = false;
-    Card.ScheduledDate = ServerDate();
-    return true;
-}
-
-bool TKVCellLeaderBoardForm::HoldCard(TKVKanbanNode& Card, String& Reason)
-{
-    String code;
-    if (!AskRemark(code))
-    {
-        return false;
-    }
-    Card.Reason = code;
-    Reason = code;
-    TKVKanbanStatus status = kvksUnknown;
-    double duration = 0;
-    int unit = 0;
-    if (!DataModule->HoldKanban(Card.KanbanId, Card.SequenceNumber, 1, code, status, duration, unit))
-    {
-        return false;
-    }
-    const double hours = DurationInHours(duration, unit);
-    Card.SetDuration(HoursText(hours), hours);
-    Card.ScheduledDate = 0;
-    return true;
-}
-
-void TKVCellLeaderBoardForm::KVSequencingDropNode(TObject* /*Sender*/, TKVKanbanNode*& ANode, int ALineNumber,
-                                                  double AProdSeq, TKVKanbanStatus /*AStatus*/,
-                                                  bool /*ARescheduleNeeded*/, bool& AAccept, bool& AErase)
-{
-    AAccept = true;
-    TKVKanbanNode& card = *ANode;
-    const bool fromOnHold = card.Tree() == KVOnHoldExplorer;
-    ReportOnDrop(card, !fromOnHold && (card.Tree() == KVSequencing || card.Late), false, AAccept, AErase);
-    if (AAccept && !AErase && fromOnHold)
-    {
-        AAccept = ReleaseCard(card);
-    }
-    if (AAccept && !AErase)
-    {
-        AAccept = ScheduleCard(card, ALineNumber, AProdSeq);
-    }
-    SetTreeHints(true);
-    if (!AAccept)
-    {
-        ScheduleReload();
-    }
-}
-
-void TKVCellLeaderBoardForm::KVSequencingReschedule(TObject* /*Sender*/, int LineNumber)
-{
-    DataModule->RescheduleFlowLine(LineNumber + 1);
-    ScheduleReload();
-}
-
-void TKVCellLeaderBoardForm::KVAvailableExplorerDropNode(TObject* /*Sender*/, TKVKanbanNode*& ANode,
-                                                         int /*ALineNumber*/, int /*AProdSeq*/,
-                                                         TKVKanbanStatus /*AStatus*/, bool& AAccept,
-                                                         bool& AErase, String& /*AHoldReason*/)
-{
-    AAccept = true;
-    TKVKanbanNode& card = *ANode;
-    const bool fromSequencing = card.Tree() == KVSequencing;
-    const bool fromOnHold = card.Tree() == KVOnHoldExplorer;
-    ReportOnDrop(card, fromSequencing && ServerDate() == DataModule->BoardDate, true, AAccept, AErase);
-    if (AAccept && !AErase && fromSequencing)
-    {
-        AAccept = ScheduleCard(card, 0, 0);
-    }
-    if (AAccept && !AErase && fromOnHold)
-    {
-        AAccept = ReleaseCard(card);
-        // A released kanban belongs to the server's day: it leaves a board of another day.
-        AErase = AAccept && ServerDate() != DataModule->BoardDate;
-    }
-    SetTreeHints(true);
-    if (!AAccept)
-    {
-        ScheduleReload();
-    }
-}
-
-void TKVCellLeaderBoardForm::KVOnHoldExplorerDropNode(TObject* /*Sender*/, TKVKanbanNode*& ANode,
-                                                      int /*ALineNumber*/, int /*AProdSeq*/,
-                                                      TKVKanbanStatus /*AStatus*/, bool& AAccept,
-                                                      bool& AErase, String& AHoldReason)
-{
-    AAccept = true;
-    TKVKanbanNode& card = *ANode;
-    const bool fromSequencing = card.Tree() == KVSequencing;
-    const bool lateAvailable = card.Tree() == KVAvailableExplorer && card.Late;
-    ReportOnDrop(card, (fromSequencing || lateAvailable) && ServerDate() == DataModule->BoardDate, true,
-                 AAccept, AErase);
-    if (AAccept && !AErase)
-    {
-        AAccept = HoldCard(card, AHoldReason);
-    }
-    SetTreeHints(true);
-    if (!AAccept || AErase)
-    {
-        ScheduleReload();
-    }
 }
 
 void TKVCellLeaderBoardForm::AvailableReportQtyMenuClick(TObject* /*Sender*/)
@@ -1034,7 +813,7 @@ void TKVCellLeaderBoardForm::AvailableReportQtyMenuClick(TObject* /*Sender*/)
     {
         return;
     }
-    if (!ReportCompletion(*card, quantity, line, true))
+    if (!Drops->ReportCompletion(*card, quantity, line, true))
     {
         ScheduleReload();
         return;
@@ -1062,11 +841,11 @@ void TKVCellLeaderBoardForm::ScheduleReportQtyMenuClick(TObject* /*Sender*/)
     }
     double quantity = 0;
     int line = 0;
-    if (AskCompletedQuantity(*card, CardLine(*card), false, 4, quantity, line) != mrYes)
+    if (AskCompletedQuantity(*card, Drops->CardLine(*card), false, 4, quantity, line) != mrYes)
     {
         return;
     }
-    const bool partial = MessageDlg(LoadMessage(12197), mtConfirmation, {mbYes, mbNo}) == mrYes;
+    const bool partial = AskPartial();
     double duration = card->Duration;
     double completed = 0;
     bool accepted = false;
@@ -1087,7 +866,8 @@ void TKVCellLeaderBoardForm::ScheduleReportQtyMenuClick(TObject* /*Sender*/)
         ScheduleReload();
         return;
     }
-    UpdateReportedCard(*card, quantity, line, duration, completed, ServerDate() == card->ScheduledDate);
+    Drops->UpdateReportedCard(*card, quantity, line, duration, completed,
+                              Drops->ServerDate() == card->ScheduledDate);
     if (card->RemainingQuantity > 0 && card->Status == kvksInProcess)
     {
         // The server keeps a partly reported kanban scheduled, on the flow line it was reported
@@ -1198,7 +978,7 @@ void TKVCellLeaderBoardForm::PopupMenuPopup(TObject* Sender)
                                                  : static_cast<TKVTree*>(KVOnHoldExplorer);
     auto* card = dynamic_cast<TKVKanbanNode*>(tree->SelectedLast());
     const bool selected = card != nullptr;
-    const bool today = ServerDate() == DataModule->BoardDate;
+    const bool today = Drops->ServerDate() == DataModule->BoardDate;
     menu->Items()->Items(0)->SetEnabled(
         selected && (card->Kind == kvkkProductionOneTime || card->Kind == kvkkPurchaseOneTime));
     menu->Items()->Items(1)->SetEnabled(selected);

@@ -5,6 +5,7 @@
 // server through the data module, and a refused change reloads the whole board.
 #include "boards/KVBoardNavigation.h"
 #include "boards/KVCellLeaderBoard_DM.h"
+#include "boards/KVCellLeaderDrops.h"
 #include "controls/KVKanbanExplorer_CMP.h"
 #include "controls/KVMeter_CMP.h"
 #include "controls/KVSequencing_CMP.h"
@@ -73,14 +74,6 @@ class TKVCellLeaderBoardForm : public TKVDataForm
     void CapacityComboBoxChange(TObject* Sender);
     void HelpBtnClick(TObject* Sender);
     void DataModuleNeedRefresh(TObject* Sender, bool Stale);
-    void KVSequencingDropNode(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, double AProdSeq,
-                              TKVKanbanStatus AStatus, bool ARescheduleNeeded, bool& AAccept, bool& AErase);
-    void KVSequencingReschedule(TObject* Sender, int LineNumber);
-    void KVAvailableExplorerDropNode(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, int AProdSeq,
-                                     TKVKanbanStatus AStatus, bool& AAccept, bool& AErase,
-                                     String& AHoldReason);
-    void KVOnHoldExplorerDropNode(TObject* Sender, TKVKanbanNode*& ANode, int ALineNumber, int AProdSeq,
-                                  TKVKanbanStatus AStatus, bool& AAccept, bool& AErase, String& AHoldReason);
     void KVAvailableExplorerOrganize(TObject* Sender);
     void TreeGetHint(TObject* Sender, TTreeNodeShape* ANode, TStringList* AHintString);
     void OnMeterGetHint(TObject* Sender, TKVFlowLine* AFlowLine, TStringList* AHintString, int& AValue);
@@ -99,6 +92,8 @@ class TKVCellLeaderBoardForm : public TKVDataForm
     void TreeSelectShape(TObject* Sender, TTreeNodeShape* Shape);
 
     TKVCellLeaderBoardDataModule* DataModule = nullptr;
+    // What the drops on the three panes change; created with the data module.
+    std::unique_ptr<TKVCellLeaderDrops> Drops;
 
     TPanel* ToolBarPanel;
     TSpeedButton* RefreshBtn;
@@ -167,36 +162,16 @@ private:
     void FitScheduledPane();
     void ScheduledSplitterChange(TObject* Sender);
     void ScheduleReload();
-    TDateTime ServerDate();
 
+    TKVCellLeaderPanes Panes() const { return {*KVSequencing, *KVAvailableExplorer, *KVOnHoldExplorer}; }
     // The completed-quantity dialog prepared for the card. Returns mrYes, mrOk or mrCancel; Quantity
     // is the entered quantity rounded to Decimals, FlowLine the chosen line.
     TModalResult AskCompletedQuantity(TKVKanbanNode& Card, int PresetLine, bool AllowDrag, int Decimals,
                                       double& Quantity, int& FlowLine);
-    // The partial-or-complete question, then the server call. True when the server accepted.
-    bool ReportCompletion(TKVKanbanNode& Card, double Quantity, int FlowLine, bool AskPartial);
-    // The card after an accepted report.
-    void UpdateReportedCard(TKVKanbanNode& Card, double Quantity, int FlowLine, double Duration,
-                            double CompleteDuration, bool AddConsumed);
-    // The card's 1-based flow line; -1 for a card in no line.
-    int CardLine(const TKVKanbanNode& Card) const;
+    // The partial-or-complete question: true for a partial report.
+    bool AskPartial();
     // The remark dialog without "Unassigned remark"; true with the chosen code on OK.
     bool AskRemark(String& Code);
-
-    // The changes a drop makes, one routine a kind, each with its dialog, its server call and the
-    // card's edit; the drop handlers only chain them. Each is true when the server accepted.
-    // The report a drop starts with: when Ask, the completed-quantity dialog (Cancel refuses the
-    // drop, Complete reports, with the partial-or-complete question when AskPartial); a card left
-    // with nothing to make, or completed, is erased.
-    void ReportOnDrop(TKVKanbanNode& Card, bool Ask, bool AskPartial, bool& AAccept, bool& AErase);
-    // The card to a flow line at a sequence, on the board's day; flow line 0 takes it off the
-    // lines, and it keeps its date.
-    bool ScheduleCard(TKVKanbanNode& Card, int FlowLine, double Sequence);
-    // The card off hold, on the server's day.
-    bool ReleaseCard(TKVKanbanNode& Card);
-    // The card on hold for a remark the user picks (Reason then holds its code); false also when
-    // the user cancels.
-    bool HoldCard(TKVKanbanNode& Card, String& Reason);
 
     bool reloadPending_ = false;
     // The Scheduled pane's width the user chose by moving the splitter; -1 while none.

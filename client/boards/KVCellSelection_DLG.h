@@ -1,9 +1,9 @@
 #pragma once
 // Picks a production cell from the server's cell list.
-#include "components/NXMemoryDataset_CMP.h"
-#include "components/NXRAMTable_CMP.h"
 #include "framework/KVDataModal_FRM.h"
 #include "framework/KVDocReader.h"
+#include "memtable/NXMemoryDataset_CMP.h"
+#include "memtable/NXRAMTable_CMP.h"
 #include "vcl/controls/TComboBox.h"
 #include "vcl/controls/TEdit.h"
 #include "vcl/db/TDataSource.h"

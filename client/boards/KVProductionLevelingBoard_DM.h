@@ -3,12 +3,12 @@
 // horizon of days, walked day by day and kanban by kanban for the window; the kanbans of the day
 // and kind the user selects, in an in-memory table the grid shows; moving selected kanbans to
 // another day through the scheduler assistant; and the stale check of the board.
-#include "components/NXMemoryDataset_CMP.h"
-#include "components/NXRAMTable_CMP.h"
 #include "framework/KVDataModule_DM.h"
 #include "framework/KVDocReader.h"
 #include "framework/KVKanbans_UNT.h"
 #include "framework/KVServerChange.h"
+#include "memtable/NXMemoryDataset_CMP.h"
+#include "memtable/NXRAMTable_CMP.h"
 #include "msxml/DOMDocument.h"
 #include "vcl/controls/TTimer.h"
 

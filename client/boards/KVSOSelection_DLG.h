@@ -1,10 +1,10 @@
 #pragma once
 // The choice of one sales-order position among the server's list, for the Kanban Dependencies
 // Board. The rows keep the server's order (by order id, then position).
-#include "components/NXMemoryDataset_CMP.h"
-#include "components/NXRAMTable_CMP.h"
 #include "framework/KVDataModal_FRM.h"
 #include "framework/KVDocReader.h"
+#include "memtable/NXMemoryDataset_CMP.h"
+#include "memtable/NXRAMTable_CMP.h"
 #include "msxml/DOMDocument.h"
 #include "vcl/db/TDataSource.h"
 #include "vcl/grids/TDBGrid.h"

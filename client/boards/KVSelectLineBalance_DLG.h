@@ -2,10 +2,10 @@
 // The planner chooses the line balance of a production cell from a date: the server lists the
 // cell's items (one pseudo item for a mixed-model cell) and, for the chosen item, its line
 // balances with the one in force marked; OK sends the chosen one.
-#include "components/NXMemoryDataset_CMP.h"
-#include "components/NXRAMTable_CMP.h"
 #include "framework/KVDataModal_FRM.h"
 #include "framework/KVDocReader.h"
+#include "memtable/NXMemoryDataset_CMP.h"
+#include "memtable/NXRAMTable_CMP.h"
 
 #include "vcl/controls/TBitBtn.h"
 #include "vcl/controls/TComboBox.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Picks the remark (on-hold reason) of a kanban from the server's reason codes, or none.
-#include "components/NXMemoryDataset_CMP.h"
-#include "components/NXRAMTable_CMP.h"
 #include "framework/KVDataModal_FRM.h"
 #include "framework/KVDocReader.h"
+#include "memtable/NXMemoryDataset_CMP.h"
+#include "memtable/NXRAMTable_CMP.h"
 #include "vcl/controls/TCheckBox.h"
 #include "vcl/db/TDataSource.h"
 #include "vcl/grids/TDBGrid.h"

@@ -2,10 +2,10 @@
 // The lists of the supplying-source filter: every production cell and every supplier of the plant,
 // read once when the dialog opens, in the server's order (ascending by code), which the dialog's
 // prefix search relies on.
-#include "components/NXMemoryDataset_CMP.h"
-#include "components/NXRAMTable_CMP.h"
 #include "framework/KVDataModule_DM.h"
 #include "framework/KVDocReader.h"
+#include "memtable/NXMemoryDataset_CMP.h"
+#include "memtable/NXRAMTable_CMP.h"
 
 #include "vcl/db/TStringField.h"
 

@@ -1,4 +1,4 @@
-#include "KVBarTree_CMP.h"
+#include "controls/KVBarTree_CMP.h"
 
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/KVMessages_UNT.h"

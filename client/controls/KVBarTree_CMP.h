@@ -4,7 +4,7 @@
 // requirements (the latter stacked on the higher of replenishment and share), a black mark at the
 // day's total capacity and the completed parts in green. One white move bar shows the selected
 // kanbans of a day; dragging it to another day asks the owner (OnDropBar) whether the move holds.
-#include "KVTree_CMP.h"
+#include "controls/KVTree_CMP.h"
 
 #include <utility>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "KVBitmapLines_CMP.h"
+#include "controls/KVBitmapLines_CMP.h"
 
 #include "framework/KVFctUtils_UNT.h"
 #include "framework/KVMessages_UNT.h"

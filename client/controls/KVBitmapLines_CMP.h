@@ -3,7 +3,7 @@
 // source, a destination and an item) with one status bitmap per kanban, ordered so that the state
 // of the loop reads at a glance. The board's loop grid beside it scrolls with the graph's vertical
 // scroll bar, row for line.
-#include "KVTree_CMP.h"
+#include "controls/KVTree_CMP.h"
 #include "framework/KVKanbans_UNT.h"
 #include "vcl/grids/TStringGrid.h"
 

@@ -1,4 +1,4 @@
-#include "KVBitmapTree_CMP.h"
+#include "controls/KVBitmapTree_CMP.h"
 
 #include "framework/KVMessages_UNT.h"
 #include "vcl/graphics/TCanvas.h"

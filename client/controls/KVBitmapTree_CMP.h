@@ -3,7 +3,7 @@
 // size, each linked to its parent by an arrow. The tree grows left to right or top to bottom, and
 // a parent card sits level with its first child, its last child or midway between them. The
 // whole tree is laid out again whenever the cards, the orientation or the alignment change.
-#include "KVTree_CMP.h"
+#include "controls/KVTree_CMP.h"
 #include "framework/KVKanbans_UNT.h"
 #include "vcl/rtl/TAlignment.h"
 

@@ -1,4 +1,4 @@
-#include "KVDBGrid_CMP.h"
+#include "controls/KVDBGrid_CMP.h"
 
 #include "vcl/db/TDataSet.h"
 #include "vcl/graphics/TBitmap.h"

@@ -1,4 +1,4 @@
-#include "KVHintWindow_CMP.h"
+#include "controls/KVHintWindow_CMP.h"
 
 #include <algorithm>
 

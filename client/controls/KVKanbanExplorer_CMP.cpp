@@ -1,139 +1,15 @@
-#include "KVKanbanExplorer_CMP.h"
+#include "controls/KVKanbanExplorer_CMP.h"
 
-#include "KVSequencing_CMP.h"
-#include "framework/KVMessages_UNT.h"
 #include "vcl/graphics/TCanvas.h"
-#include "vcl/rtl/DateTimeText.h"
-#include "vcl/rtl/NumberText.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <algorithm>
 
 namespace
 {
-constexpr int IdCharactersShown = 12;
-constexpr int MarkWidth = 20;
-constexpr int MarkHeight = 20;
 constexpr int RowPitch = 80;
 constexpr int ScrollRowHeight = 92;
 } // namespace
-
-TKVKanbanNode::TKVKanbanNode(TComponent* prmOwner, TTree* prmTree, const TKVKanbanCardData& prmData)
-    : TTreeNodeShape(prmOwner), TKVKanbanCardData(prmData)
-{
-    AutoSize = false;
-    BorderVisible = false;
-    Brush.Color = clSilver;
-    Font.Size = 7;
-    ImageAlignment = iaTop;
-    ImageIndex = tiNone;
-    ImageBitmap.Transparent = true;
-    ImageBitmap.SetTransparentColor(clSilver);
-    SetTree(prmTree);
-}
-
-void TKVKanbanNode::BuildText(int prmUnitsMode)
-{
-    Text.Clear();
-    Text.Add(KanbanId.substr(0, IdCharactersShown) + L"/" + std::to_wstring(SequenceNumber));
-    if (prmUnitsMode != 0)
-    {
-        Text.Add(LoadMessage(12077) + FloatToStrF(Quantity, ffFixed, 15, 2));
-    }
-    else
-    {
-        Text.Add(DurationText);
-    }
-    Changed();
-}
-
-void TKVKanbanNode::SetDuration(const String& prmDurationText, double prmDuration)
-{
-    DurationText = prmDurationText;
-    Duration = prmDuration;
-    RefreshText();
-}
-
-void TKVKanbanNode::GetTableLine(String& prmLine, bool prmWithRemaining) const
-{
-    prmLine = KanbanId + L"\t" + std::to_wstring(SequenceNumber) + L"\t" + Item + L"\t" + DateToStr(DueDate) +
-              L"\t" + std::to_wstring(static_cast<int>(Status)) + L"\t" + FloatToStr(Quantity) + L"\t";
-    if (prmWithRemaining)
-    {
-        prmLine += FloatToStr(RemainingQuantity) + L"\t";
-    }
-    prmLine += DurationText + L"\t" + Reason + L"\t" + std::to_wstring(CenterX()) + L"\t" +
-               std::to_wstring(CenterY()) + L"\t" + (Late ? L"1" : L"0");
-}
-
-void TKVKanbanNode::Draw(TCanvas& prmCanvas)
-{
-    TTreeNodeShape::Draw(prmCanvas);
-    const auto* explorer = dynamic_cast<const TKVKanbanExplorer*>(Tree());
-    const bool late = Late || (explorer != nullptr && explorer->OnHoldMarks);
-    const TBitmap* mark = GetKanbanBitmap(Status, Kind, late, Category);
-    const TRect r = ViewBounds();
-    if (mark != nullptr)
-    {
-        prmCanvas.Draw(r.Left + (r.Right - r.Left) / 2 - MarkWidth / 2, r.Top - MarkHeight, *mark);
-    }
-}
-
-bool TKVKanbanNode::PointInShape(int prmX, int prmY) const
-{
-    if (TTreeNodeShape::PointInShape(prmX, prmY))
-    {
-        return true;
-    }
-    const int left = CenterX() - MarkWidth / 2;
-    return prmX >= left && prmX < left + MarkWidth && prmY >= Y0 - MarkHeight && prmY < Y0;
-}
-
-TLabel* CreateControlHeader(TWinControl& prmControl)
-{
-    auto* label = new TLabel(&prmControl);
-    label->SetParent(&prmControl);
-    label->SetAutoSize(false);
-    label->SetAlignment(taCenter);
-    label->SetLayout(tlCenter);
-    label->SetTransparent(false);
-    return label;
-}
-
-void SetControlHeader(TLabel& prmLabel, const TControl& prmControl, const String& prmHeader)
-{
-    prmLabel.SetCaption(prmHeader);
-    prmLabel.SetColor(clSilver);
-    TFont font;
-    font.Name = prmControl.Font().Name;
-    font.Color = prmControl.Font().Color;
-    font.Size = 11;
-    font.Style = TFontStyles{fsBold};
-    prmLabel.SetFont(font);
-}
-
-TKVKanbanNodeDragObject* KanbanDragObject(TObject* prmSource)
-{
-    auto* object = dynamic_cast<TKVKanbanNodeDragObject*>(prmSource);
-    return object != nullptr && !object->Kanbans.empty() ? object : nullptr;
-}
-
-TKVKanbanNodeDragObject* SelectedKanbansDragObject(const TTree& prmTree)
-{
-    if (prmTree.SelectedCount() == 0)
-    {
-        return nullptr;
-    }
-    auto* object = new TKVKanbanNodeDragObject;
-    for (int i = 0; i < prmTree.SelectedCount(); ++i)
-    {
-        if (auto* card = dynamic_cast<TKVKanbanNode*>(prmTree.SelectedShape(i)))
-        {
-            object->Kanbans.push_back(card);
-        }
-    }
-    return object;
-}
 
 TKVKanbanExplorer::TKVKanbanExplorer(TComponent* prmOwner)
     : TKVTree(prmOwner), header_(CreateControlHeader(*this))
@@ -288,6 +164,11 @@ void TKVKanbanExplorer::DragOver(TObject* Source, int, int, TDragState, bool& Ac
     Accept = object != nullptr && object->Kanbans.front()->Tree() != this;
 }
 
+void TKVKanbanExplorer::GiveUpKanban(TKVKanbanNode* prmCard)
+{
+    delete prmCard;
+}
+
 void TKVKanbanExplorer::DragDrop(TObject* Source, int X, int Y)
 {
     TKVKanbanNodeDragObject* object = KanbanDragObject(Source);
@@ -320,13 +201,9 @@ void TKVKanbanExplorer::DragDrop(TObject* Source, int X, int Y)
             data.Reason = holdReason;
             AddKanban(data);
         }
-        if (auto* sequencing = dynamic_cast<TKVSequencing*>(sourceTree))
+        if (auto* holder = dynamic_cast<TKVKanbanCardHolder*>(sourceTree))
         {
-            sequencing->DeleteKanban(card);
-        }
-        else if (dynamic_cast<TKVKanbanExplorer*>(sourceTree) != nullptr)
-        {
-            delete card;
+            holder->GiveUpKanban(card);
         }
     }
     if (sourceTree != nullptr)

@@ -1,4 +1,4 @@
-#include "KVMeter_CMP.h"
+#include "controls/KVMeter_CMP.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "KVSequencing_CMP.h"
+#include "controls/KVSequencing_CMP.h"
 
 #include "vcl/graphics/TCanvas.h"
 #include "vcl/rtl/SysExceptions.h"
@@ -514,18 +514,18 @@ void TKVSequencing::DragDrop(TObject* Source, int X, int Y)
                 return;
             }
         }
-        if (dynamic_cast<TKVKanbanExplorer*>(sourceTree) != nullptr)
+        if (dynamic_cast<TKVSequencing*>(sourceTree) != nullptr)
+        {
+            // A card of another sequencing control is in no line of this one: refused.
+            ChangeLineOrder(card, column, sequence);
+        }
+        else if (auto* holder = dynamic_cast<TKVKanbanCardHolder*>(sourceTree))
         {
             if (!erase)
             {
                 AddKanban(*card, column, sequence);
             }
-            delete card;
-        }
-        else if (dynamic_cast<TKVSequencing*>(sourceTree) != nullptr)
-        {
-            // A card of another sequencing control is in no line of this one: refused.
-            ChangeLineOrder(card, column, sequence);
+            holder->GiveUpKanban(card);
         }
         else
         {

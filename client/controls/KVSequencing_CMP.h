@@ -4,8 +4,10 @@
 // bottom axis and the line names beneath. A dropped card gets the midpoint between its neighbours
 // as its new sequence; the board carries the change out (OnDropNode) and renumbers a line whose
 // gaps have run out (OnReschedule).
-#include "KVKanbanExplorer_CMP.h"
-#include "KVMeter_CMP.h"
+#include "controls/KVKanbanCard_CMP.h"
+#include "controls/KVMeter_CMP.h"
+#include "controls/KVTree_CMP.h"
+#include "vcl/controls/TLabel.h"
 
 #include <memory>
 #include <vector>
@@ -39,7 +41,7 @@ using TKVSequenceDropEvent =
                        TKVKanbanStatus AStatus, bool ARescheduleNeeded, bool& AAccept, bool& AErase)>;
 using TKVRescheduleEvent = std::function<void(TObject* Sender, int LineNumber)>;
 
-class TKVSequencing : public TKVTree
+class TKVSequencing : public TKVTree, public TKVKanbanCardHolder
 {
     VCL_CLASS(TKVSequencing, TKVTree)
 
@@ -94,6 +96,8 @@ class TKVSequencing : public TKVTree
     void ScrollBarScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos) override;
     void GetTableHeader(String& prmHeader) override;
     void DragDrop(TObject* Source, int X, int Y) override;
+    // Deletes the card (DeleteKanban).
+    void GiveUpKanban(TKVKanbanNode* prmCard) override { DeleteKanban(prmCard); }
 
 protected:
     void Resized() override;

@@ -1,7 +1,8 @@
-#include "KVTree_CMP.h"
+#include "controls/KVTree_CMP.h"
 
-#include "KVHintWindow_CMP.h"
+#include "controls/KVHintWindow_CMP.h"
 #include "vcl/controls/Mouse.h"
+#include "vcl/controls/TLabel.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/graphics/TCanvas.h"
 #include "vcl/rtl/DateTimeText.h"
@@ -481,4 +482,27 @@ void TKVTree::ShapeRemoved(TTreeNodeShape* prmShape)
     {
         hintNode_ = nullptr;
     }
+}
+
+TLabel* CreateControlHeader(TWinControl& prmControl)
+{
+    auto* label = new TLabel(&prmControl);
+    label->SetParent(&prmControl);
+    label->SetAutoSize(false);
+    label->SetAlignment(taCenter);
+    label->SetLayout(tlCenter);
+    label->SetTransparent(false);
+    return label;
+}
+
+void SetControlHeader(TLabel& prmLabel, const TControl& prmControl, const String& prmHeader)
+{
+    prmLabel.SetCaption(prmHeader);
+    prmLabel.SetColor(clSilver);
+    TFont font;
+    font.Name = prmControl.Font().Name;
+    font.Color = prmControl.Font().Color;
+    font.Size = 11;
+    font.Style = TFontStyles{fsBold};
+    prmLabel.SetFont(font);
 }

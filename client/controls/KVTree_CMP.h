@@ -12,6 +12,7 @@
 #include "vcl/rtl/TStringList.h"
 
 class TKVHintWindow;
+class TLabel;
 
 using THelpContext = int;
 using TKVTreeGetHintEvent =
@@ -172,3 +173,8 @@ private:
     TScrollBar* vertiScrollBar_ = nullptr;
     bool showHint_ = true;
 };
+
+// The header label of a board control, centred both ways, placed by the control after each drawing.
+TLabel* CreateControlHeader(TWinControl& prmControl);
+// The header label of a board control: the text on silver in the control's font at 11 points, bold.
+void SetControlHeader(TLabel& prmLabel, const TControl& prmControl, const String& prmHeader);

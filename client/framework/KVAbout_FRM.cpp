@@ -1,6 +1,6 @@
 #include "framework/KVAbout_FRM.h"
 
-#include "framework/KVClient_FRM.h"
+#include "framework/KVMainWindow.h"
 #include "framework/KVMessages_UNT.h"
 #include "framework/KVPictures_UNT.h"
 
@@ -54,11 +54,11 @@ TKVAboutForm::TKVAboutForm(TComponent* AOwner) : TKVModalForm(AOwner)
     lines.Add(L" " + LoadMessage(12199) + L"  " + L": " + L"2.0.1.0");
     lines.Add(L"");
     String value;
-    if (TKVClientForm::GetSwitchValue(L"Hostname", value))
+    if (TKVMainWindow::GetSwitchValue(L"Hostname", value))
     {
         lines.Add(L" " + LoadMessage(12200) + L"\t" + L": " + value);
     }
-    if (TKVClientForm::GetSwitchValue(L"User", value))
+    if (TKVMainWindow::GetSwitchValue(L"User", value))
     {
         lines.Add(L" " + LoadMessage(12201) + L"\t" + L": " + value);
     }

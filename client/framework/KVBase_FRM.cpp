@@ -1,6 +1,6 @@
-#include "KVBase_FRM.h"
+#include "framework/KVBase_FRM.h"
 
-#include "KVTypedValueText.h"
+#include "framework/KVTypedValueText.h"
 
 #include "vcl/registry/TRegistry.h"
 

@@ -3,7 +3,7 @@
 // HKEY_CURRENT_USER ClientSettingsKey + its class name, as string values "User_" + the setting's
 // name holding a TypedValueText. The class context is loaded once at creation and saved at every
 // close query; IsClosed turns true at the first accepted close query and stays true.
-#include "KVIntl_FRM.h"
+#include "framework/KVIntl_FRM.h"
 
 #include "vcl/rtl/Variant.h"
 

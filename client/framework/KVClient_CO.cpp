@@ -1,13 +1,14 @@
 #include "framework/KVClient_CO.h"
 
 #include "framework/KVClassTable_UNT.h"
-#include "framework/KVClient_FRM.h"
+#include "framework/KVMainWindow.h"
 
 #include "com/Bstr.h"
+#include "vcl/rtl/SysExceptions.h"
 
 TKVBaseForm* TKVPlandeck::GetForm() const
 {
-    return KVClientForm;
+    return KVMainWindow != nullptr ? &KVMainWindow->Window() : nullptr;
 }
 
 void TKVPlandeck::StoreApplication(ComPtr<IKVPlandeck> /*prmApplication*/)
@@ -67,15 +68,16 @@ HRESULT TKVPlandeck::CreateCellLeaderBoard(VARIANT* Board)
 HRESULT TKVPlandeck::RegisterForm(VARIANT AFormInterface)
 {
     return kvbase_detail::SafeCall(
-        [&]
-        { static_cast<TKVClientForm&>(Form()).AddOpenBoard(InterfaceFromVariant<IKVBase>(AFormInterface)); });
+        [&] {
+            dynamic_cast<TKVMainWindow&>(Form()).AddOpenBoard(InterfaceFromVariant<IKVBase>(AFormInterface));
+        });
 }
 
 HRESULT TKVPlandeck::UnregisterForm(VARIANT AFormInterface)
 {
     return kvbase_detail::SafeCall(
         [&] {
-            static_cast<TKVClientForm&>(Form()).RemoveOpenBoard(
+            dynamic_cast<TKVMainWindow&>(Form()).RemoveOpenBoard(
                 InterfaceFromVariant<IKVBase>(AFormInterface));
         });
 }
@@ -89,7 +91,7 @@ HRESULT TKVPlandeck::get_AvailableLanguages(VARIANT* Value)
 HRESULT TKVPlandeck::get_CurrentLanguage(BSTR* Value)
 {
     return kvbase_detail::SafeCall(
-        [&] { *Value = SysAllocWide(static_cast<TKVClientForm&>(Form()).GetCurrentLanguage()); });
+        [&] { *Value = SysAllocWide(dynamic_cast<TKVMainWindow&>(Form()).GetCurrentLanguage()); });
 }
 
 HRESULT TKVPlandeck::put_CurrentLanguage(BSTR /*Value*/)
@@ -100,7 +102,7 @@ HRESULT TKVPlandeck::put_CurrentLanguage(BSTR /*Value*/)
 HRESULT TKVPlandeck::get_UserName(BSTR* Value)
 {
     return kvbase_detail::SafeCall([&]
-                                   { *Value = SysAllocWide(static_cast<TKVClientForm&>(Form()).UserName); });
+                                   { *Value = SysAllocWide(dynamic_cast<TKVMainWindow&>(Form()).UserName); });
 }
 
 ComPtr<IKVPlandeck> CreateApplicationObject()

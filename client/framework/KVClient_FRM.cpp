@@ -44,11 +44,6 @@ TMenuItem* NewItem(TComponent* prmOwner, TMenuItem* prmParent, const String& prm
     return item;
 }
 
-bool IsSwitchParameter(const String& prmParameter)
-{
-    return !prmParameter.empty() && (prmParameter[0] == L'-' || prmParameter[0] == L'/');
-}
-
 // "ddmmyyyy" becomes "dd/mm/yyyy"; other texts are read as they are.
 TDateTime ParseStartDate(String prmText)
 {
@@ -222,6 +217,7 @@ TKVClientForm::~TKVClientForm()
     if (KVClientForm == this)
     {
         KVClientForm = nullptr;
+        KVMainWindow = nullptr;
     }
 }
 
@@ -249,43 +245,11 @@ void TKVClientForm::PostQuit()
     }
 }
 
-bool TKVClientForm::DiagnosticsEnabled()
-{
-    for (int i = 1; i <= ParamCount(); ++i)
-    {
-        if (ParamStr(i) == L"/Diagnostics")
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool TKVClientForm::GetSwitchValue(const String& Name, String& Value)
-{
-    bool found = false;
-    const String wanted = UpperCase(Name);
-    for (int i = 1; i <= ParamCount(); ++i)
-    {
-        const String parameter = ParamStr(i);
-        const std::size_t colon = parameter.find(L':');
-        if (!IsSwitchParameter(parameter) || colon == String::npos)
-        {
-            continue;
-        }
-        if (UpperCase(parameter.substr(1, colon - 1)) == wanted)
-        {
-            Value = parameter.substr(colon + 1);
-            found = true;
-        }
-    }
-    return found;
-}
-
 void TKVClientForm::Created()
 {
     TKVBaseForm::Created();
     KVClientForm = this;
+    KVMainWindow = this;
     SetBounds(0, 0, Screen->Width(), 95);
     if (FileExists(L"KVClient.log"))
     {

@@ -2,11 +2,10 @@
 // The client's main window: a strip along the top of the screen with the board buttons and the main
 // menu. It connects to the board server, keeps the one server interface and the application object,
 // opens boards, keeps the table of open boards, launches context help and closes the connection at
-// the end. Every board reaches the server, the user and the connection flags through it.
+// the end. Every board reaches the server, the user and the connection flags through it, the units
+// below it through TKVMainWindow.
 #include "framework/KVBase_FRM.h"
-#include "framework/KVClient_TLB.h"
-#include "framework/KVServerCalls.h"
-#include "framework/Ostrel_TLB.h"
+#include "framework/KVMainWindow.h"
 
 #include "vcl/controls/TAction.h"
 #include "vcl/controls/TActionList.h"
@@ -21,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-class TKVClientForm : public TKVBaseForm
+class TKVClientForm : public TKVBaseForm, public TKVMainWindow
 {
     VCL_CLASS(TKVClientForm, TKVBaseForm)
 
@@ -31,9 +30,6 @@ class TKVClientForm : public TKVBaseForm
     // The slots of the open-board table before it grows.
     static constexpr int InitialBoardSlots = 201;
 
-    Ostrel_TLB::TCOMIOstrelManager Server;
-    ComPtr<IKVPlandeck> ApplicationObject;
-    String UserName;
     String HostName;
     String Password;
     String DatabaseName;
@@ -42,56 +38,30 @@ class TKVClientForm : public TKVBaseForm
     String UserLanguage;
     String HelpVersion;
     bool NeedRefresh = true;
-    bool WhatsThisMode = false;
     std::vector<ComPtr<IKVBase>> OpenBoards;
     int OpenBoardCount = 0;
-    // A call found the server gone (its connection broke, nothing answers there, an answer did not
-    // come in time, or the user gave the call up); the next refresh or change of a board connects
-    // again.
-    bool ServerLost = false;
-    // The connections made so far: a board whose document came over an earlier one shows data of a
-    // server that is gone.
-    int ConnectionNumber = 0;
 
     // Where the server is reached: "host:port".
     String ServerAddress() const;
-    // What the user reads while the server is gone.
-    String ServerLostMessage() const;
-    // What a board's status bar tells of the connection: a short text for its pane and the whole
-    // one for the pane's hint; empty while there is nothing to tell. While the server is gone, that;
-    // after the last reconnect, what the server reached again holds (Reloaded: the board's document
-    // came from it).
-    struct TConnectionText
-    {
-        String Pane;
-        String Whole;
-    };
-    TConnectionText ConnectionText(bool Reloaded) const;
-    // The server to call: connected again first when it was lost. When that fails too, raises
-    // EOleSysError with ServerLostMessage.
-    Ostrel_TLB::TCOMIOstrelManager ConnectedServer();
+    TKVBaseForm& Window() override { return *this; }
+    String ServerLostMessage() const override;
+    TConnectionText ConnectionText(bool Reloaded) const override;
+    Ostrel_TLB::TCOMIOstrelManager ConnectedServer() override;
     // Connects to the server again as at start (on this host activation starts it when none runs)
     // and tells the boards; true when connected.
     bool Reconnect();
-    // The first call that finds the server gone (Code: how it failed; GivenUp: the user gave the
-    // call up): the boards say so.
-    void ServerGone(std::int32_t Code, bool GivenUp = false);
-    // The calls of the window thread and the boards' polls.
-    TKVServerCalls& ServerCalls() { return *serverCalls_; }
-
-    // A switch "-Name:value" or "/Name:value" of the command line (name in any case, the last one
-    // wins); false when absent.
-    static bool GetSwitchValue(const String& Name, String& Value);
+    void ServerGone(std::int32_t Code, bool GivenUp = false) override;
+    TKVServerCalls& ServerCalls() override { return *serverCalls_; }
 
     void ConnectToServer();
     void ProcessStartSwitches();
     // Opens the board the Start switch names, when its button is enabled.
     void OpenStartBoard(const String& Start, const String& Cell, TDateTime Date, int Horizon);
-    void AddOpenBoard(const ComPtr<IKVBase>& Board);
-    void RemoveOpenBoard(const ComPtr<IKVBase>& Board);
+    void AddOpenBoard(const ComPtr<IKVBase>& Board) override;
+    void RemoveOpenBoard(const ComPtr<IKVBase>& Board) override;
     int FindOpenBoard(const ComPtr<IKVBase>& Board) const;
     int FindFreeBoardSlot() const;
-    String GetCurrentLanguage() const;
+    String GetCurrentLanguage() const override;
     static String GetLocalComputerName();
     void Save() override;
     bool CloseQuery() override;
@@ -158,8 +128,6 @@ class TKVClientForm : public TKVBaseForm
     static TServerCreator& ServerCreatorForTesting();
     // How the quit is posted; tests count it instead of ending their application.
     static std::function<void()>& QuitForTesting();
-    // Whether the client was started with "/Diagnostics" (the hidden integrity check).
-    static bool DiagnosticsEnabled();
 
 protected:
     void Created() override;

@@ -1,13 +1,13 @@
 #include "framework/KVDataModal_FRM.h"
 
-#include "framework/KVClient_FRM.h"
 #include "framework/KVDataModule_DM.h"
+#include "framework/KVMainWindow.h"
 
 TKVDataModalForm::TKVDataModalForm(TComponent* AOwner) : TKVModalForm(AOwner) {}
 
 Ostrel_TLB::TCOMIOstrelManager TKVDataModalForm::GetServer() const
 {
-    return KVClientForm != nullptr ? KVClientForm->ConnectedServer() : Ostrel_TLB::TCOMIOstrelManager();
+    return KVMainWindow != nullptr ? KVMainWindow->ConnectedServer() : Ostrel_TLB::TCOMIOstrelManager();
 }
 
 void TKVDataModalForm::DateFieldGetText(TField* Sender, String& Text, bool /*DisplayText*/)

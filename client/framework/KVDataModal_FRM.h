@@ -1,7 +1,7 @@
 #pragma once
 // The base of the dialogs that show server data: the main window's server and the display-text
 // handlers dialogs bind to their dataset fields.
-#include "KVModal_FRM.h"
+#include "framework/KVModal_FRM.h"
 #include "framework/Ostrel_TLB.h"
 
 class TField;

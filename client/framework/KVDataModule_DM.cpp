@@ -11,7 +11,7 @@
 #include "vcl/rtl/SysExceptions.h"
 #include "vcl/rtl/TStringList.h"
 
-#include "framework/KVClient_FRM.h"
+#include "framework/KVMainWindow.h"
 #include "framework/KVServerCalls.h"
 
 #include <memory>
@@ -20,7 +20,7 @@ TKVDataModule::TKVDataModule(TComponent* AOwner) : TDataModule(AOwner) {}
 
 Ostrel_TLB::TCOMIOstrelManager TKVDataModule::GetServer() const
 {
-    return KVClientForm != nullptr ? KVClientForm->ConnectedServer() : Ostrel_TLB::TCOMIOstrelManager();
+    return KVMainWindow != nullptr ? KVMainWindow->ConnectedServer() : Ostrel_TLB::TCOMIOstrelManager();
 }
 
 TDateTime TKVDataModule::GetPDDate()
@@ -68,14 +68,14 @@ void TKVDataModule::WatchServer(TKVStaleCheck& StaleCheck, std::function<TKVServ
     {
         // The copy of another thread tells nobody of a lost server: its failure comes back here.
         const Ostrel_TLB::TCOMIOstrelManager server =
-            KVClientForm != nullptr ? KVClientForm->Server.Unwatched() : Ostrel_TLB::TCOMIOstrelManager();
+            KVMainWindow != nullptr ? KVMainWindow->Server.Unwatched() : Ostrel_TLB::TCOMIOstrelManager();
         return [ask = question(), server] { return ask(server); };
     };
     StaleCheck.Ask = [](TKVStaleCheck::TQuestion Check, TKVStaleCheck::TAnswered Answered)
     {
-        if (KVClientForm != nullptr)
+        if (KVMainWindow != nullptr)
         {
-            KVClientForm->ServerCalls().Ask(std::move(Check), std::move(Answered));
+            KVMainWindow->ServerCalls().Ask(std::move(Check), std::move(Answered));
         }
         else
         {
@@ -84,16 +84,16 @@ void TKVDataModule::WatchServer(TKVStaleCheck& StaleCheck, std::function<TKVServ
     };
     StaleCheck.Failed = [](std::int32_t Failure)
     {
-        if (KVClientForm != nullptr && Ostrel_TLB::TCOMIOstrelManager::IsServerGone(Failure))
+        if (KVMainWindow != nullptr && Ostrel_TLB::TCOMIOstrelManager::IsServerGone(Failure))
         {
-            KVClientForm->ServerGone(Failure);
+            KVMainWindow->ServerGone(Failure);
         }
     };
     StaleCheck.Paused = [] {
-        return KVClientForm != nullptr && (KVClientForm->ServerLost || KVClientForm->ServerCalls().Waiting());
+        return KVMainWindow != nullptr && (KVMainWindow->ServerLost || KVMainWindow->ServerCalls().Waiting());
     };
-    StaleCheck.Connection = [] { return KVClientForm != nullptr ? KVClientForm->ConnectionNumber : 0; };
-    StaleCheck.Made = [] { return KVClientForm != nullptr ? KVClientForm->ServerCalls().Made() : 0u; };
+    StaleCheck.Connection = [] { return KVMainWindow != nullptr ? KVMainWindow->ConnectionNumber : 0; };
+    StaleCheck.Made = [] { return KVMainWindow != nullptr ? KVMainWindow->ServerCalls().Made() : 0u; };
 }
 
 bool TKVDataModule::RunChange(const TKVStaleCheck& Loaded, const std::function<void()>& Change)

@@ -1,9 +1,9 @@
 #include "framework/KVData_FRM.h"
 
 #include "framework/KVAbout_FRM.h"
-#include "framework/KVClient_FRM.h"
 #include "framework/KVDataModule_DM.h"
 #include "framework/KVFctUtils_UNT.h"
+#include "framework/KVMainWindow.h"
 #include "framework/KVMessages_UNT.h"
 #include "vcl/controls/TSpeedButton.h"
 #include "vcl/forms/Dialogs.h"
@@ -78,7 +78,7 @@ TKVDataForm::TKVDataForm(TComponent* AOwner) : TKVStyleForm(AOwner), flashTimer_
     CheckIntegrityMenu = AddHiddenItem(this, File1, L"Check Integrity", L'I');
     CheckIntegrityMenu->OnClick = Handler(this, &TKVDataForm::CheckIntegrityMenuClick);
     // The integrity check moves shared kanban dates on the server: only a diagnostics start reaches it.
-    CheckIntegrityMenu->SetEnabled(TKVClientForm::DiagnosticsEnabled());
+    CheckIntegrityMenu->SetEnabled(TKVMainWindow::DiagnosticsEnabled());
     est1 = AddHiddenItem(this, File1, L"Test", L'T');
     est1->OnClick = Handler(this, &TKVDataForm::est1Click);
     Help1 = AddItem(this, MainMenu->Items(), L"Help");
@@ -128,13 +128,13 @@ void TKVDataForm::CancelHint() {}
 
 void TKVDataForm::UpdateStatusPanes()
 {
-    UserStatusPane->SetCaption(KVClientForm != nullptr ? KVClientForm->UserName : String());
+    UserStatusPane->SetCaption(KVMainWindow != nullptr ? KVMainWindow->UserName : String());
     GroupStatusPane->SetCaption(LoadMessage(12017));
     GroupStatusPane->SetVisible(false);
-    LanguageStatusPane->SetCaption(KVClientForm != nullptr ? KVClientForm->GetCurrentLanguage() : String());
+    LanguageStatusPane->SetCaption(KVMainWindow != nullptr ? KVMainWindow->GetCurrentLanguage() : String());
     // Asked afresh every time: a server that cannot answer fails the board's creation.
     const Ostrel_TLB::TCOMIOstrelManager server =
-        KVClientForm != nullptr ? KVClientForm->ConnectedServer() : Ostrel_TLB::TCOMIOstrelManager();
+        KVMainWindow != nullptr ? KVMainWindow->ConnectedServer() : Ostrel_TLB::TCOMIOstrelManager();
     CompanyStatusPane->SetCaption(std::to_wstring(server.GetCompanyNumber()));
     // Each "Left := 0" puts the pane left of those already placed: from the right edge they stand
     // in this order, and the progress bar at the left edge.
@@ -148,7 +148,7 @@ void TKVDataForm::UpdateStatusPanes()
 
 ComPtr<IKVPlandeck> TKVDataForm::GetApplication()
 {
-    return KVClientForm != nullptr ? KVClientForm->ApplicationObject : ComPtr<IKVPlandeck>();
+    return KVMainWindow != nullptr ? KVMainWindow->ApplicationObject : ComPtr<IKVPlandeck>();
 }
 
 void TKVDataForm::StartProgress(int Parts)
@@ -199,7 +199,7 @@ void TKVDataForm::FlashRefreshButton(TObject* /*Sender*/)
 
 void TKVDataForm::ServerConnectionChanged()
 {
-    const bool lost = KVClientForm != nullptr && KVClientForm->ServerLost;
+    const bool lost = KVMainWindow != nullptr && KVMainWindow->ServerLost;
     TSpeedButton* button = GetRefreshButton();
     if (lost)
     {
@@ -210,14 +210,14 @@ void TKVDataForm::ServerConnectionChanged()
             {
                 refreshHint_ = button->Hint();
             }
-            button->SetHint(KVClientForm->ServerLostMessage());
+            button->SetHint(KVMainWindow->ServerLostMessage());
         }
         // What the board shows came from a server that is gone.
         SetRefreshFlashing(true);
     }
     else
     {
-        reconnectShown_ = KVClientForm != nullptr;
+        reconnectShown_ = KVMainWindow != nullptr;
         if (button != nullptr && !refreshHint_.empty())
         {
             button->SetHint(refreshHint_);
@@ -228,9 +228,9 @@ void TKVDataForm::ServerConnectionChanged()
 
 void TKVDataForm::ConnectAgainWhenLost()
 {
-    if (KVClientForm != nullptr && KVClientForm->ServerLost)
+    if (KVMainWindow != nullptr && KVMainWindow->ServerLost)
     {
-        KVClientForm->ConnectedServer();
+        KVMainWindow->ConnectedServer();
         return;
     }
     // Refreshed again on the server that came back: the user knows what it holds.
@@ -240,10 +240,10 @@ void TKVDataForm::ConnectAgainWhenLost()
 
 void TKVDataForm::ShowConnectionState()
 {
-    const bool lost = KVClientForm != nullptr && KVClientForm->ServerLost;
-    const TKVClientForm::TConnectionText text = lost || reconnectShown_
-                                                    ? KVClientForm->ConnectionText(!IsRefreshFlashing())
-                                                    : TKVClientForm::TConnectionText();
+    const bool lost = KVMainWindow != nullptr && KVMainWindow->ServerLost;
+    const TKVMainWindow::TConnectionText text = lost || reconnectShown_
+                                                    ? KVMainWindow->ConnectionText(!IsRefreshFlashing())
+                                                    : TKVMainWindow::TConnectionText();
     ConnectionStatusPane->SetCaption(text.Pane);
     ConnectionStatusPane->SetHint(text.Whole);
     ConnectionStatusPane->SetShowHint(!text.Whole.empty());
@@ -269,9 +269,9 @@ void TKVDataForm::CloseMenuClick(TObject* /*Sender*/)
 
 void TKVDataForm::Showtoolbar1Click(TObject* /*Sender*/)
 {
-    if (KVClientForm != nullptr)
+    if (KVMainWindow != nullptr)
     {
-        KVClientForm->Show();
+        KVMainWindow->Window().Show();
     }
 }
 
@@ -288,9 +288,9 @@ void TKVDataForm::KanbanLegendDataMenuClick(TObject* /*Sender*/)
 
 void TKVDataForm::Whatsthat1Click(TObject* /*Sender*/)
 {
-    if (KVClientForm != nullptr)
+    if (KVMainWindow != nullptr)
     {
-        KVClientForm->WhatsThisMode = true;
+        KVMainWindow->WhatsThisMode = true;
     }
     Screen->SetCursor(crHelp);
 }
@@ -298,7 +298,7 @@ void TKVDataForm::Whatsthat1Click(TObject* /*Sender*/)
 void TKVDataForm::DebugDatasetMenuItemClick(TObject* /*Sender*/)
 {
     const Ostrel_TLB::TCOMIOstrelManager server =
-        KVClientForm != nullptr ? KVClientForm->Server : Ostrel_TLB::TCOMIOstrelManager();
+        KVMainWindow != nullptr ? KVMainWindow->Server : Ostrel_TLB::TCOMIOstrelManager();
     if (GetDataModule() == nullptr || !server)
     {
         return;
@@ -316,7 +316,7 @@ void TKVDataForm::DebugDatasetMenuItemClick(TObject* /*Sender*/)
 
 void TKVDataForm::CheckIntegrityMenuClick(TObject* /*Sender*/)
 {
-    if (!TKVClientForm::DiagnosticsEnabled() || KVClientForm == nullptr || !KVClientForm->Server)
+    if (!TKVMainWindow::DiagnosticsEnabled() || KVMainWindow == nullptr || !KVMainWindow->Server)
     {
         return;
     }
@@ -332,9 +332,9 @@ void TKVDataForm::CheckIntegrityMenuClick(TObject* /*Sender*/)
 
 void TKVDataForm::est1Click(TObject* /*Sender*/)
 {
-    if (KVClientForm == nullptr || !KVClientForm->Server)
+    if (KVMainWindow == nullptr || !KVMainWindow->Server)
     {
         return;
     }
-    ShowMessage(KVClientForm->Server.test());
+    ShowMessage(KVMainWindow->Server.test());
 }

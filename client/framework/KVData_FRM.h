@@ -3,8 +3,8 @@
 // panes and a progress bar; the legend splitter whose second pane holds the kanban legend; the
 // File and Help menus with the hidden diagnostic items; and the refresh button that flashes while
 // the board's data are stale.
-#include "KVStyle_FRM.h"
 #include "framework/KVClient_TLB.h"
+#include "framework/KVStyle_FRM.h"
 
 #include "vcl/controls/TMainMenu.h"
 #include "vcl/controls/TMenuItem.h"

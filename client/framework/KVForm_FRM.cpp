@@ -1,4 +1,4 @@
-#include "KVForm_FRM.h"
+#include "framework/KVForm_FRM.h"
 
 TKVForm::TKVForm(TComponent* AOwner) : TForm(AOwner)
 {

@@ -1,4 +1,4 @@
-#include "KVIntl_FRM.h"
+#include "framework/KVIntl_FRM.h"
 
 #include "vcl/controls/TLabel.h"
 #include "vcl/controls/TPanel.h"

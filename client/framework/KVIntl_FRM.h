@@ -1,7 +1,7 @@
 #pragma once
 // One font face through the window: after a font change, every label and panel of the window with
 // a font of its own takes the window's font name (its size and style stay).
-#include "KVForm_FRM.h"
+#include "framework/KVForm_FRM.h"
 
 class TKVIntlForm : public TKVForm
 {

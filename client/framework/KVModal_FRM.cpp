@@ -1,4 +1,4 @@
-#include "KVModal_FRM.h"
+#include "framework/KVModal_FRM.h"
 
 namespace
 {

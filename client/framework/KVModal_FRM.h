@@ -2,7 +2,7 @@
 // The base of modal dialogs: a row of standard buttons along the bottom edge, of which the dialog's
 // button set shows some, left to right in the order Yes, No, OK, Cancel, Abort, Retry, Ignore, All,
 // No to All, Yes to All, Help. Execute shows them and runs the window modally.
-#include "KVStyle_FRM.h"
+#include "framework/KVStyle_FRM.h"
 
 #include "vcl/controls/TButton.h"
 #include "vcl/controls/TPanel.h"

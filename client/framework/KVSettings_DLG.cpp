@@ -1,6 +1,7 @@
 #include "framework/KVSettings_DLG.h"
 
-#include "framework/KVClient_FRM.h"
+#include "framework/KVMainWindow.h"
+#include "vcl/rtl/SysExceptions.h"
 
 #include <cmath>
 
@@ -30,13 +31,13 @@ C* Entry(TKVSettingsDLG* prmDialog, TTabSheet* prmSheet, const wchar_t* prmLabel
     return entry;
 }
 
-TKVClientForm& MainWindow()
+TKVBaseForm& MainWindow()
 {
-    if (KVClientForm == nullptr)
+    if (KVMainWindow == nullptr)
     {
         throw Exception(L"The settings need the main window");
     }
-    return *KVClientForm;
+    return KVMainWindow->Window();
 }
 } // namespace
 
@@ -69,7 +70,7 @@ TKVSettingsDLG::TKVSettingsDLG(TComponent* AOwner) : TKVDataModalForm(AOwner)
 
 TModalResult TKVSettingsDLG::Execute()
 {
-    TKVClientForm& main = MainWindow();
+    TKVBaseForm& main = MainWindow();
     WarningTimeFenceEdit->SetValue(main.ReadPersistent(L"WarningTimeFence", 4).AsDouble());
     DetailProgIDEdit->SetText(
         main.ReadPersistent(L"DetailProgID", String(L"KanbanDetail.Class_KanbanDetail")).AsString());

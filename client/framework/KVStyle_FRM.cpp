@@ -1,4 +1,4 @@
-#include "KVStyle_FRM.h"
+#include "framework/KVStyle_FRM.h"
 
 #include "vcl/forms/TScreen.h"
 

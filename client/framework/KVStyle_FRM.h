@@ -1,7 +1,7 @@
 #pragma once
 // Window geometry kept per user: height, width, left and top are restored at creation within the
 // screen and the window's minimum size (700 x 500), and saved at every close query.
-#include "KVBase_FRM.h"
+#include "framework/KVBase_FRM.h"
 
 class TKVStyleForm : public TKVBaseForm
 {

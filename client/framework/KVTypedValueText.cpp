@@ -1,4 +1,4 @@
-#include "KVTypedValueText.h"
+#include "framework/KVTypedValueText.h"
 
 #include "vcl/rtl/NumberText.h"
 #include "vcl/rtl/SysExceptions.h"

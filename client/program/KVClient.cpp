@@ -1,9 +1,9 @@
 // The board client program.
-#include "components/TestSrvr.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVObjectManager_UNT.h"
 #include "program/KVClassFactories_UNT.h"
 #include "program/KVRegistration_UNT.h"
+#include "testagent/TestSrvr.h"
 
 #include "com/Apartment.h"
 #include "vcl/forms/TApplication.h"

@@ -1,9 +1,9 @@
 #include "vcl/controls/DragManager.h"
 
+#include "vcl/controls/EventDispatch.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/TDragObjectEx.h"
-#include "vcl/forms/TApplication.h"
-#include "vcl/forms/WindowStack.h"
+#include "vcl/controls/WindowStack.h"
 
 #include <QApplication>
 #include <QKeyEvent>

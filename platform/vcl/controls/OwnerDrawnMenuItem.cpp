@@ -1,8 +1,8 @@
 // Items of owner-drawn menus: each stands on a widget of the menu that the item's
 // OnAdvancedDrawItem paints through a canvas, selected while the mouse is over it.
+#include "vcl/controls/EventDispatch.h"
 #include "vcl/controls/QtMenus.h"
 #include "vcl/controls/QtPaintedWidget.h"
-#include "vcl/forms/TApplication.h"
 
 #include <QMenu>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 #include "vcl/controls/QtControls.h"
 
 #include "vcl/controls/DragManager.h"
+#include "vcl/controls/EventDispatch.h"
 #include "vcl/controls/TPopupMenu.h"
 #include "vcl/controls/TWinControl.h"
-#include "vcl/forms/TApplication.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

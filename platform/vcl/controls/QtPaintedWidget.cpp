@@ -1,7 +1,7 @@
 #include "vcl/controls/QtPaintedWidget.h"
 
+#include "vcl/controls/EventDispatch.h"
 #include "vcl/controls/PaintRequests.h"
-#include "vcl/forms/TApplication.h"
 #include "vcl/graphics/QtGraphics.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,7 @@
 #include "vcl/controls/TButton.h"
 
+#include "vcl/controls/EventDispatch.h"
 #include "vcl/controls/QtControls.h"
-#include "vcl/forms/TApplication.h"
-#include "vcl/forms/TForm.h"
 
 #include <QPushButton>
 
@@ -23,11 +22,13 @@ void TButton::SetDefault(bool prmDefault)
 
 void TButton::Click()
 {
-    TForm* form = GetParentForm(this);
-    if (form != nullptr)
+    TWinControl* root = this;
+    while (root->Parent() != nullptr)
     {
-        form->SetModalResult(ModalResult);
+        root = root->Parent();
     }
+    // A form at the top of the button's parents takes the button's modal result.
+    root->TakeModalResult(ModalResult);
     TWinControl::Click();
 }
 

@@ -1,12 +1,13 @@
 #include "vcl/controls/TControl.h"
 
 #include "vcl/controls/DragManager.h"
+#include "vcl/controls/EventDispatch.h"
 #include "vcl/controls/PaintRequests.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/TPopupMenu.h"
 #include "vcl/controls/TWinControl.h"
-#include "vcl/forms/TApplication.h"
 #include "vcl/graphics/QtGraphics.h"
+#include "vcl/rtl/SysExceptions.h"
 
 TControl::TControl(TComponent* prmOwner) : TControl(prmOwner, MakeControlImpl(new QWidget)) {}
 

@@ -1,7 +1,7 @@
 #include "vcl/controls/TDateTimePicker.h"
 
+#include "vcl/controls/EventDispatch.h"
 #include "vcl/controls/QtControls.h"
-#include "vcl/forms/TApplication.h"
 #include "vcl/rtl/Clock.h"
 #include "vcl/rtl/FormatSettings.h"
 

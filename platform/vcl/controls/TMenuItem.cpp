@@ -1,9 +1,10 @@
 #include "vcl/controls/TMenuItem.h"
 
+#include "vcl/controls/EventDispatch.h"
 #include "vcl/controls/QtMenus.h"
 #include "vcl/controls/TAction.h"
 #include "vcl/controls/TMenu.h"
-#include "vcl/forms/TApplication.h"
+#include "vcl/rtl/SysExceptions.h"
 #include "vcl/rtl/TList.h"
 
 #include <QKeySequence>

@@ -1,8 +1,8 @@
 #include "vcl/controls/TPanel.h"
 
+#include "vcl/controls/EventDispatch.h"
 #include "vcl/controls/PaintRequests.h"
 #include "vcl/controls/QtControls.h"
-#include "vcl/forms/TApplication.h"
 #include "vcl/graphics/QtGraphics.h"
 
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "vcl/controls/TRzMenuButton.h"
 
+#include "vcl/controls/EventDispatch.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/TPopupMenu.h"
-#include "vcl/forms/TApplication.h"
 
 #include <QToolButton>
 

@@ -1,7 +1,7 @@
 #include "vcl/controls/TRzSpinEdit.h"
 
+#include "vcl/controls/EventDispatch.h"
 #include "vcl/controls/QtControls.h"
-#include "vcl/forms/TApplication.h"
 
 #include <QSpinBox>
 

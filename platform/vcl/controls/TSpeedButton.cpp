@@ -1,8 +1,8 @@
 #include "vcl/controls/TSpeedButton.h"
 
+#include "vcl/controls/EventDispatch.h"
 #include "vcl/controls/GlyphIcon.h"
 #include "vcl/controls/QtControls.h"
-#include "vcl/forms/TApplication.h"
 
 #include <QToolButton>
 

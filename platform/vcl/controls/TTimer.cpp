@@ -1,6 +1,6 @@
 #include "vcl/controls/TTimer.h"
 
-#include "vcl/forms/TApplication.h"
+#include "vcl/controls/EventDispatch.h"
 
 #include <QTimer>
 

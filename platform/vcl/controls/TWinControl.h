@@ -9,6 +9,10 @@ class TWinControl : public TControl
 {
     VCL_CLASS(TWinControl, TControl)
 
+    // A button with a modal result was clicked among the control's children: a form takes it as its
+    // own; other controls ignore it.
+    virtual void TakeModalResult(TModalResult /*prmResult*/) {}
+
     explicit TWinControl(TComponent* prmOwner);
     ~TWinControl() override;
 

@@ -5,9 +5,9 @@
 #include "vcl/controls/TMainMenu.h"
 #include "vcl/controls/TPopupMenu.h"
 #include "vcl/controls/TWinControl.h"
+#include "vcl/controls/WindowStack.h"
 #include "vcl/forms/TForm.h"
 #include "vcl/forms/TScreen.h"
-#include "vcl/forms/WindowStack.h"
 #include "vcl/rtl/NumberText.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/TActionList.h"
+#include "vcl/controls/WindowStack.h"
 #include "vcl/forms/Dialogs.h"
 #include "vcl/forms/TForm.h"
 #include "vcl/forms/TScreen.h"
-#include "vcl/forms/WindowStack.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -183,6 +183,7 @@ TApplication::TApplication(int& prmArgc, char** prmArgv)
         impl_->OwnApplication = std::make_unique<VclQApplication>(prmArgc, prmArgv);
     }
     Application = this;
+    SetEventDispatcher([](const std::function<void()>& prmCall) noexcept { Application->Dispatch(prmCall); });
     Screen = new TScreen(this);
     TrackWindowStacking();
     // The actions are not updated while the window thread waits: the end of the wait asks for it.
@@ -233,6 +234,7 @@ TApplication::~TApplication()
         delete Components(ComponentCount() - 1);
     }
     Application = nullptr;
+    SetEventDispatcher(nullptr);
     impl_->OwnApplication.reset();
 }
 
@@ -484,25 +486,4 @@ bool TApplication::FilterMessage(TMsg& prmMessage)
     bool handled = false;
     Dispatch([&] { OnMessage(prmMessage, handled); });
     return handled;
-}
-
-void VclDispatch(const std::function<void()>& prmCall) noexcept
-{
-    if (Application != nullptr)
-    {
-        Application->Dispatch(prmCall);
-        return;
-    }
-    try
-    {
-        prmCall();
-    }
-    catch (const std::exception& e)
-    {
-        std::fprintf(stderr, "%s\n", e.what());
-    }
-    catch (...)
-    {
-        std::fprintf(stderr, "unknown exception\n");
-    }
 }

@@ -4,6 +4,7 @@
 // hands an exception to OnException, or to the standard exception box when OnException is not set;
 // no exception ever reaches the toolkit.
 #include "vcl/controls/ControlTypes.h"
+#include "vcl/controls/EventDispatch.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/rtl/SysExceptions.h"
 #include "vcl/rtl/TComponent.h"
@@ -113,7 +114,3 @@ private:
 };
 
 extern TApplication* Application;
-
-// Application->Dispatch, also safe before the application exists (the error goes to standard
-// error then).
-void VclDispatch(const std::function<void()>& prmCall) noexcept;

@@ -119,6 +119,7 @@ class TForm : public TWinControl
     TModalResult ShowModal();
     TModalResult ModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult prmResult);
+    void TakeModalResult(TModalResult prmResult) override { SetModalResult(prmResult); }
     bool IsModal() const { return modal_; }
 
     TMainMenu* Menu() const { return menu_; }

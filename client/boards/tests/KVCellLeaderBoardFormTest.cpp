@@ -1,0 +1,710 @@
+#include "testsupport/BoardPoll.h"
+#include "testsupport/CellLeaderFixture.h"
+
+#include "boards/KVCellLeaderBoard_FRM.h"
+#include "boards/KVCompletedQty_DLG.h"
+#include "boards/KVFindKanban_FRM.h"
+#include "boards/KVKanbanDetailBoard_FRM.h"
+#include "boards/KVSelectOnHoldReason_FRM.h"
+#include "com/Bstr.h"
+#include "framework/KVBase_CO.h"
+#include "framework/KVMessages_UNT.h"
+#include "framework/KVObjectManager_UNT.h"
+#include "vcl/controls/Keyboard.h"
+#include "vcl/controls/QtControls.h"
+#include "vcl/forms/TApplication.h"
+#include "vcl/rtl/SysExceptions.h"
+
+#include <QDateEdit>
+
+#include <algorithm>
+
+namespace
+{
+
+class CellLeaderBoardTest : public CellLeaderFixture
+{
+protected:
+    CellLeaderBoardTest()
+    {
+        board.reset(Forms::Create<TKVCellLeaderBoardForm>(nullptr));
+        board->SetBounds(0, 0, 1000, 600);
+        board->SetNavigationContext(L"C1", 0, kBoardDay);
+        fake->ClearCalls();
+    }
+
+    TKVKanbanNode* Card(TKVTree& prmTree, const String& prmId)
+    {
+        for (int i = 0; i < prmTree.ShapeCount(); ++i)
+        {
+            auto* card = dynamic_cast<TKVKanbanNode*>(prmTree.Shapes(i));
+            if (card != nullptr && card->KanbanId == prmId)
+            {
+                return card;
+            }
+        }
+        return nullptr;
+    }
+    static std::vector<String> Ids(TKVTree& prmTree)
+    {
+        std::vector<String> ids;
+        for (int i = 0; i < prmTree.ShapeCount(); ++i)
+        {
+            ids.push_back(static_cast<TKVKanbanNode*>(prmTree.Shapes(i))->KanbanId);
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    // The completed-quantity dialog answers with this result and quantity.
+    void AnswerQuantity(TModalResult prmResult, double prmQuantity = 0)
+    {
+        hooks.On(L"TKVCompletedQtyDlg",
+                 [prmResult, prmQuantity](TForm& form)
+                 {
+                     auto& dialog = static_cast<TKVCompletedQtyDlg&>(form);
+                     dialog.QuantityEdit->SetValue(prmQuantity);
+                     dialog.SetModalResult(prmResult);
+                 });
+    }
+    // Runs the posted calls, the reload among them.
+    static void RunPosted() { Application->ProcessMessages(); }
+    // Drops an available card on line 1 after sequence 3; whether the board accepted the drop.
+    bool ScheduleAvailable(const String& prmId)
+    {
+        TKVKanbanNode* card = Card(*board->KVAvailableExplorer, prmId);
+        bool accept = true;
+        bool erase = false;
+        board->Drops->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false,
+                                           accept, erase);
+        return accept;
+    }
+
+    ModalHooks hooks;
+    std::unique_ptr<TKVCellLeaderBoardForm> board;
+};
+
+} // namespace
+
+TEST(CellLeaderBoardDecisions, PanesOfAKanban)
+{
+    struct Case
+    {
+        int flowLine;
+        bool late;
+        int onHold;
+        unsigned panes;
+    };
+    const Case cases[] = {
+        {1, false, 0, clpScheduled},
+        {0, false, 0, clpAvailable},
+        {2, true, 0, clpAvailable}, // late with a flow line: available, not in its line
+        {0, false, 1, clpOnHold},
+        {0, true, 1, clpAvailable | clpOnHold},
+        {3, false, 1, clpScheduled | clpOnHold},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CellLeaderPanes(c.flowLine, c.late, c.onHold), c.panes)
+            << c.flowLine << " " << c.late << " " << c.onHold;
+    }
+}
+
+TEST(CellLeaderBoardDecisions, FlowLineMeterValues)
+{
+    struct Case
+    {
+        double used;
+        double capacity;
+        int lines;
+        int value;
+    };
+    const Case cases[] = {
+        {4, 16, 2, 50},   {4, 0, 2, 0},   {0.00001, 16, 2, 0}, {1e11, 16, 2, 0},
+        {12, 16, 2, 150}, {-3, 16, 2, 0}, {2.99, 16, 1, 18},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(FlowLineMeterValue(c.used, c.capacity, c.lines), c.value) << c.used << " of " << c.capacity;
+    }
+}
+
+TEST(CellLeaderBoardDecisions, ScheduledPaneWidths)
+{
+    struct Case
+    {
+        int needed;
+        int room;
+        int width;
+    };
+    const Case cases[] = {
+        {240, 869, 240}, // two lines at 1100 pixels
+        {240, 549, 240}, // two lines at 700 pixels
+        {150, 869, 190}, // never below the least
+        {700, 869, 434}, // many lines: the explorers keep half
+        {240, 300, 190}, // a narrow window still shows the least
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ScheduledPaneWidth(c.needed, c.room), c.width) << c.needed << " in " << c.room;
+    }
+}
+
+TEST_F(CellLeaderBoardTest, EveryControlIsFoundByItsName)
+{
+    EXPECT_EQ(UnnamedOf(*board, {L"ToolBarPanel",
+                                 L"RefreshBtn",
+                                 L"FindBtn",
+                                 L"PropertyBtn",
+                                 L"ProductionCellEdit",
+                                 L"ProductionCellBtn",
+                                 L"DatePicker",
+                                 L"CapacityComboBox",
+                                 L"HelpBtn",
+                                 L"RzSplitter1",
+                                 L"ScheduledPanel",
+                                 L"KVSequencing",
+                                 L"NotScheduledSplitter",
+                                 L"AvailablePanel",
+                                 L"KVAvailableExplorer",
+                                 L"CapacityMeter",
+                                 L"OnHoldPanel",
+                                 L"KVOnHoldExplorer",
+                                 L"ScheduledPopupMenu",
+                                 L"AvailablePopupMenu",
+                                 L"OnHoldPopupMenu",
+                                 L"LateMarkImage",
+                                 L"NoFillMarkImage",
+                                 L"TemporaryMarkImage",
+                                 L"StatusBar",
+                                 L"LegendSplitter"}),
+              std::vector<String>{});
+}
+
+TEST_F(CellLeaderBoardTest, TheScheduledPaneShowsEveryLineWholeAndKeepsTheUsersWidth)
+{
+    for (const TPoint size : {TPoint{700, 600}, TPoint{1100, 700}})
+    {
+        board->SetBounds(0, 0, size.X, size.Y);
+        board->RefreshGraph();
+        EXPECT_GE(board->KVSequencing->Width(), board->KVSequencing->LinesWidth()) << size.X;
+        EXPECT_EQ(board->KVSequencing->LinesWidth(), 40 + 2 * 90 + 4) << "both lines, their meters included";
+        EXPECT_GT(board->KVAvailableExplorer->Width(), board->KVSequencing->Width()) << size.X;
+    }
+
+    // Moved by the user: kept at every load, and by the next board of this user.
+    board->RzSplitter1->SetPosition(320);
+    board->RefreshGraph();
+    EXPECT_EQ(board->RzSplitter1->Position(), 320);
+    ASSERT_TRUE(board->CloseQuery());
+    std::unique_ptr<TKVCellLeaderBoardForm> next(Forms::Create<TKVCellLeaderBoardForm>(nullptr));
+    next->SetBounds(0, 0, 1100, 700);
+    next->SetNavigationContext(L"C1", 0, kBoardDay);
+    EXPECT_EQ(next->RzSplitter1->Position(), 320);
+}
+
+TEST_F(CellLeaderBoardTest, FindScrollsTheChosenCardIntoView)
+{
+    String document =
+        L"<?xml version=\"1.0\"?>\r\n<CLBData TimeStamp=\"2006/03/01 14:05:09\">\r\n<Layout>\r\n"
+        L"\t<Line No=\"1\" CompCapacity=\"0\" CellCapacity=\"16\" NbFlowLine=\"1\"/>\r\n"
+        L"</Layout>\r\n<Kanbans>\r\n";
+    for (int i = 1; i <= 15; ++i)
+    {
+        document +=
+            L"\t<Kanban RemainingQuantity=\"1\" Status=\"20\" KanbanId=\"K" + std::to_wstring(i) +
+            L"\" SeqNo=\"1\" Quantity=\"1\" FlowLine=\"1\" ProductionSequence=\"" + std::to_wstring(i) +
+            L"\" Duration=\"1\" TimeUnit=\"10\" Type=\"40\" OnHold=\"0\" Category=\"10\" Late=\"0\"/>\r\n";
+    }
+    document += L"</Kanbans>\r\n</CLBData>\r\n";
+    fake->Answer(L"GenerateCLB", {{L"prmXmlStreamP", ::Variant(document)}});
+    board->SetBounds(0, 0, 1100, 700);
+    board->Show();
+    board->RefreshGraph();
+    Application->ProcessMessages();
+    TKVSequencing& scheduled = *board->KVSequencing;
+    TKVKanbanNode* last = Card(scheduled, L"K15");
+    ASSERT_NE(last, nullptr);
+    ASSERT_GT(last->Y1, scheduled.PlotHeight()) << "below the meters at first";
+    board->LocateKanban(L"K15", 1);
+    GrabToArtifactPng(*board, "cell-leader-found-card.png");
+    EXPECT_TRUE(last->Selected());
+    EXPECT_GE(last->Y0 + scheduled.VertOffset(), 0);
+    EXPECT_LE(last->Y1 + scheduled.VertOffset(), scheduled.PlotHeight());
+}
+
+TEST_F(CellLeaderBoardTest, EverySpeedButtonHasACaptionOrAGlyph)
+{
+    EXPECT_EQ(FacelessSpeedButtons(*board), std::vector<String>{});
+    EXPECT_FALSE(board->FindBtn->Glyph().Empty());
+    EXPECT_FALSE(board->HelpBtn->Glyph().Empty());
+}
+
+TEST_F(CellLeaderBoardTest, ADateTypedIntoThePickerLoadsThatDay)
+{
+    board->Show();
+    ASSERT_TRUE(WaitUntil([&] { return board->Impl().Widget->isActiveWindow(); }));
+    board->DatePicker->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return board->DatePicker->Focused(); }));
+    fake->ClearCalls();
+    // The user selects the day in the field and types another.
+    static_cast<QDateEdit*>(board->DatePicker->Impl().Widget.data())
+        ->setSelectedSection(QDateTimeEdit::DaySection);
+    SendKey(*board->DatePicker, '2');
+    EXPECT_DOUBLE_EQ(board->DatePicker->Date(), kBoardDay + 1) << "typed, not discarded";
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 0);
+    SendKey(*board->DatePicker, VK_RETURN);
+    ASSERT_EQ(fake->CountOf(L"GenerateCLB"), 1);
+    EXPECT_DOUBLE_EQ(fake->LastCall(L"GenerateCLB").Arguments.at(1).date, kBoardDay + 1);
+}
+
+TEST_F(CellLeaderBoardTest, LoadPlacesTheCardsByLineLateAndHold)
+{
+    EXPECT_EQ(board->KVSequencing->FlowLineCount(), 2);
+    EXPECT_EQ(Ids(*board->KVSequencing), std::vector<String>{L"K1"});
+    EXPECT_EQ(Ids(*board->KVAvailableExplorer), (std::vector<String>{L"K2", L"K3"}));
+    EXPECT_EQ(Ids(*board->KVOnHoldExplorer), (std::vector<String>{L"K4", L"K5"}));
+    EXPECT_DOUBLE_EQ(board->KVSequencing->GetFlowLineConsumedCapacity(1), 0.25);
+    EXPECT_DOUBLE_EQ(Card(*board->KVAvailableExplorer, L"K2")->Duration, 1.5) << "90 minutes";
+    EXPECT_EQ(Card(*board->KVAvailableExplorer, L"K3")->Reason, L"R1");
+    EXPECT_DOUBLE_EQ(Card(*board->KVOnHoldExplorer, L"K4")->ScheduledDate, 0);
+    EXPECT_TRUE(board->FindBtn->Enabled());
+}
+
+TEST_F(CellLeaderBoardTest, CancelRefusesTheDropAndReloadsOnceAfterIt)
+{
+    AnswerQuantity(mrCancel);
+    TKVKanbanNode* card = Card(*board->KVSequencing, L"K1");
+    bool accept = true;
+    bool erase = false;
+    board->Drops->KVSequencingDropNode(board->KVSequencing, card, 2, 1.5, card->Status, false, accept, erase);
+    EXPECT_FALSE(accept);
+    EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 0) << "no reload while the drop is running";
+    EXPECT_TRUE(board->ReloadPending());
+    RunPosted();
+    RunPosted();
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
+}
+
+TEST_F(CellLeaderBoardTest, RefusedServerCallReloadsOnce)
+{
+    ErrorDetails info;
+    info.description = L"C1";
+    fake->Fail(L"ScheduleKanban", static_cast<HRESULT>(0x800C0101u), info);
+    EXPECT_FALSE(ScheduleAvailable(L"K3"));
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_TRUE(hooks.Unexpected.empty()) << "an available card that is not late runs no dialog";
+    RunPosted();
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
+}
+
+TEST_F(CellLeaderBoardTest, AChangeHandedBackTheBoardsOwnStampReloadsAtOnce)
+{
+    // Another change came first: the server hands the board's stamp back unchanged.
+    for (const bool newer : {true, false})
+    {
+        SCOPED_TRACE(newer ? "a stamp of its own" : "the board's stamp");
+        board->RefreshGraph();
+        fake->ClearCalls();
+        const TDateTime stamp = board->DataModule->TimeStamp;
+        fake->Answer(L"ScheduleKanban",
+                     {{L"prmTimeStamp", ::Variant::Date(newer ? stamp + 1.0 / 86400 : stamp)},
+                      {L"prmKanbanStatus", ::Variant(int32_t(20))}});
+        EXPECT_TRUE(ScheduleAvailable(L"K3")) << "the change itself was made";
+        EXPECT_EQ(board->ReloadPending(), !newer);
+        RunPosted();
+        EXPECT_EQ(fake->CountOf(L"GenerateCLB"), newer ? 0 : 1);
+    }
+}
+
+TEST_F(CellLeaderBoardTest, AServerThatIsGoneIsToldOnceAndTheNextRefreshConnectsAgain)
+{
+    const HRESULT gone = static_cast<HRESULT>(0x80010108u); // the connection broke
+    const String lost = mainWindow->ServerLostMessage();
+    const String address = mainWindow->ServerAddress();
+    EXPECT_NE(lost.find(address), String::npos);
+    EXPECT_EQ(address.rfind(L"127.0.0.1:", 0), 0u) << address;
+
+    // The first poll that fails says so, in the status bar and on the refresh button; the pane has
+    // the short form, its hint the whole text.
+    fake->Fail(L"CellNeedRefresh", gone);
+    ASSERT_TRUE(PollOnce(*board->DataModule));
+    EXPECT_TRUE(mainWindow->ServerLost);
+    EXPECT_TRUE(board->ConnectionStatusPane->Visible());
+    EXPECT_EQ(board->ConnectionStatusPane->Caption(), L"Ostrel on " + address + L" does not answer.");
+    EXPECT_LE(CaptionWidth(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width()) << "not cut";
+    EXPECT_EQ(board->ConnectionStatusPane->Hint(), lost);
+    EXPECT_EQ(board->RefreshBtn->Hint(), lost);
+    EXPECT_TRUE(board->IsRefreshFlashing());
+    ASSERT_TRUE(PollOnce(*board->DataModule));
+    EXPECT_EQ(fake->CountOf(L"CellNeedRefresh"), 1) << "no poll while the server is gone";
+    EXPECT_TRUE(dialogs.Messages().empty()) << "a poll interrupts nobody";
+
+    // A change while nothing answers: refused with that text and nothing else.
+    auto& creator = TKVClientForm::ServerCreatorForTesting();
+    creator = [gone](const String&) -> Ostrel_TLB::TCOMIOstrelManager
+    { throw EOleSysError(L"nobody", gone); };
+    EXPECT_FALSE(ScheduleAvailable(L"K3"));
+    RunPosted();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Text, lost);
+    EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 0) << "no reload that could only fail again";
+
+    // The refresh button connects again, as at start, and the board reloads and goes on; the lost
+    // text goes, and the status bar says what the server now holds.
+    creator = [this](const String&) { return fake->Interface(); };
+    fake->Succeed(L"CellNeedRefresh");
+    fake->ClearCalls();
+    board->RefreshBtnClick(nullptr);
+    EXPECT_FALSE(mainWindow->ServerLost);
+    EXPECT_EQ(fake->CountOf(L"InitDbConnection"), 1);
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
+    // (The fixture's server is of company 42: its back end writes the changes back.)
+    EXPECT_EQ(board->ConnectionStatusPane->Caption(), L"Ostrel was started again.");
+    EXPECT_EQ(board->ConnectionStatusPane->Hint(),
+              L"Ostrel on " + address + L" was started again: the board shows what it holds now.");
+    EXPECT_EQ(board->RefreshBtn->Hint(), L"Refresh");
+    EXPECT_FALSE(board->IsRefreshFlashing());
+    ASSERT_TRUE(PollOnce(*board->DataModule));
+    EXPECT_EQ(fake->CountOf(L"CellNeedRefresh"), 1) << "polls flow again";
+    EXPECT_TRUE(ScheduleAvailable(L"K3"));
+    EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 1);
+
+    // Refreshed again, the board has nothing more to say of the connection.
+    board->RefreshBtnClick(nullptr);
+    EXPECT_FALSE(board->ConnectionStatusPane->Visible());
+}
+
+TEST_F(CellLeaderBoardTest, AfterAReconnectTheStatusBarSaysWhetherTheServerWasStartedAgainAndWhatIsKept)
+{
+    const String address = mainWindow->ServerAddress();
+    const String host = TKVClientForm::GetLocalComputerName();
+    std::unique_ptr<TKVCellLeaderBoardForm> other(Forms::Create<TKVCellLeaderBoardForm>(nullptr));
+    struct Case
+    {
+        const char* what;
+        HRESULT lostBy;
+        const wchar_t* user;
+        bool listed; // the server still lists this user on this host
+        int company; // of the server that was lost: 0 without the business-object back end
+        String pane;
+        String whole;
+    };
+    const HRESULT timedOut = static_cast<HRESULT>(0x8001011Fu);
+    const HRESULT broke = static_cast<HRESULT>(0x80010108u);
+    const String notKept =
+        L" Changes made before the restart are not kept: its back end keeps them in memory only.";
+    const Case cases[] = {
+        {"no answer came, and the server still lists us", timedOut, L"ann", true, 0, L"Ostrel answers again.",
+         L"Ostrel on " + address + L" answers again: the board shows what it holds now."},
+        {"no answer came, and the server lists us no more", timedOut, L"ann", false, 0,
+         L"Ostrel started again: earlier changes are gone.",
+         L"Ostrel on " + address + L" was started again: the board shows what it holds now." + notKept},
+        {"its connection broke, on the business-object back end", broke, L"ann", true, 100,
+         L"Ostrel was started again.",
+         L"Ostrel on " + address + L" was started again: the board shows what it holds now."},
+        {"no answer came, and no user to look for", timedOut, L"", false, 0,
+         L"Ostrel answers again: earlier changes may be gone.",
+         L"Ostrel on " + address +
+             L" answers again: the board shows what it holds now. If it was started again, changes made "
+             L"before are "
+             L"not kept: its back end keeps them in memory only."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mainWindow->UserName = c.user;
+        mainWindow->CompanyNumber = c.company;
+        fake->Answer(
+            L"GetUserList",
+            {{L"prmXmlStreamP",
+              ::Variant(String(L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<ClientData>\r\n") +
+                        (c.listed ? L"\t<User Id=\"ann\" System=\"" + host +
+                                        L"\" Date=\"2006/03/01 08:00:00\"/>\r\n"
+                                  : L"") +
+                        L"</ClientData>\r\n")}});
+        fake->Answer(L"GetCompanyNumber", {{L"prmCompanyNumber", ::Variant(int32_t(c.company))}});
+        fake->Fail(L"CellNeedRefresh", c.lostBy);
+        ASSERT_TRUE(PollOnce(*board->DataModule));
+        ASSERT_TRUE(mainWindow->ServerLost);
+        fake->Succeed(L"CellNeedRefresh");
+
+        board->RefreshBtnClick(nullptr);
+        ASSERT_FALSE(mainWindow->ServerLost);
+        EXPECT_EQ(board->ConnectionStatusPane->Caption(), c.pane);
+        EXPECT_LE(CaptionWidth(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width())
+            << "not cut";
+        EXPECT_EQ(board->ConnectionStatusPane->Hint(), c.whole);
+        // A board still showing the lost server's document is told how to see the new one.
+        EXPECT_TRUE(other->IsRefreshFlashing());
+        EXPECT_NE(other->ConnectionStatusPane->Hint().find(L": Refresh shows what it holds now."),
+                  String::npos)
+            << other->ConnectionStatusPane->Hint();
+    }
+}
+
+TEST_F(CellLeaderBoardTest, ABoardOfAnEarlierConnectionChangesNothingAndReloads)
+{
+    // Another board found the server gone and connected again: this one shows the old server's data.
+    std::unique_ptr<TKVCellLeaderBoardForm> other(Forms::Create<TKVCellLeaderBoardForm>(nullptr));
+    fake->Fail(L"GetPDDate", static_cast<HRESULT>(0x80010108u));
+    EXPECT_THROW(other->DataModule->GetPDDate(), EOleSysError);
+    fake->Succeed(L"GetPDDate");
+    other->RefreshBtnClick(nullptr);
+    ASSERT_FALSE(mainWindow->ServerLost);
+    fake->ClearCalls();
+
+    ASSERT_TRUE(PollOnce(*board->DataModule));
+    EXPECT_TRUE(board->IsRefreshFlashing()) << "stale without asking";
+    EXPECT_EQ(fake->CountOf(L"CellNeedRefresh"), 0);
+    EXPECT_FALSE(ScheduleAvailable(L"K3"));
+    EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
+    EXPECT_TRUE(dialogs.Messages().empty());
+    RunPosted();
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
+}
+
+TEST_F(CellLeaderBoardTest, CompletingTheWholeRemainingQuantityErasesTheCard)
+{
+    AnswerQuantity(mrYes, 10);
+    fake->Answer(L"CompletedQuantity",
+                 {{L"prmDuration", ::Variant(0.0)}, {L"prmCompleteDurationP", ::Variant(2.0)}});
+    TKVKanbanNode* card = Card(*board->KVSequencing, L"K1");
+    bool accept = true;
+    bool erase = false;
+    board->Drops->KVSequencingDropNode(board->KVSequencing, card, 1, 3, card->Status, false, accept, erase);
+    EXPECT_TRUE(accept);
+    EXPECT_TRUE(erase);
+    EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
+    EXPECT_DOUBLE_EQ(board->KVSequencing->GetFlowLineConsumedCapacity(0), 1.5 + 2.0);
+    const FakeOstrelCall& report = fake->LastCall(L"CompletedQuantity");
+    EXPECT_DOUBLE_EQ(report.Arguments.at(2).dblVal, 10);
+    EXPECT_FALSE(board->ReloadPending());
+}
+
+TEST_F(CellLeaderBoardTest, ReleaseIntoTheAvailablePoolOfAnotherDayErasesTheCard)
+{
+    fake->Answer(L"GetPDDate", {{L"prmCurrentDateP", ::Variant(L"2006/03/02")}});
+    fake->Answer(L"HoldKanban", {{L"prmDuration", ::Variant(30.0)},
+                                 {L"prmTimeUnit", ::Variant(int32_t(20))},
+                                 {L"prmKanbanStatus", ::Variant(int32_t(20))}});
+    TKVKanbanNode* card = Card(*board->KVOnHoldExplorer, L"K4");
+    bool accept = true;
+    bool erase = false;
+    String reason;
+    board->Drops->KVAvailableExplorerDropNode(board->KVAvailableExplorer, card, -1, -1, card->Status, accept,
+                                              erase, reason);
+    EXPECT_TRUE(accept);
+    EXPECT_TRUE(erase);
+    EXPECT_DOUBLE_EQ(card->Duration, 0.5) << "the answer's minutes in hours";
+    const FakeOstrelCall& release = fake->LastCall(L"HoldKanban");
+    EXPECT_EQ(release.Arguments.at(3).lVal, 0);
+}
+
+// A held card dropped on a line is released, then scheduled there; a refused release sends no
+// schedule and reloads.
+TEST_F(CellLeaderBoardTest, HeldCardDroppedOnALineIsReleasedThenScheduled)
+{
+    struct Case
+    {
+        bool releaseRefused;
+        std::vector<std::wstring> calls;
+    };
+    for (const Case& c : {Case{false, {L"HoldKanban", L"ScheduleKanban"}}, Case{true, {L"HoldKanban"}}})
+    {
+        board->RefreshGraph();
+        fake->ClearCalls();
+        if (c.releaseRefused)
+        {
+            fake->Fail(L"HoldKanban", static_cast<HRESULT>(0x800C0101u));
+        }
+        TKVKanbanNode* card = Card(*board->KVOnHoldExplorer, L"K4");
+        ASSERT_NE(card, nullptr);
+        bool accept = true;
+        bool erase = false;
+        board->Drops->KVSequencingDropNode(board->KVOnHoldExplorer, card, 2, 1.5, card->Status, false, accept,
+                                           erase);
+        std::vector<std::wstring> changes;
+        for (const std::wstring& name : fake->CallNames())
+        {
+            if (name == L"HoldKanban" || name == L"ScheduleKanban")
+            {
+                changes.push_back(name);
+            }
+        }
+        EXPECT_EQ(changes, c.calls) << c.releaseRefused;
+        EXPECT_EQ(accept, !c.releaseRefused);
+        EXPECT_FALSE(erase);
+        EXPECT_EQ(fake->LastCall(L"HoldKanban").Arguments.at(3).lVal, 0) << "released, not held";
+        EXPECT_EQ(board->ReloadPending(), c.releaseRefused);
+        if (!c.releaseRefused)
+        {
+            const FakeOstrelCall& schedule = fake->LastCall(L"ScheduleKanban");
+            EXPECT_EQ(schedule.Arguments.at(4).lVal, 2);
+            EXPECT_DOUBLE_EQ(card->ScheduledDate, kBoardDay) << "scheduled on the board's day";
+        }
+        fake->Succeed(L"HoldKanban");
+        RunPosted();
+    }
+}
+
+TEST_F(CellLeaderBoardTest, HoldingAsksForARemarkAndCancelReloads)
+{
+    fake->Answer(L"GetAllReasonCodes",
+                 {{L"prmXmlStreamP", ::Variant(L"<?xml version=\"1.0\"?>\r\n<GetAllReasonCodesData>\r\n"
+                                               L"\t<ReasonCode Code=\"R7\" Description=\"Tooling\"/>\r\n"
+                                               L"</GetAllReasonCodesData>\r\n")}});
+    TModalResult answer = mrOk;
+    hooks.On(L"TKVSelectOnHoldReasonForm",
+             [&](TForm& form)
+             {
+                 EXPECT_FALSE(
+                     static_cast<TKVSelectOnHoldReasonForm&>(form).UnassignedReasonCheckBox->Enabled());
+                 form.SetModalResult(answer);
+             });
+    TKVKanbanNode* card = Card(*board->KVAvailableExplorer, L"K3");
+    bool accept = true;
+    bool erase = false;
+    String reason;
+    board->Drops->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase,
+                                           reason);
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(reason, L"R7");
+    EXPECT_EQ(BstrToWide(fake->LastCall(L"HoldKanban").Arguments.at(2).bstrVal), L"R7");
+
+    answer = mrCancel;
+    board->Drops->KVOnHoldExplorerDropNode(board->KVOnHoldExplorer, card, -1, -1, card->Status, accept, erase,
+                                           reason);
+    EXPECT_FALSE(accept);
+    RunPosted();
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
+    EXPECT_EQ(FilesIn(CacheFolderOf(home)), 1u) << "only the board's own copy is left";
+}
+
+TEST_F(CellLeaderBoardTest, FindListsTheThreePanesAndAnUnknownKanbanIsReported)
+{
+    std::vector<String> entries;
+    hooks.On(L"TKVFindKanbanForm",
+             [&](TForm& form)
+             {
+                 auto& find = static_cast<TKVFindKanbanForm&>(form);
+                 for (int i = 0; i < find.KanbanComboBox->Items().Count(); ++i)
+                 {
+                     entries.push_back(find.KanbanComboBox->Items()[i]);
+                 }
+                 find.KanbanComboBox->SetText(L"K4/4");
+                 find.SetModalResult(mrOk);
+             });
+    board->FindBtnClick(nullptr);
+    EXPECT_EQ(entries, (std::vector<String>{L"K1/1", L"K2/2", L"K3/1", L"K4/4", L"K5/5"}));
+    EXPECT_TRUE(Card(*board->KVOnHoldExplorer, L"K4")->Selected());
+    EXPECT_FALSE(Card(*board->KVSequencing, L"K1")->Selected());
+    EXPECT_TRUE(dialogs.Messages().empty());
+
+    board->LocateKanban(L"K9", 1);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Text, LoadMessage(12006));
+    EXPECT_EQ(dialogs.Messages()[0].Text, L"Kanban not present.");
+}
+
+TEST_F(CellLeaderBoardTest, HelpKeywordsByRegion)
+{
+    board->Show();
+    ASSERT_TRUE(WaitUntil([&] { return board->KVOnHoldExplorer->Showing(); }));
+    auto at = [&](TControl& prmControl, int prmX, int prmY) {
+        return board->GetHelpContextAtPos(board.get(), prmControl.ClientToScreen(TPoint{prmX, prmY}));
+    };
+    EXPECT_EQ(at(*board->KVSequencing, 150, 5), L"^scheduled");
+    EXPECT_EQ(at(*board->KVAvailableExplorer, 200, 100), L"^availableforwork");
+    EXPECT_EQ(at(*board->KVOnHoldExplorer, 200, 60), L"^onhold");
+    board->KanbanLegendDataMenuClick(nullptr);
+    EXPECT_EQ(at(*board->LegendSplitter->LowerRight(), 10, 10), L"^legend");
+    EXPECT_EQ(board->GetHelpSessionID(), L"/tovanierp/kv/planboard/cellleaderboard");
+}
+
+TEST_F(CellLeaderBoardTest, DetailBoardIsOpenedOnceAndFollowsTheSelection)
+{
+    auto detailBoards = []
+    {
+        std::vector<TKVKanbanDetailBoardForm*> boards;
+        for (TKVAutoObject* object : *GComObjects)
+        {
+            if (auto* found = dynamic_cast<TKVKanbanDetailBoardForm*>(object->GetForm()))
+            {
+                boards.push_back(found);
+            }
+        }
+        return boards;
+    };
+    fake->Answer(
+        L"GetKanbanDetail",
+        {{L"prmKanbanInfo", ::Variant(std::wstring(L"<GetKanbanDetail><Kanban KanbanId=\"K1\" SeqNo=\"1\"/>"
+                                                   L"</GetKanbanDetail>"))}});
+    const auto detailOf = [this]
+    {
+        const std::vector<::Variant>& arguments = fake->LastCall(L"GetKanbanDetail").Arguments;
+        return BstrToWide(arguments.at(0).bstrVal) + L"/" + std::to_wstring(arguments.at(1).lVal);
+    };
+    board->KVSequencing->Select(Card(*board->KVSequencing, L"K1"), false);
+    board->ViewDetails(board->KVSequencing);
+    board->ViewDetails(board->KVSequencing);
+    ASSERT_EQ(detailBoards().size(), 1u);
+    TKVKanbanDetailBoardForm* detail = detailBoards()[0];
+    EXPECT_TRUE(detail->Visible());
+    EXPECT_EQ(detailOf(), L"K1/1");
+    board->KVOnHoldExplorer->Select(Card(*board->KVOnHoldExplorer, L"K4"), false);
+    EXPECT_EQ(detailOf(), L"K4/4");
+}
+
+TEST_F(CellLeaderBoardTest, ReportQuantityMenuReloadsAfterAPartAndRemovesTheCardOfTheWhole)
+{
+    fake->Answer(L"CompletedQuantity",
+                 {{L"prmDuration", ::Variant(1.0)}, {L"prmCompleteDurationP", ::Variant(0.5)}});
+    struct Case
+    {
+        double quantity;
+        bool reload; // the report books the kanban on a flow line: the server decides its place
+        bool removed;
+    };
+    for (const Case& c : {Case{1, true, false}, Case{4, false, true}})
+    {
+        board->RefreshGraph();
+        AnswerQuantity(mrYes, c.quantity);
+        dialogs.Service().Answers.push_back(mrYes); // complete partially
+        board->KVAvailableExplorer->Select(Card(*board->KVAvailableExplorer, L"K2"), false);
+        board->AvailableReportQtyMenuClick(nullptr);
+        EXPECT_EQ(board->ReloadPending(), c.reload) << c.quantity;
+        EXPECT_EQ(Card(*board->KVAvailableExplorer, L"K2") == nullptr, c.removed) << c.quantity;
+        RunPosted();
+    }
+}
+
+TEST_F(CellLeaderBoardTest, CompleteKanbanMenuKeepsAPartlyReportedCardAndReloadsWhereTheServerHoldsIt)
+{
+    AnswerQuantity(mrYes, 4);
+    dialogs.Service().Answers.push_back(mrYes); // complete partially
+    fake->Answer(L"CompletedQuantity",
+                 {{L"prmDuration", ::Variant(1.0)}, {L"prmCompleteDurationP", ::Variant(0.5)}});
+    board->KVSequencing->Select(Card(*board->KVSequencing, L"K1"), false);
+    board->ScheduleReportQtyMenuClick(nullptr);
+    EXPECT_EQ(Card(*board->KVAvailableExplorer, L"K1"), nullptr);
+    TKVKanbanNode* reported = Card(*board->KVSequencing, L"K1");
+    ASSERT_NE(reported, nullptr);
+    EXPECT_DOUBLE_EQ(reported->RemainingQuantity, 6);
+    EXPECT_EQ(reported->Status, kvksInProcess);
+    EXPECT_DOUBLE_EQ(board->KVSequencing->GetFlowLineConsumedCapacity(0), 1.5 + 0.5) << "scheduled today";
+    EXPECT_EQ(fake->LastCall(L"CompletedQuantity").Arguments.at(3).lVal, 1) << "the card's own line";
+    EXPECT_TRUE(board->ReloadPending()) << "the board shows where the server now holds the kanban";
+    RunPosted();
+
+    // Completing the whole kanban, refused: the card stays in process and the board reloads.
+    board->RefreshGraph();
+    dialogs.Service().Answers.push_back(mrNo);
+    fake->Fail(L"CompleteKanban", static_cast<HRESULT>(0x800C0101u), ErrorDetails{});
+    TKVKanbanNode* card = Card(*board->KVSequencing, L"K1");
+    board->KVSequencing->Select(card, false);
+    board->ScheduleReportQtyMenuClick(nullptr);
+    EXPECT_EQ(card->Status, kvksInProcess);
+    EXPECT_TRUE(board->ReloadPending());
+}

@@ -1,7 +1,0 @@
-#include "components/NXRAMErrors.h"
-
-const wchar_t* const NXRAMFieldCountMismatch =
-    L"DEVELOPPER NOTE: Mismatch between ARecordStruct.FieldCount and FFieldDefs.Count.";
-const wchar_t* const NXRAMFieldTypeMismatch = L"DEVELOPPER NOTE: Mismatch between "
-                                              L"ARecordStruct.FieldArrayPtr^[ VI ].FieldType and "
-                                              L"FFieldDefs[ VI ].DataType.";

@@ -1,0 +1,247 @@
+// The Production Leveling Board against the real server on the demo plant: a move of two
+// kanbans to the next day through the move bar and the scheduler assistant, and the line-balance
+// dialog from the chart's popup.
+#include "boards/KVProductionLevelingBoard_FRM.h"
+#include "boards/KVSchedAssis_FRM.h"
+#include "boards/KVSelectLineBalance_DLG.h"
+#include "framework/KVBase_CO.h"
+#include "framework/KVObjectManager_UNT.h"
+#include "testsupport/DemoClient.h"
+#include "testsupport/GuiTestSupport.h"
+#include "vcl/db/TField.h"
+#include "vcl/forms/Forms.h"
+#include "vcl/forms/TApplication.h"
+#include "vcl/rtl/DateTime.h"
+
+#include "ServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace
+{
+const TDateTime BoardDate = EncodeDate(2027, 3, 17);
+
+// Kanbans not yet started can move; a late one stays in the first day's column wherever it goes.
+bool Movable(TDataSet& prmGrid)
+{
+    const int status = prmGrid.FieldByName(L"KANBANSTATUS")->AsInteger();
+    return (status == kvksReleased || status == kvksEmpty) && prmGrid.FieldByName(L"LATE")->AsInteger() == 0;
+}
+
+// The bar with the most movable kanbans among the days that have a next day on the board, one-time
+// bars first. The demo cell's one-time kanbans are one a day, so its replenishment kanbans serve
+// for a move of two.
+TKVBarNode* BusiestBar(TKVProductionLevelingBoardForm& prmBoard)
+{
+    TKVBarNode* busiest = nullptr;
+    int most = 0;
+    TDataSet& grid = *prmBoard.DataModule()->GridDataset;
+    std::vector<TKVBarNode*> bars;
+    for (int i = 0; i + 1 < prmBoard.KVBarTree->OneTimeBarCount(); ++i)
+    {
+        bars.push_back(prmBoard.KVBarTree->OneTimeBar(i));
+    }
+    for (int i = 0; i + 1 < prmBoard.KVBarTree->ReplenishmentBarCount(); ++i)
+    {
+        bars.push_back(prmBoard.KVBarTree->ReplenishmentBar(i));
+    }
+    for (TKVBarNode* bar : bars)
+    {
+        prmBoard.KVBarTree->Select(bar, false);
+        int count = 0;
+        if (grid.Active())
+        {
+            for (grid.First(); !grid.Eof(); grid.Next())
+            {
+                count += Movable(grid) ? 1 : 0;
+            }
+        }
+        if (count > most)
+        {
+            most = count;
+            busiest = bar;
+        }
+    }
+    prmBoard.KVBarTree->ClearSelection();
+    return busiest;
+}
+
+// Answers each question of the assistant with its "Continue" answer, else its first.
+bool AnswerContinuing(TKVProductionLevelingBoardForm& prmBoard, int prmHandle, TPoint prmCentre,
+                      String& prmResult, std::vector<String>& questions)
+{
+    std::unique_ptr<TKVSchedulerAssistantForm> assistant(Forms::Create<TKVSchedulerAssistantForm>(&prmBoard));
+    TKVSchedulerAssistantForm* shown = assistant.get();
+    shown->StatusTimer->OnTimer = [shown, &questions](TObject* prmSender)
+    {
+        shown->StatusTimerTimer(prmSender);
+        if (!shown->Visible() || shown->AnswerCount() == 0)
+        {
+            return;
+        }
+        GrabToArtifactPng(*shown, "production-leveling-assistant.png");
+        questions.push_back(shown->MessageText);
+        int answer = 0;
+        for (int i = 0; i < shown->AnswerCount(); ++i)
+        {
+            answer = shown->AnswerButton(i)->Tag == 1 ? i : answer;
+        }
+        shown->AnswerButton(answer)->Click();
+    };
+    const bool accepted = shown->Execute(prmHandle, prmCentre) == mrOk;
+    prmResult = shown->Result;
+    return accepted;
+}
+// A board of the demo cell over ten days from the board date, shown.
+std::unique_ptr<TKVProductionLevelingBoardForm> DemoCellBoard()
+{
+    std::unique_ptr<TKVProductionLevelingBoardForm> board(
+        Forms::Create<TKVProductionLevelingBoardForm>(nullptr));
+    board->SetBounds(0, 0, 1000, 700);
+    board->Show();
+    board->SetNavigationContext(L"ASM-1", 0, BoardDate, 10);
+    return board;
+}
+} // namespace
+
+TEST(ProductionLevelingEndToEnd, TwoKanbansMoveToTheNextDayAndTheLineBalancesList)
+{
+    DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
+    const std::unique_ptr<TKVProductionLevelingBoardForm> board = DemoCellBoard();
+    ASSERT_EQ(board->KVBarTree->OneTimeBarCount(), 10);
+    std::vector<String> questions;
+    board->RunSchedulerAssistant = [&](int Handle, TPoint Centre, String& Result)
+    { return AnswerContinuing(*board, Handle, Centre, Result, questions); };
+
+    TKVBarNode* bar = BusiestBar(*board);
+    ASSERT_NE(bar, nullptr) << "a day with one-time kanbans";
+    const TDateTime day = bar->Date();
+    const bool oneTime = bar->Kind == bkOneTime;
+    board->KVBarTree->Select(bar, false);
+    TDataSet& grid = *board->DataModule()->GridDataset;
+    ASSERT_TRUE(grid.Active());
+    board->OneTimeKanbanDBGrid->SelectedRows().Clear();
+    std::set<String> moved;
+    for (grid.First(); !grid.Eof() && moved.size() < 2; grid.Next())
+    {
+        if (!Movable(grid))
+        {
+            continue;
+        }
+        board->OneTimeKanbanDBGrid->SelectedRows().SetCurrentRowSelected(true);
+        moved.insert(grid.FieldByName(L"KANBANID")->AsString() + L"/" +
+                     grid.FieldByName(L"SEQNO")->AsString());
+    }
+    ASSERT_EQ(moved.size(), 2u);
+    board->DoUpdateSelectedCapacity();
+    ASSERT_TRUE(board->KVBarTree->HasMoveBar());
+    GrabToArtifactPng(*board, "production-leveling-before-move.png");
+
+    // The move bar dropped on the next day; the board reloads when the drag ends.
+    board->KVBarTree->DropMoveBar(day + 1);
+    board->FormEndDropBar(board->KVBarTree);
+    // A kanban the rules refuse to move ("Unable to move the kanban K:S ...") stays; the others are
+    // on the new day after the reload.
+    int movedCount = 0;
+    for (const String& kanban : moved)
+    {
+        const int index = board->FindList()->IndexOf(kanban);
+        ASSERT_GE(index, 0) << StringToUtf8(kanban);
+        const auto* where = static_cast<const TKVFindInfos*>(board->FindList()->GetObject(index));
+        EXPECT_EQ(where->IsOneTime, oneTime);
+        String key = kanban;
+        key[key.find(L'/')] = L':';
+        bool refused = false;
+        for (const String& question : questions)
+        {
+            refused = refused || question.find(L"Unable to move the kanban " + key + L" ") != String::npos;
+        }
+        EXPECT_EQ(where->Date, refused ? day : day + 1) << StringToUtf8(kanban);
+        movedCount += refused ? 0 : 1;
+    }
+    EXPECT_GE(movedCount, 1);
+    ASSERT_EQ(client.Messages().size(), 1u);
+    EXPECT_EQ(client.Messages()[0].Text, L"Date sucessfully changed.");
+
+    // The chart's popup item opens the dialog on the day under the popup point; without a kanban
+    // in the grid the day's first kanban tells the server which line balance is in force.
+    ModalHooks hooks;
+    int balances = 0;
+    String selected;
+    hooks.On(L"TKVSelectLineBalanceDLG",
+             [&](TForm& prmForm)
+             {
+                 auto& dialog = static_cast<TKVSelectLineBalanceDLG&>(prmForm);
+                 balances = dialog.GridDataset->RecordCount();
+                 if (dialog.GridDataset->FieldByName(L"ISSELECTED")->AsInteger() == 1)
+                 {
+                     selected = dialog.GridDataset->FieldByName(L"LINEBALANCEID")->AsString();
+                 }
+                 EXPECT_EQ(dialog.ItemComboBox->Text(), L"") << "a mixed-model cell's pseudo item is no item";
+                 EXPECT_EQ(dialog.ItemComboBox->Items().Count(), 0);
+                 GrabToArtifactPng(dialog, "production-leveling-line-balances.png");
+                 dialog.SetModalResult(mrCancel);
+             });
+    ContextMenuAt(*board->KVBarTree, 80 + 35, 50);
+    board->GraphPopupMenu->CloseMenu();
+    board->ChangeLineBalanceMenuClick(board->ChangeLineBalance2Menu);
+    EXPECT_GT(balances, 0);
+    EXPECT_FALSE(selected.empty()) << "the grid stands on the line balance in force";
+    EXPECT_EQ(client.Messages().size(), 1u) << "opened without an error";
+    EXPECT_TRUE(hooks.Unexpected.empty());
+}
+
+TEST(ProductionLevelingEndToEnd, StartedWithoutAHorizonTheBoardSaysSoAndTheClientGoesOn)
+{
+    DemoClient client(
+        {L"-Hostname:", L"-User:demo", L"-Access:111", L"-Start:3", L"-Cell:ASM-1", L"-Date:17032027"});
+    TKVProductionLevelingBoardForm* board = nullptr;
+    for (TKVAutoObject* object : *GComObjects)
+    {
+        if (auto* found = dynamic_cast<TKVProductionLevelingBoardForm*>(object->GetForm()))
+        {
+            board = found;
+        }
+    }
+    ASSERT_NE(board, nullptr) << "the board opened";
+    EXPECT_EQ(board->HorizonEdit->Text(), L"-1");
+    ASSERT_EQ(client.Messages().size(), 1u);
+    EXPECT_EQ(client.Messages()[0].Text, L"Invalid Horizon.");
+    EXPECT_EQ(client.Main().OpenBoardCount, 1);
+    EXPECT_FALSE(Application->Terminated()) << "the client goes on";
+
+    // The user puts a horizon in and the board loads.
+    board->HorizonEdit->SetText(L"7");
+    board->RefreshGraph();
+    EXPECT_EQ(board->KVBarTree->OneTimeBarCount(), 7);
+}
+
+TEST(ProductionLevelingEndToEnd, AStaleLineBalanceChoiceSaysWhyInTheClientsWords)
+{
+    DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
+    const std::unique_ptr<TKVProductionLevelingBoardForm> board = DemoCellBoard();
+    // Another user renumbers a flow line of the board's first day after the board was loaded.
+    const ProcessResult renumbered =
+        RunProgram(OSTRELCALL_PROGRAM, {"RescheduleFlowLine", "ASM-1", "2027/03/17", "1"});
+    ASSERT_EQ(renumbered.exitCode, 0) << renumbered.out << renumbered.err;
+
+    ModalHooks hooks;
+    hooks.On(L"TKVSelectLineBalanceDLG", [](TForm& prmForm) { prmForm.SetModalResult(mrOk); });
+    board->KVBarTree->Select(board->KVBarTree->OneTimeBar(0), false);
+    String shown;
+    try
+    {
+        board->ChangeLineBalanceMenuClick(board->ChangeLineBalanceMenu);
+        ADD_FAILURE() << "the server took a choice made on an old board";
+    }
+    catch (const Exception& error)
+    {
+        shown = error.Message();
+    }
+    EXPECT_EQ(shown, L"Error: This record has been modified by another user. Please refresh.");
+    EXPECT_TRUE(hooks.Unexpected.empty());
+}

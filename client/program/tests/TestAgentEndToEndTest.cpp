@@ -1,0 +1,434 @@
+// The test agent from outside: the driver program against a client started with "/TestAgent" on
+// the demo server, as a test tool or a person at a terminal uses it.
+#include "testsupport/ClientProgram.h"
+#include "testsupport/DemoServer.h"
+
+#include "ServerFixture.h"
+#include "com/Apartment.h"
+#include "com/tests/FreePort.h"
+#include "vcl/rtl/DateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+ProcessResult Driver(const std::vector<std::string>& prmArgs)
+{
+    return RunProgram(KVTESTDRIVER_PROGRAM, prmArgs);
+}
+
+std::string FirstLine(const std::string& prmText)
+{
+    return prmText.substr(0, prmText.find('\n'));
+}
+
+// The lines of a text, or the tab-separated columns of a line.
+std::vector<std::string> Split(const std::string& prmText, char prmSeparator)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(prmText);
+    for (std::string part; std::getline(in, part, prmSeparator);)
+    {
+        parts.push_back(part);
+    }
+    return parts;
+}
+// The columns of the driver's list line of a window or control: the first by that name, or the
+// visible window of that class; empty when there is none.
+std::vector<std::string> ListLine(const std::string& prmList, const std::string& prmName)
+{
+    for (const std::string& line : Split(prmList, '\n'))
+    {
+        const std::vector<std::string> columns = Split(line, '\t');
+        if (columns.size() >= 11 && columns[0] != "menu" && columns[0] != "popup" &&
+            (columns[3] == prmName || (columns[1] == "0" && columns[2] == prmName && columns[5] == "1")))
+        {
+            return columns;
+        }
+    }
+    return {};
+}
+
+int Column(const std::vector<std::string>& prmLine, std::size_t prmIndex)
+{
+    return prmLine.size() > prmIndex ? std::stoi(prmLine[prmIndex]) : -1;
+}
+
+// A number the driver reads from a window ("get <window> Left").
+int Read(const std::string& prmControl, const std::string& prmProperty)
+{
+    const std::string text = FirstLine(Driver({"get", prmControl, prmProperty}).out);
+    return text.empty() ? -1 : std::stoi(text);
+}
+
+// The centre "X Y" of a card on a pane of the Cell Leader Board, from its table.
+std::pair<int, int> CardCentre(const std::string& prmPane, const std::string& prmKanban,
+                               const std::string& prmSeq)
+{
+    const std::string table = Driver({"tablecontent", "TKVCellLeaderBoardForm/" + prmPane, "cards.txt"}).out;
+    for (const std::string& line : Split(table, '\n'))
+    {
+        const std::vector<std::string> card = Split(line, '\t');
+        if (card.size() >= 3 && card[0] == prmKanban && card[1] == prmSeq)
+        {
+            return {std::stoi(card[card.size() - 3]), std::stoi(card[card.size() - 2])};
+        }
+    }
+    return {-1, -1};
+}
+
+// The attributes of one kanban in the server's own Cell Leader Board document of the demo day.
+std::string ServerKanban(const std::string& prmKey)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::string element;
+    {
+        const String document =
+            Ostrel_TLB::CoOstrelManager::Create().GenerateCLB(L"ASM-1", EncodeDate(2027, 3, 17));
+        const std::string text = StringToUtf8(document);
+        const std::size_t at = text.find(prmKey);
+        element = at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    }
+    CoUninitialize();
+    return element;
+}
+} // namespace
+
+class TestAgentEndToEnd : public ::testing::Test
+{
+protected:
+    TestAgentEndToEnd()
+        : client((unsetenv("XDG_RUNTIME_DIR"), installation), // the endpoint goes under the temporary home
+                 {"/TestAgent", "-Hostname:", "-User:demo", "-Access:111", "-Start:1", "-Cell:ASM-1",
+                  "-Date:17032027"},
+                 FreePort())
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_GT(client.Pid(), 0);
+        const ProcessResult waited = Driver({"wait", "TKVCellLeaderBoardForm", "20"});
+        ASSERT_EQ(waited.exitCode, 0) << waited.err << client.Log();
+    }
+
+    DemoServer installation;
+    ClientProgram client;
+};
+
+TEST_F(TestAgentEndToEnd, TheDriverListsReadsResizesAndPhotographsTheRunningClient)
+{
+    // A killed client leaves its endpoint behind; the driver still finds the one running client.
+    WriteFile(installation.Home() + "/run/FormTstSrvr3_7ffffffe", "");
+    const ProcessResult listed = Driver({"list"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("\tTKVClientForm\tKVClientForm\t"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\tTFormTstSrvr2\tFormTstSrvr2\tFormTstSrvr3_"), std::string::npos)
+        << listed.out;
+
+    // The main strip's board buttons show their names as hints.
+    bool sawButton = false;
+    for (int i = 0; i < 12 && !sawButton; ++i)
+    {
+        const ProcessResult hint =
+            Driver({"get", "TKVClientForm", "CONTROL[" + std::to_string(i) + "].Hint"});
+        sawButton = FirstLine(hint.out) == "Cell Leader Board";
+    }
+    EXPECT_TRUE(sawButton);
+
+    const ProcessResult resized = Driver({"set", "TKVCellLeaderBoardForm", "Width", "640"});
+    EXPECT_EQ(FirstLine(resized.out), "Succeeded") << resized.err;
+    const ProcessResult width = Driver({"get", "TKVCellLeaderBoardForm", "Width"});
+    EXPECT_EQ(FirstLine(width.out), "640");
+    EXPECT_NE(width.err.find("result 1 flag 1"), std::string::npos) << width.err;
+
+    const ProcessResult missing = Driver({"get", "TKVCellLeaderBoardForm", "NoSuch"});
+    EXPECT_NE(missing.err.find("flag 0"), std::string::npos) << missing.err;
+
+    const std::string picture = std::string(PLANDECK_ARTIFACTS_DIR) + "/test_agent_board.png";
+    std::filesystem::create_directories(PLANDECK_ARTIFACTS_DIR);
+    std::filesystem::remove(picture);
+    const ProcessResult snapshot = Driver({"snapshot", "TKVCellLeaderBoardForm", picture});
+    EXPECT_EQ(snapshot.exitCode, 0) << snapshot.err;
+    ASSERT_TRUE(std::filesystem::exists(picture));
+    EXPECT_EQ(ReadFile(picture).substr(1, 3), "PNG");
+    std::cout << listed.out;
+}
+
+// The demo plant's cell ASM-1 on 2027/03/17: line 1 works on L-BRK100/3, line 2 has L-BRK100/4 and
+// the sales order's OT-5101A/1 (the late L-BRK100/5 waits among the available kanbans).
+TEST_F(TestAgentEndToEnd, TheCellLeaderBoardShowsTheDemoCellsSequence)
+{
+    const ProcessResult caption = Driver({"get", "TKVCellLeaderBoardForm/ProductionCellBtn", "Caption"});
+    EXPECT_EQ(FirstLine(caption.out), "...") << caption.err;
+    const ProcessResult hint = Driver({"get", "TKVCellLeaderBoardForm/ProductionCellBtn", "Hint"});
+    EXPECT_EQ(FirstLine(hint.out), "Change current production cell") << hint.err;
+
+    const ProcessResult table =
+        Driver({"tablecontent", "TKVCellLeaderBoardForm/KVSequencing", "sequencing.txt"});
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    const std::vector<std::string> lines = Split(table.out, '\n');
+    ASSERT_FALSE(lines.empty());
+    const std::vector<std::string> header = Split(lines.front(), '\t');
+    ASSERT_EQ(header.size(), 12u) << lines.front();
+    EXPECT_EQ(header[0], "Kanban ID");
+    EXPECT_EQ(header[9], "X");
+    // Each line is a column of cards: the cards of one X, top to bottom, are that line's sequence.
+    std::map<int, std::map<int, std::string>> byLine;
+    std::set<std::string> cards;
+    for (std::size_t i = 1; i < lines.size(); ++i)
+    {
+        const std::vector<std::string> card = Split(lines[i], '\t');
+        ASSERT_EQ(card.size(), 12u) << lines[i];
+        cards.insert(card[0] + "/" + card[1] + " " + card[2] + " " + card[5]);
+        byLine[std::stoi(card[9])][std::stoi(card[10])] += card[0] + "/" + card[1] + ";";
+    }
+    EXPECT_EQ(cards, (std::set<std::string>{"L-BRK100/3 BRK-100 40", "L-BRK100/4 BRK-100 40",
+                                            "OT-5101A/1 BRK-120 40"}))
+        << table.out;
+    std::vector<std::string> sequence;
+    for (const auto& [x, line] : byLine)
+    {
+        sequence.emplace_back();
+        for (const auto& [y, card] : line)
+        {
+            sequence.back() += card;
+        }
+    }
+    EXPECT_EQ(sequence, (std::vector<std::string>{"L-BRK100/3;", "L-BRK100/4;OT-5101A/1;"})) << table.out;
+
+    const ProcessResult current =
+        Driver({"get", "TKVCellLeaderBoardForm/KVSequencing", "CurrentLineKanbanList"});
+    EXPECT_EQ(current.exitCode, 0) << current.err;
+    EXPECT_EQ(FirstLine(current.out), "L-BRK100/3;") << current.err;
+
+    const ProcessResult outside = Driver({"tablecontent", "TKVCellLeaderBoardForm/KVSequencing", "../x"});
+    EXPECT_NE(outside.exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(installation.Home() + "/x"));
+}
+
+// Several drivers at once, against one client and against two clients, each with its own
+// question: every answer is the one its own driver asked for.
+TEST_F(TestAgentEndToEnd, ConcurrentDriversGetOnlyTheirOwnAnswers)
+{
+    ClientProgram other(installation,
+                        {"/TestAgent", "-Hostname:", "-User:demo", "-Access:111", "-Start:1", "-Cell:ASM-2",
+                         "-Date:17032027"},
+                        FreePort());
+    ASSERT_GT(other.Pid(), 0);
+    const std::string mine = std::to_string(client.Pid());
+    const std::string theirs = std::to_string(other.Pid());
+    const ProcessResult waited = Driver({"--pid", theirs, "wait", "TKVCellLeaderBoardForm", "20"});
+    ASSERT_EQ(waited.exitCode, 0) << waited.err << other.Log();
+
+    struct Question
+    {
+        std::vector<std::string> Args;
+        std::string Expected;
+    };
+    std::vector<Question> questions = {
+        {{"--pid", mine, "get", "TKVClientForm", "Caption"}, ""},
+        {{"--pid", mine, "get", "TKVCellLeaderBoardForm/ProductionCellEdit", "Text"}, "ASM-1"},
+        {{"--pid", mine, "get", "TKVCellLeaderBoardForm/ProductionCellBtn", "Hint"},
+         "Change current production cell"},
+        {{"--pid", theirs, "get", "TKVCellLeaderBoardForm/ProductionCellEdit", "Text"}, "ASM-2"},
+    };
+    // The main window's caption, asked alone first.
+    const ProcessResult caption = Driver(questions[0].Args);
+    ASSERT_EQ(caption.exitCode, 0) << caption.err;
+    questions[0].Expected = FirstLine(caption.out);
+    ASSERT_NE(questions[0].Expected, "Cell Leader Board");
+
+    constexpr int rounds = 15;
+    std::vector<std::vector<std::string>> wrong(questions.size());
+    std::vector<std::thread> drivers;
+    for (std::size_t q = 0; q < questions.size(); ++q)
+    {
+        drivers.emplace_back(
+            [&, q]
+            {
+                for (int i = 0; i < rounds; ++i)
+                {
+                    const ProcessResult answer = Driver(questions[q].Args);
+                    if (FirstLine(answer.out) != questions[q].Expected ||
+                        answer.err.find("result 1 flag 1") == std::string::npos)
+                    {
+                        wrong[q].push_back(FirstLine(answer.out) + " | " + answer.err);
+                    }
+                }
+            });
+    }
+    for (std::thread& driver : drivers)
+    {
+        driver.join();
+    }
+    for (std::size_t q = 0; q < questions.size(); ++q)
+    {
+        EXPECT_TRUE(wrong[q].empty())
+            << questions[q].Args[3] << " " << questions[q].Args[4] << ": " << wrong[q].size() << " wrong of "
+            << rounds << ", first: " << (wrong[q].empty() ? "" : wrong[q].front());
+    }
+}
+
+// Numbers that are no point of the control: each refused, naming the argument and what it may be,
+// with nothing sent (the 16-bit wrap of 65624, -65462 was once the card at 88, 74).
+TEST_F(TestAgentEndToEnd, ArgumentsThatAreNoPointOfTheControlAreRefusedByName)
+{
+    const std::string sequencing = "TKVCellLeaderBoardForm/KVSequencing";
+    const std::string list = Driver({"list"}).out;
+    const std::string width = std::to_string(Column(ListLine(list, "KVSequencing"), 9) - 1);
+    const std::string height = std::to_string(Column(ListLine(list, "KVSequencing"), 10) - 1);
+    const std::string explorerWidth = std::to_string(Column(ListLine(list, "KVAvailableExplorer"), 9) - 1);
+    ASSERT_NE(width, "-2") << list;
+    const std::string within = sequencing + " (x from 0 to " + width + ")";
+    struct Case
+    {
+        std::vector<std::string> Args;
+        std::string Error;
+    };
+    const std::vector<Case> cases = {
+        {{"click", sequencing, "2147483647", "2147483647"}, "x of click, 2147483647, is outside " + within},
+        {{"popup", sequencing, "65624", "-65462", "View Kanban Details..."},
+         "x of popup, 65624, is outside " + within},
+        {{"popup", sequencing, "88", "-65462", "View Kanban Details..."},
+         "y of popup, -65462, is outside " + sequencing + " (y from 0 to " + height + ")"},
+        {{"dblclick", sequencing, "-1", "5"}, "x of dblclick, -1, is outside " + within},
+        {{"click", sequencing, "12a", "5"}, "x of click is not a number: \"12a\""},
+        {{"click", sequencing, "5", ""}, "y of click is not a number: \"\""},
+        {{"drag", sequencing, "178", "74", "3"}, "missing y2 for drag"},
+        {{"drag", sequencing, "178", "74", "TKVCellLeaderBoardForm/KVAvailableExplorer",
+          "99999999999999999999", "5"},
+         "x2 of drag, 99999999999999999999, is outside TKVCellLeaderBoardForm/KVAvailableExplorer (x2 from 0 "
+         "to " +
+             explorerWidth + ")"},
+        {{"get", "TKVCellLeaderBoardForm/CONTROL[99999999999]", "Name"},
+         "no control CONTROL[99999999999] in TKVCellLeaderBoardForm/CONTROL[99999999999]"},
+        {{"wait", "TKVCellLeaderBoardForm", "soon"},
+         "seconds of wait is not a number of seconds from 0 to 86400: \"soon\""},
+        {{"--pid", "12x", "list"}, "--pid is not a process id: \"12x\""},
+    };
+    for (const Case& refused : cases)
+    {
+        const ProcessResult answer = Driver(refused.Args);
+        EXPECT_EQ(answer.exitCode, 2) << refused.Error;
+        EXPECT_EQ(answer.err, "KVTestDriver: " + refused.Error + "\n");
+    }
+    EXPECT_TRUE(ListLine(Driver({"list"}).out, "TKVKanbanDetailBoardForm").empty())
+        << "no popup chose a card";
+    EXPECT_NE(ServerKanban("KanbanId=\"L-BRK100\" SeqNo=\"4\"").find("FlowLine=\"2\""), std::string::npos)
+        << "no drag moved a card";
+}
+
+// The Kanban Detail board opens over the Cell Leader Board's right part: a press there would reach
+// the detail board, so click, double click, popup and drag at such a point are refused naming it,
+// and the card stays where the server has it.
+TEST_F(TestAgentEndToEnd, APointUnderAnotherWindowIsRefusedNamingThatWindow)
+{
+    const std::string sequencing = "TKVCellLeaderBoardForm/KVSequencing";
+    const auto [x3, y3] = CardCentre("KVSequencing", "L-BRK100", "3");
+    ASSERT_GE(x3, 0);
+    ASSERT_EQ(Driver({"click", sequencing, std::to_string(x3), std::to_string(y3)}).exitCode, 0);
+    ASSERT_EQ(Driver({"popup", sequencing, std::to_string(x3), std::to_string(y3), "View Kanban Details..."})
+                  .exitCode,
+              0);
+    const std::string detail = FirstLine(Driver({"wait", "TKVKanbanDetailBoardForm", "20"}).out);
+    ASSERT_FALSE(detail.empty());
+
+    // A point of the sequencing control well inside the detail board (the frames and the menu bar
+    // lie within the margins).
+    const std::vector<std::string> pane = ListLine(Driver({"list"}).out, "KVSequencing");
+    const int left = Read("TKVCellLeaderBoardForm", "Left") + Column(pane, 7);
+    const int top = Read("TKVCellLeaderBoardForm", "Top") + Column(pane, 8);
+    const int x = Read("TKVKanbanDetailBoardForm", "Left") + 20 - left;
+    const int y = Read("TKVKanbanDetailBoardForm", "Top") + 60 - top;
+    ASSERT_TRUE(x >= 0 && x < Column(pane, 9) && y >= 0 && y < Column(pane, 10)) << x << ", " << y;
+    const auto [x4, y4] = CardCentre("KVSequencing", "L-BRK100", "4");
+    ASSERT_LT(left + x4 + 10, Read("TKVKanbanDetailBoardForm", "Left"))
+        << "L-BRK100/4 shows beside the detail board";
+
+    const std::string under =
+        "lies under the window TKVKanbanDetailBoardForm \"Kanban Detail Board\" (handle " + detail + ")";
+    const std::string at = std::to_string(x);
+    const std::string down = std::to_string(y);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"click", sequencing, at, down},
+          {"dblclick", sequencing, at, down},
+          {"popup", sequencing, at, down, "View Kanban Details..."},
+          {"drag", sequencing, std::to_string(x4), std::to_string(y4), at, down}})
+    {
+        const ProcessResult answer = Driver(command);
+        EXPECT_EQ(answer.exitCode, 2) << command[0];
+        EXPECT_EQ(answer.err,
+                  "KVTestDriver: The point " + at + ", " + down + " of KVSequencing " + under + "\n")
+            << command[0];
+    }
+    EXPECT_NE(ServerKanban("KanbanId=\"L-BRK100\" SeqNo=\"4\"").find("FlowLine=\"2\""), std::string::npos)
+        << "the refused drag dropped nothing";
+    EXPECT_TRUE(ListLine(Driver({"list"}).out, "TKVCompletedQtyDlg").empty())
+        << "no drop asked for a quantity";
+
+    // A click where the board shows brings it to the front, as the user's click does.
+    EXPECT_EQ(Driver({"click", sequencing, std::to_string(x4), std::to_string(y4)}).exitCode, 0);
+    const ProcessResult again = Driver({"click", sequencing, at, down});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+}
+
+// A box asks "Do you want to complete partially?" with Yes and No: it waits in the list, holds the
+// board back, and the driver answers No.
+TEST_F(TestAgentEndToEnd, AMessageBoxWaitsInTheListUntilTheDriverPressesOneOfItsButtons)
+{
+    const std::string sequencing = "TKVCellLeaderBoardForm/KVSequencing";
+    const auto [x3, y3] = CardCentre("KVSequencing", "L-BRK100", "3");
+    ASSERT_GE(x3, 0);
+    const std::string at = std::to_string(x3);
+    const std::string down = std::to_string(y3);
+    ASSERT_EQ(Driver({"click", sequencing, at, down}).exitCode, 0);
+    ASSERT_EQ(Driver({"popup", sequencing, at, down, "Complete Kanban"}).exitCode, 0);
+    ASSERT_EQ(Driver({"wait", "TKVCompletedQtyDlg", "20"}).exitCode, 0);
+    ASSERT_EQ(Driver({"key", "TKVCompletedQtyDlg/QuantityEdit", "Ctrl+A", "5"}).exitCode, 0);
+    ASSERT_EQ(Driver({"click", "TKVCompletedQtyDlg/YesBtn"}).exitCode, 0);
+
+    const std::string box = FirstLine(Driver({"wait", "TMessageForm", "20"}).out);
+    ASSERT_FALSE(box.empty()) << client.Log();
+    std::vector<std::string> shown;
+    for (const std::string& line : Split(Driver({"list"}).out, '\n'))
+    {
+        const std::vector<std::string> columns = Split(line, '\t');
+        if (columns.size() >= 11 && (columns[0] == box || columns[1] == box))
+        {
+            shown.push_back(columns[2] + " " + columns[3] + " " + columns[4]);
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"TMessageForm MessageForm Confirm",
+                                               "TLabel Message Do you want to complete partially?",
+                                               "TButton Yes &Yes", "TButton No &No"}));
+    const ProcessResult held = Driver({"click", sequencing, at, down});
+    EXPECT_EQ(held.exitCode, 2);
+    EXPECT_EQ(
+        held.err,
+        "KVTestDriver: The window of KVSequencing waits for the window TMessageForm \"Confirm\" (handle " +
+            box + "), which is modal\n");
+
+    EXPECT_EQ(Driver({"click", "TMessageForm/No"}).exitCode, 0);
+    // The box went; the server's answer to the completion may ask for an OK of its own.
+    const std::vector<std::string> next = ListLine(Driver({"list"}).out, "TMessageForm");
+    if (!next.empty())
+    {
+        EXPECT_NE(next[0], box);
+        EXPECT_EQ(Driver({"click", "TMessageForm/OK"}).exitCode, 0);
+    }
+    EXPECT_TRUE(ListLine(Driver({"list"}).out, "TMessageForm").empty());
+    EXPECT_NE(client.Log().find("Message box [Confirm]: Do you want to complete partially?"),
+              std::string::npos)
+        << "an unattended run still writes its boxes out";
+}
