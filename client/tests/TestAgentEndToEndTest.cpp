@@ -3,9 +3,9 @@
 #include "support/ClientProgram.h"
 #include "support/DemoServer.h"
 
-#include "ServerFixture.h"
 #include "com/Apartment.h"
 #include "com/tests/FreePort.h"
+#include "tests/program/ServerFixture.h"
 #include "vcl/rtl/DateTime.h"
 
 #include <gtest/gtest.h>

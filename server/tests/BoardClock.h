@@ -1,8 +1,8 @@
 #pragma once
 // Fixes the board date and the wall clock for one test, so that builds from the board date and the
 // change stamps come out the same on every run.
-#include "PDFunctions.h"
-#include "TestPlant.h"
+#include "model/PDFunctions.h"
+#include "tests/TestPlant.h"
 
 #include "halcyn/HCClock.h"
 #include "halcyn/HCDateTimeEx.h"

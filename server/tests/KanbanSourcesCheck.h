@@ -4,9 +4,9 @@
 // reads, and those of each single source, give in their order the board order's kanbans of that
 // policy and source (with those without source), each with its category; and a supplier is found by its code
 // exactly when the board order holds one of its kanbans, a removed one included.
-#include "PDDatabase.h"
-#include "PDKanban.h"
-#include "PDKanbanBoardLess.h"
+#include "model/PDDatabase.h"
+#include "model/PDKanban.h"
+#include "model/PDKanbanBoardLess.h"
 
 #include <gtest/gtest.h>
 

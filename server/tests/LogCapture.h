@@ -1,6 +1,6 @@
 #pragma once
 // Points the server log at a string for one test, with the wall clock and tick counter fixed.
-#include "PDLog.h"
+#include "model/PDLog.h"
 
 #include "halcyn/HCClock.h"
 

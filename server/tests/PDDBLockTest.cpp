@@ -1,8 +1,8 @@
-#include "LogCapture.h"
-#include "TestDatabase.h"
+#include "tests/LogCapture.h"
+#include "tests/TestDatabase.h"
 
-#include "PDDBLock.h"
-#include "PDRequestStatus.h"
+#include "model/PDDBLock.h"
+#include "model/PDRequestStatus.h"
 
 #include <atomic>
 #include <chrono>

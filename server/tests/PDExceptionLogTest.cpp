@@ -1,7 +1,7 @@
-#include "LogCapture.h"
-#include "PDException.h"
-#include "PDLog.h"
-#include "PDTimer.h"
+#include "model/PDException.h"
+#include "model/PDLog.h"
+#include "model/PDTimer.h"
+#include "tests/LogCapture.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "PDFunctions.h"
-#include "LogCapture.h"
+#include "model/PDFunctions.h"
+#include "tests/LogCapture.h"
 
 #include "com/OleDate.h"
 

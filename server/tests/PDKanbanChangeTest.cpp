@@ -1,8 +1,8 @@
-#include "TestDatabase.h"
+#include "tests/TestDatabase.h"
 
-#include "PDKanbanChange.h"
-#include "PDMixedModelCell.h"
-#include "PDProductionKanban.h"
+#include "model/PDKanbanChange.h"
+#include "model/PDMixedModelCell.h"
+#include "model/PDProductionKanban.h"
 
 #include "halcyn/HCClock.h"
 

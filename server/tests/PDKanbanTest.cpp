@@ -1,13 +1,13 @@
-#include "LogCapture.h"
-#include "TestDatabase.h"
+#include "tests/LogCapture.h"
+#include "tests/TestDatabase.h"
 
-#include "PDErrorCode.h"
-#include "PDException.h"
-#include "PDItem.h"
-#include "PDProductionKanban.h"
-#include "PDSalesOrder.h"
-#include "PDSchedule.h"
-#include "PDSupplierKanban.h"
+#include "model/PDErrorCode.h"
+#include "model/PDException.h"
+#include "model/PDItem.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDSalesOrder.h"
+#include "model/PDSchedule.h"
+#include "model/PDSupplierKanban.h"
 
 #include <gtest/gtest.h>
 

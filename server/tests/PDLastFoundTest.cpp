@@ -1,4 +1,4 @@
-#include "PDLastFound.h"
+#include "model/PDLastFound.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PDLoadedKeys.h"
+#include "model/PDLoadedKeys.h"
 
 #include <gtest/gtest.h>
 

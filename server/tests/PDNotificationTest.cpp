@@ -1,6 +1,6 @@
-#include "TestDatabase.h"
+#include "tests/TestDatabase.h"
 
-#include "PDNotification.h"
+#include "model/PDNotification.h"
 
 #include <gtest/gtest.h>
 

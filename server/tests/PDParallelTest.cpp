@@ -1,5 +1,5 @@
-#include "PDParallel.h"
-#include "PDThread.h"
+#include "model/PDParallel.h"
+#include "model/PDThread.h"
 
 #include <gtest/gtest.h>
 

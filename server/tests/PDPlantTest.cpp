@@ -1,13 +1,13 @@
 // One small plant from the load to a scheduler-assistant round: the capacity picture, the line
 // balance of each day, a reservation with its move, update and stamps, and a request given up.
-#include "BoardClock.h"
-#include "TestDatabase.h"
+#include "tests/BoardClock.h"
+#include "tests/TestDatabase.h"
 
-#include "PDDBLock.h"
-#include "PDLineBalanceInfo.h"
-#include "PDProductionCell.h"
-#include "PDProductionKanban.h"
-#include "PDSchedule.h"
+#include "model/PDDBLock.h"
+#include "model/PDLineBalanceInfo.h"
+#include "model/PDProductionCell.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDSchedule.h"
 
 #include <gtest/gtest.h>
 

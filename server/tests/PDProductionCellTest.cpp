@@ -1,14 +1,14 @@
-#include "LogCapture.h"
-#include "TestDatabase.h"
+#include "tests/LogCapture.h"
+#include "tests/TestDatabase.h"
 
-#include "PDAdjustments.h"
-#include "PDCellAssignments.h"
-#include "PDItem.h"
-#include "PDLineBalanceInfo.h"
-#include "PDProductionCell.h"
-#include "PDProductionKanban.h"
-#include "PDResources.h"
-#include "PDSchedule.h"
+#include "model/PDAdjustments.h"
+#include "model/PDCellAssignments.h"
+#include "model/PDItem.h"
+#include "model/PDLineBalanceInfo.h"
+#include "model/PDProductionCell.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDResources.h"
+#include "model/PDSchedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The refresh thread under the test back end, whose pass is a hook. These tests are also run under
 // ThreadSanitizer: every value a pass and the test share is an atomic or sits behind a lock.
-#include "TestDatabase.h"
+#include "tests/TestDatabase.h"
 
 #include <atomic>
 #include <chrono>

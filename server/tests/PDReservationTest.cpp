@@ -1,13 +1,13 @@
-#include "BoardClock.h"
-#include "LogCapture.h"
-#include "TestDatabase.h"
+#include "tests/BoardClock.h"
+#include "tests/LogCapture.h"
+#include "tests/TestDatabase.h"
 
-#include "PDDBLock.h"
-#include "PDErrorCode.h"
-#include "PDException.h"
-#include "PDProductionCell.h"
-#include "PDProductionKanban.h"
-#include "PDSchedule.h"
+#include "model/PDDBLock.h"
+#include "model/PDErrorCode.h"
+#include "model/PDException.h"
+#include "model/PDProductionCell.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDSchedule.h"
 
 #include "com/ComError.h"
 

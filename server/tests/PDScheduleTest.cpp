@@ -1,11 +1,11 @@
-#include "LogCapture.h"
-#include "TestDatabase.h"
+#include "tests/LogCapture.h"
+#include "tests/TestDatabase.h"
 
-#include "PDItem.h"
-#include "PDLineBalanceInfo.h"
-#include "PDMixedModelCell.h"
-#include "PDProductionKanban.h"
-#include "PDSchedule.h"
+#include "model/PDItem.h"
+#include "model/PDLineBalanceInfo.h"
+#include "model/PDMixedModelCell.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDSchedule.h"
 
 #include <gtest/gtest.h>
 

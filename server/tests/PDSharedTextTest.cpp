@@ -1,4 +1,4 @@
-#include "PDSharedText.h"
+#include "model/PDSharedText.h"
 
 #include <gtest/gtest.h>
 

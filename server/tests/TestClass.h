@@ -2,9 +2,9 @@
 // The loader class of the test back end: one per class id, made of the function that builds an
 // object of its kind and the function that loads its table. A composite has no builder and names
 // the class ids it gathers.
-#include "PDClass.h"
-#include "PDLog.h"
-#include "PDMeta.h"
+#include "model/PDClass.h"
+#include "model/PDLog.h"
+#include "model/PDMeta.h"
 
 #include <functional>
 #include <vector>

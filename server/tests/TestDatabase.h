@@ -5,10 +5,10 @@
 //
 // To give a new entity a table: a row type and builder in TestPlant, a Load function here and its
 // line in CreateClasses.
-#include "TestClass.h"
-#include "TestPlant.h"
+#include "tests/TestClass.h"
+#include "tests/TestPlant.h"
 
-#include "PDDatabase.h"
+#include "model/PDDatabase.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,6 +1,6 @@
-#include "TestPlant.h"
+#include "tests/TestPlant.h"
 
-#include "TestDatabase.h"
+#include "tests/TestDatabase.h"
 
 #include <stdexcept>
 

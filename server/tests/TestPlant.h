@@ -14,11 +14,11 @@
 // A row's less common fields are set on the last row of its table (plant.lineBalances.back())
 // or through the small modifiers that follow a kanban row (Order, Category, Warehouse, Quantity,
 // Status, OneTime, OnHold, Parent).
-#include "PDAdjustments.h"
-#include "PDFunctions.h"
-#include "PDItem.h"
-#include "PDKanban.h"
-#include "PDProductionCell.h"
+#include "model/PDAdjustments.h"
+#include "model/PDFunctions.h"
+#include "model/PDItem.h"
+#include "model/PDKanban.h"
+#include "model/PDProductionCell.h"
 
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCString.h"

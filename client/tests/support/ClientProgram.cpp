@@ -2,8 +2,8 @@
 
 #include "DemoServer.h"
 
-#include "ServerFixture.h"
 #include "com/Apartment.h"
+#include "tests/program/ServerFixture.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <fcntl.h>

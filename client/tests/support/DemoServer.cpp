@@ -1,10 +1,10 @@
 #include "DemoServer.h"
 
-#include "ServerFixture.h"
 #include "com/tests/FreePort.h"
+#include "tests/program/ServerFixture.h"
 
-#include "IOstrelManager.h"
 #include "com/LocalServerRegistration.h"
+#include "interface/IOstrelManager.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <cstdlib>

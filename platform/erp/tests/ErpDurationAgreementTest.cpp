@@ -3,10 +3,10 @@
 
 #include "ErpTestSupport.h"
 
-#include "PDLineBalanceInfo.h"
-#include "PDSchedule.h"
-#include "TestDatabase.h"
-#include "TestPlant.h"
+#include "model/PDLineBalanceInfo.h"
+#include "model/PDSchedule.h"
+#include "tests/TestDatabase.h"
+#include "tests/TestPlant.h"
 
 #include <algorithm>
 

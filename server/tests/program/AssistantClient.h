@@ -4,9 +4,9 @@
 // handle, notes every question and gives the next answer of its script (none once the script is
 // used up, so the question times out; one the question does not offer is refused and the next is
 // given).
-#include "ManagerFixture.h"
+#include "tests/program/ManagerFixture.h"
 
-#include "PDPred_InvokeWindow.h"
+#include "rules/PDPred_InvokeWindow.h"
 
 #include "com/Bstr.h"
 

@@ -3,10 +3,10 @@
 // 09:00:00 UTC, and the arguments as a board sends them: days as day numbers, its document's stamp
 // as a UTC date or as a local text.
 
-#include "BoardClock.h"
-#include "ManagerFixture.h"
+#include "tests/BoardClock.h"
+#include "tests/program/ManagerFixture.h"
 
-#include "PDLog.h"
+#include "model/PDLog.h"
 
 #include "com/ErrorInfo.h"
 #include "com/OleDate.h"

@@ -11,12 +11,12 @@
 //   K4 on hold (reason "R&1"), 5 left, a schedule on 03/05; K5 on hold with nothing left.
 // C2: data from 03/06 only, staffed from 03/07 only. C3: no dated data at all.
 
-#include "BoardClock.h"
-#include "DocumentAnswer.h"
-#include "TestDatabase.h"
-#include "TestPlant.h"
+#include "tests/BoardClock.h"
+#include "tests/TestDatabase.h"
+#include "tests/TestPlant.h"
+#include "tests/program/DocumentAnswer.h"
 
-#include "PDProductionCell.h"
+#include "model/PDProductionCell.h"
 
 #include "halcyn/HCString.h"
 

@@ -2,13 +2,13 @@
 // The manager in the test's own process over the test back end: a plant built in the test, the
 // configuration file written into a temporary folder, the process end counted instead of made.
 
-#include "OstrelManager.h"
+#include "program/OstrelManager.h"
 
-#include "ServerFixture.h"
-#include "TestDatabase.h"
-#include "TestPlant.h"
+#include "tests/TestDatabase.h"
+#include "tests/TestPlant.h"
+#include "tests/program/ServerFixture.h"
 
-#include "PDDBLock.h"
+#include "model/PDDBLock.h"
 
 #include <future>
 #include <string>

@@ -1,6 +1,6 @@
 // One scheduler-assistant dialogue with the real server on the demo plant, through the remoting
 // layer: a move that overfills the day is asked about, answered and written to the board.
-#include "ServerFixture.h"
+#include "tests/program/ServerFixture.h"
 
 #include "com/Bstr.h"
 

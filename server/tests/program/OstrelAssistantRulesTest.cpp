@@ -1,14 +1,14 @@
 // The knowledge base RAVO over one small plant: each row a move, the answers a scripted planner
 // gives, the questions it is asked (the main message id, then the ids of the warnings), the result
 // and where the kanbans stand afterwards. Every question is read back as the client reads it.
-#include "AssistantClient.h"
+#include "tests/program/AssistantClient.h"
 
-#include "PDErrorCode.h"
-#include "PDException.h"
-#include "PDKanban.h"
-#include "PDMeta.h"
-#include "PDProductionKanban.h"
-#include "PDSchedule.h"
+#include "model/PDErrorCode.h"
+#include "model/PDException.h"
+#include "model/PDKanban.h"
+#include "model/PDMeta.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDSchedule.h"
 
 #include "deducta/DXAPIGoal.h"
 #include "deducta/DXAccessParser.h"

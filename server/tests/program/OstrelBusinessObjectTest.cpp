@@ -1,9 +1,9 @@
 // The real server on the business-object back end: the demo plant made an ERP database of the
 // stand-in, read through the ERP's components, with the helper components answering the company
 // and help queries.
-#include "ServerFixture.h"
+#include "tests/program/ServerFixture.h"
 
-#include "PDErrorCode.h"
+#include "model/PDErrorCode.h"
 
 #include "com/Bstr.h"
 #include "com/Utf.h"

@@ -1,7 +1,7 @@
 // The command-line caller against the real server: arguments from text, out values and documents
 // on standard output, failures on standard error.
 
-#include "ServerFixture.h"
+#include "tests/program/ServerFixture.h"
 
 #include "com/Bstr.h"
 #include "com/InstallationKey.h"

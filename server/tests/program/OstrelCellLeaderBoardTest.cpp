@@ -1,14 +1,14 @@
 // The Cell Leader Board document over the capacity-board plant, and the refusals that both capacity
 // boards make through the manager.
 
-#include "OstrelCellLeaderBoard.h"
-#include "CapacityBoardPlant.h"
-#include "ManagerFixture.h"
-#include "OstrelRegistration.h"
+#include "program/OstrelCellLeaderBoard.h"
+#include "program/OstrelRegistration.h"
+#include "tests/program/CapacityBoardPlant.h"
+#include "tests/program/ManagerFixture.h"
 
-#include "LogCapture.h"
+#include "tests/LogCapture.h"
 
-#include "PDErrorCode.h"
+#include "model/PDErrorCode.h"
 
 #include "com/Bstr.h"
 #include "com/ErrorInfo.h"

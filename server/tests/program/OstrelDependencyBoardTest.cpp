@@ -1,17 +1,17 @@
 // The dependency documents: which kanbans and sales-order lines the walks list, at which levels and
 // in which order, the lines as the board reads them, and the refusals through the manager.
 
-#include "OstrelDependencyBoard.h"
+#include "program/OstrelDependencyBoard.h"
 
-#include "BoardClock.h"
-#include "DocumentAnswer.h"
-#include "LogCapture.h"
-#include "ManagerFixture.h"
-#include "TestDatabase.h"
-#include "TestPlant.h"
+#include "tests/BoardClock.h"
+#include "tests/LogCapture.h"
+#include "tests/TestDatabase.h"
+#include "tests/TestPlant.h"
+#include "tests/program/DocumentAnswer.h"
+#include "tests/program/ManagerFixture.h"
 
-#include "PDDBLock.h"
-#include "PDErrorCode.h"
+#include "model/PDDBLock.h"
+#include "model/PDErrorCode.h"
 
 #include "com/Bstr.h"
 #include "com/ErrorInfo.h"

@@ -1,19 +1,19 @@
 // The call frame in this process: which handler turns which failure into which answer, the lock
 // it holds around the work, and the refusals it makes before the work.
 
-#include "OstrelCallFrame.h"
-#include "OstrelRegistration.h"
+#include "program/OstrelCallFrame.h"
+#include "program/OstrelRegistration.h"
 
-#include "TestDatabase.h"
+#include "tests/TestDatabase.h"
 
-#include "PDDBLock.h"
-#include "PDErrorCode.h"
-#include "PDException.h"
+#include "model/PDDBLock.h"
+#include "model/PDErrorCode.h"
+#include "model/PDException.h"
 
 #include "com/ErrorInfo.h"
 #include "halcyn/HCException.h"
 
-#include "ServerFixture.h"
+#include "tests/program/ServerFixture.h"
 
 #include <future>
 #include <stdexcept>

@@ -2,21 +2,21 @@
 // refusals with the error information each leaves, what an accepted change does to the kanban,
 // its schedule and the stamps, and the round of board stamps between two clients.
 
-#include "ManagerFixture.h"
-#include "ServerFixture.h"
-#include "TestDatabase.h"
+#include "tests/TestDatabase.h"
+#include "tests/program/ManagerFixture.h"
+#include "tests/program/ServerFixture.h"
 
-#include "BoardClock.h"
+#include "tests/BoardClock.h"
 
-#include "PDChangeStamp.h"
-#include "PDDBLock.h"
-#include "PDErrorCode.h"
-#include "PDException.h"
-#include "PDFunctions.h"
-#include "PDProductionCell.h"
-#include "PDProductionKanban.h"
-#include "PDSchedule.h"
-#include "PDXMLWriter.h"
+#include "model/PDChangeStamp.h"
+#include "model/PDDBLock.h"
+#include "model/PDErrorCode.h"
+#include "model/PDException.h"
+#include "model/PDFunctions.h"
+#include "model/PDProductionCell.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDSchedule.h"
+#include "model/PDXMLWriter.h"
 
 #include "com/Bstr.h"
 #include "com/ErrorInfo.h"

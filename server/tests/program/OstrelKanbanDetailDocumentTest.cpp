@@ -1,16 +1,16 @@
 // The kanban-detail document: the exact line of each kind of kanban, read back by an XML parser,
 // and the refusals through the manager.
 
-#include "OstrelKanbanDetailDocument.h"
+#include "program/OstrelKanbanDetailDocument.h"
 
-#include "DocumentAnswer.h"
-#include "ManagerFixture.h"
-#include "TestDatabase.h"
-#include "TestPlant.h"
+#include "tests/TestDatabase.h"
+#include "tests/TestPlant.h"
+#include "tests/program/DocumentAnswer.h"
+#include "tests/program/ManagerFixture.h"
 
-#include "PDDBLock.h"
-#include "PDErrorCode.h"
-#include "PDSupplierKanban.h"
+#include "model/PDDBLock.h"
+#include "model/PDErrorCode.h"
+#include "model/PDSupplierKanban.h"
 
 #include "com/Bstr.h"
 #include "com/ErrorInfo.h"

@@ -1,10 +1,10 @@
 // The Production Leveling Board document over the capacity-board plant: the golden document of the
 // board date, which days a horizon writes, and which kanbans each day lists.
 
-#include "OstrelLevelingBoard.h"
-#include "CapacityBoardPlant.h"
+#include "program/OstrelLevelingBoard.h"
+#include "tests/program/CapacityBoardPlant.h"
 
-#include "LogCapture.h"
+#include "tests/LogCapture.h"
 
 #include <climits>
 

@@ -2,13 +2,13 @@
 // a kanban's day, through the manager: their answers, the error information each leaves (none for
 // the line-balance dialog's plain codes) and the day stamps that make other boards stale.
 
-#include "BoardPollFixture.h"
+#include "tests/program/BoardPollFixture.h"
 
-#include "PDErrorCode.h"
-#include "PDLineBalanceInfo.h"
-#include "PDProductionCell.h"
-#include "PDProductionKanban.h"
-#include "PDSchedule.h"
+#include "model/PDErrorCode.h"
+#include "model/PDLineBalanceInfo.h"
+#include "model/PDProductionCell.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDSchedule.h"
 
 #include "com/Bstr.h"
 

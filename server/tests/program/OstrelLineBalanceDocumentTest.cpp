@@ -1,19 +1,19 @@
 // The line-balance document: which line balances a day lists, how they are grouped by item, which
 // one is marked as the kanban's, its exact lines, and the refusals through the manager.
 
-#include "OstrelLineBalanceDocument.h"
+#include "program/OstrelLineBalanceDocument.h"
 
-#include "BoardClock.h"
-#include "DocumentAnswer.h"
-#include "ManagerFixture.h"
-#include "TestDatabase.h"
-#include "TestPlant.h"
+#include "tests/BoardClock.h"
+#include "tests/TestDatabase.h"
+#include "tests/TestPlant.h"
+#include "tests/program/DocumentAnswer.h"
+#include "tests/program/ManagerFixture.h"
 
-#include "PDDBLock.h"
-#include "PDErrorCode.h"
-#include "PDLineBalanceInfo.h"
-#include "PDProductionCell.h"
-#include "PDProductionKanban.h"
+#include "model/PDDBLock.h"
+#include "model/PDErrorCode.h"
+#include "model/PDLineBalanceInfo.h"
+#include "model/PDProductionCell.h"
+#include "model/PDProductionKanban.h"
 
 #include "com/Bstr.h"
 #include "com/ErrorInfo.h"

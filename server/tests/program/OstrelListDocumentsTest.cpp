@@ -1,9 +1,9 @@
 // The list documents of the selection dialogs through the manager over the test back end: their
 // lines, escaping and order, the objects that left the model, and what the back end writes.
-#include "ManagerFixture.h"
+#include "tests/program/ManagerFixture.h"
 
-#include "PDProductionCell.h"
-#include "PDSalesOrder.h"
+#include "model/PDProductionCell.h"
+#include "model/PDSalesOrder.h"
 
 #include "com/Bstr.h"
 #include "com/ErrorInfo.h"

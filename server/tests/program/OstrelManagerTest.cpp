@@ -1,18 +1,18 @@
 // The manager in this process over the test back end: what needs a refresh thread, a lock held by
 // another thread or kanbans of its own, which the demo plant's OLE DB database cannot give.
 
-#include "OstrelManager.h"
-#include "OstrelManagerSingleton.h"
+#include "program/OstrelManager.h"
+#include "program/OstrelManagerSingleton.h"
 
-#include "ManagerFixture.h"
-#include "ServerFixture.h"
-#include "TestDatabase.h"
+#include "tests/TestDatabase.h"
+#include "tests/program/ManagerFixture.h"
+#include "tests/program/ServerFixture.h"
 
-#include "PDDBLock.h"
-#include "PDErrorCode.h"
-#include "PDException.h"
-#include "PDLog.h"
-#include "PDSupplierKanban.h"
+#include "model/PDDBLock.h"
+#include "model/PDErrorCode.h"
+#include "model/PDException.h"
+#include "model/PDLog.h"
+#include "model/PDSupplierKanban.h"
 
 #include "com/Bstr.h"
 #include "halcyn/HCTimeZone.h"

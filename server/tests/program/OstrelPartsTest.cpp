@@ -1,12 +1,12 @@
 // The program's smaller parts: the command-line scan, the places of the configuration file, the
 // log file's opening and the shape of the interface table.
 
-#include "IOstrelManager.h"
-#include "OstrelCommandLine.h"
-#include "OstrelConfiguration.h"
-#include "OstrelLog.h"
+#include "interface/IOstrelManager.h"
+#include "program/OstrelCommandLine.h"
+#include "program/OstrelConfiguration.h"
+#include "program/OstrelLog.h"
 
-#include "ServerFixture.h"
+#include "tests/program/ServerFixture.h"
 
 #include "com/Utf.h"
 #include "halcyn/HCPath.h"

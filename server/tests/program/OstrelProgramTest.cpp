@@ -1,9 +1,9 @@
 // The server program as its clients meet it: registered with "/RegServer", started by activation,
 // called through the remoting layer, ended by its monitor or by KillServer.
 
-#include "ServerFixture.h"
+#include "tests/program/ServerFixture.h"
 
-#include "PDErrorCode.h"
+#include "model/PDErrorCode.h"
 
 #include "com/Bstr.h"
 #include "com/InstallationKey.h"

@@ -1,13 +1,13 @@
 // The boards' polls through the manager: which change stamps make a board stale against the stamp
 // of its document, how the lists of cells, suppliers and kanbans are read, and what is refused.
 
-#include "BoardPollFixture.h"
-#include "OstrelArguments.h"
+#include "program/OstrelArguments.h"
+#include "tests/program/BoardPollFixture.h"
 
-#include "PDErrorCode.h"
-#include "PDKanban.h"
-#include "PDProductionCell.h"
-#include "PDProductionKanban.h"
+#include "model/PDErrorCode.h"
+#include "model/PDKanban.h"
+#include "model/PDProductionCell.h"
+#include "model/PDProductionKanban.h"
 
 #include "com/Bstr.h"
 

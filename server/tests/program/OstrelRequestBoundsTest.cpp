@@ -1,7 +1,7 @@
 // The bounds of the real server on what one caller can make it hold: scheduler-assistant requests in
 // all and per user, the texts of a request, results nobody collects, a server out of threads, the
 // lists of a refresh check, production sequences and the answers to the assistant's questions.
-#include "ServerFixture.h"
+#include "tests/program/ServerFixture.h"
 
 #include "com/Bstr.h"
 #include "com/Socket.h"

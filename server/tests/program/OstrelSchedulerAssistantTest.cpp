@@ -1,11 +1,11 @@
 // The scheduler assistant's requests: the status handles of the interface and the loop of the
 // assistant's thread over a stand-in knowledge base.
-#include "AssistantClient.h"
+#include "tests/program/AssistantClient.h"
 
-#include "PDDBLock.h"
-#include "PDKanban.h"
-#include "PDRequestStatus.h"
-#include "PDSchedulerAssistantThread.h"
+#include "model/PDDBLock.h"
+#include "model/PDKanban.h"
+#include "model/PDRequestStatus.h"
+#include "rules/PDSchedulerAssistantThread.h"
 
 #include "com/CallContext.h"
 #include "com/Utf.h"

@@ -1,7 +1,7 @@
 // The real server started under an address-space limit, as a child of the test, as an operator
 // starts it with prlimit or ulimit: a load short of memory fails saying so and with what it was
 // loading, the server goes on, and a load with more room succeeds, though a little room.
-#include "ServerFixture.h"
+#include "tests/program/ServerFixture.h"
 
 #include "com/Bstr.h"
 #include "com/Utf.h"

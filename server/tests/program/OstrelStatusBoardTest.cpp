@@ -1,19 +1,19 @@
 // The Kanban Status Board document: its text over one small plant (golden), the board's filters
 // through the manager, the refusals, the lock of the documents of this board and its dialogs, the
 // log lines, and the documents of the demo plant through the OLE DB back end.
-#include "DocumentAnswer.h"
-#include "ManagerFixture.h"
+#include "tests/program/DocumentAnswer.h"
+#include "tests/program/ManagerFixture.h"
 
-#include "OstrelStatusBoard.h"
+#include "program/OstrelStatusBoard.h"
 
-#include "BoardClock.h"
-#include "KanbanSourcesCheck.h"
-#include "LogCapture.h"
-#include "OstrelArguments.h"
+#include "program/OstrelArguments.h"
+#include "tests/BoardClock.h"
+#include "tests/KanbanSourcesCheck.h"
+#include "tests/LogCapture.h"
 
-#include "PDErrorCode.h"
-#include "PDProductionKanban.h"
-#include "PDSupplierKanban.h"
+#include "model/PDErrorCode.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDSupplierKanban.h"
 
 #include "com/Bstr.h"
 #include "com/ErrorInfo.h"

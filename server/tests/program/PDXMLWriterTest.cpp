@@ -1,10 +1,10 @@
 // The one writer of the documents: each value kind written as the clients read it, the same text
 // as the model's own formatters give, and the head lines, line ends and root of a document.
-#include "PDXMLWriter.h"
+#include "model/PDXMLWriter.h"
 
-#include "BoardClock.h"
+#include "tests/BoardClock.h"
 
-#include "PDFunctions.h"
+#include "model/PDFunctions.h"
 
 #include "halcyn/HCClock.h"
 #include "halcyn/HCTimeZone.h"

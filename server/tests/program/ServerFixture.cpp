@@ -1,4 +1,4 @@
-#include "ServerFixture.h"
+#include "tests/program/ServerFixture.h"
 
 #include "com/ErrorInfo.h"
 #include "com/Utf.h"

@@ -4,8 +4,8 @@
 // the demo plant as an SQLite file, a configuration file, activation through the real remoting
 // layer, and programs run as child processes.
 
-#include "IOstrelManager.h"
-#include "OstrelManagerProxy.h"
+#include "interface/IOstrelManager.h"
+#include "interface/OstrelManagerProxy.h"
 
 #include "com/Activation.h"
 #include "com/Apartment.h"

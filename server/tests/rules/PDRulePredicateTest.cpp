@@ -1,8 +1,8 @@
-#include "LogCapture.h"
-#include "RuleTestSupport.h"
+#include "tests/LogCapture.h"
+#include "tests/rules/RuleTestSupport.h"
 
-#include "PDPred_InvokeWindow.h"
-#include "PDRequestStatus.h"
+#include "model/PDRequestStatus.h"
+#include "rules/PDPred_InvokeWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "RuleTestSupport.h"
+#include "tests/rules/RuleTestSupport.h"
 
-#include "PDErrorCode.h"
-#include "PDKanbanPV.h"
-#include "PDTRVDatabase.h"
+#include "model/PDErrorCode.h"
+#include "rules/PDKanbanPV.h"
+#include "rules/PDTRVDatabase.h"
 
 #include <gtest/gtest.h>
 

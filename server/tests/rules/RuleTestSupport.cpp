@@ -1,7 +1,7 @@
-#include "RuleTestSupport.h"
+#include "tests/rules/RuleTestSupport.h"
 
-#include "PDRuleBinding.h"
-#include "PDSchedule.h"
+#include "model/PDSchedule.h"
+#include "rules/PDRuleBinding.h"
 
 #include "deducta/DXAPIGoalException.h"
 #include "deducta/DXAccessParser.h"

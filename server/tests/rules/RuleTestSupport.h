@@ -2,10 +2,10 @@
 // The rule binding's tests: a small plant, a run on the calling thread (database, request, lock
 // manager, run context) and a goal runner that binds Db, LM and H where the goal names them and
 // reads every other variable back as text.
-#include "TestDatabase.h"
+#include "tests/TestDatabase.h"
 
-#include "PDDBLockManager.h"
-#include "PDRunContext.h"
+#include "rules/PDDBLockManager.h"
+#include "rules/PDRunContext.h"
 
 #include "deducta/DXAPIGoal.h"
 #include "deducta/DXGoal.h"
