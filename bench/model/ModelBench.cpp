@@ -2,7 +2,7 @@
 // (every earlier open schedule is charged to the first day with what it has left) and from the day
 // after; the same cell over a horizon to the open end of its staffing; and a plant of 100 cells,
 // every cell built over 30 days. The plants are generated here, in memory, through the test back end.
-#include "tests/TestDatabase.h"
+#include "model/tests/support/TestDatabase.h"
 
 #include "model/PDFunctions.h"
 #include "model/PDProductionCell.h"

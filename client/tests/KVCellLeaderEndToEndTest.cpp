@@ -15,7 +15,7 @@
 
 #include "com/LocalServerRegistration.h"
 #include "interface/IOstrelManager.h"
-#include "tests/program/ServerFixture.h"
+#include "program/tests/ServerFixture.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/rtl/DateTime.h"
 #include "vcl/rtl/DateTimeText.h"

@@ -15,7 +15,7 @@
 #include "com/Registry.h"
 #include "com/Utf.h"
 #include "com/tests/FreePort.h"
-#include "tests/program/ServerFixture.h"
+#include "program/tests/ServerFixture.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
 

@@ -5,7 +5,7 @@
 
 #include "com/Apartment.h"
 #include "com/tests/FreePort.h"
-#include "tests/program/ServerFixture.h"
+#include "program/tests/ServerFixture.h"
 #include "vcl/rtl/DateTime.h"
 
 #include <gtest/gtest.h>

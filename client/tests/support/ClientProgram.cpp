@@ -3,7 +3,7 @@
 #include "DemoServer.h"
 
 #include "com/Apartment.h"
-#include "tests/program/ServerFixture.h"
+#include "program/tests/ServerFixture.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <fcntl.h>

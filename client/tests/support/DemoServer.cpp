@@ -1,7 +1,7 @@
 #include "DemoServer.h"
 
 #include "com/tests/FreePort.h"
-#include "tests/program/ServerFixture.h"
+#include "program/tests/ServerFixture.h"
 
 #include "com/LocalServerRegistration.h"
 #include "interface/IOstrelManager.h"

@@ -5,8 +5,8 @@
 
 #include "model/PDLineBalanceInfo.h"
 #include "model/PDSchedule.h"
-#include "tests/TestDatabase.h"
-#include "tests/TestPlant.h"
+#include "model/tests/support/TestDatabase.h"
+#include "model/tests/support/TestPlant.h"
 
 #include <algorithm>
 

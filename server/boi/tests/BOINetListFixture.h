@@ -9,7 +9,7 @@
 #include "model/PDMeta.h"
 #include "model/PDNotification.h"
 #include "model/PDProductionCell.h"
-#include "tests/BoardClock.h"
+#include "model/tests/support/BoardClock.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // test's.
 #include "boi/PDBOIDatabase.h"
 #include "boi/tests/FakeComponents.h"
-#include "tests/LogCapture.h"
+#include "model/tests/support/LogCapture.h"
 
 #include "halcyn/HCConfigFile.h"
 

@@ -7,7 +7,7 @@
 #include "boi/tests/FakeComponents.h"
 #include "model/PDErrorCode.h"
 #include "model/PDException.h"
-#include "tests/LogCapture.h"
+#include "model/tests/support/LogCapture.h"
 
 #include "com/ErrorInfo.h"
 

@@ -4,7 +4,7 @@
 #include "boi/tests/BOITestPlant.h"
 #include "model/PDErrorCode.h"
 #include "program/OstrelManager.h"
-#include "tests/program/ServerFixture.h"
+#include "program/tests/ServerFixture.h"
 
 #include "com/ErrorInfo.h"
 

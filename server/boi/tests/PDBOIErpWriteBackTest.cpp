@@ -13,7 +13,7 @@
 #include "model/PDProductionCell.h"
 #include "model/PDProductionKanban.h"
 #include "model/PDSchedule.h"
-#include "tests/BoardClock.h"
+#include "model/tests/support/BoardClock.h"
 
 #include "com/Apartment.h"
 #include "erp/ErpComponents.h"

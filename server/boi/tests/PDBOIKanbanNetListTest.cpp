@@ -12,8 +12,8 @@
 #include "model/PDSalesOrder.h"
 #include "model/PDSchedule.h"
 #include "model/PDSupplierKanban.h"
-#include "tests/KanbanSourcesCheck.h"
-#include "tests/LogCapture.h"
+#include "model/tests/support/KanbanSourcesCheck.h"
+#include "model/tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 #include "model/PDSalesOrder.h"
 #include "model/PDSchedule.h"
 #include "model/PDSupplierKanban.h"
-#include "tests/BoardClock.h"
+#include "model/tests/support/BoardClock.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "model/PDMeta.h"
 #include "model/PDProductionCell.h"
 #include "model/PDReasonCode.h"
-#include "tests/BoardClock.h"
-#include "tests/LogCapture.h"
+#include "model/tests/support/BoardClock.h"
+#include "model/tests/support/LogCapture.h"
 
 #include "com/Apartment.h"
 #include "com/ComError.h"

@@ -14,9 +14,9 @@
 #include "model/PDProductionCell.h"
 #include "model/PDProductionKanban.h"
 #include "model/PDSchedule.h"
-#include "tests/BoardClock.h"
-#include "tests/KanbanSourcesCheck.h"
-#include "tests/LogCapture.h"
+#include "model/tests/support/BoardClock.h"
+#include "model/tests/support/KanbanSourcesCheck.h"
+#include "model/tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A load that builds rows on several threads gives the model, the log and the failures of a load
 // row by row: a plant of several batches per table, loaded both ways and compared.
+#include "model/tests/support/LogCapture.h"
 #include "oledb/tests/OLEDBTestPlant.h"
-#include "tests/LogCapture.h"
 
 #include "model/PDException.h"
 #include "model/PDItem.h"

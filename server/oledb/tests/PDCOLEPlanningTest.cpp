@@ -2,7 +2,7 @@
 // composite with its parent links, and schedules.
 #include "oledb/tests/OLEDBTestPlant.h"
 
-#include "tests/LogCapture.h"
+#include "model/tests/support/LogCapture.h"
 
 #include "model/PDErrorCode.h"
 #include "model/PDFunctions.h"

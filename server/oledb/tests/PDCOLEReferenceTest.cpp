@@ -2,7 +2,7 @@
 // resources, adjustments and sales orders.
 #include "oledb/tests/OLEDBTestPlant.h"
 
-#include "tests/LogCapture.h"
+#include "model/tests/support/LogCapture.h"
 
 #include "model/PDAdjustments.h"
 #include "model/PDCalendar.h"

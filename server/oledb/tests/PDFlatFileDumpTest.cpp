@@ -27,7 +27,7 @@ namespace
 namespace fs = std::filesystem;
 
 const fs::path sourceDir = PLANDECK_SOURCE_DIR;
-const fs::path goldenDir = sourceDir / "server/tests/golden/dump";
+const fs::path goldenDir = sourceDir / "server/oledb/tests/golden/dump";
 
 // The file names the demo's settings give the twelve entities: their tables.
 const char* const dumpFiles[] = {"kvpsm001", "kvcom010", "kvcom011", "kvpcd001", "kvpcd004", "kvpcd005",

@@ -1,6 +1,6 @@
 #include "oledb/tests/OLEDBTestPlant.h"
 
-#include "tests/LogCapture.h"
+#include "model/tests/support/LogCapture.h"
 
 #include "model/PDException.h"
 #include "model/PDMeta.h"
