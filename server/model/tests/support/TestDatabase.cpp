@@ -408,3 +408,14 @@ void TestDatabase::LoadSchedules(TestClass& prmClass)
         AddObject(scheduleP);
     }
 }
+
+// The plant only names the database it loads into; defined here, beside the database, so that the
+// plant's unit needs nothing of the database and the two do not include each other.
+std::unique_ptr<TestDatabase> TestPlant::Load() const
+{
+    auto databaseP = std::make_unique<TestDatabase>(*this);
+    databaseP->Connect(HCString(), HCString(), HCString(), HCString(), HCString());
+    databaseP->CreateClasses();
+    databaseP->Load();
+    return databaseP;
+}

@@ -1,7 +1,5 @@
 #include "model/tests/support/TestPlant.h"
 
-#include "model/tests/support/TestDatabase.h"
-
 #include <stdexcept>
 
 namespace
@@ -196,13 +194,4 @@ TestPlant& TestPlant::Parent(const HCString& prmKanbanId, uint32_t prmSeqNo)
     LastKanban().parentKanbanId = prmKanbanId;
     LastKanban().parentSeqNo = prmSeqNo;
     return *this;
-}
-
-std::unique_ptr<TestDatabase> TestPlant::Load() const
-{
-    auto databaseP = std::make_unique<TestDatabase>(*this);
-    databaseP->Connect(HCString(), HCString(), HCString(), HCString(), HCString());
-    databaseP->CreateClasses();
-    databaseP->Load();
-    return databaseP;
 }
