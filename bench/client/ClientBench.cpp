@@ -12,12 +12,12 @@
 #include "GeneratedPlant.h"
 #include "TimedServer.h"
 
-#include "OstrelManager.h"
+#include "program/OstrelManager.h"
 
-#include "PDDBLock.h"
-#include "PDParallel.h"
-#include "PDProductionCell.h"
-#include "PDProductionKanban.h"
+#include "model/PDDBLock.h"
+#include "model/PDParallel.h"
+#include "model/PDProductionCell.h"
+#include "model/PDProductionKanban.h"
 
 #include "boards/KVCellLeaderBoard_FRM.h"
 #include "boards/KVKanbanDependenciesBoard_FRM.h"

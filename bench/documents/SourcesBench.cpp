@@ -18,17 +18,17 @@
 #include "BenchTiming.h"
 #include "GeneratedPlant.h"
 
-#include "OstrelRefreshChecks.h"
-#include "OstrelStatusBoard.h"
+#include "program/OstrelRefreshChecks.h"
+#include "program/OstrelStatusBoard.h"
 
-#include "PDChangeStamp.h"
-#include "PDDBLock.h"
-#include "PDDatabase.h"
-#include "PDIterator.h"
-#include "PDKanban.h"
-#include "PDProductionCell.h"
-#include "PDProductionKanban.h"
 #include "com/Bstr.h"
+#include "model/PDChangeStamp.h"
+#include "model/PDDBLock.h"
+#include "model/PDDatabase.h"
+#include "model/PDIterator.h"
+#include "model/PDKanban.h"
+#include "model/PDProductionCell.h"
+#include "model/PDProductionKanban.h"
 
 #include "base/Utf.h"
 

@@ -5,9 +5,9 @@
 // Leader Boards' polls of their cells report them; that pass is measured and reported.
 #include "GeneratedPlant.h"
 
-#include "OstrelRefreshChecks.h"
-#include "PDBOIDatabase.h"
-#include "PDMeta.h"
+#include "boi/PDBOIDatabase.h"
+#include "model/PDMeta.h"
+#include "program/OstrelRefreshChecks.h"
 
 #include "base/Utf.h"
 #include "com/Apartment.h"

@@ -16,8 +16,8 @@
 #include "BenchServer.h"
 #include "GeneratedPlant.h"
 
-#include "PDCOLEClass.h"
-#include "PDMeta.h"
+#include "model/PDMeta.h"
+#include "oledb/PDCOLEClass.h"
 
 #include "com/Utf.h"
 #include "halcyn/HMMemoryPool.h"

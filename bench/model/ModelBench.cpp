@@ -2,10 +2,10 @@
 // (every earlier open schedule is charged to the first day with what it has left) and from the day
 // after; the same cell over a horizon to the open end of its staffing; and a plant of 100 cells,
 // every cell built over 30 days. The plants are generated here, in memory, through the test back end.
-#include "TestDatabase.h"
+#include "model/tests/support/TestDatabase.h"
 
-#include "PDFunctions.h"
-#include "PDProductionCell.h"
+#include "model/PDFunctions.h"
+#include "model/PDProductionCell.h"
 
 #include <benchmark/benchmark.h>
 

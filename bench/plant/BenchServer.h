@@ -2,7 +2,7 @@
 // The server's object reached under a benchmark's private installation, as the program's tests
 // reach it: the test fixture's steps, callable from a benchmark's own code.
 #include "GeneratedPlant.h"
-#include "ServerFixture.h"
+#include "program/tests/ServerFixture.h"
 
 #include "Generator.h"
 

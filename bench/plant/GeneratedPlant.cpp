@@ -4,9 +4,9 @@
 #include "Generator.h"
 #include "SqliteWriter.h"
 
-#include "PDFunctions.h"
-#include "PDMeta.h"
-#include "PDProductionCell.h"
+#include "model/PDFunctions.h"
+#include "model/PDMeta.h"
+#include "model/PDProductionCell.h"
 
 #include "base/Utf.h"
 

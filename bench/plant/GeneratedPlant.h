@@ -4,7 +4,7 @@
 // server loads it.
 #include "Plant.h"
 
-#include "PDOLEDBDatabase.h"
+#include "oledb/PDOLEDBDatabase.h"
 
 #include "halcyn/HCConfigFile.h"
 

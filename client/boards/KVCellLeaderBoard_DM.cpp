@@ -1,9 +1,9 @@
 #include "boards/KVCellLeaderBoard_DM.h"
 
-#include "OstrelCodes.h"
 #include "framework/KVClassTrace.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
+#include "interface/OstrelCodes.h"
 #include "vcl/rtl/SysExceptions.h"
 #include "vcl/rtl/TStringList.h"
 

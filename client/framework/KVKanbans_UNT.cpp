@@ -1,8 +1,8 @@
 #include "framework/KVKanbans_UNT.h"
 
-#include "OstrelCodes.h"
 #include "framework/KVMessages_UNT.h"
 #include "framework/KVResources_UNT.h"
+#include "interface/OstrelCodes.h"
 #include "vcl/rtl/SysExceptions.h"
 #include "vcl/rtl/TList.h"
 

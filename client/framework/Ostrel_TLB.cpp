@@ -1,7 +1,7 @@
 #include "framework/Ostrel_TLB.h"
 
-#include "IOstrelManager.h"
-#include "OstrelManagerProxy.h"
+#include "interface/IOstrelManager.h"
+#include "interface/OstrelManagerProxy.h"
 
 #include "com/Activation.h"
 #include "com/Bstr.h"

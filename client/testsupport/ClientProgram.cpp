@@ -2,8 +2,8 @@
 
 #include "testsupport/DemoServer.h"
 
-#include "ServerFixture.h"
 #include "com/Apartment.h"
+#include "program/tests/ServerFixture.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <fcntl.h>

@@ -1,10 +1,10 @@
 #include "testsupport/DemoServer.h"
 
-#include "ServerFixture.h"
 #include "com/tests/FreePort.h"
+#include "program/tests/ServerFixture.h"
 
-#include "IOstrelManager.h"
 #include "com/LocalServerRegistration.h"
+#include "interface/IOstrelManager.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "testsupport/FakeOstrelManager.h"
 
-#include "IOstrelManager.h"
+#include "interface/IOstrelManager.h"
 
 #include "com/DispatchCall.h"
 #include "com/RemoteObject.h"

@@ -15,7 +15,7 @@ Cursor::Cursor(Session& session) : session_(session)
 Cursor::~Cursor()
 {
     auto& cursors = session_.cursors_;
-    cursors.erase(std::remove(cursors.begin(), cursors.end(), this), cursors.end());
+    cursors.erase(std::remove(cursors.begin(), cursors.end(), static_cast<Closable*>(this)), cursors.end());
 }
 
 void Cursor::Close() noexcept

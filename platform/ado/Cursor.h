@@ -2,6 +2,7 @@
 
 // The rows of one statement as a provider hands them out, one at a time, behind Recordset.
 
+#include "ado/Closable.h"
 #include "com/Variant.h"
 
 #include <cstddef>
@@ -14,11 +15,9 @@ namespace ADODB
 
 class Session;
 
-class Cursor
+class Cursor : public Closable
 {
 public:
-    Cursor(const Cursor&) = delete;
-    Cursor& operator=(const Cursor&) = delete;
     virtual ~Cursor();
 
     bool IsOpen() const { return open_; }
@@ -38,7 +37,7 @@ public:
     virtual bool ReadText(size_t column, std::string_view* out) const = 0;
 
     // Frees the statement or results; the cursor then stays closed. Never throws.
-    void Close() noexcept;
+    void Close() noexcept override;
 
 protected:
     explicit Cursor(Session& session);

@@ -1,7 +1,5 @@
 #include "ado/Session.h"
 
-#include "ado/Cursor.h"
-
 namespace ADODB
 {
 
@@ -14,7 +12,7 @@ void Session::Close() noexcept
         return;
     }
     closed_ = true;
-    for (Cursor* cursor : cursors_)
+    for (Closable* cursor : cursors_)
     {
         cursor->Close();
     }

@@ -3,6 +3,8 @@
 // An open connection of one provider, behind Connection. It knows its open cursors, so that closing
 // the connection closes their recordsets first, as ADO does.
 
+#include "ado/Closable.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,7 +46,8 @@ protected:
 
 private:
     friend class Cursor;
-    std::vector<Cursor*> cursors_;
+    // The open cursors, which add and remove themselves.
+    std::vector<Closable*> cursors_;
     bool closed_ = false;
 };
 

@@ -6,7 +6,7 @@
 // and More frames that carry it in order (Wire.h).
 
 #include "com/Bstr.h"
-#include "com/Wire.h"
+#include "com/WireFormat.h"
 
 #include <cstdint>
 #include <string>

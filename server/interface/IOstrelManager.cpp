@@ -1,4 +1,4 @@
-#include "IOstrelManager.h"
+#include "interface/IOstrelManager.h"
 
 #include <map>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // The client's proxy of IOstrelManager: every method forwards to the interface's table, which does
 // the marshalling.
 
-#include "IOstrelManager.h"
+#include "interface/IOstrelManager.h"
 
 #include "com/Proxy.h"
 

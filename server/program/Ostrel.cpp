@@ -7,12 +7,12 @@
 // message loop (1000), which tests shorten; OSTREL_SILENCE_MS, how long a client's connection may
 // stay silent before the server takes its peer for gone (120000; 0 no bound).
 
-#include "OstrelCommandLine.h"
-#include "OstrelManagerSingleton.h"
-#include "OstrelRegistration.h"
+#include "program/OstrelCommandLine.h"
+#include "program/OstrelManagerSingleton.h"
+#include "program/OstrelRegistration.h"
 
-#include "IOstrelManager.h"
-#include "PDLog.h"
+#include "interface/IOstrelManager.h"
+#include "model/PDLog.h"
 
 #include "com/Apartment.h"
 #include "com/ClassObjects.h"

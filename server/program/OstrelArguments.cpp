@@ -1,6 +1,6 @@
-#include "OstrelArguments.h"
+#include "program/OstrelArguments.h"
 
-#include "PDFunctions.h"
+#include "model/PDFunctions.h"
 
 #include <algorithm>
 #include <cmath>

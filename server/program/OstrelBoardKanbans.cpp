@@ -1,12 +1,12 @@
-#include "OstrelBoardKanbans.h"
+#include "program/OstrelBoardKanbans.h"
 
-#include "PDDailyBucket.h"
-#include "PDFunctions.h"
-#include "PDLog.h"
-#include "PDProductionCell.h"
-#include "PDProductionKanban.h"
-#include "PDRelation.h"
-#include "PDSchedule.h"
+#include "model/PDDailyBucket.h"
+#include "model/PDFunctions.h"
+#include "model/PDLog.h"
+#include "model/PDProductionCell.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDRelation.h"
+#include "model/PDSchedule.h"
 
 #define PD_SOURCE L"OstrelBoardKanbans"
 

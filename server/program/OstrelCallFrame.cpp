@@ -1,9 +1,9 @@
-#include "OstrelCallFrame.h"
+#include "program/OstrelCallFrame.h"
 
-#include "PDDBLock.h"
-#include "PDDatabase.h"
-#include "PDErrorCode.h"
-#include "PDException.h"
+#include "model/PDDBLock.h"
+#include "model/PDDatabase.h"
+#include "model/PDErrorCode.h"
+#include "model/PDException.h"
 
 #include "com/ErrorInfo.h"
 #include "com/ProgId.h"

@@ -14,7 +14,7 @@
 // Each sets a new error object: GUID_NULL, the server's registered ProgID as its source (none when
 // the lookup fails), the text as its description, no help.
 
-#include "IOstrelManager.h"
+#include "interface/IOstrelManager.h"
 
 #include "com/Bstr.h"
 #include "com/ComError.h"

@@ -1,18 +1,18 @@
-#include "OstrelCellLeaderBoard.h"
+#include "program/OstrelCellLeaderBoard.h"
 
-#include "OstrelBoardKanbans.h"
-#include "OstrelCallFrame.h"
+#include "program/OstrelBoardKanbans.h"
+#include "program/OstrelCallFrame.h"
 
-#include "PDDailyBucket.h"
-#include "PDDatabase.h"
-#include "PDErrorCode.h"
-#include "PDFunctions.h"
-#include "PDItemCode.h"
-#include "PDProductionCell.h"
-#include "PDProductionKanban.h"
-#include "PDSchedule.h"
-#include "PDTimer.h"
-#include "PDXMLWriter.h"
+#include "model/PDDailyBucket.h"
+#include "model/PDDatabase.h"
+#include "model/PDErrorCode.h"
+#include "model/PDFunctions.h"
+#include "model/PDItemCode.h"
+#include "model/PDProductionCell.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDSchedule.h"
+#include "model/PDTimer.h"
+#include "model/PDXMLWriter.h"
 
 namespace
 {

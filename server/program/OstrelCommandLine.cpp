@@ -1,4 +1,4 @@
-#include "OstrelCommandLine.h"
+#include "program/OstrelCommandLine.h"
 
 #include <strings.h>
 

@@ -1,13 +1,13 @@
-#include "OstrelConfiguration.h"
+#include "program/OstrelConfiguration.h"
 
-#include "OstrelArguments.h"
-#include "OstrelLog.h"
+#include "program/OstrelArguments.h"
+#include "program/OstrelLog.h"
 
-#include "PDDatabase.h"
-#include "PDErrorCode.h"
-#include "PDException.h"
-#include "PDFunctions.h"
-#include "PDTimer.h"
+#include "model/PDDatabase.h"
+#include "model/PDErrorCode.h"
+#include "model/PDException.h"
+#include "model/PDFunctions.h"
+#include "model/PDTimer.h"
 
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCPath.h"

@@ -2,7 +2,7 @@
 // The configuration file "Ostrel.ini": where the server looks for it, and the settings the
 // connection set-up takes from it.
 
-#include "OstrelSchedulerAssistant.h"
+#include "program/OstrelSchedulerAssistant.h"
 
 #include "halcyn/HCConfigFile.h"
 #include "halcyn/HCString.h"

@@ -1,17 +1,17 @@
-#include "OstrelDependencyBoard.h"
+#include "program/OstrelDependencyBoard.h"
 
-#include "OstrelCallFrame.h"
+#include "program/OstrelCallFrame.h"
 
-#include "PDDatabase.h"
-#include "PDErrorCode.h"
-#include "PDItem.h"
-#include "PDProductionKanban.h"
-#include "PDRelation.h"
-#include "PDSalesOrder.h"
-#include "PDSchedule.h"
-#include "PDSupplierKanban.h"
-#include "PDTimer.h"
-#include "PDXMLWriter.h"
+#include "model/PDDatabase.h"
+#include "model/PDErrorCode.h"
+#include "model/PDItem.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDRelation.h"
+#include "model/PDSalesOrder.h"
+#include "model/PDSchedule.h"
+#include "model/PDSupplierKanban.h"
+#include "model/PDTimer.h"
+#include "model/PDXMLWriter.h"
 
 #include <unordered_set>
 

@@ -1,4 +1,4 @@
-#include "OstrelIdleWorker.h"
+#include "program/OstrelIdleWorker.h"
 
 #include <future>
 #include <sys/resource.h>

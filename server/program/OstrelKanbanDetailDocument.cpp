@@ -1,10 +1,10 @@
-#include "OstrelKanbanDetailDocument.h"
+#include "program/OstrelKanbanDetailDocument.h"
 
-#include "OstrelCallFrame.h"
+#include "program/OstrelCallFrame.h"
 
-#include "PDDatabase.h"
-#include "PDKanban.h"
-#include "PDXMLWriter.h"
+#include "model/PDDatabase.h"
+#include "model/PDKanban.h"
+#include "model/PDXMLWriter.h"
 
 HRESULT OstrelKanbanDetailDocument::Generate(PDDatabase& prmDatabase, const HCString& prmKanbanId,
                                              int32_t prmSeqNo, BStr& prmXml)

@@ -1,15 +1,15 @@
-#include "OstrelLineBalanceDocument.h"
+#include "program/OstrelLineBalanceDocument.h"
 
-#include "OstrelCallFrame.h"
+#include "program/OstrelCallFrame.h"
 
-#include "PDDatabase.h"
-#include "PDErrorCode.h"
-#include "PDItem.h"
-#include "PDLineBalanceInfo.h"
-#include "PDLog.h"
-#include "PDObj.h"
-#include "PDProductionCell.h"
-#include "PDXMLWriter.h"
+#include "model/PDDatabase.h"
+#include "model/PDErrorCode.h"
+#include "model/PDItem.h"
+#include "model/PDLineBalanceInfo.h"
+#include "model/PDLog.h"
+#include "model/PDObj.h"
+#include "model/PDProductionCell.h"
+#include "model/PDXMLWriter.h"
 
 #define PD_SOURCE L"OstrelLineBalanceDocument"
 

@@ -1,9 +1,9 @@
-#include "OstrelListDocuments.h"
+#include "program/OstrelListDocuments.h"
 
-#include "PDDatabase.h"
-#include "PDProductionCell.h"
-#include "PDSalesOrder.h"
-#include "PDXMLWriter.h"
+#include "model/PDDatabase.h"
+#include "model/PDProductionCell.h"
+#include "model/PDSalesOrder.h"
+#include "model/PDXMLWriter.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "OstrelLog.h"
+#include "program/OstrelLog.h"
 
-#include "PDFunctions.h"
-#include "PDLog.h"
+#include "model/PDFunctions.h"
+#include "model/PDLog.h"
 
 #include "halcyn/HCFile.h"
 #include "halcyn/HCTimeZone.h"

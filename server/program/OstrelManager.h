@@ -6,13 +6,13 @@
 // Every method runs in the call frame (OstrelCallFrame): its arguments converted first, then the
 // lock and handlers of its row in the interface table.
 
-#include "IOstrelManager.h"
-#include "OstrelArguments.h"
-#include "OstrelCallFrame.h"
-#include "OstrelIdleWorker.h"
-#include "OstrelSchedulerAssistant.h"
+#include "interface/IOstrelManager.h"
+#include "program/OstrelArguments.h"
+#include "program/OstrelCallFrame.h"
+#include "program/OstrelIdleWorker.h"
+#include "program/OstrelSchedulerAssistant.h"
 
-#include "PDDatabase.h"
+#include "model/PDDatabase.h"
 
 #include "com/ComObject.h"
 #include "com/DispatchImpl.h"

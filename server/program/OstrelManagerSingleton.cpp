@@ -1,6 +1,6 @@
-#include "OstrelManagerSingleton.h"
+#include "program/OstrelManagerSingleton.h"
 
-#include "OstrelManager.h"
+#include "program/OstrelManager.h"
 
 OstrelManagerSingleton::OstrelManagerSingleton()
     : ClassFactory([](const IID&, void**) { return E_UNEXPECTED; })

@@ -1,14 +1,14 @@
-#include "OstrelRefreshChecks.h"
+#include "program/OstrelRefreshChecks.h"
 
-#include "OstrelCallFrame.h"
+#include "program/OstrelCallFrame.h"
 
-#include "PDDatabase.h"
-#include "PDErrorCode.h"
-#include "PDIterator.h"
-#include "PDKanban.h"
-#include "PDProductionCell.h"
-#include "PDProductionKanban.h"
-#include "PDStampOrder.h"
+#include "model/PDDatabase.h"
+#include "model/PDErrorCode.h"
+#include "model/PDIterator.h"
+#include "model/PDKanban.h"
+#include "model/PDProductionCell.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDStampOrder.h"
 
 #include <algorithm>
 #include <set>

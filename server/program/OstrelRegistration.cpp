@@ -1,6 +1,6 @@
-#include "OstrelRegistration.h"
+#include "program/OstrelRegistration.h"
 
-#include "IOstrelManager.h"
+#include "interface/IOstrelManager.h"
 
 #include "com/InstallationKey.h"
 #include "com/LocalServerRegistration.h"

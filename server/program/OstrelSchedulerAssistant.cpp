@@ -1,12 +1,12 @@
-#include "OstrelSchedulerAssistant.h"
+#include "program/OstrelSchedulerAssistant.h"
 
-#include "OstrelArguments.h"
-#include "OstrelCallFrame.h"
+#include "program/OstrelArguments.h"
+#include "program/OstrelCallFrame.h"
 
-#include "PDDatabase.h"
-#include "PDFunctions.h"
-#include "PDLog.h"
-#include "PDRequestStatus.h"
+#include "model/PDDatabase.h"
+#include "model/PDFunctions.h"
+#include "model/PDLog.h"
+#include "model/PDRequestStatus.h"
 
 #include "com/CallContext.h"
 

@@ -10,7 +10,7 @@
 // request is open from its start until its result is collected, or dropped once it has waited
 // uncollected for the keep time; a start beyond the open requests allowed in all or to one user is
 // refused and makes nothing.
-#include "PDSchedulerAssistantThread.h"
+#include "rules/PDSchedulerAssistantThread.h"
 
 #include "com/HResult.h"
 #include "halcyn/HCCriticalSection.h"

@@ -1,14 +1,14 @@
-#include "OstrelStatusBoard.h"
+#include "program/OstrelStatusBoard.h"
 
-#include "PDDatabase.h"
-#include "PDItem.h"
-#include "PDItemCode.h"
-#include "PDKanbanSources.h"
-#include "PDProductionKanban.h"
-#include "PDSchedule.h"
-#include "PDSupplierKanban.h"
-#include "PDTimer.h"
-#include "PDXMLWriter.h"
+#include "model/PDDatabase.h"
+#include "model/PDItem.h"
+#include "model/PDItemCode.h"
+#include "model/PDKanbanSources.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDSchedule.h"
+#include "model/PDSupplierKanban.h"
+#include "model/PDTimer.h"
+#include "model/PDXMLWriter.h"
 
 #include <algorithm>
 #include <vector>

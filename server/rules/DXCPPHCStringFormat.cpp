@@ -1,7 +1,7 @@
 #define PD_SOURCE L"Src/DXCPPHCStringFormat"
-#include "DXCPPHCStringFormat.h"
+#include "rules/DXCPPHCStringFormat.h"
 
-#include "PDLog.h"
+#include "model/PDLog.h"
 
 #include "deducta/DXEngineError.h"
 

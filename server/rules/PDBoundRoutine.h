@@ -4,8 +4,8 @@
 // function that takes the object first (for accessors whose engine signature differs from the
 // model's). The model's classes share the polymorphic base PDObj, so a method of a derived class
 // runs on any value whose object is of that class at run time.
-#include "PDObj.h"
-#include "PDRunGuard.h"
+#include "model/PDObj.h"
+#include "rules/PDRunGuard.h"
 
 #include "deducta/DXCPPFunctionNArg.h"
 #include "deducta/DXCPPMethodNArg.h"

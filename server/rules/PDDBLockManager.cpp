@@ -1,7 +1,7 @@
 #define PD_SOURCE L"Src/PDDBLockManager"
-#include "PDDBLockManager.h"
+#include "rules/PDDBLockManager.h"
 
-#include "PDLog.h"
+#include "model/PDLog.h"
 
 PDDBLockManager::~PDDBLockManager()
 {

@@ -2,7 +2,7 @@
 // The database lock of one scheduler-assistant run, taken and given up by the rules: one manager
 // serves the whole run, so a lock one goal takes and keeps is still held by the next. It counts
 // its holds, so that values handed out under an earlier hold are known as such.
-#include "PDDBLock.h"
+#include "model/PDDBLock.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "PDKanbanPV.h"
+#include "rules/PDKanbanPV.h"
 
-#include "PDDatabase.h"
-#include "PDKanban.h"
+#include "model/PDDatabase.h"
+#include "model/PDKanban.h"
 
 void PDKanbanPV::PushBack(PDKanban* prmKanbanP)
 {

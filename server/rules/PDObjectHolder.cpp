@@ -1,16 +1,16 @@
 #define PD_SOURCE L"Src/PDObjectHolder"
-#include "PDObjectHolder.h"
+#include "rules/PDObjectHolder.h"
 
-#include "PDCalendar.h"
-#include "PDCalendarLines.h"
-#include "PDItem.h"
-#include "PDKanbanPV.h"
-#include "PDLineBalanceInfo.h"
-#include "PDLog.h"
-#include "PDProductionCell.h"
-#include "PDProductionKanban.h"
-#include "PDSchedule.h"
-#include "PDSupplierKanban.h"
+#include "model/PDCalendar.h"
+#include "model/PDCalendarLines.h"
+#include "model/PDItem.h"
+#include "model/PDLineBalanceInfo.h"
+#include "model/PDLog.h"
+#include "model/PDProductionCell.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDSchedule.h"
+#include "model/PDSupplierKanban.h"
+#include "rules/PDKanbanPV.h"
 
 #include <cmath>
 

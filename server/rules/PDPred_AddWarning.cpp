@@ -1,8 +1,8 @@
 #define PD_SOURCE L"Src/PDPred_AddWarning"
-#include "PDPred_AddWarning.h"
+#include "rules/PDPred_AddWarning.h"
 
-#include "PDLog.h"
-#include "PDPredicateCodes.h"
+#include "model/PDLog.h"
+#include "rules/PDPredicateCodes.h"
 
 #include "deducta/DXCallState.h"
 #include "deducta/DXExtPredicateCallbackArgs.h"

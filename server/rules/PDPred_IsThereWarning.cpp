@@ -1,7 +1,7 @@
 #define PD_SOURCE L"Src/PDPred_IsThereWarning"
-#include "PDPred_IsThereWarning.h"
+#include "rules/PDPred_IsThereWarning.h"
 
-#include "PDLog.h"
+#include "model/PDLog.h"
 
 #include "deducta/DXCallState.h"
 #include "deducta/DXGoal.h"

@@ -1,10 +1,10 @@
 #define PD_SOURCE L"Src/PDPredicateCallbacks"
-#include "PDPredicateCallbacks.h"
+#include "rules/PDPredicateCallbacks.h"
 
-#include "PDLog.h"
-#include "PDPred_AddWarning.h"
-#include "PDPred_InvokeWindow.h"
-#include "PDPred_IsThereWarning.h"
+#include "model/PDLog.h"
+#include "rules/PDPred_AddWarning.h"
+#include "rules/PDPred_InvokeWindow.h"
+#include "rules/PDPred_IsThereWarning.h"
 
 #include "deducta/DXLog.h"
 #include "deducta/DXParser.h"

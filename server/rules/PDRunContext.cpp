@@ -1,6 +1,6 @@
-#include "PDRunContext.h"
+#include "rules/PDRunContext.h"
 
-#include "PDDBLockManager.h"
+#include "rules/PDDBLockManager.h"
 
 namespace
 {

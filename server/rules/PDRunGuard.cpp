@@ -1,6 +1,6 @@
-#include "PDRunGuard.h"
+#include "rules/PDRunGuard.h"
 
-#include "PDRunContext.h"
+#include "rules/PDRunContext.h"
 
 #include "deducta/DXEngineError.h"
 

@@ -1,14 +1,14 @@
 #define PD_SOURCE L"Src/PDTRVDatabase"
-#include "PDTRVDatabase.h"
+#include "rules/PDTRVDatabase.h"
 
-#include "PDDBLock.h"
-#include "PDDatabase.h"
-#include "PDErrorCode.h"
-#include "PDException.h"
-#include "PDKanban.h"
-#include "PDKanbanPV.h"
-#include "PDLog.h"
-#include "PDRunContext.h"
+#include "model/PDDBLock.h"
+#include "model/PDDatabase.h"
+#include "model/PDErrorCode.h"
+#include "model/PDException.h"
+#include "model/PDKanban.h"
+#include "model/PDLog.h"
+#include "rules/PDKanbanPV.h"
+#include "rules/PDRunContext.h"
 
 #include <functional>
 

@@ -11,8 +11,8 @@
 // description on standard error and exits with 1; a command line that names no method or gives the
 // wrong arguments exits with 2. KillServer never answers: the end of its connection is its success.
 
-#include "IOstrelManager.h"
-#include "OstrelManagerProxy.h"
+#include "interface/IOstrelManager.h"
+#include "interface/OstrelManagerProxy.h"
 
 #include "base/OleDate.h"
 #include "base/Utf.h"

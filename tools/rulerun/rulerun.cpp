@@ -8,14 +8,6 @@
 // created, the run's context is installed, and _Database, _StatusHandle and _LockManager are bound
 // when the goal names them.
 #include "DXSampleModel.h"
-#include "OstrelConfiguration.h"
-#include "OstrelManager.h"
-#include "PDDBLockManager.h"
-#include "PDDatabase.h"
-#include "PDException.h"
-#include "PDMeta.h"
-#include "PDRuleBinding.h"
-#include "PDRunContext.h"
 #include "deducta/DXAPIGoal.h"
 #include "deducta/DXAPIGoalException.h"
 #include "deducta/DXAccessParser.h"
@@ -25,6 +17,14 @@
 #include "deducta/DXTransaction.h"
 #include "halcyn/HCConfigFile.h"
 #include "halcyn/HCPath.h"
+#include "model/PDDatabase.h"
+#include "model/PDException.h"
+#include "model/PDMeta.h"
+#include "program/OstrelConfiguration.h"
+#include "program/OstrelManager.h"
+#include "rules/PDDBLockManager.h"
+#include "rules/PDRuleBinding.h"
+#include "rules/PDRunContext.h"
 
 #include <cstdio>
 #include <cstring>

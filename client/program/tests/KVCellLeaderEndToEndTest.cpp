@@ -13,9 +13,9 @@
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TScreen.h"
 
-#include "IOstrelManager.h"
-#include "ServerFixture.h"
 #include "com/LocalServerRegistration.h"
+#include "interface/IOstrelManager.h"
+#include "program/tests/ServerFixture.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/rtl/DateTime.h"
 #include "vcl/rtl/DateTimeText.h"

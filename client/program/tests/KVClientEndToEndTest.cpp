@@ -9,13 +9,13 @@
 #include "testsupport/GuiTestSupport.h"
 #include "testsupport/KVClientProxies.h"
 
-#include "ServerFixture.h"
 #include "com/Activation.h"
 #include "com/Apartment.h"
 #include "com/Bstr.h"
 #include "com/Registry.h"
 #include "com/Utf.h"
 #include "com/tests/FreePort.h"
+#include "program/tests/ServerFixture.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
 

@@ -13,7 +13,7 @@
 #include "vcl/forms/TApplication.h"
 #include "vcl/rtl/DateTime.h"
 
-#include "ServerFixture.h"
+#include "program/tests/ServerFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "testsupport/ClientProgram.h"
 #include "testsupport/DemoServer.h"
 
-#include "ServerFixture.h"
 #include "com/Apartment.h"
 #include "com/tests/FreePort.h"
+#include "program/tests/ServerFixture.h"
 #include "vcl/rtl/DateTime.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 
 #include "ErpTestSupport.h"
 
-#include "PDLineBalanceInfo.h"
-#include "PDSchedule.h"
-#include "TestDatabase.h"
-#include "TestPlant.h"
+#include "model/PDLineBalanceInfo.h"
+#include "model/PDSchedule.h"
+#include "model/tests/support/TestDatabase.h"
+#include "model/tests/support/TestPlant.h"
 
 #include <algorithm>
 

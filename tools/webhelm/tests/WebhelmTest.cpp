@@ -1,5 +1,5 @@
 // The help launcher: the address logged, printed and handed to the browser as one argument.
-#include "ServerFixture.h"
+#include "program/tests/ServerFixture.h"
 
 #include <gtest/gtest.h>
 

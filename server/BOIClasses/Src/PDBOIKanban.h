@@ -1,9 +1,0 @@
-#pragma once
-// The kanban composite of the business-object back end.
-#include "PDCompositeKanban.h"
-
-class PDBOIKanban : public PDCompositeKanban
-{
-public:
-    PDBOIKanban(PDMeta* prmMetaP, int32_t prmClsId);
-};

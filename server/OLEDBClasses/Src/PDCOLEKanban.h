@@ -1,9 +1,0 @@
-#pragma once
-// The kanban composite of the OLE DB back end.
-#include "PDCompositeKanban.h"
-
-class PDCOLEKanban : public PDCompositeKanban
-{
-public:
-    PDCOLEKanban(PDMeta* prmMetaP, int32_t prmClsId);
-};

@@ -1,0 +1,135 @@
+#pragma once
+// Loads the schedules with nothing completed; a schedule of the board date with a completed
+// quantity only books its minutes on its cell's day. Fetches the open schedule record of a kanban
+// and re-checks a model schedule against it before a write-back, and writes the planner's schedule
+// changes back to the ERP.
+#include "boi/PDBOIClass.h"
+
+#include "halcyn/HCPointerVector.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+
+class PDKanban;
+class PDLineBalanceInfo;
+class PDProductionCell;
+class PDProductionKanban;
+class PDSchedule;
+
+class PDBOISchedule : public PDBOIClass
+{
+public:
+    PDBOISchedule(PDMeta* prmMetaP, int32_t prmClsId);
+    PDObj* NewObject(const bool& prmReuse) override;
+
+    // Maps the record onto the schedule and links it to its cell, kanban and line balance. Every
+    // field is read and every partner found first: a failure (0x800C0101 cell, 0x800C0105 "%s:%d"
+    // kanban, 0x800C0122 "%s||%s||%s||%d||%d" line balance, a COM error) leaves the schedule as it
+    // was. The schedule is not added to the database here.
+    bool CopyFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
+    // The BusComponent, then the kanban's open schedule record; none when the ERP has none.
+    ComPtr<IDispatch> FetchScheduleRecord(const HCString& prmKanbanId, int32_t prmKanbanSeqNo);
+
+    // ---- Re-checks before a write-back. A schedule without kanban or cell is refused after its
+    // logged check with 0x800C010F and its key text "kanban:sequence:schedule sequence".
+    //
+    // The ERP record of the schedule. When the ERP has none, the schedule's kanban is re-checked
+    // (gone: 0x800C0105; differing: 0x800C010E); a kanban that still needs a schedule then raises
+    // 0x800C0124 with its key text, any other loses the schedule and 0x800C010E follows.
+    void LoadScheduleRecord(PDSchedule* prmScheduleP, ComPtr<IDispatch>& prmRecordP);
+    // Compares the schedule with its record and brings to the ERP's values what it can: 0 the same,
+    // 1 differences found, 2 a cell or line balance the record names is not in the model. While the
+    // kanban is being scheduled the date, duration and line balance the move keeps are compared.
+    // The completed quantity is compared, not copied.
+    int RefreshFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
+    // 0 when the schedule agrees with its record. Otherwise the write-back is refused: the model
+    // takes the whole record (its days stamped, its cell re-sorted when the date moved) and
+    // 0x800C010E follows; a cell or line balance the model lacks, or a copy that fails, requests a
+    // refresh and raises 0x800C011A (with the copy's text).
+    int CheckSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
+
+    // A change of table "kvpcd006". A schedule reported fully completed leaves the model; one with a
+    // completed quantity is not created. The completed minutes of today go through the booking ledger.
+    // A cell the model lacks creates no schedule and moves none (logged).
+    void ApplyNotification(PDNotification* prmNotificationP) override;
+
+protected:
+    const NetListPlan* GetNetListPlan() const override;
+    std::vector<Variant> QueryArguments() const override;
+    void BeginLoad() override;
+    void LoadRecord(IDispatch* prmRecordP) override;
+
+private:
+    // ---- The booking ledger: the completed minutes of today booked per schedule and board date,
+    // so that a repeated report books only its difference and a delete takes back exactly what
+    // was booked.
+    using BookingKey = std::tuple<std::wstring, int32_t, int32_t, int32_t>;
+    struct Booking
+    {
+        HCString cellCode;
+        int32_t policy;
+        int32_t flowLine;
+        double minutes;
+    };
+    static BookingKey KeyOf(const HCString& prmKanbanId, int32_t prmKanbanSeqNo, int32_t prmSeqNo,
+                            const HCDateEx& prmDate);
+    // The schedule's minutes are now prmMinutes on the cell, policy and flow line: the difference
+    // to what the key has booked is booked (all of it taken back first from another cell, policy
+    // or flow line).
+    void Book(const BookingKey& prmKey, PDProductionCell* prmCellP, int32_t prmPolicy, int32_t prmFlowLine,
+              double prmMinutes);
+    // What the key has booked, taken back; nothing booked, nothing happens.
+    void TakeBack(const BookingKey& prmKey);
+
+    HCDateEx boardDate_;
+    std::map<BookingKey, Booking> bookings_;
+
+public:
+    // ---- Write-backs. Each hands the BusComponent before its first ERP call and writes its level-2
+    // log lines; a
+    // schedule without kanban or cell is refused after its logged check with 0x800C010F and its key
+    // text, before the ERP is asked.
+    //
+    // Checks and saves the schedule edits made through the manager. The save follows only a check
+    // that answered 0: any other status requests a refresh and is 0x800C0120 "status||The ERP
+    // refused to save the changes.||"; a COM error is 0x800C0120 with its text.
+    void Commit();
+    // Writes the schedule's production order number, flow line and (when the ERP has another) date
+    // after the re-checks, and commits. The model is the caller's to change afterwards.
+    void ScheduleKanban(PDSchedule* prmScheduleP, const HCDouble& prmProductionOrderNumber,
+                        const HCDateEx& prmDate, const int& prmFlowLine);
+    // Numbers the open schedules of the cell's day on the flow line 1, 2, 3, ... in the ERP, in
+    // flow-line order, each only when the ERP holds it unchanged; a schedule the ERP does not
+    // return leaves the flow line. The model takes the numbers and moves only after the commit. No
+    // bucket for the day: 0 with nothing asked. A registration or number the ERP refuses is
+    // 0x800C0120 "status||The ERP refused the renumbering.||" with nothing committed.
+    int RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate, const int& prmFlowLine);
+    // The ERP applies the line balance to the cell's day itself: 0, no commit. Refused: 0x800C011F
+    // with the ERP's first message (or empty). No line balance: 0x800C0108 with the cell code.
+    int SetLineBalance(HCString prmCellCode, const HCDateEx& prmDate, PDLineBalanceInfo* prmLineBalanceInfoP,
+                       const HCString& prmItemCode);
+    // Books the quantity completed on the flow line: the flow line first when the ERP has another
+    // (committed, then the record fetched again: another schedule sequence is 0x800C010E with a
+    // refresh requested), then the quantity on the record, committed. On the board date the cell
+    // books the planner's minutes of the quantity, and prmCompletedHours gets them in hours;
+    // otherwise it is left alone. The schedule then takes the ERP's open rest, or leaves the model
+    // with the kanban's whole quantity completed when the ERP has none. Answers 0.
+    int CompletedQuantity(PDSchedule* prmScheduleP, const double& prmQuantity, const int& prmFlowLine,
+                          double& prmCompletedHours);
+    // The dates the scheduler assistant chose for the production kanbans of the list, written after
+    // the re-checks and committed; then read back, and a line balance or duration the ERP holds
+    // otherwise is logged. A kanban without effective schedule is 0x800C010F with its key text; a
+    // registration the ERP refuses, or a schedule the ERP returns no record for, is 0x800C011A with
+    // the kanban's key text before anything is committed.
+    void SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV);
+    // The record is the schedule's: same kanban id, kanban and schedule sequence numbers.
+    bool IsSameSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
+    // The record's completed quantity, date or flow line is not the schedule's.
+    bool HasChanged(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
+
+private:
+    // The records registered with the manager, in the ERP's order, until prmRecord answers false.
+    void ForEachRegistered(const std::function<bool(IDispatch*)>& prmRecord);
+};

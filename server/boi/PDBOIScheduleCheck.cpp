@@ -1,0 +1,213 @@
+// The re-checks before a write-back: the model's schedule against its ERP record.
+#include "boi/PDBOISchedule.h"
+
+#include "boi/PDBOIDatabase.h"
+#include "boi/PDBOIIterator.h"
+#include "boi/PDBOIProductionKanban.h"
+#include "boi/PDBOIScheduleShared.h"
+#include "model/PDDailyBucket.h"
+#include "model/PDDatabase.h"
+#include "model/PDErrorCode.h"
+#include "model/PDException.h"
+#include "model/PDFunctions.h"
+#include "model/PDItem.h"
+#include "model/PDLineBalanceInfo.h"
+#include "model/PDLog.h"
+#include "model/PDMeta.h"
+#include "model/PDProductionCell.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDRelation.h"
+#include "model/PDSchedule.h"
+#include "model/PDTimer.h"
+
+#include "erp/dispids/Answers.h"
+#include "erp/dispids/Schedules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace D = ErpDispid;
+
+#define PD_SOURCE PDBOIScheduleShared::theSource
+
+using PDBOIScheduleShared::RefuseUnplaced;
+
+namespace
+{
+void Differed(int& prmResult)
+{
+    if (prmResult == 0)
+        prmResult = 1;
+}
+} // namespace
+
+void PDBOISchedule::LoadScheduleRecord(PDSchedule* prmScheduleP, ComPtr<IDispatch>& prmRecordP)
+{
+    PDProductionKanban* kanbanP = prmScheduleP->GetProductionKanbanP();
+    if (kanbanP == nullptr)
+        RefuseUnplaced(*prmScheduleP, L"pkP != NULL", __LINE__);
+    prmRecordP = FetchScheduleRecord(kanbanP->GetKanbanId(), static_cast<int32_t>(kanbanP->GetSeqNo()));
+    if (prmRecordP)
+        return;
+    prmScheduleP->TouchCellDay();
+    auto* kanbansP = dynamic_cast<PDBOIProductionKanban*>(GetMetaP()->GetClassP(PD_CLASS_PRODUCTION_KANBAN));
+    if (kanbansP == nullptr)
+        throw PDException(E_POINTER, L"The business-object loader of the write-back is missing");
+    kanbansP->LoadKanban(kanbanP, prmRecordP);
+    kanbansP->RefreshFromTRV(kanbanP, prmRecordP.get());
+    // The ERP agrees on the kanban and has no schedule for it: right only when it needs none.
+    if (!kanbanP->IsOnHold() && kanbanP->GetStatus() != PD_KANBAN_COMPLETED &&
+        kanbanP->GetRemainingQty().Value() >= HCDouble::thePrecision)
+        throw PDException(PD_E_QUANTITY_WITHOUT_SCHEDULE, kanbanP->GetKeyText());
+    GetDatabaseP()->RemoveObject(prmScheduleP);
+    throw PDException(PD_E_TRV_DIFFERS, HCString());
+}
+
+int PDBOISchedule::RefreshFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
+{
+    PDProductionKanban* kanbanP = prmScheduleP->GetProductionKanbanP();
+    if (kanbanP == nullptr)
+        RefuseUnplaced(*prmScheduleP, L"prmSchedule.GetProductionKanbanP() != NULL", __LINE__);
+    PDProductionCell* cellP = prmScheduleP->GetProductionCellP();
+    if (cellP == nullptr)
+        RefuseUnplaced(*prmScheduleP, L"productionCellP != NULL", __LINE__);
+    // The whole record first: a call that fails leaves the schedule as it was.
+    const double completed = PDBOIDispatch::Real(prmRecordP, D::Schedules::cqua);
+    const double scheduled = PDBOIDispatch::Real(prmRecordP, D::Schedules::squa);
+    const int32_t flowLine = PDBOIDispatch::Long(prmRecordP, D::Schedules::flln);
+    const HCString cellCode = PDBOIDispatch::Text(prmRecordP, D::Schedules::cell);
+    const HCDateEx date = ReadDate(prmRecordP, D::Schedules::sdat);
+    const double duration = PDBOIDispatch::Real(prmRecordP, D::Schedules::dutn);
+    const HCString lineBalanceId = PDBOIDispatch::Text(prmRecordP, D::Schedules::lbid);
+
+    int result = 0;
+    if (Differs(completed, prmScheduleP->GetCompletedQty()))
+        Differed(result);
+    if (Differs(scheduled, prmScheduleP->GetScheduledQty()))
+    {
+        Differed(result);
+        prmScheduleP->SetScheduledQty(scheduled);
+    }
+    // The ERP's date, flow line, duration and line balance are what a pending move started from:
+    // the move itself takes the schedule off its flow line, which the ERP learns only from its
+    // write-back.
+    const bool moving = kanbanP->IsBeingScheduled() && prmScheduleP->HasOldValues();
+    const int32_t shownFlowLine = moving ? prmScheduleP->GetOldFlowline() : prmScheduleP->GetFlowline();
+    if (flowLine != shownFlowLine)
+    {
+        // Placed on a flow line in the ERP: the work has begun.
+        if (shownFlowLine == 0)
+            kanbanP->SetStatus(PD_KANBAN_IN_PROCESS);
+        Differed(result);
+        if (moving)
+            prmScheduleP->SetOldFlowline(flowLine);
+        else
+            prmScheduleP->SetFlowline(flowLine);
+    }
+    const PDProductionCell* shownCellP = cellP;
+    if (cellP->GetCellId() != cellCode)
+    {
+        Differed(result);
+        HCString code = cellCode;
+        code.RTrim();
+        if (PDProductionCell* otherP = GetDatabaseP()->FindProductionCell(code))
+        {
+            prmScheduleP->SetProductionCellP(otherP);
+            cellP = otherP;
+        }
+        else
+            result = 2;
+    }
+    const PDItem* itemP = kanbanP->GetItemP();
+    if (itemP == nullptr)
+        LogAssertion(L"prmSchedule.GetProductionKanbanP()->GetItemP() != NULL", PD_SOURCE, __LINE__);
+    const HCString itemCode = itemP != nullptr ? itemP->GetCode() : HCString();
+    const HCDateEx shownDate = moving ? prmScheduleP->GetOldDate() : prmScheduleP->GetDate();
+    // Both in hours, the unit of the ERP's schedules.
+    const HCDouble shownDuration =
+        moving ? prmScheduleP->GetOldDuration() : prmScheduleP->GetDurationInUnit();
+    PDLineBalanceInfo* shownP =
+        moving ? prmScheduleP->GetOldLineBalanceInfoP() : prmScheduleP->GetLineBalanceInfoP();
+    if (date != shownDate)
+    {
+        Differed(result);
+        if (moving)
+            prmScheduleP->SetOldDate(date);
+        else
+            prmScheduleP->ChangeDate(date);
+    }
+    if (DurationDiffers(duration, shownDuration))
+    {
+        Differed(result);
+        if (moving)
+            prmScheduleP->SetOldDuration(duration);
+        else
+        {
+            prmScheduleP->SetDuration(duration);
+            prmScheduleP->SetTimeUnit(PD_HOURS);
+        }
+    }
+    if (!moving && shownP == nullptr)
+        LogAssertion(L"prmSchedule.GetLineBalanceInfoP() != NULL", PD_SOURCE, __LINE__);
+    // A line balance belongs to its cell: one of another cell is looked up again.
+    if (shownP == nullptr || shownP->GetLineBalanceId() != lineBalanceId || cellP != shownCellP)
+    {
+        PDLineBalanceInfo* lineBalanceP = cellP->FindLineBalanceInfo(lineBalanceId, itemCode);
+        if (lineBalanceP == nullptr)
+            result = 2;
+        else
+        {
+            Differed(result);
+            if (moving)
+                prmScheduleP->SetOldLineBalanceInfoP(lineBalanceP);
+            else
+                prmScheduleP->ChangeLineBalanceInfo(lineBalanceP);
+        }
+    }
+    return result;
+}
+
+int PDBOISchedule::CheckSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
+{
+    if (prmScheduleP->GetProductionKanbanP() == nullptr)
+        RefuseUnplaced(*prmScheduleP, L"pkP != NULL", __LINE__);
+    // Taken before the comparison, which already moves the schedule to the ERP's date.
+    PDProductionCell* shownCellP = prmScheduleP->GetProductionCellP();
+    const HCDateEx shownDate = prmScheduleP->GetDate();
+    const HCString shownDateText = shownDate.AsString(L"%Y-%m-%d");
+    const int result = RefreshFromTRV(prmScheduleP, prmRecordP);
+    if (result == 0)
+        return 0;
+    PDDatabase* databaseP = GetDatabaseP();
+    if (result == 2)
+    {
+        databaseP->RequestRefresh();
+        prmScheduleP->TouchCellDay();
+        throw PDException(PD_E_SCHEDULE_NOT_SYNCHRONIZED, HCString());
+    }
+    try
+    {
+        CopyFromTRV(prmScheduleP, prmRecordP);
+    }
+    catch (const PDException& e)
+    {
+        databaseP->RequestRefresh();
+        prmScheduleP->TouchCellDay();
+        throw PDException(PD_E_SCHEDULE_NOT_SYNCHRONIZED, e.GetText());
+    }
+    prmScheduleP->TouchCellDay();
+    const bool dateMoved = shownDateText != PDBOIDispatch::Text(prmRecordP, D::Schedules::sdat);
+    PDProductionCell* cellP = prmScheduleP->GetProductionCellP();
+    if (dateMoved && cellP != nullptr)
+        cellP->SortSchedules();
+    // The boards of the day the schedule left see it go.
+    if ((dateMoved || cellP != shownCellP) && shownCellP != nullptr)
+    {
+        HCDateEx today;
+        GetCurrentDate(today);
+        shownCellP->TouchDay(std::max(shownDate, today));
+    }
+    throw PDException(PD_E_TRV_DIFFERS, HCString());
+}

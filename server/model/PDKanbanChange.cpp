@@ -1,0 +1,46 @@
+#include "model/PDKanbanChange.h"
+
+#include "model/PDKanban.h"
+#include "model/PDProductionCell.h"
+
+PDKanbanChange::PDKanbanChange(PDDatabase* prmDatabaseP) : stamp_(prmDatabaseP) {}
+
+void PDKanbanChange::Kanban(PDKanban& prmKanban)
+{
+    stamp_.After(prmKanban.GetLastUpdate());
+    kanbans_.push_back(&prmKanban);
+}
+
+void PDKanbanChange::Day(PDProductionCell* prmCellP, const HCDateEx& prmDate)
+{
+    if (prmCellP == nullptr || prmDate == HCDateEx::minimum)
+        return;
+    stamp_.After(prmCellP->GetDayTimeStamp(prmDate));
+    days_.emplace_back(prmCellP, prmDate);
+}
+
+void PDKanbanChange::Cell(PDProductionCell* prmCellP)
+{
+    if (prmCellP == nullptr)
+        return;
+    stamp_.After(prmCellP->GetCellTimeStamp());
+    cells_.push_back(prmCellP);
+}
+
+const HCDateTimeEx& PDKanbanChange::Stamp()
+{
+    const HCDateTimeEx& now = stamp_.Get();
+    for (PDKanban* kanbanP : kanbans_)
+        kanbanP->SetLastUpdate(now);
+    for (const auto& [cellP, date] : days_)
+        cellP->SetDayTimeStamp(date, now);
+    for (PDProductionCell* cellP : cells_)
+        cellP->SetCellTimeStamp(now);
+    return now;
+}
+
+HCDateTimeEx PDKanbanChange::Stamp(const HCDateTimeEx& prmReceived)
+{
+    Stamp();
+    return stamp_.HandBack(prmReceived);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// What one accepted change of kanbans stamps: the kanbans it changed, the days of cells and the
+// cells whose boards show it. Every change method notes what it touched and stamps it here, with
+// one stamp for all (PDChangeStamp), past every stamp it replaces, so that each board stamped
+// before the change sees it and the client that made it may go on with the stamp handed back.
+// The refusals before a change are the kanban's own (PDKanban::CheckCanSchedule and friends).
+#include "model/PDChangeStamp.h"
+
+#include "halcyn/HCDateEx.h"
+#include "halcyn/HCDateTimeEx.h"
+
+#include <utility>
+#include <vector>
+
+class PDDatabase;
+class PDKanban;
+class PDProductionCell;
+
+class PDKanbanChange
+{
+public:
+    explicit PDKanbanChange(PDDatabase* prmDatabaseP);
+
+    // What the change touched, each noted before Stamp. A missing cell, and a day that is no date
+    // (the minimum date), note nothing.
+    void Kanban(PDKanban& prmKanban);
+    void Day(PDProductionCell* prmCellP, const HCDateEx& prmDate);
+    void Cell(PDProductionCell* prmCellP);
+
+    // Leaves the change's stamp on everything noted and answers it.
+    const HCDateTimeEx& Stamp();
+    // The same, answering what goes back to the board that sent prmReceived
+    // (PDChangeStamp::HandBack).
+    HCDateTimeEx Stamp(const HCDateTimeEx& prmReceived);
+
+private:
+    PDChangeStamp stamp_;
+    std::vector<PDKanban*> kanbans_;
+    std::vector<std::pair<PDProductionCell*, HCDateEx>> days_;
+    std::vector<PDProductionCell*> cells_;
+};

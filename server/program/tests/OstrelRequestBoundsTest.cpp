@@ -1,0 +1,343 @@
+// The bounds of the real server on what one caller can make it hold: scheduler-assistant requests in
+// all and per user, the texts of a request, results nobody collects, a server out of threads, the
+// lists of a refresh check, production sequences and the answers to the assistant's questions.
+#include "program/tests/ServerFixture.h"
+
+#include "com/Bstr.h"
+#include "com/Socket.h"
+#include "com/Utf.h"
+#include "com/Variant.h"
+#include "com/tests/ProcStatus.h"
+#include "halcyn/HCDateTimeEx.h"
+#include "halcyn/HCTimeZone.h"
+
+#include <cmath>
+#include <sys/resource.h>
+#include <thread>
+
+namespace
+{
+
+class RequestBoundsTest : public ServerTest
+{
+protected:
+    // A request to move OT-5102A over its day's capacity: it waits for the planner's answer.
+    HRESULT StartWaiting(const ComPtr<IOstrelManager>& prmManager, int32_t& prmHandle)
+    {
+        return Start(prmManager, L"OT-5102A", L"1", prmHandle);
+    }
+    HRESULT Start(const ComPtr<IOstrelManager>& prmManager, const std::wstring& prmIds,
+                  const std::wstring& prmSeqNos, int32_t& prmHandle, int prmDay = 23)
+    {
+        const BStr ids(prmIds);
+        const BStr seqNos(prmSeqNos);
+        VARIANT stamp{};
+        prmHandle = -1;
+        return prmManager->ChangeKanbanScheduledDate(ids.get(), seqNos.get(), DateVariant(2027, 3, prmDay),
+                                                     &prmHandle, stamp);
+    }
+    // Answers "do not move" and waits until the request has finished.
+    static void Decline(const ComPtr<IOstrelManager>& prmManager, int32_t prmHandle)
+    {
+        ASSERT_TRUE(AwaitDXStatus(prmManager, prmHandle, 0));
+        ASSERT_EQ(prmManager->SetDXResponse(prmHandle, 3), S_OK);
+        ASSERT_TRUE(AwaitDXStatus(prmManager, prmHandle, 2));
+    }
+    static HRESULT Result(const ComPtr<IOstrelManager>& prmManager, int32_t prmHandle, std::wstring& prmText)
+    {
+        BStr result;
+        const HRESULT hr = prmManager->GetDXResult(prmHandle, result.Out());
+        prmText = result.ToWide();
+        return hr;
+    }
+};
+
+} // namespace
+
+TEST_F(RequestBoundsTest, RequestsAreBoundedInAllAndPerUserAndAnUncollectedResultIsDropped)
+{
+    Register();
+    struct Case
+    {
+        const char* settings;
+        const wchar_t* refusal;
+    };
+    const Case cases[] = {
+        {"MaxRequestsPerUser=2\n", L"This user has 2 scheduler-assistant requests open"},
+        {"MaxRequests=2\n", L"The server has 2 scheduler-assistant requests open"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.settings);
+        UseDemoPlant(0, std::string("[SchedulerAssistant]\n") + c.settings);
+        ComPtr<IOstrelManager> manager = Activate();
+        ASSERT_TRUE(manager);
+        ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+        int32_t first = -1;
+        int32_t second = -1;
+        int32_t beyond = -1;
+        ASSERT_EQ(StartWaiting(manager, first), S_OK);
+        ASSERT_EQ(StartWaiting(manager, second), S_OK);
+        EXPECT_EQ(StartWaiting(manager, beyond), E_FAIL);
+        EXPECT_NE(TakeDescription().find(c.refusal), std::wstring::npos);
+
+        // A collected result gives its place back.
+        Decline(manager, first);
+        std::wstring text;
+        EXPECT_EQ(Result(manager, first, text), S_OK);
+        ASSERT_EQ(StartWaiting(manager, beyond), S_OK);
+        EXPECT_EQ(beyond, second + 1) << "the refused request used up a handle";
+        Decline(manager, beyond);
+        Decline(manager, second);
+        ASSERT_EQ(Result(manager, beyond, text), S_OK);
+        ASSERT_EQ(Result(manager, second, text), S_OK);
+        EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+        servers_.clear();
+    }
+
+    // A finished result nobody collects is dropped once it has waited its keep time (1 s here).
+    UseDemoPlant(0, "[SchedulerAssistant]\nMaxRequestsPerUser=2\nResultKeepTime=1\n");
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    int32_t handles[3] = {-1, -1, -1};
+    ASSERT_EQ(StartWaiting(manager, handles[0]), S_OK);
+    ASSERT_EQ(StartWaiting(manager, handles[1]), S_OK);
+    Decline(manager, handles[0]);
+    Decline(manager, handles[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(StartWaiting(manager, handles[2]), S_OK) << WideToUtf8(TakeDescription());
+    std::wstring text;
+    EXPECT_EQ(Result(manager, handles[0], text), E_INVALIDARG) << "the uncollected result is still kept";
+    EXPECT_EQ(Result(manager, handles[1], text), E_INVALIDARG);
+}
+
+TEST_F(RequestBoundsTest, TheIdsAndListsOfARequestAreKeptTexts)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    const std::wstring longest(255, L'X');
+    std::wstring many = L"OT-5102A";
+    std::wstring manySeqNos = L"1";
+    for (int i = 1; i < 1001; ++i)
+    {
+        many += L",OT-5102A";
+        manySeqNos += L",1";
+    }
+    struct Case
+    {
+        const char* what;
+        std::wstring ids;
+        std::wstring seqNos;
+    };
+    const Case refused[] = {
+        {"an id of 256 characters", longest + L"X", L"1"},
+        {"a long id after a short one", L"OT-5102A," + longest + L"X", L"1,1"},
+        {"a sequence number of 256 characters", L"OT-5102A", std::wstring(256, L'1')},
+        {"1,001 kanbans", many, manySeqNos},
+        {"1,001 sequence numbers", L"OT-5102A", manySeqNos},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.what);
+        int32_t handle = -1;
+        EXPECT_EQ(Start(manager, c.ids, c.seqNos, handle), E_INVALIDARG);
+        EXPECT_EQ(TakeDescription(), L"<none>");
+    }
+    // 255 characters are a kept text: the request runs and names the kanban it did not find. It is
+    // the first request made.
+    int32_t handle = -1;
+    ASSERT_EQ(Start(manager, longest, L"1", handle), S_OK);
+    EXPECT_EQ(handle, 1);
+    ASSERT_TRUE(AwaitDXStatus(manager, handle, 2));
+    std::wstring text;
+    EXPECT_EQ(Result(manager, handle, text), S_OK);
+    EXPECT_EQ(text, L"-2146696955||" + longest + L":1");
+}
+
+// Under an address-space limit that leaves no room for a thread's stack, new connections and new
+// requests are refused while the server goes on answering; once the limit is lifted it serves
+// them again.
+TEST_F(RequestBoundsTest, AServerOutOfThreadsRefusesWhatNeedsOneAndGoesOnServing)
+{
+    Register();
+    UseDemoPlant(0, "[SchedulerAssistant]\nMaxRequestsPerUser=16\n");
+    // Started by hand, so that its process is the test's child; it waits for its first client.
+    setenv("OSTREL_IDLE_MS", "60000", 1);
+    const int server = StartProgram(OSTREL_PROGRAM, {});
+    ASSERT_TRUE(AwaitListening());
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+
+    rlimit unlimited{};
+    ASSERT_EQ(prlimit(server, RLIMIT_AS, nullptr, &unlimited), 0);
+    const rlimit tight{static_cast<rlim_t>(ProcStatusKib(server, "VmSize") + 4096) * 1024,
+                       unlimited.rlim_max};
+    ASSERT_EQ(prlimit(server, RLIMIT_AS, &tight, nullptr), 0);
+    std::vector<Socket> flood(40);
+    for (Socket& socket : flood)
+    {
+        std::string error;
+        EXPECT_EQ(ConnectTcp("127.0.0.1", port_, std::chrono::seconds(2), &socket, &error),
+                  ConnectResult::Connected);
+    }
+    int refused = 0;
+    for (int i = 0; i < 8; ++i)
+    {
+        int32_t handle = -1;
+        const HRESULT hr = StartWaiting(manager, handle);
+        EXPECT_TRUE(hr == E_FAIL || hr == S_OK) << std::hex << hr;
+        if (hr == E_FAIL)
+        {
+            ++refused;
+            EXPECT_EQ(TakeDescription(), L"The scheduler assistant could not be started.");
+        }
+    }
+    EXPECT_GT(refused, 0) << "the limit left room for every thread";
+    BStr date;
+    EXPECT_EQ(manager->GetPDDate(date.Out()), S_OK) << "the server did not survive";
+    EXPECT_EQ(date.ToWide(), L"2027/03/17");
+    flood.clear();
+
+    ASSERT_EQ(prlimit(server, RLIMIT_AS, &unlimited, nullptr), 0);
+    ComPtr<IOstrelManager> later = Activate();
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->GetPDDate(date.Out()), S_OK);
+    int32_t handle = -1;
+    ASSERT_EQ(Start(later, L"NO-SUCH", L"1", handle), S_OK) << WideToUtf8(TakeDescription());
+    ASSERT_TRUE(AwaitDXStatus(later, handle, 2));
+    EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+    servers_.clear();
+    EXPECT_EQ(WaitProgram(server, std::chrono::seconds(30)), 0);
+}
+
+namespace
+{
+// n kanban ids (or sequence numbers) of one letter, comma-separated.
+std::wstring Items(std::size_t prmCount, wchar_t prmItem)
+{
+    std::wstring list;
+    list.reserve(prmCount * 2);
+    for (std::size_t i = 0; i < prmCount; ++i)
+    {
+        if (i != 0)
+            list += L',';
+        list += prmItem;
+    }
+    return list;
+}
+
+HRESULT KanbanPoll(const ComPtr<IOstrelManager>& prmManager, const std::wstring& prmIds,
+                   const std::wstring& prmSeqNos)
+{
+    const BStr ids(prmIds);
+    const BStr seqNos(prmSeqNos);
+    int32_t stale = -1;
+    return prmManager->KanbanNeedRefresh(ids.get(), seqNos.get(), DateVariant(2027, 3, 17), &stale);
+}
+
+// The Cell Leader Board of ASM-1 on the board date without its time stamp.
+std::wstring CellLeaderBoard(const ComPtr<IOstrelManager>& prmManager)
+{
+    const BStr cell(L"ASM-1");
+    BStr xml;
+    EXPECT_EQ(prmManager->GenerateCLB(cell.get(), DateVariant(2027, 3, 17), xml.Out()), S_OK);
+    std::wstring text = xml.ToWide();
+    const std::size_t stamp = text.find(L"TimeStamp=\"");
+    return stamp == std::wstring::npos ? text : text.erase(stamp, text.find(L'"', stamp + 11) + 1 - stamp);
+}
+} // namespace
+
+// A refresh check names at most the kanbans of the setting (far more by default than a board
+// shows); beyond it the poll is refused before any list is split.
+TEST_F(RequestBoundsTest, ARefreshCheckNamesAtMostTheKanbansOfTheSetting)
+{
+    Register();
+    struct Case
+    {
+        const char* settings;
+        std::size_t most;
+    };
+    for (const Case& c : {Case{"[PDClient]\nMaxRefreshKanbans=3\n", 3}, Case{"", 100000}})
+    {
+        SCOPED_TRACE(c.most);
+        UseDemoPlant(0, c.settings);
+        ComPtr<IOstrelManager> manager = Activate();
+        ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+        EXPECT_EQ(KanbanPoll(manager, Items(c.most, L'X'), Items(c.most, L'1')), S_OK);
+        EXPECT_EQ(KanbanPoll(manager, Items(c.most, L'X') + L",", Items(c.most, L'1') + L",,"), S_OK)
+            << "trailing commas name no kanban";
+        EXPECT_EQ(KanbanPoll(manager, Items(c.most + 1, L'X'), Items(c.most + 1, L'1')), E_INVALIDARG);
+        EXPECT_EQ(KanbanPoll(manager, Items(c.most, L'X'), Items(c.most + 1, L'1')), E_INVALIDARG);
+        EXPECT_EQ(TakeDescription(), L"<none>");
+        EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+        servers_.clear();
+    }
+}
+
+// A production sequence is a place a board can give on a flow line: one that is no number or lies
+// beyond any plant's is refused and moves nothing; the largest place is taken.
+TEST_F(RequestBoundsTest, AProductionSequenceBeyondAnyPlaceIsRefusedAndChangesNothing)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    const BStr cell(L"ASM-1");
+    const BStr kanban(L"L-BRK100");
+    const auto schedule = [&](double prmSequence)
+    {
+        Variant stamp = Variant::Date(HCDateTimeEx::Now().ToVariantTime(HCTimeZone::GetUTC()));
+        int32_t status = 0;
+        return manager->ScheduleKanban(cell.get(), DateVariant(2027, 3, 17), kanban.get(), 4, 1, prmSequence,
+                                       &stamp, &status);
+    };
+    const std::wstring before = CellLeaderBoard(manager);
+    for (const double sequence :
+         {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e308, -1e308, 2147483648.0, -2147483648.0})
+    {
+        SCOPED_TRACE(sequence);
+        EXPECT_EQ(schedule(sequence), E_INVALIDARG);
+    }
+    EXPECT_EQ(CellLeaderBoard(manager), before);
+    ASSERT_EQ(schedule(2147483647.0), S_OK) << WideToUtf8(TakeDescription());
+    EXPECT_NE(CellLeaderBoard(manager).find(L"ProductionSequence=\"2147483647.000000\""), std::wstring::npos);
+}
+
+// An answer the question does not offer is refused, and the question waits for one it offers.
+TEST_F(RequestBoundsTest, AnAnswerTheQuestionDoesNotOfferIsRefusedAndMovesNothing)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    const std::wstring before = CellLeaderBoard(manager);
+    // A day before the board date: the move is refused, and the only answer is "do not move".
+    int32_t handle = -1;
+    ASSERT_EQ(Start(manager, L"L-BRK100", L"4", handle, 16), S_OK);
+    ASSERT_TRUE(AwaitDXStatus(manager, handle, 0));
+    BStr question;
+    ASSERT_EQ(manager->GetDXRequest(handle, question.Out()), S_OK);
+    ASSERT_NE(question.ToWide().find(L"<ResponseMsg Value=\"3\""), std::wstring::npos)
+        << WideToUtf8(question.ToWide());
+    ASSERT_EQ(question.ToWide().find(L"<ResponseMsg Value=\"1\""), std::wstring::npos);
+    for (const int32_t answer : {1, 2, 4, 7, -1})
+    {
+        SCOPED_TRACE(answer);
+        EXPECT_EQ(manager->SetDXResponse(handle, answer), E_INVALIDARG);
+        EXPECT_EQ(TakeDescription(),
+                  L"The question waiting does not offer the answer " + std::to_wstring(answer) + L".");
+        int32_t status = -3;
+        EXPECT_EQ(manager->GetDXStatus(handle, &status), S_OK);
+        EXPECT_EQ(status, 0) << "the question stays open";
+    }
+    EXPECT_EQ(CellLeaderBoard(manager), before);
+    ASSERT_EQ(manager->SetDXResponse(handle, 3), S_OK);
+    ASSERT_TRUE(AwaitDXStatus(manager, handle, 2));
+    std::wstring text;
+    EXPECT_EQ(Result(manager, handle, text), S_OK);
+    EXPECT_EQ(text, L"-2146696950||L-BRK100:4");
+    EXPECT_EQ(CellLeaderBoard(manager), before);
+}
