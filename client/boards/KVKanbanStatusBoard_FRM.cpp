@@ -626,6 +626,7 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
         }
     }
     Trace.Step(L"RefreshGraph.Refresh");
+    dataModule_->ReleaseDocument();
     KVBitmapLines->SetAutoRepaint(true);
     // Lays the lines out now, so that the grid shows exactly the lines the graph shows.
     KVBitmapLines->Organize();
