@@ -2,6 +2,10 @@
 
 #include "com/Bstr.h"
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+
 #include <time.h>
 
 double ProcessCpuSeconds()
@@ -9,6 +13,38 @@ double ProcessCpuSeconds()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+namespace
+{
+// A "Vm...:" line of /proc/self/status, in bytes.
+std::size_t StatusBytes(const char* prmField)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string field = std::string(prmField) + ":";
+    while (std::getline(status, line))
+    {
+        if (line.rfind(field, 0) == 0)
+            return std::stoull(line.substr(field.size())) * 1024;
+    }
+    return 0;
+}
+} // namespace
+
+std::size_t ResidentBytes()
+{
+    return StatusBytes("VmRSS");
+}
+
+std::size_t PeakResidentBytes()
+{
+    return StatusBytes("VmHWM");
+}
+
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 ComPtr<TimedServer> TimedServer::Create(ComPtr<IDispatch> prmServer)
@@ -72,13 +108,19 @@ HRESULT TimedServer::Invoke(DISPID id, const IID& riid, LCID locale, uint16_t fl
                                                                      : nullptr;
             if (value != nullptr)
             {
-                std::wstring text = BstrToWide(*value);
-                if (text.rfind(L"<?xml", 0) == 0)
+                std::string text = BstrToUtf8(*value);
+                if (text.rfind("<?xml", 0) == 0)
                 {
                     documents_.push_back(std::move(text));
                 }
             }
         }
+    }
+    if (markAnswers_)
+    {
+        answerPeak_ = PeakResidentBytes();
+        ResetPeakMemory();
+        answerResident_ = ResidentBytes();
     }
     return answer;
 }

@@ -12,6 +12,7 @@
 #include "vcl/rtl/Program.h"
 #include "vcl/rtl/TStringList.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -270,7 +271,10 @@ void AssignUtf8(std::string_view prmValue, String& prmField)
 {
     if (IsAscii(prmValue))
     {
-        prmField.assign(prmValue.begin(), prmValue.end());
+        // Widened in the field's own room: an assign from the bytes' range would build the wide
+        // text apart first, a new block for every value.
+        prmField.resize(prmValue.size());
+        std::copy(prmValue.begin(), prmValue.end(), prmField.begin());
     }
     else
     {
