@@ -391,9 +391,10 @@ int main(int argc, char** argv)
     FilterPlatformNotices();
     KeepFreedHeap();
 
-    const GeneratedPlant generated(cells, plantKanbans);
+    GeneratedPlant generated(cells, plantKanbans);
     TemporaryCurrentFolder folder;
     generated.WriteSettings(folder.Path() / "Ostrel.ini");
+    generated.ForgetPlant(); // the server loads the file
     TApplication application(argc, argv);
     InstallClientClasses();
     application.Title = L"Plandeck client bench";
