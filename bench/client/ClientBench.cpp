@@ -9,9 +9,10 @@
 // Then, in a process of its own, the Kanban Status Board of the whole plant of 200,000 production
 // kanbans the same way, and the longest time its window did not answer while it loaded.
 //
-// "bench_client --status-board-of 2000000" opens the status board of a plant of two million
-// kanbans (the same figures, each the best of one run, and the memory the opening takes beside the
-// document's size); it runs for many minutes and takes several GB, so it is not part of make bench.
+// Both there and in "bench_client --status-board-of 2000000", the status board of a plant of two
+// million kanbans, the memory an opening takes beside the document's size. The two-million run
+// measures the opening only, each figure the best of one run; it runs for many minutes and takes
+// several GB, so it is not part of make bench.
 #include "BenchCommandLine.h"
 #include "GeneratedPlant.h"
 #include "TimedServer.h"
@@ -278,17 +279,21 @@ void MeasureMemory(const char* prmWhat, TimedServer& prmServer, const std::funct
     const std::size_t kept = HMMemoryPool::GetBytesInUse() - inUse;
     prmClose();
     Application->ProcessMessages();
+    malloc_trim(0);
     const auto left = static_cast<long long>(HMMemoryPool::GetBytesInUse()) - static_cast<long long>(inUse);
+    const auto residentLeft =
+        static_cast<long long>(ResidentBytes()) - static_cast<long long>(prmServer.AnswerResidentBytes());
     const double ratio =
         static_cast<double>(clientPeak) / static_cast<double>(std::max<std::size_t>(bytes, 1));
     std::printf("%-44s opened in %.1f s (%.1f s in the server); document %.1f MB UTF-8\n", prmWhat, seconds,
                 serverSeconds, Megabytes(bytes));
     std::printf(
         "%-44s client's peak %.1f MB above the answer in hand = %.2f x the document (target <= %.0f)%s; "
-        "server's peak %.1f MB above the call; the open window keeps %.1f MB; %.1f MB left once "
-        "closed\n",
+        "server's peak %.1f MB above the call; the open window keeps %.1f MB in blocks; once closed "
+        "%.1f MB in blocks and %.1f MB resident left above the answer in hand\n",
         prmWhat, Megabytes(clientPeak), ratio, memoryTarget, ratio > memoryTarget ? " !" : "",
-        Megabytes(serverPeak), Megabytes(kept), static_cast<double>(left) / (1024.0 * 1024.0));
+        Megabytes(serverPeak), Megabytes(kept), static_cast<double>(left) / (1024.0 * 1024.0),
+        static_cast<double>(residentLeft) / (1024.0 * 1024.0));
 }
 
 // Runs this program again for the large plant's status board; its exit code.
@@ -454,7 +459,9 @@ int main(int argc, char** argv)
     Measure("Kanban Status Board, replenishment", timed, openStatus, close);
     MeasureAnswering("Kanban Status Board, replenishment", openStatus);
     close();
-    openStatus();
+    // Past the large plant only the opening: each further load is minutes of the server's.
+    if (plantKanbans <= largeKanbans)
+        openStatus();
     Application->ProcessMessages();
     if (auto* status = dynamic_cast<TKVKanbanStatusBoardForm*>(window.get()))
     {

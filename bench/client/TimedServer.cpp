@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include <malloc.h>
 #include <time.h>
 
 double ProcessCpuSeconds()
@@ -119,6 +120,9 @@ HRESULT TimedServer::Invoke(DISPID id, const IID& riid, LCID locale, uint16_t fl
     if (markAnswers_)
     {
         answerPeak_ = PeakResidentBytes();
+        // What the server freed goes back first: the client's peak is then of its own blocks,
+        // not of room the server left in the heap.
+        malloc_trim(0);
         ResetPeakMemory();
         answerResident_ = ResidentBytes();
     }
