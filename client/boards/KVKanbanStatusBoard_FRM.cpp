@@ -580,7 +580,8 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
     std::map<std::pair<TKVKanbanStatus, TKVKanbanKind>, String> statusNames;
     const int loops = dataModule_->KanbanLoopCount();
     int done = 0;
-    auto lastEvents = std::chrono::steady_clock::now();
+    // The document was read in one stretch: the first loop lets the waiting events in at once.
+    auto lastEvents = std::chrono::steady_clock::time_point();
     while (dataModule_->NextKanbanLoop())
     {
         if (!LetEventsIn(done++, loops, lastEvents))
