@@ -281,8 +281,7 @@ void MeasureMemory(const char* prmWhat, TimedServer& prmServer, const std::funct
     Application->ProcessMessages();
     malloc_trim(0);
     const auto left = static_cast<long long>(HMMemoryPool::GetBytesInUse()) - static_cast<long long>(inUse);
-    const auto residentLeft =
-        static_cast<long long>(ResidentBytes()) - static_cast<long long>(prmServer.AnswerResidentBytes());
+    const auto residentLeft = static_cast<long long>(ResidentBytes()) - static_cast<long long>(before);
     const double ratio =
         static_cast<double>(clientPeak) / static_cast<double>(std::max<std::size_t>(bytes, 1));
     std::printf("%-44s opened in %.1f s (%.1f s in the server); document %.1f MB UTF-8\n", prmWhat, seconds,
@@ -290,7 +289,7 @@ void MeasureMemory(const char* prmWhat, TimedServer& prmServer, const std::funct
     std::printf(
         "%-44s client's peak %.1f MB above the answer in hand = %.2f x the document (target <= %.0f)%s; "
         "server's peak %.1f MB above the call; the open window keeps %.1f MB in blocks; once closed "
-        "%.1f MB in blocks and %.1f MB resident left above the answer in hand\n",
+        "%.1f MB in blocks and %.1f MB resident left above the process before the call\n",
         prmWhat, Megabytes(clientPeak), ratio, memoryTarget, ratio > memoryTarget ? " !" : "",
         Megabytes(serverPeak), Megabytes(kept), static_cast<double>(left) / (1024.0 * 1024.0),
         static_cast<double>(residentLeft) / (1024.0 * 1024.0));

@@ -82,6 +82,7 @@ HRESULT TimedServer::Invoke(DISPID id, const IID& riid, LCID locale, uint16_t fl
     const auto start = std::chrono::steady_clock::now();
     const double cpu = ProcessCpuSeconds();
     const HRESULT answer = server_->Invoke(id, riid, locale, flags, params, result, exception, argErr);
+    const std::size_t documentsBefore = documents_.size();
     // Keeping the documents is the bench's own work: it counts as the server's.
     struct Count
     {
@@ -117,7 +118,7 @@ HRESULT TimedServer::Invoke(DISPID id, const IID& riid, LCID locale, uint16_t fl
             }
         }
     }
-    if (markAnswers_)
+    if (markAnswers_ && documents_.size() > documentsBefore)
     {
         answerPeak_ = PeakResidentBytes();
         // What the server freed goes back first: the client's peak is then of its own blocks,

@@ -33,9 +33,9 @@ public:
     // whole status document is hundreds of megabytes).
     const std::vector<std::string>& Documents() const { return documents_; }
     std::vector<std::string> TakeDocuments() { return std::move(documents_); }
-    // When set, each answer gives the freed heap back and resets the peak of the process's memory
-    // as it leaves the server, so that the peak after it is the client's alone, and notes the
-    // memory then.
+    // When set, each answer that carries a document gives the freed heap back and resets the peak
+    // of the process's memory as it leaves the server, so that the peak after it is the client's alone, and
+    // notes the memory then.
     void SetMarkAnswers(bool prmMark) { markAnswers_ = prmMark; }
     std::size_t AnswerResidentBytes() const { return answerResident_; }
     // The process's peak as the answer left the server (since the last reset of the peak).
