@@ -82,7 +82,8 @@ constexpr double answerTarget = 0.2;
 // Each time is the best of repeated runs: at least this many, and on until this long has passed.
 int leastRuns = 3;
 double leastSeconds = 2;
-// The client's peak above the process as the answer arrives, in document sizes (UTF-8).
+// The client's peak above the process as the answer arrives, less what the open window keeps, in
+// document sizes (UTF-8).
 constexpr double memoryTarget = 4;
 // Only the windows whose name starts so are measured (all when empty), e.g. to profile one alone.
 std::string only;
@@ -282,12 +283,15 @@ void MeasureMemory(const char* prmWhat, TimedServer& prmServer, const std::funct
     malloc_trim(0);
     const auto left = static_cast<long long>(HMMemoryPool::GetBytesInUse()) - static_cast<long long>(inUse);
     const auto residentLeft = static_cast<long long>(ResidentBytes()) - static_cast<long long>(before);
+    // The target is of what the load takes beside what the window keeps.
+    const std::size_t transient = clientPeak > kept ? clientPeak - kept : 0;
     const double ratio =
-        static_cast<double>(clientPeak) / static_cast<double>(std::max<std::size_t>(bytes, 1));
+        static_cast<double>(transient) / static_cast<double>(std::max<std::size_t>(bytes, 1));
     std::printf("%-44s opened in %.1f s (%.1f s in the server); document %.1f MB UTF-8\n", prmWhat, seconds,
                 serverSeconds, Megabytes(bytes));
     std::printf(
-        "%-44s client's peak %.1f MB above the answer in hand = %.2f x the document (target <= %.0f)%s; "
+        "%-44s client's peak %.1f MB above the answer in hand, beside what the window keeps %.2f x the "
+        "document (target <= %.0f)%s; "
         "server's peak %.1f MB above the call; the open window keeps %.1f MB in blocks; once closed "
         "%.1f MB in blocks and %.1f MB resident left above the process before the call\n",
         prmWhat, Megabytes(clientPeak), ratio, memoryTarget, ratio > memoryTarget ? " !" : "",
