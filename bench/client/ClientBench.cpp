@@ -8,6 +8,11 @@
 //
 // Then, in a process of its own, the Kanban Status Board of the whole plant of 200,000 production
 // kanbans the same way, and the longest time its window did not answer while it loaded.
+//
+// Both there and in "bench_client --status-board-of 2000000", the status board of a plant of two
+// million kanbans, the memory an opening takes beside the document's size. The two-million run
+// measures the opening only, each figure the best of one run; it runs for many minutes and takes
+// several GB, so it is not part of make bench.
 #include "BenchCommandLine.h"
 #include "GeneratedPlant.h"
 #include "TimedServer.h"
@@ -18,6 +23,8 @@
 #include "model/PDParallel.h"
 #include "model/PDProductionCell.h"
 #include "model/PDProductionKanban.h"
+
+#include "halcyn/HMMemoryPool.h"
 
 #include "boards/KVCellLeaderBoard_FRM.h"
 #include "boards/KVKanbanDependenciesBoard_FRM.h"
@@ -73,8 +80,11 @@ constexpr int idleSpells = 2;
 // A window answers while it loads when its messages are taken at least this often.
 constexpr double answerTarget = 0.2;
 // Each time is the best of repeated runs: at least this many, and on until this long has passed.
-constexpr int leastRuns = 3;
+int leastRuns = 3;
 double leastSeconds = 2;
+// The client's peak above the process as the answer arrives, less what the open window keeps, in
+// document sizes (UTF-8).
+constexpr double memoryTarget = 4;
 // Only the windows whose name starts so are measured (all when empty), e.g. to profile one alone.
 std::string only;
 bool failed = false;
@@ -84,18 +94,17 @@ double Seconds(Clock::time_point prmFrom)
     return std::chrono::duration<double>(Clock::now() - prmFrom).count();
 }
 
-// The floor: the documents' texts taken out of the answers (as the server hands them over) and
-// parsed by the XML library, as the client's document object parses them.
-double ParseSeconds(const std::vector<std::wstring>& prmDocuments)
+// The floor: the documents' texts taken out of the answers (as the server hands them over) into
+// UTF-8 and parsed by the XML library, as the client's document object parses them.
+double ParseSeconds(const std::vector<std::string>& prmDocuments)
 {
     std::vector<BStr> answers;
-    for (const std::wstring& document : prmDocuments)
-        answers.emplace_back(document);
+    for (const std::string& document : prmDocuments)
+        answers.emplace_back().Attach(SysAllocUtf8(document));
     const Clock::time_point start = Clock::now();
     for (const BStr& answer : answers)
     {
-        const std::wstring text = answer.ToWide();
-        const std::string utf8 = WideToUtf8(text);
+        const std::string utf8 = BstrToUtf8(answer.get());
         pugi::xml_document document;
         if (!document.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8))
         {
@@ -126,7 +135,7 @@ void Measure(const char* prmWhat, TimedServer& prmServer, const std::function<vo
     std::size_t bytes = 0;
     try
     {
-        std::vector<std::wstring> texts;
+        std::vector<std::string> texts;
         for (int run = -1; run < leastRuns || total < leastSeconds; ++run)
         {
             if (run >= 0)
@@ -146,10 +155,10 @@ void Measure(const char* prmWhat, TimedServer& prmServer, const std::function<vo
             }
             else
             {
-                texts = prmServer.Documents();
+                texts = prmServer.TakeDocuments();
                 documents = texts.size();
-                for (const std::wstring& document : texts)
-                    bytes += WideToUtf8(document).size();
+                for (const std::string& document : texts)
+                    bytes += document.size();
             }
             if (prmAfter)
                 prmAfter();
@@ -235,6 +244,59 @@ void MeasureAnswering(const char* prmWhat, const std::function<void()>& prmWork)
     timer.SetEnabled(false);
     std::printf("%-44s the window did not answer for %.2f s at most while it loaded (target <= %.1f s)%s\n",
                 prmWhat, longest, answerTarget, longest > answerTarget ? " !" : "");
+}
+
+double Megabytes(std::size_t prmBytes)
+{
+    return static_cast<double>(prmBytes) / (1024.0 * 1024.0);
+}
+
+// One opening of the window and its closing, for the memory they take: the process's peak while
+// the server builds and hands over the answer, above the process before the call; the client's
+// peak above the process as the answer arrived (the answer in hand), beside the document's size;
+// what the open window keeps; and what is left in use once it is closed.
+void MeasureMemory(const char* prmWhat, TimedServer& prmServer, const std::function<void()>& prmOpen,
+                   const std::function<void()>& prmClose)
+{
+    if (std::string(prmWhat).rfind(only, 0) != 0)
+        return;
+    prmServer.Reset();
+    Application->ProcessMessages();
+    const std::size_t inUse = HMMemoryPool::GetBytesInUse();
+    ResetPeakMemory();
+    const std::size_t before = ResidentBytes();
+    prmServer.SetMarkAnswers(true);
+    const Clock::time_point start = Clock::now();
+    prmOpen();
+    Application->ProcessMessages();
+    const double seconds = Seconds(start);
+    prmServer.SetMarkAnswers(false);
+    const std::size_t clientPeak = PeakResidentBytes() - prmServer.AnswerResidentBytes();
+    const std::size_t serverPeak = prmServer.AnswerPeakBytes() - before;
+    const double serverSeconds = prmServer.ServerSeconds();
+    std::size_t bytes = 0;
+    for (const std::string& document : prmServer.TakeDocuments())
+        bytes += document.size();
+    const std::size_t kept = HMMemoryPool::GetBytesInUse() - inUse;
+    prmClose();
+    Application->ProcessMessages();
+    malloc_trim(0);
+    const auto left = static_cast<long long>(HMMemoryPool::GetBytesInUse()) - static_cast<long long>(inUse);
+    const auto residentLeft = static_cast<long long>(ResidentBytes()) - static_cast<long long>(before);
+    // The target is of what the load takes beside what the window keeps.
+    const std::size_t transient = clientPeak > kept ? clientPeak - kept : 0;
+    const double ratio =
+        static_cast<double>(transient) / static_cast<double>(std::max<std::size_t>(bytes, 1));
+    std::printf("%-44s opened in %.1f s (%.1f s in the server); document %.1f MB UTF-8\n", prmWhat, seconds,
+                serverSeconds, Megabytes(bytes));
+    std::printf(
+        "%-44s client's peak %.1f MB above the answer in hand, beside what the window keeps %.2f x the "
+        "document (target <= %.0f)%s; "
+        "server's peak %.1f MB above the call; the open window keeps %.1f MB in blocks; once closed "
+        "%.1f MB in blocks and %.1f MB resident left above the process before the call\n",
+        prmWhat, Megabytes(clientPeak), ratio, memoryTarget, ratio > memoryTarget ? " !" : "",
+        Megabytes(serverPeak), Megabytes(kept), static_cast<double>(left) / (1024.0 * 1024.0),
+        static_cast<double>(residentLeft) / (1024.0 * 1024.0));
 }
 
 // Runs this program again for the large plant's status board; its exit code.
@@ -326,14 +388,21 @@ int main(int argc, char** argv)
         argc -= 2;
     }
     ReadMeasureFilter(argc, argv, only, leastSeconds);
+    if (plantKanbans > largeKanbans)
+    {
+        // A run of minutes: the best of one.
+        leastRuns = 1;
+        leastSeconds = 0;
+    }
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     FilterPlatformNotices();
     KeepFreedHeap();
 
-    const GeneratedPlant generated(cells, plantKanbans);
+    GeneratedPlant generated(cells, plantKanbans);
     TemporaryCurrentFolder folder;
     generated.WriteSettings(folder.Path() / "Ostrel.ini");
+    generated.ForgetPlant(); // the server loads the file
     TApplication application(argc, argv);
     InstallClientClasses();
     application.Title = L"Plandeck client bench";
@@ -388,10 +457,14 @@ int main(int argc, char** argv)
     // The status board opens on the replenishment kanbans of every source.
     const auto openStatus = [&]
     { window = Open<TKVKanbanStatusBoardForm>([](TKVKanbanStatusBoardForm&) {}); };
+    if (large)
+        MeasureMemory("Kanban Status Board, replenishment", timed, openStatus, close);
     Measure("Kanban Status Board, replenishment", timed, openStatus, close);
     MeasureAnswering("Kanban Status Board, replenishment", openStatus);
     close();
-    openStatus();
+    // Past the large plant only the opening: each further load is minutes of the server's.
+    if (plantKanbans <= largeKanbans)
+        openStatus();
     Application->ProcessMessages();
     if (auto* status = dynamic_cast<TKVKanbanStatusBoardForm*>(window.get()))
     {

@@ -2,6 +2,11 @@
 
 #include "com/Bstr.h"
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <malloc.h>
 #include <time.h>
 
 double ProcessCpuSeconds()
@@ -9,6 +14,38 @@ double ProcessCpuSeconds()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+namespace
+{
+// A "Vm...:" line of /proc/self/status, in bytes.
+std::size_t StatusBytes(const char* prmField)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string field = std::string(prmField) + ":";
+    while (std::getline(status, line))
+    {
+        if (line.rfind(field, 0) == 0)
+            return std::stoull(line.substr(field.size())) * 1024;
+    }
+    return 0;
+}
+} // namespace
+
+std::size_t ResidentBytes()
+{
+    return StatusBytes("VmRSS");
+}
+
+std::size_t PeakResidentBytes()
+{
+    return StatusBytes("VmHWM");
+}
+
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 ComPtr<TimedServer> TimedServer::Create(ComPtr<IDispatch> prmServer)
@@ -45,6 +82,7 @@ HRESULT TimedServer::Invoke(DISPID id, const IID& riid, LCID locale, uint16_t fl
     const auto start = std::chrono::steady_clock::now();
     const double cpu = ProcessCpuSeconds();
     const HRESULT answer = server_->Invoke(id, riid, locale, flags, params, result, exception, argErr);
+    const std::size_t documentsBefore = documents_.size();
     // Keeping the documents is the bench's own work: it counts as the server's.
     struct Count
     {
@@ -72,13 +110,22 @@ HRESULT TimedServer::Invoke(DISPID id, const IID& riid, LCID locale, uint16_t fl
                                                                      : nullptr;
             if (value != nullptr)
             {
-                std::wstring text = BstrToWide(*value);
-                if (text.rfind(L"<?xml", 0) == 0)
+                std::string text = BstrToUtf8(*value);
+                if (text.rfind("<?xml", 0) == 0)
                 {
                     documents_.push_back(std::move(text));
                 }
             }
         }
+    }
+    if (markAnswers_ && documents_.size() > documentsBefore)
+    {
+        answerPeak_ = PeakResidentBytes();
+        // What the server freed goes back first: the client's peak is then of its own blocks,
+        // not of room the server left in the heap.
+        malloc_trim(0);
+        ResetPeakMemory();
+        answerResident_ = ResidentBytes();
     }
     return answer;
 }

@@ -23,6 +23,9 @@ public:
     ~GeneratedPlant();
 
     const plantgen::Plant& GetPlant() const { return plant_; }
+    // Frees the generated plant once it is written (GetPlant is then empty): a bench that loads
+    // only the file leaves the room to the load.
+    void ForgetPlant() { plant_ = plantgen::Plant(); }
     const std::filesystem::path& GetDatabaseFile() const { return database_; }
     // The board date, "YYYY-MM-DD".
     const std::string& GetBoardDate() const { return boardDate_; }

@@ -74,12 +74,15 @@ void TKVKanbanStatusDataModule::StartService()
     int sourceType = 0;
     GetSourceArguments(sourceList, sourceType);
     Trace.Step(L"StartService.GenerateKSB");
-    const String text =
+    // The text is kept in one form at a time: the answer is freed once its UTF-8 is taken, and the
+    // UTF-8 once the document holds its own copy.
+    const std::string text =
         ServerDocument([&] { return GetServer().GenerateKSB(Mode, Categories, sourceList, sourceType); });
     GetRefreshDate(text);
     Trace.Step(L"StartService.SaveToFile");
+    cacheFile_.SaveUtf8(text);
     Trace.Step(L"StartService.loadXML");
-    SaveAndLoadDocument(cacheFile_, document_, text);
+    LoadDocumentUtf8(document_, text);
     NeedRefreshCheckTimer->SetEnabled(KVClientForm != nullptr && KVClientForm->NeedRefresh);
 }
 
@@ -87,7 +90,8 @@ void TKVKanbanStatusDataModule::Clean()
 {
     auto trace = Trace.Scope(L"Clean");
     NeedRefreshCheckTimer->SetEnabled(false);
-    CloseTables();
+    // The last document goes before the next is fetched: two boards' documents never meet.
+    ReleaseDocument();
     cacheFile_.Delete();
 }
 
@@ -103,11 +107,17 @@ void TKVKanbanStatusDataModule::OpenTables()
     auto trace = Trace.Scope(L"OpenTables");
 }
 
-void TKVKanbanStatusDataModule::GetRefreshDate(const String& DocumentText)
+void TKVKanbanStatusDataModule::GetRefreshDate(std::string_view DocumentText)
 {
     auto trace = Trace.Scope(L"GetRefreshDate");
     TimeStamp = DocumentTimeStamp(DocumentText);
     staleCheck_.Loaded();
+}
+
+void TKVKanbanStatusDataModule::ReleaseDocument()
+{
+    CloseTables();
+    document_ = MSXML::DOMDocument();
 }
 
 int TKVKanbanStatusDataModule::KanbanLoopCount() const

@@ -10,6 +10,7 @@
 #include "vcl/controls/TTimer.h"
 
 #include <cstdint>
+#include <string_view>
 
 struct TKVKanbanStatusKanbanLoop
 {
@@ -88,7 +89,10 @@ class TKVKanbanStatusDataModule : public TKVDataModule
     void Clean();
     void CloseTables();
     void OpenTables();
-    void GetRefreshDate(const String& DocumentText);
+    // The document in UTF-8.
+    void GetRefreshDate(std::string_view DocumentText);
+    // Frees the loaded document (the walk then finds no loop): the window has its rows.
+    void ReleaseDocument();
     // The loops of the loaded document, for the progress of a walk over them.
     int KanbanLoopCount() const;
     bool NextKanbanLoop();

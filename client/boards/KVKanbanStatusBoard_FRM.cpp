@@ -580,7 +580,8 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
     std::map<std::pair<TKVKanbanStatus, TKVKanbanKind>, String> statusNames;
     const int loops = dataModule_->KanbanLoopCount();
     int done = 0;
-    auto lastEvents = std::chrono::steady_clock::now();
+    // The document was read in one stretch: the first loop lets the waiting events in at once.
+    auto lastEvents = std::chrono::steady_clock::time_point();
     while (dataModule_->NextKanbanLoop())
     {
         if (!LetEventsIn(done++, loops, lastEvents))
@@ -626,6 +627,7 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
         }
     }
     Trace.Step(L"RefreshGraph.Refresh");
+    dataModule_->ReleaseDocument();
     KVBitmapLines->SetAutoRepaint(true);
     // Lays the lines out now, so that the grid shows exactly the lines the graph shows.
     KVBitmapLines->Organize();

@@ -12,6 +12,7 @@
 #include "vcl/rtl/Program.h"
 #include "vcl/rtl/TStringList.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -157,44 +158,62 @@ void TKVCacheFile::Delete()
     fileName_.clear();
 }
 
-TDateTime DocumentTimeStamp(const String& DocumentText)
+namespace
 {
-    // Line 2 alone: a board document of many megabytes is not split into its lines for it.
-    const std::size_t firstEnd = DocumentText.find_first_of(L"\r\n");
-    std::size_t from = firstEnd == String::npos ? DocumentText.size() : firstEnd + 1;
-    if (firstEnd != String::npos && DocumentText[firstEnd] == L'\r' && from < DocumentText.size() &&
-        DocumentText[from] == L'\n')
+// Line 2 alone: a board document of many megabytes is not split into its lines for it.
+template <typename Char> std::basic_string_view<Char> SecondLine(std::basic_string_view<Char> prmText)
+{
+    constexpr Char lineEnds[] = {Char('\r'), Char('\n'), Char(0)};
+    const std::size_t firstEnd = prmText.find_first_of(lineEnds);
+    std::size_t from = firstEnd == prmText.npos ? prmText.size() : firstEnd + 1;
+    if (firstEnd != prmText.npos && prmText[firstEnd] == Char('\r') && from < prmText.size() &&
+        prmText[from] == Char('\n'))
     {
         ++from;
     }
-    if (from >= DocumentText.size())
+    if (from >= prmText.size())
     {
         throw EConvertError(L"The document has no time stamp line");
     }
-    const std::size_t lineEnd = DocumentText.find_first_of(L"\r\n", from);
-    const String line = DocumentText.substr(from, lineEnd == String::npos ? String::npos : lineEnd - from);
+    const std::size_t lineEnd = prmText.find_first_of(lineEnds, from);
+    return prmText.substr(from, lineEnd == prmText.npos ? prmText.npos : lineEnd - from);
+}
+
+TDateTime TimeStampOfLine(const String& prmLine)
+{
     static const String attribute = L"TimeStamp=\"";
-    const std::size_t start = line.find(attribute);
+    const std::size_t start = prmLine.find(attribute);
     const std::size_t valueStart = start == String::npos ? String::npos : start + attribute.size();
-    const std::size_t end = valueStart == String::npos ? String::npos : line.find(L'"', valueStart);
+    const std::size_t end = valueStart == String::npos ? String::npos : prmLine.find(L'"', valueStart);
     if (end == String::npos)
     {
-        throw EConvertError(String(L"The document has no time stamp: ") + line);
+        throw EConvertError(String(L"The document has no time stamp: ") + prmLine);
     }
-    return StrToServerDateTime(line.substr(valueStart, end - valueStart));
+    return StrToServerDateTime(prmLine.substr(valueStart, end - valueStart));
+}
+} // namespace
+
+TDateTime DocumentTimeStamp(const String& DocumentText)
+{
+    return TimeStampOfLine(String(SecondLine(std::wstring_view(DocumentText))));
+}
+
+TDateTime DocumentTimeStamp(std::string_view Utf8)
+{
+    return TimeStampOfLine(Utf8ToString(SecondLine(Utf8)));
 }
 
 void LoadDocumentText(MSXML::DOMDocument& Document, const String& Text)
 {
-    LoadDocumentUtf8(Document, Text, WideToUtf8(Text));
+    LoadDocumentUtf8(Document, WideToUtf8(Text));
 }
 
-void LoadDocumentUtf8(MSXML::DOMDocument& Document, const String& Text, std::string_view Utf8)
+void LoadDocumentUtf8(MSXML::DOMDocument& Document, std::string_view Utf8)
 {
     if (!Document.loadUtf8(Utf8))
     {
         const MSXML::DOMParseError& error = Document.parseError();
-        throw Exception(Text + L"\r\n\r\nXML parse error : " + error.reason + L"\r\nPos : " +
+        throw Exception(Utf8ToString(Utf8) + L"\r\n\r\nXML parse error : " + error.reason + L"\r\nPos : " +
                         std::to_wstring(error.filepos));
     }
 }
@@ -203,7 +222,7 @@ void SaveAndLoadDocument(TKVCacheFile& CacheFile, MSXML::DOMDocument& Document, 
 {
     const std::string utf8 = WideToUtf8(Text);
     CacheFile.SaveUtf8(utf8);
-    LoadDocumentUtf8(Document, Text, utf8);
+    LoadDocumentUtf8(Document, utf8);
 }
 
 TKVElementWalker::TKVElementWalker(String Path) : path_(std::move(Path))
@@ -252,7 +271,10 @@ void AssignUtf8(std::string_view prmValue, String& prmField)
 {
     if (IsAscii(prmValue))
     {
-        prmField.assign(prmValue.begin(), prmValue.end());
+        // Widened in the field's own room: an assign from the bytes' range would build the wide
+        // text apart first, a new block for every value.
+        prmField.resize(prmValue.size());
+        std::copy(prmValue.begin(), prmValue.end(), prmField.begin());
     }
     else
     {
@@ -451,18 +473,6 @@ void RaiseServerError(const EOleSysError& Error)
     }
     throw EOleException(ServerErrorText(Error), Error.ErrorCode, described->Source, described->HelpFile,
                         described->HelpContext);
-}
-
-String ServerDocument(const std::function<String()>& Generate)
-{
-    try
-    {
-        return Generate();
-    }
-    catch (const EOleSysError& error)
-    {
-        RaiseServerError(error);
-    }
 }
 
 void ShowServerError(const EOleSysError& Error)

@@ -51,12 +51,14 @@ private:
 // `TimeStamp="`, up to the next quote, read as "yyyy/mm/dd hh:nn:ss". EConvertError when the line
 // or the attribute is missing or the value is no such time.
 TDateTime DocumentTimeStamp(const String& DocumentText);
+// The same of a document in UTF-8.
+TDateTime DocumentTimeStamp(std::string_view Utf8);
 
 // Loads the text into the document. When it does not parse, raises Exception with the text, a
 // blank line, "XML parse error : ", the parser's reason, a line break, "Pos : " and the position.
 void LoadDocumentText(MSXML::DOMDocument& Document, const String& Text);
-// The same with the text's UTF-8 form at hand (the message still quotes the text).
-void LoadDocumentUtf8(MSXML::DOMDocument& Document, const String& Text, std::string_view Utf8);
+// The same with the text in UTF-8 (the message quotes it as text).
+void LoadDocumentUtf8(MSXML::DOMDocument& Document, std::string_view Utf8);
 // Saves the text as the cache copy, then loads it into the document: converted to UTF-8 once
 // for both.
 void SaveAndLoadDocument(TKVCacheFile& CacheFile, MSXML::DOMDocument& Document, const String& Text);
@@ -147,7 +149,18 @@ String ServerErrorDetail(const EOleSysError& Error);
 // description, and the same code, source, help file and help context; a server that is gone is
 // raised as it came.
 [[noreturn]] void RaiseServerError(const EOleSysError& Error);
-// The document the server generates; a server error is raised again by RaiseServerError.
-String ServerDocument(const std::function<String()>& Generate);
+// The document the server generates (as text, or in UTF-8); a server error is raised again by
+// RaiseServerError.
+template <typename Generate> auto ServerDocument(Generate&& prmGenerate) -> decltype(prmGenerate())
+{
+    try
+    {
+        return prmGenerate();
+    }
+    catch (const EOleSysError& error)
+    {
+        RaiseServerError(error);
+    }
+}
 // The client's text for a server error in an error box.
 void ShowServerError(const EOleSysError& Error);

@@ -138,6 +138,15 @@ String TextOf(const ::Variant& prmValue)
     return BstrToWide(Converted(prmValue, VT_BSTR).bstrVal);
 }
 
+std::string Utf8Of(const ::Variant& prmValue)
+{
+    if (prmValue.vt == VT_BSTR)
+    {
+        return BstrToUtf8(prmValue.bstrVal);
+    }
+    return BstrToUtf8(Converted(prmValue, VT_BSTR).bstrVal);
+}
+
 int IntegerOf(const ::Variant& prmValue)
 {
     return Converted(prmValue, VT_I4).lVal;
@@ -183,9 +192,9 @@ void TCOMIOstrelManager::InitDbConnection(const String& User, const String& Pwd,
     Call<&I::InitDbConnection>(*this, {Text(User), Text(Pwd), Text(Host), Text(DbName)});
 }
 
-String TCOMIOstrelManager::GenerateKSB(int Mode, int Category, const String& SourceList, int Type) const
+std::string TCOMIOstrelManager::GenerateKSB(int Mode, int Category, const String& SourceList, int Type) const
 {
-    return TextOf(Call<&I::GenerateKSB>(
+    return Utf8Of(Call<&I::GenerateKSB>(
         *this, {Integer(Mode), Integer(Category), Text(SourceList), Integer(Type), Out()})[4]);
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Ostrel_TLB
 {
@@ -58,7 +59,9 @@ public:
 
     void InitDbConnection(const String& User, const String& Pwd, const String& Host,
                           const String& DbName) const;
-    String GenerateKSB(int Mode, int Category, const String& SourceList, int Type) const;
+    // The whole plant's status document runs to hundreds of megabytes: it comes in UTF-8, taken
+    // straight out of the answer, and the answer is freed before the text is handed back.
+    std::string GenerateKSB(int Mode, int Category, const String& SourceList, int Type) const;
     String GenerateKDB(const String& KanbanID, int SeqNo) const;
     String GenerateCLB(const String& CellID, TDateTime Date) const;
     String GeneratePLB(const String& CellID, TDateTime StartDate, int Horizon) const;

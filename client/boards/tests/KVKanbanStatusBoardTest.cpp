@@ -325,6 +325,7 @@ TEST_F(StatusBoardTest, OpensInTheReplenishmentViewWithALinePerLoop)
     EXPECT_TRUE(onHold->OnHold);
     EXPECT_FALSE(onHold->Late);
     EXPECT_FALSE(board.DataModule()->CacheFileName().empty());
+    EXPECT_EQ(board.DataModule()->KanbanLoopCount(), 0) << "the document goes once the lines hold its rows";
     EXPECT_EQ(FacelessSpeedButtons(board), std::vector<String>{});
     // The legend's two kinds are pictures: a one-time card, a loop's three cards.
     EXPECT_EQ(board.OneTimeImage->Picture().Width(), 21);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "com/HResult.h"
+#include "com/Utf.h"
 
 #include <cmath>
 #include <filesystem>
@@ -77,9 +78,16 @@ void ExpectSameAsConversion(const String& prmValue, Read prmRead, Convert prmCon
 
 TEST(DocReader, TimeStampComesFromTheRootTagInLineTwo)
 {
-    EXPECT_DOUBLE_EQ(DocumentTimeStamp(kKanbans), EncodeDate(2006, 3, 1) + EncodeTime(14, 5, 9, 0));
+    // The text and its UTF-8 form read alike.
+    const auto both = [](const String& prmText)
+    {
+        const TDateTime wide = DocumentTimeStamp(prmText);
+        EXPECT_DOUBLE_EQ(DocumentTimeStamp(std::string_view(WideToUtf8(prmText))), wide) << prmText;
+        return wide;
+    };
+    EXPECT_DOUBLE_EQ(both(kKanbans), EncodeDate(2006, 3, 1) + EncodeTime(14, 5, 9, 0));
     // The attribute is found wherever it stands on line 2, and only there.
-    EXPECT_DOUBLE_EQ(DocumentTimeStamp(L"<?xml?>\n<R TimeStamp=\"2001/02/03 04:05:06\" A=\"1\">\n</R>"),
+    EXPECT_DOUBLE_EQ(both(L"<?xml?>\n<R Name=\"Zürich\" TimeStamp=\"2001/02/03 04:05:06\" A=\"1\">\n</R>"),
                      EncodeDate(2001, 2, 3) + EncodeTime(4, 5, 6, 0));
     for (const String& bad : {String(L"<R TimeStamp=\"2001/02/03 04:05:06\"/>"),
                               String(L"<?xml?>\r\n<R/>\r\n<X TimeStamp=\"2001/02/03 04:05:06\"/>"),
@@ -87,6 +95,7 @@ TEST(DocReader, TimeStampComesFromTheRootTagInLineTwo)
                               String(L"<?xml?>\r\n<R TimeStamp=\"yesterday\"/>")})
     {
         EXPECT_THROW(DocumentTimeStamp(bad), EConvertError) << bad;
+        EXPECT_THROW(DocumentTimeStamp(std::string_view(WideToUtf8(bad))), EConvertError) << bad;
     }
 }
 
@@ -203,7 +212,7 @@ TEST(DocReader, DocumentOfOnlyItsRootEndsBothWalksAtOnce)
 
 TEST(DocReader, ParseErrorMessageCarriesTheTextReasonAndPosition)
 {
-    const String text = L"<?xml version=\"1.0\"?>\r\n<CLBData>\r\n<Kanban>\r\n</CLBData>\r\n";
+    const String text = L"<?xml version=\"1.0\"?>\r\n<CLBData Name=\"Zürich\">\r\n<Kanban>\r\n</CLBData>\r\n";
     MSXML::DOMDocument document;
     try
     {
