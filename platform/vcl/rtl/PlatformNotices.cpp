@@ -11,8 +11,10 @@ QtMessageHandler Previous = nullptr;
 
 void Filter(QtMsgType prmType, const QMessageLogContext& prmContext, const QString& prmMessage)
 {
-    if (prmMessage.startsWith(QLatin1String("This plugin does not support")) &&
-        QGuiApplication::platformName() == QLatin1String("offscreen"))
+    // An unattended run has no session, so the toolkit also says where it keeps its runtime files.
+    const bool notice = prmMessage.startsWith(QLatin1String("This plugin does not support")) ||
+                        prmMessage.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"));
+    if (notice && QGuiApplication::platformName() == QLatin1String("offscreen"))
     {
         return;
     }
