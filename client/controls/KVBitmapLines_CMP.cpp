@@ -22,6 +22,8 @@ constexpr int NodeHeight = 20;
 constexpr int FirstGridLine = 30;
 // 1 January 1970: date-times up to it are "none".
 constexpr TDateTime UnixEpoch = 25569;
+// What a node shows before its line sets its status name and item.
+const String NoText;
 
 bool IsOneTime(TKVKanbanKind prmKind)
 {
@@ -90,7 +92,7 @@ bool StatusLineNodeBefore(const TKVStatusLineNode& prmA, const TKVStatusLineNode
 }
 
 TKVStatusLineNode::TKVStatusLineNode(TKVBitmapLines* prmOwner, TKVStatusLine* prmLine)
-    : TKVTreeNodeShape(prmOwner), line_(prmLine)
+    : TKVTreeNodeShape(prmOwner), line_(prmLine), statusText_(&NoText), item_(&NoText)
 {
     AutoSize = false;
     ImageIndex = tiNone;
@@ -111,7 +113,7 @@ void TKVStatusLineNode::GetTableLine(String& prmLine)
 {
     prmLine = Code() + L"\t" + std::to_wstring(SequenceNumber) + L"\t" +
               std::to_wstring(static_cast<int>(Status)) + L"\t" + std::to_wstring(static_cast<int>(Kind)) +
-              L"\t" + FloatToStr(Quantity) + L"\t" + Item + L"\t" + DateToStr(Date()) + L"\t" +
+              L"\t" + FloatToStr(Quantity) + L"\t" + Item() + L"\t" + DateToStr(Date()) + L"\t" +
               DateToStr(ScheduledDate) + L"\t" + DateToStr(ReleaseDate) + L"\t" +
               DateToStr(AcknowledgedDate) + L"\t" + DateToStr(PlannedShipDate) + L"\t" +
               DateToStr(ReceiptDate) + L"\t" + Remark + L"\t" + (OnHold ? L"1" : L"0");
@@ -162,8 +164,8 @@ TKVStatusLineNode* TKVStatusLine::AddKanban(int prmSequenceNumber, const String&
     node->SetCode(prmCode);
     node->Kind = prmKind;
     node->Status = prmStatus;
-    node->StatusText = prmStatusText;
-    node->Item = prmItem;
+    node->statusText_ = &Owner->statusTexts_.Share(prmStatusText);
+    node->item_ = &Owner->items_.Share(prmItem);
     node->Quantity = prmQuantity;
     node->SetDate(prmDueDate);
     node->ScheduledDate = prmScheduledDate;
@@ -207,6 +209,11 @@ TKVStatusLine* TKVBitmapLines::AddLine(const String& prmItem, const String& prmS
 void TKVBitmapLines::Clear()
 {
     lines_.clear();
+    if (ShapeCount() == 0)
+    {
+        statusTexts_.Clear();
+        items_.Clear();
+    }
     if (HorizScrollBar() != nullptr)
     {
         HorizScrollBar()->SetPosition(0);
@@ -488,9 +495,9 @@ void TKVBitmapLines::GetHintLines(TStringList& prmLines)
     {
         prmLines.Clear();
         prmLines.Add(LoadMessage(12074) + node->Code() + L"/" + std::to_wstring(node->SequenceNumber));
-        prmLines.Add(LoadMessage(12076) + node->Item);
+        prmLines.Add(LoadMessage(12076) + node->Item());
         prmLines.Add(LoadMessage(12008) + NumberText(node->Quantity));
-        prmLines.Add(LoadMessage(12011) + node->StatusText);
+        prmLines.Add(LoadMessage(12011) + node->StatusText());
         String typeName;
         ReplenishmentTypeName(node->ReplenishmentType, typeName);
         prmLines.Add(LoadMessage(12180) + typeName);

@@ -3,6 +3,7 @@
 // source, a destination and an item) with one status bitmap per kanban, ordered so that the state
 // of the loop reads at a glance. The board's loop grid beside it scrolls with the graph's vertical
 // scroll bar, row for line.
+#include "controls/KVSharedTexts.h"
 #include "controls/KVTree_CMP.h"
 #include "framework/KVKanbans_UNT.h"
 #include "vcl/grids/TStringGrid.h"
@@ -22,8 +23,9 @@ class TKVStatusLineNode : public TKVTreeNodeShape
 
     double Quantity = 0;
     double RemainingQuantity = 0;
-    String StatusText;
-    String Item;
+    // Shared with the control's other nodes of the same status name or item.
+    const String& StatusText() const { return *statusText_; }
+    const String& Item() const { return *item_; }
     TKVKanbanStatus Status = kvksEmpty;
     TKVKanbanKind Kind = kvkkProductionOneTime;
     TDateTime ScheduledDate = 0;
@@ -56,6 +58,8 @@ private:
     friend class TKVStatusLine;
     friend class TKVBitmapLines;
     TKVStatusLine* line_;
+    const String* statusText_;
+    const String* item_;
 };
 
 class TKVStatusLine : public TObject
@@ -137,7 +141,11 @@ protected:
     void Notification(TComponent* prmComponent, TOperation prmOperation) override;
 
 private:
+    friend class TKVStatusLine;
     std::vector<std::unique_ptr<TKVStatusLine>> lines_;
+    // The texts the nodes point at; freed with the last node.
+    TKVSharedTexts statusTexts_;
+    TKVSharedTexts items_;
     TStringGrid* stringGrid_ = nullptr;
     bool showEmptyLines_ = false;
     int currentVisibleLine_ = -1;

@@ -172,6 +172,37 @@ TEST(StatusLines, ANodeFreedAloneLeavesItsLine)
     EXPECT_EQ(graph.TotalLineCount(), 0);
 }
 
+TEST(StatusLines, EachNodeKeepsItsOwnItemAndStatusNameAcrossRefills)
+{
+    TKVBitmapLines graph(nullptr);
+    // The caller reads every kanban into the same texts, as the board does from its document.
+    String item;
+    String status;
+    const auto fill = [&](const std::vector<std::pair<const wchar_t*, const wchar_t*>>& prmKanbans)
+    {
+        std::vector<TKVStatusLineNode*> nodes;
+        for (const auto& [itemText, statusText] : prmKanbans)
+        {
+            item = itemText;
+            status = statusText;
+            TKVStatusLine* line = graph.AddLine(item, L"", L"", L"", L"");
+            nodes.push_back(line->AddKanban(1, L"K", kvkkProductionOneTime, kvksEmpty, status, item, 1, 0, 0,
+                                            false, false));
+        }
+        item = L"overwritten";
+        status = L"overwritten";
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+        {
+            EXPECT_EQ(nodes[i]->Item(), prmKanbans[i].first) << i;
+            EXPECT_EQ(nodes[i]->StatusText(), prmKanbans[i].second) << i;
+        }
+    };
+    fill({{L"I1", L"Empty"}, {L"I1", L"Released"}, {L"I2", L"Empty"}, {L"I1", L"Empty"}, {L"", L""}});
+    graph.ClearShapes();
+    graph.Clear();
+    fill({{L"I3", L"Completed"}, {L"I1", L"Empty"}});
+}
+
 namespace
 {
 // A graph whose hint node is the given kanban, with fixed display formats.

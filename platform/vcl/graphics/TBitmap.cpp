@@ -11,10 +11,10 @@
 
 TBitmapImpl& BitmapImpl(const TBitmap& prmBitmap)
 {
-    return *prmBitmap.impl_;
+    return prmBitmap.Impl();
 }
 
-TBitmap::TBitmap() : impl_(std::make_unique<TBitmapImpl>()) {}
+TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(int prmWidth, int prmHeight) : TBitmap()
 {
@@ -33,19 +33,28 @@ const TCanvas& TBitmap::Canvas() const
     if (!canvas_)
     {
         canvas_ = std::make_unique<TCanvas>();
-        BindCanvas(*canvas_, &impl_->Image);
+        BindCanvas(*canvas_, &Impl().Image);
     }
     return *canvas_;
 }
 
+TBitmapImpl& TBitmap::Impl() const
+{
+    if (!impl_)
+    {
+        impl_ = std::make_unique<TBitmapImpl>();
+    }
+    return *impl_;
+}
+
 int TBitmap::Width() const
 {
-    return impl_->Image.width();
+    return impl_ ? impl_->Image.width() : 0;
 }
 
 int TBitmap::Height() const
 {
-    return impl_->Image.height();
+    return impl_ ? impl_->Image.height() : 0;
 }
 
 void TBitmap::SetWidth(int prmWidth)
@@ -71,17 +80,17 @@ void TBitmap::SetSize(int prmWidth, int prmHeight)
     }
     if (prmWidth == 0 || prmHeight == 0)
     {
-        impl_->Image = QImage();
+        Impl().Image = QImage();
         return;
     }
     QImage resized(prmWidth, prmHeight, QImage::Format_RGB32);
     resized.fill(Qt::white);
-    if (!impl_->Image.isNull())
+    if (!Impl().Image.isNull())
     {
         QPainter painter(&resized);
-        painter.drawImage(0, 0, impl_->Image);
+        painter.drawImage(0, 0, Impl().Image);
     }
-    impl_->Image = resized;
+    Impl().Image = resized;
 }
 
 TColor TBitmap::TransparentColor() const
@@ -109,12 +118,12 @@ void TBitmap::LoadFromFile(const String& prmFileName)
     {
         throw EInOutError(L"Bitmap image is not valid: \"" + prmFileName + L"\"", 0);
     }
-    impl_->Image = image.convertToFormat(QImage::Format_RGB32);
+    Impl().Image = image.convertToFormat(QImage::Format_RGB32);
 }
 
 void TBitmap::SaveToFile(const String& prmFileName) const
 {
-    if (!impl_->Image.save(QString::fromStdWString(prmFileName), "BMP"))
+    if (!Impl().Image.save(QString::fromStdWString(prmFileName), "BMP"))
     {
         throw EInOutError(L"Cannot create file \"" + prmFileName + L"\"", 0);
     }
@@ -134,7 +143,7 @@ void TBitmap::Assign(const TPersistent& prmSource)
     {
         if (source != this)
         {
-            impl_->Image = source->impl_->Image.copy();
+            Impl().Image = source->Impl().Image.copy();
             Transparent = source->Transparent;
             transparentColor_ = source->transparentColor_;
         }

@@ -45,7 +45,10 @@ class TBitmap : public TPersistent
 private:
     friend TBitmapImpl& BitmapImpl(const TBitmap& prmBitmap);
 
-    std::unique_ptr<TBitmapImpl> impl_;
+    // Made on first use: most bitmaps of a diagram's many nodes are never drawn into.
+    TBitmapImpl& Impl() const;
+
+    mutable std::unique_ptr<TBitmapImpl> impl_;
     mutable std::unique_ptr<TCanvas> canvas_;
     TColor transparentColor_ = clDefault;
 };
