@@ -4,6 +4,7 @@
 #include "testagent/MercCustControl.h"
 
 #include "vcl/controls/TWinControl.h"
+#include "vcl/forms/AgentProtocol.h"
 #include "vcl/forms/FormDialogService.h"
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TAgentChannel.h"
@@ -33,7 +34,8 @@ private:
 } // namespace
 
 TFormTstSrvr2::TFormTstSrvr2(TComponent* prmOwner)
-    : TForm(prmOwner), mapping_(std::make_unique<TAgentMapping>())
+    : TForm(prmOwner), mapping_(std::make_unique<TAgentMapping>(
+                           AgentProtocol::SharedMemoryNameFor(static_cast<unsigned>(getpid()))))
 {
     SetName(L"FormTstSrvr2");
     SetCaption(CaptionFor(static_cast<unsigned>(getpid())));

@@ -2,7 +2,8 @@
 // The test-server window: the outside GUI test tool's way into the client. It exists only when the
 // client was started with "/TestAgent". Its caption, "FormTstSrvr3_<process id in lower-case
 // hex>", is also the name of the local socket the tool connects to. A request names a windowed
-// control by its handle; the request text and the answer travel in the tool's shared block. While
+// control by its handle; the request text and the answer travel in the shared block the tool makes
+// for this client, "/DLPH2WR_IO_PARAM.<process id in lower-case hex>". While
 // it exists, message boxes are windows that the tool lists and that wait for one of their buttons.
 #include "vcl/forms/TForm.h"
 

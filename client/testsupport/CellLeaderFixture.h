@@ -1,6 +1,9 @@
 #pragma once
 // The main window on the fake server, with a small Cell Leader document in the writer's shape
-// (CR LF line ends, tab indentation) for the board's data module, dialogs and window.
+// (CR LF line ends, tab indentation) for the board's data module, dialogs and window, and the cards
+// of its controls by kanban.
+#include "controls/KVKanbanCard_CMP.h"
+#include "controls/KVTree_CMP.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVResources_UNT.h"
 #include "program/KVClassFactories_UNT.h"
@@ -60,6 +63,20 @@ inline void AnswerCellLeaderBoard(FakeOstrelManager& prmFake)
     RegisterKVResources();
     prmFake.Answer(L"GetPDDate", {{L"prmCurrentDateP", ::Variant(L"2006/03/01")}});
     prmFake.Answer(L"GenerateCLB", {{L"prmXmlStreamP", ::Variant(kCellLeaderDocument)}});
+}
+
+// The card of that kanban on a board graph control; nullptr when it shows none.
+inline TKVKanbanNode* CardOf(TKVTree& prmTree, const String& prmId)
+{
+    for (int i = 0; i < prmTree.ShapeCount(); ++i)
+    {
+        auto* card = dynamic_cast<TKVKanbanNode*>(prmTree.Shapes(i));
+        if (card != nullptr && card->KanbanId == prmId)
+        {
+            return card;
+        }
+    }
+    return nullptr;
 }
 
 // The folder of this process's cache files under the test's PLANDECK_HOME.

@@ -30,6 +30,19 @@ void FakeOstrelManager::Fail(const std::wstring& prmMethod, HRESULT prmCode,
     failures_[prmMethod] = Failure{prmCode, std::move(prmInfo)};
 }
 
+void FakeOstrelManager::OnCall(const std::wstring& prmMethod, std::function<void()> prmBefore)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (prmBefore)
+    {
+        before_[prmMethod] = std::move(prmBefore);
+    }
+    else
+    {
+        before_.erase(prmMethod);
+    }
+}
+
 void FakeOstrelManager::Succeed(const std::wstring& prmMethod)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -108,6 +121,18 @@ HRESULT FakeOstrelManager::Invoke(DISPID id, const IID& riid, LCID, uint16_t fla
     if (FAILED(hr))
     {
         return hr;
+    }
+    std::function<void()> before;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (const auto found = before_.find(method->name); found != before_.end())
+        {
+            before = found->second;
+        }
+    }
+    if (before)
+    {
+        before();
     }
     const std::lock_guard<std::mutex> lock(mutex_);
     FakeOstrelCall call{method->name, {}};

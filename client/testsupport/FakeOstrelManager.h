@@ -13,6 +13,7 @@
 #include "com/ErrorInfo.h"
 #include "com/Variant.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -42,6 +43,9 @@ public:
               std::optional<ErrorDetails> prmInfo = std::nullopt);
     // Undoes Fail for the method.
     void Succeed(const std::wstring& prmMethod);
+    // Runs Before on the calling thread whenever the method is called, before the fake answers and
+    // without holding it up for other callers: a test holds a call there. Unset by an empty one.
+    void OnCall(const std::wstring& prmMethod, std::function<void()> prmBefore);
 
     std::vector<FakeOstrelCall> Calls() const;
     std::vector<std::wstring> CallNames() const;
@@ -69,4 +73,5 @@ private:
     std::vector<FakeOstrelCall> calls_;
     std::map<std::wstring, std::map<std::wstring, ::Variant>> answers_;
     std::map<std::wstring, Failure> failures_;
+    std::map<std::wstring, std::function<void()>> before_;
 };

@@ -45,8 +45,8 @@ public:
     COstrelManager();
 
     // "OLEDB": the OLE DB database with the configured connection string. "BOI": the business-object
-    // back end is not part of this build (PDException E_NOTIMPL). Anything else: PDException E_FAIL
-    // naming the key and the value.
+    // database of the configured BusComponent, which with ReasonCode=YES reaches the ERP's remarks
+    // once before the load. Anything else: PDException E_FAIL naming the key and the value.
     static std::unique_ptr<PDDatabase> CreateDatabase(const HCString& prmType, const HCConfigFile& prmConfig);
     // Tests hand in a database of their own.
     void SetDatabaseFactory(DatabaseFactory prmFactory) { databaseFactory_ = std::move(prmFactory); }

@@ -1,6 +1,7 @@
 // The outside GUI test tool's part, for people and scripts: talks to a client started with
-// "/TestAgent". It takes the shared answer block (owner-only, locked for its exchanges, so that
-// several drivers at once each get their own answers), writes a request into it, sends the frame
+// "/TestAgent". It takes the client's shared answer block (owner-only, locked for its exchanges,
+// so that several drivers of one client each get their own answers, while a client that does not
+// answer holds no driver of another one), writes a request into it, sends the frame
 // to the client's endpoint and prints the answer text, then the result and flag on standard error.
 // Controls are named by handle or by a path of class names or names from a window down
 // ("TKVCellLeaderBoardForm/KVSequencing"); a control without a window of its own (a speed button)
@@ -65,19 +66,33 @@ template <class T> bool ParseWhole(const std::string& prmText, T& prmValue)
     return !prmText.empty() && error == std::errc() && rest == end;
 }
 
-// Whether the process of the lower-case hexadecimal id still runs.
-bool ProcessAlive(const char* prmHexPid)
+// The running client of an endpoint's name: its process id, 0 when the name is no endpoint's or
+// its process has gone.
+std::uint32_t LiveClient(const char* prmName)
 {
-    char* end = nullptr;
-    const unsigned long pid = std::strtoul(prmHexPid, &end, 16);
-    if (end == prmHexPid || *end != '\0' || pid == 0 || pid > static_cast<unsigned long>(INT32_MAX))
+    if (std::strncmp(prmName, EndpointPrefix().c_str(), EndpointPrefix().size()) != 0)
     {
-        return false;
+        return 0;
     }
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    const char* hex = prmName + EndpointPrefix().size();
+    char* end = nullptr;
+    const unsigned long pid = std::strtoul(hex, &end, 16);
+    if (end == hex || *end != '\0' || pid == 0 || pid > static_cast<unsigned long>(INT32_MAX))
+    {
+        return 0;
+    }
+    const bool alive = kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return alive ? static_cast<std::uint32_t>(pid) : 0;
 }
 
-std::string FindEndpoint(const std::string& prmPid)
+// The client a command talks to: its endpoint and its process, which names its shared block.
+struct TClient
+{
+    std::string Path;
+    std::uint32_t Pid = 0;
+};
+
+TClient FindEndpoint(const std::string& prmPid)
 {
     const std::string folder = RuntimeFolder(PlandeckHome());
     if (!prmPid.empty())
@@ -87,20 +102,18 @@ std::string FindEndpoint(const std::string& prmPid)
         {
             Fail("--pid is not a process id: \"" + prmPid + "\"");
         }
-        std::ostringstream name;
-        name << folder << "/" << EndpointPrefix() << std::hex << pid;
-        return name.str();
+        const auto id = static_cast<std::uint32_t>(pid);
+        return {folder + "/" + EndpointName(id), id};
     }
-    std::vector<std::string> found;
+    std::vector<TClient> found;
     if (DIR* dir = opendir(folder.c_str()))
     {
         while (dirent* entry = readdir(dir))
         {
             // A client that was killed leaves its socket behind; only a live process counts.
-            if (std::strncmp(entry->d_name, EndpointPrefix().c_str(), EndpointPrefix().size()) == 0 &&
-                ProcessAlive(entry->d_name + EndpointPrefix().size()))
+            if (const std::uint32_t pid = LiveClient(entry->d_name))
             {
-                found.push_back(folder + "/" + entry->d_name);
+                found.push_back({folder + "/" + entry->d_name, pid});
             }
         }
         closedir(dir);
@@ -517,8 +530,9 @@ int Wait(const std::string& prmPid, const std::string& prmClass, double prmSecon
     {
         try
         {
-            TAgentToolBlock turn;
-            TConnection connection(FindEndpoint(prmPid));
+            const TClient client = FindEndpoint(prmPid);
+            TAgentToolBlock turn(SharedMemoryNameFor(client.Pid));
+            TConnection connection(client.Path);
             for (const TWindowLine& line : List(connection))
             {
                 if (line.Class == prmClass && line.Visible && line.Parent == 0)
@@ -576,9 +590,11 @@ int Run(std::vector<std::string> prmArgs)
         }
         return Wait(pid, arg(1), seconds);
     }
-    // The whole command is one turn: no other driver's request comes between its exchanges.
-    TAgentToolBlock block;
-    TConnection connection(FindEndpoint(pid));
+    // The whole command is one turn: no other driver's request to this client comes between its
+    // exchanges. The drivers of other clients have blocks of their own and never wait for it.
+    const TClient client = FindEndpoint(pid);
+    TAgentToolBlock block(SharedMemoryNameFor(client.Pid));
+    TConnection connection(client.Path);
     if (command == "list")
     {
         std::string text;

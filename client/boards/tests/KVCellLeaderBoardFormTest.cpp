@@ -33,18 +33,6 @@ protected:
         fake->ClearCalls();
     }
 
-    TKVKanbanNode* Card(TKVTree& prmTree, const String& prmId)
-    {
-        for (int i = 0; i < prmTree.ShapeCount(); ++i)
-        {
-            auto* card = dynamic_cast<TKVKanbanNode*>(prmTree.Shapes(i));
-            if (card != nullptr && card->KanbanId == prmId)
-            {
-                return card;
-            }
-        }
-        return nullptr;
-    }
     static std::vector<String> Ids(TKVTree& prmTree)
     {
         std::vector<String> ids;
@@ -71,7 +59,7 @@ protected:
     // Drops an available card on line 1 after sequence 3; whether the board accepted the drop.
     bool ScheduleAvailable(const String& prmId)
     {
-        TKVKanbanNode* card = Card(*board->KVAvailableExplorer, prmId);
+        TKVKanbanNode* card = CardOf(*board->KVAvailableExplorer, prmId);
         bool accept = true;
         bool erase = false;
         board->Drops->KVSequencingDropNode(board->KVAvailableExplorer, card, 1, 3, card->Status, false,
@@ -222,7 +210,7 @@ TEST_F(CellLeaderBoardTest, FindScrollsTheChosenCardIntoView)
     board->RefreshGraph();
     Application->ProcessMessages();
     TKVSequencing& scheduled = *board->KVSequencing;
-    TKVKanbanNode* last = Card(scheduled, L"K15");
+    TKVKanbanNode* last = CardOf(scheduled, L"K15");
     ASSERT_NE(last, nullptr);
     ASSERT_GT(last->Y1, scheduled.PlotHeight()) << "below the meters at first";
     board->LocateKanban(L"K15", 1);
@@ -264,16 +252,16 @@ TEST_F(CellLeaderBoardTest, LoadPlacesTheCardsByLineLateAndHold)
     EXPECT_EQ(Ids(*board->KVAvailableExplorer), (std::vector<String>{L"K2", L"K3"}));
     EXPECT_EQ(Ids(*board->KVOnHoldExplorer), (std::vector<String>{L"K4", L"K5"}));
     EXPECT_DOUBLE_EQ(board->KVSequencing->GetFlowLineConsumedCapacity(1), 0.25);
-    EXPECT_DOUBLE_EQ(Card(*board->KVAvailableExplorer, L"K2")->Duration, 1.5) << "90 minutes";
-    EXPECT_EQ(Card(*board->KVAvailableExplorer, L"K3")->Reason, L"R1");
-    EXPECT_DOUBLE_EQ(Card(*board->KVOnHoldExplorer, L"K4")->ScheduledDate, 0);
+    EXPECT_DOUBLE_EQ(CardOf(*board->KVAvailableExplorer, L"K2")->Duration, 1.5) << "90 minutes";
+    EXPECT_EQ(CardOf(*board->KVAvailableExplorer, L"K3")->Reason, L"R1");
+    EXPECT_DOUBLE_EQ(CardOf(*board->KVOnHoldExplorer, L"K4")->ScheduledDate, 0);
     EXPECT_TRUE(board->FindBtn->Enabled());
 }
 
 TEST_F(CellLeaderBoardTest, CancelRefusesTheDropAndReloadsOnceAfterIt)
 {
     AnswerQuantity(mrCancel);
-    TKVKanbanNode* card = Card(*board->KVSequencing, L"K1");
+    TKVKanbanNode* card = CardOf(*board->KVSequencing, L"K1");
     bool accept = true;
     bool erase = false;
     board->Drops->KVSequencingDropNode(board->KVSequencing, card, 2, 1.5, card->Status, false, accept, erase);
@@ -470,7 +458,7 @@ TEST_F(CellLeaderBoardTest, CompletingTheWholeRemainingQuantityErasesTheCard)
     AnswerQuantity(mrYes, 10);
     fake->Answer(L"CompletedQuantity",
                  {{L"prmDuration", ::Variant(0.0)}, {L"prmCompleteDurationP", ::Variant(2.0)}});
-    TKVKanbanNode* card = Card(*board->KVSequencing, L"K1");
+    TKVKanbanNode* card = CardOf(*board->KVSequencing, L"K1");
     bool accept = true;
     bool erase = false;
     board->Drops->KVSequencingDropNode(board->KVSequencing, card, 1, 3, card->Status, false, accept, erase);
@@ -489,7 +477,7 @@ TEST_F(CellLeaderBoardTest, ReleaseIntoTheAvailablePoolOfAnotherDayErasesTheCard
     fake->Answer(L"HoldKanban", {{L"prmDuration", ::Variant(30.0)},
                                  {L"prmTimeUnit", ::Variant(int32_t(20))},
                                  {L"prmKanbanStatus", ::Variant(int32_t(20))}});
-    TKVKanbanNode* card = Card(*board->KVOnHoldExplorer, L"K4");
+    TKVKanbanNode* card = CardOf(*board->KVOnHoldExplorer, L"K4");
     bool accept = true;
     bool erase = false;
     String reason;
@@ -519,7 +507,7 @@ TEST_F(CellLeaderBoardTest, HeldCardDroppedOnALineIsReleasedThenScheduled)
         {
             fake->Fail(L"HoldKanban", static_cast<HRESULT>(0x800C0101u));
         }
-        TKVKanbanNode* card = Card(*board->KVOnHoldExplorer, L"K4");
+        TKVKanbanNode* card = CardOf(*board->KVOnHoldExplorer, L"K4");
         ASSERT_NE(card, nullptr);
         bool accept = true;
         bool erase = false;
@@ -563,7 +551,7 @@ TEST_F(CellLeaderBoardTest, HoldingAsksForARemarkAndCancelReloads)
                      static_cast<TKVSelectOnHoldReasonForm&>(form).UnassignedReasonCheckBox->Enabled());
                  form.SetModalResult(answer);
              });
-    TKVKanbanNode* card = Card(*board->KVAvailableExplorer, L"K3");
+    TKVKanbanNode* card = CardOf(*board->KVAvailableExplorer, L"K3");
     bool accept = true;
     bool erase = false;
     String reason;
@@ -598,8 +586,8 @@ TEST_F(CellLeaderBoardTest, FindListsTheThreePanesAndAnUnknownKanbanIsReported)
              });
     board->FindBtnClick(nullptr);
     EXPECT_EQ(entries, (std::vector<String>{L"K1/1", L"K2/2", L"K3/1", L"K4/4", L"K5/5"}));
-    EXPECT_TRUE(Card(*board->KVOnHoldExplorer, L"K4")->Selected());
-    EXPECT_FALSE(Card(*board->KVSequencing, L"K1")->Selected());
+    EXPECT_TRUE(CardOf(*board->KVOnHoldExplorer, L"K4")->Selected());
+    EXPECT_FALSE(CardOf(*board->KVSequencing, L"K1")->Selected());
     EXPECT_TRUE(dialogs.Messages().empty());
 
     board->LocateKanban(L"K9", 1);
@@ -646,14 +634,14 @@ TEST_F(CellLeaderBoardTest, DetailBoardIsOpenedOnceAndFollowsTheSelection)
         const std::vector<::Variant>& arguments = fake->LastCall(L"GetKanbanDetail").Arguments;
         return BstrToWide(arguments.at(0).bstrVal) + L"/" + std::to_wstring(arguments.at(1).lVal);
     };
-    board->KVSequencing->Select(Card(*board->KVSequencing, L"K1"), false);
+    board->KVSequencing->Select(CardOf(*board->KVSequencing, L"K1"), false);
     board->ViewDetails(board->KVSequencing);
     board->ViewDetails(board->KVSequencing);
     ASSERT_EQ(detailBoards().size(), 1u);
     TKVKanbanDetailBoardForm* detail = detailBoards()[0];
     EXPECT_TRUE(detail->Visible());
     EXPECT_EQ(detailOf(), L"K1/1");
-    board->KVOnHoldExplorer->Select(Card(*board->KVOnHoldExplorer, L"K4"), false);
+    board->KVOnHoldExplorer->Select(CardOf(*board->KVOnHoldExplorer, L"K4"), false);
     EXPECT_EQ(detailOf(), L"K4/4");
 }
 
@@ -672,10 +660,10 @@ TEST_F(CellLeaderBoardTest, ReportQuantityMenuReloadsAfterAPartAndRemovesTheCard
         board->RefreshGraph();
         AnswerQuantity(mrYes, c.quantity);
         dialogs.Service().Answers.push_back(mrYes); // complete partially
-        board->KVAvailableExplorer->Select(Card(*board->KVAvailableExplorer, L"K2"), false);
+        board->KVAvailableExplorer->Select(CardOf(*board->KVAvailableExplorer, L"K2"), false);
         board->AvailableReportQtyMenuClick(nullptr);
         EXPECT_EQ(board->ReloadPending(), c.reload) << c.quantity;
-        EXPECT_EQ(Card(*board->KVAvailableExplorer, L"K2") == nullptr, c.removed) << c.quantity;
+        EXPECT_EQ(CardOf(*board->KVAvailableExplorer, L"K2") == nullptr, c.removed) << c.quantity;
         RunPosted();
     }
 }
@@ -686,10 +674,10 @@ TEST_F(CellLeaderBoardTest, CompleteKanbanMenuKeepsAPartlyReportedCardAndReloads
     dialogs.Service().Answers.push_back(mrYes); // complete partially
     fake->Answer(L"CompletedQuantity",
                  {{L"prmDuration", ::Variant(1.0)}, {L"prmCompleteDurationP", ::Variant(0.5)}});
-    board->KVSequencing->Select(Card(*board->KVSequencing, L"K1"), false);
+    board->KVSequencing->Select(CardOf(*board->KVSequencing, L"K1"), false);
     board->ScheduleReportQtyMenuClick(nullptr);
-    EXPECT_EQ(Card(*board->KVAvailableExplorer, L"K1"), nullptr);
-    TKVKanbanNode* reported = Card(*board->KVSequencing, L"K1");
+    EXPECT_EQ(CardOf(*board->KVAvailableExplorer, L"K1"), nullptr);
+    TKVKanbanNode* reported = CardOf(*board->KVSequencing, L"K1");
     ASSERT_NE(reported, nullptr);
     EXPECT_DOUBLE_EQ(reported->RemainingQuantity, 6);
     EXPECT_EQ(reported->Status, kvksInProcess);
@@ -702,7 +690,7 @@ TEST_F(CellLeaderBoardTest, CompleteKanbanMenuKeepsAPartlyReportedCardAndReloads
     board->RefreshGraph();
     dialogs.Service().Answers.push_back(mrNo);
     fake->Fail(L"CompleteKanban", static_cast<HRESULT>(0x800C0101u), ErrorDetails{});
-    TKVKanbanNode* card = Card(*board->KVSequencing, L"K1");
+    TKVKanbanNode* card = CardOf(*board->KVSequencing, L"K1");
     board->KVSequencing->Select(card, false);
     board->ScheduleReportQtyMenuClick(nullptr);
     EXPECT_EQ(card->Status, kvksInProcess);

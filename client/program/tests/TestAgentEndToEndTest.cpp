@@ -6,18 +6,27 @@
 #include "com/Apartment.h"
 #include "com/tests/FreePort.h"
 #include "program/tests/ServerFixture.h"
+#include "vcl/forms/AgentProtocol.h"
 #include "vcl/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -122,6 +131,26 @@ protected:
         ASSERT_EQ(waited.exitCode, 0) << waited.err << client.Log();
     }
 
+    // A second client on the board of cell ASM-2, once that board shows; nullptr when it does not.
+    std::unique_ptr<ClientProgram> OtherClient()
+    {
+        auto other = std::make_unique<ClientProgram>(
+            installation,
+            std::vector<std::string>{"/TestAgent", "-Hostname:", "-User:demo", "-Access:111", "-Start:1",
+                                     "-Cell:ASM-2", "-Date:17032027"},
+            FreePort());
+        const ProcessResult waited =
+            other->Pid() > 0
+                ? Driver({"--pid", std::to_string(other->Pid()), "wait", "TKVCellLeaderBoardForm", "20"})
+                : ProcessResult{-1, "", "not started"};
+        if (waited.exitCode != 0)
+        {
+            ADD_FAILURE() << waited.err << other->Log();
+            return nullptr;
+        }
+        return other;
+    }
+
     DemoServer installation;
     ClientProgram client;
 };
@@ -221,15 +250,10 @@ TEST_F(TestAgentEndToEnd, TheCellLeaderBoardShowsTheDemoCellsSequence)
 // question: every answer is the one its own driver asked for.
 TEST_F(TestAgentEndToEnd, ConcurrentDriversGetOnlyTheirOwnAnswers)
 {
-    ClientProgram other(installation,
-                        {"/TestAgent", "-Hostname:", "-User:demo", "-Access:111", "-Start:1", "-Cell:ASM-2",
-                         "-Date:17032027"},
-                        FreePort());
-    ASSERT_GT(other.Pid(), 0);
+    const std::unique_ptr<ClientProgram> other = OtherClient();
+    ASSERT_TRUE(other);
     const std::string mine = std::to_string(client.Pid());
-    const std::string theirs = std::to_string(other.Pid());
-    const ProcessResult waited = Driver({"--pid", theirs, "wait", "TKVCellLeaderBoardForm", "20"});
-    ASSERT_EQ(waited.exitCode, 0) << waited.err << other.Log();
+    const std::string theirs = std::to_string(other->Pid());
 
     struct Question
     {
@@ -278,6 +302,66 @@ TEST_F(TestAgentEndToEnd, ConcurrentDriversGetOnlyTheirOwnAnswers)
             << questions[q].Args[3] << " " << questions[q].Args[4] << ": " << wrong[q].size() << " wrong of "
             << rounds << ", first: " << (wrong[q].empty() ? "" : wrong[q].front());
     }
+}
+
+// A client that does not answer holds only its own drivers: with the first client stopped and a
+// driver of it waiting for its answer, a driver of the second client is answered at once. Once
+// the first client goes on, its driver gets its answer too.
+TEST_F(TestAgentEndToEnd, AStoppedClientHoldsNoDriverOfAnotherClient)
+{
+    const std::unique_ptr<ClientProgram> other = OtherClient();
+    ASSERT_TRUE(other);
+    const std::string theirs = std::to_string(other->Pid());
+    const std::vector<std::string> question = {"get", "TKVCellLeaderBoardForm/ProductionCellEdit", "Text"};
+
+    // Stopped for the rest of the test, however it ends.
+    struct Stopped
+    {
+        int Pid;
+        ~Stopped() { kill(Pid, SIGCONT); }
+    } stopped{client.Pid()};
+    ASSERT_EQ(kill(client.Pid(), SIGSTOP), 0);
+    const TempFolder output;
+    const std::string waitingOut = output.Path() + "/waiting";
+    const int out = open(waitingOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> mine = {"--pid", std::to_string(client.Pid())};
+    mine.insert(mine.end(), question.begin(), question.end());
+    const int waiting = StartProgram(KVTESTDRIVER_PROGRAM, mine, out);
+    close(out);
+    // The stopped client's driver holds its block while it waits for the answer.
+    const std::string block = AgentProtocol::SharedMemoryNameFor(static_cast<std::uint32_t>(client.Pid()));
+    const auto held = [&block]
+    {
+        const int fd = shm_open(block.c_str(), O_RDWR, 0);
+        if (fd < 0)
+        {
+            return false;
+        }
+        const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        close(fd);
+        return locked;
+    };
+    bool taken = false;
+    for (int i = 0; i < 2000 && !(taken = held()); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(taken) << "the driver of the stopped client never took its block";
+
+    const std::string answeredOut = output.Path() + "/answered";
+    const int answeredFd = open(answeredOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> others = {"--pid", theirs};
+    others.insert(others.end(), question.begin(), question.end());
+    const int answering = StartProgram(KVTESTDRIVER_PROGRAM, others, answeredFd);
+    close(answeredFd);
+    EXPECT_EQ(WaitProgram(answering, std::chrono::seconds(30)), 0) << ReadFile(answeredOut);
+    EXPECT_EQ(FirstLine(ReadFile(answeredOut)), "ASM-2");
+    int status = 0;
+    EXPECT_EQ(waitpid(waiting, &status, WNOHANG), 0) << "the stopped client's driver still waits";
+
+    kill(client.Pid(), SIGCONT);
+    EXPECT_EQ(WaitProgram(waiting, std::chrono::seconds(30)), 0) << ReadFile(waitingOut);
+    EXPECT_EQ(FirstLine(ReadFile(waitingOut)), "ASM-1");
 }
 
 // Numbers that are no point of the control: each refused, naming the argument and what it may be,

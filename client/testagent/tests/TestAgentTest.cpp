@@ -6,6 +6,7 @@
 #include "testagent/MercControl.h"
 #include "testagent/MercCustControl.h"
 #include "testagent/TestSrvr.h"
+#include "testagent/tests/AgentExchange.h"
 #include "testsupport/BoardControlsFixture.h"
 #include "testsupport/GuiTestSupport.h"
 
@@ -52,13 +53,14 @@ using namespace AgentProtocol;
 
 namespace
 {
-// The tool's side of the shared block, taken in turn with every other tool of this user (tests of
-// other programs included); a test may then break the client's rules on it.
+// The tool's side of the shared block of the agent in this process; a test may break the client's
+// rules on it.
 class ToolBlock
 {
 public:
     explicit ToolBlock(mode_t prmMode = 0600, std::size_t prmSize = SharedMemorySize)
-        : block_(std::make_unique<TAgentToolBlock>()), size_(prmSize)
+        : block_(std::make_unique<TAgentToolBlock>(SharedMemoryNameFor(static_cast<unsigned>(getpid())))),
+          size_(prmSize)
     {
         fchmod(block_->Descriptor(), prmMode);
         if (prmSize != SharedMemorySize)
@@ -620,106 +622,6 @@ TEST_F(AgentTest, SequencingControlThroughTheAgent)
     EXPECT_EQ(sequencing->Tag, 9);
 }
 
-namespace
-{
-struct Answer
-{
-    int Result = -1;
-    std::string Text;
-    bool Dropped = false;
-    int Connected = 0;
-};
-
-bool WriteAll(int prmFd, const void* prmData, std::size_t prmSize)
-{
-    // A dropped connection must fail the write, not end the process.
-    return send(prmFd, prmData, prmSize, MSG_NOSIGNAL) == static_cast<ssize_t>(prmSize);
-}
-
-bool ReadAll(int prmFd, void* prmData, std::size_t prmSize)
-{
-    char* data = static_cast<char*>(prmData);
-    while (prmSize > 0)
-    {
-        const ssize_t got = read(prmFd, data, prmSize);
-        if (got <= 0)
-        {
-            return false;
-        }
-        data += got;
-        prmSize -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-// One frame to the endpoint from the tool's side, on a thread of its own (optionally as another
-// user), while this thread serves the endpoint as the client's GUI thread does.
-Answer Exchange(const std::string& prmPath, std::uint32_t prmMessage, std::int64_t prmWParam,
-                std::int64_t prmLParam, const std::string& prmText = std::string(),
-                uid_t prmAsUser = getuid())
-{
-    Answer answer;
-    bool done = false;
-    std::thread tool(
-        [&]
-        {
-            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            std::strcpy(address.sun_path, prmPath.c_str());
-            // The peer's user is taken when it connects; a connection made as another user keeps it.
-            const uid_t before = geteuid();
-            if (prmAsUser != before && seteuid(prmAsUser) != 0)
-            {
-                answer.Dropped = true;
-            }
-            const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-            if (prmAsUser != before)
-            {
-                (void)!seteuid(before);
-            }
-            if (connected)
-            {
-                answer.Connected = 1;
-                const std::uint32_t number = 77;
-                char frame[RequestFrameSize];
-                std::memcpy(frame, &prmMessage, 4);
-                std::memcpy(frame + 4, &number, 4);
-                std::memcpy(frame + 8, &prmWParam, 8);
-                std::memcpy(frame + 16, &prmLParam, 8);
-                bool ok = WriteAll(fd, frame, sizeof frame);
-                if (IsPlatformRequest(prmMessage))
-                {
-                    const auto length = static_cast<std::uint32_t>(prmText.size());
-                    ok = ok && WriteAll(fd, &length, 4) && WriteAll(fd, prmText.data(), prmText.size());
-                }
-                std::uint32_t answered = 0;
-                std::int32_t result = 0;
-                ok = ok && ReadAll(fd, &answered, 4) && answered == number && ReadAll(fd, &result, 4);
-                if (ok && IsPlatformRequest(prmMessage))
-                {
-                    std::uint32_t length = 0;
-                    ok = ReadAll(fd, &length, 4);
-                    answer.Text.resize(length);
-                    ok = ok && ReadAll(fd, answer.Text.data(), length);
-                }
-                answer.Result = ok ? result : -1;
-                answer.Dropped = answer.Dropped || !ok;
-            }
-            close(fd);
-            done = true;
-        });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done && std::chrono::steady_clock::now() < until)
-    {
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    tool.join();
-    return answer;
-}
-} // namespace
-
 TEST_F(AgentTest, RequestsArriveThroughTheOwnerOnlyEndpoint)
 {
     const std::string path = server->EndpointPath();
@@ -735,7 +637,7 @@ TEST_F(AgentTest, RequestsArriveThroughTheOwnerOnlyEndpoint)
     EXPECT_EQ(Exchange(path, MsgGetValue, button->Handle(), 0).Result, 1);
     EXPECT_EQ(block.Text(), "OK");
 
-    const Answer listed = Exchange(path, MsgList, 0, 0);
+    const AgentAnswer listed = Exchange(path, MsgList, 0, 0);
     EXPECT_EQ(listed.Result, 1);
     EXPECT_NE(listed.Text.find(std::to_string(button->Handle()) + "\t" + std::to_string(form->Handle()) +
                                "\tTButton\tOkBtn\tOK\t1\t"),
@@ -772,7 +674,7 @@ TEST_F(AgentTest, AnotherUsersConnectionIsDropped)
         }
     }
     block.Request("Caption");
-    const Answer answer =
+    const AgentAnswer answer =
         Exchange(server->EndpointPath(), MsgGetValue, button->Handle(), 0, std::string(), 65534);
     for (const auto& [folder, mode] : opened)
     {
@@ -786,7 +688,7 @@ TEST_F(AgentTest, AnotherUsersConnectionIsDropped)
 TEST_F(AgentTest, GrabWritesPlainNamesIntoTheAgentsFolderOnly)
 {
     ScopedScriptedDialogs dialogs;
-    const Answer grabbed = Exchange(server->EndpointPath(), MsgGrab, form->Handle(), 0, "fixture.png");
+    const AgentAnswer grabbed = Exchange(server->EndpointPath(), MsgGrab, form->Handle(), 0, "fixture.png");
     EXPECT_EQ(grabbed.Result, 1);
     EXPECT_EQ(grabbed.Text, PlandeckHome() + "/testagent/fixture.png");
     EXPECT_EQ(ReadOutput("fixture.png").substr(1, 3), "PNG");
@@ -795,7 +697,7 @@ TEST_F(AgentTest, GrabWritesPlainNamesIntoTheAgentsFolderOnly)
         EXPECT_EQ(Exchange(server->EndpointPath(), MsgGrab, form->Handle(), 0, name).Result, 0) << name;
     }
     EXPECT_EQ(Exchange(server->EndpointPath(), MsgGrab, 999999, 0, "none.png").Result, 0);
-    const Answer failed =
+    const AgentAnswer failed =
         Exchange(server->EndpointPath(), MsgGrab, form->Handle(), 0, std::string(300, 'x') + ".png");
     EXPECT_EQ(failed.Result, 0);
     EXPECT_EQ(failed.Text.rfind("Cannot write ", 0), 0u) << failed.Text;
@@ -839,7 +741,7 @@ TEST_F(AgentTest, AMessageBoxWaitsInTheListForTheButtonTheToolPresses)
         {
             EXPECT_NE(listed.find(line), std::string::npos) << line << listed;
         }
-        const Answer held = Exchange(path, MsgInput, button->Handle(), InputPointParam(10, 10), "press");
+        const AgentAnswer held = Exchange(path, MsgInput, button->Handle(), InputPointParam(10, 10), "press");
         EXPECT_EQ(held.Result, 0);
         EXPECT_NE(held.Text.find("TMessageForm \"Confirm\""), std::string::npos) << held.Text;
         for (const char* event : {"press", "release"})

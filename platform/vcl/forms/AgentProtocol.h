@@ -10,9 +10,12 @@
 // {uint32 length, UTF-8 text} after the frame and their answer the same after the result. They
 // never touch the shared block.
 //
-// The shared block has one name for every client, so the tool holds an exclusive lock on it
-// (flock) for each exchange: see TAgentToolBlock.
+// Each client has a shared block of its own, named for its process as its endpoint is, so that a
+// client that does not answer holds only the tools that talk to it; a tool holds an exclusive lock
+// on its client's block (flock) for each exchange, so that two tools of one client take turns: see
+// TAgentToolBlock.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -77,6 +80,31 @@ constexpr std::size_t MaxTextBytes = 4094;
 inline std::string EndpointPrefix()
 {
     return "FormTstSrvr3_";
+}
+
+// A process id as the agent's names carry it: lower-case hexadecimal, no leading zeros.
+inline std::string HexProcessId(std::uint32_t prmPid)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(prmPid));
+    return text;
+}
+
+// The endpoint of the client of that process, "FormTstSrvr3_<pid in hex>".
+inline std::string EndpointName(std::uint32_t prmPid)
+{
+    std::string name = EndpointPrefix();
+    name += HexProcessId(prmPid);
+    return name;
+}
+
+// The shared block of the client of that process, "/DLPH2WR_IO_PARAM.<pid in hex>".
+inline std::string SharedMemoryNameFor(std::uint32_t prmPid)
+{
+    std::string name = SharedMemoryName;
+    name += '.';
+    name += HexProcessId(prmPid);
+    return name;
 }
 
 // $XDG_RUNTIME_DIR/plandeck, or <home>/run when that is unset; prmHome is the installation's

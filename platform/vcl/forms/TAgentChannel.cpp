@@ -108,7 +108,7 @@ struct TAgentChannelImpl
 
     TAgentChannelImpl()
     {
-        // Requests held back behind input go on once the input has been handled.
+        // Requests held back behind input go on once the input has settled.
         Input.OnIdle = [this]
         {
             QMetaObject::invokeMethod(
@@ -141,7 +141,8 @@ struct TAgentChannelImpl
     }
 
     // Answers every complete frame that has arrived. Input is queued at once; any other request
-    // waits until the input before it has been handled, so that it sees what the input did. A
+    // waits until the input before it is settled (TAgentInput): handled, with the server calls it
+    // made and what it posted done, so that it sees what the input did. A
     // request may run a nested event loop (a submenu opening), so the buffer is looked up afresh
     // for every frame.
     void Serve(QLocalSocket* prmSocket)
@@ -167,8 +168,12 @@ struct TAgentChannelImpl
             std::memcpy(&number, pending.constData() + 4, 4);
             std::memcpy(&wparam, pending.constData() + 8, 8);
             std::memcpy(&lparam, pending.constData() + 16, 8);
-            if (message != MsgInput && Input.Pending())
+            if (message != MsgInput && !Input.Settled())
             {
+                if (TAgentChannel::HeldHookForTesting())
+                {
+                    TAgentChannel::HeldHookForTesting()();
+                }
                 return;
             }
             std::size_t used = RequestFrameSize;
@@ -323,6 +328,12 @@ TAgentChannel::~TAgentChannel()
     }
     impl_->Server.close();
     ::unlink(impl_->Path.c_str());
+}
+
+std::function<void()>& TAgentChannel::HeldHookForTesting()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 std::string TAgentChannel::Path() const

@@ -4,7 +4,9 @@
 // The folder is owner-only (0700), the socket 0600, and a peer of another user is dropped before
 // it is read. The agent's own requests go to the handler; the platform requests (LIST, GRAB,
 // INPUT, MENU) are answered here. Input is queued for TAgentInput; a request of another kind waits
-// until the input before it has been handled. Each answer carries the number of its request.
+// until the input before it has settled: handled, and its server calls and what it posted (a
+// board's reload) done, unless that work waits for the user in a modal window or a menu. Each
+// answer carries the number of its request.
 #include "vcl/rtl/VclString.h"
 
 #include <cstdint>
@@ -29,6 +31,9 @@ public:
 
     // The socket's path.
     std::string Path() const;
+    // Called on the GUI thread whenever a request waits for the input before it, so that a test
+    // may hold that input's work until the request is there.
+    static std::function<void()>& HeldHookForTesting();
 
     // $PLANDECK_HOME/testagent, made owner-only when missing: where the agent writes its files.
     static std::string OutputFolder();

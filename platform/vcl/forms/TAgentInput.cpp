@@ -6,11 +6,13 @@
 #include "vcl/controls/TPopupMenu.h"
 #include "vcl/controls/TWinControl.h"
 #include "vcl/controls/WindowStack.h"
+#include "vcl/forms/TApplication.h"
 #include "vcl/forms/TForm.h"
 #include "vcl/forms/TScreen.h"
 #include "vcl/rtl/NumberText.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -323,7 +325,33 @@ QWidget* ClientAreaOf(const TControl& prmControl)
     return container != nullptr ? container : ControlWidget(prmControl);
 }
 
-TAgentInput::TAgentInput() : context_(std::make_unique<QObject>()) {}
+namespace
+{
+// Tells its owner of every window shown anywhere in the program.
+class TShowWatch : public QObject
+{
+public:
+    explicit TShowWatch(std::function<void()> prmShown) : shown_(std::move(prmShown))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* prmWatched, QEvent* prmEvent) override
+    {
+        if (prmEvent->type() == QEvent::Show && prmWatched->isWidgetType() &&
+            static_cast<QWidget*>(prmWatched)->isWindow())
+        {
+            shown_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> shown_;
+};
+} // namespace
+
+TAgentInput::TAgentInput() : context_(std::make_unique<TShowWatch>([this] { WindowShown(); })) {}
 
 TAgentInput::~TAgentInput() = default;
 
@@ -589,9 +617,95 @@ void TAgentInput::HandleNext()
         QMetaObject::invokeMethod(
             context_.get(), [this] { HandleNext(); }, Qt::QueuedConnection);
     }
-    step();
-    if (queue_.empty() && OnIdle)
+    levels_.back().Settled = false;
     {
-        OnIdle();
+        // The step's level, also when it throws.
+        struct TStepLevel
+        {
+            TAgentInput& Input;
+            explicit TStepLevel(TAgentInput& prmInput) : Input(prmInput)
+            {
+                Input.levels_.push_back(
+                    TLevel{QApplication::activeModalWidget(), QApplication::activePopupWidget(), true});
+                ++Input.generation_;
+            }
+            ~TStepLevel()
+            {
+                Input.levels_.pop_back();
+                ++Input.generation_;
+            }
+        } level(*this);
+        step();
     }
+    if (queue_.empty())
+    {
+        SettleLater();
+    }
+}
+
+bool TAgentInput::Settled() const
+{
+    return queue_.empty() && levels_.back().Settled && (levels_.size() == 1 || WaitsForUser(levels_.back()));
+}
+
+bool TAgentInput::WaitsForUser(const TLevel& prmLevel) const
+{
+    const QWidget* popup = QApplication::activePopupWidget();
+    if (popup != nullptr && popup != prmLevel.Popup)
+    {
+        return true;
+    }
+    // While a server call is out its wait window is the modal one; the work goes on behind it.
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal != prmLevel.Modal && !(Application != nullptr && Application->Waiting());
+}
+
+void TAgentInput::SettleLater()
+{
+    const auto settle = [this, generation = generation_, depth = levels_.size()]
+    {
+        // An event that began or ended since has work of its own.
+        if (generation != generation_ || depth != levels_.size() || !queue_.empty())
+        {
+            return;
+        }
+        levels_.back().Settled = true;
+        if (OnIdle && Settled())
+        {
+            OnIdle();
+        }
+    };
+    if (Application == nullptr)
+    {
+        settle();
+        return;
+    }
+    // A posted call runs only once no wait is under way, after what the step posted before.
+    Application->Post(
+        [settle, alive = std::weak_ptr<bool>(alive_)]
+        {
+            if (!alive.expired())
+            {
+                settle();
+            }
+        });
+}
+
+void TAgentInput::WindowShown()
+{
+    if (levels_.size() == 1 || !OnIdle)
+    {
+        return;
+    }
+    // Asked once the window has become what it is (modal, a menu).
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [this]
+        {
+            if (OnIdle && Settled())
+            {
+                OnIdle();
+            }
+        },
+        Qt::QueuedConnection);
 }

@@ -6,12 +6,21 @@
 // control through the shortcuts. The events wait in a queue and are handled one at a time, each in
 // its own turn of the event loop, so that a click that opens a modal dialog lets the next events
 // reach that dialog.
+//
+// The work of an event goes on after its handler has run: the server calls it makes (the window
+// thread waits for them with the event loop turning) and what it posts (a board's reload). The
+// input is settled once every event has been handled and the work of each has come back to the
+// event loop with no wait under way and nothing it posted left to run, or when that work waits for
+// the user: a modal window or a menu it opened shows (not the window of a server call's wait).
 #include "vcl/rtl/VclString.h"
 
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <QPointer>
 
 class QObject;
 class QWidget;
@@ -46,15 +55,37 @@ public:
 
     // Events are waiting to be handled.
     bool Pending() const { return !queue_.empty(); }
-    // Called when the queue has become empty.
+    // Nothing waits and the work of the events handled is done, or waits for the user (above).
+    bool Settled() const;
+    // Called when the input may have become settled.
     std::function<void()> OnIdle;
 
 private:
+    // The events being handled, the innermost last, each with the modal window and the menu that
+    // showed when it began; the first entry stands for the event loop outside them all. Settled:
+    // the work of the events handled directly inside it is done.
+    struct TLevel
+    {
+        QPointer<QWidget> Modal;
+        QPointer<QWidget> Popup;
+        bool Settled = true;
+    };
+
     void Append(std::function<void()> prmStep);
     void HandleNext();
+    // Once the event loop turns with no wait under way and what was posted before has run.
+    void SettleLater();
+    // A window shows while an event is being handled: it may be one that waits for the user.
+    void WindowShown();
+    bool WaitsForUser(const TLevel& prmLevel) const;
 
     std::deque<std::function<void()>> queue_;
     bool posted_ = false;
-    // The receiver of the posted turns: they go with the object.
+    std::vector<TLevel> levels_{TLevel()};
+    // Grows whenever an event begins or ends: a settling posted before is out of date.
+    unsigned generation_ = 0;
+    // The receiver of the posted turns and the watcher of windows shown: they go with the object.
     std::unique_ptr<QObject> context_;
+    // Goes with the object: a settling posted through the application after it is dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -14,7 +14,7 @@ using namespace AgentProtocol;
 bool TAgentMapping::Open()
 {
     Close();
-    const int fd = shm_open(SharedMemoryName, O_RDWR, 0);
+    const int fd = shm_open(name_.c_str(), O_RDWR, 0);
     if (fd < 0)
     {
         return false;

@@ -1,17 +1,20 @@
 #pragma once
 // The shared block the outside test tool makes and the test agent reads its requests from and
-// writes its answers to. Opened for each access and closed after it. Only a block of this user,
+// writes its answers to: the block of this client (AgentProtocol::SharedMemoryNameFor), which no
+// other client reads. Opened for each access and closed after it. Only a block of this user,
 // with no rights for group or others and of at least 4096 bytes, counts; anything else is treated
 // as missing, so that another user can neither feed requests nor make the client write past a
 // short block.
 #include "vcl/rtl/VclString.h"
 
 #include <cstddef>
+#include <string>
+#include <utility>
 
 class TAgentMapping
 {
 public:
-    TAgentMapping() = default;
+    explicit TAgentMapping(std::string prmName) : name_(std::move(prmName)) {}
     ~TAgentMapping() { Close(); }
     TAgentMapping(const TAgentMapping&) = delete;
     TAgentMapping& operator=(const TAgentMapping&) = delete;
@@ -30,6 +33,7 @@ public:
     void WriteAnswer(const String& prmText, bool prmFlag);
 
 private:
+    std::string name_;
     unsigned char* view_ = nullptr;
     int fd_ = -1;
 };

@@ -1,7 +1,8 @@
 #pragma once
-// The test tool's side of the shared block. Every client reads the one block of that name, so a
-// tool holds an exclusive lock on it (flock) from writing a request until it has read the answer;
-// a second tool waits for its turn instead of overwriting the first one's request. The block is
+// The test tool's side of a client's shared block (AgentProtocol::SharedMemoryNameFor). The tool
+// holds an exclusive lock on it (flock) from writing a request until it has read the answer; a
+// second tool of the same client waits for its turn instead of overwriting the first one's
+// request, and the tools of other clients, which have blocks of their own, never wait. The block is
 // made owner-only when missing and removed when the exchange ends; a tool that waited on a block
 // removed meanwhile takes the one the name gives now. A block of another user is refused with its
 // owner's name: the client would not answer through it. Plain C++, for the driver and the tests.
@@ -22,8 +23,7 @@ class TAgentToolBlock
 {
 public:
     // Waits for the lock; raises std::runtime_error when the block cannot be used.
-    explicit TAgentToolBlock(std::string prmName = AgentProtocol::SharedMemoryName)
-        : name_(std::move(prmName))
+    explicit TAgentToolBlock(std::string prmName) : name_(std::move(prmName))
     {
         for (;;)
         {

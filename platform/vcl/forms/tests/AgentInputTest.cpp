@@ -15,6 +15,8 @@
 #include "vcl/forms/TAgentInput.h"
 #include "vcl/forms/TApplication.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,6 +37,18 @@ TMenuItem* Item(TComponent* prmOwner, TMenuItem* prmParent, const wchar_t* prmCa
     }
     prmParent->Add(item);
     return item;
+}
+
+// A dialog of 200 x 100 at that place with an OK button at 10, 10 that closes it with mrOk.
+std::unique_ptr<TForm> OkDialog(int prmLeft, int prmTop, TButton*& prmOk)
+{
+    std::unique_ptr<TForm> dialog(Forms::Create<TForm>(nullptr));
+    dialog->SetBounds(prmLeft, prmTop, 200, 100);
+    prmOk = new TButton(dialog.get());
+    prmOk->SetParent(dialog.get());
+    prmOk->SetBounds(10, 10, 80, 25);
+    prmOk->ModalResult = mrOk;
+    return dialog;
 }
 
 // A window with a tool panel (a speed button on it), a drag source and target, an edit, a popup
@@ -128,7 +142,7 @@ protected:
     // Lets every queued event be handled.
     void Settle()
     {
-        EXPECT_TRUE(WaitUntil([this] { return !input.Pending(); }));
+        EXPECT_TRUE(WaitUntil([this] { return input.Settled(); }));
         Application->ProcessMessages();
     }
 
@@ -187,12 +201,8 @@ TEST_F(AgentInput, ADialogThatADropOpensTakesTheClicks)
     TModalResult answered = mrNone;
     target->OnDragDrop = [&](TObject*, TObject*, int, int)
     {
-        std::unique_ptr<TForm> dialog(Forms::Create<TForm>(nullptr));
-        dialog->SetBounds(100, 100, 200, 100);
-        auto* ok = new TButton(dialog.get());
-        ok->SetParent(dialog.get());
-        ok->SetBounds(10, 10, 80, 25);
-        ok->ModalResult = mrOk;
+        TButton* ok = nullptr;
+        const std::unique_ptr<TForm> dialog = OkDialog(100, 100, ok);
         TForm::ModalHookForTesting() = [&](TForm&)
         {
             Queue(*ok, 40, 12, "press");
@@ -380,13 +390,9 @@ TEST_F(AgentInput, APressOutsideTheControlOrOffTheScreenIsRefused)
 
 TEST_F(AgentInput, AModalWindowHoldsTheOthersBack)
 {
-    std::unique_ptr<TForm> dialog(Forms::Create<TForm>(nullptr));
+    TButton* ok = nullptr;
+    const std::unique_ptr<TForm> dialog = OkDialog(600, 600, ok);
     dialog->SetCaption(L"Question");
-    dialog->SetBounds(600, 600, 200, 100);
-    auto* ok = new TButton(dialog.get());
-    ok->SetParent(dialog.get());
-    ok->SetBounds(10, 10, 80, 25);
-    ok->ModalResult = mrOk;
     String held;
     TForm::ModalHookForTesting() = [&](TForm&)
     {
@@ -403,4 +409,57 @@ TEST_F(AgentInput, AModalWindowHoldsTheOthersBack)
     EXPECT_EQ(held, L"The window of Tools waits for the window TForm \"Question\" (handle " +
                         std::to_wstring(dialog->Handle()) + L"), which is modal");
     EXPECT_TRUE(log.empty());
+}
+
+// The work of a click goes on after its handler: the wait for a server call, with the loop
+// turning, and the reload it posts. The input settles, and tells so, only after both; a modal
+// window the work opens settles it while the window waits for the user.
+TEST_F(AgentInput, InputSettlesAfterItsWaitAndWhatItPostedOrWhileAModalWindowWaitsForTheUser)
+{
+    int told = 0;
+    input.OnIdle = [&] { ++told; };
+    const auto turnOnce = []
+    {
+        bool turned = false;
+        QMetaObject::invokeMethod(
+            qApp, [&turned] { turned = true; }, Qt::QueuedConnection);
+        WaitUntil([&turned] { return turned; });
+    };
+    std::unique_ptr<TForm> dialog;
+    refresh->OnClick = [&](TObject*)
+    {
+        Application->BeginWait();
+        turnOnce();
+        log.push_back(input.Settled() ? "settled in the wait" : "wait");
+        Application->EndWait();
+        if (dialog)
+        {
+            dialog->ShowModal();
+        }
+        Application->Post([&] { log.push_back(input.Settled() ? "settled in the reload" : "reload"); });
+    };
+    Queue(*tools, 42, 16, "press");
+    Queue(*tools, 42, 16, "release");
+    EXPECT_TRUE(WaitUntil([&] { return told > 0; }));
+    EXPECT_TRUE(input.Settled());
+    EXPECT_EQ(log, (std::vector<std::string>{"wait", "reload"}));
+
+    log.clear();
+    told = 0;
+    TButton* ok = nullptr;
+    dialog = OkDialog(600, 600, ok);
+    TForm::ModalHookForTesting() = [&](TForm&)
+    {
+        EXPECT_TRUE(WaitUntil([&] { return told > 0; })) << "told while the dialog waits";
+        EXPECT_TRUE(input.Settled());
+        told = 0;
+        Queue(*ok, 40, 12, "press");
+        Queue(*ok, 40, 12, "release");
+        EXPECT_FALSE(input.Settled());
+    };
+    Queue(*tools, 42, 16, "press");
+    Queue(*tools, 42, 16, "release");
+    EXPECT_TRUE(WaitUntil([&] { return told > 0 && !log.empty() && input.Settled(); }));
+    TForm::ModalHookForTesting() = nullptr;
+    EXPECT_EQ(log, (std::vector<std::string>{"wait", "reload"})) << "the dialog answered, the reload ran";
 }
