@@ -313,6 +313,7 @@ void TKVClientForm::ConnectToServer()
     }
     GetSwitchValue(L"User", UserName);
     Server.Release();
+    serverProcess_.reset();
     NeedRefresh = true;
     if (IsShiftDown())
     {
@@ -322,8 +323,10 @@ void TKVClientForm::ConnectToServer()
     try
     {
         Server = CreateServer();
+        serverProcess_ = Server.ServerProcess();
         ++ConnectionNumber;
         Server.InitDbConnection(UserName, Password, GetLocalComputerName(), DatabaseName);
+        connectedProcess_ = serverProcess_;
     }
     catch (const Exception& error)
     {
@@ -410,9 +413,8 @@ TKVClientForm::TConnectionText TKVClientForm::ConnectionText(bool Reloaded) cons
                                ? L" A change given up was made only if the board shows it."
                                : L" A change given up was made only if the board shows it after Refresh.";
     const String server = L"Ostrel on " + ServerAddress();
-    switch (reconnection_)
+    if (reconnection_ == TReconnection::StartedAgain)
     {
-    case TReconnection::StartedAgain:
         return {lostChangesInMemory_ ? L"Ostrel started again: earlier changes are gone."
                                      : L"Ostrel was started again.",
                 server + L" was started again: " + shows +
@@ -421,21 +423,11 @@ TKVClientForm::TConnectionText TKVClientForm::ConnectionText(bool Reloaded) cons
                            L"them in memory only."
                          : L"") +
                     givenUp};
-    case TReconnection::Unsure:
-        return {lostChangesInMemory_ ? L"Ostrel answers again: earlier changes may be gone."
-                                     : L"Ostrel answers again.",
-                server + L" answers again: " + shows +
-                    (lostChangesInMemory_
-                         ? L" If it was started again, changes made before are not kept: its back "
-                           L"end keeps them in memory only."
-                         : L"") +
-                    givenUp};
-    default:
-        return {L"Ostrel answers again.", server + L" answers again: " + shows + givenUp};
     }
+    return {L"Ostrel answers again.", server + L" answers again: " + shows + givenUp};
 }
 
-void TKVClientForm::ServerGone(std::int32_t Code, bool GivenUp)
+void TKVClientForm::ServerGone(std::int32_t /*Code*/, bool GivenUp)
 {
     callGivenUp_ = false;
     if (ServerLost)
@@ -444,7 +436,6 @@ void TKVClientForm::ServerGone(std::int32_t Code, bool GivenUp)
     }
     ServerLost = true;
     lostGivenUp_ = GivenUp;
-    lostWithoutAnswer_ = GivenUp || Code == RPC_E_TIMEOUT;
     TellBoardsOfTheConnection();
 }
 
@@ -461,18 +452,25 @@ void TKVClientForm::TellBoardsOfTheConnection()
 
 bool TKVClientForm::Reconnect()
 {
-    TReconnection found = TReconnection::StartedAgain;
+    bool sameProcess = false;
     int companyNumber = 0;
     try
     {
         TCursorScope cursor(crHourGlass);
         Ostrel_TLB::TCOMIOstrelManager server = CreateServer();
-        found = FoundAgain(server);
-        server.InitDbConnection(UserName, Password, GetLocalComputerName(), DatabaseName);
+        const ServerProcessId process = server.ServerProcess();
+        sameProcess = serverProcess_ == process;
+        // The process that took the connection before keeps the client in its users list.
+        if (connectedProcess_ != process)
+        {
+            server.InitDbConnection(UserName, Password, GetLocalComputerName(), DatabaseName);
+            connectedProcess_ = process;
+        }
         companyNumber = server.GetCompanyNumber();
         // A copy of the lost one that is still called tells nothing about the new connection.
         Server.SetOnServerGone(nullptr);
         Server = server;
+        serverProcess_ = process;
     }
     catch (const Exception&)
     {
@@ -481,7 +479,7 @@ bool TKVClientForm::Reconnect()
     // Company 0: no business-object back end, which is the one that writes the changes back.
     lostChangesInMemory_ = CompanyNumber == 0;
     CompanyNumber = companyNumber;
-    reconnection_ = found;
+    reconnection_ = sameProcess ? TReconnection::AnswersAgain : TReconnection::StartedAgain;
     reconnectedAfterGiveUp_ = lostGivenUp_;
     ++ConnectionNumber;
     ServerLost = false;
@@ -489,44 +487,13 @@ bool TKVClientForm::Reconnect()
     return true;
 }
 
-TKVClientForm::TReconnection TKVClientForm::FoundAgain(const Ostrel_TLB::TCOMIOstrelManager& prmServer) const
-{
-    if (!lostWithoutAnswer_)
-    {
-        return TReconnection::StartedAgain;
-    }
-    if (UserName.empty())
-    {
-        return TReconnection::Unsure;
-    }
-    try
-    {
-        // Asked before this connection enters the user again: a server keeps its users until they
-        // close their connection, and a server started again has none of before.
-        MSXML::DOMDocument users;
-        LoadDocumentText(users, prmServer.GetUserList());
-        TKVElementWalker user(L"/ClientData/User");
-        const String host = GetLocalComputerName();
-        while (user.Next(users))
-        {
-            const TKVAttributeReader entry(user.Current());
-            String id;
-            String system;
-            if (entry.Read(L"Id", id) && entry.Read(L"System", system) && id == UserName && system == host)
-            {
-                return TReconnection::AnswersAgain;
-            }
-        }
-        return TReconnection::StartedAgain;
-    }
-    catch (const Exception&)
-    {
-        return TReconnection::Unsure;
-    }
-}
-
 Ostrel_TLB::TCOMIOstrelManager TKVClientForm::ConnectedServer()
 {
+    // A server that ended has closed the connection: found before a call fails on it.
+    if (!ServerLost && Server.ConnectionClosed())
+    {
+        ServerGone(RPC_E_DISCONNECTED);
+    }
     if (ServerLost && !Reconnect())
     {
         throw EOleSysError(ServerLostMessage(), RPC_E_DISCONNECTED);

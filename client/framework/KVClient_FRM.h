@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TKVClientForm : public TKVBaseForm, public TKVMainWindow
@@ -48,7 +49,8 @@ class TKVClientForm : public TKVBaseForm, public TKVMainWindow
     TConnectionText ConnectionText(bool Reloaded) const override;
     Ostrel_TLB::TCOMIOstrelManager ConnectedServer() override;
     // Connects to the server again as at start (on this host activation starts it when none runs)
-    // and tells the boards; true when connected.
+    // and tells the boards; true when connected. A server process that already took this client's
+    // connection is not told it again.
     bool Reconnect();
     void ServerGone(std::int32_t Code, bool GivenUp = false) override;
     TKVServerCalls& ServerCalls() override { return *serverCalls_; }
@@ -142,26 +144,23 @@ private:
     Ostrel_TLB::TCOMIOstrelManager CreateServer();
     void TellBoardsOfTheConnection();
 
-    // What a reconnect found of the server that was lost.
+    // What a reconnect found of the server that was lost: the same process, or another one.
     enum class TReconnection
     {
         None,
         StartedAgain,
         AnswersAgain,
-        // No user name to find in its list of users: it answers, started again or not.
-        Unsure,
     };
-    // Whether the server now reached is still the one that was lost: after an answer that did not
-    // come, the server that kept running still lists this user and host; a server that ended
-    // (closed the connection, or nothing listens) was started again.
-    TReconnection FoundAgain(const Ostrel_TLB::TCOMIOstrelManager& prmServer) const;
 
     std::unique_ptr<TKVServerCalls> serverCalls_;
     // The call the window thread waited for last was given up.
     bool callGivenUp_ = false;
-    // How the connection was lost: the user gave a call up; no answer came (the server may run on).
+    // How the connection was lost: the user gave a call up.
     bool lostGivenUp_ = false;
-    bool lostWithoutAnswer_ = false;
+    // The server process Server reaches, and the one that took this client's InitDbConnection: it has
+    // the plant loaded and lists the client until the client closes.
+    std::optional<ServerProcessId> serverProcess_;
+    std::optional<ServerProcessId> connectedProcess_;
     TReconnection reconnection_ = TReconnection::None;
     bool reconnectedAfterGiveUp_ = false;
     // The server that was lost had no business-object back end: the changes made on it lived in its

@@ -228,10 +228,14 @@ void TKVDataForm::ServerConnectionChanged()
 
 void TKVDataForm::ConnectAgainWhenLost()
 {
-    if (KVMainWindow != nullptr && KVMainWindow->ServerLost)
+    if (KVMainWindow != nullptr)
     {
+        const int connection = KVMainWindow->ConnectionNumber;
         KVMainWindow->ConnectedServer();
-        return;
+        if (KVMainWindow->ConnectionNumber != connection)
+        {
+            return;
+        }
     }
     // Refreshed again on the server that came back: the user knows what it holds.
     reconnectShown_ = false;

@@ -46,8 +46,8 @@ class TKVDataForm : public TKVStyleForm
     // flashing. Once connected again the status bar tells what the server reached holds, until the
     // next refresh.
     void ServerConnectionChanged();
-    // The refresh button's first step: while the server is gone, connect again. Raises the text of
-    // the lost server when it still does not answer.
+    // The refresh button's first step: while the server is gone, or once its connection is found
+    // closed, connect again. Raises the text of the lost server when it still does not answer.
     void ConnectAgainWhenLost();
 
     void CloseMenuClick(TObject* Sender);

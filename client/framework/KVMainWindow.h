@@ -39,7 +39,8 @@ public:
         String Whole;
     };
     virtual TConnectionText ConnectionText(bool Reloaded) const = 0;
-    // The server to call: connected again first when it was lost. When that fails too, raises
+    // The server to call: connected again first when it was lost, or when its connection is found
+    // closed (a server that ended closes it, also while no poll asks). When that fails too, raises
     // EOleSysError with ServerLostMessage.
     virtual Ostrel_TLB::TCOMIOstrelManager ConnectedServer() = 0;
     // The first call that finds the server gone (Code: how it failed; GivenUp: the user gave the

@@ -431,6 +431,16 @@ bool TCOMIOstrelManager::IsServerGone(std::int32_t Code)
            Code == CO_E_SERVER_STOPPING || Code == RPC_E_TIMEOUT;
 }
 
+ServerProcessId TCOMIOstrelManager::ServerProcess() const
+{
+    return ServerProcessOf(object_.get());
+}
+
+bool TCOMIOstrelManager::ConnectionClosed() const
+{
+    return ::ConnectionClosed(object_.get());
+}
+
 void TCOMIOstrelManager::SetCallRunner(TCallRunner Runner)
 {
     callRunner = std::move(Runner);

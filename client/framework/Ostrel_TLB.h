@@ -11,6 +11,7 @@
 // calls go through, and so has a name of its own.
 
 #include "com/ComPtr.h"
+#include "com/ServerProcess.h"
 #include "com/Unknown.h"
 #include "vcl/rtl/DateTime.h"
 #include "vcl/rtl/VclString.h"
@@ -50,6 +51,11 @@ public:
     // The same object without the event: a call of another thread raises the system's text, and
     // tells nobody.
     TCOMIOstrelManager Unwatched() const { return TCOMIOstrelManager(object_); }
+    // The server process the object lives in: another one than before once the server was started
+    // again.
+    ServerProcessId ServerProcess() const;
+    // Its connection is known to be over (the server ended or closed it) while no call uses it.
+    bool ConnectionClosed() const;
 
     // How the calls of the calling thread wait for their answers: the runner runs Transport, which
     // sends the call and takes its answer and error information and touches nothing else, to its

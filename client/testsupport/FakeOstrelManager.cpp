@@ -3,6 +3,7 @@
 #include "interface/IOstrelManager.h"
 
 #include "com/DispatchCall.h"
+#include "com/HResult.h"
 #include "com/RemoteObject.h"
 
 #include <stdexcept>
@@ -14,7 +15,35 @@ ComPtr<FakeOstrelManager> FakeOstrelManager::Create()
 
 Ostrel_TLB::TCOMIOstrelManager FakeOstrelManager::Interface()
 {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (ended_)
+        {
+            ended_ = false;
+            ++processes_;
+        }
+    }
     return Ostrel_TLB::TCOMIOstrelManager(ComPtr<IDispatch>(this));
+}
+
+void FakeOstrelManager::EndServer()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+}
+
+ServerProcessId FakeOstrelManager::ServerProcess() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ServerProcessId id{};
+    id[0] = processes_;
+    return id;
+}
+
+bool FakeOstrelManager::ConnectionClosed() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return ended_;
 }
 
 void FakeOstrelManager::Answer(const std::wstring& prmMethod, std::map<std::wstring, ::Variant> prmOuts)
@@ -146,6 +175,11 @@ HRESULT FakeOstrelManager::Invoke(DISPID id, const IID& riid, LCID, uint16_t fla
         call.Arguments.emplace_back(argument.vt == (VT_BYREF | VT_VARIANT) ? *argument.pvarVal : argument);
     }
     calls_.push_back(std::move(call));
+    if (ended_)
+    {
+        SetErrorInfo(0, nullptr);
+        return LateBoundResult(RPC_E_DISCONNECTED, false, exception); // the call reached nothing
+    }
 
     if (const auto failure = failures_.find(method->name); failure != failures_.end())
     {

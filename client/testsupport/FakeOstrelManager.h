@@ -5,12 +5,14 @@
 // with or without error information. Unscripted out values are zero of their type (empty texts);
 // an unscripted in-out time stamp comes back a second later, other in-out values as they went.
 // Calls may come from several threads (the boards' polls run on threads of their own): it answers
-// one at a time, as the server does.
+// one at a time, as the server does. It stands for one server process, reached over a connection,
+// until the test ends that process (EndServer).
 
 #include "framework/Ostrel_TLB.h"
 
 #include "com/ComObject.h"
 #include "com/ErrorInfo.h"
+#include "com/ServerProcess.h"
 #include "com/Variant.h"
 
 #include <functional>
@@ -27,14 +29,21 @@ struct FakeOstrelCall
     std::vector<::Variant> Arguments;
 };
 
-class FakeOstrelManager : public ComObject<IDispatch>
+class FakeOstrelManager : public ComObject<IDispatch>, public RemoteEnd
 {
 public:
     // A new fake; the caller holds its one reference.
     static ComPtr<FakeOstrelManager> Create();
 
-    // The client's interface on this object (a new reference).
+    // The client's interface on this object (a new reference): a new connection, which after
+    // EndServer reaches a server process started again.
     Ostrel_TLB::TCOMIOstrelManager Interface();
+    // The server process ends: its connection is closed, and every call (recorded all the same)
+    // fails with RPC_E_DISCONNECTED until the next Interface.
+    void EndServer();
+
+    ServerProcessId ServerProcess() const override;
+    bool ConnectionClosed() const override;
 
     // Out values of a method by parameter name ("prmCompanyNumber"); replaces what was scripted.
     void Answer(const std::wstring& prmMethod, std::map<std::wstring, ::Variant> prmOuts);
@@ -74,4 +83,7 @@ private:
     std::map<std::wstring, std::map<std::wstring, ::Variant>> answers_;
     std::map<std::wstring, Failure> failures_;
     std::map<std::wstring, std::function<void()>> before_;
+    // The server processes started so far, and whether the last one ended.
+    uint8_t processes_ = 1;
+    bool ended_ = false;
 };

@@ -129,6 +129,7 @@ HRESULT ClientChannel::Handshake(bool* ending)
     WireReader accepted(body);
     Mac proof;
     accepted.Bytes(proof.data(), proof.size());
+    accepted.Bytes(serverProcess_.data(), serverProcess_.size());
     const Mac expected = HandshakeMac(key, HandshakeRole::Server, serverChallenge, clientChallenge, user);
     if (type != FrameType::AuthAccepted || !accepted.Complete() || !SameMac(proof, expected))
     {
@@ -290,6 +291,20 @@ HRESULT ClientChannel::Create(const CLSID& clsid, const IID& iid, uint32_t* obje
         return RPC_E_DISCONNECTED;
     }
     return hr;
+}
+
+bool ClientChannel::Closed()
+{
+    const std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock())
+    {
+        return false; // a call under way finds out for itself
+    }
+    if (!broken_ && WaitReadable(socket_, std::chrono::steady_clock::now()) != IoResult::TimedOut)
+    {
+        Break();
+    }
+    return broken_;
 }
 
 void ClientChannel::Release(uint32_t object)

@@ -7,6 +7,7 @@
 // that stay silent).
 
 #include "com/Guid.h"
+#include "com/ServerProcess.h"
 #include "com/Socket.h"
 #include "com/Wire.h"
 
@@ -35,6 +36,11 @@ public:
     HRESULT Exchange(const std::string& frame, FrameType answerType, std::string* answer);
     // Tells the server the object is no longer used; no answer.
     void Release(uint32_t object);
+    // The server process that let this connection in.
+    const ServerProcessId& ServerProcess() const { return serverProcess_; }
+    // The connection is over: it broke, or, while no exchange runs, the server has closed it (between
+    // calls a server sends nothing, so anything to read is the end).
+    bool Closed();
 
     ClientChannel(const ClientChannel&) = delete;
     ClientChannel& operator=(const ClientChannel&) = delete;
@@ -51,6 +57,7 @@ private:
     void Heartbeat();
 
     Socket socket_;
+    ServerProcessId serverProcess_{};
     std::mutex mutex_;
     bool broken_ = false;
     std::chrono::steady_clock::time_point lastSent_ = std::chrono::steady_clock::now();

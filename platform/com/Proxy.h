@@ -17,12 +17,13 @@
 //
 // Late-bound callers use the proxy's IDispatch, which goes through the same table. The proxy answers
 // QueryInterface for IUnknown, IDispatch, I and ISupportErrorInfo (S_OK for I when the server's object
-// supports error information).
+// supports error information). It is a RemoteEnd: it tells the server process it reaches.
 
 #include "com/ComObject.h"
 #include "com/DispatchCall.h"
 #include "com/ErrorInfo.h"
 #include "com/RemoteObject.h"
+#include "com/ServerProcess.h"
 
 #include <memory>
 #include <tuple>
@@ -47,12 +48,15 @@ template <class T> VARIANT Argument(VARTYPE type, T value)
 
 } // namespace proxy_detail
 
-template <class I> class Proxy : public ComObject<I, ISupportErrorInfo>
+template <class I> class Proxy : public ComObject<I, ISupportErrorInfo>, public RemoteEnd
 {
 public:
     using Interface = I;
 
     explicit Proxy(std::shared_ptr<RemoteObject> remote) : remote_(std::move(remote)) {}
+
+    ServerProcessId ServerProcess() const override { return remote_->ServerProcess(); }
+    bool ConnectionClosed() const override { return remote_->ConnectionClosed(); }
 
     HRESULT GetTypeInfoCount(uint32_t* count) override { return NoTypeInfoCount(count); }
     HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override { return NoTypeInfo(info); }

@@ -23,6 +23,8 @@ public:
     ~RemoteObject() { channel_->Release(id_); }
 
     bool SupportsErrorInfo() const { return supportsErrorInfo_; }
+    const ServerProcessId& ServerProcess() const { return channel_->ServerProcess(); }
+    bool ConnectionClosed() const { return channel_->Closed(); }
 
     // `args` as for CallMethod (DispatchCall.h): declaration order, In values (a reference is sent as
     // the value it points at), Out and InOut as VT_BYREF of the parameter's type or of VARIANT, which

@@ -15,6 +15,7 @@
 #include "com/PlandeckHome.h"
 #include "com/RefusalLog.h"
 #include "com/RemotingSettings.h"
+#include "com/ServerProcess.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -532,6 +533,7 @@ bool Connection::Authenticate()
     const Mac proof =
         HandshakeMac(server->key, HandshakeRole::Server, serverChallenge, clientChallenge, user);
     accepted.Bytes(proof.data(), proof.size());
+    accepted.Bytes(ThisServerProcess().data(), ThisServerProcess().size());
     // The writer has nothing to write before the client's first call.
     SendNow(accepted.Finish(FrameType::AuthAccepted), end);
     return !closed;

@@ -10,7 +10,8 @@
 //
 //   Hello        server -> client  u32 magic "PDCM", u16 version, 32-byte challenge
 //   Auth         client -> server  32-byte challenge, user (u16 length + UTF-8), 32-byte MAC
-//   AuthAccepted server -> client  32-byte MAC over the same texts, proving the server holds the key
+//   AuthAccepted server -> client  32-byte MAC over the same texts, proving the server holds the key,
+//                                  then the 16-byte id of the server process (ServerProcess.h)
 //   AuthRefused  server -> client  (empty); the server then closes
 //   Create       client -> server  CLSID, IID
 //   Created      server -> client  i32 HRESULT, u32 object id, u8 supports error information

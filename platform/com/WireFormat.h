@@ -11,7 +11,7 @@ constexpr uint32_t kMaxFrameBody = 64u << 20;
 // Each piece of a long answer must come within a frame's bound, on a slow network too.
 constexpr uint32_t kLongPiece = 1u << 20;
 constexpr uint32_t kProtocolMagic = 0x4D434450; // "PDCM"
-constexpr uint16_t kProtocolVersion = 2;
+constexpr uint16_t kProtocolVersion = 3;
 constexpr size_t kFrameHeader = 5;
 constexpr size_t kChallengeBytes = 32;
 constexpr size_t kMaxUserName = 256;

@@ -30,6 +30,7 @@
 #include "rules/PDRuleBinding.h"
 
 #include "com/Bstr.h"
+#include "com/CallContext.h"
 #include "com/ComError.h"
 #include "erp/ErpHelperInterfaces.h"
 #include "halcyn/HCDurationEx.h"
@@ -241,20 +242,10 @@ HRESULT COstrelManager::InitDbConnection(BSTR prmUser, BSTR, BSTR prmHost, BSTR)
             HCCriticalSection::Lock lock(managerLock_);
             if (!user.empty())
             {
+                // Every connection of a user is an entry, two clients of one user on one host two.
                 HCString date;
                 FormatCurrentTime(date, PD_DATE_TIME_FORMAT, HCTimeZone::GetLocal());
-                // A user who connects again from the same host is one entry, with the new time.
-                auto same = std::find_if(userPV_.begin(), userPV_.end(),
-                                         [&](const userDetails& prmEntry)
-                                         { return prmEntry.userId == user && prmEntry.system == host; });
-                if (same != userPV_.end())
-                {
-                    same->date = date;
-                }
-                else
-                {
-                    userPV_.push_back(userDetails{user, host, date});
-                }
+                userPV_.push_back(userDetails{user, host, date, CallerUserName(), CallerAddress()});
             }
             if (!databaseP_)
             {
@@ -272,13 +263,25 @@ HRESULT COstrelManager::CloseDbConnection(BSTR prmUser, BSTR prmLocation)
     return Frame<&I::CloseDbConnection>(
         [&]
         {
-            for (auto it = userPV_.begin(); it != userPV_.end(); ++it)
+            // Over the network a caller closes only entries its own user made; the process itself
+            // may close any. Of two entries that read the same, the one of the caller's own
+            // connection goes: the other client of that user stays listed as it connected.
+            const std::optional<std::wstring> caller = CallerUserName();
+            const std::optional<std::string> connection = CallerAddress();
+            const auto closes = [&](const userDetails& prmEntry) {
+                return prmEntry.userId == user && prmEntry.system == location &&
+                       (!caller || prmEntry.owner == caller);
+            };
+            auto it = std::find_if(userPV_.begin(), userPV_.end(),
+                                   [&](const userDetails& prmEntry)
+                                   { return closes(prmEntry) && prmEntry.connection == connection; });
+            if (it == userPV_.end())
             {
-                if (it->userId == user && it->system == location)
-                {
-                    userPV_.erase(it);
-                    break;
-                }
+                it = std::find_if(userPV_.begin(), userPV_.end(), closes);
+            }
+            if (it != userPV_.end())
+            {
+                userPV_.erase(it);
             }
             return S_OK;
         });

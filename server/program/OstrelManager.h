@@ -24,6 +24,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 // One connected user, as the client named it.
@@ -33,6 +35,10 @@ struct userDetails
     HCString system;
     // The local time of the connection, "%Y/%m/%d %H:%M:%S".
     HCString date;
+    // Who made the entry: the authenticated caller's user and its end of the connection; neither for
+    // a call of the process itself.
+    std::optional<std::wstring> owner;
+    std::optional<std::string> connection;
 };
 
 class COstrelManager : public ComObject<DispatchImpl<IOstrelManager>, ISupportErrorInfo>

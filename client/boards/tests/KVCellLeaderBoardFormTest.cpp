@@ -315,7 +315,7 @@ TEST_F(CellLeaderBoardTest, AServerThatIsGoneIsToldOnceAndTheNextRefreshConnects
 
     // The first poll that fails says so, in the status bar and on the refresh button; the pane has
     // the short form, its hint the whole text.
-    fake->Fail(L"CellNeedRefresh", gone);
+    fake->EndServer();
     ASSERT_TRUE(PollOnce(*board->DataModule));
     EXPECT_TRUE(mainWindow->ServerLost);
     EXPECT_TRUE(board->ConnectionStatusPane->Visible());
@@ -342,7 +342,6 @@ TEST_F(CellLeaderBoardTest, AServerThatIsGoneIsToldOnceAndTheNextRefreshConnects
     // The refresh button connects again, as at start, and the board reloads and goes on; the lost
     // text goes, and the status bar says what the server now holds.
     creator = [this](const String&) { return fake->Interface(); };
-    fake->Succeed(L"CellNeedRefresh");
     fake->ClearCalls();
     board->RefreshBtnClick(nullptr);
     EXPECT_FALSE(mainWindow->ServerLost);
@@ -367,15 +366,13 @@ TEST_F(CellLeaderBoardTest, AServerThatIsGoneIsToldOnceAndTheNextRefreshConnects
 TEST_F(CellLeaderBoardTest, AfterAReconnectTheStatusBarSaysWhetherTheServerWasStartedAgainAndWhatIsKept)
 {
     const String address = mainWindow->ServerAddress();
-    const String host = TKVClientForm::GetLocalComputerName();
     std::unique_ptr<TKVCellLeaderBoardForm> other(Forms::Create<TKVCellLeaderBoardForm>(nullptr));
     struct Case
     {
         const char* what;
         HRESULT lostBy;
-        const wchar_t* user;
-        bool listed; // the server still lists this user on this host
-        int company; // of the server that was lost: 0 without the business-object back end
+        bool startedAgain; // another server process answers
+        int company;       // of the server that was lost: 0 without the business-object back end
         String pane;
         String whole;
     };
@@ -383,43 +380,40 @@ TEST_F(CellLeaderBoardTest, AfterAReconnectTheStatusBarSaysWhetherTheServerWasSt
     const HRESULT broke = static_cast<HRESULT>(0x80010108u);
     const String notKept =
         L" Changes made before the restart are not kept: its back end keeps them in memory only.";
+    const String answers = L"Ostrel on " + address + L" answers again: the board shows what it holds now.";
     const Case cases[] = {
-        {"no answer came, and the server still lists us", timedOut, L"ann", true, 0, L"Ostrel answers again.",
-         L"Ostrel on " + address + L" answers again: the board shows what it holds now."},
-        {"no answer came, and the server lists us no more", timedOut, L"ann", false, 0,
-         L"Ostrel started again: earlier changes are gone.",
+        {"no answer came, and the same server answers", timedOut, false, 0, L"Ostrel answers again.",
+         answers},
+        {"the connection broke, and the same server answers", broke, false, 0, L"Ostrel answers again.",
+         answers},
+        {"another server answers", broke, true, 0, L"Ostrel started again: earlier changes are gone.",
          L"Ostrel on " + address + L" was started again: the board shows what it holds now." + notKept},
-        {"its connection broke, on the business-object back end", broke, L"ann", true, 100,
+        {"another server answers, on the business-object back end", broke, true, 100,
          L"Ostrel was started again.",
          L"Ostrel on " + address + L" was started again: the board shows what it holds now."},
-        {"no answer came, and no user to look for", timedOut, L"", false, 0,
-         L"Ostrel answers again: earlier changes may be gone.",
-         L"Ostrel on " + address +
-             L" answers again: the board shows what it holds now. If it was started again, changes made "
-             L"before are "
-             L"not kept: its back end keeps them in memory only."},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        mainWindow->UserName = c.user;
         mainWindow->CompanyNumber = c.company;
-        fake->Answer(
-            L"GetUserList",
-            {{L"prmXmlStreamP",
-              ::Variant(String(L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<ClientData>\r\n") +
-                        (c.listed ? L"\t<User Id=\"ann\" System=\"" + host +
-                                        L"\" Date=\"2006/03/01 08:00:00\"/>\r\n"
-                                  : L"") +
-                        L"</ClientData>\r\n")}});
         fake->Answer(L"GetCompanyNumber", {{L"prmCompanyNumber", ::Variant(int32_t(c.company))}});
-        fake->Fail(L"CellNeedRefresh", c.lostBy);
+        if (c.startedAgain)
+        {
+            fake->EndServer();
+        }
+        else
+        {
+            fake->Fail(L"CellNeedRefresh", c.lostBy);
+        }
         ASSERT_TRUE(PollOnce(*board->DataModule));
         ASSERT_TRUE(mainWindow->ServerLost);
         fake->Succeed(L"CellNeedRefresh");
+        fake->ClearCalls();
 
         board->RefreshBtnClick(nullptr);
         ASSERT_FALSE(mainWindow->ServerLost);
+        EXPECT_EQ(fake->CountOf(L"InitDbConnection"), c.startedAgain ? 1 : 0)
+            << "the server that kept running lists the client still";
         EXPECT_EQ(board->ConnectionStatusPane->Caption(), c.pane);
         EXPECT_LE(CaptionWidth(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width())
             << "not cut";
@@ -430,6 +424,21 @@ TEST_F(CellLeaderBoardTest, AfterAReconnectTheStatusBarSaysWhetherTheServerWasSt
                   String::npos)
             << other->ConnectionStatusPane->Hint();
     }
+}
+
+TEST_F(CellLeaderBoardTest, ABoardWhoseServerClosedTheConnectionConnectsAgainWithOneRefresh)
+{
+    // Stale, the board asks no more; meanwhile its server ends and another one is started.
+    board->SetRefreshFlashing(true);
+    fake->EndServer();
+    fake->ClearCalls();
+    board->RefreshBtnClick(nullptr);
+    EXPECT_FALSE(mainWindow->ServerLost);
+    EXPECT_EQ(fake->CountOf(L"InitDbConnection"), 1);
+    EXPECT_EQ(fake->CountOf(L"GenerateCLB"), 1);
+    EXPECT_FALSE(board->IsRefreshFlashing());
+    EXPECT_EQ(board->ConnectionStatusPane->Caption(), L"Ostrel was started again.");
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 TEST_F(CellLeaderBoardTest, ABoardOfAnEarlierConnectionChangesNothingAndReloads)

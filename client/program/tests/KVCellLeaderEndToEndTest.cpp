@@ -362,6 +362,16 @@ TEST_F(CellLeaderEndToEnd, AServerThatHangsLeavesTheWindowAnsweringAndIsToldAfte
     ASSERT_NE(board, nullptr);
     TKVClientForm& main = client.Main();
     board->DataModule->NeedRefreshCheckTimer->SetEnabled(false); // the test's own poll alone
+    // A second client of the same user on this host comes and goes first, as the program does.
+    {
+        const Ostrel_TLB::TCOMIOstrelManager second = Ostrel_TLB::CoOstrelManager::Create();
+        const String host = TKVClientForm::GetLocalComputerName();
+        second.InitDbConnection(main.UserName, L"", host, L"");
+        second.CloseDbConnection(main.UserName, host);
+        const String users = second.GetUserList();
+        EXPECT_NE(users.find(L"Id=\"demo\" System=\"" + host + L"\""), String::npos)
+            << "the first client stays listed: " << users;
+    }
     const ScopedEnvironment wait("KVCLIENT_POLL_WAIT_MS", "3000");
     StoppedServer stopped;
 

@@ -1,6 +1,9 @@
 // The Production Leveling Board against the real server on the demo plant: a move of two
 // kanbans to the next day through the move bar and the scheduler assistant, and the line-balance
 // dialog from the chart's popup.
+#include "boards/KVCellLeaderBoard_FRM.h"
+#include "boards/KVKanbanDependenciesBoard_FRM.h"
+#include "boards/KVKanbanStatusBoard_FRM.h"
 #include "boards/KVProductionLevelingBoard_FRM.h"
 #include "boards/KVSchedAssis_FRM.h"
 #include "boards/KVSelectLineBalance_DLG.h"
@@ -12,11 +15,14 @@
 #include "vcl/forms/Forms.h"
 #include "vcl/forms/TApplication.h"
 #include "vcl/rtl/DateTime.h"
+#include "vcl/rtl/DateTimeText.h"
 
 #include "program/tests/ServerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -105,6 +111,18 @@ std::unique_ptr<TKVProductionLevelingBoardForm> DemoCellBoard()
     board->Show();
     board->SetNavigationContext(L"ASM-1", 0, BoardDate, 10);
     return board;
+}
+
+// Another client ends the server and starts it again, which loads the plant afresh.
+void StartServerAgain()
+{
+    const int before = DemoServer::ServingProcess();
+    const ProcessResult ended = RunProgram(OSTRELCALL_PROGRAM, {"KillServer"});
+    ASSERT_EQ(ended.exitCode, 0) << ended.out << ended.err;
+    const ProcessResult started =
+        RunProgram(OSTRELCALL_PROGRAM, {"InitDbConnection", "other", "", "elsewhere", ""});
+    ASSERT_EQ(started.exitCode, 0) << started.out << started.err;
+    ASSERT_NE(DemoServer::ServingProcess(), before);
 }
 } // namespace
 
@@ -244,4 +262,66 @@ TEST(ProductionLevelingEndToEnd, AStaleLineBalanceChoiceSaysWhyInTheClientsWords
     }
     EXPECT_EQ(shown, L"Error: This record has been modified by another user. Please refresh.");
     EXPECT_TRUE(hooks.Unexpected.empty());
+}
+
+// A stale board polls no more, so nothing tells it that its server ended and another one started:
+// one press of Refresh connects again and reloads, on every board.
+TEST(ProductionLevelingEndToEnd, OneRefreshOfAStaleBoardConnectsToTheServerStartedAgainAndReloads)
+{
+    DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
+    TKVClientForm& main = client.Main();
+    const std::unique_ptr<TKVProductionLevelingBoardForm> leveling = DemoCellBoard();
+    const std::unique_ptr<TKVCellLeaderBoardForm> cellLeader(Forms::Create<TKVCellLeaderBoardForm>(nullptr));
+    cellLeader->Show();
+    cellLeader->SetNavigationContext(L"ASM-1", 0, BoardDate);
+    const std::unique_ptr<TKVKanbanStatusBoardForm> status(Forms::Create<TKVKanbanStatusBoardForm>(nullptr));
+    status->Show();
+    const std::unique_ptr<TKVKanbanDependenciesBoardForm> dependencies(
+        Forms::Create<TKVKanbanDependenciesBoardForm>(nullptr));
+    dependencies->Show();
+    dependencies->SetNavigationContext(L"OT-5101B", 1);
+    struct Board
+    {
+        const char* name;
+        TKVDataForm* form;
+        std::function<void()> refresh;
+    };
+    const Board boards[] = {
+        {"Production Leveling", leveling.get(), [&] { leveling->RefreshBtnClick(nullptr); }},
+        {"Cell Leader", cellLeader.get(), [&] { cellLeader->RefreshBtnClick(nullptr); }},
+        {"Kanban Status", status.get(), [&] { status->RefreshBtnClick(nullptr); }},
+        {"Kanban Dependencies", dependencies.get(), [&] { dependencies->RefreshBtnClick(nullptr); }},
+    };
+
+    // Another client holds a replenishment kanban of the cell and the one-time kanban above
+    // OT-5101B: every board goes stale, and its polls stop.
+    const std::string stamp =
+        StringToUtf8(FormatDateTime(L"yyyy/mm/dd hh:nn:ss", leveling->DataModule()->TimeStamp));
+    for (const std::vector<std::string>& kanban :
+         {std::vector<std::string>{"L-BRK100", "4"}, std::vector<std::string>{"OT-5101A", "1"}})
+    {
+        const ProcessResult hold =
+            RunProgram(OSTRELCALL_PROGRAM, {"HoldKanban", kanban[0], kanban[1], "MNT", "1", stamp});
+        ASSERT_EQ(hold.exitCode, 0) << hold.out << hold.err;
+    }
+    for (const Board& board : boards)
+    {
+        // A refresh period later; the bound only keeps a fault from hanging the test.
+        ASSERT_TRUE(WaitUntil([&] { return board.form->IsRefreshFlashing(); }, std::chrono::seconds(60)))
+            << board.name;
+    }
+
+    for (const Board& board : boards)
+    {
+        SCOPED_TRACE(board.name);
+        ASSERT_NO_FATAL_FAILURE(StartServerAgain());
+        ASSERT_FALSE(main.ServerLost);
+        ASSERT_NO_THROW(board.refresh());
+        EXPECT_FALSE(main.ServerLost);
+        EXPECT_FALSE(board.form->IsRefreshFlashing()) << "reloaded";
+        EXPECT_EQ(board.form->ConnectionStatusPane->Caption(),
+                  L"Ostrel started again: earlier changes are gone.");
+        EXPECT_TRUE(client.Messages().empty()) << StringToUtf8(client.Messages().front().Text);
+    }
+    EXPECT_EQ(leveling->KVBarTree->OneTimeBarCount(), 10);
 }

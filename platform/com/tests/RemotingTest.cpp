@@ -12,6 +12,7 @@
 #include "com/MessageQueue.h"
 #include "com/ProgId.h"
 #include "com/Registry.h"
+#include "com/ServerProcess.h"
 #include "com/TypeLibRegistration.h"
 
 #include <fcntl.h>
@@ -52,6 +53,10 @@ TEST_F(RemotingTest, FirstActivationStartsTheServerAndEveryOtherReachesTheSamePr
     int32_t live = 0;
     EXPECT_EQ(third->LiveObjects(&live), S_OK);
     EXPECT_EQ(live, 3);
+    // Each connection is told which process it reached.
+    EXPECT_EQ(ServerProcessOf(first.get()), ServerProcessOf(second.get()));
+    EXPECT_EQ(ServerProcessOf(first.get()), ServerProcessOf(third.get()));
+    EXPECT_NE(ServerProcessOf(first.get()), ThisServerProcess());
 }
 
 // The target of a descriptor of a process, such as "/dev/null".
@@ -388,7 +393,9 @@ TEST_F(RemotingTest, ADroppedConnectionReleasesItsObjects)
 TEST_F(RemotingTest, ACallWhoseServerEndsFailsAtOnce)
 {
     ComPtr<ITestBoard> board = Activate();
-    ASSERT_TRUE(board);
+    ComPtr<ITestBoard> idle = Activate();
+    ASSERT_TRUE(board && idle);
+    EXPECT_FALSE(ConnectionClosed(idle.get())) << "the server runs";
     // Ended from outside in the middle of a long call ...
     HRESULT during = S_OK;
     auto took = 0ms;
@@ -409,11 +416,22 @@ TEST_F(RemotingTest, ACallWhoseServerEndsFailsAtOnce)
     EXPECT_LT(took, 30s) << "the call waited out the method's minute";
     BStr echoed;
     EXPECT_EQ(board->Echo(nullptr, echoed.Out()), RPC_E_DISCONNECTED) << "a broken connection stays broken";
+    EXPECT_TRUE(ConnectionClosed(board.get()));
+    // A connection that made no call since is found closed too, before any call fails on it; the
+    // bound only keeps a fault from hanging the test.
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!ConnectionClosed(idle.get()) && std::chrono::steady_clock::now() < until)
+    {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(ConnectionClosed(idle.get()));
 
-    // ... or by its own method, which never answers: the next activation starts a new server.
+    // ... or by its own method, which never answers: the next activation starts a new server, which
+    // tells another process.
     ComPtr<ITestBoard> again = Activate();
     ASSERT_TRUE(again);
     EXPECT_NE(servers_.back(), servers_.front());
+    EXPECT_NE(ServerProcessOf(again.get()), ServerProcessOf(board.get()));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(again->Exit(), RPC_E_DISCONNECTED);
     // Not the call's own bound of ten minutes.

@@ -15,6 +15,7 @@
 #include "model/PDSupplierKanban.h"
 
 #include "com/Bstr.h"
+#include "com/CallContext.h"
 #include "halcyn/HCTimeZone.h"
 
 #include <atomic>
@@ -205,6 +206,48 @@ TEST_F(ManagerTest, ErrorInformationIsDeclaredForTheInterfaceOnly)
 {
     EXPECT_EQ(manager_->InterfaceSupportsErrorInfo(IOstrelManager::Iid), S_OK);
     EXPECT_EQ(manager_->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
+}
+
+// Callers over the network as the remoting layer names them: the user each proved to be, its end of
+// the connection.
+TEST_F(ManagerTest, AUsersListEntryIsClosedOnlyByItsOwnUserOrTheProcess)
+{
+    Connect();
+    const CallerInfo ann{L"ann", "127.0.0.1:40001"};
+    const CallerInfo annAgain{L"ann", "127.0.0.1:40002"};
+    const CallerInfo mallory{L"mallory", "127.0.0.1:40003"};
+    const BStr user(L"ann");
+    const BStr host(L"vm");
+    const auto Listed = [&]
+    {
+        BStr xml;
+        EXPECT_EQ(manager_->GetUserList(xml.Out()), S_OK);
+        const std::wstring text = xml.ToWide();
+        std::size_t count = 0;
+        for (std::size_t at = text.find(L"Id=\"ann\" System=\"vm\""); at != std::wstring::npos;
+             at = text.find(L"Id=\"ann\" System=\"vm\"", at + 1))
+            ++count;
+        return count;
+    };
+    for (const CallerInfo* client : {&ann, &annAgain})
+    {
+        const CallContextScope scope(client);
+        ASSERT_EQ(manager_->InitDbConnection(user.get(), nullptr, host.get(), nullptr), S_OK);
+    }
+    ASSERT_EQ(Listed(), 2u);
+    {
+        const CallContextScope scope(&mallory);
+        EXPECT_EQ(manager_->CloseDbConnection(user.get(), host.get()), S_OK);
+        EXPECT_EQ(manager_->CloseDbConnection(user.get(), host.get()), S_OK);
+    }
+    EXPECT_EQ(Listed(), 2u) << "another user's close removes nothing";
+    {
+        const CallContextScope scope(&annAgain);
+        EXPECT_EQ(manager_->CloseDbConnection(user.get(), host.get()), S_OK);
+    }
+    EXPECT_EQ(Listed(), 1u);
+    EXPECT_EQ(manager_->CloseDbConnection(user.get(), host.get()), S_OK) << "the process itself";
+    EXPECT_EQ(Listed(), 0u);
 }
 
 TEST(OstrelManagerSingleton, EveryCreationHandsOutTheOneManager)

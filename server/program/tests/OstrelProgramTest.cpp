@@ -225,22 +225,25 @@ TEST_F(ServerTest, KillServerEndsTheProcessWithoutAnAnswer)
 
 // ---- Users
 
-TEST_F(ServerTest, TheUsersListFollowsConnectionsAndClosings)
+TEST_F(ServerTest, TheUsersListHasAnEntryPerConnectionAndEachCloseRemovesOne)
 {
     Register();
     UseDemoPlant();
-    ComPtr<IOstrelManager> manager = Activate();
-    ASSERT_TRUE(manager);
-    const auto Close = [&](const wchar_t* prmUser, const wchar_t* prmHost)
+    // Two clients, each on a connection of its own.
+    ComPtr<IOstrelManager> first = Activate();
+    ComPtr<IOstrelManager> second = Activate();
+    ASSERT_TRUE(first && second);
+    const auto Close =
+        [](const ComPtr<IOstrelManager>& prmManager, const wchar_t* prmUser, const wchar_t* prmHost)
     {
         const BStr user(prmUser);
         const BStr host(prmHost);
-        return manager->CloseDbConnection(user.get(), host.get());
+        return prmManager->CloseDbConnection(user.get(), host.get());
     };
     const auto Users = [&]
     {
         BStr xml;
-        EXPECT_EQ(manager->GetUserList(xml.Out()), S_OK);
+        EXPECT_EQ(first->GetUserList(xml.Out()), S_OK);
         // The lines of the users only, their dates cut off.
         std::wstring users;
         const std::wregex line(L"\t<User Id=\"([^\"]*)\" System=\"([^\"]*)\" Date=\"[0-9/ :]{19}\"/>\r\n");
@@ -253,21 +256,27 @@ TEST_F(ServerTest, TheUsersListFollowsConnectionsAndClosings)
     };
 
     BStr xml;
-    ASSERT_EQ(manager->GetUserList(xml.Out()), S_OK);
+    ASSERT_EQ(first->GetUserList(xml.Out()), S_OK);
     EXPECT_EQ(Text(xml),
               L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<ClientData>\r\n</ClientData>\r\n");
 
-    ASSERT_EQ(Connect(manager, L"", L"bench-0"), S_OK);
+    ASSERT_EQ(Connect(first, L"", L"bench-0"), S_OK);
     EXPECT_EQ(Users(), L"") << "an empty user connects but is not listed";
-    ASSERT_EQ(Connect(manager, L"ann", L"bench-1"), S_OK);
-    ASSERT_EQ(Connect(manager, L"ann", L"bench-1"), S_OK);
-    ASSERT_EQ(Connect(manager, L"<b&o'b\">", L"h&<"), S_OK);
-    EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;")
-        << "one entry per user and host";
-    EXPECT_EQ(Close(L"ann", L"bench-9"), S_OK);
-    EXPECT_EQ(Close(L"nobody", L"bench-1"), S_OK);
+    ASSERT_EQ(Connect(first, L"ann", L"bench-1"), S_OK);
+    ASSERT_EQ(Connect(first, L"<b&o'b\">", L"h&<"), S_OK);
+    ASSERT_EQ(Connect(second, L"ann", L"bench-1"), S_OK);
+    EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;ann@bench-1;")
+        << "two clients of one user on one host are two entries";
+    EXPECT_EQ(Close(second, L"ann", L"bench-9"), S_OK);
+    EXPECT_EQ(Close(second, L"nobody", L"bench-1"), S_OK);
+    EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;ann@bench-1;");
+    // The second client ends: its own entry goes, the first client stays listed.
+    EXPECT_EQ(Close(second, L"ann", L"bench-1"), S_OK);
     EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
-    EXPECT_EQ(Close(L"ann", L"bench-1"), S_OK);
+    // A close from a connection that made no such entry removes the first one its user made.
+    EXPECT_EQ(Close(second, L"ann", L"bench-1"), S_OK);
+    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
+    EXPECT_EQ(Close(first, L"ann", L"bench-1"), S_OK);
     EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
 }
 
