@@ -1,5 +1,5 @@
-#include "com/ComLog.h"
 #include "com/RemotingSettings.h"
+#include "com/ComLog.h"
 
 #include <gtest/gtest.h>
 

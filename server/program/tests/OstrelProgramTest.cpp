@@ -239,18 +239,18 @@ TEST_F(ServerTest, RegServerAndActivationRefuseAFolderOrHiveThatAnotherUserMayHa
     {
         SCOPED_TRACE(c.what);
         c.spoil();
-        const ProcessResult result = RunProgram(OSTREL_PROGRAM, {"/RegServer"});
-        EXPECT_NE(result.exitCode, 0);
-        EXPECT_NE(result.err.find(c.named + " " + c.reason), std::string::npos) << result.err;
-        EXPECT_EQ(ReadFile(hive), registered) << "the registration wrote the hive";
-
         ComPtr<IOstrelManager> manager;
         EXPECT_EQ((CreateRemote<IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, L"", &manager)),
                   REGDB_E_READREGDB);
         const std::string description = WideToUtf8(TakeDescription());
         EXPECT_NE(description.find(c.named + " " + c.reason), std::string::npos) << description;
-        mend();
         EXPECT_FALSE(std::filesystem::exists(started)) << "activation started the program the hive names";
+
+        const ProcessResult result = RunProgram(OSTREL_PROGRAM, {"/RegServer"});
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.err.find(c.named + " " + c.reason), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFile(hive), registered) << "the registration wrote the hive";
+        mend();
     }
     // Once the folder and the hive are the user's alone again, the program they name is what runs.
     ComPtr<IOstrelManager> manager;
