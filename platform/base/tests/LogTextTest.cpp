@@ -13,11 +13,7 @@ TEST(LogText, ControlsAndTheQuoteBecomeEscapesAndNothingElseChanges)
     EXPECT_EQ(EscapeControls(once), once) << "a text escaped before is written as it is";
     EXPECT_EQ(EscapeControls("say \"hi\""sv), "say \"hi\"");
     EXPECT_EQ(EscapeControls("say \"hi\""sv, '"'), R"(say \x22hi\x22)");
-    EXPECT_EQ(EscapeControls("Stra\xC3\x9F"
-                             "e"sv),
-              "Stra\xC3\x9F"
-              "e")
-        << "UTF-8 stays whole";
+    EXPECT_EQ(EscapeControls("Straße"sv), "Straße") << "UTF-8 stays whole";
     EXPECT_EQ(EscapeControls(L"K\r\n\0\u00DF\u2028\U0001F600"sv), L"K\\x0D\\x0A\\x00\u00DF\u2028\U0001F600");
     EXPECT_EQ(EscapeControls(L"a\u0122b"sv, L'"'), L"a\u0122b")
         << "a wide character is never taken for the quote";
