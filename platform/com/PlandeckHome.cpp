@@ -13,6 +13,30 @@ namespace
 
 constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
 
+// `fd`, when what it opened is of this user and group and others may not write it: another user who
+// may write the folder may replace anything in it, and a folder or file of theirs is theirs. Else -1,
+// `fd` closed, with the reason.
+int KeptWhenOwned(int fd, bool folder, const std::string& what, std::string* error)
+{
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) != 0)
+    {
+        *error = "cannot read " + what + ": " + std::strerror(errno);
+        close(fd);
+        errno = EIO;
+        return -1;
+    }
+    if (!IsOwnedByThisUser(info, folder, kWritableByOthers, what, error))
+    {
+        close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
 // The folder, opened (O_DIRECTORY) when it is of this user and group and others may not write it.
 int OpenPlandeckHome(std::string* error)
 {
@@ -25,24 +49,7 @@ int OpenPlandeckHome(std::string* error)
         errno = failure;
         return -1;
     }
-    struct stat info
-    {
-    };
-    if (fstat(fd, &info) != 0)
-    {
-        *error = "cannot read " + what + ": " + std::strerror(errno);
-        close(fd);
-        errno = EIO;
-        return -1;
-    }
-    // Another user who may write the folder may replace anything in it; a folder of theirs is theirs.
-    if (!IsOwnedByThisUser(info, true, kWritableByOthers, what, error))
-    {
-        close(fd);
-        errno = EACCES;
-        return -1;
-    }
-    return fd;
+    return KeptWhenOwned(fd, true, what, error);
 }
 
 } // namespace
@@ -127,21 +134,5 @@ int OpenPlandeckHomeFile(const std::string& name, const std::string& what, std::
         errno = failure == ELOOP ? EACCES : failure;
         return -1;
     }
-    struct stat info
-    {
-    };
-    if (fstat(fd, &info) != 0)
-    {
-        *error = "cannot read " + what + " " + path + ": " + std::strerror(errno);
-        close(fd);
-        errno = EIO;
-        return -1;
-    }
-    if (!IsOwnedByThisUser(info, false, kWritableByOthers, what + " " + path, error))
-    {
-        close(fd);
-        errno = EACCES;
-        return -1;
-    }
-    return fd;
+    return KeptWhenOwned(fd, false, what + " " + path, error);
 }
