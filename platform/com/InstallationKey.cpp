@@ -99,19 +99,12 @@ bool LoadInstallationKey(InstallationKey* key, std::string* error)
     {
     };
     bool ok = fstat(fd, &info) == 0;
-    if (!ok || !S_ISREG(info.st_mode))
+    if (!ok)
     {
-        *error = "the installation key " + path + " is not a regular file";
-        ok = false;
+        *error = "cannot read the installation key " + path;
     }
-    else if (info.st_uid != geteuid())
+    else if (!IsOwnedByThisUser(info, false, 077, "the installation key " + path, error))
     {
-        *error = "the installation key " + path + " belongs to another user";
-        ok = false;
-    }
-    else if ((info.st_mode & 077) != 0)
-    {
-        *error = "the installation key " + path + " may be read or written by others; refused";
         ok = false;
     }
     else if (info.st_size != static_cast<off_t>(key->size()))

@@ -3,10 +3,56 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
+
+namespace
+{
+
+constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
+
+// `fd`, when what it opened is of this user and group and others may not write it: another user who
+// may write the folder may replace anything in it, and a folder or file of theirs is theirs. Else -1,
+// `fd` closed, with the reason.
+int KeptWhenOwned(int fd, bool folder, const std::string& what, std::string* error)
+{
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) != 0)
+    {
+        *error = "cannot read " + what + ": " + std::strerror(errno);
+        close(fd);
+        errno = EIO;
+        return -1;
+    }
+    if (!IsOwnedByThisUser(info, folder, kWritableByOthers, what, error))
+    {
+        close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+// The folder, opened (O_DIRECTORY) when it is of this user and group and others may not write it.
+int OpenPlandeckHome(std::string* error)
+{
+    const std::string what = "the installation folder " + PlandeckHome();
+    const int fd = open(PlandeckHome().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        const int failure = errno;
+        *error = "cannot open " + what + ": " + std::strerror(failure);
+        errno = failure;
+        return -1;
+    }
+    return KeptWhenOwned(fd, true, what, error);
+}
+
+} // namespace
 
 std::string PlandeckHome()
 {
@@ -45,4 +91,48 @@ std::string EnsurePlandeckHome()
         throw std::runtime_error("cannot create " + home + ": " + std::strerror(errno));
     }
     return home;
+}
+
+bool IsOwnedByThisUser(const struct stat& info, bool folder, mode_t refused, const std::string& what,
+                       std::string* error)
+{
+    if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))
+    {
+        *error = what + (folder ? " is not a folder" : " is not a regular file");
+        return false;
+    }
+    if (info.st_uid != geteuid())
+    {
+        *error = what + " belongs to another user";
+        return false;
+    }
+    if ((info.st_mode & refused) != 0)
+    {
+        const bool secret = (refused & (S_IRGRP | S_IROTH)) != 0;
+        *error = what + (secret ? " may be read or written by others; refused"
+                                : " may be written by others; refused");
+        return false;
+    }
+    return true;
+}
+
+int OpenPlandeckHomeFile(const std::string& name, const std::string& what, std::string* error)
+{
+    const int folder = OpenPlandeckHome(error);
+    if (folder < 0)
+    {
+        return -1;
+    }
+    const std::string path = PlandeckHome() + "/" + name;
+    const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int failure = errno;
+    close(folder);
+    if (fd < 0)
+    {
+        *error = failure == ELOOP ? what + " " + path + " is a symbolic link; refused"
+                                  : "cannot open " + what + " " + path + ": " + std::strerror(failure);
+        errno = failure == ELOOP ? EACCES : failure;
+        return -1;
+    }
+    return KeptWhenOwned(fd, false, what + " " + path, error);
 }

@@ -16,17 +16,46 @@ std::string SystemError(const std::string& what, const std::string& path)
     return what + " " + path + ": " + std::strerror(errno);
 }
 
-// The file's bytes; false when it does not exist.
-bool ReadWholeFile(const std::string& path, std::string* text)
+const char* HiveName(RegistryHive hive)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return hive == RegistryHive::ClassesRoot ? "HKEY_CLASSES_ROOT.reg" : "HKEY_CURRENT_USER.reg";
+}
+
+// The classes hive names the programs that activation starts: it is read only from a folder and a file
+// that no other user can have written. The current user's hive (settings, ERP companies) names none.
+int OpenHive(RegistryHive hive, const std::string& path)
+{
+    if (hive != RegistryHive::ClassesRoot)
+    {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno != ENOENT)
+        {
+            throw RegistryError(SystemError("cannot open", path));
+        }
+        return fd;
+    }
+    std::string refused;
+    const int fd = OpenPlandeckHomeFile(HiveName(hive), "the registry file", &refused);
+    if (fd < 0 && errno == EACCES)
+    {
+        throw RegistryError(refused + " (check the programs that " + path +
+                            " names, then make the folder and the file yours and writable by you alone, "
+                            "chmod go-w, or remove the file and register again)");
+    }
+    if (fd < 0 && errno != ENOENT)
+    {
+        throw RegistryError(refused);
+    }
+    return fd;
+}
+
+// The hive's bytes; false when it does not exist.
+bool ReadHive(RegistryHive hive, const std::string& path, std::string* text)
+{
+    const int fd = OpenHive(hive, path);
     if (fd < 0)
     {
-        if (errno == ENOENT)
-        {
-            return false;
-        }
-        throw RegistryError(SystemError("cannot open", path));
+        return false;
     }
     text->clear();
     char buffer[65536];
@@ -97,15 +126,14 @@ namespace Registry
 
 std::string HiveFile(RegistryHive hive)
 {
-    return PlandeckHome() +
-           (hive == RegistryHive::ClassesRoot ? "/HKEY_CLASSES_ROOT.reg" : "/HKEY_CURRENT_USER.reg");
+    return PlandeckHome() + "/" + HiveName(hive);
 }
 
 RegistryTree Load(RegistryHive hive)
 {
     const std::string path = HiveFile(hive);
     std::string text;
-    if (!ReadWholeFile(path, &text))
+    if (!ReadHive(hive, path, &text))
     {
         return RegistryTree();
     }
@@ -118,9 +146,17 @@ void Edit(RegistryHive hive, const std::function<void(RegistryTree&)>& change)
     {
         EnsurePlandeckHome();
         const std::string path = HiveFile(hive);
+        if (hive == RegistryHive::ClassesRoot)
+        {
+            // Nothing, not even the lock, is made in a folder that another user may write.
+            if (const int checked = OpenHive(hive, path); checked >= 0)
+            {
+                close(checked);
+            }
+        }
         const FileLock lock(path + ".lock");
         std::string before;
-        const bool existed = ReadWholeFile(path, &before);
+        const bool existed = ReadHive(hive, path, &before);
         RegistryTree tree = existed ? RegistryTree::FromText(before, path) : RegistryTree();
         change(tree);
         const std::string after = tree.ToText();

@@ -8,7 +8,9 @@
 // lock, applies the change and replaces the file atomically (temporary file, rename). So two processes
 // that write at the same time never lose each other's keys, and a reader never sees half a file.
 // A damaged file throws RegistryError with its path and line, for reads and changes alike; it is never
-// overwritten.
+// overwritten. The classes hive names the programs that activation starts: it is read and changed only
+// when the installation folder and its file belong to this user, group and others may not write them
+// and the file is no symbolic link; else RegistryError names the folder or the file and the reason.
 
 #include "com/RegistryTree.h"
 

@@ -1,5 +1,6 @@
 #include "com/RemoteServer.h"
 
+#include "base/LogText.h"
 #include "base/Utf.h"
 #include "com/CallContext.h"
 #include "com/ClassFactory.h"
@@ -61,27 +62,6 @@ namespace
 // Connections in their handshake at once; a newer one pushes out the oldest, so peers that never
 // authenticate delay a client by no more than the handshake bound and never take its place.
 constexpr size_t kMaxPending = 32;
-
-// A text from an unauthenticated peer, fit for one log line.
-std::string Printable(const std::string& text)
-{
-    std::string out;
-    for (const char c : text)
-    {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || u == '\\' || u == '"')
-        {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", u);
-            out += escape;
-        }
-        else
-        {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // An answer the main thread wrote itself leaves its buffer for the next answer, as long as it is
 // short: a reply built in memory the thread already has costs no new pages, and a long one is given
@@ -506,7 +486,7 @@ bool Connection::Authenticate()
     {
         WireWriter refused;
         SendNow(refused.Finish(FrameType::AuthRefused), end);
-        Refuse("authentication failed (the caller named user \"" + Printable(user) + "\")");
+        Refuse("authentication failed (the caller named user \"" + EscapeControls(user, '"') + "\")");
         return false;
     }
     if (!Admit())

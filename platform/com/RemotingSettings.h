@@ -35,7 +35,8 @@ struct RemotingSettings
     std::chrono::milliseconds call{std::chrono::minutes(10)};
     // The longest answer body a client accepts; a longer one is read past and its call fails with
     // E_OUTOFMEMORY and a text that names its size and this setting. Set by the environment
-    // variable kMaxAnswerSetting in MiB; by default as much as the longest text holds.
+    // variable kMaxAnswerSetting in MiB, from 1 to 4096; by default, and for any other value (which is
+    // logged), as much as the longest text holds.
     uint64_t maxAnswer = MaxAnswerFromEnvironment();
     // Starting a local server until its class object answers.
     std::chrono::milliseconds start{15000};

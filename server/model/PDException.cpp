@@ -2,6 +2,8 @@
 
 #include "model/PDLog.h"
 
+#include "base/LogText.h"
+
 #include <ostream>
 
 PDException::PDException(HRESULT prmCode, const HCString& prmText, NoLog)
@@ -57,8 +59,8 @@ void PDException::Log() const
     std::wostream* stream = PDBeginLogEntry();
     if (!stream)
         return;
-    *stream << PDLogTimeStamp() << L", HRESULT:" << static_cast<long>(code_) << L", Description:" << text_
-            << std::endl;
+    *stream << PDLogTimeStamp() << L", HRESULT:" << static_cast<long>(code_) << L", Description:"
+            << EscapeControls(text_.str()) << std::endl;
     if (level >= 2)
     {
         *stream << What() << std::endl;

@@ -2,6 +2,7 @@
 
 #include "model/PDCurrentTime.h"
 
+#include "base/LogText.h"
 #include "halcyn/HCClock.h"
 #include "halcyn/HCDateTime.h"
 #include "halcyn/HCStack.h"
@@ -117,7 +118,7 @@ void LogMessage(const HCString& prmText, int prmLevel)
         return;
     HCCriticalSection::Lock lock(PDGetLogLock());
     if (std::wostream* stream = PDBeginLogEntry())
-        *stream << PDLogTimeStamp() << L"  " << prmText << L"  " << std::endl;
+        *stream << PDLogTimeStamp() << L"  " << EscapeControls(prmText.str()) << L"  " << std::endl;
 }
 
 int LogAssertion(const wchar_t* prmExpression, const wchar_t* prmFile, int prmLine)

@@ -1,6 +1,8 @@
 #pragma once
 // The server log "PDLog.txt": one level, one stream and one lock for the whole server.
-// Every writer checks the level first, so a disabled log costs one comparison.
+// Every writer checks the level first, so a disabled log costs one comparison. The texts of lines,
+// exception entries and timings are written with their control characters escaped
+// (base/LogText.h): they carry callers' ids and names, and each entry stays the one line it is.
 #include "halcyn/HCCriticalSection.h"
 #include "halcyn/HCString.h"
 

@@ -2,6 +2,7 @@
 
 #include "model/PDLog.h"
 
+#include "base/LogText.h"
 #include "halcyn/HCClock.h"
 
 #include <ostream>
@@ -27,5 +28,5 @@ void PDTimer::LogElapsed(const HCString& prmLabel, int prmLevel, bool prmMillise
         text.Format(L"Elapsed Time: %d seconds", static_cast<int>(elapsed / 1000));
     HCCriticalSection::Lock lock(PDGetLogLock());
     if (std::wostream* stream = PDBeginLogEntry())
-        *stream << PDLogTimeStamp() << L"  " << prmLabel << L"  " << text << std::endl;
+        *stream << PDLogTimeStamp() << L"  " << EscapeControls(prmLabel.str()) << L"  " << text << std::endl;
 }

@@ -53,7 +53,9 @@ HRESULT OstrelRegistration::Register(const std::string& prmProgram, uint16_t prm
     return Guarded(
         [&]
         {
-            // An unusable key fails the registration before anything is written.
+            // A classes hive or a folder that another user may have written, and an unusable key, fail
+            // the registration before anything is written.
+            Registry::Load(HKEY_CLASSES_ROOT);
             EnsureInstallationKey();
             const std::wstring clsid = StringFromGUID(CLSID_OstrelManager);
             const std::wstring appId = StringFromGUID(APPID_Ostrel);

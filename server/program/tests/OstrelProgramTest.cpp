@@ -179,6 +179,86 @@ TEST_F(ServerTest, RegServerRefusesAnUnusableKeyAndNamesIt)
     EXPECT_EQ(ReadFile(key).size(), kInstallationKeyBytes);
 }
 
+// Another OS user who may write the installation folder or its classes hive could name the program
+// that the next client starts as its own user: registration and activation refuse both, naming what
+// and why, and start nothing.
+TEST_F(ServerTest, RegServerAndActivationRefuseAFolderOrHiveThatAnotherUserMayHaveWritten)
+{
+    Register();
+    const std::string hive = Registry::HiveFile(HKEY_CLASSES_ROOT);
+    const std::string started = Work() + "/started";
+    const std::string intruder = Work() + "/intruder.sh";
+    WriteFile(intruder, "#!/bin/sh\ntouch '" + started + "'\n");
+    ASSERT_EQ(chmod(intruder.c_str(), 0755), 0);
+    Registry::SetValue(HKEY_CLASSES_ROOT, kClassKey + L"\\LocalServer32", L"", Utf8ToWide(intruder));
+    const std::string registered = ReadFile(hive);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> spoil;
+        std::string named;
+        const char* reason;
+    };
+    const std::string folder = "the installation folder " + Home();
+    std::vector<Case> cases = {
+        {"a hive that others may write", [&] { chmod(hive.c_str(), 0666); }, hive,
+         "may be written by others"},
+        {"a folder that others may write", [&] { chmod(Home().c_str(), 0777); }, folder,
+         "may be written by others"},
+        {"a folder that its group may write", [&] { chmod(Home().c_str(), 0770); }, folder,
+         "may be written by others"},
+        {"a hive that is a symbolic link",
+         [&]
+         {
+             std::filesystem::rename(hive, hive + ".elsewhere");
+             std::filesystem::create_symlink(hive + ".elsewhere", hive);
+         },
+         hive, "is a symbolic link"},
+    };
+    if (geteuid() == 0)
+    {
+        cases.push_back({"a hive of another user", [&] { ASSERT_EQ(chown(hive.c_str(), 65534, 65534), 0); },
+                         hive, "belongs to another user"});
+        cases.push_back({"a folder of another user",
+                         [&] { ASSERT_EQ(chown(Home().c_str(), 65534, 65534), 0); }, folder,
+                         "belongs to another user"});
+    }
+    const auto mend = [&]
+    {
+        if (std::filesystem::is_symlink(hive))
+        {
+            std::filesystem::remove(hive);
+            std::filesystem::rename(hive + ".elsewhere", hive);
+        }
+        ASSERT_EQ(chown(Home().c_str(), geteuid(), getegid()), 0);
+        ASSERT_EQ(chown(hive.c_str(), geteuid(), getegid()), 0);
+        ASSERT_EQ(chmod(Home().c_str(), 0700), 0);
+        ASSERT_EQ(chmod(hive.c_str(), 0600), 0);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        ComPtr<IOstrelManager> manager;
+        EXPECT_EQ((CreateRemote<IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, L"", &manager)),
+                  REGDB_E_READREGDB);
+        const std::string description = WideToUtf8(TakeDescription());
+        EXPECT_NE(description.find(c.named + " " + c.reason), std::string::npos) << description;
+        EXPECT_FALSE(std::filesystem::exists(started)) << "activation started the program the hive names";
+
+        const ProcessResult result = RunProgram(OSTREL_PROGRAM, {"/RegServer"});
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.err.find(c.named + " " + c.reason), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFile(hive), registered) << "the registration wrote the hive";
+        mend();
+    }
+    // Once the folder and the hive are the user's alone again, the program they name is what runs.
+    ComPtr<IOstrelManager> manager;
+    EXPECT_EQ((CreateRemote<IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, L"", &manager)),
+              CO_E_SERVER_EXEC_FAILURE);
+    EXPECT_TRUE(std::filesystem::exists(started));
+}
+
 // ---- One manager for every client, for the life of the process
 
 TEST_F(ServerTest, TwoClientsShareOneManagerThatOutlivesThem)
@@ -533,6 +613,39 @@ TEST_F(ServerTest, TheLogWritesARepeatedCheckOnceAndTurnsOverAtItsSize)
 
 // A date the plant cannot do without that is none fails the connection naming the table, the column
 // and the row, as a value that does not convert does; mended, the plant loads.
+// A caller's text reaches the log with its control characters escaped: a kanban id can neither write
+// a line of its own nor make the log binary.
+TEST_F(ServerTest, ACallersControlCharactersAreEscapedInTheLog)
+{
+    Register();
+    UseDemoPlant(1);
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    const std::wstring forged(L"K-1\r\n2027/03/17 08:00:00  forged\0end", 36);
+    const BStr kanban(forged);
+    const BStr reason(L"MAT");
+    Variant stamp(DateVariant(2027, 3, 17));
+    double duration = 0;
+    int32_t unit = 0;
+    int32_t status = 0;
+    EXPECT_EQ(manager->HoldKanban(kanban.get(), 1, reason.get(), 1, &stamp, &duration, &unit, &status),
+              PD_E_KANBAN_NOT_FOUND);
+    const std::string log = ReadFile(Work() + "/PDLog.txt");
+    EXPECT_EQ(log.find('\0'), std::string::npos) << "the log is binary";
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end = 0; at < log.size(); at = end + 1)
+    {
+        end = std::min(log.find('\n', at), log.size());
+        if (log.substr(at, end - at).find("forged") != std::string::npos)
+            lines.push_back(log.substr(at, end - at));
+    }
+    ASSERT_EQ(lines.size(), 1u) << log;
+    EXPECT_NE(lines[0].find(R"(K-1\x0D\x0A2027/03/17 08:00:00  forged\x00end)"), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find("HRESULT:"), std::string::npos)
+        << "the id is not the entry's own line: " << lines[0];
+}
+
 TEST_F(ServerTest, ARequiredDateThatIsNoneFailsTheConnectionNamingWhereItStands)
 {
     Register();
