@@ -4,6 +4,7 @@
 
 #include "boards/KVSchedAssis_FRM.h"
 #include "boards/KVSelectLineBalance_DLG.h"
+#include "boards/KVStatusLegend.h"
 #include "com/Bstr.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
@@ -106,6 +107,7 @@ TKVProductionLevelingBoardForm::TKVProductionLevelingBoardForm(TComponent* AOwne
     BuildToolBar();
     BuildChartAndGrid();
     BuildMenus();
+    BuildLegend();
     OnCreate = Handler(this, &TKVProductionLevelingBoardForm::FormCreate);
 }
 
@@ -298,8 +300,6 @@ void TKVProductionLevelingBoardForm::BuildMenus()
     ChangeLineBalanceMenu->SetName(L"ChangeLineBalanceMenu");
     ChangeLineBalanceMenu->OnClick =
         Handler(this, &TKVProductionLevelingBoardForm::ChangeLineBalanceMenuClick);
-    KanbanLegendDataMenu->SetVisible(false);
-    HelpSeparator->SetVisible(false);
     Tests1 = NewItem(this, MainMenu->Items(), L"Tests");
     Tests1->SetVisible(false);
     RandomKanbanSelect1 = NewItem(this, Tests1, L"Random Kanban Select");
@@ -324,6 +324,26 @@ void TKVProductionLevelingBoardForm::BuildMenus()
     ChangeLineBalance2Menu->OnClick =
         Handler(this, &TKVProductionLevelingBoardForm::ChangeLineBalanceMenuClick);
     KVBarTree->SetPopupMenu(GraphPopupMenu);
+}
+
+void TKVProductionLevelingBoardForm::BuildLegend()
+{
+    static constexpr TKVLegendStatus supplierRows[] = {{kvksEmpty, L"To be release", L"ToBeRelease"},
+                                                       {kvksReleased, L"Released", L"Released"},
+                                                       {kvksInProcess, L"In process", L"InProcess"},
+                                                       {kvksShipped, L"Shipped", L"Shipped"},
+                                                       {kvksCompleted, L"Available", L"Available"}};
+    TKVStatusLegend legend(this, LegendSplitter->LowerRight());
+    LegendPanel = legend.Panel;
+    KindCaptionsImage = legend.AddKindCaptions(L"One-time", L"Replenishment", L"KindCaptionsImage");
+    legend.AddSection(L"Production Kanbans", true, ProductionLegendRows, L"OTP_", L"RPLNP_", OTP_Images,
+                      RPLNP_Images);
+    legend.Top += 6;
+    legend.AddSection(L"Supplier Kanbans", true, supplierRows, L"OTS_", L"RPLNS_", OTS_Images, RPLNS_Images);
+    TKVStatusLegend::FillPictures(ProductionLegendRows, OTP_Images, kvkkProductionOneTime, RPLNP_Images,
+                                  kvkkProductionReplenishment);
+    TKVStatusLegend::FillPictures(supplierRows, OTS_Images, kvkkPurchaseOneTime, RPLNS_Images,
+                                  kvkkPurchaseReplenishment);
 }
 
 void TKVProductionLevelingBoardForm::FormCreate(TObject* /*Sender*/)

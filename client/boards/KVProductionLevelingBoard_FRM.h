@@ -12,6 +12,7 @@
 #include "vcl/controls/TComboBox.h"
 #include "vcl/controls/TDateTimePicker.h"
 #include "vcl/controls/TEdit.h"
+#include "vcl/controls/TImage.h"
 #include "vcl/controls/TLabel.h"
 #include "vcl/controls/TPanel.h"
 #include "vcl/controls/TPopupMenu.h"
@@ -19,6 +20,8 @@
 #include "vcl/controls/TSpeedButton.h"
 #include "vcl/db/TDataSource.h"
 #include "vcl/rtl/TStringList.h"
+
+#include <vector>
 
 // The figures of one bar of the chart, kept as its data.
 class TKVProductionLevelingInfo : public TObject
@@ -144,6 +147,14 @@ class TKVProductionLevelingBoardForm : public TKVDataForm
     TMenuItem* DetailsMenu;
     TPopupMenu* GraphPopupMenu;
     TMenuItem* ChangeLineBalance2Menu;
+    // The kanban legend: the kinds' names over the columns of pictures, then the production and the
+    // supplier kanbans' statuses, a one-time and a replenishment picture each.
+    TPanel* LegendPanel;
+    TImage* KindCaptionsImage;
+    std::vector<TImage*> OTP_Images;
+    std::vector<TImage*> RPLNP_Images;
+    std::vector<TImage*> OTS_Images;
+    std::vector<TImage*> RPLNS_Images;
 
     ComPtr<IKVKanbanDependencies> DependenciesBoard;
     ComPtr<IKVKanbanDetail> DetailBoard;
@@ -152,6 +163,7 @@ private:
     void BuildToolBar();
     void BuildChartAndGrid();
     void BuildMenus();
+    void BuildLegend();
     bool CellChosen() const { return !ProductionCellEdit->Text().empty(); }
     bool GridOpen() const;
     // The kept detail board follows the grid's current kanban while it is shown.

@@ -1,0 +1,61 @@
+#pragma once
+// The kanban legend of the Kanban Status and Production Leveling boards: on a white panel in the
+// board's legend pane, sections of status rows, each under its caption; a row shows a status' card
+// picture of the one-time kind and of the replenishment kind side by side and the status' label.
+#include "framework/KVKanbans_UNT.h"
+#include "vcl/controls/TImage.h"
+#include "vcl/controls/TLabel.h"
+#include "vcl/controls/TPanel.h"
+
+#include <span>
+#include <vector>
+
+// One row of a section: a status, its label, and the name its pictures end in (before "Image").
+struct TKVLegendStatus
+{
+    TKVKanbanStatus Status;
+    const wchar_t* Caption;
+    const wchar_t* Name;
+};
+
+// The production kanbans' rows, the same on every legend.
+inline constexpr TKVLegendStatus ProductionLegendRows[] = {{kvksEmpty, L"Empty", L"Empty"},
+                                                           {kvksReleased, L"Released", L"Released"},
+                                                           {kvksInProcess, L"In process", L"InProcess"},
+                                                           {kvksCompleted, L"Completed", L"Completed"}};
+
+class TKVStatusLegend
+{
+public:
+    // The picture columns: the one-time kind's, the replenishment kind's, and the labels beside.
+    static constexpr int OneTimeLeft = 4;
+    static constexpr int ReplenishmentLeft = 34;
+    static constexpr int LabelLeft = 64;
+    static constexpr int PictureWidth = 21;
+
+    // The panel "LegendPanel" filling prmPane; the components are owned by prmOwner.
+    TKVStatusLegend(TComponent* prmOwner, TWinControl* prmPane);
+
+    // The kinds' names over the two picture columns at the next row, rising at 45 degrees from
+    // the foot of each column, in a picture of their own.
+    TImage* AddKindCaptions(const String& prmOneTime, const String& prmReplenishment, const String& prmName);
+    TImage* AddImage(int prmLeft, int prmTop, const String& prmName);
+    TLabel* AddLabel(const String& prmCaption, int prmLeft, int prmTop, int prmWidth);
+    // The caption at the next row, then a row per status; the pictures are named prmOneTimePrefix
+    // or prmReplenishmentPrefix, the row's name and "Image", and collected in the two lists.
+    void AddSection(const String& prmCaption, bool prmBold, std::span<const TKVLegendStatus> prmRows,
+                    const String& prmOneTimePrefix, const String& prmReplenishmentPrefix,
+                    std::vector<TImage*>& prmOneTime, std::vector<TImage*>& prmReplenishment);
+    // The pictures of a section's rows become the card bitmaps of their statuses in the two kinds,
+    // as the boards draw the cards.
+    static void FillPictures(std::span<const TKVLegendStatus> prmRows, const std::vector<TImage*>& prmOneTime,
+                             TKVKanbanKind prmOneTimeKind, const std::vector<TImage*>& prmReplenishment,
+                             TKVKanbanKind prmReplenishmentKind);
+
+    TPanel* Panel;
+    // Where the next row goes.
+    int Top = 4;
+
+private:
+    TComponent* owner_;
+};
