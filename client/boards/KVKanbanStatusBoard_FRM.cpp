@@ -2,7 +2,6 @@
 
 #include "boards/KVCategories_DLG.h"
 #include "boards/KVFindKanban_FRM.h"
-#include "boards/KVStatusLegend.h"
 #include "boards/KVSupplierCellSelection_DLG.h"
 #include "com/Bstr.h"
 #include "framework/KVClassTrace.h"
@@ -291,9 +290,7 @@ void TKVKanbanStatusBoardForm::BuildLegend()
 {
     TKVStatusLegend legend(this, LegendSplitter->LowerRight());
     LegendPanel = legend.Panel;
-    legend.AddSection(L"Production", false, ProductionLegendRows, L"OTP_", L"RPLNP_", OTP_Images,
-                      RPLNP_Images);
-    legend.AddSection(L"Purchase", false, PurchaseEntries, L"OTS_", L"RPLNS_", OTS_Images, RPLNS_Images);
+    legend.AddStatusSections(L"Production", L"Purchase", false, PurchaseEntries, LegendPictures);
     // One picture and what it means, on a line of its own.
     auto entry = [&](const wchar_t* prmCaption, int prmGap, const wchar_t* prmName)
     {
@@ -319,10 +316,7 @@ void TKVKanbanStatusBoardForm::LoadLegendImages()
     OneTimeImage->Picture().LoadFromResourceName(L"CKVBMP_ONETIME_ONTIME");
     ReplenishmentImage->Picture().LoadFromResourceName(L"CKVBMP_REP_ONTIME_NORMAL");
     // The card bitmaps of the graph are the same templates filled with the same status colours.
-    TKVStatusLegend::FillPictures(ProductionLegendRows, OTP_Images, kvkkProductionOneTime, RPLNP_Images,
-                                  kvkkProductionReplenishment);
-    TKVStatusLegend::FillPictures(PurchaseEntries, OTS_Images, kvkkPurchaseOneTime, RPLNS_Images,
-                                  kvkkPurchaseReplenishment);
+    TKVStatusLegend::FillPictures(LegendPictures, PurchaseEntries);
 }
 
 void TKVKanbanStatusBoardForm::SetNavigationContext(const String&, int) {}

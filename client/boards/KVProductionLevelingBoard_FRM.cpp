@@ -4,7 +4,6 @@
 
 #include "boards/KVSchedAssis_FRM.h"
 #include "boards/KVSelectLineBalance_DLG.h"
-#include "boards/KVStatusLegend.h"
 #include "com/Bstr.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
@@ -336,14 +335,8 @@ void TKVProductionLevelingBoardForm::BuildLegend()
     TKVStatusLegend legend(this, LegendSplitter->LowerRight());
     LegendPanel = legend.Panel;
     KindCaptionsImage = legend.AddKindCaptions(L"One-time", L"Replenishment", L"KindCaptionsImage");
-    legend.AddSection(L"Production Kanbans", true, ProductionLegendRows, L"OTP_", L"RPLNP_", OTP_Images,
-                      RPLNP_Images);
-    legend.Top += 6;
-    legend.AddSection(L"Supplier Kanbans", true, supplierRows, L"OTS_", L"RPLNS_", OTS_Images, RPLNS_Images);
-    TKVStatusLegend::FillPictures(ProductionLegendRows, OTP_Images, kvkkProductionOneTime, RPLNP_Images,
-                                  kvkkProductionReplenishment);
-    TKVStatusLegend::FillPictures(supplierRows, OTS_Images, kvkkPurchaseOneTime, RPLNS_Images,
-                                  kvkkPurchaseReplenishment);
+    legend.AddStatusSections(L"Production Kanbans", L"Supplier Kanbans", true, supplierRows, LegendPictures);
+    TKVStatusLegend::FillPictures(LegendPictures, supplierRows);
 }
 
 void TKVProductionLevelingBoardForm::FormCreate(TObject* /*Sender*/)

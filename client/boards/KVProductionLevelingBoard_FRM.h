@@ -4,6 +4,7 @@
 // Kanbans selected in the grid become a move bar on the chart that the planner drags to another
 // day; the scheduler assistant validates the move and the board reloads.
 #include "boards/KVProductionLevelingBoard_DM.h"
+#include "boards/KVStatusLegend.h"
 #include "framework/KVClient_TLB.h"
 #include "framework/KVData_FRM.h"
 
@@ -12,7 +13,6 @@
 #include "vcl/controls/TComboBox.h"
 #include "vcl/controls/TDateTimePicker.h"
 #include "vcl/controls/TEdit.h"
-#include "vcl/controls/TImage.h"
 #include "vcl/controls/TLabel.h"
 #include "vcl/controls/TPanel.h"
 #include "vcl/controls/TPopupMenu.h"
@@ -20,8 +20,6 @@
 #include "vcl/controls/TSpeedButton.h"
 #include "vcl/db/TDataSource.h"
 #include "vcl/rtl/TStringList.h"
-
-#include <vector>
 
 // The figures of one bar of the chart, kept as its data.
 class TKVProductionLevelingInfo : public TObject
@@ -151,10 +149,7 @@ class TKVProductionLevelingBoardForm : public TKVDataForm
     // supplier kanbans' statuses, a one-time and a replenishment picture each.
     TPanel* LegendPanel;
     TImage* KindCaptionsImage;
-    std::vector<TImage*> OTP_Images;
-    std::vector<TImage*> RPLNP_Images;
-    std::vector<TImage*> OTS_Images;
-    std::vector<TImage*> RPLNS_Images;
+    TKVLegendPictures LegendPictures;
 
     ComPtr<IKVKanbanDependencies> DependenciesBoard;
     ComPtr<IKVKanbanDetail> DetailBoard;

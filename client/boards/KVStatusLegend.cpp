@@ -16,7 +16,7 @@ TKVStatusLegend::TKVStatusLegend(TComponent* prmOwner, TWinControl* prmPane) : o
 }
 
 TImage* TKVStatusLegend::AddKindCaptions(const String& prmOneTime, const String& prmReplenishment,
-                                        const String& prmName)
+                                         const String& prmName)
 {
     TImage* image = AddImage(0, Top, prmName);
     TBitmap& picture = image->Picture();
@@ -64,9 +64,20 @@ TLabel* TKVStatusLegend::AddLabel(const String& prmCaption, int prmLeft, int prm
     return text;
 }
 
-void TKVStatusLegend::AddSection(const String& prmCaption, bool prmBold, std::span<const TKVLegendStatus> prmRows,
-                                 const String& prmOneTimePrefix, const String& prmReplenishmentPrefix,
-                                 std::vector<TImage*>& prmOneTime, std::vector<TImage*>& prmReplenishment)
+void TKVStatusLegend::AddStatusSections(const String& prmProductionCaption, const String& prmSupplierCaption,
+                                        bool prmBold, std::span<const TKVLegendStatus> prmSupplierRows,
+                                        TKVLegendPictures& prmPictures)
+{
+    AddSection(prmProductionCaption, prmBold, ProductionLegendRows, L"OTP_", L"RPLNP_", prmPictures.OTP,
+               prmPictures.RPLNP);
+    AddSection(prmSupplierCaption, prmBold, prmSupplierRows, L"OTS_", L"RPLNS_", prmPictures.OTS,
+               prmPictures.RPLNS);
+}
+
+void TKVStatusLegend::AddSection(const String& prmCaption, bool prmBold,
+                                 std::span<const TKVLegendStatus> prmRows, const String& prmOneTimePrefix,
+                                 const String& prmReplenishmentPrefix, std::vector<TImage*>& prmOneTime,
+                                 std::vector<TImage*>& prmReplenishment)
 {
     TLabel* caption = AddLabel(prmCaption, OneTimeLeft, Top, 150);
     if (prmBold)
@@ -80,24 +91,27 @@ void TKVStatusLegend::AddSection(const String& prmCaption, bool prmBold, std::sp
     for (const TKVLegendStatus& row : prmRows)
     {
         prmOneTime.push_back(AddImage(OneTimeLeft, Top, prmOneTimePrefix + row.Name + L"Image"));
-        prmReplenishment.push_back(AddImage(ReplenishmentLeft, Top, prmReplenishmentPrefix + row.Name + L"Image"));
+        prmReplenishment.push_back(
+            AddImage(ReplenishmentLeft, Top, prmReplenishmentPrefix + row.Name + L"Image"));
         AddLabel(row.Caption, LabelLeft, Top + 3, 100);
         Top += 24;
     }
 }
 
-void TKVStatusLegend::FillPictures(std::span<const TKVLegendStatus> prmRows, const std::vector<TImage*>& prmOneTime,
-                                   TKVKanbanKind prmOneTimeKind, const std::vector<TImage*>& prmReplenishment,
-                                   TKVKanbanKind prmReplenishmentKind)
+void TKVStatusLegend::FillPictures(const TKVLegendPictures& prmPictures,
+                                   std::span<const TKVLegendStatus> prmSupplierRows)
 {
-    for (std::size_t i = 0; i < prmRows.size(); ++i)
+    const auto fill = [](std::span<const TKVLegendStatus> prmRows, const std::vector<TImage*>& prmImages,
+                         TKVKanbanKind prmKind)
     {
-        for (const auto& [images, kind] :
-             {std::pair{&prmOneTime, prmOneTimeKind}, std::pair{&prmReplenishment, prmReplenishmentKind}})
+        for (std::size_t i = 0; i < prmRows.size(); ++i)
         {
-            TImage* image = (*images)[i];
-            image->Picture().Assign(*GetKanbanBitmap(prmRows[i].Status, kind, false, kvrtNormal));
-            image->PictureChanged();
+            prmImages[i]->Picture().Assign(*GetKanbanBitmap(prmRows[i].Status, prmKind, false, kvrtNormal));
+            prmImages[i]->PictureChanged();
         }
-    }
+    };
+    fill(ProductionLegendRows, prmPictures.OTP, kvkkProductionOneTime);
+    fill(ProductionLegendRows, prmPictures.RPLNP, kvkkProductionReplenishment);
+    fill(prmSupplierRows, prmPictures.OTS, kvkkPurchaseOneTime);
+    fill(prmSupplierRows, prmPictures.RPLNS, kvkkPurchaseReplenishment);
 }

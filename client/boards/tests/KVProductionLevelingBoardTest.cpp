@@ -622,10 +622,10 @@ TEST_F(ProductionLevelingBoardTest, TheLegendPicturesEachStatusInBothKindsUnderT
     };
     const TKVKanbanStatus production[] = {kvksEmpty, kvksReleased, kvksInProcess, kvksCompleted};
     const TKVKanbanStatus supplier[] = {kvksEmpty, kvksReleased, kvksInProcess, kvksShipped, kvksCompleted};
-    for (const Column& column : {Column{board->OTP_Images, kvkkProductionOneTime, {10, 10}},
-                                 Column{board->RPLNP_Images, kvkkProductionReplenishment, {3, 9}},
-                                 Column{board->OTS_Images, kvkkPurchaseOneTime, {10, 10}},
-                                 Column{board->RPLNS_Images, kvkkPurchaseReplenishment, {3, 9}}})
+    for (const Column& column : {Column{board->LegendPictures.OTP, kvkkProductionOneTime, {10, 10}},
+                                 Column{board->LegendPictures.RPLNP, kvkkProductionReplenishment, {3, 9}},
+                                 Column{board->LegendPictures.OTS, kvkkPurchaseOneTime, {10, 10}},
+                                 Column{board->LegendPictures.RPLNS, kvkkPurchaseReplenishment, {3, 9}}})
     {
         const bool ofProduction =
             column.kind == kvkkProductionOneTime || column.kind == kvkkProductionReplenishment;
@@ -640,16 +640,16 @@ TEST_F(ProductionLevelingBoardTest, TheLegendPicturesEachStatusInBothKindsUnderT
                 << static_cast<int>(column.kind) << " " << i;
         }
     }
-    for (std::size_t i = 0; i < board->OTP_Images.size(); ++i)
+    for (std::size_t i = 0; i < board->LegendPictures.OTP.size(); ++i)
     {
-        EXPECT_EQ(board->OTP_Images[i]->Top(), board->RPLNP_Images[i]->Top());
-        EXPECT_LT(board->OTP_Images[i]->Left(), board->RPLNP_Images[i]->Left());
+        EXPECT_EQ(board->LegendPictures.OTP[i]->Top(), board->LegendPictures.RPLNP[i]->Top());
+        EXPECT_LT(board->LegendPictures.OTP[i]->Left(), board->LegendPictures.RPLNP[i]->Left());
     }
 
     // The kinds' names rise from over their columns to the right: ink low over the one-time
     // column, and as high as the names are long.
     const TImage& names = *board->KindCaptionsImage;
-    EXPECT_LT(names.Top() + names.Height(), board->OTP_Images.front()->Top());
+    EXPECT_LT(names.Top() + names.Height(), board->LegendPictures.OTP.front()->Top());
     const TBitmap& picture = names.Picture();
     const TColor paper = picture.Canvas().Pixel(0, 0);
     int top = picture.Height();
@@ -672,7 +672,7 @@ TEST_F(ProductionLevelingBoardTest, TheLegendPicturesEachStatusInBothKindsUnderT
     }
     ASSERT_GE(bottom, 0) << "the names are written";
     EXPECT_GT(bottom - top, 40) << "at an angle, not along a line";
-    EXPECT_LT(leftAtFoot, board->RPLNP_Images.front()->Left())
+    EXPECT_LT(leftAtFoot, board->LegendPictures.RPLNP.front()->Left())
         << "the first name stands over the first column";
 
     board->KanbanLegendDataMenu->Click();

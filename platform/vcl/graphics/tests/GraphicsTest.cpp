@@ -157,13 +157,20 @@ TEST(Canvas, DrawSkipsTheTransparentColourAndStretchAndCopyScale)
     EXPECT_EQ(copy.Canvas().Pixel(5, 5), clNone);
 }
 
-TEST(Canvas, TextHasMetricsAndIsDrawnInTheFontColour)
+// The bitmap's canvas writing in blue Arial of 10 points.
+TCanvas& BlueTextCanvas(TBitmap& prmBitmap)
 {
-    TBitmap bitmap(80, 30);
-    TCanvas& canvas = bitmap.Canvas();
+    TCanvas& canvas = prmBitmap.Canvas();
     canvas.Font.Name = L"Arial";
     canvas.Font.Size = 10;
     canvas.Font.Color = clBlue;
+    return canvas;
+}
+
+TEST(Canvas, TextHasMetricsAndIsDrawnInTheFontColour)
+{
+    TBitmap bitmap(80, 30);
+    TCanvas& canvas = BlueTextCanvas(bitmap);
     EXPECT_GT(canvas.TextWidth(L"WWWW"), canvas.TextWidth(L"i"));
     EXPECT_GT(canvas.TextHeight(L"X"), 5);
     canvas.Brush.Color = clSilver;
@@ -186,10 +193,7 @@ TEST(Canvas, TextHasMetricsAndIsDrawnInTheFontColour)
 TEST(Canvas, TurnedTextRisesFromItsTopLeftCorner)
 {
     TBitmap bitmap(120, 120);
-    TCanvas& canvas = bitmap.Canvas();
-    canvas.Font.Name = L"Arial";
-    canvas.Font.Size = 10;
-    canvas.Font.Color = clBlue;
+    TCanvas& canvas = BlueTextCanvas(bitmap);
     canvas.Font.Orientation = 450;
     canvas.Brush.Style = bsClear;
     const int width = canvas.TextWidth(L"Replenishment");
