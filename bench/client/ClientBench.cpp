@@ -27,6 +27,7 @@
 #include "halcyn/HMMemoryPool.h"
 
 #include "boards/KVCellLeaderBoard_FRM.h"
+#include "boards/KVFindKanban_FRM.h"
 #include "boards/KVKanbanDependenciesBoard_FRM.h"
 #include "boards/KVKanbanDetailBoard_FRM.h"
 #include "boards/KVKanbanStatusBoard_FRM.h"
@@ -299,6 +300,44 @@ void MeasureMemory(const char* prmWhat, TimedServer& prmServer, const std::funct
         static_cast<double>(residentLeft) / (1024.0 * 1024.0));
 }
 
+// The Kanban Status Board's Find: from the press until the find dialog is shown and drawn, with
+// every kanban of the board in its list (the dialog is then cancelled); the best of a few presses.
+void MeasureFindDialog(const char* prmWhat, TKVKanbanStatusBoardForm& prmBoard, int prmPlantKanbans)
+{
+    if (std::string(prmWhat).rfind(only, 0) != 0)
+        return;
+    const double findTarget = prmPlantKanbans > kanbans ? 5 : 1;
+    double best = 1e300;
+    double total = 0;
+    int entries = 0;
+    Clock::time_point shown;
+    ModalHooks hooks;
+    hooks.On(L"TKVFindKanbanForm",
+             [&](TForm& prmForm)
+             {
+                 Application->ProcessMessages();
+                 shown = Clock::now();
+                 entries = static_cast<TKVFindKanbanForm&>(prmForm).KanbanComboBox->Items().Count();
+                 prmForm.SetModalResult(mrCancel);
+             });
+    for (int run = 0; run < leastRuns || total < leastSeconds; ++run)
+    {
+        const Clock::time_point start = Clock::now();
+        prmBoard.FindSpeedButtonClick(nullptr);
+        total += Seconds(start);
+        best = std::min(best, std::chrono::duration<double>(shown - start).count());
+    }
+    if (!hooks.Unexpected.empty() || entries == 0)
+    {
+        std::printf("%-44s failed: the dialog did not open with the board's kanbans\n", prmWhat);
+        failed = true;
+        return;
+    }
+    std::printf("%-44s %9.1f ms from the press until the dialog is drawn, %d kanbans listed (target <= %.0f "
+                "s)%s\n",
+                prmWhat, best * 1e3, entries, findTarget, best > findTarget ? " !" : "");
+}
+
 // Runs this program again for the large plant's status board; its exit code.
 int RunLarge(const char* prmProgram, double prmSeconds)
 {
@@ -477,6 +516,7 @@ int main(int argc, char** argv)
                 Application->ProcessMessages();
             });
         MeasureIdle("Kanban Status Board, replenishment", timed);
+        MeasureFindDialog("Kanban Status Board, find dialog", *status, plantKanbans);
     }
     window.reset();
     for (const TMessageRequest& message : dialogs.Messages())

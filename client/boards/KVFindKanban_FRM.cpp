@@ -31,8 +31,8 @@ TKVFindKanbanForm::TKVFindKanbanForm(TComponent* AOwner) : TKVModalForm(AOwner)
 
 void TKVFindKanbanForm::AddKanban(const String& KanbanId, int SequenceNumber)
 {
+    // Shown in the combo box by Execute, in one go: a board adds tens of thousands of entries.
     KanbanComboBox->Items().Add(KanbanId + L"/" + std::to_wstring(SequenceNumber));
-    KanbanComboBox->ItemsChanged();
 }
 
 void TKVFindKanbanForm::AddKanbans(const TStringList& Entries)
@@ -41,7 +41,6 @@ void TKVFindKanbanForm::AddKanbans(const TStringList& Entries)
     {
         KanbanComboBox->Items().AddObject(Entries[i], Entries.GetObject(i));
     }
-    KanbanComboBox->ItemsChanged();
 }
 
 TModalResult TKVFindKanbanForm::Execute()

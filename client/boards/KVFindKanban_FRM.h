@@ -10,10 +10,11 @@ class TKVFindKanbanForm : public TKVModalForm
 
     explicit TKVFindKanbanForm(TComponent* AOwner);
 
+    // The entries go into the combo box's list; Execute shows them.
     void AddKanban(const String& KanbanId, int SequenceNumber);
     // Copies a board's own list of entries with their objects; the board keeps owning the objects.
     void AddKanbans(const TStringList& Entries);
-    // Sorts the entries and selects the first, then runs the dialog.
+    // Sorts the entries, shows them and selects the first, then runs the dialog.
     TModalResult Execute() override;
 
     // The text before the first "/"; empty when there is none.

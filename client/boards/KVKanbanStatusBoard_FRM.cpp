@@ -57,23 +57,11 @@ constexpr TitleKeyword ColumnKeywords[] = {{L"Supplying Source", L"^supplyingsou
                                            {L"Description", L"^description"},
                                            {L"Supplier Part Number", L"^supplierpartnumber"}};
 
-// The legend's status entries of one kind: a status and its label.
-struct LegendEntry
-{
-    TKVKanbanStatus Status;
-    const wchar_t* Caption;
-    const wchar_t* Name; // of its pictures, after the column's prefix
-};
-
-constexpr LegendEntry ProductionEntries[] = {{kvksEmpty, L"Empty", L"Empty"},
-                                             {kvksReleased, L"Released", L"Released"},
-                                             {kvksInProcess, L"In process", L"InProcess"},
-                                             {kvksCompleted, L"Completed", L"Completed"}};
-constexpr LegendEntry PurchaseEntries[] = {{kvksEmpty, L"Empty", L"ToBeRelease"},
-                                           {kvksReleased, L"Released", L"Released"},
-                                           {kvksInProcess, L"In process", L"InProcess"},
-                                           {kvksShipped, L"Shipped", L"Shipped"},
-                                           {kvksCompleted, L"Available", L"Available"}};
+constexpr TKVLegendStatus PurchaseEntries[] = {{kvksEmpty, L"Empty", L"ToBeRelease"},
+                                               {kvksReleased, L"Released", L"Released"},
+                                               {kvksInProcess, L"In process", L"InProcess"},
+                                               {kvksShipped, L"Shipped", L"Shipped"},
+                                               {kvksCompleted, L"Available", L"Available"}};
 // The graph's tile: white with a faint dot, so the bands between the dotted lines read as paper.
 void DrawBackground(TBitmap& prmBitmap)
 {
@@ -300,51 +288,15 @@ void TKVKanbanStatusBoardForm::Created()
 
 void TKVKanbanStatusBoardForm::BuildLegend()
 {
-    LegendPanel = new TPanel(this);
-    LegendPanel->SetName(L"LegendPanel");
-    LegendPanel->SetParent(LegendSplitter->LowerRight());
-    LegendPanel->SetAlign(alClient);
-    LegendPanel->SetBevelOuter(bvNone);
-    LegendPanel->SetColor(clWindow);
-    auto image = [this](int prmLeft, int prmTop, const String& prmName)
-    {
-        auto* picture = new TImage(this);
-        picture->SetName(prmName);
-        picture->SetParent(LegendPanel);
-        picture->SetBounds(prmLeft, prmTop, 21, 20);
-        picture->Stretch = true;
-        return picture;
-    };
-    auto label = [this](const String& prmCaption, int prmLeft, int prmTop, int prmWidth)
-    {
-        auto* text = new TLabel(this);
-        text->SetParent(LegendPanel);
-        text->SetCaption(prmCaption);
-        text->SetBounds(prmLeft, prmTop, prmWidth, 16);
-    };
-    int top = 4;
-    auto section = [&](const wchar_t* prmCaption, const auto& prmEntries, std::vector<TImage*>& prmOneTime,
-                       std::vector<TImage*>& prmReplenishment, const String& prmOneTimeName,
-                       const String& prmReplenishmentName)
-    {
-        label(prmCaption, 4, top, 100);
-        top += 18;
-        for (const LegendEntry& entry : prmEntries)
-        {
-            prmOneTime.push_back(image(4, top, prmOneTimeName + entry.Name + L"Image"));
-            prmReplenishment.push_back(image(34, top, prmReplenishmentName + entry.Name + L"Image"));
-            label(entry.Caption, 64, top + 3, 100);
-            top += 24;
-        }
-    };
-    section(L"Production", ProductionEntries, OTP_Images, RPLNP_Images, L"OTP_", L"RPLNP_");
-    section(L"Purchase", PurchaseEntries, OTS_Images, RPLNS_Images, L"OTS_", L"RPLNS_");
+    TKVStatusLegend legend(this, LegendSplitter->LowerRight());
+    LegendPanel = legend.Panel;
+    legend.AddStatusSections(L"Production", L"Purchase", false, PurchaseEntries, LegendPictures);
     // One picture and what it means, on a line of its own.
     auto entry = [&](const wchar_t* prmCaption, int prmGap, const wchar_t* prmName)
     {
-        top += prmGap;
-        TImage* picture = image(4, top, prmName);
-        label(prmCaption, 34, top + 3, 200);
+        legend.Top += prmGap;
+        TImage* picture = legend.AddImage(TKVStatusLegend::OneTimeLeft, legend.Top, prmName);
+        legend.AddLabel(prmCaption, TKVStatusLegend::ReplenishmentLeft, legend.Top + 3, 200);
         return picture;
     };
     LateMarkImage = entry(L"Indicates a late or an on hold kanban.", 6, L"LateMarkImage");
@@ -364,20 +316,7 @@ void TKVKanbanStatusBoardForm::LoadLegendImages()
     OneTimeImage->Picture().LoadFromResourceName(L"CKVBMP_ONETIME_ONTIME");
     ReplenishmentImage->Picture().LoadFromResourceName(L"CKVBMP_REP_ONTIME_NORMAL");
     // The card bitmaps of the graph are the same templates filled with the same status colours.
-    auto fill = [](const std::vector<TImage*>& prmImages, const auto& prmEntries, TKVKanbanKind prmKind)
-    {
-        size_t i = 0;
-        for (const LegendEntry& entry : prmEntries)
-        {
-            prmImages[i]->Picture().Assign(*GetKanbanBitmap(entry.Status, prmKind, false, kvrtNormal));
-            prmImages[i]->PictureChanged();
-            ++i;
-        }
-    };
-    fill(OTP_Images, ProductionEntries, kvkkProductionOneTime);
-    fill(RPLNP_Images, ProductionEntries, kvkkProductionReplenishment);
-    fill(OTS_Images, PurchaseEntries, kvkkPurchaseOneTime);
-    fill(RPLNS_Images, PurchaseEntries, kvkkPurchaseReplenishment);
+    TKVStatusLegend::FillPictures(LegendPictures, PurchaseEntries);
 }
 
 void TKVKanbanStatusBoardForm::SetNavigationContext(const String&, int) {}

@@ -4,6 +4,7 @@
 // replenishment kanbans, filters by production cells or suppliers and by replenishment type, finds
 // a kanban, and opens the Kanban Detail or Kanban Dependencies Board of the selected kanban.
 #include "boards/KVKanbanStatusBoard_DM.h"
+#include "boards/KVStatusLegend.h"
 #include "controls/KVBitmapLines_CMP.h"
 #include "framework/KVData_FRM.h"
 
@@ -116,10 +117,7 @@ class TKVKanbanStatusBoardForm : public TKVDataForm
     TAction* ViewKanbanDetailsAction;
     TPanel* LegendPanel;
     // The legend's status images: one-time and replenishment, production and purchase.
-    std::vector<TImage*> OTP_Images;
-    std::vector<TImage*> RPLNP_Images;
-    std::vector<TImage*> OTS_Images;
-    std::vector<TImage*> RPLNS_Images;
+    TKVLegendPictures LegendPictures;
     TImage* LateMarkImage;
     TImage* NoFillMarkImage;
     TImage* TemporaryMarkImage;

@@ -106,6 +106,7 @@ TKVProductionLevelingBoardForm::TKVProductionLevelingBoardForm(TComponent* AOwne
     BuildToolBar();
     BuildChartAndGrid();
     BuildMenus();
+    BuildLegend();
     OnCreate = Handler(this, &TKVProductionLevelingBoardForm::FormCreate);
 }
 
@@ -298,8 +299,6 @@ void TKVProductionLevelingBoardForm::BuildMenus()
     ChangeLineBalanceMenu->SetName(L"ChangeLineBalanceMenu");
     ChangeLineBalanceMenu->OnClick =
         Handler(this, &TKVProductionLevelingBoardForm::ChangeLineBalanceMenuClick);
-    KanbanLegendDataMenu->SetVisible(false);
-    HelpSeparator->SetVisible(false);
     Tests1 = NewItem(this, MainMenu->Items(), L"Tests");
     Tests1->SetVisible(false);
     RandomKanbanSelect1 = NewItem(this, Tests1, L"Random Kanban Select");
@@ -324,6 +323,20 @@ void TKVProductionLevelingBoardForm::BuildMenus()
     ChangeLineBalance2Menu->OnClick =
         Handler(this, &TKVProductionLevelingBoardForm::ChangeLineBalanceMenuClick);
     KVBarTree->SetPopupMenu(GraphPopupMenu);
+}
+
+void TKVProductionLevelingBoardForm::BuildLegend()
+{
+    static constexpr TKVLegendStatus supplierRows[] = {{kvksEmpty, L"To be release", L"ToBeRelease"},
+                                                       {kvksReleased, L"Released", L"Released"},
+                                                       {kvksInProcess, L"In process", L"InProcess"},
+                                                       {kvksShipped, L"Shipped", L"Shipped"},
+                                                       {kvksCompleted, L"Available", L"Available"}};
+    TKVStatusLegend legend(this, LegendSplitter->LowerRight());
+    LegendPanel = legend.Panel;
+    KindCaptionsImage = legend.AddKindCaptions(L"One-time", L"Replenishment", L"KindCaptionsImage");
+    legend.AddStatusSections(L"Production Kanbans", L"Supplier Kanbans", true, supplierRows, LegendPictures);
+    TKVStatusLegend::FillPictures(LegendPictures, supplierRows);
 }
 
 void TKVProductionLevelingBoardForm::FormCreate(TObject* /*Sender*/)

@@ -4,6 +4,7 @@
 // Kanbans selected in the grid become a move bar on the chart that the planner drags to another
 // day; the scheduler assistant validates the move and the board reloads.
 #include "boards/KVProductionLevelingBoard_DM.h"
+#include "boards/KVStatusLegend.h"
 #include "framework/KVClient_TLB.h"
 #include "framework/KVData_FRM.h"
 
@@ -144,6 +145,11 @@ class TKVProductionLevelingBoardForm : public TKVDataForm
     TMenuItem* DetailsMenu;
     TPopupMenu* GraphPopupMenu;
     TMenuItem* ChangeLineBalance2Menu;
+    // The kanban legend: the kinds' names over the columns of pictures, then the production and the
+    // supplier kanbans' statuses, a one-time and a replenishment picture each.
+    TPanel* LegendPanel;
+    TImage* KindCaptionsImage;
+    TKVLegendPictures LegendPictures;
 
     ComPtr<IKVKanbanDependencies> DependenciesBoard;
     ComPtr<IKVKanbanDetail> DetailBoard;
@@ -152,6 +158,7 @@ private:
     void BuildToolBar();
     void BuildChartAndGrid();
     void BuildMenus();
+    void BuildLegend();
     bool CellChosen() const { return !ProductionCellEdit->Text().empty(); }
     bool GridOpen() const;
     // The kept detail board follows the grid's current kanban while it is shown.

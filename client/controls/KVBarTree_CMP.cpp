@@ -521,7 +521,7 @@ String TKVBarTree::AxisLabel(double prmValue) const
     return text;
 }
 
-std::vector<std::pair<int, String>> TKVBarTree::LeftAxisLabels(int prmTextHeight) const
+std::vector<std::pair<int, String>> TKVBarTree::LeftAxisLabels() const
 {
     std::vector<std::pair<int, String>> labels;
     if (leftAxis_.Min == 0 && leftAxis_.Max == 1)
@@ -532,11 +532,7 @@ std::vector<std::pair<int, String>> TKVBarTree::LeftAxisLabels(int prmTextHeight
     {
         labels.emplace_back(ValueToY(v) - 7, AxisLabel(v));
     }
-    const int top = ValueToY(leftAxis_.Max);
-    if (labels.empty() || top + prmTextHeight <= labels.back().first)
-    {
-        labels.emplace_back(top, AxisLabel(leftAxis_.Max));
-    }
+    labels.emplace_back(ValueToY(leftAxis_.Max), AxisLabel(leftAxis_.Max));
     return labels;
 }
 
@@ -556,7 +552,7 @@ void TKVBarTree::PaintAxis(TKVAxisPanel* prmPanel)
             return;
         }
         canvas->FillRect(Rect(0, 0, prmPanel->Width() - 2, prmPanel->Height()));
-        for (const auto& [top, text] : LeftAxisLabels(canvas->TextHeight(L"0h")))
+        for (const auto& [top, text] : LeftAxisLabels())
         {
             canvas->TextOut(prmPanel->Width() - canvas->TextWidth(text) - 6, top, text);
         }

@@ -94,10 +94,10 @@ class TKVBarTree : public TKVTree
 
     TDateTime XToDate(int prmX) const;
     int ValueToY(double prmValue) const;
-    // The left axis' labels and the tops they are written at, from the foot up, in lines of text
-    // prmTextHeight pixels high; none before the first layout. The top label, of the scale's end,
-    // is left out where it would overlap the one below it.
-    std::vector<std::pair<int, String>> LeftAxisLabels(int prmTextHeight) const;
+    // The left axis' labels and the tops they are written at, from the foot up: one a step, 7
+    // pixels above its grid line, and last the scale's end at its own line; none before the first
+    // layout.
+    std::vector<std::pair<int, String>> LeftAxisLabels() const;
     bool HasMoveBar() const { return moveBar_ != nullptr; }
     bool IsValidating();
 

@@ -4,6 +4,10 @@
 #include "boards/KVCompletedQty_DLG.h"
 #include "boards/KVFindKanban_FRM.h"
 #include "boards/KVSelectOnHoldReason_FRM.h"
+#include "vcl/controls/QtControls.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
 
 namespace
 {
@@ -54,6 +58,77 @@ TEST_F(CellLeaderDialogsTest, FindEntriesGiveIdAndSequenceNumber)
     EXPECT_EQ(dialog->Execute(), mrOk);
     EXPECT_EQ(dialog->SelectedKanbanId(), L"A1");
     EXPECT_EQ(dialog->SelectedSequenceNumber(), 3);
+}
+
+TEST_F(CellLeaderDialogsTest, FindListsItsEntriesInTextOrderKeepingDuplicates)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<String, int>> added;
+        std::vector<String> shown;
+    };
+    const Case cases[] = {
+        {"byTextNotByNumber", {{L"K9", 1}, {L"K10", 2}, {L"A1", 3}}, {L"A1/3", L"K10/2", L"K9/1"}},
+        {"aPrefixFirst", {{L"K1", 2}, {L"K1", 10}, {L"K1", 1}}, {L"K1/1", L"K1/10", L"K1/2"}},
+        {"letterCaseAside", {{L"b1", 1}, {L"A2", 1}, {L"a1", 1}}, {L"a1/1", L"A2/1", L"b1/1"}},
+        {"duplicatesKept", {{L"K2", 1}, {L"K1", 1}, {L"K2", 1}}, {L"K1/1", L"K2/1", L"K2/1"}},
+        {"none", {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TKVFindKanbanForm> dialog(Forms::Create<TKVFindKanbanForm>(nullptr));
+        for (const auto& [id, sequence] : c.added)
+        {
+            dialog->AddKanban(id, sequence);
+        }
+        String first;
+        std::vector<String> shown;
+        ModalHooks hooks;
+        hooks.On(L"TKVFindKanbanForm",
+                 [&](TForm& form)
+                 {
+                     TComboBox& combo = *static_cast<TKVFindKanbanForm&>(form).KanbanComboBox;
+                     first = combo.Text();
+                     // What the list shows: each entry chosen in turn.
+                     for (int i = 0; i < combo.Items().Count(); ++i)
+                     {
+                         combo.SetItemIndex(i);
+                         shown.push_back(combo.Text());
+                     }
+                     form.SetModalResult(mrCancel);
+                 });
+        dialog->Execute();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(first, c.shown.empty() ? String() : c.shown.front()) << "it starts on the first";
+    }
+}
+
+TEST_F(CellLeaderDialogsTest, FindTakesEachOfManyEntriesIntoItsListOnce)
+{
+    std::unique_ptr<TKVFindKanbanForm> dialog(Forms::Create<TKVFindKanbanForm>(nullptr));
+    auto* combo = static_cast<QComboBox*>(dialog->KanbanComboBox->Impl().Widget.data());
+    long long inserted = 0;
+    QObject::connect(combo->model(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    constexpr int count = 2000;
+    for (int i = count; i > 0; --i)
+    {
+        dialog->AddKanban(L"K", i);
+    }
+    ModalHooks hooks;
+    int listed = 0;
+    hooks.On(L"TKVFindKanbanForm",
+             [&](TForm& form)
+             {
+                 listed = combo->count();
+                 form.SetModalResult(mrCancel);
+             });
+    dialog->Execute();
+    EXPECT_EQ(listed, count);
+    // A list filled anew with every entry added takes count x (count + 1) / 2 rows.
+    EXPECT_EQ(inserted, count) << "the list is filled once, when the dialog opens";
 }
 
 TEST_F(CellLeaderDialogsTest, CellSelectionListsTheCellsAndNeedsOneForOK)

@@ -7,6 +7,7 @@
 #include "testsupport/GuiTestSupport.h"
 
 #include "boards/KVCategories_DLG.h"
+#include "boards/KVFindKanban_FRM.h"
 #include "boards/KVKanbanStatusBoard_DM.h"
 #include "boards/KVKanbanStatusBoard_FRM.h"
 #include "boards/KVSupplierCellSelection_DLG.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cwchar>
 #include <filesystem>
 
 namespace
@@ -463,6 +465,54 @@ TEST_F(StatusBoardTest, LocateKanbanIgnoresCase)
     EXPECT_EQ(board.KVBitmapLines->SelectedCount(), 0);
     const std::vector<std::pair<String, int>> expected{{L"K2", 2}, {L"K1", 1}, {L"K3", 1}};
     EXPECT_EQ(board.KanbansInDisplayOrder(), expected);
+}
+
+TEST_F(StatusBoardTest, FindListsEveryKanbanOfABoardOfManyInTextOrder)
+{
+    // 40 loops of 25 kanbans, numbered down the document and of mixed statuses along each line.
+    String document = L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+                      L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">\r\n";
+    constexpr int loops = 40;
+    constexpr int perLoop = 25;
+    const wchar_t* const statuses[] = {L"10", L"20", L"30", L"40"};
+    for (int loop = 0; loop < loops; ++loop)
+    {
+        document += L"<KanbanLoop PointOfOriginCode=\"C" + std::to_wstring(loop) +
+                    L"\" Type=\"0\"><Item code=\"I\"/><Warehouse code=\"W\"/><KanbanList>";
+        for (int k = 0; k < perLoop; ++k)
+        {
+            wchar_t id[8];
+            std::swprintf(id, std::size(id), L"K%04d", loops * perLoop - 1 - (loop * perLoop + k));
+            document += String(L"<Kanban Type=\"30\" Status=\"") + statuses[k % 4] + L"\" KanbanId=\"" + id +
+                        L"\" SeqNo=\"" + std::to_wstring(k % 3 + 1) + L"\"/>";
+        }
+        document += L"</KanbanList></KanbanLoop>\r\n";
+    }
+    document += L"</KSBData>\r\n";
+    fake->Answer(L"GenerateKSB", {{L"prmXmlStreamP", ::Variant(document)}});
+    TKVKanbanStatusBoardForm& board = Board();
+    std::vector<String> expected;
+    for (int n = 0; n < loops * perLoop; ++n)
+    {
+        wchar_t entry[16];
+        std::swprintf(entry, std::size(entry), L"K%04d/%d", n, (loops * perLoop - 1 - n) % perLoop % 3 + 1);
+        expected.push_back(entry);
+    }
+    std::vector<String> listed;
+    hooks_.On(L"TKVFindKanbanForm",
+              [&](TForm& form)
+              {
+                  TComboBox& combo = *static_cast<TKVFindKanbanForm&>(form).KanbanComboBox;
+                  for (int i = 0; i < combo.Items().Count(); ++i)
+                  {
+                      listed.push_back(combo.Items()[i]);
+                  }
+                  EXPECT_EQ(combo.Text(), L"K0000/1");
+                  form.SetModalResult(mrCancel);
+              });
+    board.FindSpeedButtonClick(nullptr);
+    EXPECT_EQ(listed, expected);
+    EXPECT_TRUE(hooks_.Unexpected.empty());
 }
 
 TEST_F(StatusBoardTest, TheViewCommandsFollowTheSelection)

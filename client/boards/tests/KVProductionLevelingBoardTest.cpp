@@ -15,8 +15,10 @@
 #include <QDateEdit>
 #include <QImage>
 
+#include <algorithm>
 #include <optional>
 #include <set>
+#include <span>
 
 namespace
 {
@@ -584,6 +586,97 @@ TEST_F(ProductionLevelingBoardTest, TheChartsPopupTakesTheDayOfTheClickThatOpene
     SetMouseCursorPosForTesting(std::nullopt);
     EXPECT_TRUE(hooks.Unexpected.empty());
     EXPECT_DOUBLE_EQ(fake->LastCall(L"GetLineBalances").Arguments.at(3).date, Dec15 + 1);
+}
+
+TEST_F(ProductionLevelingBoardTest, TheLegendPicturesEachStatusInBothKindsUnderTheKindsNames)
+{
+    ASSERT_TRUE(board->KanbanLegendDataMenu->Visible());
+    EXPECT_EQ(board->LegendSplitter->HiddenPane(), hpLowerRight) << "hidden until asked for";
+    board->KanbanLegendDataMenu->Click();
+    EXPECT_EQ(board->LegendSplitter->HiddenPane(), hpNone);
+
+    std::vector<String> captions;
+    std::vector<String> bold;
+    for (int i = 0; i < board->LegendPanel->ControlCount(); ++i)
+    {
+        if (auto* label = dynamic_cast<TLabel*>(board->LegendPanel->Controls(i)))
+        {
+            captions.push_back(label->Caption());
+            if (label->Font().Style.Contains(fsBold))
+            {
+                bold.push_back(label->Caption());
+            }
+        }
+    }
+    EXPECT_EQ(captions, (std::vector<String>{L"Production Kanbans", L"Empty", L"Released", L"In process",
+                                             L"Completed", L"Supplier Kanbans", L"To be release", L"Released",
+                                             L"In process", L"Shipped", L"Available"}));
+    EXPECT_EQ(bold, (std::vector<String>{L"Production Kanbans", L"Supplier Kanbans"}));
+
+    // Each row: the status' one-time card and its replenishment card, side by side.
+    struct Column
+    {
+        std::vector<TImage*>& images;
+        TKVKanbanKind kind;
+        TPoint fill;
+    };
+    const TKVKanbanStatus production[] = {kvksEmpty, kvksReleased, kvksInProcess, kvksCompleted};
+    const TKVKanbanStatus supplier[] = {kvksEmpty, kvksReleased, kvksInProcess, kvksShipped, kvksCompleted};
+    for (const Column& column : {Column{board->LegendPictures.OTP, kvkkProductionOneTime, {10, 10}},
+                                 Column{board->LegendPictures.RPLNP, kvkkProductionReplenishment, {3, 9}},
+                                 Column{board->LegendPictures.OTS, kvkkPurchaseOneTime, {10, 10}},
+                                 Column{board->LegendPictures.RPLNS, kvkkPurchaseReplenishment, {3, 9}}})
+    {
+        const bool ofProduction =
+            column.kind == kvkkProductionOneTime || column.kind == kvkkProductionReplenishment;
+        const std::span<const TKVKanbanStatus> statuses = ofProduction
+                                                              ? std::span<const TKVKanbanStatus>(production)
+                                                              : std::span<const TKVKanbanStatus>(supplier);
+        ASSERT_EQ(column.images.size(), statuses.size());
+        for (std::size_t i = 0; i < statuses.size(); ++i)
+        {
+            EXPECT_EQ(column.images[i]->Picture().Canvas().Pixel(column.fill.X, column.fill.Y),
+                      KanbanStatusColor(statuses[i], column.kind))
+                << static_cast<int>(column.kind) << " " << i;
+        }
+    }
+    for (std::size_t i = 0; i < board->LegendPictures.OTP.size(); ++i)
+    {
+        EXPECT_EQ(board->LegendPictures.OTP[i]->Top(), board->LegendPictures.RPLNP[i]->Top());
+        EXPECT_LT(board->LegendPictures.OTP[i]->Left(), board->LegendPictures.RPLNP[i]->Left());
+    }
+
+    // The kinds' names rise from over their columns to the right: ink low over the one-time
+    // column, and as high as the names are long.
+    const TImage& names = *board->KindCaptionsImage;
+    EXPECT_LT(names.Top() + names.Height(), board->LegendPictures.OTP.front()->Top());
+    const TBitmap& picture = names.Picture();
+    const TColor paper = picture.Canvas().Pixel(0, 0);
+    int top = picture.Height();
+    int bottom = -1;
+    int leftAtFoot = picture.Width();
+    for (int y = 0; y < picture.Height(); ++y)
+    {
+        for (int x = 0; x < picture.Width(); ++x)
+        {
+            if (picture.Canvas().Pixel(x, y) != paper)
+            {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                if (y > picture.Height() - 10)
+                {
+                    leftAtFoot = std::min(leftAtFoot, x);
+                }
+            }
+        }
+    }
+    ASSERT_GE(bottom, 0) << "the names are written";
+    EXPECT_GT(bottom - top, 40) << "at an angle, not along a line";
+    EXPECT_LT(leftAtFoot, board->LegendPictures.RPLNP.front()->Left())
+        << "the first name stands over the first column";
+
+    board->KanbanLegendDataMenu->Click();
+    EXPECT_EQ(board->LegendSplitter->HiddenPane(), hpLowerRight);
 }
 
 TEST_F(ProductionLevelingBoardTest, EveryControlIsFoundByItsName)

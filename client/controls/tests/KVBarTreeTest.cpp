@@ -164,7 +164,7 @@ TEST(BarChartMoveBar, AFewHoursOnAScaleOfHundredsCanStillBeGrabbed)
     chart.MouseUp(mbLeft, {}, (bar->X0 + bar->X1) / 2, bar->Y0 + 2);
 }
 
-TEST(BarChartAxis, LabelsOfTheLeftAxisNeverOverlap)
+TEST(BarChartAxis, LabelsEveryStepAboveItsLineAndTheScalesEndAtItsLine)
 {
     struct Case
     {
@@ -174,33 +174,38 @@ TEST(BarChartAxis, LabelsOfTheLeftAxisNeverOverlap)
         std::vector<String> Texts;
     };
     const Case cases[] = {
-        // A scale of 0..53 by 10: 53h would be written over 50h.
-        {"endCloseToTheLastStep", {0, 40, 0, 0}, 240, {L"0h", L"10h", L"20h", L"30h", L"40h", L"50h"}},
-        {"endWithRoom", {5, 30, 7.5, 20}, 337, {L"0h", L"10h", L"20h", L"30h", L"40h", L"50h"}},
+        // A scale of 0..53 by 10, as the demo's week: the end is written close above 50h.
+        {"endCloseToTheLastStep",
+         {0, 40, 0, 0},
+         240,
+         {L"0h", L"10h", L"20h", L"30h", L"40h", L"50h", L"53h"}},
+        {"endOnAStep", {5, 30, 7.5, 20}, 337, {L"0h", L"10h", L"20h", L"30h", L"40h", L"50h"}},
         {"endOfAStepOfItsOwn",
          {0, 0, 0, 123.4},
          337,
          {L"0h", L"30h", L"60h", L"90h", L"120h", L"150h", L"162h"}},
     };
-    constexpr int TextHeight = 13;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.Name);
         TestChart chart;
         Fill(chart, {c.Day, {0, 0, 0, 0}}, c.Plot);
-        const auto labels = chart.LeftAxisLabels(TextHeight);
+        const TKVAxisInfos& axis = chart.LeftAxis();
+        const auto labels = chart.LeftAxisLabels();
         std::vector<String> texts;
         for (std::size_t i = 0; i < labels.size(); ++i)
         {
             texts.push_back(labels[i].second);
-            if (i > 0)
-            {
-                EXPECT_LE(labels[i].first + TextHeight, labels[i - 1].first)
-                    << labels[i].second << " over " << labels[i - 1].second;
-            }
+            const bool end = i + 1 == labels.size();
+            const int line =
+                chart.ValueToY(end ? axis.Max : axis.Min + axis.Increment * static_cast<double>(i));
+            EXPECT_EQ(labels[i].first, end ? line : line - 7) << labels[i].second;
         }
         EXPECT_EQ(texts, c.Texts);
+        EXPECT_EQ(labels.back().first, 0) << "the end at the plot's top";
     }
+    TestChart empty;
+    EXPECT_TRUE(empty.LeftAxisLabels().empty()) << "none before the first layout";
 }
 
 TEST(BarChartMoveBar, IsCappedAtTheDaysBarAndRemovedAtZero)

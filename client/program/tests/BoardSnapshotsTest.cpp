@@ -123,8 +123,8 @@ TEST(BoardSnapshots, EveryWindowOnTheDemoPlant)
     CellLeaderSnapshots();
 }
 
-// The Production Leveling Board on the demo cell with a one-time bar selected, the line-balance
-// dialog it opens and the Kanban Detail Board of its first kanban.
+// The Production Leveling Board on the demo cell with a one-time bar selected and its legend shown,
+// the line-balance dialog it opens and the Kanban Detail Board of its first kanban.
 TEST(BoardSnapshots, ProductionLevelingAndItsDialogs)
 {
     DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
@@ -141,6 +141,7 @@ TEST(BoardSnapshots, ProductionLevelingAndItsDialogs)
             break;
         }
     }
+    board->KanbanLegendDataMenuClick(nullptr);
     Snapshot(*board);
     ModalHooks hooks;
     hooks.On(L"TKVSelectLineBalanceDLG",

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStringList>
 
 namespace
 {
@@ -47,10 +48,14 @@ void TComboBox::ItemsChanged()
     const QString text = combo->currentText();
     filling_ = true;
     combo->clear();
+    // In one insertion: item by item, the widget's model tells of each row on its own.
+    QStringList texts;
+    texts.reserve(items_->Count());
     for (int i = 0; i < items_->Count(); ++i)
     {
-        combo->addItem(QString::fromStdWString(items_->Get(i)));
+        texts.append(QString::fromStdWString(items_->Get(i)));
     }
+    combo->addItems(texts);
     combo->setCurrentIndex(-1);
     combo->setEditText(text);
     filling_ = false;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 namespace
@@ -302,18 +303,24 @@ void TCanvas::TextOut(int prmX, int prmY, const String& prmText)
     const QString text = QString::fromStdWString(prmText);
     const int width = metrics.horizontalAdvance(text);
     QImage* image = Surface(*this);
+    const double angle = Font.Orientation / 10.0;
     if (image != nullptr)
     {
         Painter painter(*image);
+        painter->translate(prmX, prmY);
+        painter->rotate(-angle);
         if (Brush.Style != bsClear)
         {
-            painter->fillRect(QRect(prmX, prmY, width, metrics.height()), ToQColor(Brush.Color));
+            painter->fillRect(QRect(0, 0, width, metrics.height()), ToQColor(Brush.Color));
         }
         painter->setFont(font);
         painter->setPen(ToQColor(Font.Color));
-        painter->drawText(prmX, prmY + metrics.ascent(), text);
+        painter->drawText(0, metrics.ascent(), text);
     }
-    penPos_ = Point(prmX + width, prmY);
+    // Along the base line, to the text's end.
+    const double radians = angle * std::numbers::pi / 180;
+    penPos_ = Point(prmX + static_cast<int>(std::lround(width * std::cos(radians))),
+                    prmY - static_cast<int>(std::lround(width * std::sin(radians))));
 }
 
 void TCanvas::TextRect(const TRect& prmRect, int prmX, int prmY, const String& prmText)

@@ -21,6 +21,7 @@ void TFont::Assign(const TPersistent& prmSource)
         Size = source->Size;
         Style = source->Style;
         Color = source->Color;
+        Orientation = source->Orientation;
         return;
     }
     TPersistent::Assign(prmSource);

@@ -52,6 +52,9 @@ class TFont : public TPersistent
     int Size = 8;
     TFontStyles Style;
     TColor Color = clWindowText;
+    // The angle of the text's base line in tenths of a degree, counter-clockwise; a canvas writes
+    // the text turned about its top-left corner.
+    int Orientation = 0;
 
     // The platform's height: negative pixels of the character height at 96 dots per inch.
     int Height() const;

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -155,13 +157,20 @@ TEST(Canvas, DrawSkipsTheTransparentColourAndStretchAndCopyScale)
     EXPECT_EQ(copy.Canvas().Pixel(5, 5), clNone);
 }
 
-TEST(Canvas, TextHasMetricsAndIsDrawnInTheFontColour)
+// The bitmap's canvas writing in blue Arial of 10 points.
+TCanvas& BlueTextCanvas(TBitmap& prmBitmap)
 {
-    TBitmap bitmap(80, 30);
-    TCanvas& canvas = bitmap.Canvas();
+    TCanvas& canvas = prmBitmap.Canvas();
     canvas.Font.Name = L"Arial";
     canvas.Font.Size = 10;
     canvas.Font.Color = clBlue;
+    return canvas;
+}
+
+TEST(Canvas, TextHasMetricsAndIsDrawnInTheFontColour)
+{
+    TBitmap bitmap(80, 30);
+    TCanvas& canvas = BlueTextCanvas(bitmap);
     EXPECT_GT(canvas.TextWidth(L"WWWW"), canvas.TextWidth(L"i"));
     EXPECT_GT(canvas.TextHeight(L"X"), 5);
     canvas.Brush.Color = clSilver;
@@ -179,6 +188,45 @@ TEST(Canvas, TextHasMetricsAndIsDrawnInTheFontColour)
     }
     EXPECT_GT(blue, 10);
     EXPECT_GT(silver, 10); // the brush under the text
+}
+
+TEST(Canvas, TurnedTextRisesFromItsTopLeftCorner)
+{
+    TBitmap bitmap(120, 120);
+    TCanvas& canvas = BlueTextCanvas(bitmap);
+    canvas.Font.Orientation = 450;
+    canvas.Brush.Style = bsClear;
+    const int width = canvas.TextWidth(L"Replenishment");
+    const int height = canvas.TextHeight(L"Replenishment");
+    const TPoint start = Point(10, 100);
+    canvas.TextOut(start.X, start.Y, L"Replenishment");
+    const double side = std::sqrt(0.5);
+    EXPECT_NEAR(canvas.PenPos().X, start.X + width * side, 1);
+    EXPECT_NEAR(canvas.PenPos().Y, start.Y - width * side, 1);
+    int left = bitmap.Width();
+    int right = -1;
+    int top = bitmap.Height();
+    int bottom = -1;
+    for (int y = 0; y < bitmap.Height(); ++y)
+    {
+        for (int x = 0; x < bitmap.Width(); ++x)
+        {
+            if (canvas.Pixel(x, y) == clBlue)
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    // Within the turned cell of the text, and as high as it is wide: along the diagonal.
+    EXPECT_GE(left, start.X - 1);
+    EXPECT_LE(right, start.X + width * side + height * side + 1);
+    EXPECT_GE(top, start.Y - width * side - 1);
+    EXPECT_LE(bottom, start.Y + height * side + 1);
+    EXPECT_GT(right - left, width / 2);
+    EXPECT_GT(bottom - top, width / 2);
 }
 
 TEST(Bitmap, BmpFilesAndNamedPictures)
