@@ -16,7 +16,6 @@
 #include "model/PDProductionCell.h"
 #include "model/PDProductionKanban.h"
 #include "model/PDSchedule.h"
-#include "model/PDXMLWriter.h"
 
 #include "com/Bstr.h"
 #include "com/ErrorInfo.h"
@@ -31,7 +30,7 @@ namespace
 
 // ---- The stamp of one change
 
-TEST(PDChangeStamp, IsNowToTheMillisecondPastTheSecondsStartAndPastEveryStampItReplaces)
+TEST(PDChangeStamp, IsTheStartOfTheCurrentSecondPastEveryStampItReplaces)
 {
     const int64_t second = 1'805'000'000;
     const int64_t ms = second * 1000;
@@ -44,14 +43,12 @@ TEST(PDChangeStamp, IsNowToTheMillisecondPastTheSecondsStartAndPastEveryStampItR
         int64_t expected;
     };
     const Case cases[] = {
-        // A document of this millisecond carries this very second.
-        {"at an exact second", ms, std::nullopt, ms + 1},
-        {"late in a second", ms + 999, std::nullopt, ms + 999},
-        {"early in a second", ms + 1, std::nullopt, ms + 1},
+        {"at an exact second", ms, std::nullopt, ms},
+        {"late in a second", ms + 999, std::nullopt, ms},
         {"past a later stamp", ms + 400, at(ms + 5000), ms + 5001},
         {"past a stamp of the same millisecond", ms + 400, at(ms + 400), ms + 401},
-        {"an earlier stamp counts nothing", ms, at(ms - 30000), ms + 1},
-        {"a stamp never set counts nothing", ms, HCDateTimeEx::minimum, ms + 1},
+        {"an earlier stamp counts nothing", ms, at(ms - 30000), ms},
+        {"a stamp never set counts nothing", ms, HCDateTimeEx::minimum, ms},
     };
     for (const Case& c : cases)
     {
@@ -71,22 +68,28 @@ TEST(PDChangeStamp, FollowsOneSequencePerDatabaseAndHandsBackOnlyWhatTheBoardHas
     const int64_t ms = int64_t{1'805'000'000} * 1000;
     HCClock::FixWallClock(ms + 200);
     PDChangeStamp first(&database);
-    EXPECT_EQ(first.Get().GetUnixMillis(), ms + 200);
+    EXPECT_EQ(first.Get().GetUnixMillis(), ms);
     // The first change of the database: nothing was stamped before it.
     EXPECT_EQ(first.HandBack(HCDateTimeEx::FromUnixSeconds(1)), first.Get());
-    // Within the same millisecond the sequence still moves on.
+    // Within the same second the sequence still moves on.
     PDChangeStamp second(&database);
-    EXPECT_EQ(second.Get().GetUnixMillis(), ms + 201);
+    EXPECT_EQ(second.Get().GetUnixMillis(), ms + 1);
     // A board holding the first change's stamp saw everything before the second.
     EXPECT_EQ(second.HandBack(first.Get()), second.Get());
     // A board of a document before the first change did not see it: it keeps what it sent.
     PDChangeStamp third(&database);
-    const HCDateTimeEx older = HCDateTimeEx::FromUnixSeconds(ms / 1000);
+    const HCDateTimeEx older = HCDateTimeEx::FromUnixSeconds(ms / 1000 - 1);
     EXPECT_EQ(third.HandBack(older), older);
-    EXPECT_EQ(third.Get().GetUnixMillis(), ms + 202);
+    EXPECT_EQ(third.Get().GetUnixMillis(), ms + 2);
     // No stamp at all saw nothing.
     PDChangeStamp fourth(&database);
     EXPECT_TRUE(fourth.HandBack(HCDateTimeEx::null).IsNull());
+    // A board stamped since is no change the next one's board missed; the change follows it.
+    const HCDateTimeEx board = database.GetStampSequence().IssueBoard();
+    EXPECT_EQ(board.GetUnixMillis(), ms + 1000);
+    PDChangeStamp fifth(&database);
+    EXPECT_EQ(fifth.HandBack(fourth.Get()), fifth.Get());
+    EXPECT_EQ(fifth.Get().GetUnixMillis(), ms + 1001);
     HCClock::ReleaseWallClock();
 }
 
@@ -233,7 +236,7 @@ protected:
     }
     PDProductionCell& Cell(const wchar_t* prmId) { return *database_->FindProductionCell(prmId); }
     HCDateTimeEx At(int64_t prmSeconds) const { return clock_.Stamp(prmSeconds); }
-    // A millisecond past that second: the stamp of a change made at it, or past a stamp of it.
+    // A millisecond past that second: the stamp of a change past a stamp of it, or past a board of it.
     HCDateTimeEx Past(int64_t prmSeconds) const
     {
         return HCDateTimeEx::FromUnixMillis(clock_.Stamp(prmSeconds).GetUnixMillis() + 1);
@@ -458,11 +461,12 @@ TEST_F(ChangeTest, ScheduleKanbanPlacesTheScheduleAndSetsTheStatus)
             << "the back end wrote another sequence";
         const HCDateEx day = HCDateEx::FromYMD(2027, 3, c.day);
         EXPECT_EQ(scheduleP->GetDate(), day);
-        // One stamp, on the kanban and the day, handed back.
-        EXPECT_EQ(StampOf(stamp), Past(second));
-        EXPECT_EQ(kanban.GetLastUpdate(), Past(second));
-        EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(day), Past(second));
-        EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(leftDay), Past(second)) << "the day it left";
+        // One stamp, on the kanban and the day, handed back: the start of the clock's second, which
+        // nothing was stamped in before.
+        EXPECT_EQ(StampOf(stamp), At(second));
+        EXPECT_EQ(kanban.GetLastUpdate(), At(second));
+        EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(day), At(second));
+        EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(leftDay), At(second)) << "the day it left";
         EXPECT_EQ(Cell(L"C1").GetCellTimeStamp(), HCDateTimeEx::minimum);
     }
 
@@ -556,7 +560,7 @@ TEST_F(ChangeTest, HoldKanbanAnswersTheDurationAndStampsWhatShows)
         EXPECT_EQ(out.status, kanban.GetStatus());
         EXPECT_EQ(kanban.IsOnHold(), c.onHold);
         EXPECT_EQ(kanban.GetReasonCode(), HCString(c.reason));
-        const HCDateTimeEx changed = Past(second + c.ahead);
+        const HCDateTimeEx changed = c.ahead != 0 ? Past(second + c.ahead) : At(second);
         EXPECT_EQ(StampOf(stamp), changed);
         EXPECT_EQ(kanban.GetLastUpdate(), changed);
         EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(day), c.dayStamped ? changed : before);
@@ -709,10 +713,20 @@ TEST_F(ChangeTest, EveryChangeWaitsForTheUpdateLock)
 TEST_F(ChangeTest, TheStampOfAChangeLetsItsClientGoOnAndRefusesTheOthers)
 {
     Start();
+    const BStr cell(L"C1");
+    auto reload = [&]
+    {
+        BStr xml;
+        EXPECT_EQ(manager_->GenerateCLB(cell.get(), Day(17), xml.Out()), S_OK);
+        const std::wstring text = xml.ToWide();
+        const std::size_t from = text.find(L"TimeStamp=\"") + 11;
+        HCDateTimeEx stamp;
+        EXPECT_TRUE(
+            stamp.FromString(HCString(text.substr(from, 19)), PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC()));
+        return stamp;
+    };
     // Both clients show the Cell Leader Board built at 09:00:00.
-    const HCString documentStamp = PDXMLWriter(L"CLBData", true).GetTimeStamp();
-    HCDateTimeEx board;
-    ASSERT_TRUE(board.FromString(documentStamp, PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC()));
+    const HCDateTimeEx board = reload();
     ASSERT_EQ(board, At(0));
     VARIANT first = StampVariant(board);
     VARIANT second = StampVariant(board);
@@ -721,7 +735,7 @@ TEST_F(ChangeTest, TheStampOfAChangeLetsItsClientGoOnAndRefusesTheOthers)
 
     // The first client's change within the document's second is later than the document.
     HCClock::AdvanceWallClock(400);
-    const int64_t at = At(0).GetUnixMillis() + 400;
+    const int64_t at = At(0).GetUnixMillis() + 1;
     ASSERT_EQ(Schedule(L"C1", Day(17), L"K1", 1, first, status), S_OK);
     EXPECT_EQ(StampOf(first).GetUnixMillis(), at);
     EXPECT_TRUE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, board))
@@ -745,33 +759,14 @@ TEST_F(ChangeTest, TheStampOfAChangeLetsItsClientGoOnAndRefusesTheOthers)
     EXPECT_EQ(StampOf(second), board);
     EXPECT_TRUE(Kanban(L"K1").IsOnHold());
 
-    // A document never carries a time later than itself: reloaded within the same second, the
-    // board's stamp is that second, its poll reports the changes once more and a change of K1 from
-    // it is refused; reloaded in the next second, its change goes through.
-    const BStr cell(L"C1");
-    auto reload = [&]
-    {
-        BStr xml;
-        EXPECT_EQ(manager_->GenerateCLB(cell.get(), Day(17), xml.Out()), S_OK);
-        const std::wstring text = xml.ToWide();
-        const std::size_t from = text.find(L"TimeStamp=\"") + 11;
-        HCDateTimeEx stamp;
-        EXPECT_TRUE(
-            stamp.FromString(HCString(text.substr(from, 19)), PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC()));
-        return stamp;
-    };
-    const HCDateTimeEx sameSecond = reload();
-    EXPECT_EQ(sameSecond, At(0));
-    EXPECT_TRUE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, sameSecond));
-    VARIANT stale = StampVariant(sameSecond);
-    EXPECT_EQ(Hold(L"K1", false, L"", stale, out), PD_E_KANBAN_CHANGED);
-    HCClock::AdvanceWallClock(700);
+    // Reloaded within the same second, the board carries the next one, at or after the changes it
+    // shows: its poll answers 0 and its change of K1 goes through.
     const HCDateTimeEx reloadedStamp = reload();
     EXPECT_EQ(reloadedStamp, At(1));
     EXPECT_FALSE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, reloadedStamp));
     VARIANT reloaded = StampVariant(reloadedStamp);
     ASSERT_EQ(Hold(L"K1", false, L"", reloaded, out), S_OK);
-    EXPECT_EQ(StampOf(reloaded).GetUnixMillis(), At(1).GetUnixMillis() + 100) << "the clock, not ahead of it";
+    EXPECT_EQ(StampOf(reloaded), Past(1)) << "past the board, ahead of the clock";
     // The release stamps no day, only the cell; still it comes after every stamp handed out, so a
     // board carrying the reloaded stamp sees it.
     EXPECT_TRUE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, reloadedStamp));
