@@ -85,7 +85,8 @@ protected:
     // Another ERP user's change of a production kanban, and, when asked, the pass that brings it.
     void ErpUser(const char* prmKanbanId, const char* prmSeqNo, const char* prmHold, bool prmPass)
     {
-        ErpTool({"--company", "100", "set", "production-kanbans", prmKanbanId, prmSeqNo, prmHold, "reco=MAT"});
+        ErpTool(
+            {"--company", "100", "set", "production-kanbans", prmKanbanId, prmSeqNo, prmHold, "reco=MAT"});
         if (prmPass)
             Pass();
     }
@@ -109,8 +110,8 @@ protected:
         const std::wstring text = xml.get() != nullptr ? xml.ToWide() : L"";
         const std::size_t at = text.find(L"TimeStamp=\"");
         HCDateTimeEx stamp;
-        EXPECT_TRUE(at != std::wstring::npos &&
-                    stamp.FromString(HCString(text.substr(at + 11, 19)), PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC()))
+        EXPECT_TRUE(at != std::wstring::npos && stamp.FromString(HCString(text.substr(at + 11, 19)),
+                                                                 PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC()))
             << WideToUtf8(text.substr(0, 200));
         return Variant::Date(stamp.ToVariantTime(HCTimeZone::GetUTC()));
     }
@@ -128,8 +129,8 @@ protected:
         double duration = 0;
         int32_t unit = 0;
         int32_t status = 0;
-        return manager_->HoldKanban(kanban.get(), prmSeqNo, reason.get(), prmOnHold ? 1 : 0, &prmStamp, &duration,
-                                    &unit, &status);
+        return manager_->HoldKanban(kanban.get(), prmSeqNo, reason.get(), prmOnHold ? 1 : 0, &prmStamp,
+                                    &duration, &unit, &status);
     }
     static std::wstring Description()
     {
@@ -141,24 +142,72 @@ protected:
     {
         const auto cellPoll = [this](int32_t prmHorizon)
         {
-            return [this, prmHorizon](const Variant& prmStamp, int32_t* prmStale)
-            { return manager_->CellNeedRefresh(cell_.get(), DateVariant(2027, 3, 17), prmHorizon, prmStamp, prmStale); };
+            return [this, prmHorizon](const Variant& prmStamp, int32_t* prmStale) {
+                return manager_->CellNeedRefresh(cell_.get(), DateVariant(2027, 3, 17), prmHorizon, prmStamp,
+                                                 prmStale);
+            };
         };
         const auto kanbanPoll = [this](const Variant& prmStamp, int32_t* prmStale)
         { return manager_->KanbanNeedRefresh(kanban_.get(), seqNo_.get(), prmStamp, prmStale); };
         return {
-            {"CLBData", [this](BSTR* prmXml) { return manager_->GenerateCLB(cell_.get(), DateVariant(2027, 3, 17), prmXml); },
+            {"CLBData",
+             [this](BSTR* prmXml)
+             { return manager_->GenerateCLB(cell_.get(), DateVariant(2027, 3, 17), prmXml); },
              cellPoll(1)},
             {"PLBData",
-             [this](BSTR* prmXml) { return manager_->GeneratePLB(cell_.get(), DateVariant(2027, 3, 17), 7, prmXml); },
+             [this](BSTR* prmXml)
+             { return manager_->GeneratePLB(cell_.get(), DateVariant(2027, 3, 17), 7, prmXml); },
              cellPoll(7)},
             {"KSBData", [this](BSTR* prmXml) { return manager_->GenerateKSB(0, 15, nullptr, 0, prmXml); },
              [this](const Variant& prmStamp, int32_t* prmStale)
              { return manager_->KSBNeedRefresh(cell_.get(), nullptr, prmStamp, 1, 15, prmStale); }},
-            {"KDBData", [this](BSTR* prmXml) { return manager_->GenerateKDB(kanban_.get(), 1, prmXml); }, kanbanPoll},
+            {"KDBData", [this](BSTR* prmXml) { return manager_->GenerateKDB(kanban_.get(), 1, prmXml); },
+             kanbanPoll},
             {"SODBData", [this](BSTR* prmXml) { return manager_->GenerateSODB(order_.get(), 1, prmXml); },
              kanbanPoll},
         };
+    }
+
+    // Another's change of OT-5101A: put on hold, or released again; and what follows a board's own
+    // change of it on that back end.
+    struct Others
+    {
+        std::function<void(const Board&)> hold;
+        std::function<void(const Board&)> release;
+        std::function<void()> afterOwnChange;
+    };
+    // On each board: another's hold at .142, the board built at .500 of the same second, and its
+    // release of the kanban; then the board built at .100 of the next second, another's hold at .300,
+    // and the board's release refused.
+    void ExpectEachBoardStamped(const Others& prmOthers)
+    {
+        int64_t second = 0;
+        for (const Board& board : Boards())
+        {
+            SCOPED_TRACE(board.name);
+            ClockAt(++second, 142);
+            prmOthers.hold(board);
+            ClockAt(second, 500);
+            Variant mine = Stamp(board);
+            EXPECT_EQ(Poll(board, mine), 0) << "stale at birth";
+            ASSERT_EQ(Hold(L"OT-5101A", 1, false, mine), S_OK) << WideToUtf8(Description());
+            EXPECT_EQ(Poll(board, mine), 0) << "the board's own change, with the stamp it got back";
+            if (prmOthers.afterOwnChange)
+            {
+                ClockAt(second, 700);
+                prmOthers.afterOwnChange();
+                EXPECT_EQ(Poll(board, mine), 0) << "the board's own change came back as another's";
+            }
+
+            ClockAt(++second, 100);
+            Variant before = Stamp(board);
+            ClockAt(second, 300);
+            prmOthers.hold(board);
+            EXPECT_EQ(Poll(board, before), 1);
+            EXPECT_EQ(Hold(L"OT-5101A", 1, false, before), PD_E_KANBAN_CHANGED);
+            ClockAt(++second, 0);
+            prmOthers.release(board);
+        }
     }
 
     BoardClock clock_{L"2027/03/17"};
@@ -172,66 +221,27 @@ protected:
 TEST_F(BoardStampTest, EachBoardOfTheSqlBackEndShowsTheChangesOfItsSecondBeforeItAndSeesThoseAfter)
 {
     ConnectSql();
-    int64_t second = 0;
-    for (const Board& board : Boards())
-    {
-        SCOPED_TRACE(board.name);
-        // Another client holds the kanban at .142; this board is built at .500 of the same second.
-        ClockAt(++second, 100);
-        Variant theirs = Stamp(board);
-        ClockAt(second, 142);
-        ASSERT_EQ(Hold(L"OT-5101A", 1, true, theirs), S_OK);
-        ClockAt(second, 500);
-        Variant mine = Stamp(board);
-        EXPECT_EQ(Poll(board, mine), 0) << "stale at birth";
-        ASSERT_EQ(Hold(L"OT-5101A", 1, false, mine), S_OK) << "a change of what the board shows refused";
-        EXPECT_EQ(Poll(board, mine), 0) << "the board's own change, with the stamp it got back";
-
-        // This board is built at .100 of the next second; another client holds the kanban at .300.
-        ClockAt(++second, 100);
-        Variant before = Stamp(board);
-        ClockAt(second, 200);
-        theirs = Stamp(board);
-        ClockAt(second, 300);
-        ASSERT_EQ(Hold(L"OT-5101A", 1, true, theirs), S_OK);
-        EXPECT_EQ(Poll(board, before), 1);
-        EXPECT_EQ(Hold(L"OT-5101A", 1, false, before), PD_E_KANBAN_CHANGED);
-        ASSERT_EQ(Hold(L"OT-5101A", 1, false, theirs), S_OK);
-    }
+    // Another client, with a board of its own.
+    Variant theirs;
+    ExpectEachBoardStamped(
+        {.hold =
+             [&](const Board& prmBoard)
+         {
+             theirs = Stamp(prmBoard);
+             ASSERT_EQ(Hold(L"OT-5101A", 1, true, theirs), S_OK);
+         },
+         .release = [&](const Board&) { ASSERT_EQ(Hold(L"OT-5101A", 1, false, theirs), S_OK); },
+         .afterOwnChange = nullptr});
 }
 
 // Another ERP user's changes reach the model in a change-list pass, stamped as a client's are.
 TEST_F(BoardStampTest, ABoardShowsWhatThePassOfItsSecondBroughtAndSeesWhatALaterOneBrings)
 {
     ConnectErp();
-    int64_t second = 0;
-    for (const Board& board : Boards())
-    {
-        SCOPED_TRACE(board.name);
-        // The pass that brings another ERP user's hold ends at .142; the board is built at .500.
-        ClockAt(++second, 142);
-        ErpUser("OT-5101A", "1", "hold=10", true);
-        ClockAt(second, 500);
-        Variant mine = Stamp(board);
-        EXPECT_EQ(Poll(board, mine), 0) << "stale at birth";
-        ASSERT_EQ(Hold(L"OT-5101A", 1, false, mine), S_OK) << WideToUtf8(Description());
-        EXPECT_EQ(Poll(board, mine), 0);
-        // The next pass brings the board's own release back from the ERP's change list: no change.
-        ClockAt(second, 700);
-        Pass();
-        EXPECT_EQ(Poll(board, mine), 0) << "the board's own write-back came back as a change";
-
-        // The board is built at .100 of the next second; a pass at .300 brings another hold.
-        ClockAt(++second, 100);
-        Variant before = Stamp(board);
-        ClockAt(second, 300);
-        ErpUser("OT-5101A", "1", "hold=10", true);
-        EXPECT_EQ(Poll(board, before), 1);
-        EXPECT_EQ(Hold(L"OT-5101A", 1, false, before), PD_E_KANBAN_CHANGED);
-        // Released there again for the next board.
-        ClockAt(++second, 0);
-        ErpUser("OT-5101A", "1", "hold=20", true);
-    }
+    ExpectEachBoardStamped({.hold = [&](const Board&) { ErpUser("OT-5101A", "1", "hold=10", true); },
+                            .release = [&](const Board&) { ErpUser("OT-5101A", "1", "hold=20", true); },
+                            // The pass brings the board's own release back from the ERP's change list.
+                            .afterOwnChange = [&] { Pass(); }});
 }
 
 // A change the ERP holds and no pass has brought yet: the check before the write-back brings it into
