@@ -28,7 +28,8 @@ int64_t PDStampSequence::CurrentSecondMillis()
 int64_t PDStampSequence::IssueChange(int64_t prmLeastMillis)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const int64_t issued = lastIssued_ == INT64_MIN ? prmLeastMillis : std::max(prmLeastMillis, lastIssued_ + 1);
+    const int64_t issued =
+        lastIssued_ == INT64_MIN ? prmLeastMillis : std::max(prmLeastMillis, lastIssued_ + 1);
     lastChange_ = issued;
     lastIssued_ = issued;
     return issued;

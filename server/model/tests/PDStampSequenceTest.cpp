@@ -15,9 +15,9 @@ TEST(PDStampSequence, ABoardCoversTheChangesBeforeItAndAChangeComesAfterTheBoard
     struct Step
     {
         const char* what;
-        int64_t clock; // milliseconds after `second`
-        char kind;     // 'c' a change, 'b' a board
-        int64_t stamp; // milliseconds after `second`
+        int64_t clock;                      // milliseconds after `second`
+        char kind;                          // 'c' a change, 'b' a board
+        int64_t stamp;                      // milliseconds after `second`
         int64_t previousChange = INT64_MIN; // for a change: the change before it, after `second`
     };
     const int64_t none = INT64_MIN;
