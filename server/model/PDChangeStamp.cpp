@@ -17,7 +17,7 @@ bool IsReal(const HCDateTimeEx& prmStamp)
 } // namespace
 
 PDChangeStamp::PDChangeStamp(PDDatabase* prmDatabaseP)
-    : databaseP_(prmDatabaseP), candidateMillis_(PDStampSequence::CurrentSecondMillis()),
+    : databaseP_(prmDatabaseP), candidateMillis_(PDStampSequence::LeastChangeMillis()),
       previousMillis_(prmDatabaseP != nullptr ? prmDatabaseP->GetStampSequence().LastChange() : INT64_MIN)
 {
 }

@@ -13,7 +13,7 @@ class PDDatabase;
 class PDChangeStamp
 {
 public:
-    // Without a database only the current second and After decide (tests of the rule itself). What
+    // Without a database only the clock and After decide (tests of the rule itself). What
     // is stamped from now until Get, under the same hold of the update lock, belongs to this change
     // (a back end's write made for it), not to another one.
     explicit PDChangeStamp(PDDatabase* prmDatabaseP);

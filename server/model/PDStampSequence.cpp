@@ -20,9 +20,10 @@ int64_t CeilSecond(int64_t prmMillis)
 }
 } // namespace
 
-int64_t PDStampSequence::CurrentSecondMillis()
+int64_t PDStampSequence::LeastChangeMillis()
 {
-    return FloorSecond(HCClock::NowUnixMillis());
+    const int64_t now = HCClock::NowUnixMillis();
+    return std::max(now, FloorSecond(now) + 1);
 }
 
 int64_t PDStampSequence::IssueChange(int64_t prmLeastMillis)
@@ -43,7 +44,7 @@ int64_t PDStampSequence::LastChange()
 
 HCDateTimeEx PDStampSequence::IssueBoard()
 {
-    const int64_t now = CurrentSecondMillis();
+    const int64_t now = FloorSecond(HCClock::NowUnixMillis());
     const std::lock_guard<std::mutex> lock(mutex_);
     const int64_t issued = lastIssued_ == INT64_MIN ? now : std::max(now, CeilSecond(lastIssued_));
     lastIssued_ = issued;

@@ -6,14 +6,15 @@
 // - A board is stamped with the current second, raised to the first whole second at or after every
 //   stamp handed out before it: a board built in the second of a change it shows is not older than
 //   that change.
-// - A change is stamped with the start of the current second, raised to a millisecond past every
-//   stamp handed out before it, boards included: a change made after a board, in the same second
-//   too, is later than that board.
+// - A change is stamped with the clock, to the millisecond, raised to a millisecond past every stamp
+//   handed out before it, boards included: a change made after a board, in the same second too, is
+//   later than that board.
 // A board and a change never run at once (a board holds the database lock while it reads the
 // model, a change the update lock), so a board shows exactly the changes stamped before it. The
-// stamps only grow. They run ahead of the clock only where, within one second, a board follows a
-// change it shows more than once: each such board needs a second of its own; the clock catches up
-// once the boards and changes slow down.
+// stamps only grow. A board built in the second of a change it shows carries the next second, up to
+// a second ahead of the clock, and the changes after it follow it; the stamps run further ahead only
+// where, within one second, boards follow the changes they show more than once (each such board
+// needs a second of its own), and the clock catches up once boards and changes slow down.
 #include "halcyn/HCDateTimeEx.h"
 
 #include <cstdint>
@@ -22,9 +23,10 @@
 class PDStampSequence
 {
 public:
-    // The start of the current second, in milliseconds since 1970 UTC: the least stamp of a change
-    // made now.
-    static int64_t CurrentSecondMillis();
+    // The least stamp of a change made now, in milliseconds since 1970 UTC: the clock, past the
+    // start of its second, which a stamp the sequence did not hand out may carry (a board of the
+    // server before it was started again, a stamp given by hand).
+    static int64_t LeastChangeMillis();
 
     // A change's stamp in milliseconds: prmLeastMillis, or a millisecond past the last stamp handed
     // out when that is later.

@@ -159,9 +159,10 @@ TEST_F(ReservationTest, AnUpdateIsWrittenForReservedKanbansOnlyAndFailuresComeOu
     clock_.Advance(5);
     EXPECT_EQ(db_->UpdateTRV(kanbanPV), L"");
     EXPECT_EQ(writes, 4);
-    // The start of the clock's second: nothing was stamped in it before.
+    // The clock stands at a whole second: the stamp is a millisecond past it.
     for (const wchar_t* id : {L"K1", L"S1"})
-        EXPECT_EQ(K(id)->GetLastUpdate(), clock_.Stamp(5)) << id;
+        EXPECT_EQ(K(id)->GetLastUpdate(), HCDateTimeEx::FromUnixMillis(clock_.Stamp(5).GetUnixMillis() + 1))
+            << id;
     EXPECT_TRUE(Cell()->HasChangedSince(TestDate(L"2024/03/05"), 1, clock_.Stamp(4)));
     EXPECT_TRUE(Cell()->HasChangedSince(TestDate(L"2024/03/07"), 1, clock_.Stamp(4)));
     EXPECT_FALSE(Cell()->HasChangedSince(TestDate(L"2024/03/06"), 1, HCDateTimeEx::minimum));

@@ -23,15 +23,17 @@ TEST(PDStampSequence, ABoardCoversTheChangesBeforeItAndAChangeComesAfterTheBoard
     const int64_t none = INT64_MIN;
     const Step steps[] = {
         {"a board with nothing changed carries its second", 300, 'b', 0},
-        {"a change after it in the same second is later", 400, 'c', 1, none},
-        {"so is the next one", 450, 'c', 2, 1},
-        {"a board after them in the same second is not older", 500, 'b', 1000},
-        {"a change after that board follows it, ahead of the clock", 600, 'c', 1001, 2},
-        {"once the clock is past the stamps, a change takes its second's start", 3200, 'c', 3000, 1001},
-        {"and a board after it in that second carries that very second", 3500, 'b', 3000},
-        {"a second board of the same second as well", 3600, 'b', 3000},
-        {"a clock that goes back orders no change before the last stamp", 100, 'c', 3001, 3000},
-        {"nor a board", 100, 'b', 4000},
+        {"a change after it in the same second is later: the clock", 400, 'c', 400, none},
+        {"so is the next one", 450, 'c', 450, 400},
+        {"a board after them in the same second is not older: the next second", 500, 'b', 1000},
+        {"a change after that board follows it, ahead of the clock", 600, 'c', 1001, 450},
+        {"a change at an exact second lies past it", 3000, 'c', 3001, 1001},
+        {"once the clock is past the stamps, a change takes the clock", 3200, 'c', 3200, 3001},
+        {"a board after it in that second carries the next", 3500, 'b', 4000},
+        {"a second board of that second as well", 3600, 'b', 4000},
+        {"a clock that goes back orders no change before the last stamp", 100, 'c', 4001, 3200},
+        {"nor a board", 100, 'b', 5000},
+        {"a board long after the last change carries its own second", 9200, 'b', 9000},
     };
     PDStampSequence sequence;
     for (const Step& s : steps)
@@ -45,7 +47,7 @@ TEST(PDStampSequence, ABoardCoversTheChangesBeforeItAndAChangeComesAfterTheBoard
         }
         EXPECT_EQ(sequence.LastChange(), s.previousChange == none ? none : second + s.previousChange)
             << "a board is no change";
-        EXPECT_EQ(sequence.IssueChange(PDStampSequence::CurrentSecondMillis()), second + s.stamp);
+        EXPECT_EQ(sequence.IssueChange(PDStampSequence::LeastChangeMillis()), second + s.stamp);
     }
     HCClock::ReleaseWallClock();
 }

@@ -30,7 +30,7 @@ namespace
 
 // ---- The stamp of one change
 
-TEST(PDChangeStamp, IsTheStartOfTheCurrentSecondPastEveryStampItReplaces)
+TEST(PDChangeStamp, IsNowToTheMillisecondPastTheSecondsStartAndPastEveryStampItReplaces)
 {
     const int64_t second = 1'805'000'000;
     const int64_t ms = second * 1000;
@@ -43,12 +43,15 @@ TEST(PDChangeStamp, IsTheStartOfTheCurrentSecondPastEveryStampItReplaces)
         int64_t expected;
     };
     const Case cases[] = {
-        {"at an exact second", ms, std::nullopt, ms},
-        {"late in a second", ms + 999, std::nullopt, ms},
+        // A board stamped by hand, or by the server before it was started again, may carry this very
+        // second.
+        {"at an exact second", ms, std::nullopt, ms + 1},
+        {"late in a second", ms + 999, std::nullopt, ms + 999},
+        {"early in a second", ms + 1, std::nullopt, ms + 1},
         {"past a later stamp", ms + 400, at(ms + 5000), ms + 5001},
         {"past a stamp of the same millisecond", ms + 400, at(ms + 400), ms + 401},
-        {"an earlier stamp counts nothing", ms, at(ms - 30000), ms},
-        {"a stamp never set counts nothing", ms, HCDateTimeEx::minimum, ms},
+        {"an earlier stamp counts nothing", ms, at(ms - 30000), ms + 1},
+        {"a stamp never set counts nothing", ms, HCDateTimeEx::minimum, ms + 1},
     };
     for (const Case& c : cases)
     {
@@ -68,19 +71,19 @@ TEST(PDChangeStamp, FollowsOneSequencePerDatabaseAndHandsBackOnlyWhatTheBoardHas
     const int64_t ms = int64_t{1'805'000'000} * 1000;
     HCClock::FixWallClock(ms + 200);
     PDChangeStamp first(&database);
-    EXPECT_EQ(first.Get().GetUnixMillis(), ms);
+    EXPECT_EQ(first.Get().GetUnixMillis(), ms + 200);
     // The first change of the database: nothing was stamped before it.
     EXPECT_EQ(first.HandBack(HCDateTimeEx::FromUnixSeconds(1)), first.Get());
-    // Within the same second the sequence still moves on.
+    // Within the same millisecond the sequence still moves on.
     PDChangeStamp second(&database);
-    EXPECT_EQ(second.Get().GetUnixMillis(), ms + 1);
+    EXPECT_EQ(second.Get().GetUnixMillis(), ms + 201);
     // A board holding the first change's stamp saw everything before the second.
     EXPECT_EQ(second.HandBack(first.Get()), second.Get());
     // A board of a document before the first change did not see it: it keeps what it sent.
     PDChangeStamp third(&database);
-    const HCDateTimeEx older = HCDateTimeEx::FromUnixSeconds(ms / 1000 - 1);
+    const HCDateTimeEx older = HCDateTimeEx::FromUnixSeconds(ms / 1000);
     EXPECT_EQ(third.HandBack(older), older);
-    EXPECT_EQ(third.Get().GetUnixMillis(), ms + 2);
+    EXPECT_EQ(third.Get().GetUnixMillis(), ms + 202);
     // No stamp at all saw nothing.
     PDChangeStamp fourth(&database);
     EXPECT_TRUE(fourth.HandBack(HCDateTimeEx::null).IsNull());
@@ -236,7 +239,7 @@ protected:
     }
     PDProductionCell& Cell(const wchar_t* prmId) { return *database_->FindProductionCell(prmId); }
     HCDateTimeEx At(int64_t prmSeconds) const { return clock_.Stamp(prmSeconds); }
-    // A millisecond past that second: the stamp of a change past a stamp of it, or past a board of it.
+    // A millisecond past that second: the stamp of a change made at it, or past a stamp of it.
     HCDateTimeEx Past(int64_t prmSeconds) const
     {
         return HCDateTimeEx::FromUnixMillis(clock_.Stamp(prmSeconds).GetUnixMillis() + 1);
@@ -461,12 +464,11 @@ TEST_F(ChangeTest, ScheduleKanbanPlacesTheScheduleAndSetsTheStatus)
             << "the back end wrote another sequence";
         const HCDateEx day = HCDateEx::FromYMD(2027, 3, c.day);
         EXPECT_EQ(scheduleP->GetDate(), day);
-        // One stamp, on the kanban and the day, handed back: the start of the clock's second, which
-        // nothing was stamped in before.
-        EXPECT_EQ(StampOf(stamp), At(second));
-        EXPECT_EQ(kanban.GetLastUpdate(), At(second));
-        EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(day), At(second));
-        EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(leftDay), At(second)) << "the day it left";
+        // One stamp, on the kanban and the day, handed back.
+        EXPECT_EQ(StampOf(stamp), Past(second));
+        EXPECT_EQ(kanban.GetLastUpdate(), Past(second));
+        EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(day), Past(second));
+        EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(leftDay), Past(second)) << "the day it left";
         EXPECT_EQ(Cell(L"C1").GetCellTimeStamp(), HCDateTimeEx::minimum);
     }
 
@@ -560,7 +562,7 @@ TEST_F(ChangeTest, HoldKanbanAnswersTheDurationAndStampsWhatShows)
         EXPECT_EQ(out.status, kanban.GetStatus());
         EXPECT_EQ(kanban.IsOnHold(), c.onHold);
         EXPECT_EQ(kanban.GetReasonCode(), HCString(c.reason));
-        const HCDateTimeEx changed = c.ahead != 0 ? Past(second + c.ahead) : At(second);
+        const HCDateTimeEx changed = Past(second + c.ahead);
         EXPECT_EQ(StampOf(stamp), changed);
         EXPECT_EQ(kanban.GetLastUpdate(), changed);
         EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(day), c.dayStamped ? changed : before);
@@ -735,7 +737,7 @@ TEST_F(ChangeTest, TheStampOfAChangeLetsItsClientGoOnAndRefusesTheOthers)
 
     // The first client's change within the document's second is later than the document.
     HCClock::AdvanceWallClock(400);
-    const int64_t at = At(0).GetUnixMillis() + 1;
+    const int64_t at = At(0).GetUnixMillis() + 400;
     ASSERT_EQ(Schedule(L"C1", Day(17), L"K1", 1, first, status), S_OK);
     EXPECT_EQ(StampOf(first).GetUnixMillis(), at);
     EXPECT_TRUE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, board))
