@@ -14,7 +14,7 @@
 // stamps only grow. A board built in the second of a change it shows carries the next second, up to
 // a second ahead of the clock, and the changes after it follow it; the stamps run further ahead only
 // where, within one second, boards follow the changes they show more than once (each such board
-// needs a second of its own), and the clock catches up once boards and changes slow down.
+// needs a second of its own), and stay ahead until the clock has caught up with them.
 #include "halcyn/HCDateTimeEx.h"
 
 #include <cstdint>
