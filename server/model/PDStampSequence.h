@@ -11,10 +11,11 @@
 //   later than that board.
 // A board and a change never run at once (a board holds the database lock while it reads the
 // model, a change the update lock), so a board shows exactly the changes stamped before it. The
-// stamps only grow. A board built in the second of a change it shows carries the next second, up to
-// a second ahead of the clock, and the changes after it follow it; the stamps run further ahead only
-// where, within one second, boards follow the changes they show more than once (each such board
-// needs a second of its own), and stay ahead until the clock has caught up with them.
+// stamps only grow. A board built in the second of a change (of any cell or supplier: the sequence
+// is one) carries the next second, up to a second ahead of the clock, and the changes after it
+// follow it; the stamps run further ahead only where, within one second, boards follow changes more
+// than once (each such board needs a second of its own), and stay ahead until the clock has caught
+// up with them.
 #include "halcyn/HCDateTimeEx.h"
 
 #include <cstdint>
