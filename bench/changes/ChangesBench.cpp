@@ -11,7 +11,9 @@
 // based on the value the one before it wrote (so none was accepted on a state older than the latest
 // accepted change), and the server's final document must show each kanban's last accepted value.
 // Exit code 1 when either fails. It also says how far the newest stamp handed back lies ahead of the
-// clock: change stamps follow the clock, so well under a second.
+// clock: a board built in the second of a change carries the next second, and the changes
+// after it follow it, so under this load of boards reloaded right after changes the stamps run
+// ahead of the clock by about a second for each such board.
 #include "BenchCommandLine.h"
 #include "BenchServer.h"
 

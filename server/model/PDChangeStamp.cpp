@@ -2,8 +2,7 @@
 
 #include "model/PDDatabase.h"
 #include "model/PDLog.h"
-
-#include "halcyn/HCClock.h"
+#include "model/PDStampSequence.h"
 
 #include <algorithm>
 
@@ -17,12 +16,10 @@ bool IsReal(const HCDateTimeEx& prmStamp)
 }
 } // namespace
 
-PDChangeStamp::PDChangeStamp(PDDatabase* prmDatabaseP) : databaseP_(prmDatabaseP)
+PDChangeStamp::PDChangeStamp(PDDatabase* prmDatabaseP)
+    : databaseP_(prmDatabaseP), candidateMillis_(PDStampSequence::LeastChangeMillis()),
+      previousMillis_(prmDatabaseP != nullptr ? prmDatabaseP->GetStampSequence().LastChange() : INT64_MIN)
 {
-    const int64_t now = HCClock::NowUnixMillis();
-    // Floor division: the start of the current second, which a document of now may carry.
-    const int64_t secondStart = (now >= 0 ? now / 1000 : -((-now + 999) / 1000)) * 1000;
-    candidateMillis_ = std::max(now, secondStart + 1);
 }
 
 void PDChangeStamp::After(const HCDateTimeEx& prmPrevious)
@@ -38,7 +35,7 @@ const HCDateTimeEx& PDChangeStamp::Get()
     {
         int64_t millis = candidateMillis_;
         if (databaseP_ != nullptr)
-            millis = databaseP_->IssueChangeStamp(candidateMillis_, previousMillis_);
+            millis = databaseP_->GetStampSequence().IssueChange(candidateMillis_);
         stamp_ = HCDateTimeEx::FromUnixMillis(millis, HCTimeZone::GetUTC());
         taken_ = true;
     }

@@ -866,21 +866,6 @@ HCString PDDatabase::WriteTRVUpdate(const HCPointerVector<PDKanban>& prmKanbanPV
     return HCString();
 }
 
-int64_t PDDatabase::IssueChangeStamp(int64_t prmCandidateMillis, int64_t& prmPrevious)
-{
-    int64_t last = lastChangeStamp_.load();
-    for (;;)
-    {
-        const int64_t issued =
-            last == INT64_MIN ? prmCandidateMillis : std::max(prmCandidateMillis, last + 1);
-        if (lastChangeStamp_.compare_exchange_weak(last, issued))
-        {
-            prmPrevious = last;
-            return issued;
-        }
-    }
-}
-
 HCString PDDatabase::SetTimeStamp(const HCPointerVector<PDKanban>& prmKanbanPV)
 {
     // One stamp for the whole request, past every stamp it replaces: each kanban, and the days its

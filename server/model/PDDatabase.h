@@ -11,6 +11,7 @@
 #include "model/PDKanbanSources.h"
 #include "model/PDLoadedKeys.h"
 #include "model/PDStampOrder.h"
+#include "model/PDStampSequence.h"
 #include "model/PDThread.h"
 
 #include "halcyn/HCCriticalSection.h"
@@ -263,14 +264,11 @@ public:
     void NoteKanbanStamp(const PDKanban& prmKanban, const HCDateTimeEx& prmBefore);
     const PDStampOrder<const PDKanban*>& GetKanbanStampOrder() const { return kanbanStampOrder_; }
     const PDStampOrder<HCString>& GetSupplierStampOrder() const { return supplierStampOrder_; }
+    // Every stamp the database hands out, of changes and of board documents.
+    PDStampSequence& GetStampSequence() { return stampSequence_; }
 
     // ---- Request-status records of the scheduler assistant. The map operations hold the
     // request-status section; callers hold it too while they read or write a record's fields.
-    // The milliseconds of a new change stamp: the candidate, or one past the last stamp handed out
-    // when that is later (PDChangeStamp). prmPrevious gets the last stamp handed out before it
-    // (INT64_MIN for none).
-    int64_t IssueChangeStamp(int64_t prmCandidateMillis, int64_t& prmPrevious);
-
     void CreateRequestStatus(int32_t& prmHandle);
     // None for a handle without record: the caller must not go on with the request.
     PDRequestStatus* GetRequestStatus(int32_t prmHandle);
@@ -370,5 +368,5 @@ private:
     PDStampOrder<const PDKanban*> kanbanStampOrder_;
     HCDateTimeEx supplierKanbansTime_ = HCDateTimeEx::minimum;
     HCDateTimeEx productionKanbansTime_ = HCDateTimeEx::minimum;
-    std::atomic<int64_t> lastChangeStamp_{INT64_MIN};
+    PDStampSequence stampSequence_;
 };

@@ -19,6 +19,8 @@ class PDProductionCell;
 class PDKanbanChange
 {
 public:
+    // Made before the back end writes the change: what that write stamps is this change's own, and
+    // the board that sent it is handed the new stamp all the same (PDChangeStamp::HandBack).
     explicit PDKanbanChange(PDDatabase* prmDatabaseP);
 
     // What the change touched, each noted before Stamp. A missing cell, and a day that is no date

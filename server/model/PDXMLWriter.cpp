@@ -1,6 +1,7 @@
 #include "model/PDXMLWriter.h"
 
 #include "model/PDFunctions.h"
+#include "model/PDStampSequence.h"
 
 #include "base/Utf.h"
 #include "com/ComError.h"
@@ -239,26 +240,31 @@ constexpr PDXMLWriter::KeptNumbers::KeptNumbers() : tables{}
 
 thread_local constinit PDXMLWriter::KeptNumbers PDXMLWriter::threadNumbers_;
 
-PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp) : root_(prmRoot)
+void PDXMLWriter::Head()
 {
     Reserve(4096);
     Put(DECLARATION, std::size(DECLARATION) - 1);
     Put(u'<');
     Put(root_.data(), root_.size());
-    if (prmWithTimeStamp)
-    {
-        // Cut down to the second, so the document never carries a time later than itself; every
-        // change is stamped past it (PDChangeStamp).
-        FormatCurrentTime(timeStamp_, PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC());
-        Put(L" TimeStamp=\"", 12);
-        Put(timeStamp_.str().data(), timeStamp_.str().size());
-        Put(u'"');
-    }
+}
+
+PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot) : root_(prmRoot)
+{
+    Head();
     Put(L">\r\n", 3);
 }
 
-PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp, SizeHint& prmHint)
-    : PDXMLWriter(prmRoot, prmWithTimeStamp)
+PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, PDStampSequence& prmStamps) : root_(prmRoot)
+{
+    Head();
+    timeStamp_ = prmStamps.IssueBoard().AsString(PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC());
+    Put(L" TimeStamp=\"", 12);
+    Put(timeStamp_.str().data(), timeStamp_.str().size());
+    Put(L"\">\r\n", 4);
+}
+
+PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, PDStampSequence& prmStamps, SizeHint& prmHint)
+    : PDXMLWriter(prmRoot, prmStamps)
 {
     hintP_ = &prmHint;
     const std::size_t last = prmHint.Get();

@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+class PDStampSequence;
+
 class PDXMLWriter
 {
     struct KeptNumber;
@@ -68,11 +70,15 @@ public:
         std::atomic<std::size_t> characters_{0};
     };
 
-    // Line 1, the declaration; line 2, the root's start tag. A board document's root carries the
-    // server's current UTC time, "%Y/%m/%d %H:%M:%S", as its only attribute TimeStamp.
-    PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp);
+    // Line 1, the declaration; line 2, the root's start tag without attributes: a list or detail
+    // document.
+    explicit PDXMLWriter(const wchar_t* prmRoot);
+    // A board document: its root carries, as its only attribute TimeStamp, a board stamp of the
+    // database's sequence (UTC, "%Y/%m/%d %H:%M:%S"), taken here; the board is written under the
+    // database lock, so that it shows every change stamped before it and none after.
+    PDXMLWriter(const wchar_t* prmRoot, PDStampSequence& prmStamps);
     // The same, with room for the kind's last size and a little more; Finish notes this one's.
-    PDXMLWriter(const wchar_t* prmRoot, bool prmWithTimeStamp, SizeHint& prmHint);
+    PDXMLWriter(const wchar_t* prmRoot, PDStampSequence& prmStamps, SizeHint& prmHint);
     // A writer of lines only, without declaration and root: the lines a model object hands to a
     // document (Append). Finish adds no end tag.
     PDXMLWriter();
@@ -216,6 +222,8 @@ private:
         return out_;
     }
     void Grow(std::size_t prmCharacters);
+    // Line 1 and line 2 up to the root's name.
+    void Head();
     // A literal's characters are all of one unit each.
     static char16_t* Copy(char16_t* prmOut, Literal prmText)
     {

@@ -161,7 +161,7 @@ HRESULT OstrelCellLeaderBoard::Generate(PDDatabase& prmDatabase, const HCString&
     }
 
     static PDXMLWriter::SizeHint size;
-    PDXMLWriter writer(L"CLBData", true, size);
+    PDXMLWriter writer(L"CLBData", prmDatabase.GetStampSequence(), size);
     // The board reads the cell's data and rebuilds only its buckets.
     const PDProductionCell::LookupScope lookups(*cellP);
     cellP->GenerateDailyBucket(prmDate, prmDate);

@@ -158,7 +158,7 @@ HRESULT OstrelDependencyBoard::Kanban(PDDatabase& prmDatabase, const HCString& p
         return OstrelCallFrame::Refuse(PD_E_KANBAN_NOT_FOUND,
                                        HCString::Formatted(L"%s:%d", prmKanbanId.c_str(), prmSeqNo));
     }
-    PDXMLWriter writer(L"KDBData", true);
+    PDXMLWriter writer(L"KDBData", prmDatabase.GetStampSequence());
     DependencyWalk walk(writer);
     walk.Enter(*kanbanP);
     walk.Ancestors(*kanbanP, 0);
@@ -178,7 +178,7 @@ HRESULT OstrelDependencyBoard::SalesOrder(PDDatabase& prmDatabase, const HCStrin
         return OstrelCallFrame::Refuse(PD_E_SALES_ORDER_NOT_FOUND,
                                        HCString::Formatted(L"%s:%d", prmOrderId.c_str(), prmPosition));
     }
-    PDXMLWriter writer(L"SODBData", true);
+    PDXMLWriter writer(L"SODBData", prmDatabase.GetStampSequence());
     DependencyWalk walk(writer);
     walk.SalesOrderTree(*orderP, 0);
     prmXml = writer.Finish();

@@ -85,6 +85,7 @@ HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& p
         throw PDException(PD_E_INVALID_FLOW_LINE, cellP->GetCellId());
 
     // The back end's write comes first: its refusal leaves the model as it was.
+    PDKanbanChange change(&prmDatabase);
     const HCDouble prodSeq(prmProdSeq);
     prmDatabase.WriteKanbanSchedule(scheduleP, prodSeq.Value(), prmDate, prmFlowLine);
     scheduleP->SetProductionOrderNumber(prodSeq);
@@ -98,7 +99,6 @@ HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& p
         kanban.SetStatus(PD_KANBAN_RELEASED);
     prmKanbanStatus = kanban.GetStatus();
 
-    PDKanbanChange change(&prmDatabase);
     change.Kanban(kanban);
     change.Day(cellP, prmDate);
     change.Day(cellP, leftDay);
@@ -124,6 +124,7 @@ HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKa
     if (wasOnHold && !prmOnHold)
         prmDatabase.CheckRelease(kanban);
     bool onHold = prmOnHold;
+    PDKanbanChange change(&prmDatabase);
     prmDatabase.HoldKanban(&kanban, prmReasonCode, onHold);
     prmKanbanStatus = kanban.GetStatus();
     // Taken after the back end's write: a release may bring the kanban's schedule back.
@@ -137,7 +138,6 @@ HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKa
     kanban.SetOnHold(onHold);
 
     // On or off hold shows on every day of the cell; a kanban that stays off hold shows on its day.
-    PDKanbanChange change(&prmDatabase);
     change.Kanban(kanban);
     if (!wasOnHold && !onHold && PD_ASSERT(scheduleP != NULL))
         change.Day(kanban.GetProductionCellP(), scheduleP->GetDate());
@@ -173,10 +173,10 @@ HRESULT OstrelKanbanChanges::CompletedQuantity(PDDatabase& prmDatabase, const HC
     if (prmFlowLine < 1 || static_cast<uint32_t>(prmFlowLine) > resourcesP->GetNumberOfFlowlines())
         throw PDException(PD_E_INVALID_FLOW_LINE, cellP->GetCellId());
 
+    PDKanbanChange change(&prmDatabase);
     prmDatabase.CompletedQuantity(scheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
     prmDuration = scheduleP->GetDurationInUnit().Value();
     // The work was done today, whatever day the schedule stands on.
-    PDKanbanChange change(&prmDatabase);
     change.Kanban(kanban);
     change.Day(cellP, BoardDate());
     prmStamp = change.Stamp(prmStamp);
@@ -193,9 +193,9 @@ HRESULT OstrelKanbanChanges::Complete(PDDatabase& prmDatabase, const HCString& p
                              L"Unknown Kanban Error from CompleteKanban Function in OstrelManager");
     kanban.CheckCanComplete(prmStamp);
 
+    PDKanbanChange change(&prmDatabase);
     prmDatabase.CompleteKanban(&kanban, prmQuantity);
     // A completed kanban leaves every day of its cell; the kanban's own stamp stays as it was.
-    PDKanbanChange change(&prmDatabase);
     change.Cell(kanban.GetProductionCellP());
     prmStamp = change.Stamp(prmStamp);
     return S_OK;

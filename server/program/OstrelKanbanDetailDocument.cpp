@@ -12,7 +12,7 @@ HRESULT OstrelKanbanDetailDocument::Generate(PDDatabase& prmDatabase, const HCSt
     const PDKanban* kanbanP = prmDatabase.FindKanban(prmKanbanId, static_cast<uint32_t>(prmSeqNo));
     if (kanbanP == nullptr)
         return OstrelCallFrame::Refuse(E_FAIL, L"Kanban not found.");
-    PDXMLWriter writer(L"GetKanbanDetail", false);
+    PDXMLWriter writer(L"GetKanbanDetail");
     writer.Append(kanbanP->GetXML());
     prmXml = writer.Finish();
     return S_OK;

@@ -217,7 +217,7 @@ HRESULT OstrelLevelingBoard::Generate(PDDatabase& prmDatabase, const HCString& p
     }
 
     static PDXMLWriter::SizeHint size;
-    PDXMLWriter writer(L"PLBData", true, size);
+    PDXMLWriter writer(L"PLBData", prmDatabase.GetStampSequence(), size);
     // The board reads the cell's data and rebuilds only its buckets.
     const PDProductionCell::LookupScope lookups(*cellP);
     // In 64 bits: the lowest horizon must not wrap round to a far day.

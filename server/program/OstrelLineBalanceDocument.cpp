@@ -57,7 +57,7 @@ HRESULT OstrelLineBalanceDocument::Generate(PDDatabase& prmDatabase, const HCStr
     productionCellP->GenerateDailyBucket(prmDate, prmDate);
 
     const uint32_t seqNo = static_cast<uint32_t>(prmSeqNo);
-    PDXMLWriter writer(L"GetLineBalance", false);
+    PDXMLWriter writer(L"GetLineBalance");
     bool groupOpen = false;
     if (productionCellP->GetProductionCellType() == PD_MIXED_MODEL_CELL)
     {

@@ -13,7 +13,7 @@ namespace
 template <class T, class Write>
 BStr ListOf(const wchar_t* prmRoot, const wchar_t* prmElement, const PDIterator<T>* prmIndexP, Write prmWrite)
 {
-    PDXMLWriter writer(prmRoot, false);
+    PDXMLWriter writer(prmRoot);
     if (prmIndexP != nullptr)
     {
         for (const T* objP : *prmIndexP)
@@ -31,7 +31,7 @@ BStr ListOf(const wchar_t* prmRoot, const wchar_t* prmElement, const PDIterator<
 // A list whose lines the database writes.
 BStr FromDatabase(const wchar_t* prmRoot, const HCString& prmLines)
 {
-    PDXMLWriter writer(prmRoot, false);
+    PDXMLWriter writer(prmRoot);
     writer.Append(prmLines);
     return writer.Finish();
 }

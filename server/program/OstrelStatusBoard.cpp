@@ -208,7 +208,7 @@ HRESULT OstrelStatusBoard::Generate(PDDatabase& prmDatabase, int32_t prmMode, in
     PDXMLWriter::SizeHint sourcesSize;
     PDXMLWriter::SizeHint& size = prmSources.empty() ? sizes[prmMode == 0 ? 0 : 1] : sourcesSize;
     const bool sizeKnown = size.Get() > 0;
-    PDXMLWriter writer(L"KSBData", true, size);
+    PDXMLWriter writer(L"KSBData", prmDatabase.GetStampSequence(), size);
     // The one-time board shows every category.
     const int32_t categories = prmMode == 0 ? ~0 : prmCategory;
     if (!sizeKnown)

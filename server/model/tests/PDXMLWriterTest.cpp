@@ -5,6 +5,7 @@
 #include "model/tests/support/BoardClock.h"
 
 #include "model/PDFunctions.h"
+#include "model/PDStampSequence.h"
 
 #include "halcyn/HCClock.h"
 #include "halcyn/HCTimeZone.h"
@@ -28,7 +29,7 @@ using Write = std::function<void(PDXMLWriter&)>;
 // The attribute one value kind writes: name, "=" and the quoted value, as it stands in its line.
 std::wstring Attribute(const Write& prmWrite)
 {
-    PDXMLWriter writer(L"R", false);
+    PDXMLWriter writer(L"R");
     writer.Open(0, L"E");
     prmWrite(writer);
     writer.EndEmpty();
@@ -360,8 +361,9 @@ TEST(PDXMLWriter, ADocumentHasTheDeclarationTheRootAndCrLfAfterEveryLine)
     BoardClock clock(L"2024/03/04");
     HCClock::FixWallClock(clock.Stamp(0).GetUnixSeconds() * 1000 + 999);
 
-    PDXMLWriter board(L"KSBData", true);
-    EXPECT_EQ(board.GetTimeStamp(), L"2024/03/04 09:00:00") << "UTC, cut to whole seconds";
+    PDStampSequence stamps;
+    PDXMLWriter board(L"KSBData", stamps);
+    EXPECT_EQ(board.GetTimeStamp(), L"2024/03/04 09:00:00") << "UTC, in whole seconds";
     board.Open(1, L"KanbanLoop").Escaped(L"PointOfOriginCode", L"C1").Integer(L"Type", 0).EndStart();
     board.Line(2, L"<KanbanList>");
     board.Append(L"\t\t\t<Kanban KanbanId=\"K1\"/>\r\n\t\t\t<Kanban KanbanId=\"K2\"/>\r\n");
@@ -377,7 +379,7 @@ TEST(PDXMLWriter, ADocumentHasTheDeclarationTheRootAndCrLfAfterEveryLine)
                                        L"\t</KanbanLoop>\r\n"
                                        L"</KSBData>\r\n");
 
-    PDXMLWriter list(L"GetAllCellsData", false);
+    PDXMLWriter list(L"GetAllCellsData");
     EXPECT_EQ(list.GetTimeStamp(), L"");
     EXPECT_EQ(list.Finish().ToWide(), L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
                                       L"<GetAllCellsData>\r\n"

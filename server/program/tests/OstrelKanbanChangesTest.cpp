@@ -16,7 +16,6 @@
 #include "model/PDProductionCell.h"
 #include "model/PDProductionKanban.h"
 #include "model/PDSchedule.h"
-#include "model/PDXMLWriter.h"
 
 #include "com/Bstr.h"
 #include "com/ErrorInfo.h"
@@ -44,7 +43,8 @@ TEST(PDChangeStamp, IsNowToTheMillisecondPastTheSecondsStartAndPastEveryStampItR
         int64_t expected;
     };
     const Case cases[] = {
-        // A document of this millisecond carries this very second.
+        // A board stamped by hand, or by the server before it was started again, may carry this very
+        // second.
         {"at an exact second", ms, std::nullopt, ms + 1},
         {"late in a second", ms + 999, std::nullopt, ms + 999},
         {"early in a second", ms + 1, std::nullopt, ms + 1},
@@ -87,6 +87,12 @@ TEST(PDChangeStamp, FollowsOneSequencePerDatabaseAndHandsBackOnlyWhatTheBoardHas
     // No stamp at all saw nothing.
     PDChangeStamp fourth(&database);
     EXPECT_TRUE(fourth.HandBack(HCDateTimeEx::null).IsNull());
+    // A board stamped since is no change the next one's board missed; the change follows it.
+    const HCDateTimeEx board = database.GetStampSequence().IssueBoard();
+    EXPECT_EQ(board.GetUnixMillis(), ms + 1000);
+    PDChangeStamp fifth(&database);
+    EXPECT_EQ(fifth.HandBack(fourth.Get()), fifth.Get());
+    EXPECT_EQ(fifth.Get().GetUnixMillis(), ms + 1001);
     HCClock::ReleaseWallClock();
 }
 
@@ -709,10 +715,20 @@ TEST_F(ChangeTest, EveryChangeWaitsForTheUpdateLock)
 TEST_F(ChangeTest, TheStampOfAChangeLetsItsClientGoOnAndRefusesTheOthers)
 {
     Start();
+    const BStr cell(L"C1");
+    auto reload = [&]
+    {
+        BStr xml;
+        EXPECT_EQ(manager_->GenerateCLB(cell.get(), Day(17), xml.Out()), S_OK);
+        const std::wstring text = xml.ToWide();
+        const std::size_t from = text.find(L"TimeStamp=\"") + 11;
+        HCDateTimeEx stamp;
+        EXPECT_TRUE(
+            stamp.FromString(HCString(text.substr(from, 19)), PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC()));
+        return stamp;
+    };
     // Both clients show the Cell Leader Board built at 09:00:00.
-    const HCString documentStamp = PDXMLWriter(L"CLBData", true).GetTimeStamp();
-    HCDateTimeEx board;
-    ASSERT_TRUE(board.FromString(documentStamp, PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC()));
+    const HCDateTimeEx board = reload();
     ASSERT_EQ(board, At(0));
     VARIANT first = StampVariant(board);
     VARIANT second = StampVariant(board);
@@ -745,33 +761,14 @@ TEST_F(ChangeTest, TheStampOfAChangeLetsItsClientGoOnAndRefusesTheOthers)
     EXPECT_EQ(StampOf(second), board);
     EXPECT_TRUE(Kanban(L"K1").IsOnHold());
 
-    // A document never carries a time later than itself: reloaded within the same second, the
-    // board's stamp is that second, its poll reports the changes once more and a change of K1 from
-    // it is refused; reloaded in the next second, its change goes through.
-    const BStr cell(L"C1");
-    auto reload = [&]
-    {
-        BStr xml;
-        EXPECT_EQ(manager_->GenerateCLB(cell.get(), Day(17), xml.Out()), S_OK);
-        const std::wstring text = xml.ToWide();
-        const std::size_t from = text.find(L"TimeStamp=\"") + 11;
-        HCDateTimeEx stamp;
-        EXPECT_TRUE(
-            stamp.FromString(HCString(text.substr(from, 19)), PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC()));
-        return stamp;
-    };
-    const HCDateTimeEx sameSecond = reload();
-    EXPECT_EQ(sameSecond, At(0));
-    EXPECT_TRUE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, sameSecond));
-    VARIANT stale = StampVariant(sameSecond);
-    EXPECT_EQ(Hold(L"K1", false, L"", stale, out), PD_E_KANBAN_CHANGED);
-    HCClock::AdvanceWallClock(700);
+    // Reloaded within the same second, the board carries the next one, at or after the changes it
+    // shows: its poll answers 0 and its change of K1 goes through.
     const HCDateTimeEx reloadedStamp = reload();
     EXPECT_EQ(reloadedStamp, At(1));
     EXPECT_FALSE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, reloadedStamp));
     VARIANT reloaded = StampVariant(reloadedStamp);
     ASSERT_EQ(Hold(L"K1", false, L"", reloaded, out), S_OK);
-    EXPECT_EQ(StampOf(reloaded).GetUnixMillis(), At(1).GetUnixMillis() + 100) << "the clock, not ahead of it";
+    EXPECT_EQ(StampOf(reloaded), Past(1)) << "past the board, ahead of the clock";
     // The release stamps no day, only the cell; still it comes after every stamp handed out, so a
     // board carrying the reloaded stamp sees it.
     EXPECT_TRUE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, reloadedStamp));
