@@ -13,9 +13,10 @@
 // model, a change the update lock), so a board shows exactly the changes stamped before it. The
 // stamps only grow. A board built in the second of a change (of any cell or supplier: the sequence
 // is one) carries the next second, up to a second ahead of the clock, and the changes after it
-// follow it; the stamps run further ahead only where, within one second, boards follow changes more
-// than once (each such board needs a second of its own), and stay ahead until the clock has caught
-// up with them.
+// follow it. Where, within one second, boards follow changes more than once, each such board needs
+// a second of its own: a board whose stamp would lead the clock by more than a second waits until
+// it leads by one, so the stamps never run more than two seconds ahead of the clock (a clock set
+// back by more than that is not waited for).
 #include "halcyn/HCDateTimeEx.h"
 
 #include <cstdint>
