@@ -484,6 +484,8 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     FilterPlatformNotices();
     KeepFreedHeap();
+    // The window thread and its worker take turns: one heap keeps what either frees.
+    mallopt(M_ARENA_MAX, 1);
 
     GeneratedPlant generated(cells, plantKanbans);
     TemporaryCurrentFolder folder;

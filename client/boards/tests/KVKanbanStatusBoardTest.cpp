@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 namespace
 {
@@ -645,6 +646,30 @@ TEST_F(LoadEventsTest, AWindowFreedWhileLoadingEndsTheLoad)
     TKVKanbanStatusBoardForm& board = Board();
     Application->Post([this] { board_.reset(); });
     board.RefreshGraph();
+    EXPECT_EQ(board_, nullptr);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    Application->ProcessMessages();
+}
+
+// Once every loop is in the graph the grid is filled in steps too: the events are let in after the
+// last loop while the load still runs, and a window freed then ends the load.
+TEST_F(LoadEventsTest, TheGridIsFilledInStepsThatLetTheEventsIn)
+{
+    TKVKanbanStatusBoardForm& board = Board();
+    int afterTheLastLoop = 0;
+    std::function<void()> watch = [&]
+    {
+        if (board.KVBitmapLines->TotalLineCount() < 2)
+        {
+            Application->Post(watch);
+            return;
+        }
+        afterTheLastLoop += board.Loading() ? 1 : 0;
+        board_.reset();
+    };
+    Application->Post(watch);
+    board.RefreshGraph();
+    EXPECT_EQ(afterTheLastLoop, 1);
     EXPECT_EQ(board_, nullptr);
     EXPECT_EQ(Screen->Cursor(), crDefault);
     Application->ProcessMessages();
