@@ -102,7 +102,8 @@ TEST(ServerCalls, ACallMadeWhileAnotherIsOutTakesASecondWorker)
         [&]
         {
             outer = ThisThread();
-            while (inner == 0)
+            const auto giveUp = std::chrono::steady_clock::now() + 30s; // a failure, not a hang
+            while (inner == 0 && std::chrono::steady_clock::now() < giveUp)
             {
                 std::this_thread::sleep_for(1ms);
             }
@@ -136,7 +137,9 @@ TEST(ServerCalls, LongWorkAsideLetsTheEventsInAndRaisesItsFailureHere)
             ranOn = ThisThread();
             // Past the moment the wait window would show for a call.
             const auto until = std::chrono::steady_clock::now() + TKVServerCalls::WindowAfter + 100ms;
-            while (ticks < 3 || std::chrono::steady_clock::now() < until)
+            const auto giveUp = std::chrono::steady_clock::now() + 30s; // a failure, not a hang
+            while ((ticks < 3 || std::chrono::steady_clock::now() < until) &&
+                   std::chrono::steady_clock::now() < giveUp)
             {
                 std::this_thread::sleep_for(1ms);
             }
