@@ -488,7 +488,9 @@ void TKVKanbanStatusBoardForm::ClearGraph()
 
 std::chrono::milliseconds& TKVKanbanStatusBoardForm::LoadEventIntervalForTesting()
 {
-    static std::chrono::milliseconds interval{100};
+    // Short enough that a step run after it (the lines laid out, the loops counted) still ends
+    // well within a fifth of a second on a busy machine.
+    static std::chrono::milliseconds interval{50};
     return interval;
 }
 

@@ -598,10 +598,9 @@ protected:
     {
         TKVKanbanStatusBoardForm::LoadEventIntervalForTesting() = std::chrono::milliseconds(0);
     }
-    ~LoadEventsTest() override
-    {
-        TKVKanbanStatusBoardForm::LoadEventIntervalForTesting() = std::chrono::milliseconds(100);
-    }
+    ~LoadEventsTest() override { TKVKanbanStatusBoardForm::LoadEventIntervalForTesting() = interval_; }
+
+    const std::chrono::milliseconds interval_ = TKVKanbanStatusBoardForm::LoadEventIntervalForTesting();
 };
 
 TEST_F(LoadEventsTest, ALoadAndACloseAskedWhileLoadingWaitForTheLoad)
