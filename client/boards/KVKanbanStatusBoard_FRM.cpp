@@ -782,9 +782,17 @@ bool TKVKanbanStatusBoardForm::FitColumns(std::chrono::steady_clock::time_point*
         int width = 20;
         for (int r = 0; r < StringGrid->RowCount(); ++r)
         {
-            if (LastEvents != nullptr && !LetEventsIn(1, 1, *LastEvents))
+            if (LastEvents != nullptr)
             {
-                return false;
+                const auto before = *LastEvents;
+                if (!LetEventsIn(1, 1, *LastEvents))
+                {
+                    return false;
+                }
+                if (*LastEvents != before)
+                {
+                    canvas.Font.Assign(StringGrid->Font()); // the grid may have painted meanwhile
+                }
             }
             const auto [measured, fresh] = textWidths_.try_emplace(StringGrid->Cells(c, r), 0);
             if (fresh)
