@@ -4,10 +4,12 @@
 // most three times that floor. The server runs in this process and is reached through the client's own
 // automation calls; the time spent inside its calls is taken out of the window's time. Then each window
 // is left alone for 10 s with its timers running (the clock, the server polls): its share of one core
-// then should be at most 1 %.
+// then should be at most 1 %. Last, the Cell Leader and Production Leveling Boards opened with the
+// window's calls made on the window thread itself beside the same through the worker.
 //
 // Then, in a process of its own, the Kanban Status Board of the whole plant of 200,000 production
-// kanbans the same way, and the longest time its window did not answer while it loaded.
+// kanbans the same way, and for both plants the longest time the window thread was away from its
+// event loop from the press that opens the board until it was drawn.
 //
 // Both there and in "bench_client --status-board-of 2000000", the status board of a plant of two
 // million kanbans, the memory an opening takes beside the document's size. The two-million run
@@ -78,6 +80,10 @@ constexpr int idleSeconds = 10;
 // The best of this many such spells, as the times are the best of several runs: what else runs on
 // the machine only ever adds.
 constexpr int idleSpells = 2;
+// A board opened with the window's calls on the worker takes at most this many times the same with
+// them on the window thread; the best of this many interleaved pairs of openings.
+constexpr double callTarget = 1.1;
+constexpr int callPairs = 10;
 // A window answers while it loads when its messages are taken at least this often.
 constexpr double answerTarget = 0.2;
 // Each time is the best of repeated runs: at least this many, and on until this long has passed.
@@ -223,9 +229,10 @@ void MeasureIdle(const std::string& prmWhat, TimedServer& prmServer)
                 idleSpells, idleSeconds, idleTarget, share > idleTarget ? " !" : "");
 }
 
-// The longest time the work leaves the window's messages untaken: a timer that fires every few
-// milliseconds counts the gaps between its ticks while the work runs.
-void MeasureAnswering(const char* prmWhat, const std::function<void()>& prmWork)
+// What the user sees while the window opens: the longest time the window thread is away from its
+// event loop, from the press that opens the window (a posted call, as a click comes) until the window
+// is drawn. A timer that fires every few milliseconds counts the gaps between its ticks.
+void MeasureAnswering(const char* prmWhat, const std::function<void()>& prmOpen)
 {
     if (std::string(prmWhat).rfind(only, 0) != 0)
         return;
@@ -239,12 +246,23 @@ void MeasureAnswering(const char* prmWhat, const std::function<void()>& prmWork)
         last = Clock::now();
     };
     timer.SetEnabled(true);
+    bool opened = false;
+    Application->Post(
+        [&]
+        {
+            prmOpen();
+            opened = true;
+        });
     last = Clock::now();
-    prmWork();
+    while (!opened)
+        Application->HandleMessage();
+    Application->ProcessMessages(); // the drawing
     longest = std::max(longest, Seconds(last));
     timer.SetEnabled(false);
-    std::printf("%-44s the window did not answer for %.2f s at most while it loaded (target <= %.1f s)%s\n",
-                prmWhat, longest, answerTarget, longest > answerTarget ? " !" : "");
+    std::printf(
+        "%-44s the window did not answer for %.2f s at most from the press until it was drawn (target "
+        "<= %.1f s)%s\n",
+        prmWhat, longest, answerTarget, longest > answerTarget ? " !" : "");
 }
 
 double Megabytes(std::size_t prmBytes)
@@ -409,6 +427,74 @@ void MeasureSmallBoards(TimedServer& timed, std::unique_ptr<TForm>& window, cons
         [](TKVKanbanDependenciesBoardForm& prmForm) { prmForm.RefreshTree(); });
 }
 
+// A small board's opening with the window's calls made on the window thread itself, as they were
+// before they went to a worker, and through the worker (TKVServerCalls::Run, as the main window
+// makes them), in interleaved pairs after a warm-up of each: the best of each beside the other, the
+// server's time taken out.
+void MeasureCallCost(TimedServer& prmServer, TKVServerCalls& prmCalls, const std::string& prmWhat,
+                     const std::function<void()>& prmOpen, const std::function<void()>& prmClose)
+{
+    const std::string what = prmWhat + ", calls on the worker";
+    if (what.rfind(only, 0) != 0)
+        return;
+    const auto once = [&](bool prmOnWorker)
+    {
+        if (prmOnWorker)
+            Ostrel_TLB::TCOMIOstrelManager::SetCallRunner([&](const std::function<void()>& prmTransport)
+                                                          { prmCalls.Run(prmTransport); });
+        else
+            Ostrel_TLB::TCOMIOstrelManager::SetCallRunner(nullptr);
+        prmServer.Reset();
+        const Clock::time_point start = Clock::now();
+        prmOpen();
+        Application->ProcessMessages();
+        const double seconds = Seconds(start) - prmServer.ServerSeconds();
+        prmClose();
+        Application->ProcessMessages();
+        return seconds;
+    };
+    once(true);
+    once(false);
+    double worker = 1e300;
+    double windowThread = 1e300;
+    for (int pair = 0; pair < callPairs; ++pair)
+    {
+        worker = std::min(worker, once(true));
+        windowThread = std::min(windowThread, once(false));
+    }
+    Ostrel_TLB::TCOMIOstrelManager::SetCallRunner(nullptr);
+    const double ratio = worker / windowThread;
+    std::printf("%-44s %9.1f ms, on the window thread %.1f ms: %.2f times (target <= %.1f)%s  (best of %d "
+                "interleaved pairs)\n",
+                what.c_str(), worker * 1e3, windowThread * 1e3, ratio, callTarget,
+                ratio > callTarget ? " !" : "", callPairs);
+}
+
+// The Cell Leader and Production Leveling Boards so. Last of the small boards, as it leaves the window
+// thread's calls without the main window's runner.
+void MeasureCallsOnTheWindowThread(TimedServer& timed, TKVServerCalls& calls, std::unique_ptr<TForm>& window,
+                                   const String& cellId, TDateTime boardDate)
+{
+    const auto close = [&] { window.reset(); };
+    MeasureCallCost(
+        timed, calls, "Cell Leader Board, largest cell",
+        [&]
+        {
+            window = Open<TKVCellLeaderBoardForm>([&](TKVCellLeaderBoardForm& prmForm)
+                                                  { prmForm.SetNavigationContext(cellId, 0, boardDate); });
+        },
+        close);
+    MeasureCallCost(
+        timed, calls, "Production Leveling Board, 7 days",
+        [&]
+        {
+            window = Open<TKVProductionLevelingBoardForm>(
+                [&](TKVProductionLevelingBoardForm& prmForm)
+                { prmForm.SetNavigationContext(cellId, 0, boardDate, 7); });
+        },
+        close);
+}
+
 } // namespace
 
 // bench_client [name start [seconds]]: the windows whose name starts so, each timed for at least
@@ -437,6 +523,8 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     FilterPlatformNotices();
     KeepFreedHeap();
+    // The window thread and its worker take turns: one heap keeps what either frees.
+    mallopt(M_ARENA_MAX, 1);
 
     GeneratedPlant generated(cells, plantKanbans);
     TemporaryCurrentFolder folder;
@@ -519,6 +607,8 @@ int main(int argc, char** argv)
         MeasureFindDialog("Kanban Status Board, find dialog", *status, plantKanbans);
     }
     window.reset();
+    if (!large)
+        MeasureCallsOnTheWindowThread(timed, mainWindow->ServerCalls(), window, cellId, boardDate);
     for (const TMessageRequest& message : dialogs.Messages())
     {
         std::printf("message: %s\n", StringToUtf8(message.Text).c_str());

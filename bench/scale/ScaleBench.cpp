@@ -1,15 +1,18 @@
 // bench_scale [--large]
 //
-// The board server on plants of the plant generator as large as plants come: 200,000 production
-// kanbans in 100 cells, and with --large also 2,000,000 in 1,000 cells (which needs several GB of
-// memory and a few minutes). The server runs as its own process, started and called through the
+// The board server on plants of the plant generator of 20,000 and 200,000 production kanbans in 100
+// cells, and with --large also 2,000,000 in 1,000 cells (which needs several GB of memory and a few
+// minutes). The server runs as its own process, started and called through the
 // real remoting layer as a client calls it.
 //
 // The figures, each beside its target:
 // - the whole plant's status documents (replenishment and one-time kanbans of every source): their
 //   size, the time from the call to the whole answer in the caller's hands, and the server's peak
 //   memory above what it held before the call, beside the document's size in UTF-8 (at most twice
-//   that), and what it still holds once the answer is sent.
+//   that), and what it still holds once the answer is sent;
+// - the command-line caller asked for the replenishment document: its time until it has printed the
+//   whole document, and its peak memory above its start (the peak of a caller that only asks for the
+//   date), beside the answer's size as it arrives in UTF-16 (at most twice that).
 #include "BenchServer.h"
 #include "GeneratedPlant.h"
 #include "ServerProcess.h"
@@ -19,18 +22,26 @@
 #include "base/Utf.h"
 #include "com/Bstr.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
 using namespace std::chrono_literals;
 
 constexpr double memoryTarget = 2.0; // times the document's UTF-8 size
+constexpr double callerTarget = 2.0; // times the answer's UTF-16 size
 
 struct PlantSize
 {
@@ -105,6 +116,87 @@ bool WholePlantDocuments(IOstrelManager& prmManager, int prmPid)
     return delivered;
 }
 
+struct CallerRun
+{
+    bool ok = false;
+    double seconds = 0;
+    double peakBytes = 0;
+};
+
+// The command-line caller with these arguments, its standard output into the file: its wall time
+// and its peak resident memory. The peak is read from the process while it runs: what the system
+// reports of a child at its end also counts the memory of this process it was started from.
+CallerRun RunCaller(const std::vector<std::string>& prmArgs, const std::string& prmOutput)
+{
+    std::vector<char*> argv = {const_cast<char*>(OSTRELCALL_PROGRAM)};
+    for (const std::string& arg : prmArgs)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, prmOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    CallerRun run;
+    const auto start = BenchClock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, OSTRELCALL_PROGRAM, &actions, nullptr, argv.data(), environ) == 0)
+    {
+        long peakKib = 0;
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0)
+        {
+            peakKib = std::max(peakKib, MemoryKib(child, "VmHWM"));
+            std::this_thread::sleep_for(2ms);
+        }
+        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        run.peakBytes = static_cast<double>(peakKib) * 1024.0;
+    }
+    run.seconds = SecondsSince(start);
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+// The UTF-16 units of the UTF-8 text in the file: one a byte that starts a character, two for one
+// of four bytes.
+double Utf16BytesOfFile(const std::string& prmFile)
+{
+    std::ifstream in(prmFile, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    double units = 0;
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+    {
+        for (std::streamsize i = 0; i < in.gcount(); ++i)
+        {
+            const auto byte = static_cast<unsigned char>(block[static_cast<std::size_t>(i)]);
+            units += (byte & 0xC0) != 0x80 ? (byte >= 0xF0 ? 2 : 1) : 0;
+        }
+    }
+    return units * 2;
+}
+
+// The command-line caller asked for the whole plant's replenishment document: its peak above that of
+// a caller that asks for the date alone, beside the answer as it arrives.
+bool MeasureCaller(const std::string& prmWork)
+{
+    const std::string output = prmWork + "/ostrelcall.out";
+    const CallerRun start = RunCaller({"GetPDDate"}, output);
+    const CallerRun document = RunCaller({"GenerateKSB", "1", "15", "", "0"}, output);
+    const double answer = document.ok ? Utf16BytesOfFile(output) : 0;
+    std::filesystem::remove(output);
+    if (!start.ok || !document.ok || answer == 0)
+    {
+        std::printf("ostrelcall GenerateKSB 1 15 \"\" 0: failed !\n");
+        return false;
+    }
+    const double ratio = (document.peakBytes - start.peakBytes) / answer;
+    std::printf(
+        "ostrelcall GenerateKSB 1 15 \"\" 0: answer %.1f MB UTF-16, printed in %.2f s; the caller's peak "
+        "%+.1f MB above its start = %4.2f x the answer (target <= %.0f)%s\n",
+        Megabytes(answer), document.seconds, Megabytes(document.peakBytes - start.peakBytes), ratio,
+        callerTarget, ratio > callerTarget ? " !" : "");
+    std::fflush(stdout);
+    return true;
+}
+
 bool MeasurePlant(const PlantSize& prmSize)
 {
     const GeneratedPlant plant(prmSize.cells, prmSize.kanbans);
@@ -125,12 +217,11 @@ bool MeasurePlant(const PlantSize& prmSize)
         server.TearDown();
         return false;
     }
-    std::printf("server loaded the plant in %.2f s and holds %.1f MB\n", loaded,
-                static_cast<double>(MemoryKib(pid, "VmRSS")) / 1024.0);
+    std::printf("plant of %d production kanbans: server loaded it in %.2f s and holds %.1f MB\n",
+                prmSize.kanbans, loaded, static_cast<double>(MemoryKib(pid, "VmRSS")) / 1024.0);
     std::fflush(stdout);
 
-    const bool delivered = WholePlantDocuments(*manager.get(), pid);
-    // One cell's status documents and the status-board poll are measured on the same server.
+    const bool delivered = WholePlantDocuments(*manager.get(), pid) && MeasureCaller(server.Work());
 
     server.TearDown();
     return delivered;
@@ -150,7 +241,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    bool ok = MeasurePlant({100, 200000});
+    bool ok = MeasurePlant({100, 20000});
+    ok = MeasurePlant({100, 200000}) && ok;
     if (large)
         ok = MeasurePlant({1000, 2000000}) && ok;
     return ok ? 0 : 1;

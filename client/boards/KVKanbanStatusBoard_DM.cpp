@@ -3,11 +3,25 @@
 #include "framework/KVClassTrace.h"
 #include "framework/KVClient_FRM.h"
 #include "framework/KVFctUtils_UNT.h"
+#include "framework/KVMainWindow.h"
 #include "vcl/rtl/SysExceptions.h"
 
 namespace
 {
 const TKVClassTrace Trace(L"TKVKanbanStatusDataModule", TKVClassTrace::ShortEndHead);
+
+// Work of the window thread's that takes long, on the worker of its server calls.
+void Aside(const std::function<void()>& prmWork)
+{
+    if (KVMainWindow != nullptr)
+    {
+        KVMainWindow->ServerCalls().Aside(prmWork);
+    }
+    else
+    {
+        prmWork();
+    }
+}
 
 const MSXML::DOMNode& NamedOrNull(const MSXML::DOMNode& prmNode, const wchar_t* prmName)
 {
@@ -79,10 +93,12 @@ void TKVKanbanStatusDataModule::StartService()
     const std::string text =
         ServerDocument([&] { return GetServer().GenerateKSB(Mode, Categories, sourceList, sourceType); });
     GetRefreshDate(text);
+    // The copy and the parse of a whole plant's document take seconds: they are done aside, while
+    // the window's events are taken.
     Trace.Step(L"StartService.SaveToFile");
-    cacheFile_.SaveUtf8(text);
+    Aside([&] { cacheFile_.SaveUtf8(text); });
     Trace.Step(L"StartService.loadXML");
-    LoadDocumentUtf8(document_, text);
+    Aside([&] { LoadDocumentUtf8(document_, text); });
     NeedRefreshCheckTimer->SetEnabled(KVClientForm != nullptr && KVClientForm->NeedRefresh);
 }
 

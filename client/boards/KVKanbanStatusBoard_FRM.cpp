@@ -427,7 +427,9 @@ void TKVKanbanStatusBoardForm::ClearGraph()
 
 std::chrono::milliseconds& TKVKanbanStatusBoardForm::LoadEventIntervalForTesting()
 {
-    static std::chrono::milliseconds interval{100};
+    // Short enough that a step run after it (the lines laid out, the loops counted) still ends
+    // well within a fifth of a second on a busy machine.
+    static std::chrono::milliseconds interval{50};
     return interval;
 }
 
@@ -571,8 +573,11 @@ void TKVKanbanStatusBoardForm::RefreshGraph()
     // Lays the lines out now, so that the grid shows exactly the lines the graph shows.
     KVBitmapLines->Organize();
     KVBitmapLines->UpdateScrollBars();
-    // The grid repaints the graph once it is filled.
-    RefreshGrid();
+    // The grid repaints the graph once it is filled: tens of thousands of rows, in steps too.
+    if (!FillGrid(&lastEvents))
+    {
+        return; // the window was freed meanwhile
+    }
     FindSpeedButton->SetEnabled(KVBitmapLines->ShapeCount() > 0);
 }
 
@@ -602,6 +607,11 @@ void TKVKanbanStatusBoardForm::RefreshGridHeader()
 }
 
 void TKVKanbanStatusBoardForm::RefreshGrid()
+{
+    FillGrid(nullptr);
+}
+
+bool TKVKanbanStatusBoardForm::FillGrid(std::chrono::steady_clock::time_point* LastEvents)
 {
     auto trace = Trace.Scope(L"RefreshGrid");
     int rows = 1;
@@ -639,12 +649,23 @@ void TKVKanbanStatusBoardForm::RefreshGrid()
         struct UpdateScope
         {
             TStringGrid& Grid;
-            ~UpdateScope() { Grid.EndUpdate(); }
-        } update{*StringGrid};
+            std::shared_ptr<bool> Alive; // a window freed while the events were in has no grid
+            ~UpdateScope()
+            {
+                if (*Alive)
+                {
+                    Grid.EndUpdate();
+                }
+            }
+        } update{*StringGrid, alive_};
         StringGrid->BeginUpdate();
         int row = 1;
         for (int i = 0; i < KVBitmapLines->TotalLineCount(); ++i)
         {
+            if (LastEvents != nullptr && !LetEventsIn(1, 1, *LastEvents))
+            {
+                return false;
+            }
             const TKVStatusLine* line = KVBitmapLines->Lines(i);
             if (!line->Visible)
             {
@@ -665,11 +686,20 @@ void TKVKanbanStatusBoardForm::RefreshGrid()
             ++row;
         }
     }
-    FitGridColumns();
+    if (!FitColumns(LastEvents))
+    {
+        return false;
+    }
     KVBitmapLines->Repaint();
+    return true;
 }
 
 void TKVKanbanStatusBoardForm::FitGridColumns()
+{
+    FitColumns(nullptr);
+}
+
+bool TKVKanbanStatusBoardForm::FitColumns(std::chrono::steady_clock::time_point* LastEvents)
 {
     // As wide as the widest of the title and the values: the grid's share of the board then shows
     // whole columns, where the first widths cut the item codes.
@@ -691,6 +721,18 @@ void TKVKanbanStatusBoardForm::FitGridColumns()
         int width = 20;
         for (int r = 0; r < StringGrid->RowCount(); ++r)
         {
+            if (LastEvents != nullptr)
+            {
+                const auto before = *LastEvents;
+                if (!LetEventsIn(1, 1, *LastEvents))
+                {
+                    return false;
+                }
+                if (*LastEvents != before)
+                {
+                    canvas.Font.Assign(StringGrid->Font()); // the grid may have painted meanwhile
+                }
+            }
             const auto [measured, fresh] = textWidths_.try_emplace(StringGrid->Cells(c, r), 0);
             if (fresh)
             {
@@ -700,6 +742,7 @@ void TKVKanbanStatusBoardForm::FitGridColumns()
         }
         StringGrid->SetColWidths(c, width);
     }
+    return true;
 }
 
 bool TKVKanbanStatusBoardForm::LocateKanban(const String& Id, int Sequence)

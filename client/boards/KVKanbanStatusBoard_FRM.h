@@ -141,6 +141,10 @@ private:
     // Shows the part of the load done and, once the interval has passed, handles the window's
     // events. False when the window was freed meanwhile: then nothing of it may be touched.
     bool LetEventsIn(int Done, int Total, std::chrono::steady_clock::time_point& Last);
+    // RefreshGrid and FitGridColumns; during a load (LastEvents given) they let the window's events
+    // in between rows as the load does, and give false when the window was freed meanwhile.
+    bool FillGrid(std::chrono::steady_clock::time_point* LastEvents);
+    bool FitColumns(std::chrono::steady_clock::time_point* LastEvents);
 
     TKVKanbanStatusDataModule* dataModule_;
     int viewMode_ = 1;

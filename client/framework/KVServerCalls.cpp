@@ -12,7 +12,9 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -76,6 +78,11 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, prmWait, [this] { return done_; });
     }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return done_; });
+    }
 
 private:
     std::mutex mutex_;
@@ -83,35 +90,109 @@ private:
     bool done_ = false;
 };
 
-// The worker of one call the window thread waits for: it is joined however the wait ends, given up
-// first when the wait itself failed.
-class TWorker
+} // namespace
+
+// A thread that runs the window thread's calls one at a time, kept for the next one.
+class TKVCallWorker
 {
 public:
-    TWorker(CallBound& prmBound, const std::function<void()>& prmTransport, TDone& prmDone)
-        : bound_(prmBound), thread_(
-                                [&prmBound, &prmTransport, &prmDone]
-                                {
-                                    RunBound(prmBound, prmTransport);
-                                    prmDone.Set();
-                                    Application->Wake();
-                                })
+    TKVCallWorker() : thread_([this] { Serve(); }) {}
+    TKVCallWorker(const TKVCallWorker&) = delete;
+    TKVCallWorker& operator=(const TKVCallWorker&) = delete;
+    ~TKVCallWorker()
     {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
     }
-    TWorker(const TWorker&) = delete;
-    TWorker& operator=(const TWorker&) = delete;
-    ~TWorker()
+
+    // Runs Job next; the worker serves no other one now.
+    void Start(std::function<void()> prmJob)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            job_ = std::move(prmJob);
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;)
+        {
+            changed_.wait(lock, [this] { return quit_ || job_; });
+            if (!job_)
+            {
+                return;
+            }
+            // Taken out first: the next job may be started while what this one holds goes.
+            std::function<void()> job = std::move(job_);
+            job_ = nullptr;
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<void()> job_;
+    bool quit_ = false;
+    std::thread thread_; // last: it starts once the rest is ready
+};
+
+namespace
+{
+
+// A worker lent to one call the window thread waits for: the call has ended, given up first when
+// the wait itself failed, before the worker is idle again.
+class TLentWorker
+{
+public:
+    TLentWorker(std::vector<std::unique_ptr<TKVCallWorker>>& prmIdle, CallBound& prmBound,
+                const std::function<void()>& prmWork, TDone& prmDone)
+        : idle_(prmIdle), bound_(prmBound), done_(prmDone)
+    {
+        if (idle_.empty())
+        {
+            worker_ = std::make_unique<TKVCallWorker>();
+        }
+        else
+        {
+            worker_ = std::move(idle_.back());
+            idle_.pop_back();
+        }
+        worker_->Start(
+            [&prmBound, &prmWork, &prmDone]
+            {
+                RunBound(prmBound, prmWork);
+                prmDone.Set();
+                Application->Wake();
+            });
+    }
+    TLentWorker(const TLentWorker&) = delete;
+    TLentWorker& operator=(const TLentWorker&) = delete;
+    ~TLentWorker()
     {
         if (std::uncaught_exceptions() > 0)
         {
             bound_.GiveUp();
         }
-        thread_.join();
+        done_.Wait();
+        idle_.push_back(std::move(worker_));
     }
 
 private:
+    std::vector<std::unique_ptr<TKVCallWorker>>& idle_;
     CallBound& bound_;
-    std::thread thread_;
+    TDone& done_;
+    std::unique_ptr<TKVCallWorker> worker_;
 };
 
 // The window thread's side of a wait: the application's hold, the hourglass, the wait window.
@@ -186,18 +267,50 @@ bool TKVServerCalls::Run(const std::function<void()>& Transport)
         Transport();
         return true;
     }
+    return Wait(Transport, true);
+}
+
+void TKVServerCalls::Aside(const std::function<void()>& Work)
+{
+    if (Application == nullptr)
+    {
+        Work();
+        return;
+    }
+    std::exception_ptr failure;
+    Wait(
+        [&]
+        {
+            try
+            {
+                Work();
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+        },
+        false);
+    if (failure)
+    {
+        std::rethrow_exception(failure);
+    }
+}
+
+bool TKVServerCalls::Wait(const std::function<void()>& Work, bool WaitWindow)
+{
     const Clock::time_point start = Clock::now();
     CallBound bound;
     TDone done;
-    std::unique_ptr<TWorker> worker;
+    std::optional<TLentWorker> worker;
     try
     {
-        worker = std::make_unique<TWorker>(bound, Transport, done);
+        worker.emplace(idle_, bound, Work, done);
     }
     catch (const std::system_error&)
     {
-        // No thread to be had: the call waits on this one, as it would without any.
-        Transport();
+        // No thread to be had: the work is done on this one, as it would be without any.
+        Work();
         return true;
     }
     if (!done.WaitFor(LoopAfter))
@@ -206,8 +319,11 @@ bool TKVServerCalls::Run(const std::function<void()>& Transport)
         while (!done.Get())
         {
             Application->HandleMessage();
-            wait.Turn(bound, server_ ? server_() : String(),
-                      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
+            if (WaitWindow)
+            {
+                wait.Turn(bound, server_ ? server_() : String(),
+                          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
+            }
         }
     }
     worker.reset();

@@ -11,6 +11,7 @@
 #include "com/Variant.h"
 #include "vcl/rtl/SysExceptions.h"
 
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -77,8 +78,11 @@ template <auto M> const MethodInfo& MethodOf()
 }
 
 // One call of `method` with one value per parameter in declaration order: In values as given, Out
-// and InOut holders that receive the answer.
-void Call(const TCOMIOstrelManager& prmManager, const MethodInfo& prmMethod, Values& prmValues)
+// and InOut holders that receive the answer. Take, when given, takes what it needs of the answer
+// where the answer arrives, as part of the call (a document of hundreds of megabytes is converted
+// there, not on the thread that waits); what it raises is raised on the calling thread.
+void Call(const TCOMIOstrelManager& prmManager, const MethodInfo& prmMethod, Values& prmValues,
+          const std::function<void(Values&)>& prmTake = {})
 {
     IDispatch* prmObject = prmManager.Object();
     if (prmObject == nullptr)
@@ -100,15 +104,33 @@ void Call(const TCOMIOstrelManager& prmManager, const MethodInfo& prmMethod, Val
         }
     }
     DISPPARAMS params{arguments.data(), nullptr, static_cast<uint32_t>(arguments.size()), 0};
+    std::exception_ptr takeFailure;
     const HRESULT hr = Transported(
         [&]
         {
-            return prmObject->Invoke(prmMethod.id, GUID_NULL, 0, DispatchFlagsFor(prmMethod.kind), &params,
-                                     nullptr, nullptr, nullptr);
+            const HRESULT answered =
+                prmObject->Invoke(prmMethod.id, GUID_NULL, 0, DispatchFlagsFor(prmMethod.kind), &params,
+                                  nullptr, nullptr, nullptr);
+            if (SUCCEEDED(answered) && prmTake)
+            {
+                try
+                {
+                    prmTake(prmValues);
+                }
+                catch (...)
+                {
+                    takeFailure = std::current_exception();
+                }
+            }
+            return answered;
         });
     if (FAILED(hr))
     {
         prmManager.RaiseCallError(hr);
+    }
+    if (takeFailure)
+    {
+        std::rethrow_exception(takeFailure);
     }
 }
 
@@ -194,8 +216,15 @@ void TCOMIOstrelManager::InitDbConnection(const String& User, const String& Pwd,
 
 std::string TCOMIOstrelManager::GenerateKSB(int Mode, int Category, const String& SourceList, int Type) const
 {
-    return Utf8Of(Call<&I::GenerateKSB>(
-        *this, {Integer(Mode), Integer(Category), Text(SourceList), Integer(Type), Out()})[4]);
+    Values values{Integer(Mode), Integer(Category), Text(SourceList), Integer(Type), Out()};
+    std::string text;
+    Call(*this, MethodOf<&I::GenerateKSB>(), values,
+         [&text](Values& prmAnswer)
+         {
+             text = Utf8Of(prmAnswer[4]);
+             prmAnswer[4].Clear();
+         });
+    return text;
 }
 
 String TCOMIOstrelManager::GenerateKDB(const String& KanbanID, int SeqNo) const

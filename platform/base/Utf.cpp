@@ -249,6 +249,30 @@ std::u16string WideToUtf16(std::wstring_view text)
         });
 }
 
+namespace
+{
+
+// The character that starts at unit i of [in, in + n): a surrogate pair as one, a lone surrogate as
+// U+FFFD. Returns where the next character starts.
+size_t DecodeUtf16(const char16_t* in, size_t n, size_t i, char32_t& c)
+{
+    const char16_t u = in[i];
+    if (!IsSurrogate(u))
+    {
+        c = u;
+        return i + 1;
+    }
+    if (u <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF)
+    {
+        c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+        return i + 2;
+    }
+    c = kReplacement;
+    return i + 1;
+}
+
+} // namespace
+
 std::wstring Utf16ToWide(std::u16string_view text)
 {
     const char16_t* in = text.data();
@@ -259,23 +283,37 @@ std::wstring Utf16ToWide(std::u16string_view text)
         [in, n](size_t from, size_t to, wchar_t*& out)
         {
             size_t i = from;
-            for (; i < to; ++i)
+            while (i < to)
             {
-                const char16_t u = in[i];
-                if (!IsSurrogate(u))
-                {
-                    *out++ = static_cast<wchar_t>(u);
-                }
-                else if (u <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF)
-                {
-                    *out++ = static_cast<wchar_t>(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
-                                                  (in[i + 1] - 0xDC00));
-                    ++i;
-                }
-                else
-                {
-                    *out++ = static_cast<wchar_t>(kReplacement);
-                }
+                char32_t c = 0;
+                i = DecodeUtf16(in, n, i, c);
+                *out++ = static_cast<wchar_t>(c);
+            }
+            return i;
+        });
+}
+
+std::string Utf16ToUtf8(std::u16string_view text)
+{
+    // At most three bytes a unit (a pair's four are two units'); exact for text without pairs.
+    size_t length = 0;
+    for (char16_t u : text)
+    {
+        length += 1u + (u >= 0x80) + (u >= 0x800);
+    }
+    const char16_t* in = text.data();
+    const size_t n = text.size();
+    // A block's last unit may begin a pair whose four bytes follow three for each unit before it.
+    return Blockwise<char, 4>(
+        text, length, [](char16_t u) { return u < 0x80; },
+        [in, n](size_t from, size_t to, char*& out)
+        {
+            size_t i = from;
+            while (i < to)
+            {
+                char32_t c = 0;
+                i = DecodeUtf16(in, n, i, c);
+                out = PutUtf8(out, c);
             }
             return i;
         });

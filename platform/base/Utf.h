@@ -12,3 +12,6 @@ std::wstring Utf8ToWide(std::string_view text);
 
 std::u16string WideToUtf16(std::wstring_view text);
 std::wstring Utf16ToWide(std::u16string_view text);
+// Straight from UTF-16 to UTF-8, as WideToUtf8(Utf16ToWide(text)) but with no wide text between:
+// an answer of hundreds of megabytes is converted once.
+std::string Utf16ToUtf8(std::u16string_view text);

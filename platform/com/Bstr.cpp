@@ -340,5 +340,9 @@ std::wstring BstrToWide(BSTR text)
 
 std::string BstrToUtf8(BSTR text)
 {
-    return WideToUtf8(BstrToWide(text));
+    if (text == nullptr)
+    {
+        return {};
+    }
+    return Utf16ToUtf8(std::u16string_view(text, SysStringLen(text)));
 }

@@ -18,6 +18,7 @@
 #include "base/Utf.h"
 #include "com/Activation.h"
 #include "com/Apartment.h"
+#include "com/Bstr.h"
 #include "com/ErrorInfo.h"
 
 #include <cerrno>
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -181,9 +183,12 @@ std::string Describe(const VARIANT& prmValue)
     }
 }
 
+// A text that starts with an XML declaration, told by its first units alone: a whole plant's
+// status document runs to gigabytes.
 bool IsDocument(const VARIANT& prmValue)
 {
-    return prmValue.vt == VT_BSTR && BstrToUtf8(prmValue.bstrVal).rfind("<?xml", 0) == 0;
+    return prmValue.vt == VT_BSTR &&
+           std::u16string_view(prmValue.bstrVal, SysStringLen(prmValue.bstrVal)).starts_with(u"<?xml");
 }
 
 int Failed(HRESULT prmResult)

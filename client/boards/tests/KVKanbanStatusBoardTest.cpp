@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cwchar>
 #include <filesystem>
+#include <functional>
 
 namespace
 {
@@ -647,10 +648,9 @@ protected:
     {
         TKVKanbanStatusBoardForm::LoadEventIntervalForTesting() = std::chrono::milliseconds(0);
     }
-    ~LoadEventsTest() override
-    {
-        TKVKanbanStatusBoardForm::LoadEventIntervalForTesting() = std::chrono::milliseconds(100);
-    }
+    ~LoadEventsTest() override { TKVKanbanStatusBoardForm::LoadEventIntervalForTesting() = interval_; }
+
+    const std::chrono::milliseconds interval_ = TKVKanbanStatusBoardForm::LoadEventIntervalForTesting();
 };
 
 TEST_F(LoadEventsTest, ALoadAndACloseAskedWhileLoadingWaitForTheLoad)
@@ -695,6 +695,30 @@ TEST_F(LoadEventsTest, AWindowFreedWhileLoadingEndsTheLoad)
     TKVKanbanStatusBoardForm& board = Board();
     Application->Post([this] { board_.reset(); });
     board.RefreshGraph();
+    EXPECT_EQ(board_, nullptr);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    Application->ProcessMessages();
+}
+
+// Once every loop is in the graph the grid is filled in steps too: the events are let in after the
+// last loop while the load still runs, and a window freed then ends the load.
+TEST_F(LoadEventsTest, TheGridIsFilledInStepsThatLetTheEventsIn)
+{
+    TKVKanbanStatusBoardForm& board = Board();
+    int afterTheLastLoop = 0;
+    std::function<void()> watch = [&]
+    {
+        if (board.KVBitmapLines->TotalLineCount() < 2)
+        {
+            Application->Post(watch);
+            return;
+        }
+        afterTheLastLoop += board.Loading() ? 1 : 0;
+        board_.reset();
+    };
+    Application->Post(watch);
+    board.RefreshGraph();
+    EXPECT_EQ(afterTheLastLoop, 1);
     EXPECT_EQ(board_, nullptr);
     EXPECT_EQ(Screen->Cursor(), crDefault);
     Application->ProcessMessages();

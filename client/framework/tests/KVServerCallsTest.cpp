@@ -1,6 +1,6 @@
-// The window thread's server calls without a server: each made on a thread of its own, the event
-// loop turning while a long one is out and the wait window's Cancel giving it up; questions asked
-// in the background, their outcome posted back.
+// The window thread's server calls without a server: each made on a worker kept for the next one,
+// the event loop turning while a long one is out and the wait window's Cancel giving it up; other
+// long work waited for the same way; questions asked in the background, their outcome posted back.
 #include "framework/KVServerCalls.h"
 #include "framework/KVServerWait_FRM.h"
 #include "testsupport/GuiTestSupport.h"
@@ -13,6 +13,9 @@
 #include "vcl/rtl/SysExceptions.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -51,22 +54,102 @@ void UntilGivenUp()
 
 } // namespace
 
-TEST(ServerCalls, ACallThatAnswersAtOnceIsJustMadeOnAThreadOfItsOwnWithinABound)
+// The kernel's number of the calling thread: unlike std::thread::id it is not reused by the next
+// thread once one has ended.
+pid_t ThisThread()
+{
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+TEST(ServerCalls, ACallThatAnswersAtOnceIsJustMadeOnTheWorkerWithinABound)
 {
     TKVServerCalls calls([] { return String(L"host:1"); });
-    std::thread::id ranOn;
+    std::vector<pid_t> ranOn;
     CallBound* bound = nullptr;
+    for (int call = 0; call < 3; ++call)
+    {
+        EXPECT_TRUE(calls.Run(
+            [&]
+            {
+                ranOn.push_back(ThisThread());
+                bound = CallBound::Current();
+            }));
+    }
+    EXPECT_NE(ranOn.front(), ThisThread());
+    EXPECT_EQ(ranOn, std::vector<pid_t>(3, ranOn.front())) << "one worker serves one call after another";
+    EXPECT_NE(bound, nullptr);
+    EXPECT_EQ(calls.Made(), 3u);
+    EXPECT_FALSE(calls.Waiting());
+    EXPECT_EQ(ShowingWaitWindow(), nullptr);
+}
+
+// A window's timer makes a call while another is out: it takes a second worker, both end, and both
+// workers are kept.
+TEST(ServerCalls, ACallMadeWhileAnotherIsOutTakesASecondWorker)
+{
+    TKVServerCalls calls([] { return String(L"host:1"); });
+    std::atomic<pid_t> outer{0};
+    std::atomic<pid_t> inner{0};
+    TTimer timer(nullptr);
+    timer.SetInterval(1);
+    timer.OnTimer = [&](TObject*)
+    {
+        timer.SetEnabled(false);
+        EXPECT_TRUE(calls.Run([&] { inner = ThisThread(); }));
+    };
+    timer.SetEnabled(true);
     EXPECT_TRUE(calls.Run(
         [&]
         {
-            ranOn = std::this_thread::get_id();
-            bound = CallBound::Current();
+            outer = ThisThread();
+            const auto giveUp = std::chrono::steady_clock::now() + 30s; // a failure, not a hang
+            while (inner == 0 && std::chrono::steady_clock::now() < giveUp)
+            {
+                std::this_thread::sleep_for(1ms);
+            }
         }));
-    EXPECT_NE(ranOn, std::this_thread::get_id());
-    EXPECT_NE(bound, nullptr);
-    EXPECT_EQ(calls.Made(), 1u);
-    EXPECT_FALSE(calls.Waiting());
-    EXPECT_EQ(ShowingWaitWindow(), nullptr);
+    EXPECT_NE(inner.load(), outer.load());
+    pid_t next = 0;
+    calls.Run([&] { next = ThisThread(); });
+    EXPECT_TRUE(next == outer || next == inner) << "a kept worker serves the next call";
+    EXPECT_EQ(calls.Made(), 3u);
+}
+
+// Work that is no call (a large document's parse) runs on a worker too, the events served meanwhile
+// and no wait window shown; what it raises comes back to the window thread.
+TEST(ServerCalls, LongWorkAsideLetsTheEventsInAndRaisesItsFailureHere)
+{
+    TKVServerCalls calls([] { return String(L"host:1"); });
+    std::atomic<int> ticks{0};
+    bool windowShown = false;
+    TTimer timer(nullptr);
+    timer.SetInterval(1);
+    timer.OnTimer = [&](TObject*)
+    {
+        ++ticks;
+        windowShown = windowShown || ShowingWaitWindow() != nullptr;
+    };
+    timer.SetEnabled(true);
+    pid_t ranOn = 0;
+    calls.Aside(
+        [&]
+        {
+            ranOn = ThisThread();
+            // Past the moment the wait window would show for a call.
+            const auto until = std::chrono::steady_clock::now() + TKVServerCalls::WindowAfter + 100ms;
+            const auto giveUp = std::chrono::steady_clock::now() + 30s; // a failure, not a hang
+            while ((ticks < 3 || std::chrono::steady_clock::now() < until) &&
+                   std::chrono::steady_clock::now() < giveUp)
+            {
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+    timer.SetEnabled(false);
+    EXPECT_NE(ranOn, ThisThread());
+    EXPECT_GE(ticks.load(), 3) << "the timer ticked while the work ran";
+    EXPECT_FALSE(windowShown);
+    EXPECT_EQ(calls.Made(), 0u) << "no call of the server";
+    EXPECT_THROW(calls.Aside([] { throw EConvertError(L"not a document"); }), EConvertError);
 }
 
 TEST(ServerCalls, ALongCallTurnsTheLoopHoldsPostedCallsAndIsGivenUpByTheWaitWindow)

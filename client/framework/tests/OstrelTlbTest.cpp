@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 namespace
 {
 
@@ -145,6 +148,31 @@ TEST_F(ServerInterface, AFailureWithoutInformationIsAnOleSysErrorWithTheSystemTe
             }
         },
         EOleSysError);
+}
+
+// The status document is taken into UTF-8 as part of its call: through a runner that carries the
+// call to another thread, as the window thread's calls go, it comes back whole, and an answer that
+// is no text raises on the calling thread.
+TEST_F(ServerInterface, TheStatusDocumentIsTakenAsPartOfItsCall)
+{
+    int transports = 0;
+    TCOMIOstrelManager::SetCallRunner(
+        [&](const std::function<void()>& prmTransport)
+        {
+            ++transports;
+            std::thread(prmTransport).join();
+        });
+    struct Restore
+    {
+        ~Restore() { TCOMIOstrelManager::SetCallRunner(nullptr); }
+    } restore;
+    fake->Answer(L"GenerateKSB", {{L"prmXmlStreamP", ::Variant(L"<KSBData s=\"\u00E9\U0001F600\"/>")}});
+    EXPECT_EQ(server.GenerateKSB(1, 15, L"", 0), "<KSBData s=\"\xC3\xA9\xF0\x9F\x98\x80\"/>");
+    VARIANT null{};
+    null.vt = VT_NULL;
+    fake->Answer(L"GenerateKSB", {{L"prmXmlStreamP", ::Variant(null)}});
+    EXPECT_THROW(server.GenerateKSB(1, 15, L"", 0), EOleSysError);
+    EXPECT_EQ(transports, 2);
 }
 
 TEST(ServerInterfaceEmpty, AnEmptyInterfaceRaisesInsteadOfCalling)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 
@@ -43,6 +46,7 @@ TEST_P(ValidTextTest, ConvertsExactlyEveryWay)
     EXPECT_EQ(Utf8ToWide(c.utf8), c.wide);
     EXPECT_EQ(WideToUtf16(c.wide), c.utf16);
     EXPECT_EQ(Utf16ToWide(c.utf16), c.wide);
+    EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,8 +82,10 @@ TEST(Utf, CharactersAtEveryOffsetOfALongText)
         ASSERT_EQ(Utf8ToWide(pad8 + kMixedUtf8), pad + kMixed);
         ASSERT_EQ(WideToUtf16(pad + kMixed), pad16 + WideToUtf16(kMixed));
         ASSERT_EQ(Utf16ToWide(pad16 + WideToUtf16(kMixed)), pad + kMixed);
+        ASSERT_EQ(Utf16ToUtf8(pad16 + WideToUtf16(kMixed)), pad8 + kMixedUtf8);
         ASSERT_EQ(Utf8ToWide(pad8 + brokenUtf8 + "z"), pad + L"\uFFFDz");
         ASSERT_EQ(Utf16ToWide(pad16 + loneHigh + u"z"), pad + L"\uFFFDz");
+        ASSERT_EQ(Utf16ToUtf8(pad16 + loneHigh + u"z"), pad8 + "\xEF\xBF\xBDz");
     }
 }
 
@@ -119,13 +125,21 @@ INSTANTIATE_TEST_SUITE_P(
                              L"\U0001F600\uFFFD\U0001F600"}),
     [](const testing::TestParamInfo<Utf8Case>& info) { return info.param.name; });
 
+// Straight to UTF-8 a lone surrogate comes out as the U+FFFD it is in wide text.
 TEST(Utf, LoneSurrogatesInUtf16BecomeReplacement)
 {
-    EXPECT_EQ(Utf16ToWide(u"a\xD83D"), L"a\uFFFD");           // high at the end
-    EXPECT_EQ(Utf16ToWide(u"\xDE00z"), L"\uFFFDz");           // low alone
-    EXPECT_EQ(Utf16ToWide(u"\xDE00\xD83D"), L"\uFFFD\uFFFD"); // pair in the wrong order
-    EXPECT_EQ(Utf16ToWide(u"\xD83D\xD83D\xDE00"), L"\uFFFD\U0001F600");
-    EXPECT_EQ(Utf16ToWide(std::u16string(u"\xD83D\0\xDE00", 3)), std::wstring(L"\uFFFD\0\uFFFD", 3));
+    const std::vector<std::pair<std::u16string, std::wstring>> cases = {
+        {u"a\xD83D", L"a\uFFFD"},           // high at the end
+        {u"\xDE00z", L"\uFFFDz"},           // low alone
+        {u"\xDE00\xD83D", L"\uFFFD\uFFFD"}, // pair in the wrong order
+        {u"\xD83D\xD83D\xDE00", L"\uFFFD\U0001F600"},
+        {std::u16string(u"\xD83D\0\xDE00", 3), std::wstring(L"\uFFFD\0\uFFFD", 3)},
+    };
+    for (const auto& [utf16, wide] : cases)
+    {
+        EXPECT_EQ(Utf16ToWide(utf16), wide);
+        EXPECT_EQ(Utf16ToUtf8(utf16), WideToUtf8(wide));
+    }
 }
 
 TEST(Utf, WideValuesThatAreNoCharactersBecomeReplacement)

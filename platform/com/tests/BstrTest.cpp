@@ -74,6 +74,11 @@ TEST(Bstr, LengthCountsUtf16UnitsAndConversionsRoundTrip)
     EXPECT_EQ(BstrToUtf8(text), utf8);
     EXPECT_EQ(BstrToWide(text), L"Zelle \u00E9 \U0001F600");
     SysFreeString(text);
+    // A lone surrogate reads as U+FFFD both ways.
+    const BSTR lone = SysAllocStringLen(u"a\xD83Dz\xDE00", 4);
+    EXPECT_EQ(BstrToUtf8(lone), "a\xEF\xBF\xBDz\xEF\xBF\xBD");
+    EXPECT_EQ(BstrToWide(lone), L"a\uFFFDz\uFFFD");
+    SysFreeString(lone);
 }
 
 // Texts of one unit a character are copied directly, the others converted: both give the units of
