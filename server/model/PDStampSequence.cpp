@@ -7,10 +7,14 @@
 namespace
 {
 constexpr int64_t theSecond = 1000;
-// Past this lead a board's stamp is ahead of a clock that was set back, which no board waits for;
-// the sequence's own rules lead it by two seconds at most while boards wait (a burst of changes
-// can add a few milliseconds).
-constexpr int64_t theMostOwnLead = 3 * theSecond;
+// How far the stamps may lead the clock before a board waits: enough that a burst of changes and
+// reloads never waits (the server runs one call at a time, so a waiting board holds up every
+// client), little enough that the stamps still tell the time.
+constexpr int64_t theMostLead = 10 * theSecond;
+// Past this lead a board's stamp is ahead of a clock that was set back, which no board waits for:
+// while boards wait, the sequence's own rules lead the clock by a second more at most (a burst of
+// changes can add a few milliseconds).
+constexpr int64_t theMostOwnLead = theMostLead + 2 * theSecond;
 
 int64_t FloorSecond(int64_t prmMillis)
 {
@@ -55,14 +59,14 @@ HCDateTimeEx PDStampSequence::IssueBoard()
     lastIssued_ = issued;
     // Where boards follow changes more than once a second, each such board needs a second of its
     // own and the stamps would run ever further ahead of the clock: a board whose stamp leads the
-    // clock by more than a second waits until the lead is back to a second, so the stamps stay
-    // within two seconds of the clock. It holds the database lock meanwhile, so no change comes
-    // between its stamp and its document.
+    // clock by more than the bound waits until it leads by the bound, so the stamps stay within a
+    // second of it. It holds the database lock meanwhile, so no change comes between its stamp and
+    // its document.
     const int64_t lead = issued - now;
-    if (lead > theSecond && lead <= theMostOwnLead)
+    if (lead > theMostLead && lead <= theMostOwnLead)
     {
         lock.unlock();
-        HCClock::WaitForWallClock(issued - theSecond);
+        HCClock::WaitForWallClock(issued - theMostLead);
     }
     return HCDateTimeEx::FromUnixMillis(issued, HCTimeZone::GetUTC());
 }

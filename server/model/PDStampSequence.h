@@ -14,9 +14,9 @@
 // stamps only grow. A board built in the second of a change (of any cell or supplier: the sequence
 // is one) carries the next second, up to a second ahead of the clock, and the changes after it
 // follow it. Where, within one second, boards follow changes more than once, each such board needs
-// a second of its own: a board whose stamp would lead the clock by more than a second waits until
-// it leads by one, so the stamps never run more than two seconds ahead of the clock (a clock set
-// back by more than that is not waited for).
+// a second of its own and the stamps run ahead of the clock; past ten seconds ahead a board waits
+// until they lead by ten, so the stamps never run more than eleven seconds ahead of the clock (a
+// clock set back by more than that is not waited for).
 #include "halcyn/HCDateTimeEx.h"
 
 #include <cstdint>

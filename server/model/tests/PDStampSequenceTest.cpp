@@ -54,22 +54,22 @@ TEST(PDStampSequence, ABoardCoversTheChangesBeforeItAndAChangeComesAfterTheBoard
 
 // Boards that follow changes many times within a second each need a second of their own; such a
 // board waits (here the fixed clock is moved) rather than let the stamps run ever further ahead.
-TEST(PDStampSequence, BoardsThatFollowChangesFasterThanTheClockWaitSoTheStampsStayWithinTwoSeconds)
+TEST(PDStampSequence, BoardsThatFollowChangesFasterThanTheClockWaitSoTheStampsStayWithinElevenSeconds)
 {
     const int64_t start = int64_t{1'805'000'000} * 1000 + 100;
     HCClock::FixWallClock(start);
     PDStampSequence sequence;
     int64_t board = sequence.IssueBoard().GetUnixMillis();
-    for (int pair = 0; pair < 20; ++pair)
+    for (int pair = 0; pair < 30; ++pair)
     {
         SCOPED_TRACE(pair);
         const int64_t change = sequence.IssueChange(PDStampSequence::LeastChangeMillis());
         EXPECT_GT(change, board);
         board = sequence.IssueBoard().GetUnixMillis();
         EXPECT_GE(board, change);
-        EXPECT_LE(board - HCClock::NowUnixMillis(), 2000);
+        EXPECT_LE(board - HCClock::NowUnixMillis(), 11'000);
     }
-    EXPECT_GE(HCClock::NowUnixMillis(), start + 18 * 1000) << "each board past the lead waited";
+    EXPECT_GE(HCClock::NowUnixMillis(), start + 19'000) << "each board past the bound waited";
     HCClock::ReleaseWallClock();
 }
 
