@@ -258,7 +258,8 @@ int PDBOISchedule::SetLineBalance(HCString prmCellCode, const HCDateEx& prmDate,
     // Accepted: the ERP has applied the choice itself.
     if (PDBOIDispatch::Long(result, ErpDispid::Answers::LineBalanceErrorFlag) == 0)
         return 0;
-    throw PDException(PD_E_COM_ERROR, FirstMessage(result));
+    throw PDException(PD_E_COM_ERROR,
+                      FirstMessage(result, L"The ERP refused the line balance without a message."));
 }
 
 int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prmQuantity,
@@ -286,7 +287,7 @@ int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prm
         if (!recordP || PDBOIDispatch::Long(recordP.get(), D::Schedules::sseq) != prmScheduleP->GetSeqNo())
         {
             GetDatabaseP()->RequestRefresh();
-            throw PDException(PD_E_TRV_DIFFERS, HCString());
+            throw PDException(PD_E_TRV_DIFFERS, kanbanP->GetKeyText());
         }
     }
     else
@@ -297,13 +298,7 @@ int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prm
     HCDateEx today;
     GetCurrentDate(today);
     if (prmScheduleP->GetDate() == today && prmFlowLine >= 0 && prmQuantity > 0.0)
-    {
-        const HCDouble minutes = PDSchedule::ComputeDurationInMinutes(
-            HCDouble(prmQuantity), kanbanP->GetItemP(), cellP, today, nullptr);
-        prmCompletedHours = minutes.Value() * 0.016666666666666666;
-        cellP->AddComplDurationInMinutes(today, minutes, kanbanP->GetPolicy(),
-                                         static_cast<unsigned>(prmFlowLine), true);
-    }
+        BookCompletedPart(*prmScheduleP, today, prmCompletedHours);
 
     const ComPtr<IDispatch> openP = FetchScheduleRecord(kanbanP->GetKanbanId(), KanbanSeqNo(*prmScheduleP));
     if (openP)
@@ -322,6 +317,80 @@ int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prm
     // Something of it is made, as the ERP's kanban shows.
     kanbanP->SetStatus(PD_KANBAN_IN_PROCESS);
     return 0;
+}
+
+void PDBOISchedule::BookCompletedPart(PDSchedule& prmSchedule, const HCDateEx& prmToday,
+                                      double& prmCompletedHours)
+{
+    // The record under the schedule's own key is its completed part now; its minutes are booked
+    // as the change list books them, under the same key, so that the next pass books nothing more.
+    const PDProductionKanban* kanbanP = prmSchedule.GetProductionKanbanP();
+    ComPtr<IDispatch> partP;
+    if (Register(GetManagerP(), prmSchedule) == 0)
+        ForEachRegistered(
+            [&](IDispatch* prmRecordP)
+            {
+                if (IsSameSchedule(&prmSchedule, prmRecordP))
+                    partP = ComPtr<IDispatch>(prmRecordP);
+                return false;
+            });
+    if (!partP || HCDouble(PDBOIDispatch::Real(partP.get(), D::Schedules::cqua)).IsZero())
+    {
+        GetDatabaseP()->RequestRefresh();
+        return;
+    }
+    const double hours = PDBOIDispatch::Real(partP.get(), D::Schedules::dutn);
+    Book(KeyOf(kanbanP->GetKanbanId(), KanbanSeqNo(prmSchedule), prmSchedule.GetSeqNo(), prmToday),
+         prmSchedule.GetProductionCellP(), kanbanP->GetPolicy(),
+         PDBOIDispatch::Long(partP.get(), D::Schedules::flln), hours * 60.0);
+    prmCompletedHours = hours;
+}
+
+void PDBOISchedule::TakeWritten(const std::vector<PDSchedule*>& prmSchedules)
+{
+    std::vector<PDSchedule*> left;
+    for (PDSchedule* scheduleP : prmSchedules)
+    {
+        if (scheduleP->GetProductionKanbanP() != nullptr)
+            left.push_back(scheduleP);
+    }
+    if (left.empty())
+        return;
+    try
+    {
+        HandBusComponent();
+        for (PDSchedule* scheduleP : left)
+            Register(GetManagerP(), *scheduleP);
+        std::vector<PDProductionCell*> cells;
+        ForEachRegistered(
+            [&](IDispatch* prmRecordP)
+            {
+                const auto found = std::find_if(left.begin(), left.end(),
+                                                [&](PDSchedule* prmScheduleP)
+                                                { return IsSameSchedule(prmScheduleP, prmRecordP); });
+                if (found != left.end())
+                {
+                    CopyFromTRV(*found, prmRecordP);
+                    cells.push_back((*found)->GetProductionCellP());
+                    left.erase(found);
+                }
+                return !left.empty();
+            });
+        std::sort(cells.begin(), cells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        for (PDProductionCell* cellP : cells)
+            cellP->SortSchedules();
+        if (left.empty())
+            return;
+    }
+    catch (const PDException&)
+    {
+    }
+    catch (const ComError&)
+    {
+    }
+    // The change is the ERP's already: the next pass brings what the model could not take now.
+    GetDatabaseP()->RequestRefresh();
 }
 
 void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV)
@@ -370,18 +439,7 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
     // Every record is compared before anything is written: a schedule another ERP user changed
     // refuses the whole request, naming its kanban, with nothing written.
     for (std::size_t i = 0; i < work.size(); ++i)
-    {
-        try
-        {
-            CheckSchedule(work[i], records[i].get());
-        }
-        catch (const PDException& e)
-        {
-            if (e.GetCode() != PD_E_TRV_DIFFERS || !e.GetText().empty())
-                throw;
-            throw PDException(PD_E_TRV_DIFFERS, work[i]->GetProductionKanbanP()->GetKeyText());
-        }
-    }
+        CheckSchedule(work[i], records[i].get());
     // The move takes a schedule off its flow line, as the board shows it: the ERP's record follows.
     for (std::size_t i = 0; i < work.size(); ++i)
     {
@@ -455,4 +513,13 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
             }
             return ++cursor != work.end();
         });
+    // The model holds what the ERP made of the moves: the line balance and duration it kept, and
+    // the kanbans' own dates, which a date written to a schedule does not move.
+    TakeWritten(work);
+    if (auto* kanbansP =
+            dynamic_cast<PDBOIProductionKanban*>(GetMetaP()->GetClassP(PD_CLASS_PRODUCTION_KANBAN)))
+    {
+        for (PDProductionKanban* kanbanP : kanbans)
+            kanbansP->TakeWritten(*kanbanP);
+    }
 }
