@@ -151,7 +151,15 @@ void PDBOIDatabase::Load()
     if (metaP == nullptr || metaP->GetClassPV().size() == 0)
         LogAssertion(L"metaP_->GetClassPV().size() > 0", PD_SOURCE, 196);
     // Read before the tables: what the ERP commits while they are read comes with the first pass.
-    const HCDateTimeEx loadTime = ReadServerTime(dateConverterP_.get());
+    HCDateTimeEx loadTime;
+    try
+    {
+        loadTime = ReadServerTime(dateConverterP_.get());
+    }
+    catch (...)
+    {
+        PDException::RethrowShortOfMemory(L"read the ERP's time");
+    }
     if (metaP != nullptr)
         metaP->LoadAll();
     ResolveAllObjects();

@@ -143,4 +143,7 @@ private:
     // split it: its minutes booked through the ledger and its hours answered. A record the ERP does
     // not return books nothing and requests a refresh.
     void BookCompletedPart(PDSchedule& prmSchedule, const HCDateEx& prmToday, double& prmCompletedHours);
+    // The record copied onto the schedule, its cell re-sorted when the date moved; a record the model
+    // cannot take is left to the next pass, which is requested.
+    void TakeRecord(PDSchedule& prmSchedule, IDispatch* prmRecordP);
 };

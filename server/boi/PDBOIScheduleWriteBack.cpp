@@ -361,7 +361,6 @@ void PDBOISchedule::TakeWritten(const std::vector<PDSchedule*>& prmSchedules)
         HandBusComponent();
         for (PDSchedule* scheduleP : left)
             Register(GetManagerP(), *scheduleP);
-        std::vector<PDProductionCell*> cells;
         ForEachRegistered(
             [&](IDispatch* prmRecordP)
             {
@@ -370,27 +369,40 @@ void PDBOISchedule::TakeWritten(const std::vector<PDSchedule*>& prmSchedules)
                                                 { return IsSameSchedule(prmScheduleP, prmRecordP); });
                 if (found != left.end())
                 {
-                    CopyFromTRV(*found, prmRecordP);
-                    cells.push_back((*found)->GetProductionCellP());
+                    TakeRecord(**found, prmRecordP);
                     left.erase(found);
                 }
                 return !left.empty();
             });
-        std::sort(cells.begin(), cells.end());
-        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-        for (PDProductionCell* cellP : cells)
-            cellP->SortSchedules();
-        if (left.empty())
-            return;
-    }
-    catch (const PDException&)
-    {
     }
     catch (const ComError&)
     {
     }
     // The change is the ERP's already: the next pass brings what the model could not take now.
-    GetDatabaseP()->RequestRefresh();
+    if (!left.empty())
+        GetDatabaseP()->RequestRefresh();
+}
+
+void PDBOISchedule::TakeRecord(PDSchedule& prmSchedule, IDispatch* prmRecordP)
+{
+    const HCDateEx date = prmSchedule.GetDate();
+    try
+    {
+        CopyFromTRV(&prmSchedule, prmRecordP);
+    }
+    catch (const PDException&)
+    {
+        GetDatabaseP()->RequestRefresh();
+        return;
+    }
+    catch (const ComError&)
+    {
+        GetDatabaseP()->RequestRefresh();
+        return;
+    }
+    PDProductionCell* cellP = prmSchedule.GetProductionCellP();
+    if (prmSchedule.GetDate() != date && cellP != nullptr)
+        cellP->SortSchedules();
 }
 
 void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV)
@@ -461,7 +473,9 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
     Commit();
 
     // Verification: the ERP's line balance and duration of every schedule written, logged where they
-    // differ from the model's. It writes nothing, so nothing is saved.
+    // differ from the model's, and then the model's, as the change list would bring them; the
+    // kanbans keep their own dates, which a date written to a schedule does not move. It writes
+    // nothing, so nothing is saved.
     work.clear();
     for (PDProductionKanban* kanbanP : kanbans)
     {
@@ -471,51 +485,51 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
             Register(GetManagerP(), *scheduleP);
         }
     }
-    if (work.empty())
-        return;
     cursor = work.begin();
-    ForEachRegistered(
-        [&](IDispatch* record)
-        {
-            PDSchedule* scheduleP = *cursor;
-            if (!IsSameSchedule(scheduleP, record))
+    if (!work.empty())
+        ForEachRegistered(
+            [&](IDispatch* record)
             {
-                LogMessage(L"Different schedule found...", 2);
-                return false;
-            }
-            const HCString keyText = scheduleP->GetProductionKanbanP()->GetKeyText();
-            const HCString erpLineBalance = PDBOIDispatch::Text(record, D::Schedules::lbid);
-            const PDLineBalanceInfo* lineBalanceP = scheduleP->GetLineBalanceInfoP();
-            const HCString lineBalance =
-                lineBalanceP != nullptr ? lineBalanceP->GetLineBalanceId() : HCString();
-            const double erpDuration = PDBOIDispatch::Real(record, D::Schedules::dutn);
-            const wchar_t* banner = L"*************************** ERROR **********************";
-            if (erpLineBalance != lineBalance)
-            {
-                LogMessage(banner, 2);
-                LogMessage(HCString::Formatted(L"LB different in TRV and PD: kanban:%s, TRV LB:%s, PD LB:%s, "
-                                               L"OldDate: %s, NewDate:%s",
-                                               keyText.c_str(), erpLineBalance.c_str(), lineBalance.c_str(),
-                                               DateText(scheduleP->GetOldDate()).c_str(),
-                                               DateText(scheduleP->GetDate()).c_str()),
-                           2);
-            }
-            else if (DurationDiffers(erpDuration, scheduleP->GetDurationInUnit()))
-            {
-                LogMessage(banner, 2);
-                LogMessage(
-                    HCString::Formatted(L"Duration different in TRV and PD: kanban:%s, TRV Duration:%f, "
-                                        L"PD Duration:%f, OldDate: %s, NewDate:%s",
-                                        keyText.c_str(), erpDuration, scheduleP->GetDurationInUnit().Value(),
-                                        DateText(scheduleP->GetOldDate()).c_str(),
-                                        DateText(scheduleP->GetDate()).c_str()),
-                    2);
-            }
-            return ++cursor != work.end();
-        });
-    // The model holds what the ERP made of the moves: the line balance and duration it kept, and
-    // the kanbans' own dates, which a date written to a schedule does not move.
-    TakeWritten(work);
+                PDSchedule* scheduleP = *cursor;
+                if (!IsSameSchedule(scheduleP, record))
+                {
+                    LogMessage(L"Different schedule found...", 2);
+                    return false;
+                }
+                const HCString keyText = scheduleP->GetProductionKanbanP()->GetKeyText();
+                const HCString erpLineBalance = PDBOIDispatch::Text(record, D::Schedules::lbid);
+                const PDLineBalanceInfo* lineBalanceP = scheduleP->GetLineBalanceInfoP();
+                const HCString lineBalance =
+                    lineBalanceP != nullptr ? lineBalanceP->GetLineBalanceId() : HCString();
+                const double erpDuration = PDBOIDispatch::Real(record, D::Schedules::dutn);
+                const wchar_t* banner = L"*************************** ERROR **********************";
+                if (erpLineBalance != lineBalance)
+                {
+                    LogMessage(banner, 2);
+                    LogMessage(
+                        HCString::Formatted(L"LB different in TRV and PD: kanban:%s, TRV LB:%s, PD LB:%s, "
+                                            L"OldDate: %s, NewDate:%s",
+                                            keyText.c_str(), erpLineBalance.c_str(), lineBalance.c_str(),
+                                            DateText(scheduleP->GetOldDate()).c_str(),
+                                            DateText(scheduleP->GetDate()).c_str()),
+                        2);
+                }
+                else if (DurationDiffers(erpDuration, scheduleP->GetDurationInUnit()))
+                {
+                    LogMessage(banner, 2);
+                    LogMessage(HCString::Formatted(
+                                   L"Duration different in TRV and PD: kanban:%s, TRV Duration:%f, "
+                                   L"PD Duration:%f, OldDate: %s, NewDate:%s",
+                                   keyText.c_str(), erpDuration, scheduleP->GetDurationInUnit().Value(),
+                                   DateText(scheduleP->GetOldDate()).c_str(),
+                                   DateText(scheduleP->GetDate()).c_str()),
+                               2);
+                }
+                TakeRecord(*scheduleP, record);
+                return ++cursor != work.end();
+            });
+    if (cursor != work.end())
+        GetDatabaseP()->RequestRefresh();
     if (auto* kanbansP =
             dynamic_cast<PDBOIProductionKanban*>(GetMetaP()->GetClassP(PD_CLASS_PRODUCTION_KANBAN)))
     {

@@ -24,7 +24,8 @@ HRESULT OstrelLineBalanceChanges::SetLineBalance(PDDatabase& prmDatabase, const 
     PDProductionCell* cellP = prmDatabase.FindProductionCell(prmCellId);
     if (cellP == nullptr)
     {
-        return OstrelCallFrame::Refuse(PD_E_CELL_NOT_FOUND, prmCellId);
+        return OstrelCallFrame::Refuse(PD_E_CELL_NOT_FOUND,
+                                       prmCellId.empty() ? HCString(L"(none)") : prmCellId);
     }
     PDLineBalanceInfo* lineBalanceP = cellP->FindLineBalanceInfo(prmLineBalanceId, prmItemId);
     if (lineBalanceP == nullptr)

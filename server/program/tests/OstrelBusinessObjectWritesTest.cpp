@@ -8,9 +8,11 @@
 #include "halcyn/HCDateTimeEx.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <regex>
 #include <set>
@@ -35,8 +37,9 @@ protected:
         Register();
     }
 
-    // A new demo company and the server on it, connected; the one before ends first.
-    ComPtr<IOstrelManager> Restart(bool prmNewCompany)
+    // A new demo company (its tables changed by prmSql first) and the server on it, connected; the
+    // one before ends first.
+    ComPtr<IOstrelManager> Restart(bool prmNewCompany, const std::string& prmSql = "")
     {
         for (const ComPtr<IOstrelManager>& server : servers_)
             EXPECT_EQ(server->KillServer(), RPC_E_DISCONNECTED);
@@ -47,6 +50,8 @@ protected:
             for (const char* suffix : {"", "-wal", "-shm"})
                 std::filesystem::remove(Work() + "/demo.db" + suffix);
             UseDemoCompany();
+            if (!prmSql.empty())
+                RunSql(Work() + "/demo.db", prmSql);
         }
         ComPtr<IOstrelManager> manager = Activate();
         EXPECT_TRUE(manager);
@@ -128,7 +133,8 @@ protected:
             for (const auto& [from, to, sign] : {std::tuple{&before, &after, "- "}, {&after, &before, "+ "}})
             {
                 std::vector<std::wstring> only;
-                std::set_difference(from->begin(), from->end(), to->begin(), to->end(), std::back_inserter(only));
+                std::set_difference(from->begin(), from->end(), to->begin(), to->end(),
+                                    std::back_inserter(only));
                 for (const std::wstring& line : only)
                     differences += name + ": " + sign + WideToUtf8(line) + "\n";
             }
@@ -150,37 +156,38 @@ struct Change
     std::function<HRESULT(const ComPtr<IOstrelManager>&, Variant&)> make;
 };
 
-HRESULT Hold(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const wchar_t* prmKanban, int32_t prmSeqNo,
-             const wchar_t* prmReason, int32_t prmOnHold)
+HRESULT Hold(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const wchar_t* prmKanban,
+             int32_t prmSeqNo, const wchar_t* prmReason, int32_t prmOnHold)
 {
     const BStr kanban(prmKanban);
     const BStr reason(prmReason);
     double duration = 0;
     int32_t unit = 0;
     int32_t status = 0;
-    return prmManager->HoldKanban(kanban.get(), prmSeqNo, reason.get(), prmOnHold, &prmStamp, &duration, &unit,
-                                  &status);
+    return prmManager->HoldKanban(kanban.get(), prmSeqNo, reason.get(), prmOnHold, &prmStamp, &duration,
+                                  &unit, &status);
 }
 
-HRESULT Booked(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const wchar_t* prmKanban, int32_t prmSeqNo,
-               double prmQuantity, int32_t prmFlowLine)
+HRESULT Booked(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const wchar_t* prmKanban,
+               int32_t prmSeqNo, double prmQuantity, int32_t prmFlowLine)
 {
     const BStr kanban(prmKanban);
     double duration = 0;
     double completed = 0;
-    return prmManager->CompletedQuantity(kanban.get(), prmSeqNo, prmQuantity, prmFlowLine, &prmStamp, &duration,
-                                         &completed);
+    return prmManager->CompletedQuantity(kanban.get(), prmSeqNo, prmQuantity, prmFlowLine, &prmStamp,
+                                         &duration, &completed);
 }
 
-HRESULT Complete(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const wchar_t* prmKanban, int32_t prmSeqNo,
-                 double prmQuantity)
+HRESULT Complete(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const wchar_t* prmKanban,
+                 int32_t prmSeqNo, double prmQuantity)
 {
     const BStr kanban(prmKanban);
     return prmManager->CompleteKanban(kanban.get(), prmSeqNo, prmQuantity, &prmStamp);
 }
 
-HRESULT Schedule(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const wchar_t* prmCell, int prmDay,
-                 const wchar_t* prmKanban, int32_t prmSeqNo, int32_t prmFlowLine, double prmProdSeq)
+HRESULT Schedule(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const wchar_t* prmCell,
+                 int prmDay, const wchar_t* prmKanban, int32_t prmSeqNo, int32_t prmFlowLine,
+                 double prmProdSeq)
 {
     const BStr cell(prmCell);
     const BStr kanban(prmKanban);
@@ -196,22 +203,30 @@ TEST_F(BusinessObjectWritesTest, EveryAcceptedChangeLeavesTheModelAsTheNextPassA
         {"a hold", [](const auto& m, Variant& t) { return Hold(m, t, L"L-BRK100", 4, L"MAT", 1); }},
         {"a release", [](const auto& m, Variant& t) { return Hold(m, t, L"L-BRK110", 6, L"", 0); }},
         {"a completion", [](const auto& m, Variant& t) { return Complete(m, t, L"L-BRK100", 4, 40); }},
-        {"a completion of a kanban of days to come", [](const auto& m, Variant& t) { return Complete(m, t, L"L-BRC340", 3, 50); }},
-        {"a completed quantity", [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 4, 10, 2); }},
-        {"a completed quantity on another flow line", [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 4, 10, 1); }},
-        {"a completed quantity beyond the schedule's", [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 4, 50, 2); }},
-        {"a completed quantity of a day to come", [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 6, 5, 1); }},
-        {"a move on the day's flow lines", [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 1, 3); }},
+        {"a completion of a kanban of days to come",
+         [](const auto& m, Variant& t) { return Complete(m, t, L"L-BRC340", 3, 50); }},
+        {"a completed quantity",
+         [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 4, 10, 2); }},
+        {"a completed quantity on another flow line",
+         [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 4, 10, 1); }},
+        {"a completed quantity beyond the schedule's",
+         [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 4, 50, 2); }},
+        {"a completed quantity of a day to come",
+         [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 6, 5, 1); }},
+        {"a move on the day's flow lines",
+         [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 1, 3); }},
         {"a move of an empty kanban onto a flow line",
          [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-1", 19, L"L-BRK100", 6, 1, 1); }},
-        {"a move off the flow lines", [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 0, 0); }},
+        {"a move off the flow lines",
+         [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 0, 0); }},
         {"a hold of a kanban in process",
          [](const auto& m, Variant& t)
          {
              const HRESULT placed = Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 1, 3);
              return FAILED(placed) ? placed : Hold(m, t, L"L-BRK100", 4, L"MAT", 1);
          }},
-        {"a renumbering", [&](const auto& m, Variant&) { return m->RescheduleFlowLine(asm1.get(), DateVariant(2027, 3, 17), 2); }},
+        {"a renumbering", [&](const auto& m, Variant&)
+         { return m->RescheduleFlowLine(asm1.get(), DateVariant(2027, 3, 17), 2); }},
         {"a line balance",
          [&](const auto& m, Variant& t)
          {
@@ -221,10 +236,10 @@ TEST_F(BusinessObjectWritesTest, EveryAcceptedChangeLeavesTheModelAsTheNextPassA
              return m->SetLineBalance(asm1.get(), DateVariant(2027, 3, 17), lineBalance.get(), &result, t,
                                       noItem.get());
          }},
-        {"an assistant's move",
-         [](const auto& m, Variant&) { return MoveKanban(m, L"L-BRK100", L"4", 18).result.empty() ? S_OK : E_FAIL; }},
-        {"an assistant's move to a day of another line balance",
-         [](const auto& m, Variant&) { return MoveKanban(m, L"L-BRK100", L"6", 23).result.empty() ? S_OK : E_FAIL; }},
+        {"an assistant's move", [](const auto& m, Variant&)
+         { return MoveKanban(m, L"L-BRK100", L"4", 18).result.empty() ? S_OK : E_FAIL; }},
+        {"an assistant's move to a day of another line balance", [](const auto& m, Variant&)
+         { return MoveKanban(m, L"L-BRK100", L"6", 23).result.empty() ? S_OK : E_FAIL; }},
     };
     for (const Change& change : changes)
     {
@@ -240,6 +255,85 @@ TEST_F(BusinessObjectWritesTest, EveryAcceptedChangeLeavesTheModelAsTheNextPassA
         ASSERT_TRUE(manager);
         EXPECT_EQ(Differences(written, Shown(manager)), "") << "a restart loads another plant";
     }
+}
+
+// What the ERP holds of the plant, as the tool lists it.
+std::string ErpPlant()
+{
+    std::string plant;
+    for (const char* table : {"production-kanbans", "schedules"})
+        plant += RunProgram(ERPSIM_PROGRAM, {"--company", "100", "list", table}).out;
+    return plant;
+}
+
+// A value the ERP would keep and no load take back (an ERP plant that no longer loads, a change list
+// no pass can read) is refused before anything is written, and names what it is.
+TEST_F(BusinessObjectWritesTest, AChangeTheLoadsWouldRefuseIsRefusedWithNothingWritten)
+{
+    // A schedule of 2e9 hours, and a line balance whose takt makes every schedule of the day longer.
+    ComPtr<IOstrelManager> manager = Restart(
+        true, "UPDATE kvpcd006 SET dutn = 2000000000 WHERE kbid = 'L-BRK100' AND kbsq = 5;"
+              "UPDATE kvpcd005 SET takt = 2000000000, tunt = 10 WHERE cell = 'ASM-1' AND lbid = 'A1'");
+    ASSERT_TRUE(manager);
+    const std::map<std::string, std::wstring> shown = Shown(manager);
+    const std::string erp = ErpPlant();
+    const BStr asm1(L"ASM-1");
+    const BStr a1(L"A1");
+    const BStr noItem(L"");
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Refusal
+    {
+        const char* what;
+        std::function<HRESULT(Variant&)> change;
+        HRESULT code;
+        std::wstring text;
+    };
+    const Refusal refusals[] = {
+        {"a completed quantity beyond the largest real",
+         [&](Variant& t) { return Booked(manager, t, L"L-BRK100", 4, 3e9, 1); }, E_INVALIDARG, L"<none>"},
+        {"a completed quantity of 1e308",
+         [&](Variant& t) { return Booked(manager, t, L"L-BRK100", 4, 1e308, 1); }, E_INVALIDARG, L"<none>"},
+        {"a completed quantity that is no number",
+         [&](Variant& t) { return Booked(manager, t, L"L-BRK100", 4, nan, 1); }, E_INVALIDARG, L"<none>"},
+        {"a completion beyond the largest real",
+         [&](Variant& t) { return Complete(manager, t, L"L-BRC340", 3, 3e9); }, E_INVALIDARG, L"<none>"},
+        {"an infinite completion", [&](Variant& t) { return Complete(manager, t, L"L-BRC340", 3, inf); },
+         E_INVALIDARG, L"<none>"},
+        {"a negative completion", [&](Variant& t) { return Complete(manager, t, L"L-BRC340", 3, -1); },
+         E_INVALIDARG, L"<none>"},
+        {"a kanban's completed quantity grown beyond the largest real",
+         [&](Variant& t) { return Booked(manager, t, L"L-BRK100", 3, 2147483640, 1); }, E_INVALIDARG,
+         L"The completed quantity of L-BRK100:3: 2.14748e+09 lies beyond 2147483647, the largest real of a "
+         L"plant"},
+        {"a completed part longer than the largest real",
+         [&](Variant& t) { return Booked(manager, t, L"L-BRK100", 5, 50, 2); }, E_INVALIDARG,
+         L"The duration of the completed part of L-BRK100:5: 2.5e+09 lies beyond 2147483647, the largest "
+         L"real of a plant"},
+        {"a line balance that makes a schedule longer than the largest real",
+         [&](Variant& t)
+         {
+             int32_t result = 0;
+             return manager->SetLineBalance(asm1.get(), DateVariant(2027, 3, 17), a1.get(), &result, t,
+                                            noItem.get());
+         },
+         E_INVALIDARG,
+         L"The duration of the schedule of L-BRK100:3 at line balance A1: 1.3e+10 lies beyond 2147483647, "
+         L"the largest real of a plant"},
+    };
+    for (const Refusal& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.what);
+        Variant stamp = Now();
+        EXPECT_EQ(refusal.change(stamp), refusal.code);
+        EXPECT_EQ(TakeDescription(), refusal.text);
+    }
+    EXPECT_EQ(ErpPlant(), erp) << "a refused change wrote to the ERP";
+    EXPECT_EQ(Differences(shown, Shown(manager)), "");
+    ForceChangeListPass(manager);
+    manager = Restart(false);
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(Differences(shown, Shown(manager)), "");
 }
 
 } // namespace
