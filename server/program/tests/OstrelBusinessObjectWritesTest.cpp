@@ -270,7 +270,8 @@ std::string ErpPlant()
 // no pass can read) is refused before anything is written, and names what it is.
 TEST_F(BusinessObjectWritesTest, AChangeTheLoadsWouldRefuseIsRefusedWithNothingWritten)
 {
-    // A schedule of 2e9 hours, and a line balance whose takt makes every schedule of the day longer.
+    // A schedule of 2e9 hours, and a line balance whose takt of 2e9 hours makes every schedule of the
+    // day longer: 39 of them for L-BRK100:4's 40 pieces.
     ComPtr<IOstrelManager> manager = Restart(
         true, "UPDATE kvpcd006 SET dutn = 2000000000 WHERE kbid = 'L-BRK100' AND kbsq = 5;"
               "UPDATE kvpcd005 SET takt = 2000000000, tunt = 10 WHERE cell = 'ASM-1' AND lbid = 'A1'");
@@ -318,7 +319,7 @@ TEST_F(BusinessObjectWritesTest, AChangeTheLoadsWouldRefuseIsRefusedWithNothingW
                                             noItem.get());
          },
          E_INVALIDARG,
-         L"The duration of the schedule of L-BRK100:3 at line balance A1: 1.3e+10 lies beyond 2147483647, "
+         L"The duration of the schedule of L-BRK100:4 at line balance A1: 7.8e+10 lies beyond 2147483647, "
          L"the largest real of a plant"},
     };
     for (const Refusal& refusal : refusals)

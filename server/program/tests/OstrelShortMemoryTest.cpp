@@ -8,6 +8,7 @@
 #include "com/Utf.h"
 #include "com/tests/ProcStatus.h"
 
+#include <regex>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -52,8 +53,8 @@ class ShortMemoryTest : public BusinessObjectTest
 {
 protected:
     // The plant's configuration written: the server started under a limit, its first load short of
-    // memory and a later one with more room.
-    void ExpectShortLoadThenWhole()
+    // memory, failing with what it was loading (prmMessage matches it), and a later one with more room.
+    void ExpectShortLoadThenWhole(const std::wstring& prmMessage)
     {
 #if defined(__SANITIZE_ADDRESS__)
         GTEST_SKIP() << "the address sanitizer's shadow memory takes more address space than any limit";
@@ -69,7 +70,8 @@ protected:
         // Room for the plant's configuration and connections, not for its tables.
         ASSERT_TRUE(AllowAbove(server, 4 * 1024));
         EXPECT_EQ(Connect(manager), E_OUTOFMEMORY);
-        EXPECT_EQ(TakeDescription(), L"Not enough memory to load Item (table kvpsm001)");
+        const std::wstring description = TakeDescription();
+        EXPECT_TRUE(std::regex_match(description, std::wregex(prmMessage))) << WideToUtf8(description);
         BStr date;
         EXPECT_EQ(manager->GetPDDate(date.Out()), S_OK) << "the server did not survive";
 
@@ -92,12 +94,13 @@ TEST_F(ShortMemoryTest, ALoadShortOfAddressSpaceSaysWhatItWasLoadingAndALaterLoa
 {
     Register();
     UseDemoPlant();
-    ExpectShortLoadThenWhole();
+    ExpectShortLoadThenWhole(L"Not enough memory to load Item \\(table kvpsm001\\)");
 }
 
 TEST_F(ShortMemoryTest, TheBusinessObjectLoadShortOfAddressSpaceSaysTheSame)
 {
     Register();
     UseDemoCompany();
-    ExpectShortLoadThenWhole();
+    // The components take memory of their own: the load runs short in one of the tables.
+    ExpectShortLoadThenWhole(L"Not enough memory to load [A-Za-z ]+ \\(table kv[a-z]{3}[0-9]{3}\\)");
 }
