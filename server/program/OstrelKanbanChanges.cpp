@@ -127,7 +127,6 @@ HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKa
         prmDatabase.CheckRelease(kanban);
     bool onHold = prmOnHold;
     prmDatabase.HoldKanban(&kanban, prmReasonCode, onHold);
-    prmKanbanStatus = kanban.GetStatus();
     // Taken after the back end's write: a release may bring the kanban's schedule back.
     PDSchedule* scheduleP = onHold ? nullptr : kanban.GetEffectivePDSchedule(true);
     if (scheduleP != nullptr)
@@ -138,6 +137,7 @@ HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKa
     kanban.SetReasonCode(prmReasonCode);
     kanban.SetOnHold(onHold);
     prmDatabase.TakeWrittenKanban(kanban);
+    prmKanbanStatus = kanban.GetStatus();
 
     // On or off hold shows on every day of the cell; a kanban that stays off hold shows on its day.
     PDKanbanChange change(&prmDatabase);
