@@ -628,8 +628,26 @@ TEST_F(ChangeTest, CompletedQuantityRefusesInItsOrder)
         {"a flow line beyond the staffing", nullptr, booked(L"K1", 3), PD_E_INVALID_FLOW_LINE, L"C1"},
         {"the back end refuses its write", BackEndRefuses(PD_E_SCHEDULE_COMMIT), booked(L"K1", 1),
          PD_E_SCHEDULE_COMMIT, L"erp says no"},
+        // What the back end would keep and no load take back, refused before it writes.
+        {"a completed quantity grown beyond the largest real",
+         [this] { Kanban(L"K1").SetCompletedQuantity(HCDouble(PD_LARGEST_PLANT_REAL - 1)); },
+         booked(L"K1", 1), E_INVALIDARG,
+         L"The completed quantity of K1:1: 2.14748e+09 lies beyond 2147483647, the largest real "
+         L"of a plant"},
+        {"a completed part longer than the largest real: 6 of the schedule's 5 pieces",
+         [this]
+         {
+             Kanban(L"K1").SetCompletedQuantity(HCDouble());
+             Kanban(L"K1").GetSchedulePV()[0]->SetDuration(HCDouble(PD_LARGEST_PLANT_REAL));
+         },
+         [&](VARIANT& prmStamp) { return Booked(L"K1", 6, 1, prmStamp, duration, completeDuration); },
+         E_INVALIDARG,
+         L"The duration of the completed part of K1:1: 2.57698e+09 lies beyond 2147483647, the largest real "
+         L"of "
+         L"a plant"},
     });
     EXPECT_EQ(completeDuration, 0);
+    EXPECT_EQ(backEnd_->writes, 1) << "only the back end's own refusal reached it";
 }
 
 TEST_F(ChangeTest, CompletedQuantityStampsTheKanbanAndToday)
