@@ -262,6 +262,12 @@ HRESULT ErpDispatch::Invoke(DISPID id, const IID& riid, LCID, uint16_t flags, DI
         hr = error.Error();
         description = error.HasDescription() ? error.Description() : error.ErrorMessage();
     }
+    catch (const std::bad_alloc&)
+    {
+        // Memory that ran out is the caller's to report as such, as any component answers it.
+        hr = E_OUTOFMEMORY;
+        description = L"not enough memory";
+    }
     catch (const std::exception& error)
     {
         hr = E_FAIL;

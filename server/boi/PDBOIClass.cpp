@@ -42,7 +42,10 @@ void PDBOIClass::Initialize()
 
 HCString PDBOIClass::DescribeSource() const
 {
-    return HCString(GetDisplayName()) + L" (" + progId_ + L")";
+    // The ERP's table, as the OLE DB back end names its own; a class without one by its component.
+    const NetListPlan* planP = GetNetListPlan();
+    const HCString source = planP != nullptr ? HCString(L"table ") + planP->table : HCString(progId_);
+    return HCString(GetDisplayName()) + L" (" + source + L")";
 }
 
 PDBOIDatabase* PDBOIClass::GetBOIDatabaseP() const
@@ -693,17 +696,18 @@ int32_t PDBOIClass::CallStatus(IDispatch* prmObjectP, DISPID prmId, const std::v
     return result.lVal;
 }
 
-HCString PDBOIClass::FirstMessage(IDispatch* prmAnswerP)
+HCString PDBOIClass::FirstMessage(IDispatch* prmAnswerP, const wchar_t* prmWithout)
 {
     const ComPtr<IDispatch> messagesP =
         PDBOIDispatch::Object(prmAnswerP, ErpDispid::Answers::Messages, {}, DISPATCH_PROPERTYGET);
     IDispatch* messages = PDBOIDispatch::Required(messagesP);
     if (PDBOIDispatch::Long(messages, ErpDispid::Answers::MessageCount) == 0)
-        return HCString();
+        return HCString(prmWithout);
     const ComPtr<IDispatch> messageP =
         PDBOIDispatch::Object(messages, ErpDispid::Answers::MessageItem, {Variant(int32_t{0})});
-    return PDBOIDispatch::Text(PDBOIDispatch::Required(messageP), ErpDispid::Answers::MessageText,
-                               DISPATCH_PROPERTYGET);
+    const HCString text = PDBOIDispatch::Text(PDBOIDispatch::Required(messageP),
+                                              ErpDispid::Answers::MessageText, DISPATCH_PROPERTYGET);
+    return text.empty() ? HCString(prmWithout) : text;
 }
 
 void PDBOIClass::CommitEdits(DISPID prmCheckId, DISPID prmSaveId, HRESULT prmCode)

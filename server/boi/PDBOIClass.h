@@ -127,8 +127,8 @@ public:
     // PDException 0x800C0112 with the ProgID when the manager cannot be created.
     void Initialize() override;
     void LoadAllObjects() override;
-    // "Production Kanban (Q77bkvkanProductionKanbans.ProductionKanbansManager)": the class and the
-    // ERP manager it reads through.
+    // "Production Kanban (table kvkan120)": the class and the ERP table it reads, as the OLE DB back
+    // end names its own; a class that follows no table names the ERP manager it reads through.
     HCString DescribeSource() const override;
     // Without a description of its change list a class adds nothing.
     void GetNetList(const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo) override;
@@ -140,8 +140,9 @@ public:
     // none. A failed call is thrown as its COM error.
     static int32_t CallStatus(IDispatch* prmObjectP, DISPID prmId, const std::vector<Variant>& prmArgs = {});
     // The first message text of an ERP answer object (its list 101, count 112, message 106, text
-    // 129); empty when the list holds none.
-    static HCString FirstMessage(IDispatch* prmAnswerP);
+    // 129); prmWithout when the list holds none or the text is empty, so that a refusal always
+    // says something.
+    static HCString FirstMessage(IDispatch* prmAnswerP, const wchar_t* prmWithout);
     // Every element of an enumeration in turn; an element that is not an object is E_POINTER.
     static void ForEachElement(IDispatch* prmEnumerationP, const std::function<void(IDispatch*)>& prmElement);
 
@@ -235,17 +236,20 @@ public:
     {
         return !(prmNew - prmOld).IsZero();
     }
-    // The real the notification carries under the name, stored through the setter; whether it
-    // differs from the old value by the precision or more. Nothing carried: false.
+    // The real the notification carries under the name, stored through the setter when it differs
+    // from the old value by the precision or more; whether it did. Nothing carried: false.
     static bool UpdateReal(const PDNotification& prmNotification, const wchar_t* prmName,
                            const HCDouble& prmOld, const std::function<void(const HCDouble&)>& prmSet)
     {
         if (!prmNotification.HasValueField(prmName))
             return false;
         const HCDouble value(FieldReal(prmNotification.GetValueFields(), prmName));
-        const bool changed = Differs(prmOld, value);
+        // A value within the precision of the model's is the model's: the change list may carry it
+        // rounded, where the ERP's record and a load give it whole.
+        if (!Differs(prmOld, value))
+            return false;
         prmSet(value);
-        return changed;
+        return true;
     }
     // A new change stamp of the database, later than every board document taken up to now.
     HCDateTimeEx ChangeStamp() const;

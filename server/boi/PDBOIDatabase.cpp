@@ -151,7 +151,15 @@ void PDBOIDatabase::Load()
     if (metaP == nullptr || metaP->GetClassPV().size() == 0)
         LogAssertion(L"metaP_->GetClassPV().size() > 0", PD_SOURCE, 196);
     // Read before the tables: what the ERP commits while they are read comes with the first pass.
-    const HCDateTimeEx loadTime = ReadServerTime(dateConverterP_.get());
+    HCDateTimeEx loadTime;
+    try
+    {
+        loadTime = ReadServerTime(dateConverterP_.get());
+    }
+    catch (...)
+    {
+        PDException::RethrowShortOfMemory(L"read the ERP's time");
+    }
     if (metaP != nullptr)
         metaP->LoadAll();
     ResolveAllObjects();
@@ -224,7 +232,20 @@ void PDBOIDatabase::RunPass()
     ComPtr<IPDDateConverter> converterP;
     PDBOIDispatch::CreateComponent(PDBOIDateConverter::theProgId, converterP);
 
-    const HCDateTimeEx current = ReadServerTime(converterP.get());
+    // Rows read while a write-back wrote are older than what it brought into the model: applied,
+    // they would take it back until the next pass. They are read again, up to the new ERP time, and
+    // only the last read of a pass is applied whatever happened meanwhile.
+    for (int read = 1;; ++read)
+    {
+        if (ReadAndApply(converterP.get(), periodP.get(), writes_.load(), read == theMostReads))
+            return;
+    }
+}
+
+bool PDBOIDatabase::ReadAndApply(IPDDateConverter* prmConverterP, IDispatch* prmPeriodP, uint64_t prmWrites,
+                                 bool prmLastRead)
+{
+    const HCDateTimeEx current = ReadServerTime(prmConverterP);
     const HCDateTimeEx lastUpdate = GetLastUpdate();
     const HCString lastText = lastUpdate.AsString(theTimeFormat, HCTimeZone::GetLocal());
     const HCString currentText = current.AsString(theTimeFormat, HCTimeZone::GetLocal());
@@ -247,25 +268,24 @@ void PDBOIDatabase::RunPass()
     }
     // Each call has date objects of its own.
     PDBOIDispatch::Call(
-        periodP.get(), ErpDispid::NetList::PeriodSetFrom,
-        {PDBOIDispatch::ObjectArgument(PDBOIDateConverter::ToDate(converterP.get(), lastText).get())});
+        prmPeriodP, ErpDispid::NetList::PeriodSetFrom,
+        {PDBOIDispatch::ObjectArgument(PDBOIDateConverter::ToDate(prmConverterP, lastText).get())});
     PDBOIDispatch::Call(
-        periodP.get(), ErpDispid::NetList::PeriodSetTo,
-        {PDBOIDispatch::ObjectArgument(PDBOIDateConverter::ToDate(converterP.get(), currentText).get())});
+        prmPeriodP, ErpDispid::NetList::PeriodSetTo,
+        {PDBOIDispatch::ObjectArgument(PDBOIDateConverter::ToDate(prmConverterP, currentText).get())});
     if (logging)
     {
         const auto dateText = [&](const ComPtr<IDispatch>& prmDateP)
-        { return PDBOIDateConverter::ToText(converterP.get(), PDBOIDispatch::Required(prmDateP)); };
-        writeLine(HCString(L"DATE 1: ") +
-                  dateText(PDBOIDateConverter::ToDate(converterP.get(), currentText)));
-        writeLine(HCString(L"DATE 3: ") + dateText(PDBOIDateConverter::ToDate(converterP.get(), lastText)));
+        { return PDBOIDateConverter::ToText(prmConverterP, PDBOIDispatch::Required(prmDateP)); };
+        writeLine(HCString(L"DATE 1: ") + dateText(PDBOIDateConverter::ToDate(prmConverterP, currentText)));
+        writeLine(HCString(L"DATE 3: ") + dateText(PDBOIDateConverter::ToDate(prmConverterP, lastText)));
         writeLine(HCString(L"DATE 2: ") +
-                  dateText(PDBOIDispatch::Object(periodP.get(), ErpDispid::NetList::PeriodGetFrom)));
+                  dateText(PDBOIDispatch::Object(prmPeriodP, ErpDispid::NetList::PeriodGetFrom)));
         writeLine(HCString(L"DATE 4: ") +
-                  dateText(PDBOIDispatch::Object(periodP.get(), ErpDispid::NetList::PeriodGetTo)));
+                  dateText(PDBOIDispatch::Object(prmPeriodP, ErpDispid::NetList::PeriodGetTo)));
     }
     PDBOIDispatch::Call(netListCriteriaP_.get(), ErpDispid::NetList::CriteriaSetPeriod,
-                        {PDBOIDispatch::ObjectArgument(periodP.get())});
+                        {PDBOIDispatch::ObjectArgument(prmPeriodP)});
 
     rowPassedOver_ = false;
     GetAllNetLists(lastUpdate, current);
@@ -275,14 +295,20 @@ void PDBOIDatabase::RunPass()
         PDTimer lockedTimer;
         {
             PDDBLock update(this, PD_UPDATE);
+            if (writes_.load() != prmWrites && !prmLastRead)
+            {
+                ClearNotifications();
+                return false;
+            }
             ApplyNotifications();
         }
         lockedTimer.LogElapsed(L"NetList database locked elapsed time", 2, true);
     }
     if (rowPassedOver_)
-        return;
+        return true;
     std::lock_guard<std::mutex> lock(lastUpdateMutex_);
     lastUpdate_ = current;
+    return true;
 }
 
 void PDBOIDatabase::GetAllNetLists(const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo)
@@ -387,6 +413,7 @@ PDBOISchedule& ScheduleLoader(const PDMeta* prmMetaP)
 
 long PDBOIDatabase::HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold)
 {
+    NoteWrite();
     auto* classP = ClassOf<PDBOIProductionKanban>(GetMetaP(), PD_CLASS_PRODUCTION_KANBAN);
     if (classP == nullptr)
         NoLoader();
@@ -403,6 +430,7 @@ void PDBOIDatabase::CheckRelease(const PDProductionKanban& prmKanban)
 
 void PDBOIDatabase::CompleteKanban(PDProductionKanban* prmKanbanP, double prmQuantity)
 {
+    NoteWrite();
     auto* classP = ClassOf<PDBOIProductionKanban>(GetMetaP(), PD_CLASS_PRODUCTION_KANBAN);
     if (classP == nullptr)
         NoLoader();
@@ -412,6 +440,7 @@ void PDBOIDatabase::CompleteKanban(PDProductionKanban* prmKanbanP, double prmQua
 void PDBOIDatabase::CompletedQuantity(PDSchedule* prmScheduleP, double prmQuantity, int32_t prmFlowLine,
                                       double& prmCompleteDuration)
 {
+    NoteWrite();
     ScheduleLoader(GetMetaP()).CompletedQuantity(prmScheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
 }
 
@@ -424,18 +453,21 @@ void PDBOIDatabase::SetLineBalance(PDProductionCell* prmCellP, const HCDateEx& p
 void PDBOIDatabase::WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
                                      PDLineBalanceInfo* prmLineBalanceP, const HCString& prmItemCode)
 {
+    NoteWrite();
     SetLineBalance(prmCellP, prmDate, prmLineBalanceP, prmItemCode);
 }
 
 void PDBOIDatabase::WriteKanbanSchedule(PDSchedule* prmScheduleP, double prmProductionOrder,
                                         const HCDateEx& prmDate, int32_t prmFlowLine)
 {
+    NoteWrite();
     ScheduleLoader(GetMetaP())
         .ScheduleKanban(prmScheduleP, HCDouble(prmProductionOrder), prmDate, prmFlowLine);
 }
 
 void PDBOIDatabase::WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV)
 {
+    NoteWrite();
     // The loader's manager lives from CreateClasses on: the refresh thread may be using it.
     ScheduleLoader(GetMetaP()).SchedulerAssistantUpdate(prmKanbanPV);
 }
@@ -443,5 +475,21 @@ void PDBOIDatabase::WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban
 HRESULT PDBOIDatabase::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate,
                                           int32_t prmFlowLine)
 {
+    NoteWrite();
     return ScheduleLoader(GetMetaP()).RescheduleFlowLine(prmCellP, prmDate, prmFlowLine);
+}
+
+void PDBOIDatabase::TakeWrittenKanban(PDProductionKanban& prmKanban)
+{
+    auto* classP = ClassOf<PDBOIProductionKanban>(GetMetaP(), PD_CLASS_PRODUCTION_KANBAN);
+    if (classP == nullptr)
+        NoLoader();
+    NoteWrite();
+    classP->TakeWritten(prmKanban);
+}
+
+void PDBOIDatabase::TakeWrittenSchedules(const std::vector<PDSchedule*>& prmSchedules)
+{
+    NoteWrite();
+    ScheduleLoader(GetMetaP()).TakeWritten(prmSchedules);
 }

@@ -14,7 +14,9 @@
 #include "halcyn/HCString.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <vector>
 
 class PDNotification;
 
@@ -62,6 +64,10 @@ public:
     // The renumbering is the schedule loader's; its refusals are raised, so the answer is 0.
     HRESULT RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate,
                                int32_t prmFlowLine) override;
+    // The kanban's and the schedules' ERP records, taken into the model as the change list takes
+    // them (PDBOIProductionKanban::TakeWritten, PDBOISchedule::TakeWritten).
+    void TakeWrittenKanban(PDProductionKanban& prmKanban) override;
+    void TakeWrittenSchedules(const std::vector<PDSchedule*>& prmSchedules) override;
 
     // The change lists of every class, in class-id order, into the queue.
     virtual void GetAllNetLists(const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo);
@@ -84,6 +90,17 @@ private:
     // The ERP server's time now, read through the converter in the local zone.
     HCDateTimeEx ReadServerTime(IPDDateConverter* prmConverterP) const;
     void RunPass();
+    // One read of the change lists up to the ERP time now and, unless a write-back counted itself
+    // after prmWrites meanwhile (and this is not the pass's last read), its apply; false when the
+    // rows were dropped unapplied and the period kept.
+    bool ReadAndApply(IPDDateConverter* prmConverterP, IDispatch* prmPeriodP, uint64_t prmWrites,
+                      bool prmLastRead);
+    // Every write-back counts itself before it reaches the ERP: a pass that read the change lists
+    // while one wrote has rows older than what the write-back brought into the model.
+    void NoteWrite() { ++writes_; }
+    // The reads of one pass: a pass whose rows a write-back overtook reads again, this often at most,
+    // before it applies what it read.
+    static constexpr int theMostReads = 3;
 
     ComPtr<IPDDateConverter> dateConverterP_;
     ComPtr<IDispatch> netListCriteriaP_;
@@ -91,4 +108,5 @@ private:
     mutable std::mutex lastUpdateMutex_;
     HCDateTimeEx lastUpdate_;
     std::atomic<bool> rowPassedOver_{false};
+    std::atomic<uint64_t> writes_{0};
 };

@@ -183,17 +183,22 @@ void PDBOIProductionKanban::RefreshFromTRV(PDProductionKanban* prmKanbanP, IDisp
     PDProductionCell* leftCellP = nullptr;
     HCDateEx leftDate = HCDateEx::minimum;
     PDProductionCell* formerCellP = prmKanbanP->GetProductionCellP();
-    if ((!prmKanbanP->IsOnHold() && hold == 10) ||
-        (prmKanbanP->GetStatus() != PD_KANBAN_COMPLETED &&
-         PDBOIDispatch::Long(prmRecordP, D::ProductionKanbans::kbst) == PD_KANBAN_COMPLETED))
+    const bool completedThere =
+        prmKanbanP->GetStatus() != PD_KANBAN_COMPLETED &&
+        PDBOIDispatch::Long(prmRecordP, D::ProductionKanbans::kbst) == PD_KANBAN_COMPLETED;
+    if ((!prmKanbanP->IsOnHold() && hold == 10) || completedThere)
     {
-        // Held or completed in the ERP: its open schedule goes, and the record is taken whole.
-        if (PDSchedule* scheduleP = prmKanbanP->GetEffectivePDSchedule(true))
+        // Held or completed in the ERP: the record is taken whole. A completion there deleted the
+        // open schedule; a hold keeps it, as the ERP does.
+        if (completedThere)
         {
-            leftDate = scheduleP->GetDate();
-            leftCellP = scheduleP->GetProductionCellP();
+            if (PDSchedule* scheduleP = prmKanbanP->GetEffectivePDSchedule(true))
+            {
+                leftDate = scheduleP->GetDate();
+                leftCellP = scheduleP->GetProductionCellP();
+            }
+            RemoveOpenSchedules(*prmKanbanP);
         }
-        prmKanbanP->RemoveOpenSchedule();
         try
         {
             CopyFromTRV(prmKanbanP, prmRecordP);
@@ -233,7 +238,7 @@ void PDBOIProductionKanban::RefreshFromTRV(PDProductionKanban* prmKanbanP, IDisp
     if (formerCellP != cellP)
         change.Cell(formerCellP);
     change.Stamp();
-    throw PDException(PD_E_TRV_DIFFERS, HCString());
+    throw PDException(PD_E_TRV_DIFFERS, prmKanbanP->GetKeyText());
 }
 
 void PDBOIProductionKanban::RescheduleFromTRV(PDProductionKanban* prmKanbanP)
@@ -275,7 +280,6 @@ long PDBOIProductionKanban::HoldKanban(PDProductionKanban* prmKanbanP, const HCS
                                        bool& prmHold)
 {
     const bool release = !prmHold && prmKanbanP->IsOnHold();
-    const bool put = prmHold && !prmKanbanP->IsOnHold();
     ComPtr<IDispatch> recordP;
     LoadKanban(prmKanbanP, recordP);
     RefreshFromTRV(prmKanbanP, recordP.get());
@@ -289,15 +293,6 @@ long PDBOIProductionKanban::HoldKanban(PDProductionKanban* prmKanbanP, const HCS
     CommitToTRV();
     if (release)
         RescheduleFromTRV(prmKanbanP);
-    if (put)
-    {
-        if (PDSchedule* scheduleP = prmKanbanP->GetEffectivePDSchedule(true))
-            GetDatabaseP()->RemoveObject(scheduleP);
-    }
-    // A kanban put on hold before anything was made of it is back to released.
-    if (prmHold && prmKanbanP->GetCompletedQuantity().Value() < HCDouble::thePrecision &&
-        prmKanbanP->GetStatus() == PD_KANBAN_IN_PROCESS)
-        prmKanbanP->SetStatus(PD_KANBAN_RELEASED);
     return 0;
 }
 
@@ -316,14 +311,51 @@ void PDBOIProductionKanban::CompleteKanban(PDProductionKanban* prmKanbanP, doubl
         if (PDBOIDispatch::Long(answer, ErpDispid::Answers::CompletionErrorFlag) == 0)
         {
             prmKanbanP->SetStatus(PD_KANBAN_COMPLETED);
+            // The ERP deleted its open schedules with the completion.
+            RemoveOpenSchedules(*prmKanbanP);
             return;
         }
-        throw PDException(PD_E_ERP_COMPLETION_REFUSED, FirstMessage(answer));
+        throw PDException(PD_E_ERP_COMPLETION_REFUSED,
+                          FirstMessage(answer, L"The ERP refused the completion without a message."));
     }
     catch (const ComError& e)
     {
         throw PDException::FromComError(e, PD_E_KANBAN_COMMIT);
     }
+}
+
+void PDBOIProductionKanban::RemoveOpenSchedules(PDProductionKanban& prmKanban)
+{
+    PDProductionCell* cellP = prmKanban.GetProductionCellP();
+    bool removed = false;
+    while (!prmKanban.GetSchedulePV().empty() && prmKanban.RemoveOpenSchedule())
+        removed = true;
+    if (removed && cellP != nullptr)
+        cellP->SortSchedules();
+}
+
+void PDBOIProductionKanban::TakeWritten(PDProductionKanban& prmKanban)
+{
+    PDDatabase* databaseP = GetDatabaseP();
+    try
+    {
+        const ComPtr<IDispatch> recordP =
+            FetchKanbanRecord(prmKanban.GetKanbanId(), static_cast<int32_t>(prmKanban.GetSeqNo()));
+        if (recordP)
+        {
+            CopyFromTRV(&prmKanban, recordP.get());
+            databaseP->SortKanbansByBoardOrder(prmKanban);
+            return;
+        }
+    }
+    catch (const PDException&)
+    {
+    }
+    catch (const ComError&)
+    {
+    }
+    // The change is the ERP's already: the next pass brings what the model could not take now.
+    databaseP->RequestRefresh();
 }
 
 void PDBOIProductionKanban::CommitToTRV()

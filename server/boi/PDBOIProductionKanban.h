@@ -24,9 +24,9 @@ public:
     bool LoadKanbanTreeIntoMemory(const HCString& prmKanbanId, int32_t prmSeqNo);
 
     // Returns when the kanban agrees with its record. Otherwise the model takes the ERP's state (a
-    // kanban released in the ERP gets its schedule back; one held or completed there loses its open
-    // schedule and is mapped again), the kanban, its cell and the day it left are stamped and
-    // 0x800C010E follows.
+    // kanban released in the ERP gets its schedule back; one held there is mapped again; one
+    // completed there loses its open schedule, which the ERP deletes, and is mapped again), the
+    // kanban, its cell and the day it left are stamped and 0x800C010E, naming its key, follows.
     void RefreshFromTRV(PDProductionKanban* prmKanbanP, IDispatch* prmRecordP);
     // The kanban's ERP schedule into its effective schedule, or into a new one that joins the model
     // only once it is copied. No ERP schedule: 0x800C010F "CRITICAL LOGIC ERROR:" and the key text.
@@ -37,12 +37,19 @@ public:
     // key text).
     void CheckRelease(const PDProductionKanban& prmKanban);
     // Puts the kanban on hold (prmHold true) or releases it in the ERP, after the re-checks, and
-    // commits; then a release gets its schedule from the ERP and a put loses its effective schedule.
-    // The on-hold flag, reason code and stamps are the caller's to set. Answers 0.
+    // commits; then a release gets its schedule from the ERP. A held kanban keeps its schedule, as
+    // the ERP keeps it and a load takes it. The on-hold flag, reason code and stamps are the
+    // caller's to set. Answers 0.
     long HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold);
-    // Completes the kanban in the ERP, after the re-checks; accepted, its status is 40. Refused:
-    // 0x800C0129 with the ERP's first message; a COM error: 0x800C0121.
+    // Completes the kanban in the ERP, after the re-checks; accepted, its status is 40 and its open
+    // schedules, which the ERP deletes, leave the model. Refused: 0x800C0129 with the ERP's first
+    // message (or a text saying it gave none); a COM error: 0x800C0121.
     void CompleteKanban(PDProductionKanban* prmKanbanP, double prmQuantity);
+    // After a write-back of the kanban: its ERP record taken whole, as the change list takes it, so
+    // that the model holds what the ERP made of the change (its status, completed quantity and
+    // complete date). A kanban the ERP no longer has, or a record the model cannot take, is left to
+    // the next pass, which is requested.
+    void TakeWritten(PDProductionKanban& prmKanban);
     // Checks and saves the record edits made through the manager. A check that does not answer 0
     // requests a refresh and is 0x800C0121 "status||The ERP refused to save the changes.||"; a COM
     // error is 0x800C0121 with its text.
@@ -59,6 +66,8 @@ protected:
     const NetListPlan* GetNetListPlan() const override;
 
 private:
+    // Removes the kanban's open schedules from the model.
+    static void RemoveOpenSchedules(PDProductionKanban& prmKanban);
     // Out of its cell's and sales-order line's lists and both indexes, then out of the database
     // with all its schedules.
     void RemoveKanban(PDProductionKanban* prmKanbanP);

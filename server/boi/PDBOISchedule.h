@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 class PDKanban;
 class PDLineBalanceInfo;
@@ -113,23 +114,36 @@ public:
     // Books the quantity completed on the flow line: the flow line first when the ERP has another
     // (committed, then the record fetched again: another schedule sequence is 0x800C010E with a
     // refresh requested), then the quantity on the record, committed. On the board date the cell
-    // books the planner's minutes of the quantity, and prmCompletedHours gets them in hours;
-    // otherwise it is left alone. The schedule then takes the ERP's open rest, or leaves the model
-    // with the kanban's whole quantity completed when the ERP has none. Answers 0.
+    // books the minutes the ERP gives the completed part, as the change list and a load book them,
+    // and prmCompletedHours gets them in hours; otherwise it is left alone. The schedule then takes the ERP's
+    // open rest, or leaves the model with the kanban's whole quantity completed when the ERP has none.
+    // Answers 0.
     int CompletedQuantity(PDSchedule* prmScheduleP, const double& prmQuantity, const int& prmFlowLine,
                           double& prmCompletedHours);
     // The dates the scheduler assistant chose for the production kanbans of the list, written after
-    // the re-checks and committed; then read back, and a line balance or duration the ERP holds
-    // otherwise is logged. A kanban without effective schedule is 0x800C010F with its key text; a
-    // registration the ERP refuses, or a schedule the ERP returns no record for, is 0x800C011A with
-    // the kanban's key text before anything is committed.
+    // the re-checks and committed; then read back: a line balance or duration the ERP holds
+    // otherwise is logged, and the schedules and kanbans take what the ERP holds. A kanban without effective
+    // schedule is 0x800C010F with its key text; a registration the ERP refuses, or a schedule the ERP returns
+    // no record for, is 0x800C011A with the kanban's key text before anything is committed.
     void SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV);
     // The record is the schedule's: same kanban id, kanban and schedule sequence numbers.
     bool IsSameSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
     // The record's completed quantity, date or flow line is not the schedule's.
     bool HasChanged(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
 
+    // After a write-back of the schedules: their ERP records taken into the model as the change list
+    // takes them. A schedule the ERP does not return, or a record the model cannot take, is left to
+    // the next pass, which is requested.
+    void TakeWritten(const std::vector<PDSchedule*>& prmSchedules);
+
 private:
     // The records registered with the manager, in the ERP's order, until prmRecord answers false.
     void ForEachRegistered(const std::function<bool(IDispatch*)>& prmRecord);
+    // The completed part of a booked quantity, the record under the schedule's key once the ERP
+    // split it: its minutes booked through the ledger and its hours answered. A record the ERP does
+    // not return books nothing and requests a refresh.
+    void BookCompletedPart(PDSchedule& prmSchedule, const HCDateEx& prmToday, double& prmCompletedHours);
+    // The record copied onto the schedule, its cell re-sorted when the date moved; a record the model
+    // cannot take is left to the next pass, which is requested.
+    void TakeRecord(PDSchedule& prmSchedule, IDispatch* prmRecordP);
 };

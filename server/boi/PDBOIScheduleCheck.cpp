@@ -62,7 +62,7 @@ void PDBOISchedule::LoadScheduleRecord(PDSchedule* prmScheduleP, ComPtr<IDispatc
         kanbanP->GetRemainingQty().Value() >= HCDouble::thePrecision)
         throw PDException(PD_E_QUANTITY_WITHOUT_SCHEDULE, kanbanP->GetKeyText());
     GetDatabaseP()->RemoveObject(prmScheduleP);
-    throw PDException(PD_E_TRV_DIFFERS, HCString());
+    throw PDException(PD_E_TRV_DIFFERS, kanbanP->GetKeyText());
 }
 
 int PDBOISchedule::RefreshFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
@@ -171,7 +171,8 @@ int PDBOISchedule::RefreshFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecord
 
 int PDBOISchedule::CheckSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
 {
-    if (prmScheduleP->GetProductionKanbanP() == nullptr)
+    const PDProductionKanban* kanbanP = prmScheduleP->GetProductionKanbanP();
+    if (kanbanP == nullptr)
         RefuseUnplaced(*prmScheduleP, L"pkP != NULL", __LINE__);
     // Taken before the comparison, which already moves the schedule to the ERP's date.
     PDProductionCell* shownCellP = prmScheduleP->GetProductionCellP();
@@ -185,7 +186,7 @@ int PDBOISchedule::CheckSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecordP
     {
         databaseP->RequestRefresh();
         prmScheduleP->TouchCellDay();
-        throw PDException(PD_E_SCHEDULE_NOT_SYNCHRONIZED, HCString());
+        throw PDException(PD_E_SCHEDULE_NOT_SYNCHRONIZED, kanbanP->GetKeyText());
     }
     try
     {
@@ -209,5 +210,5 @@ int PDBOISchedule::CheckSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecordP
         GetCurrentDate(today);
         shownCellP->TouchDay(std::max(shownDate, today));
     }
-    throw PDException(PD_E_TRV_DIFFERS, HCString());
+    throw PDException(PD_E_TRV_DIFFERS, kanbanP->GetKeyText());
 }

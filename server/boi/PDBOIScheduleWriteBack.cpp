@@ -258,7 +258,8 @@ int PDBOISchedule::SetLineBalance(HCString prmCellCode, const HCDateEx& prmDate,
     // Accepted: the ERP has applied the choice itself.
     if (PDBOIDispatch::Long(result, ErpDispid::Answers::LineBalanceErrorFlag) == 0)
         return 0;
-    throw PDException(PD_E_COM_ERROR, FirstMessage(result));
+    throw PDException(PD_E_COM_ERROR,
+                      FirstMessage(result, L"The ERP refused the line balance without a message."));
 }
 
 int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prmQuantity,
@@ -286,7 +287,7 @@ int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prm
         if (!recordP || PDBOIDispatch::Long(recordP.get(), D::Schedules::sseq) != prmScheduleP->GetSeqNo())
         {
             GetDatabaseP()->RequestRefresh();
-            throw PDException(PD_E_TRV_DIFFERS, HCString());
+            throw PDException(PD_E_TRV_DIFFERS, kanbanP->GetKeyText());
         }
     }
     else
@@ -297,13 +298,7 @@ int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prm
     HCDateEx today;
     GetCurrentDate(today);
     if (prmScheduleP->GetDate() == today && prmFlowLine >= 0 && prmQuantity > 0.0)
-    {
-        const HCDouble minutes = PDSchedule::ComputeDurationInMinutes(
-            HCDouble(prmQuantity), kanbanP->GetItemP(), cellP, today, nullptr);
-        prmCompletedHours = minutes.Value() * 0.016666666666666666;
-        cellP->AddComplDurationInMinutes(today, minutes, kanbanP->GetPolicy(),
-                                         static_cast<unsigned>(prmFlowLine), true);
-    }
+        BookCompletedPart(*prmScheduleP, today, prmCompletedHours);
 
     const ComPtr<IDispatch> openP = FetchScheduleRecord(kanbanP->GetKanbanId(), KanbanSeqNo(*prmScheduleP));
     if (openP)
@@ -322,6 +317,92 @@ int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prm
     // Something of it is made, as the ERP's kanban shows.
     kanbanP->SetStatus(PD_KANBAN_IN_PROCESS);
     return 0;
+}
+
+void PDBOISchedule::BookCompletedPart(PDSchedule& prmSchedule, const HCDateEx& prmToday,
+                                      double& prmCompletedHours)
+{
+    // The record under the schedule's own key is its completed part now; its minutes are booked
+    // as the change list books them, under the same key, so that the next pass books nothing more.
+    const PDProductionKanban* kanbanP = prmSchedule.GetProductionKanbanP();
+    ComPtr<IDispatch> partP;
+    if (Register(GetManagerP(), prmSchedule) == 0)
+        ForEachRegistered(
+            [&](IDispatch* prmRecordP)
+            {
+                if (IsSameSchedule(&prmSchedule, prmRecordP))
+                    partP = ComPtr<IDispatch>(prmRecordP);
+                return false;
+            });
+    if (!partP || HCDouble(PDBOIDispatch::Real(partP.get(), D::Schedules::cqua)).IsZero())
+    {
+        GetDatabaseP()->RequestRefresh();
+        return;
+    }
+    const double hours = PDBOIDispatch::Real(partP.get(), D::Schedules::dutn);
+    Book(KeyOf(kanbanP->GetKanbanId(), KanbanSeqNo(prmSchedule), prmSchedule.GetSeqNo(), prmToday),
+         prmSchedule.GetProductionCellP(), kanbanP->GetPolicy(),
+         PDBOIDispatch::Long(partP.get(), D::Schedules::flln), hours * 60.0);
+    prmCompletedHours = hours;
+}
+
+void PDBOISchedule::TakeWritten(const std::vector<PDSchedule*>& prmSchedules)
+{
+    std::vector<PDSchedule*> left;
+    for (PDSchedule* scheduleP : prmSchedules)
+    {
+        if (scheduleP->GetProductionKanbanP() != nullptr)
+            left.push_back(scheduleP);
+    }
+    if (left.empty())
+        return;
+    try
+    {
+        HandBusComponent();
+        for (PDSchedule* scheduleP : left)
+            Register(GetManagerP(), *scheduleP);
+        ForEachRegistered(
+            [&](IDispatch* prmRecordP)
+            {
+                const auto found = std::find_if(left.begin(), left.end(),
+                                                [&](PDSchedule* prmScheduleP)
+                                                { return IsSameSchedule(prmScheduleP, prmRecordP); });
+                if (found != left.end())
+                {
+                    TakeRecord(**found, prmRecordP);
+                    left.erase(found);
+                }
+                return !left.empty();
+            });
+    }
+    catch (const ComError&)
+    {
+    }
+    // The change is the ERP's already: the next pass brings what the model could not take now.
+    if (!left.empty())
+        GetDatabaseP()->RequestRefresh();
+}
+
+void PDBOISchedule::TakeRecord(PDSchedule& prmSchedule, IDispatch* prmRecordP)
+{
+    const HCDateEx date = prmSchedule.GetDate();
+    try
+    {
+        CopyFromTRV(&prmSchedule, prmRecordP);
+    }
+    catch (const PDException&)
+    {
+        GetDatabaseP()->RequestRefresh();
+        return;
+    }
+    catch (const ComError&)
+    {
+        GetDatabaseP()->RequestRefresh();
+        return;
+    }
+    PDProductionCell* cellP = prmSchedule.GetProductionCellP();
+    if (prmSchedule.GetDate() != date && cellP != nullptr)
+        cellP->SortSchedules();
 }
 
 void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV)
@@ -370,18 +451,7 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
     // Every record is compared before anything is written: a schedule another ERP user changed
     // refuses the whole request, naming its kanban, with nothing written.
     for (std::size_t i = 0; i < work.size(); ++i)
-    {
-        try
-        {
-            CheckSchedule(work[i], records[i].get());
-        }
-        catch (const PDException& e)
-        {
-            if (e.GetCode() != PD_E_TRV_DIFFERS || !e.GetText().empty())
-                throw;
-            throw PDException(PD_E_TRV_DIFFERS, work[i]->GetProductionKanbanP()->GetKeyText());
-        }
-    }
+        CheckSchedule(work[i], records[i].get());
     // The move takes a schedule off its flow line, as the board shows it: the ERP's record follows.
     for (std::size_t i = 0; i < work.size(); ++i)
     {
@@ -403,7 +473,9 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
     Commit();
 
     // Verification: the ERP's line balance and duration of every schedule written, logged where they
-    // differ from the model's. It writes nothing, so nothing is saved.
+    // differ from the model's, and then the model's, as the change list would bring them; the
+    // kanbans keep their own dates, which a date written to a schedule does not move. It writes
+    // nothing, so nothing is saved.
     work.clear();
     for (PDProductionKanban* kanbanP : kanbans)
     {
@@ -413,46 +485,55 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
             Register(GetManagerP(), *scheduleP);
         }
     }
-    if (work.empty())
-        return;
     cursor = work.begin();
-    ForEachRegistered(
-        [&](IDispatch* record)
-        {
-            PDSchedule* scheduleP = *cursor;
-            if (!IsSameSchedule(scheduleP, record))
+    if (!work.empty())
+        ForEachRegistered(
+            [&](IDispatch* record)
             {
-                LogMessage(L"Different schedule found...", 2);
-                return false;
-            }
-            const HCString keyText = scheduleP->GetProductionKanbanP()->GetKeyText();
-            const HCString erpLineBalance = PDBOIDispatch::Text(record, D::Schedules::lbid);
-            const PDLineBalanceInfo* lineBalanceP = scheduleP->GetLineBalanceInfoP();
-            const HCString lineBalance =
-                lineBalanceP != nullptr ? lineBalanceP->GetLineBalanceId() : HCString();
-            const double erpDuration = PDBOIDispatch::Real(record, D::Schedules::dutn);
-            const wchar_t* banner = L"*************************** ERROR **********************";
-            if (erpLineBalance != lineBalance)
-            {
-                LogMessage(banner, 2);
-                LogMessage(HCString::Formatted(L"LB different in TRV and PD: kanban:%s, TRV LB:%s, PD LB:%s, "
-                                               L"OldDate: %s, NewDate:%s",
-                                               keyText.c_str(), erpLineBalance.c_str(), lineBalance.c_str(),
-                                               DateText(scheduleP->GetOldDate()).c_str(),
-                                               DateText(scheduleP->GetDate()).c_str()),
-                           2);
-            }
-            else if (DurationDiffers(erpDuration, scheduleP->GetDurationInUnit()))
-            {
-                LogMessage(banner, 2);
-                LogMessage(
-                    HCString::Formatted(L"Duration different in TRV and PD: kanban:%s, TRV Duration:%f, "
-                                        L"PD Duration:%f, OldDate: %s, NewDate:%s",
-                                        keyText.c_str(), erpDuration, scheduleP->GetDurationInUnit().Value(),
-                                        DateText(scheduleP->GetOldDate()).c_str(),
-                                        DateText(scheduleP->GetDate()).c_str()),
-                    2);
-            }
-            return ++cursor != work.end();
-        });
+                PDSchedule* scheduleP = *cursor;
+                if (!IsSameSchedule(scheduleP, record))
+                {
+                    LogMessage(L"Different schedule found...", 2);
+                    return false;
+                }
+                const HCString keyText = scheduleP->GetProductionKanbanP()->GetKeyText();
+                const HCString erpLineBalance = PDBOIDispatch::Text(record, D::Schedules::lbid);
+                const PDLineBalanceInfo* lineBalanceP = scheduleP->GetLineBalanceInfoP();
+                const HCString lineBalance =
+                    lineBalanceP != nullptr ? lineBalanceP->GetLineBalanceId() : HCString();
+                const double erpDuration = PDBOIDispatch::Real(record, D::Schedules::dutn);
+                const wchar_t* banner = L"*************************** ERROR **********************";
+                if (erpLineBalance != lineBalance)
+                {
+                    LogMessage(banner, 2);
+                    LogMessage(
+                        HCString::Formatted(L"LB different in TRV and PD: kanban:%s, TRV LB:%s, PD LB:%s, "
+                                            L"OldDate: %s, NewDate:%s",
+                                            keyText.c_str(), erpLineBalance.c_str(), lineBalance.c_str(),
+                                            DateText(scheduleP->GetOldDate()).c_str(),
+                                            DateText(scheduleP->GetDate()).c_str()),
+                        2);
+                }
+                else if (DurationDiffers(erpDuration, scheduleP->GetDurationInUnit()))
+                {
+                    LogMessage(banner, 2);
+                    LogMessage(HCString::Formatted(
+                                   L"Duration different in TRV and PD: kanban:%s, TRV Duration:%f, "
+                                   L"PD Duration:%f, OldDate: %s, NewDate:%s",
+                                   keyText.c_str(), erpDuration, scheduleP->GetDurationInUnit().Value(),
+                                   DateText(scheduleP->GetOldDate()).c_str(),
+                                   DateText(scheduleP->GetDate()).c_str()),
+                               2);
+                }
+                TakeRecord(*scheduleP, record);
+                return ++cursor != work.end();
+            });
+    if (cursor != work.end())
+        GetDatabaseP()->RequestRefresh();
+    if (auto* kanbansP =
+            dynamic_cast<PDBOIProductionKanban*>(GetMetaP()->GetClassP(PD_CLASS_PRODUCTION_KANBAN)))
+    {
+        for (PDProductionKanban* kanbanP : kanbans)
+            kanbansP->TakeWritten(*kanbanP);
+    }
 }

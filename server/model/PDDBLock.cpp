@@ -12,7 +12,7 @@
 PDDBLock::PDDBLock(PDDatabase* prmDatabaseP, int32_t prmType) : databaseP_(prmDatabaseP)
 {
     if (!PD_ASSERT(databaseP_ != NULL))
-        throw PDException(PD_E_LOCK_TIMEOUT, HCString());
+        throw PDException(PD_E_LOCK_TIMEOUT, theTimeOutText);
     int tries = 0;
     int pauseMillis = 0;
     {
@@ -31,7 +31,7 @@ PDDBLock::PDDBLock(PDDatabase* prmDatabaseP, int32_t prmType) : databaseP_(prmDa
         if (attempt < tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMillis));
     }
-    throw PDException(PD_E_LOCK_TIMEOUT, HCString());
+    throw PDException(PD_E_LOCK_TIMEOUT, theTimeOutText);
 }
 
 PDDBLock::~PDDBLock()

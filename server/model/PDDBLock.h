@@ -17,8 +17,9 @@ enum PDDBLockType : int32_t
 class PDDBLock
 {
 public:
-    // Takes the lock or throws PDException 0x800C0117 with an empty text.
+    // Takes the lock or throws PDException 0x800C0117 with theTimeOutText.
     PDDBLock(PDDatabase* prmDatabaseP, int32_t prmType);
+    static constexpr const wchar_t* theTimeOutText = L"The database stayed locked by another request.";
     virtual ~PDDBLock();
     PDDBLock(const PDDBLock&) = delete;
     PDDBLock& operator=(const PDDBLock&) = delete;

@@ -844,7 +844,8 @@ HCString PDDatabase::WriteTRVUpdate(const HCPointerVector<PDKanban>& prmKanbanPV
     for (const PDKanban* kanbanP : prmKanbanPV)
     {
         if (kanbanP == nullptr || !kanbanP->IsBeingScheduled())
-            throw PDException(PD_E_TRV_DIFFERS, HCString());
+            throw PDException(PD_E_TRV_DIFFERS,
+                              kanbanP != nullptr ? kanbanP->GetKeyText() : HCString(L"no kanban"));
     }
     try
     {

@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class PDCalendar;
 class PDItem;
@@ -111,6 +112,12 @@ public:
                                    double& prmCompleteDuration);
     // The kanban completed with the quantity.
     virtual void CompleteKanban(PDProductionKanban* prmKanbanP, double prmQuantity);
+    // ---- What the back end holds once a change is written and the model has taken it. A back end
+    // that keeps records of its own gives them back to the model as its next change list would bring
+    // them, so that the boards show at once what they will show after it; the others keep these
+    // empty.
+    virtual void TakeWrittenKanban(PDProductionKanban&) {}
+    virtual void TakeWrittenSchedules(const std::vector<PDSchedule*>&) {}
 
     PDMeta* GetMetaP() const { return metaP_.get(); }
 

@@ -4,6 +4,7 @@
 
 #include "base/LogText.h"
 
+#include <new>
 #include <ostream>
 
 PDException::PDException(HRESULT prmCode, const HCString& prmText, NoLog)
@@ -41,6 +42,24 @@ PDException PDException::FromComError(const ComError& prmError, HRESULT prmCode)
 PDException PDException::OutOfMemory(const HCString& prmWhat)
 {
     return PDException(E_OUTOFMEMORY, HCString(L"Not enough memory to ") + prmWhat);
+}
+
+void PDException::RethrowShortOfMemory(const HCString& prmWhat)
+{
+    try
+    {
+        throw;
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw OutOfMemory(prmWhat);
+    }
+    catch (const ComError& e)
+    {
+        if (e.Error() != E_OUTOFMEMORY)
+            throw;
+        throw OutOfMemory(prmWhat);
+    }
 }
 
 HCString PDException::ToString() const

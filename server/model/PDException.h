@@ -20,6 +20,10 @@ public:
     static PDException FromComError(const ComError& prmError, HRESULT prmCode = PD_E_COM_ERROR);
     // E_OUTOFMEMORY, "Not enough memory to " and what could not be done ("load Item (table x)").
     static PDException OutOfMemory(const HCString& prmWhat);
+    // In a handler: the exception being handled thrown again, as OutOfMemory(prmWhat) when it is
+    // memory that ran out (std::bad_alloc, or a COM error E_OUTOFMEMORY of a component or provider
+    // that found none), unchanged otherwise.
+    [[noreturn]] static void RethrowShortOfMemory(const HCString& prmWhat);
 
     HRESULT GetCode() const { return code_; }
     const HCString& GetText() const { return text_; }

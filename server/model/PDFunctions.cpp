@@ -1,5 +1,6 @@
 #include "model/PDFunctions.h"
 
+#include "model/PDException.h"
 #include "model/PDLog.h"
 
 #include "halcyn/HCClock.h"
@@ -82,14 +83,23 @@ bool IsPlantReal(double prmValue)
     return std::isfinite(prmValue) && std::fabs(prmValue) <= PD_LARGEST_PLANT_REAL;
 }
 
+HCString NoPlantRealText(double prmValue)
+{
+    return HCString::Formatted(L"%g lies beyond %.0f, the largest real of a plant", prmValue,
+                               PD_LARGEST_PLANT_REAL);
+}
+
 double RequirePlantReal(double prmValue)
 {
     if (!IsPlantReal(prmValue))
-        throw ComError(DISP_E_OVERFLOW,
-                       HCString::Formatted(L"%g lies beyond %.0f, the largest real of a plant", prmValue,
-                                           PD_LARGEST_PLANT_REAL)
-                           .str());
+        throw ComError(DISP_E_OVERFLOW, NoPlantRealText(prmValue).str());
     return prmValue;
+}
+
+void RequireWritablePlantReal(const HCString& prmWhat, double prmValue)
+{
+    if (!IsPlantReal(prmValue))
+        throw PDException(E_INVALIDARG, prmWhat + L": " + NoPlantRealText(prmValue));
 }
 
 bool VariantToDate(const VARIANT& prmValue, HCDateEx& prmDate, bool prmOpenEnd)

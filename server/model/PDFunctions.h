@@ -50,8 +50,13 @@ void GetEpochDateTime(HCDateTimeEx& prmDateTime);
 // carry it on as a number of hundreds of digits.
 constexpr double PD_LARGEST_PLANT_REAL = 2147483647.0;
 bool IsPlantReal(double prmValue);
-// The real, or the COM error DISP_E_OVERFLOW naming it when it is no plant real.
+// Why a value is no plant real: "<value> lies beyond <largest>, the largest real of a plant".
+HCString NoPlantRealText(double prmValue);
+// The real, or the COM error DISP_E_OVERFLOW naming it (NoPlantRealText) when it is no plant real.
 double RequirePlantReal(double prmValue);
+// A value a change would write, which the loads would refuse once written when it is no plant real:
+// then PDException E_INVALIDARG, "<prmWhat>: " and NoPlantRealText, before anything is written.
+void RequireWritablePlantReal(const HCString& prmWhat, double prmValue);
 
 void ConvertToMinutes(HCDouble& prmMinutes, const HCDouble& prmValue, int prmUnit);
 // The factor of the capacity arithmetic: 1 for minutes, 60 for any other unit (taken as hours).

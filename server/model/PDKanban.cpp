@@ -118,7 +118,7 @@ void PDKanban::Refuse(const HCDateTimeEx& prmClientStamp, bool prmNamesKey,
         case Refusal::changed:
             // A kanban never changed counts nothing, whatever the stamp.
             if (lastUpdate_ != HCDateTimeEx::minimum && lastUpdate_ > prmClientStamp)
-                throw PDException(PD_E_KANBAN_CHANGED, prmNamesKey ? GetKeyText() : HCString());
+                throw PDException(PD_E_KANBAN_CHANGED, prmNamesKey ? GetKeyText() : GetKanbanId());
             break;
         case Refusal::notProduction:
             if (!GetIsProduction())

@@ -127,8 +127,8 @@ public:
     // first that fails throws. A move names the kanban by its key text in each: changed since the
     // client's stamp, not a production kanban, completed, reserved by the scheduler assistant.
     void CheckCanSchedule(const HCDateTimeEx& clientStamp) const;
-    // A hold or release, a booked quantity and a completion name the kanban's id, and a stale
-    // stamp nothing, as the client's messages for them read. Hold: completed, reserved, changed;
+    // A hold or release, a booked quantity and a completion name the kanban's id, as the client's
+    // messages for them read. Hold: completed, reserved, changed;
     // booked quantity: completed, changed; completion: reserved, changed.
     void CheckCanHold(const HCDateTimeEx& prmClientStamp) const;
     void CheckCanBookQuantity(const HCDateTimeEx& prmClientStamp) const;
@@ -162,7 +162,7 @@ private:
         reserved
     };
     // The refusals in the order given; prmNamesKey: every one names the key text, else the
-    // kanban's id (a stale stamp none).
+    // kanban's id.
     void Refuse(const HCDateTimeEx& prmClientStamp, bool prmNamesKey,
                 std::initializer_list<Refusal> prmRefusals) const;
 

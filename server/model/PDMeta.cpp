@@ -77,21 +77,16 @@ void PDMeta::LoadClasses()
             classP->LoadAllObjects();
             // The later classes load into the room a table grew beyond its objects.
             databaseP_->TrimObjectTable(classP->GetClsId());
+            HCString label;
+            label.Format(L"Loading %-18s, %10d records", classP->GetDisplayName(),
+                         static_cast<int>(databaseP_->GetObjectCount(classP->GetClsId())));
+            timer.LogElapsed(label, 2, false);
         }
-        catch (const std::bad_alloc&)
+        catch (...)
         {
-            throw PDException::OutOfMemory(L"load " + classP->DescribeSource());
+            // A provider, a component or a text conversion that found no memory, on whatever
+            // thread it read.
+            PDException::RethrowShortOfMemory(L"load " + classP->DescribeSource());
         }
-        catch (const ComError& e)
-        {
-            // A provider or a text conversion that found no memory, on whatever thread it read.
-            if (e.Error() != E_OUTOFMEMORY)
-                throw;
-            throw PDException::OutOfMemory(L"load " + classP->DescribeSource());
-        }
-        HCString label;
-        label.Format(L"Loading %-18s, %10d records", classP->GetDisplayName(),
-                     static_cast<int>(databaseP_->GetObjectCount(classP->GetClsId())));
-        timer.LogElapsed(label, 2, false);
     }
 }

@@ -520,23 +520,36 @@ bool PDProductionCell::ApplyLineBalance(const HCDateEx& prmDate, PDLineBalanceIn
     stamp.After(GetDayTimeStamp(prmDate));
     const HCDateTimeEx& now = stamp.Get();
     PDDatabase* databaseP = GetDatabaseP();
-    if (databaseP != nullptr)
-        databaseP->WriteLineBalance(this, prmDate, prmLineBalanceInfoP, prmItemCode);
     // The ERP re-balances the schedules dated on the day only, not the late ones the day's bucket
     // counts too: the board changes what the ERP changed, so that a reload shows the same.
     const bool datedOnly = databaseP != nullptr && databaseP->GetDatabaseType() == PD_BOI_DATABASE;
     const bool ofItemOnly = GetProductionCellType() == PD_MULTI_MODEL_CELL;
+    std::vector<PDSchedule*> balanced;
     for (PDSchedule* scheduleP : bucketP->GetSchedulePV())
     {
         if ((ofItemOnly && !KanbanItemHasCode(scheduleP, prmItemCode)) ||
             (datedOnly && scheduleP->GetDate() != prmDate))
             continue;
+        // A duration the back end would keep and no load take back is refused before it is written.
+        const PDProductionKanban* kanbanP = scheduleP->GetProductionKanbanP();
+        if (scheduleP->IsOpen() && kanbanP != nullptr)
+            RequireWritablePlantReal(L"The duration of the schedule of " + kanbanP->GetKeyText() +
+                                         L" at line balance " + prmLineBalanceInfoP->GetLineBalanceId(),
+                                     scheduleP->GetDurationAt(prmLineBalanceInfoP).Value());
+        balanced.push_back(scheduleP);
+    }
+    if (databaseP != nullptr)
+        databaseP->WriteLineBalance(this, prmDate, prmLineBalanceInfoP, prmItemCode);
+    for (PDSchedule* scheduleP : balanced)
+    {
         scheduleP->ChangeLineBalanceInfo(prmLineBalanceInfoP);
         const PDProductionKanban* kanbanP = scheduleP->GetProductionKanbanP();
         PDProductionCell* productionCellP = kanbanP != nullptr ? kanbanP->GetProductionCellP() : nullptr;
         if (PD_ASSERT(productionCellP != NULL))
             productionCellP->SetDayTimeStamp(prmDate, now);
     }
+    if (databaseP != nullptr)
+        databaseP->TakeWrittenSchedules(balanced);
     return true;
 }
 

@@ -124,6 +124,18 @@ bool PDProductionKanban::HasQuantityLeft() const
     return !IsBelowPrecision(GetRemainingQty());
 }
 
+void PDProductionKanban::CheckCanBook(double prmQuantity, const PDSchedule& prmSchedule) const
+{
+    // The kanban's completed quantity grows by the booking, and the booked part of the schedule
+    // takes its share of the schedule's duration.
+    RequireWritablePlantReal(L"The completed quantity of " + GetKeyText(),
+                             completedQuantity_.Value() + prmQuantity);
+    const double scheduled = prmSchedule.GetScheduledQty().Value();
+    const double duration = prmSchedule.GetDurationInUnit().Value();
+    RequireWritablePlantReal(L"The duration of the completed part of " + GetKeyText(),
+                             scheduled > 0 ? duration * prmQuantity / scheduled : duration);
+}
+
 bool PDProductionKanban::IsSchedulable(const PDSchedule* prmScheduleP) const
 {
     if (!PD_ASSERT(prmScheduleP != NULL))

@@ -70,6 +70,10 @@ public:
     // with quantity left, not on hold and without any schedule throws 0x800C0124 with prmThrow
     // set, and is logged otherwise unless completed.
     PDSchedule* GetEffectivePDSchedule(const bool& prmThrow) const;
+    // A quantity booked on the effective schedule that the back ends can keep once written: the
+    // kanban's completed quantity grown by it and the completed part's share of the schedule's
+    // duration are plant reals; else E_INVALIDARG naming the value (RequireWritablePlantReal).
+    void CheckCanBook(double prmQuantity, const PDSchedule& prmSchedule) const;
     // Whether the planner may move the schedule of this kanban.
     bool IsSchedulable(const PDSchedule* prmScheduleP) const;
     // Removes the first schedule with nothing completed from the database; false when there is none.

@@ -74,10 +74,17 @@ bool PDSchedule::ChangeLineBalanceInfo(PDLineBalanceInfo* prmLineBalanceInfoP)
         return changed;
     // A takt time of 0 leaves cycle and extra time only.
     PD_ASSERT(lineBalanceInfoP_->GetTaktTimeMin() > 0);
-    duration_ = ComputeDurationInMinutes(scheduledQty_, productionKanbanP_->GetItemP(), productionCellP_,
-                                         date_, lineBalanceInfoP_) /
-                HCDouble(MinutesPerUnit(timeUnit_));
+    duration_ = GetDurationAt(lineBalanceInfoP_);
     return changed;
+}
+
+HCDouble PDSchedule::GetDurationAt(PDLineBalanceInfo* prmLineBalanceInfoP) const
+{
+    if (productionKanbanP_ == nullptr)
+        return HCDouble();
+    return ComputeDurationInMinutes(scheduledQty_, productionKanbanP_->GetItemP(), productionCellP_, date_,
+                                    prmLineBalanceInfoP) /
+           HCDouble(MinutesPerUnit(timeUnit_));
 }
 
 void PDSchedule::CopyValues()

@@ -91,6 +91,8 @@ public:
     // line balance is taken, the duration recomputed with it in the schedule's own unit, and the
     // answer is whether the line balance changed.
     bool ChangeLineBalanceInfo(PDLineBalanceInfo* prmLineBalanceInfoP);
+    // The duration the schedule would have at a line balance, in its own unit; 0 without kanban.
+    HCDouble GetDurationAt(PDLineBalanceInfo* prmLineBalanceInfoP) const;
 
     // Keeps date, duration, line balance, flow line and production order number for the move that is
     // starting (a move to another day takes the schedule off its flow line).

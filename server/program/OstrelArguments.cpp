@@ -26,6 +26,11 @@ bool OstrelArguments::Real(double prmValue)
     return std::isfinite(prmValue);
 }
 
+bool OstrelArguments::Quantity(double prmValue)
+{
+    return IsPlantReal(prmValue) && prmValue >= 0;
+}
+
 bool OstrelArguments::ProductionSequence(double prmValue)
 {
     return IsPlantReal(prmValue);

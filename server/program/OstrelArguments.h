@@ -31,6 +31,9 @@ public:
     static bool Kept(BSTR prmText, HCString& prmKept);
     // A real argument: false for NaN and the infinities, which no quantity or sequence can be.
     static bool Real(double prmValue);
+    // A quantity made (a completion, a completed quantity): a plant real (IsPlantReal) of 0 or more,
+    // as the ERP and the loads take it back.
+    static bool Quantity(double prmValue);
     // A production sequence, a place on a flow line: a plant real (IsPlantReal), which the board's
     // document can write; NaN, the infinities and ±1e308 are no place a board can give.
     static bool ProductionSequence(double prmValue);

@@ -48,7 +48,7 @@ HRESULT OstrelCallFrame::Run(const OstrelFrameKind& prmKind, PDDatabase* prmData
 {
     if (prmKind.needsDatabase && prmDatabaseP == nullptr)
     {
-        return Refuse(PD_E_NO_CONNECTION, HCString());
+        return Refuse(PD_E_NO_CONNECTION, theNoConnectionText);
     }
     if (prmKind.handlers == OstrelHandlers::None)
     {

@@ -28,7 +28,9 @@ class OstrelCallFrame
 {
 public:
     // prmDatabaseP may be null: a method that needs the database is then refused with 0x800C0125
-    // and an empty detail; one that does not runs without a lock.
+    // and theNoConnectionText; one that does not runs without a lock.
+    static constexpr const wchar_t* theNoConnectionText =
+        L"No plant is loaded: InitDbConnection has not succeeded.";
     static HRESULT Run(const OstrelFrameKind& prmKind, PDDatabase* prmDatabaseP,
                        const std::function<HRESULT()>& prmWork);
 

@@ -54,14 +54,15 @@ HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& p
     if (cellP == nullptr)
         return OstrelCallFrame::Refuse(PD_E_CELL_NOT_FOUND, prmCellId);
     if (cellP->HasChangedSince(prmDate, 1, prmStamp))
-        return OstrelCallFrame::Refuse(PD_E_KANBAN_CHANGED, HCString());
+        return OstrelCallFrame::Refuse(PD_E_KANBAN_CHANGED, cellP->GetCellId() + L" " + prmDate.AsString());
     PDKanban* kanbanP = prmDatabase.FindKanban(prmKanbanId, static_cast<uint32_t>(prmSeqNo));
     // A production kanban of another cell is no kanban of this board: placing it by this cell's
     // staffing and stamps would leave its own cell's boards unaware of the move.
     const auto* productionKanbanP = dynamic_cast<const PDProductionKanban*>(kanbanP);
     if (kanbanP == nullptr ||
         (productionKanbanP != nullptr && productionKanbanP->GetProductionCellP() != cellP))
-        return OstrelCallFrame::Refuse(PD_E_TRV_DIFFERS, HCString());
+        return OstrelCallFrame::Refuse(
+            PD_E_TRV_DIFFERS, HCString::Formatted(L"%s:%d", prmKanbanId.c_str(), static_cast<int>(prmSeqNo)));
     prmKanbanStatus = kanbanP->GetStatus();
     kanbanP->CheckCanSchedule(prmStamp);
     auto& kanban = static_cast<PDProductionKanban&>(*kanbanP);
@@ -69,7 +70,7 @@ HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& p
     // A kanban whose start has come is placed on the board date or before, never later.
     const HCDateEx today = BoardDate();
     if (prmDate > today && kanban.GetStartDate() <= today)
-        return OstrelCallFrame::Refuse(PD_E_START_DATE_COME, HCString());
+        return OstrelCallFrame::Refuse(PD_E_START_DATE_COME, kanban.GetKeyText());
     // A day outside the cell's dated data has no capacity to place the kanban on: refused, so that
     // the client never takes a change for made that was not.
     cellP->GenerateDailyBucket(prmDate, prmDate);
@@ -77,7 +78,7 @@ HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& p
         return OstrelCallFrame::Refuse(PD_E_NO_SCHEDULE_PRESENT, prmDate.AsString());
     PDSchedule* scheduleP = kanban.GetEffectivePDSchedule(true);
     if (scheduleP == nullptr)
-        throw PDException(PD_E_NO_EFFECTIVE_SCHEDULE, HCString());
+        throw PDException(PD_E_NO_EFFECTIVE_SCHEDULE, kanban.GetKeyText());
     const PDResources* resourcesP = cellP->GetEffectiveResources(prmDate);
     if (resourcesP == nullptr)
         throw PDException(PD_E_NO_EFFECTIVE_RESOURCE, cellP->GetCellId());
@@ -97,6 +98,7 @@ HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& p
         kanban.SetStatus(PD_KANBAN_IN_PROCESS);
     else if ((scheduleP->GetScheduledQty() - kanban.GetQuantity()).IsZero())
         kanban.SetStatus(PD_KANBAN_RELEASED);
+    prmDatabase.TakeWrittenKanban(kanban);
     prmKanbanStatus = kanban.GetStatus();
 
     change.Kanban(kanban);
@@ -126,7 +128,6 @@ HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKa
     bool onHold = prmOnHold;
     PDKanbanChange change(&prmDatabase);
     prmDatabase.HoldKanban(&kanban, prmReasonCode, onHold);
-    prmKanbanStatus = kanban.GetStatus();
     // Taken after the back end's write: a release may bring the kanban's schedule back.
     PDSchedule* scheduleP = onHold ? nullptr : kanban.GetEffectivePDSchedule(true);
     if (scheduleP != nullptr)
@@ -136,6 +137,8 @@ HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKa
     }
     kanban.SetReasonCode(prmReasonCode);
     kanban.SetOnHold(onHold);
+    prmDatabase.TakeWrittenKanban(kanban);
+    prmKanbanStatus = kanban.GetStatus();
 
     // On or off hold shows on every day of the cell; a kanban that stays off hold shows on its day.
     change.Kanban(kanban);
@@ -172,9 +175,11 @@ HRESULT OstrelKanbanChanges::CompletedQuantity(PDDatabase& prmDatabase, const HC
     // Work is done on a flow line: 0 names none.
     if (prmFlowLine < 1 || static_cast<uint32_t>(prmFlowLine) > resourcesP->GetNumberOfFlowlines())
         throw PDException(PD_E_INVALID_FLOW_LINE, cellP->GetCellId());
+    kanban.CheckCanBook(prmQuantity, *scheduleP);
 
     PDKanbanChange change(&prmDatabase);
     prmDatabase.CompletedQuantity(scheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
+    prmDatabase.TakeWrittenKanban(kanban);
     prmDuration = scheduleP->GetDurationInUnit().Value();
     // The work was done today, whatever day the schedule stands on.
     change.Kanban(kanban);
@@ -195,7 +200,9 @@ HRESULT OstrelKanbanChanges::Complete(PDDatabase& prmDatabase, const HCString& p
 
     PDKanbanChange change(&prmDatabase);
     prmDatabase.CompleteKanban(&kanban, prmQuantity);
-    // A completed kanban leaves every day of its cell; the kanban's own stamp stays as it was.
+    prmDatabase.TakeWrittenKanban(kanban);
+    // A completed kanban leaves every day of its cell, and its own boards see it completed.
+    change.Kanban(kanban);
     change.Cell(kanban.GetProductionCellP());
     prmStamp = change.Stamp(prmStamp);
     return S_OK;

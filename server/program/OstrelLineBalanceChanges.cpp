@@ -20,17 +20,18 @@ HRESULT OstrelLineBalanceChanges::SetLineBalance(PDDatabase& prmDatabase, const 
                                                  const HCDateEx& prmDate, const HCString& prmLineBalanceId,
                                                  const HCDateTimeEx& prmStamp, const HCString& prmItemId)
 {
-    // The line-balance dialog knows these refusals by their code alone: they come back plain,
-    // without error information.
+    // The line-balance dialog knows these refusals by their code; their texts name what they refuse.
     PDProductionCell* cellP = prmDatabase.FindProductionCell(prmCellId);
     if (cellP == nullptr)
     {
-        return PD_E_CELL_NOT_FOUND;
+        return OstrelCallFrame::Refuse(PD_E_CELL_NOT_FOUND,
+                                       prmCellId.empty() ? HCString(L"(none)") : prmCellId);
     }
     PDLineBalanceInfo* lineBalanceP = cellP->FindLineBalanceInfo(prmLineBalanceId, prmItemId);
     if (lineBalanceP == nullptr)
     {
-        return PD_E_NO_LINE_BALANCE;
+        return OstrelCallFrame::Refuse(
+            PD_E_NO_LINE_BALANCE, prmItemId.empty() ? prmLineBalanceId : prmLineBalanceId + L" " + prmItemId);
     }
     // A planner may choose a line balance outside its range on purpose: noted, not refused.
     if (!lineBalanceP->IsInForce(prmDate))
@@ -39,7 +40,7 @@ HRESULT OstrelLineBalanceChanges::SetLineBalance(PDDatabase& prmDatabase, const 
     }
     if (cellP->HasChangedSince(prmDate, 1, prmStamp))
     {
-        return PD_E_KANBAN_CHANGED;
+        return OstrelCallFrame::Refuse(PD_E_KANBAN_CHANGED, cellP->GetCellId() + L" " + prmDate.AsString());
     }
     // The buckets left by the last board built may be another client's, of other days: the choice
     // works on the day's own.
@@ -51,7 +52,7 @@ HRESULT OstrelLineBalanceChanges::SetLineBalance(PDDatabase& prmDatabase, const 
     }
     if (!cellP->ApplyLineBalance(prmDate, lineBalanceP, prmItemId))
     {
-        return PD_E_NO_SCHEDULE_PRESENT;
+        return OstrelCallFrame::Refuse(PD_E_NO_SCHEDULE_PRESENT, prmDate.AsString());
     }
     return S_OK;
 }
@@ -106,7 +107,7 @@ HRESULT OstrelLineBalanceChanges::GetNbFlowLine(PDDatabase& prmDatabase, const H
     const PDSchedule* scheduleP = productionP->GetEffectivePDSchedule(true);
     if (scheduleP == nullptr)
     {
-        throw PDException(PD_E_KANBAN_CHANGED, HCString());
+        throw PDException(PD_E_KANBAN_CHANGED, kanbanP->GetKeyText());
     }
     if (const PDResources* resourcesP = cellP->GetEffectiveResources(scheduleP->GetDate()))
     {

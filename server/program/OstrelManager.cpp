@@ -755,8 +755,10 @@ HRESULT COstrelManager::CompletedQuantity(BSTR prmKanbanID, int32_t prmSeqNo, do
     HCString kanbanId;
     HCDateTimeEx stamp;
     // A negative quantity is refused (in the frame) before the stamp is looked at.
-    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Real(prmQuantity) ||
-        (prmQuantity >= 0 && !OstrelArguments::TimeStamp(*prmTimeStamp, stamp)))
+    if (!OstrelArguments::Id(prmKanbanID, kanbanId) ||
+        (prmQuantity < 0
+             ? !OstrelArguments::Real(prmQuantity)
+             : !OstrelArguments::Quantity(prmQuantity) || !OstrelArguments::TimeStamp(*prmTimeStamp, stamp)))
     {
         return E_INVALIDARG;
     }
@@ -784,7 +786,7 @@ HRESULT COstrelManager::CompleteKanban(BSTR prmKanbanID, int32_t prmSeqNo, doubl
 {
     HCString kanbanId;
     HCDateTimeEx stamp;
-    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Real(prmQuantity) ||
+    if (!OstrelArguments::Id(prmKanbanID, kanbanId) || !OstrelArguments::Quantity(prmQuantity) ||
         !OstrelArguments::TimeStamp(*prmTimeStamp, stamp))
     {
         return E_INVALIDARG;

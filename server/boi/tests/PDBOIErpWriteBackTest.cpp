@@ -193,12 +193,12 @@ TEST_F(BOIErpWriteBack, HoldReleaseAndCompletionReachTheErpAndItsRefusalsTheMode
     ASSERT_NE(Kanban().GetEffectivePDSchedule(false), nullptr);
     EXPECT_EQ(Kanban().GetStatus(), PD_KANBAN_IN_PROCESS);
 
-    // On hold: written and saved; the ERP keeps the schedule, the board drops it.
+    // On hold: written and saved; the ERP keeps the schedule, and so does the board.
     ASSERT_EQ(Hold(L"R1", true), S_OK);
     EXPECT_EQ(Erp("hold"), "10");
     EXPECT_EQ(Erp("reco"), "R1");
     EXPECT_EQ(ErpOpenSchedules(), 1);
-    EXPECT_EQ(Kanban().GetEffectivePDSchedule(false), nullptr);
+    EXPECT_NE(Kanban().GetEffectivePDSchedule(false), nullptr);
     // Something is completed already: it stays in process.
     EXPECT_EQ(Kanban().GetStatus(), PD_KANBAN_IN_PROCESS);
 
@@ -298,12 +298,13 @@ TEST_F(BOIErpWriteBack, ScheduleWriteBacksReachTheErpAndTheirEchoChangesNothing)
         PD_E_COM_ERROR);
     EXPECT_NE(text, L"");
 
-    // 2 of the 6 completed on flow line 2: the ERP splits the schedule, the board books the minutes.
-    const HCDouble minutes = PDSchedule::ComputeDurationInMinutes(HCDouble(2.0), Kanban().GetItemP(), &Cell(),
-                                                                  TestDate(L"2024/03/05"), nullptr);
+    // 2 of the 6 completed on flow line 2: the ERP splits the schedule, the board books the minutes
+    // the ERP gives the completed part.
     double hours = 0;
     ASSERT_EQ(Attempt([&] { database_->CompletedQuantity(&OpenSchedule(), 2, 2, hours); }), S_OK);
-    EXPECT_DOUBLE_EQ(hours, minutes.Value() / 60);
+    const double erpHours = std::stod(ErpSchedule(2, "dutn"));
+    EXPECT_GT(erpHours, 0.0);
+    EXPECT_NEAR(hours, erpHours, 1e-9);
     EXPECT_EQ(ErpSchedule(2, "cqua"), "2");
     EXPECT_EQ(ErpSchedule(3, "squa"), "4");
     EXPECT_EQ(ErpSchedule(3, "flln"), "2");
@@ -328,24 +329,18 @@ TEST_F(BOIErpWriteBack, ScheduleWriteBacksReachTheErpAndTheirEchoChangesNothing)
     OpenSchedule().ClearOldValues();
     EXPECT_EQ(ErpSchedule(3, "sdat"), "2024-03-06");
 
-    // The completion is booked once, as the planner's, on flow line 2.
+    // The completion is booked once, as the ERP books it, on flow line 2.
     const PDDayBooking* bookingP = Cell().FindDayBooking(TestDate(L"2024/03/05"));
     ASSERT_NE(bookingP, nullptr);
     ASSERT_GE(bookingP->entryCount, 2u);
-    EXPECT_DOUBLE_EQ((bookingP->oneTimePlanner[1] + bookingP->repPlanner[1]).Value(), minutes.Value());
+    EXPECT_NEAR((bookingP->oneTimeERP[1] + bookingP->repERP[1]).Value(), erpHours * 60.0, 1e-6);
+    EXPECT_EQ((bookingP->oneTimePlanner[1] + bookingP->repPlanner[1]).Value(), 0.0);
 
-    // The ERP's change list echoes every write: one pass leaves the schedule and the kanban as
-    // they are. The ERP's completed part confirms the planner's minutes on flow line 2: its own
-    // duration replaces them, so the completion stays booked once.
+    // The ERP's change list echoes every write: one pass leaves the schedule, the kanban and the
+    // booking as they are.
     const std::wstring board = Board();
-    const std::wstring kept = board.substr(0, board.rfind(L'|'));
-    const double erpMinutes = std::stod(ErpSchedule(2, "dutn")) * 60.0;
     database_->ApplyNetList();
-    EXPECT_EQ(Board().substr(0, board.rfind(L'|')), kept);
-    bookingP = Cell().FindDayBooking(TestDate(L"2024/03/05"));
-    ASSERT_NE(bookingP, nullptr);
-    EXPECT_DOUBLE_EQ((bookingP->oneTimePlanner[1] + bookingP->repPlanner[1]).Value(), 0.0);
-    EXPECT_NEAR((bookingP->oneTimeERP[1] + bookingP->repERP[1]).Value(), erpMinutes, 1e-6);
+    EXPECT_EQ(Board(), board);
     // A second pass books nothing more.
     const std::wstring confirmed = Board();
     database_->ApplyNetList();

@@ -18,6 +18,7 @@
 #include "erp/ErpComponents.h"
 #include "erp/ErpFixture.h"
 #include "halcyn/HCConfigFile.h"
+#include "halcyn/HMMemoryPool.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -65,6 +67,12 @@ protected:
     // A new model of what the ERP holds now.
     void Load()
     {
+        Connect();
+        databaseP_->Load();
+    }
+    // A new database connected to the ERP, its classes created, nothing loaded.
+    void Connect()
+    {
         databaseP_.reset();
         databaseP_ = std::make_unique<PDBOIDatabase>();
         auto configP = std::make_shared<HCConfigFile>();
@@ -76,7 +84,6 @@ protected:
         databaseP_->SetBusComponent(L"100");
         databaseP_->Connect(L"", L"", L"", L"", L"");
         databaseP_->CreateClasses();
-        databaseP_->Load();
     }
     ~BOINetListErp() override
     {
@@ -164,6 +171,13 @@ class BOIKanbanNetListErp : public BOINetListErp
 {
 protected:
     BOIKanbanNetListErp() : BOINetListErp(true) {}
+};
+
+// The sample plant, loaded by each test.
+class BOIShortMemory : public BOINetListErp
+{
+protected:
+    BOIShortMemory() : BOINetListErp(true, false) {}
 };
 
 // Plant data that the OLE DB load refuses, in the ERP's tables: the sample plant, loaded by each test.
@@ -463,4 +477,49 @@ TEST_F(BOIBadPlantData, CodesEndingInABlankAreFoundOnEveryPath)
     EXPECT_EQ(Kanban(L"K-4"), nullptr) << "a kanban of status -1 and no start date would stand on the boards";
     EXPECT_NE(log.Text().find(L"not applied: 0x800C0101 CELL-9"), std::wstring::npos) << log.Text();
     EXPECT_NE(log.Text().find(L"seqn=1"), std::wstring::npos) << "its key, the number too";
+}
+
+// Memory that runs out while the model loads, in the loaders or in the ERP's components they call,
+// fails the load with E_OUTOFMEMORY and what it was loading, as on the SQL back end, and the next
+// load is whole. Each load refuses one block of the loading threads, a later one each time, until
+// one is never asked.
+TEST_F(BOIShortMemory, MemoryThatRunsOutWhileTheModelLoadsFailsTheLoadSayingWhatItLoaded)
+{
+    HMMemoryPool::CountThisThread();
+    std::set<std::wstring> failures;
+    for (std::size_t nth = 1;; nth += nth / 4 + 1)
+    {
+        SCOPED_TRACE(nth);
+        Connect();
+        HMMemoryPool::FailCountedBlock(nth);
+        std::optional<PDException> failure;
+        try
+        {
+            databaseP_->Load();
+        }
+        catch (const PDException& e)
+        {
+            failure = e;
+        }
+        const bool refused = HMMemoryPool::GetCountedBlocksLeft() == 0;
+        HMMemoryPool::FailCountedBlock(0);
+        if (!failure)
+        {
+            if (!refused)
+                break;
+            continue;
+        }
+        const std::wstring text = failure->GetText().str();
+        EXPECT_TRUE(refused) << WideToUtf8(text);
+        EXPECT_EQ(failure->GetCode(), E_OUTOFMEMORY) << WideToUtf8(text);
+        EXPECT_EQ(text.substr(0, 21), L"Not enough memory to ") << WideToUtf8(text);
+        failures.insert(text);
+    }
+    // The memory ran out in more than one table, each named by its table as the SQL back end names
+    // its own.
+    EXPECT_GE(failures.size(), 3u) << ::testing::PrintToString(failures);
+    EXPECT_EQ(failures.count(L"Not enough memory to load Item (table kvpsm001)"), 1u)
+        << ::testing::PrintToString(failures);
+    Load();
+    EXPECT_NE(databaseP_->FindKanban(L"K-1", 1), nullptr);
 }

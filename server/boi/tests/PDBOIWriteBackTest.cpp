@@ -308,7 +308,7 @@ TEST_F(BOIWriteBack, TheCheckRefusesADifferenceOnceTheModelShowsTheErp)
         const Outcome outcome =
             Attempt([&] { plant.ScheduleLoader().CheckSchedule(scheduleP, &plant.ScheduleRecord()); });
         EXPECT_EQ(outcome.code, PD_E_TRV_DIFFERS);
-        EXPECT_EQ(outcome.text, L"");
+        EXPECT_EQ(outcome.text, L"K1:3");
         EXPECT_EQ(scheduleP->GetCompletedQty().Value(), 2.0);
         EXPECT_GT(plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05")), loaded);
     }
@@ -345,7 +345,7 @@ TEST_F(BOIWriteBack, TheCheckRefusesWhatTheModelCannotPlaceWithoutUsingIt)
     };
     const Case cases[] = {
         {"unknown cell", [](WritePlant& p) { p.ScheduleRecord().On(162, Variant(L"C9")); },
-         PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"", nullptr},
+         PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K1:3", nullptr},
         // The copy meets a kanban the model lacks.
         {"failing copy",
          [](WritePlant& p) { p.ScheduleRecord().On(164, Variant(2.0)).On(107, Variant(L"K9")); },
@@ -415,7 +415,7 @@ TEST_F(BOIWriteBack, AScheduleTheErpLacksGoesOnlyWhenItsKanbanNeedsNone)
              p.Kanban().SetOnHold(true);
              p.KanbanRecord().On(181, Variant(int32_t{10}));
          },
-         PD_E_TRV_DIFFERS, L"", true},
+         PD_E_TRV_DIFFERS, L"K1:3", true},
         {"gone from the ERP", [](WritePlant& p) { p.Kanbans().On(102, Variant()); }, PD_E_KANBAN_NOT_FOUND,
          L"K1:3", true},
     };
@@ -469,15 +469,15 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
              EXPECT_EQ(p.Schedule()->GetDate(), TestDate(L"2024/03/07"));
          },
          true},
-        // Held in the ERP: the open schedule goes and the record is mapped again.
+        // Held in the ERP: the record is mapped again; the schedule stays, as the ERP keeps it.
         {"held", [](WritePlant& p) { p.KanbanRecord().On(181, Variant(int32_t{10})).On(246, Variant(12.0)); },
          [](WritePlant& p)
          {
              EXPECT_TRUE(p.Kanban().IsOnHold());
              EXPECT_EQ(p.Kanban().GetQuantity().Value(), 12.0);
-             EXPECT_EQ(p.Schedule(), nullptr);
+             EXPECT_NE(p.Schedule(), nullptr);
          },
-         true, true},
+         true},
         // Held in the ERP on another cell as a one-time kanban: the boards of its new cell show it.
         {"held elsewhere",
          [](WritePlant& p) {
@@ -491,7 +491,7 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
              EXPECT_EQ(p.Kanban().GetProductionCellP(), &p.Cell(L"M1"));
              EXPECT_TRUE(p.Kanban().GetIsOneTime());
          },
-         true, true},
+         true},
         {"completed", [](WritePlant& p) { p.KanbanRecord().On(141, Variant(int32_t{40})); },
          [](WritePlant& p)
          {
@@ -517,7 +517,7 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
         const Outcome outcome =
             Attempt([&] { plant.KanbanLoader().RefreshFromTRV(&plant.Kanban(), &plant.KanbanRecord()); });
         EXPECT_EQ(outcome.code, PD_E_TRV_DIFFERS);
-        EXPECT_EQ(outcome.text, L"");
+        EXPECT_EQ(outcome.text, L"K1:3");
         c.check(plant);
         ExpectSourcesFollowTheBoardOrder(plant.Database());
         EXPECT_GT(plant.Kanban().GetLastUpdate(), before);
@@ -580,6 +580,7 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
         std::function<void(WritePlant&)> check;
     };
     const Case cases[] = {
+        // The schedule stays, as the ERP keeps it, and the status is the ERP's to change.
         {"put on hold in process",
          [](WritePlant&) {},
          true,
@@ -587,8 +588,8 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
          with({L"record.125(R1)", L"record.112(10)", L"kanbans.111()", L"kanbans.120()"}),
          [](WritePlant& p)
          {
-             EXPECT_EQ(p.Schedule(), nullptr);
-             EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_RELEASED);
+             EXPECT_NE(p.Schedule(), nullptr);
+             EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_IN_PROCESS);
              // The caller sets the flag.
              EXPECT_FALSE(p.Kanban().IsOnHold());
          }},
@@ -604,7 +605,7 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
          [](WritePlant& p)
          {
              EXPECT_NE(p.Schedule(), nullptr);
-             EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_RELEASED);
+             EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_IN_PROCESS);
          }},
         {"something completed stays in process",
          [](WritePlant& p)
@@ -631,7 +632,7 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
         {"differs in the ERP",
          [](WritePlant& p) { p.KanbanRecord().On(107, Variant(L"2024-03-09")); },
          true,
-         {PD_E_TRV_DIFFERS, L""},
+         {PD_E_TRV_DIFFERS, L"K1:3"},
          fetch,
          [](WritePlant& p)
          {
@@ -714,7 +715,7 @@ TEST_F(BOIWriteBack, ACompletionIsTheErpsToAcceptAndItsRefusalCarriesTheFirstMes
          PD_KANBAN_IN_PROCESS},
         {"refused without message",
          [&](FakeDispatch& m) { m.OnObject(131, answer(1, {})); },
-         {PD_E_ERP_COMPLETION_REFUSED, L""},
+         {PD_E_ERP_COMPLETION_REFUSED, L"The ERP refused the completion without a message."},
          PD_KANBAN_IN_PROCESS},
         {"COM error",
          [](FakeDispatch& m) { m.Fail(131, E_INVALIDARG, L"bad quantity"); },
@@ -734,6 +735,8 @@ TEST_F(BOIWriteBack, ACompletionIsTheErpsToAcceptAndItsRefusalCarriesTheFirstMes
         EXPECT_EQ(outcome.code, c.outcome.code);
         EXPECT_EQ(outcome.text.substr(0, std::wcslen(c.outcome.text)), c.outcome.text);
         EXPECT_EQ(plant.Kanban().GetStatus(), c.status);
+        // The ERP deletes the open schedule of the kanban it completes.
+        EXPECT_EQ(plant.Schedule() == nullptr, c.status == PD_KANBAN_COMPLETED);
         EXPECT_EQ(plant.Calls(), (std::vector<std::wstring>{L"kanbans.114(ACME)", L"kanbans.102(K1,3)",
                                                             L"kanbans.131(K1,3,4.5,40)"}));
     }
@@ -803,7 +806,7 @@ TEST_F(BOIWriteBack, APlacementIsWrittenAfterTheChecksAndSavedOnlyAfterACheckTha
         {"differs in the ERP",
          [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(2.5)); },
          L"2024/03/05",
-         {PD_E_TRV_DIFFERS, L""},
+         {PD_E_TRV_DIFFERS, L"K1:3"},
          theScheduleFetch,
          nullptr},
         {"no cell",
@@ -1068,7 +1071,9 @@ TEST_F(BOIWriteBack, ALineBalanceChoiceIsTheErpsToApplyAndItsRefusalCarriesTheFi
         {"refused with messages",
          ErpAnswer(109, 1, {L"LB2 is not in force", L"second"}),
          {PD_E_COM_ERROR, L"LB2 is not in force"}},
-        {"refused without message", ErpAnswer(109, 1, {}), {PD_E_COM_ERROR, L""}},
+        {"refused without message",
+         ErpAnswer(109, 1, {}),
+         {PD_E_COM_ERROR, L"The ERP refused the line balance without a message."}},
     };
     for (const Case& c : cases)
     {
@@ -1125,9 +1130,14 @@ TEST_F(BOIWriteBack, ACompletedQuantityIsBookedInTheErpAndOnTheBoardDateOnTheCel
         // The schedule stands on 2024/03/05: the board date, or the day after it.
         SetCurrentDate(TestDate(c.boardDate ? L"2024/03/05" : L"2024/03/04"));
         plant.ScheduleRecord().On(156, Variant(int32_t{c.sameFlowLine ? 2 : 1}));
-        // Once the quantity is saved the ERP holds the open rest, or nothing.
+        // Once the quantity is saved the ERP holds the open rest, or nothing, and the completed part
+        // under the schedule's own key, with the share of the duration the ERP gives it.
         ComPtr<FakeDispatch> restP = boi::Schedule(L"K1", 3, 2, L"C1", L"LB1", L"2024-03-05", 0.0);
         restP->On(158, Variant(6.0)).On(117, Variant(int32_t{2}));
+        ComPtr<FakeDispatch> partP = boi::Schedule(L"K1", 3, 1, L"C1", L"LB1", L"2024-03-05", 4.0);
+        partP->On(158, Variant(4.0)).On(117, Variant(int32_t{2})).On(157, Variant(0.6));
+        plant.Schedules().On(110, WritePlant::Status(0));
+        plant.AnswerRegistered([partP] { return std::vector<ComPtr<FakeDispatch>>{partP}; });
         FakeDispatch* recordP = &plant.ScheduleRecord();
         const ComPtr<FakeDispatch> original = plant.ScheduleRecordP();
         plant.Schedules().On(138,
@@ -1148,18 +1158,19 @@ TEST_F(BOIWriteBack, ACompletedQuantityIsBookedInTheErpAndOnTheBoardDateOnTheCel
         PDSchedule* scheduleP = plant.Schedule();
         PDProductionKanban& kanban = plant.Kanban();
         PDProductionCell& cell = plant.Cell(L"C1");
-        const HCDouble minutes = PDSchedule::ComputeDurationInMinutes(HCDouble(4.0), kanban.GetItemP(), &cell,
-                                                                      TestDate(L"2024/03/05"), nullptr);
-        ASSERT_GT(minutes.Value(), 0.0);
         double hours = -1;
         LogCapture log(2);
         EXPECT_EQ(plant.ScheduleLoader().CompletedQuantity(scheduleP, 4.0, 2, hours), 0);
 
         const std::vector<std::wstring> quantity = {L"record.141(4)", L"schedules.112()", L"schedules.123()"};
         const std::vector<std::wstring> move = {L"record.121(2)", L"schedules.112()", L"schedules.123()"};
-        EXPECT_EQ(plant.Calls(), c.sameFlowLine ? Joined({theScheduleFetch, quantity, theScheduleFetch})
+        // On the board date the completed part is read back by its key.
+        const std::vector<std::wstring> part =
+            c.boardDate ? std::vector<std::wstring>{L"schedules.110(K1,3,1)", L"schedules.124()"}
+                        : std::vector<std::wstring>{};
+        EXPECT_EQ(plant.Calls(), c.sameFlowLine ? Joined({theScheduleFetch, quantity, part, theScheduleFetch})
                                                 : Joined({theScheduleFetch, move, theScheduleFetch, quantity,
-                                                          theScheduleFetch}));
+                                                          part, theScheduleFetch}));
         EXPECT_TRUE(Logged(log,
                            L"Completing Quantity: KanbanId:K1, seqNo:3, scheduleSeqNo:1, Quantity:4.000000, "
                            L"FlowLine:2"))
@@ -1167,12 +1178,12 @@ TEST_F(BOIWriteBack, ACompletedQuantityIsBookedInTheErpAndOnTheBoardDateOnTheCel
         const PDDayBooking* bookingP = cell.FindDayBooking(TestDate(L"2024/03/05"));
         if (c.boardDate)
         {
-            EXPECT_DOUBLE_EQ(hours, minutes.Value() / 60);
+            // The minutes the ERP gives the completed part, booked as its change list books them.
+            EXPECT_DOUBLE_EQ(hours, 0.6);
             ASSERT_NE(bookingP, nullptr);
             ASSERT_GE(bookingP->entryCount, 2u);
-            EXPECT_DOUBLE_EQ((bookingP->oneTimePlanner[1] + bookingP->repPlanner[1]).Value(),
-                             minutes.Value());
-            EXPECT_EQ((bookingP->oneTimeERP[1] + bookingP->repERP[1]).Value(), 0.0);
+            EXPECT_DOUBLE_EQ((bookingP->oneTimeERP[1] + bookingP->repERP[1]).Value(), 36.0);
+            EXPECT_EQ((bookingP->oneTimePlanner[1] + bookingP->repPlanner[1]).Value(), 0.0);
         }
         else
         {
@@ -1216,7 +1227,7 @@ TEST_F(BOIWriteBack, ACompletedQuantityAfterAFlowLineMoveNeedsTheSameScheduleInT
     const Outcome outcome =
         Attempt([&] { plant.ScheduleLoader().CompletedQuantity(plant.Schedule(), 4.0, 2, hours); });
     EXPECT_EQ(outcome.code, PD_E_TRV_DIFFERS);
-    EXPECT_EQ(outcome.text, L"");
+    EXPECT_EQ(outcome.text, L"K1:3");
     EXPECT_EQ(original->CountOf(141) + otherP->CountOf(141), 0u);
     EXPECT_EQ(plant.Kanban().GetCompletedQuantity().Value(), 0.0);
 }
@@ -1260,8 +1271,12 @@ TEST_F(BOIWriteBack, TheAssistantsDatesAreWrittenOnlyForSchedulesTheErpReturnsAn
         {"written",
          [](WritePlant&) {},
          {},
-         Joined(
-             {{L"schedules.116(ACME)"}, registration, {L"record.167(2024-03-06)"}, theCommit, registration})},
+         Joined({{L"schedules.116(ACME)"},
+                 registration,
+                 {L"record.167(2024-03-06)"},
+                 theCommit,
+                 registration,
+                 {L"kanbans.114(ACME)", L"kanbans.102(K1,3)"}})},
         {"no record returned",
          [](WritePlant& p) { p.AnswerRegistered([] { return std::vector<ComPtr<FakeDispatch>>{}; }); },
          {PD_E_SCHEDULE_NOT_SYNCHRONIZED, L"K1:3"},

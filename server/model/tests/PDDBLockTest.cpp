@@ -27,7 +27,7 @@ std::future<bool> LockElsewhere(PDDatabase& prmDatabase, int32_t prmType)
                           catch (const PDException& e)
                           {
                               EXPECT_EQ(e.GetCode(), PD_E_LOCK_TIMEOUT);
-                              EXPECT_EQ(e.GetText(), L"");
+                              EXPECT_EQ(e.GetText(), PDDBLock::theTimeOutText);
                               return false;
                           }
                       });

@@ -100,15 +100,15 @@ TEST(PDKanban, TheOtherChangesRefuseInTheirOwnOrderNamingTheKanbansId)
     } cases[] = {
         {"hold: completed first", hold, later, PD_KANBAN_COMPLETED, true, PD_E_KANBAN_COMPLETED, L"K1"},
         {"hold: then reserved", hold, later, PD_KANBAN_RELEASED, true, PD_E_BEING_SCHEDULED, L"K1"},
-        {"hold: then a stale stamp", hold, later, PD_KANBAN_RELEASED, false, PD_E_KANBAN_CHANGED, L""},
+        {"hold: then a stale stamp", hold, later, PD_KANBAN_RELEASED, false, PD_E_KANBAN_CHANGED, L"K1"},
         {"hold: read at the moment it changed", hold, stamp, PD_KANBAN_RELEASED, false, std::nullopt, L""},
         {"booking: completed first", book, later, PD_KANBAN_COMPLETED, true, PD_E_KANBAN_COMPLETED, L"K1"},
         {"booking: a reserved kanban may be booked", book, stamp, PD_KANBAN_IN_PROCESS, true, std::nullopt,
          L""},
-        {"booking: a stale stamp", book, later, PD_KANBAN_IN_PROCESS, true, PD_E_KANBAN_CHANGED, L""},
+        {"booking: a stale stamp", book, later, PD_KANBAN_IN_PROCESS, true, PD_E_KANBAN_CHANGED, L"K1"},
         {"completion: reserved first", complete, later, PD_KANBAN_COMPLETED, true, PD_E_BEING_SCHEDULED,
          L"K1"},
-        {"completion: a stale stamp", complete, later, PD_KANBAN_RELEASED, false, PD_E_KANBAN_CHANGED, L""},
+        {"completion: a stale stamp", complete, later, PD_KANBAN_RELEASED, false, PD_E_KANBAN_CHANGED, L"K1"},
         {"completion: the status is not asked", complete, stamp, PD_KANBAN_COMPLETED, false, std::nullopt,
          L""},
     };

@@ -127,7 +127,7 @@ TEST_F(ReservationTest, AnUpdateIsWrittenForReservedKanbansOnlyAndFailuresComeOu
 
     HCString text = L"?";
     EXPECT_EQ(CodeOf([&] { db_->UpdateTRV(kanbanPV); }, &text), PD_E_TRV_DIFFERS);
-    EXPECT_EQ(text, L"");
+    EXPECT_EQ(text, L"K1:1") << "the kanban not reserved";
     EXPECT_EQ(writes, 0);
 
     ASSERT_EQ(db_->SetBeingScheduled(kanbanPV, true, 3), L"");

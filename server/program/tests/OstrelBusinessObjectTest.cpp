@@ -1,7 +1,7 @@
 // The real server on the business-object back end: the demo plant made an ERP database of the
 // stand-in, read through the ERP's components, with the helper components answering the company
 // and help queries.
-#include "program/tests/ServerFixture.h"
+#include "program/tests/BusinessObjectFixture.h"
 
 #include "model/PDErrorCode.h"
 
@@ -19,115 +19,6 @@
 
 namespace
 {
-
-class BusinessObjectTest : public ServerTest
-{
-protected:
-    // The demo plant as ERP company 100, its clock on the board date, the business-object
-    // configuration beside it.
-    void UseDemoCompany()
-    {
-        UseDemoPlant();
-        Erp({"--db", "demo.db", "init", "--company", "100"});
-        Erp({"--company", "100", "clock", "set", "2027/03/17 08:00:00"});
-        std::string configuration = ReadFile(PLANDECK_DEMO_BOI_CONFIG);
-        const std::size_t rules = configuration.find("\nRAVO=") + 1;
-        configuration.replace(rules, configuration.find('\n', rules) - rules,
-                              std::string("RAVO=") + PLANDECK_RAVO_KB);
-        WriteFile(Work() + "/Ostrel.ini", configuration);
-    }
-    // The server on the demo company, connected; none when that failed.
-    ComPtr<IOstrelManager> ConnectDemoCompany()
-    {
-        Register();
-        UseDemoCompany();
-        ComPtr<IOstrelManager> manager = Activate();
-        if (manager && Connect(manager) != S_OK)
-        {
-            ADD_FAILURE() << WideToUtf8(TakeDescription());
-            manager.Reset();
-        }
-        return manager;
-    }
-    static void Erp(const std::vector<std::string>& prmArgs)
-    {
-        const ProcessResult result = RunProgram(ERPSIM_PROGRAM, prmArgs);
-        ASSERT_EQ(result.exitCode, 0) << result.err;
-    }
-    // The ERP's schedule row of a kanban (its first schedule), as the tool prints it.
-    static std::string ErpSchedule(const std::string& prmKanbanId, const std::string& prmSeqNo,
-                                   const std::string& prmScheduleSeqNo = "1")
-    {
-        return RunProgram(ERPSIM_PROGRAM,
-                          {"--company", "100", "get", "schedules", prmKanbanId, prmSeqNo, prmScheduleSeqNo})
-            .out;
-    }
-    // The element of a kanban in a board document; empty when the board does not show it.
-    static std::wstring KanbanElement(const std::wstring& prmDocument, const std::wstring& prmKey)
-    {
-        const std::size_t at = prmDocument.find(prmKey);
-        if (at == std::wstring::npos)
-            return L"";
-        const std::size_t from = prmDocument.rfind(L"<Kanban ", at);
-        return prmDocument.substr(from, prmDocument.find(L"/>", at) - from);
-    }
-    static std::wstring Board(const ComPtr<IOstrelManager>& prmManager, int prmDay)
-    {
-        const BStr cell(L"ASM-1");
-        BStr xml;
-        EXPECT_EQ(prmManager->GenerateCLB(cell.get(), DateVariant(2027, 3, prmDay), xml.Out()), S_OK);
-        return xml.ToWide();
-    }
-    // The Production Leveling Board of one day, which shows a late schedule at its own line balance.
-    static std::wstring Leveling(const ComPtr<IOstrelManager>& prmManager, int prmDay)
-    {
-        const BStr cell(L"ASM-1");
-        BStr xml;
-        EXPECT_EQ(prmManager->GeneratePLB(cell.get(), DateVariant(2027, 3, prmDay), 1, xml.Out()), S_OK);
-        return xml.ToWide();
-    }
-
-    struct Move
-    {
-        std::wstring question; // empty when the rules asked none
-        std::wstring result;
-    };
-    // A scheduler-assistant move played to its end: the question answered with prmAnswer.
-    static Move MoveKanban(const ComPtr<IOstrelManager>& prmManager, const wchar_t* prmId,
-                           const wchar_t* prmSeqNo, int prmDay, int32_t prmAnswer = 1)
-    {
-        Move move;
-        const BStr id(prmId);
-        const BStr seqNo(prmSeqNo);
-        VARIANT stamp{};
-        int32_t handle = 0;
-        EXPECT_EQ(prmManager->ChangeKanbanScheduledDate(id.get(), seqNo.get(), DateVariant(2027, 3, prmDay),
-                                                        &handle, stamp),
-                  S_OK);
-        for (int i = 0; i < 2000; ++i)
-        {
-            int32_t status = -3;
-            EXPECT_EQ(prmManager->GetDXStatus(handle, &status), S_OK);
-            BStr request;
-            if (status == 0 && prmManager->GetDXRequest(handle, request.Out()) == S_OK &&
-                !request.ToWide().empty())
-            {
-                move.question = request.ToWide();
-                EXPECT_EQ(prmManager->SetDXResponse(handle, prmAnswer), S_OK);
-            }
-            if (status == 2)
-            {
-                BStr result;
-                EXPECT_EQ(prmManager->GetDXResult(handle, result.Out()), S_OK);
-                move.result = result.ToWide();
-                return move;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ADD_FAILURE() << "the move never finished";
-        return move;
-    }
-};
 
 TEST_F(BusinessObjectTest, TheDemoCompanyServesTheBoardsAndTheHelperQueries)
 {
@@ -289,16 +180,17 @@ TEST_F(BusinessObjectTest, TheBoardFollowsTheErpToolAndWritesItsCompletionsBack)
     ASSERT_NE(at, std::wstring::npos) << WideToUtf8(held);
     EXPECT_NE(held.substr(at, held.find(L"/>", at) - at).find(L"OnHold=\"1\""), std::wstring::npos);
 
-    // Completed from the board: the ERP's status and its open schedule follow; a second time the
-    // ERP refuses with its message.
+    // Completed from the board: the ERP's status and its open schedule follow. The completion
+    // removed the kanban's schedule from its day, so the board keeps its stamp: a second completion
+    // from it is refused as stale, naming the kanban, and nothing reaches the ERP.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     Variant stamp = Variant::Date(HCDateTimeEx::Now().ToVariantTime(HCTimeZone::GetUTC()));
     const BStr kanban(L"L-BRK100");
     ASSERT_EQ(manager->CompleteKanban(kanban.get(), 4, 40.0, &stamp), S_OK) << WideToUtf8(TakeDescription());
     EXPECT_NE(erp({"get", "production-kanbans", "L-BRK100", "4"}).find("kbst=40"), std::string::npos);
     EXPECT_EQ(erp({"list", "schedules"}).find("kbid=L-BRK100 kbsq=4 "), std::string::npos);
-    EXPECT_EQ(manager->CompleteKanban(kanban.get(), 4, 40.0, &stamp), PD_E_ERP_COMPLETION_REFUSED);
-    EXPECT_NE(TakeDescription().find(L"completed already"), std::wstring::npos);
+    EXPECT_EQ(manager->CompleteKanban(kanban.get(), 4, 40.0, &stamp), PD_E_KANBAN_CHANGED);
+    EXPECT_EQ(TakeDescription(), L"L-BRK100");
 
     // A completion reported on the shop floor: 1.5 hours on flow line 1 of today, once.
     Erp({"--company", "100", "history", "add", "ASM-1", "L-BRK100", "5", "1", "1", "1.5"});

@@ -32,7 +32,8 @@ TEST_F(ServerTest, OstrelCallStartsTheServerAndCallsItByName)
     const ProcessResult before = Call({"GetClientRefreshRate"});
     EXPECT_EQ(before.exitCode, 1);
     EXPECT_EQ(before.out, "");
-    EXPECT_EQ(before.err, "HRESULT 0x800C0125\n\n") << "no connection yet, and no detail";
+    EXPECT_EQ(before.err, "HRESULT 0x800C0125\nNo plant is loaded: InitDbConnection has not succeeded.\n")
+        << "no connection yet";
 
     const ProcessResult connected = Call({"InitDbConnection", "ann", "", "bench-1", ""});
     ASSERT_EQ(connected.exitCode, 0) << connected.err;
@@ -66,7 +67,9 @@ TEST_F(ServerTest, OstrelCallStartsTheServerAndCallsItByName)
 
     const ProcessResult killed = Call({"KillServer"});
     EXPECT_EQ(killed.exitCode, 0) << killed.err;
-    EXPECT_EQ(Call({"GetClientRefreshRate"}).err, "HRESULT 0x800C0125\n\n") << "the old server answered";
+    EXPECT_EQ(Call({"GetClientRefreshRate"}).err,
+              "HRESULT 0x800C0125\nNo plant is loaded: InitDbConnection has not succeeded.\n")
+        << "the old server answered";
     Activate(); // ends the server the last call started
 }
 
@@ -137,16 +140,19 @@ TEST_F(ServerTest, NoBoardUndoesAChangeItNeverShowedThroughTheStampItWasHandedBa
     {
         const char* what;
         std::vector<std::string> theirs, mine, undoesTheirs;
+        const char* refused; // what the refusal names
     };
     const Case cases[] = {
         {"holds",
          {"HoldKanban", "L-BRK110", "5", "MAT", "1"},
          {"HoldKanban", "L-BRK120", "3", "MAT", "1"},
-         {"HoldKanban", "L-BRK110", "5", "", "0"}},
+         {"HoldKanban", "L-BRK110", "5", "", "0"},
+         "L-BRK110"},
         {"schedules",
          {"ScheduleKanban", "ASM-1", "2027/03/17", "L-BRK100", "4", "1", "3"},
          {"ScheduleKanban", "ASM-1", "2027/03/18", "L-BRK110", "3", "2", "5"},
-         {"ScheduleKanban", "ASM-1", "2027/03/17", "L-BRK100", "4", "2", "1"}},
+         {"ScheduleKanban", "ASM-1", "2027/03/17", "L-BRK100", "4", "2", "1"},
+         "ASM-1 2027/03/17"},
     };
     // A change with the stamp its board sends last.
     auto change = [](std::vector<std::string> prmArgs, const std::string& prmStamp)
@@ -170,7 +176,7 @@ TEST_F(ServerTest, NoBoardUndoesAChangeItNeverShowedThroughTheStampItWasHandedBa
         EXPECT_EQ(handedBack, y) << "a stamp later than a change the board never showed";
         const ProcessResult undo = change(c.undoesTheirs, handedBack);
         EXPECT_EQ(undo.exitCode, 1);
-        EXPECT_EQ(undo.err, "HRESULT 0x800C010D\n\n");
+        EXPECT_EQ(undo.err, std::string("HRESULT 0x800C010D\n") + c.refused + "\n");
     }
 
     // A board that alone changes the plant goes on from each stamp it gets back, milliseconds and

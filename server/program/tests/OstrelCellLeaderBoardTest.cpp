@@ -201,7 +201,7 @@ TEST_F(ManagerTest, TheCapacityBoardsRefuseWhatTheyCannotShow)
             release.set_value();
             holder.join();
         }
-        EXPECT_EQ(TakeErrorDetails()->description, L"");
+        EXPECT_EQ(TakeErrorDetails()->description, PDDBLock::theTimeOutText);
         EXPECT_EQ((*call)(cell.get(), today, xml.Out()), S_OK);
         EXPECT_EQ(xml.ToWide().rfind(L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<", 0), 0u);
     }

@@ -357,7 +357,7 @@ TEST_F(DependencyManagerTest, ReadersRunBesideOthersAndTimeOutBehindAChange)
     for (const DocumentAnswer& answer : {Kdb(L"K1", 1), Sodb(L"SO1", 4)})
     {
         EXPECT_EQ(answer.hr, PD_E_LOCK_TIMEOUT);
-        EXPECT_EQ(answer.description, L"");
+        EXPECT_EQ(answer.description, PDDBLock::theTimeOutText);
     }
     release.set_value();
     holder.join();

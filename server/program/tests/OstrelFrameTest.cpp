@@ -135,7 +135,7 @@ TEST_F(FrameTest, WithoutADatabaseOnlyWhatNeedsNoneRuns)
     EXPECT_FALSE(ran);
     const std::optional<ErrorDetails> error = TakeErrorDetails();
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->description, L"");
+    EXPECT_EQ(error->description, OstrelCallFrame::theNoConnectionText);
     EXPECT_EQ(OstrelCallFrame::Run(kNoHandlers, nullptr, work), PD_E_NO_CONNECTION)
         << "also without handlers";
     EXPECT_EQ(OstrelCallFrame::Run(kWithoutDatabase, nullptr, work), S_OK);
@@ -166,7 +166,7 @@ TEST_F(FrameTest, ALockHeldPastTheBudgetIsALockTimeOut)
     EXPECT_FALSE(ran);
     const std::optional<ErrorDetails> error = TakeErrorDetails();
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->description, L"");
+    EXPECT_EQ(error->description, PDDBLock::theTimeOutText);
     done.set_value();
     holder.join();
 }

@@ -343,6 +343,7 @@ protected:
             VARIANT stamp = StampVariant(At(0));
             EXPECT_EQ(c.call(stamp), c.code);
             EXPECT_EQ(Detail(), c.detail);
+            EXPECT_NE(Detail(), L"") << "a refusal that does not say what it refuses";
             EXPECT_EQ(StampOf(stamp), At(0)) << "a refused change handed out a stamp";
             EXPECT_EQ(Snapshot(), before);
             EXPECT_EQ(database_->GetDBLockCount(), 0);
@@ -384,13 +385,13 @@ TEST_F(ChangeTest, ScheduleKanbanRefusesInItsOrder)
         {"unknown cell", nullptr, schedule(L"C7", 17, L"K1", 1), PD_E_CELL_NOT_FOUND, L"C7"},
         {"the day changed after the board",
          [this] { Cell(L"C1").SetDayTimeStamp(TestDate(L"2027/03/17"), At(1)); },
-         schedule(L"C1", 17, L"ZZ", 1), PD_E_KANBAN_CHANGED, L""},
+         schedule(L"C1", 17, L"ZZ", 1), PD_E_KANBAN_CHANGED, L"C1 2027/03/17"},
         {"the cell changed after the board", [this] { Cell(L"C1").SetCellTimeStamp(At(1)); },
-         schedule(L"C1", 17, L"K1", 1), PD_E_KANBAN_CHANGED, L""},
+         schedule(L"C1", 17, L"K1", 1), PD_E_KANBAN_CHANGED, L"C1 2027/03/17"},
         {"a change of another day does not count, an unknown kanban does",
          [this] { Cell(L"C1").SetDayTimeStamp(TestDate(L"2027/03/18"), At(1)); },
-         schedule(L"C1", 17, L"ZZ", 1), PD_E_TRV_DIFFERS, L""},
-        {"a kanban of another cell", nullptr, schedule(L"C1", 17, L"K9", 1), PD_E_TRV_DIFFERS, L""},
+         schedule(L"C1", 17, L"ZZ", 1), PD_E_TRV_DIFFERS, L"ZZ:1"},
+        {"a kanban of another cell", nullptr, schedule(L"C1", 17, L"K9", 1), PD_E_TRV_DIFFERS, L"K9:1"},
         {"the kanban changed after the board", ChangedAfterTheBoard(L"K1"), schedule(L"C1", 17, L"K1", 1),
          PD_E_KANBAN_CHANGED, L"K1:1"},
         {"a supplier kanban", nullptr, schedule(L"C1", 17, L"S1", 1), PD_E_NOT_PRODUCTION_KANBAN, L"S1:1"},
@@ -398,12 +399,13 @@ TEST_F(ChangeTest, ScheduleKanbanRefusesInItsOrder)
         {"being scheduled", BeingScheduled(L"K1"), schedule(L"C1", 17, L"K1", 1), PD_E_BEING_SCHEDULED,
          L"K1:1"},
         {"after today once its start has come", nullptr, schedule(L"C1", 18, L"K1", 1), PD_E_START_DATE_COME,
-         L""},
+         L"K1:1"},
         {"a day without capacity bucket", nullptr, schedule(L"C1", 10, L"K1", 1), PD_E_NO_SCHEDULE_PRESENT,
          L"2027/03/10"},
         {"quantity left without schedule", nullptr, schedule(L"C1", 17, L"KQ", 1),
          PD_E_QUANTITY_WITHOUT_SCHEDULE, L"KQ:1"},
-        {"no effective schedule", nullptr, schedule(L"C1", 17, L"KD", 1), PD_E_NO_EFFECTIVE_SCHEDULE, L""},
+        {"no effective schedule", nullptr, schedule(L"C1", 17, L"KD", 1), PD_E_NO_EFFECTIVE_SCHEDULE,
+         L"KD:1"},
         {"no staffing on the day", nullptr, schedule(L"C2", 17, L"K9", 1), PD_E_NO_EFFECTIVE_RESOURCE, L"C2"},
         {"a flow line beyond the staffing", nullptr, schedule(L"C1", 17, L"K1", 3), PD_E_INVALID_FLOW_LINE,
          L"C1"},
@@ -501,7 +503,8 @@ TEST_F(ChangeTest, HoldKanbanRefusesInItsOrderBeforeTheBackEndWrites)
              Kanban(L"K1").SetLastUpdate(At(5));
          },
          hold(L"K1", true), PD_E_BEING_SCHEDULED, L"K1"},
-        {"changed after the board", ChangedAfterTheBoard(L"K1"), hold(L"K1", true), PD_E_KANBAN_CHANGED, L""},
+        {"changed after the board", ChangedAfterTheBoard(L"K1"), hold(L"K1", true), PD_E_KANBAN_CHANGED,
+         L"K1"},
         {"staying off hold with quantity left and no schedule", nullptr, hold(L"KQ", false),
          PD_E_QUANTITY_WITHOUT_SCHEDULE, L"KQ:1"},
         // Off hold it would stand on no board: it shows only while held, on every day of its cell.
@@ -619,7 +622,8 @@ TEST_F(ChangeTest, CompletedQuantityRefusesInItsOrder)
         {"unknown kanban", nullptr, booked(L"ZZ", 1), PD_E_KANBAN_NOT_FOUND, L"ZZ"},
         {"a supplier kanban", nullptr, booked(L"S1", 1), PD_E_NOT_PRODUCTION_KANBAN, L"S1:1"},
         {"completed", ChangedAfterTheBoard(L"KC"), booked(L"KC", 1), PD_E_KANBAN_COMPLETED, L"KC"},
-        {"changed after the board", ChangedAfterTheBoard(L"K1"), booked(L"K1", 1), PD_E_KANBAN_CHANGED, L""},
+        {"changed after the board", ChangedAfterTheBoard(L"K1"), booked(L"K1", 1), PD_E_KANBAN_CHANGED,
+         L"K1"},
         {"quantity left without schedule", nullptr, booked(L"KQ", 1), PD_E_QUANTITY_WITHOUT_SCHEDULE,
          L"KQ:1"},
         {"no effective schedule", nullptr, booked(L"KD", 1), PD_E_NO_EFFECTIVE_SCHEDULE, L"KD"},
@@ -630,8 +634,26 @@ TEST_F(ChangeTest, CompletedQuantityRefusesInItsOrder)
         {"a flow line beyond the staffing", nullptr, booked(L"K1", 3), PD_E_INVALID_FLOW_LINE, L"C1"},
         {"the back end refuses its write", BackEndRefuses(PD_E_SCHEDULE_COMMIT), booked(L"K1", 1),
          PD_E_SCHEDULE_COMMIT, L"erp says no"},
+        // What the back end would keep and no load take back, refused before it writes.
+        {"a completed quantity grown beyond the largest real",
+         [this] { Kanban(L"K1").SetCompletedQuantity(HCDouble(PD_LARGEST_PLANT_REAL - 1)); },
+         booked(L"K1", 1), E_INVALIDARG,
+         L"The completed quantity of K1:1: 2.14748e+09 lies beyond 2147483647, the largest real "
+         L"of a plant"},
+        {"a completed part longer than the largest real: 6 of the schedule's 5 pieces",
+         [this]
+         {
+             Kanban(L"K1").SetCompletedQuantity(HCDouble());
+             Kanban(L"K1").GetSchedulePV()[0]->SetDuration(HCDouble(PD_LARGEST_PLANT_REAL));
+         },
+         [&](VARIANT& prmStamp) { return Booked(L"K1", 6, 1, prmStamp, duration, completeDuration); },
+         E_INVALIDARG,
+         L"The duration of the completed part of K1:1: 2.57698e+09 lies beyond 2147483647, the largest real "
+         L"of "
+         L"a plant"},
     });
     EXPECT_EQ(completeDuration, 0);
+    EXPECT_EQ(backEnd_->writes, 1) << "only the back end's own refusal reached it";
 }
 
 TEST_F(ChangeTest, CompletedQuantityStampsTheKanbanAndToday)
@@ -668,19 +690,20 @@ TEST_F(ChangeTest, CompleteKanbanRefusesInItsOrderAndStampsTheCell)
              Kanban(L"K1").SetLastUpdate(At(5));
          },
          complete(L"K1"), PD_E_BEING_SCHEDULED, L"K1"},
-        {"changed after the board", ChangedAfterTheBoard(L"K1"), complete(L"K1"), PD_E_KANBAN_CHANGED, L""},
+        {"changed after the board", ChangedAfterTheBoard(L"K1"), complete(L"K1"), PD_E_KANBAN_CHANGED, L"K1"},
         {"the back end refuses", BackEndRefuses(PD_E_ERP_COMPLETION_REFUSED), complete(L"K1"),
          PD_E_ERP_COMPLETION_REFUSED, L"erp says no"},
     });
 
-    // The cell's stamp is not the board's business here, but the new one lies past it.
+    // The cell's stamp is not the board's business here, but the new one lies past it; the kanban's
+    // own boards see it completed too.
     Cell(L"C1").SetCellTimeStamp(At(6));
     VARIANT stamp = StampVariant(At(0));
     ASSERT_EQ(Complete(L"K1", stamp), S_OK);
     EXPECT_EQ(Kanban(L"K1").GetStatus(), PD_KANBAN_COMPLETED);
     EXPECT_EQ(StampOf(stamp), Past(6));
     EXPECT_EQ(Cell(L"C1").GetCellTimeStamp(), Past(6));
-    EXPECT_EQ(Kanban(L"K1").GetLastUpdate(), HCDateTimeEx::minimum);
+    EXPECT_EQ(Kanban(L"K1").GetLastUpdate(), Past(6));
 }
 
 // ---- What every change shares
@@ -704,7 +727,7 @@ TEST_F(ChangeTest, EveryChangeWaitsForTheUpdateLock)
     for (const auto& call : calls)
     {
         EXPECT_EQ(call(), PD_E_LOCK_TIMEOUT);
-        EXPECT_EQ(Detail(), L"");
+        EXPECT_EQ(Detail(), PDDBLock::theTimeOutText);
     }
     release.set_value();
     holder.join();
@@ -755,9 +778,9 @@ TEST_F(ChangeTest, TheStampOfAChangeLetsItsClientGoOnAndRefusesTheOthers)
 
     // The second client, still on the old board, is refused for the kanban and for its day.
     EXPECT_EQ(Hold(L"K1", false, L"", second, out), PD_E_KANBAN_CHANGED);
-    EXPECT_EQ(Detail(), L"");
+    EXPECT_EQ(Detail(), L"K1");
     EXPECT_EQ(Schedule(L"C1", Day(17), L"K4", 1, second, status), PD_E_KANBAN_CHANGED);
-    EXPECT_EQ(Detail(), L"");
+    EXPECT_EQ(Detail(), L"C1 2027/03/17");
     EXPECT_EQ(StampOf(second), board);
     EXPECT_TRUE(Kanban(L"K1").IsOnHold());
 
@@ -787,15 +810,17 @@ TEST_F(ChangeTest, AStampHandedBackNeverCoversAChangeTheBoardDidNotShow)
         std::function<HRESULT(VARIANT&)> theirs;
         std::function<HRESULT(VARIANT&)> mine;
         std::function<HRESULT(VARIANT&)> undoesTheirs;
+        std::wstring refused; // what the refusal names
     };
     const Case cases[] = {
         {"holds", [&](VARIANT& prmStamp) { return Hold(L"K2", true, L"R1", prmStamp, out); },
          [&](VARIANT& prmStamp) { return Hold(L"K1", true, L"R1", prmStamp, out); },
-         [&](VARIANT& prmStamp) { return Hold(L"K2", false, L"", prmStamp, out); }},
+         [&](VARIANT& prmStamp) { return Hold(L"K2", false, L"", prmStamp, out); }, L"K2"},
         {"schedules",
          [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(17), L"K2", 1, prmStamp, status, 7); },
          [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(18), L"K4", 1, prmStamp, status, 1); },
-         [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(17), L"K2", 2, prmStamp, status, 1); }},
+         [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(17), L"K2", 2, prmStamp, status, 1); },
+         L"C1 2027/03/17"},
     };
     int64_t second = 0;
     for (const Case& c : cases)
@@ -816,7 +841,7 @@ TEST_F(ChangeTest, AStampHandedBackNeverCoversAChangeTheBoardDidNotShow)
         // So Y cannot undo Z's change it never showed.
         clock_.Advance(1);
         EXPECT_EQ(c.undoesTheirs(mine), PD_E_KANBAN_CHANGED);
-        EXPECT_EQ(Detail(), L"");
+        EXPECT_EQ(Detail(), c.refused);
     }
 }
 

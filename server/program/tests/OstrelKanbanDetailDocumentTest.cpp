@@ -163,7 +163,7 @@ TEST_F(KanbanDetailManagerTest, AnswersTheDocumentOrARefusal)
         {"beside another reader", L"K&1 ", 1, PD_READ, S_OK, L"<none>"},
         {"an unknown sequence number", L"K&1 ", 2, PD_UNLOCKED, E_FAIL, L"Kanban not found."},
         {"an empty kanban id", L"", 1, PD_UNLOCKED, E_INVALIDARG, L"<none>"},
-        {"behind a change", L"K&1 ", 1, PD_UPDATE, PD_E_LOCK_TIMEOUT, L""},
+        {"behind a change", L"K&1 ", 1, PD_UPDATE, PD_E_LOCK_TIMEOUT, PDDBLock::theTimeOutText},
     };
     for (const Case& c : cases)
     {

@@ -2,8 +2,10 @@
 // a kanban's day, through the manager: their answers, the error information each leaves (none for
 // the line-balance dialog's plain codes) and the day stamps that make other boards stale.
 
+#include "program/OstrelCallFrame.h"
 #include "program/tests/BoardPollFixture.h"
 
+#include "model/PDDBLock.h"
 #include "model/PDErrorCode.h"
 #include "model/PDLineBalanceInfo.h"
 #include "model/PDProductionCell.h"
@@ -101,7 +103,7 @@ protected:
     }
 };
 
-TEST_F(LineBalanceChangeTest, SetLineBalanceRefusesWithPlainCodes)
+TEST_F(LineBalanceChangeTest, SetLineBalanceRefusesNamingWhatItRefuses)
 {
     Connect();
     // Another board built at +0 saw the changes of C1's 03/06 and of M1 itself at +1.
@@ -116,22 +118,27 @@ TEST_F(LineBalanceChangeTest, SetLineBalanceRefusesWithPlainCodes)
         const wchar_t* item;
         int64_t stamp;
         HRESULT code;
+        std::optional<std::wstring> error;
     };
     const Case cases[] = {
-        {"date before 1900", L"C1", Variant::Date(1.0), L"LB1", L"", 5, E_INVALIDARG},
-        {"unknown cell", L"XX", Day(L"2024/03/05"), L"LB1", L"", 5, PD_E_CELL_NOT_FOUND},
-        {"no cell id", L"", Day(L"2024/03/05"), L"LB1", L"", 5, PD_E_CELL_NOT_FOUND},
-        {"unknown line balance", L"C1", Day(L"2024/03/05"), L"LBX", L"", 5, PD_E_NO_LINE_BALANCE},
-        {"line balance of another item", L"M1", Day(L"2024/03/05"), L"MA", L"B", 5, PD_E_NO_LINE_BALANCE},
-        {"the day changed after the board", L"C1", Day(L"2024/03/06"), L"LB2", L"", 0, PD_E_KANBAN_CHANGED},
-        {"the cell changed after the board", L"M1", Day(L"2024/03/05"), L"MA", L"A", 0, PD_E_KANBAN_CHANGED},
-        {"a day without capacity", L"C1", Day(L"2024/04/01"), L"LB1", L"", 5, PD_E_NO_SCHEDULE_PRESENT},
+        {"date before 1900", L"C1", Variant::Date(1.0), L"LB1", L"", 5, E_INVALIDARG, std::nullopt},
+        {"unknown cell", L"XX", Day(L"2024/03/05"), L"LB1", L"", 5, PD_E_CELL_NOT_FOUND, L"XX"},
+        {"no cell id", L"", Day(L"2024/03/05"), L"LB1", L"", 5, PD_E_CELL_NOT_FOUND, L"(none)"},
+        {"unknown line balance", L"C1", Day(L"2024/03/05"), L"LBX", L"", 5, PD_E_NO_LINE_BALANCE, L"LBX"},
+        {"line balance of another item", L"M1", Day(L"2024/03/05"), L"MA", L"B", 5, PD_E_NO_LINE_BALANCE,
+         L"MA B"},
+        {"the day changed after the board", L"C1", Day(L"2024/03/06"), L"LB2", L"", 0, PD_E_KANBAN_CHANGED,
+         L"C1 2024/03/06"},
+        {"the cell changed after the board", L"M1", Day(L"2024/03/05"), L"MA", L"A", 0, PD_E_KANBAN_CHANGED,
+         L"M1 2024/03/05"},
+        {"a day without capacity", L"C1", Day(L"2024/04/01"), L"LB1", L"", 5, PD_E_NO_SCHEDULE_PRESENT,
+         L"2024/04/01"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(SetLineBalance(c.cell, c.date, c.lineBalance, Stamp(c.stamp), c.item), c.code);
-        EXPECT_EQ(ErrorText(), std::nullopt) << "the dialog's codes carry no error information";
+        EXPECT_EQ(ErrorText(), c.error);
     }
     EXPECT_EQ(LineBalanceOf(L"K1"), L"LB1");
     EXPECT_EQ(LineBalanceOf(L"K2"), L"LB1") << "a refused day changed";
@@ -140,7 +147,7 @@ TEST_F(LineBalanceChangeTest, SetLineBalanceRefusesWithPlainCodes)
     // The update lock comes first: a reader of the model holds off even a request for no cell.
     auto [holder, release] = HoldLock(PD_READ);
     EXPECT_EQ(SetLineBalance(L"XX", Day(L"2024/03/05"), L"LB1", Stamp(5)), PD_E_LOCK_TIMEOUT);
-    EXPECT_EQ(ErrorText(), L"");
+    EXPECT_EQ(ErrorText(), PDDBLock::theTimeOutText);
     release.set_value();
     holder.join();
 }
@@ -260,7 +267,7 @@ TEST_F(LineBalanceChangeTest, GetNbFlowLineCountsTheFlowLinesOfTheKanbansDay)
         {L"KX", 3, PD_E_KANBAN_NOT_FOUND, 0, L"KX:3"},
         {L"S1", 1, PD_E_NOT_PRODUCTION_KANBAN, 0, L"S1:1"},
         {L"KNC", 1, PD_E_KANBAN_CELL_NOT_FOUND, 0, L"KNC:1"},
-        {L"KH", 1, PD_E_KANBAN_CHANGED, 0, L""},                // on hold without schedule
+        {L"KH", 1, PD_E_KANBAN_CHANGED, 0, L"KH:1"},            // on hold without schedule
         {L"KN", 1, PD_E_QUANTITY_WITHOUT_SCHEDULE, 0, L"KN:1"}, // work left without schedule
         {L"", 1, E_INVALIDARG, 0, std::nullopt},
     };
@@ -288,7 +295,7 @@ TEST_F(ManagerTest, GetNbFlowLineWithoutADatabaseIsRefusedFirst)
         EXPECT_EQ(count, 0);
         const std::optional<ErrorDetails> error = TakeErrorDetails();
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->description, L"");
+        EXPECT_EQ(error->description, OstrelCallFrame::theNoConnectionText);
     }
 }
 

@@ -286,7 +286,7 @@ TEST_F(LineBalanceManagerTest, WaitsForEveryOtherHolderOfTheLock)
         auto [holder, release] = HoldLock(held);
         const DocumentAnswer answer = Get(L"C1", Day(L"2024/03/04"));
         EXPECT_EQ(answer.hr, PD_E_LOCK_TIMEOUT);
-        EXPECT_EQ(answer.description, L"");
+        EXPECT_EQ(answer.description, PDDBLock::theTimeOutText);
         release.set_value();
         holder.join();
     }

@@ -136,7 +136,7 @@ TEST_F(ManagerTest, ChangesOfTheModelAndTheEndWaitForTheUpdateLock)
         release.set_value();
         holder.join();
     }
-    EXPECT_EQ(TakeErrorDetails()->description, L"");
+    EXPECT_EQ(TakeErrorDetails()->description, PDDBLock::theTimeOutText);
     EXPECT_EQ(manager_->KillServer(), S_OK);
     EXPECT_EQ(ended_, 1);
 }

@@ -739,7 +739,7 @@ TEST_F(ServerTest, AConnectionTypeThatIsNoDatabaseKindFailsAndLeavesNoDatabase)
         EXPECT_EQ(TakeDescription(), c.detail);
         int32_t rate = 0;
         EXPECT_EQ(manager->GetClientRefreshRate(&rate), PD_E_NO_CONNECTION);
-        EXPECT_EQ(TakeDescription(), L"");
+        EXPECT_EQ(TakeDescription(), L"No plant is loaded: InitDbConnection has not succeeded.");
     }
 }
 
@@ -771,7 +771,9 @@ TEST_F(ServerTest, MethodsThatNeedTheDatabaseAnswerNoConnectionBeforeOne)
     {
         SCOPED_TRACE(c.method);
         EXPECT_EQ(c.call(), PD_E_NO_CONNECTION);
-        EXPECT_EQ(TakeErrorDetails(), (ErrorDetails{GUID_NULL, L"Ostrel.OstrelManager.1", L"", L"", 0}));
+        EXPECT_EQ(TakeErrorDetails(),
+                  (ErrorDetails{GUID_NULL, L"Ostrel.OstrelManager.1",
+                                L"No plant is loaded: InitDbConnection has not succeeded.", L"", 0}));
     }
 
     // The board date, the company number and the help data need no database.

@@ -318,7 +318,7 @@ TEST_F(RefreshCheckTest, PollsReadBesideOtherReadersAndWaitForAChange)
 {
     for (int32_t lock : {PD_READ, PD_UPDATE})
     {
-        const Poll expected = lock == PD_READ ? Fresh : Poll{PD_E_LOCK_TIMEOUT, -1, L""};
+        const Poll expected = lock == PD_READ ? Fresh : Poll{PD_E_LOCK_TIMEOUT, -1, PDDBLock::theTimeOutText};
         auto [holder, release] = HoldLock(lock);
         EXPECT_EQ(Cell(L"C1", Day(L"2024/03/05"), 1, Stamp(0)), expected);
         EXPECT_EQ(KSB(L"C1", L"", 0, 3), expected);

@@ -1,12 +1,14 @@
 // The real server started under an address-space limit, as a child of the test, as an operator
 // starts it with prlimit or ulimit: a load short of memory fails saying so and with what it was
-// loading, the server goes on, and a load with more room succeeds, though a little room.
-#include "program/tests/ServerFixture.h"
+// loading, the server goes on, and a load with more room succeeds, though a little room. Both back
+// ends say the same.
+#include "program/tests/BusinessObjectFixture.h"
 
 #include "com/Bstr.h"
 #include "com/Utf.h"
 #include "com/tests/ProcStatus.h"
 
+#include <regex>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -47,38 +49,58 @@ bool AllowAbove(int prmPid, long prmKib)
 
 } // namespace
 
-TEST_F(ServerTest, ALoadShortOfAddressSpaceSaysWhatItWasLoadingAndALaterLoadWithMoreRoomSucceeds)
+class ShortMemoryTest : public BusinessObjectTest
 {
+protected:
+    // The plant's configuration written: the server started under a limit, its first load short of
+    // memory, failing with what it was loading (prmMessage matches it), and a later one with more room.
+    void ExpectShortLoadThenWhole(const std::wstring& prmMessage)
+    {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's shadow memory takes more address space than any limit";
+        GTEST_SKIP() << "the address sanitizer's shadow memory takes more address space than any limit";
 #endif
+        // Started by hand, so that its process is the test's child; it waits for its first client.
+        setenv("OSTREL_IDLE_MS", "60000", 1);
+        const int server = StartUnderAddressSpace(rlim_t{1} << 30);
+        ASSERT_GT(server, 0);
+        ASSERT_TRUE(AwaitListening());
+        ComPtr<IOstrelManager> manager = Activate();
+        ASSERT_TRUE(manager);
+
+        // Room for the plant's configuration and connections, not for its tables.
+        ASSERT_TRUE(AllowAbove(server, 4 * 1024));
+        EXPECT_EQ(Connect(manager), E_OUTOFMEMORY);
+        const std::wstring description = TakeDescription();
+        EXPECT_TRUE(std::regex_match(description, std::wregex(prmMessage))) << WideToUtf8(description);
+        BStr date;
+        EXPECT_EQ(manager->GetPDDate(date.Out()), S_OK) << "the server did not survive";
+
+        // 64 MB more is what a load of eight threads with the process's own stacks and heap arenas
+        // used up before it had loaded anything: it now loads the demo plant in less than half of it.
+        ASSERT_TRUE(AllowAbove(server, 64 * 1024));
+        ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+        const BStr cell(L"ASM-1");
+        BStr xml;
+        ASSERT_EQ(manager->GenerateCLB(cell.get(), DateVariant(2027, 3, 17), xml.Out()), S_OK);
+        EXPECT_NE(xml.ToWide().find(L"KanbanId=\"OT-5101A\""), std::wstring::npos);
+
+        EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+        servers_.clear();
+        EXPECT_EQ(WaitProgram(server, std::chrono::seconds(30)), 0);
+    }
+};
+
+TEST_F(ShortMemoryTest, ALoadShortOfAddressSpaceSaysWhatItWasLoadingAndALaterLoadWithMoreRoomSucceeds)
+{
     Register();
     UseDemoPlant();
-    // Started by hand, so that its process is the test's child; it waits for its first client.
-    setenv("OSTREL_IDLE_MS", "60000", 1);
-    const int server = StartUnderAddressSpace(rlim_t{1} << 30);
-    ASSERT_GT(server, 0);
-    ASSERT_TRUE(AwaitListening());
-    ComPtr<IOstrelManager> manager = Activate();
-    ASSERT_TRUE(manager);
+    ExpectShortLoadThenWhole(L"Not enough memory to load Item \\(table kvpsm001\\)");
+}
 
-    // Room for the plant's configuration and connections, not for its tables.
-    ASSERT_TRUE(AllowAbove(server, 4 * 1024));
-    EXPECT_EQ(Connect(manager), E_OUTOFMEMORY);
-    EXPECT_EQ(TakeDescription(), L"Not enough memory to load Item (table kvpsm001)");
-    BStr date;
-    EXPECT_EQ(manager->GetPDDate(date.Out()), S_OK) << "the server did not survive";
-
-    // 64 MB more is what a load of eight threads with the process's own stacks and heap arenas used
-    // up before it had loaded anything: it now loads the demo plant in less than half of it.
-    ASSERT_TRUE(AllowAbove(server, 64 * 1024));
-    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
-    const BStr cell(L"ASM-1");
-    BStr xml;
-    ASSERT_EQ(manager->GenerateCLB(cell.get(), DateVariant(2027, 3, 17), xml.Out()), S_OK);
-    EXPECT_NE(xml.ToWide().find(L"KanbanId=\"OT-5101A\""), std::wstring::npos);
-
-    EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
-    servers_.clear();
-    EXPECT_EQ(WaitProgram(server, std::chrono::seconds(30)), 0);
+TEST_F(ShortMemoryTest, TheBusinessObjectLoadShortOfAddressSpaceSaysTheSame)
+{
+    Register();
+    UseDemoCompany();
+    // The components take memory of their own: the load runs short in one of the tables.
+    ExpectShortLoadThenWhole(L"Not enough memory to load [A-Za-z ]+ \\(table kv[a-z]{3}[0-9]{3}\\)");
 }

@@ -420,7 +420,7 @@ TEST_F(StatusBoardFilterTest, TheDocumentsReadBesideOtherReadersAndWaitForWriter
         EXPECT_EQ(xml.get(), nullptr) << name << ": a document handed over after a failure";
         const std::optional<ErrorDetails> error = TakeErrorDetails();
         ASSERT_TRUE(error) << name;
-        EXPECT_EQ(error->description, L"") << name;
+        EXPECT_EQ(error->description, PDDBLock::theTimeOutText) << name;
     }
     release.set_value();
     holder.join();

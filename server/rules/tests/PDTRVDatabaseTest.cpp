@@ -80,7 +80,7 @@ TEST_F(TRVDatabaseTest, UpdateOfAnUnreservedKanbanIsRefused)
     HCString message;
     long code = 0;
     EXPECT_FALSE(PDTRVDatabase::UpdateTRV(db_.get(), &kanbans, message, code));
-    EXPECT_EQ(message, L"-2146696946||");
+    EXPECT_EQ(message, L"-2146696946||K1:1");
     EXPECT_EQ(code, static_cast<long>(PD_E_TRV_DIFFERS));
     EXPECT_EQ(code, -2146696946L);
 }
