@@ -180,17 +180,17 @@ TEST_F(BusinessObjectTest, TheBoardFollowsTheErpToolAndWritesItsCompletionsBack)
     ASSERT_NE(at, std::wstring::npos) << WideToUtf8(held);
     EXPECT_NE(held.substr(at, held.find(L"/>", at) - at).find(L"OnHold=\"1\""), std::wstring::npos);
 
-    // Completed from the board: the ERP's status and its open schedule follow. The completion
-    // removed the kanban's schedule from its day, so the board keeps its stamp: a second completion
-    // from it is refused as stale, naming the kanban, and nothing reaches the ERP.
+    // Completed from the board: the ERP's status and its open schedule follow. The board is handed
+    // the completion's stamp, so a second completion from it reaches the ERP, which refuses it. The
+    // stamp sent is the clock's, taken once past the second the board above may carry.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     Variant stamp = Variant::Date(HCDateTimeEx::Now().ToVariantTime(HCTimeZone::GetUTC()));
     const BStr kanban(L"L-BRK100");
     ASSERT_EQ(manager->CompleteKanban(kanban.get(), 4, 40.0, &stamp), S_OK) << WideToUtf8(TakeDescription());
     EXPECT_NE(erp({"get", "production-kanbans", "L-BRK100", "4"}).find("kbst=40"), std::string::npos);
     EXPECT_EQ(erp({"list", "schedules"}).find("kbid=L-BRK100 kbsq=4 "), std::string::npos);
-    EXPECT_EQ(manager->CompleteKanban(kanban.get(), 4, 40.0, &stamp), PD_E_KANBAN_CHANGED);
-    EXPECT_EQ(TakeDescription(), L"L-BRK100");
+    EXPECT_EQ(manager->CompleteKanban(kanban.get(), 4, 40.0, &stamp), PD_E_ERP_COMPLETION_REFUSED);
+    EXPECT_EQ(TakeDescription(), L"the production kanban L-BRK100:4 is completed already");
 
     // A completion reported on the shop floor: 1.5 hours on flow line 1 of today, once.
     Erp({"--company", "100", "history", "add", "ASM-1", "L-BRK100", "5", "1", "1", "1.5"});
