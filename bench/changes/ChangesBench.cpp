@@ -13,8 +13,8 @@
 // Exit code 1 when either fails. It also says how far the newest stamp handed back lies ahead of the
 // clock: a board built in the second of a change carries the next second, and the changes
 // after it follow it, so under this load of boards reloaded right after changes the stamps run
-// ahead of the clock by about a second for each such board, until boards wait for the clock at
-// ten seconds ahead.
+// ahead of the clock by about a second for each such board, up to ten seconds, past which a board
+// keeps the stamp of the board before it.
 #include "BenchCommandLine.h"
 #include "BenchServer.h"
 

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace
 {
@@ -26,23 +25,6 @@ uint32_t HCClock::GetTickCount()
         return tickValue.load(std::memory_order_acquire);
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-void HCClock::WaitForWallClock(int64_t prmUnixMillis)
-{
-    if (wallFixed.load(std::memory_order_acquire))
-    {
-        int64_t now = wallMillis.load(std::memory_order_acquire);
-        while (now < prmUnixMillis &&
-               !wallMillis.compare_exchange_weak(now, prmUnixMillis, std::memory_order_acq_rel))
-        {
-        }
-        return;
-    }
-    // One sleep: a clock set back meanwhile must not hold the caller for as long as it was set back.
-    const int64_t now = NowUnixMillis();
-    if (now < prmUnixMillis)
-        std::this_thread::sleep_for(std::chrono::milliseconds(prmUnixMillis - now));
 }
 
 void HCClock::FixWallClock(int64_t prmUnixMillis)

@@ -10,11 +10,6 @@ public:
     // Milliseconds of a steady counter, wrapping at 32 bits as the platform's tick counter does.
     static uint32_t GetTickCount();
 
-    // Sleeps until the wall clock reads prmUnixMillis (once: a clock set back meanwhile is not
-    // followed); a fixed wall clock is moved there instead, so what waits on it runs at once under a
-    // test.
-    static void WaitForWallClock(int64_t prmUnixMillis);
-
     static void FixWallClock(int64_t prmUnixMillis);
     static void AdvanceWallClock(int64_t prmMillis);
     static void ReleaseWallClock();

@@ -7,13 +7,11 @@
 namespace
 {
 constexpr int64_t theSecond = 1000;
-// How far the stamps may lead the clock before a board waits: enough that a burst of changes and
-// reloads never waits (the server runs one call at a time, so a waiting board holds up every
-// client), little enough that the stamps still tell the time.
+// How far a board's stamp may lead the clock: enough that no burst of changes and reloads of a real
+// plant reaches it, little enough that the stamps still tell the time.
 constexpr int64_t theMostLead = 10 * theSecond;
-// Past this lead a board's stamp is ahead of a clock that was set back, which no board waits for:
-// while boards wait, the sequence's own rules lead the clock by a second more at most (a burst of
-// changes can add a few milliseconds).
+// A lead past this one is a clock that was set back, not boards following changes: boards are then
+// stamped as usual, the clock catches up in its own time.
 constexpr int64_t theMostOwnLead = theMostLead + 2 * theSecond;
 
 int64_t FloorSecond(int64_t prmMillis)
@@ -53,20 +51,24 @@ int64_t PDStampSequence::LastChange()
 HCDateTimeEx PDStampSequence::IssueBoard()
 {
     const int64_t now = HCClock::NowUnixMillis();
-    std::unique_lock<std::mutex> lock(mutex_);
-    const int64_t issued =
-        lastIssued_ == INT64_MIN ? FloorSecond(now) : std::max(FloorSecond(now), CeilSecond(lastIssued_));
-    lastIssued_ = issued;
-    // Where boards follow changes more than once a second, each such board needs a second of its
-    // own and the stamps would run ever further ahead of the clock: a board whose stamp leads the
-    // clock by more than the bound waits until it leads by the bound, so the stamps stay within a
-    // second of it. It holds the database lock meanwhile, so no change comes between its stamp and
-    // its document.
-    const int64_t lead = issued - now;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (lastIssued_ == INT64_MIN)
+    {
+        lastIssued_ = lastBoard_ = FloorSecond(now);
+        return HCDateTimeEx::FromUnixMillis(lastBoard_, HCTimeZone::GetUTC());
+    }
+    const int64_t covering = std::max(FloorSecond(now), CeilSecond(lastIssued_));
+    const int64_t lead = covering - now;
     if (lead > theMostLead && lead <= theMostOwnLead)
     {
-        lock.unlock();
-        HCClock::WaitForWallClock(issued - theMostLead);
+        // Boards have followed changes faster than the clock, each needing a second of its own: a
+        // board that would lead the clock by more than the bound keeps the last board's stamp. It
+        // is then older than the changes since that board, which it shows: its polls answer 1 and
+        // its changes are refused until it is reloaded once the clock has caught up. Stale at
+        // birth is the safe side; a stamp ahead of changes it does not show would lose them.
+        lastBoard_ = std::max(FloorSecond(now), lastBoard_);
+        return HCDateTimeEx::FromUnixMillis(lastBoard_, HCTimeZone::GetUTC());
     }
-    return HCDateTimeEx::FromUnixMillis(issued, HCTimeZone::GetUTC());
+    lastIssued_ = lastBoard_ = covering;
+    return HCDateTimeEx::FromUnixMillis(covering, HCTimeZone::GetUTC());
 }

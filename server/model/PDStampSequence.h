@@ -14,9 +14,11 @@
 // stamps only grow. A board built in the second of a change (of any cell or supplier: the sequence
 // is one) carries the next second, up to a second ahead of the clock, and the changes after it
 // follow it. Where, within one second, boards follow changes more than once, each such board needs
-// a second of its own and the stamps run ahead of the clock; past ten seconds ahead a board waits
-// until they lead by ten, so the stamps never run more than eleven seconds ahead of the clock (a
-// clock set back by more than that is not waited for).
+// a second of its own and the stamps run ahead of the clock. They lead it by ten seconds at most: a
+// board that would lead it further keeps the stamp of the board before it, and is stale at birth
+// if a change came since (its polls answer 1, its changes are refused, a reload once the clock has
+// caught up gives it a stamp of its own). A lead of more than twelve seconds is a clock that was set
+// back, which the stamps let catch up.
 #include "halcyn/HCDateTimeEx.h"
 
 #include <cstdint>
@@ -42,4 +44,5 @@ private:
     std::mutex mutex_;
     int64_t lastChange_ = INT64_MIN;
     int64_t lastIssued_ = INT64_MIN;
+    int64_t lastBoard_ = INT64_MIN;
 };

@@ -52,24 +52,37 @@ TEST(PDStampSequence, ABoardCoversTheChangesBeforeItAndAChangeComesAfterTheBoard
     HCClock::ReleaseWallClock();
 }
 
-// Boards that follow changes many times within a second each need a second of their own; such a
-// board waits (here the fixed clock is moved) rather than let the stamps run ever further ahead.
-TEST(PDStampSequence, BoardsThatFollowChangesFasterThanTheClockWaitSoTheStampsStayWithinElevenSeconds)
+// Boards that follow changes many times within a second each need a second of their own. Past ten
+// seconds ahead of the clock a board keeps the last board's stamp: stale at birth, never ahead of a
+// change it does not show. Once the clock has caught up, boards cover their changes again; a clock
+// set back by far more than that is let catch up.
+TEST(PDStampSequence, BoardsThatFollowChangesFasterThanTheClockStayWithinTenSecondsOnTheSafeSide)
 {
     const int64_t start = int64_t{1'805'000'000} * 1000 + 100;
     HCClock::FixWallClock(start);
     PDStampSequence sequence;
     int64_t board = sequence.IssueBoard().GetUnixMillis();
+    int64_t coveringBoards = 0;
     for (int pair = 0; pair < 30; ++pair)
     {
         SCOPED_TRACE(pair);
         const int64_t change = sequence.IssueChange(PDStampSequence::LeastChangeMillis());
-        EXPECT_GT(change, board);
-        board = sequence.IssueBoard().GetUnixMillis();
-        EXPECT_GE(board, change);
-        EXPECT_LE(board - HCClock::NowUnixMillis(), 11'000);
+        EXPECT_GT(change, board) << "a change is later than every board before it";
+        const int64_t next = sequence.IssueBoard().GetUnixMillis();
+        EXPECT_GE(next, board) << "boards never go back";
+        EXPECT_LE(next - HCClock::NowUnixMillis(), 10'000);
+        coveringBoards += next >= change ? 1 : 0;
+        board = next;
     }
-    EXPECT_GE(HCClock::NowUnixMillis(), start + 19'000) << "each board past the bound waited";
+    EXPECT_EQ(coveringBoards, 10) << "ten boards cover their change before the bound is reached";
+
+    HCClock::AdvanceWallClock(2'000);
+    const int64_t change = sequence.IssueChange(PDStampSequence::LeastChangeMillis());
+    EXPECT_GE(sequence.IssueBoard().GetUnixMillis(), change) << "the clock has caught up";
+
+    HCClock::AdvanceWallClock(-3'600'000);
+    const int64_t afterSetBack = sequence.IssueChange(PDStampSequence::LeastChangeMillis());
+    EXPECT_GE(sequence.IssueBoard().GetUnixMillis(), afterSetBack) << "a clock set back an hour";
     HCClock::ReleaseWallClock();
 }
 
