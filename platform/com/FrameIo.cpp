@@ -177,21 +177,29 @@ template <class Send> IoResult SendSpans(const WireFrame& frame, uint64_t* sent,
 
 } // namespace
 
+FrameStatus ReadFrameHeader(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest,
+                            FrameType* type, uint32_t* size, Deadline* deadline, uint32_t maxBody)
+{
+    const FrameStatus status = ReadHeader(socket, firstByte, rest, size, type, deadline);
+    if (status != FrameStatus::Ok)
+    {
+        return status;
+    }
+    return *size > maxBody || *size > kMaxFrameBody ? FrameStatus::Oversized : FrameStatus::Ok;
+}
+
+FrameStatus ReadFrameBody(const Socket& socket, uint32_t size, std::string* body, Deadline deadline)
+{
+    return ReadBody(socket, size, body, 0, deadline);
+}
+
 FrameStatus ReadFrame(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest,
                       FrameType* type, std::string* body, uint32_t maxBody)
 {
     uint32_t size = 0;
     Deadline deadline{};
-    const FrameStatus status = ReadHeader(socket, firstByte, rest, &size, type, &deadline);
-    if (status != FrameStatus::Ok)
-    {
-        return status;
-    }
-    if (size > maxBody || size > kMaxFrameBody)
-    {
-        return FrameStatus::Oversized;
-    }
-    return ReadBody(socket, size, body, 0, deadline);
+    const FrameStatus status = ReadFrameHeader(socket, firstByte, rest, type, &size, &deadline, maxBody);
+    return status == FrameStatus::Ok ? ReadFrameBody(socket, size, body, deadline) : status;
 }
 
 FrameStatus ReadAnswer(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest,

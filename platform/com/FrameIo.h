@@ -25,6 +25,12 @@ const char* FrameStatusText(FrameStatus status);
 // it grows as the bytes arrive, so an announced length alone reserves next to nothing.
 FrameStatus ReadFrame(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest,
                       FrameType* type, std::string* body, uint32_t maxBody = kMaxFrameBody);
+// The same in two steps, for a reader that makes room for the body before it reads it: the header,
+// with the body's length and the deadline for the rest of the frame, then the body.
+FrameStatus ReadFrameHeader(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest,
+                            FrameType* type, uint32_t* size, Deadline* deadline,
+                            uint32_t maxBody = kMaxFrameBody);
+FrameStatus ReadFrameBody(const Socket& socket, uint32_t size, std::string* body, Deadline deadline);
 IoResult SendFrame(const Socket& socket, const std::string& frame, std::chrono::milliseconds timeout);
 
 // Reads an answer: one frame, or a Long frame and the More frames of its body, read into `body` as

@@ -13,6 +13,7 @@
 #include "com/LocalServerRegistration.h"
 #include "com/MessageQueue.h"
 #include "com/PlandeckHome.h"
+#include "com/ReadAllowance.h"
 #include "com/RefusalLog.h"
 #include "com/RemotingSettings.h"
 
@@ -20,6 +21,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -36,10 +38,17 @@ struct Connection;
 
 struct RemoteServer::State
 {
+    struct Served
+    {
+        CLSID clsid;
+        IUnknown* classObject;
+        // Its objects may be created on any thread: a creation then waits for no other client's call.
+        bool anyThread;
+    };
     // The classes served on the port, each with its class object. The registrations hold the
     // references (a reference of our own would count as an outside user and keep the server alive);
     // a class leaves the list before its registration releases it. Guarded by `mutex`.
-    std::vector<std::pair<CLSID, IUnknown*>> classes;
+    std::vector<Served> classes;
     uint16_t port = 0;
     uint32_t mainThread = 0;
     InstallationKey key{};
@@ -48,6 +57,8 @@ struct RemoteServer::State
     std::atomic<bool> stopped{false};
     RefusalLog refusals{GetRemotingSettings().refusalLog};
     RefusalLog stalls{GetRemotingSettings().refusalLog, "closed", "whose client did not take its answers"};
+    const std::shared_ptr<ReadAllowance> allowance =
+        std::make_shared<ReadAllowance>(GetRemotingSettings().heldBytes);
     std::mutex mutex;
     // Connections still in their handshake, oldest first, and the authenticated ones.
     std::vector<std::weak_ptr<Connection>> pending;
@@ -93,6 +104,28 @@ std::string& RecycledBuffer()
     return buffer;
 }
 
+// A creation frame names the class and the interface.
+constexpr uint32_t kCreateBody = 2 * sizeof(GUID);
+
+// A connection keeps the buffer it read a short call into for the next one. A long call's buffer
+// goes back to the system right after the call is read, and so do the blocks the heap kept while the
+// buffer grew (they would otherwise stay with the thread's heap, connection after connection).
+constexpr size_t kKeptReadBuffer = 64u << 10;
+constexpr size_t kTrimmedReadBuffer = 1u << 20;
+
+void GiveBackLongBuffer(std::string& buffer)
+{
+    const size_t capacity = buffer.capacity();
+    if (capacity > kKeptReadBuffer)
+    {
+        std::string().swap(buffer);
+        if (capacity >= kTrimmedReadBuffer)
+        {
+            malloc_trim(0);
+        }
+    }
+}
+
 void Recycle(std::string frame)
 {
     if (frame.capacity() <= kRecycledMaximum)
@@ -128,13 +161,16 @@ struct ParsedCall
 struct Connection : std::enable_shared_from_this<Connection>
 {
     Connection(std::shared_ptr<RemoteServer::State> server, Socket socket)
-        : server(std::move(server)), socket(std::move(socket)), peer(PeerAddress(this->socket))
+        : server(std::move(server)), socket(std::move(socket)), peer(PeerAddress(this->socket)),
+          settings(GetRemotingSettings())
     {
     }
 
     std::shared_ptr<RemoteServer::State> server;
     Socket socket;
-    std::string peer;
+    const std::string peer;
+    // Read once: every call looks at them.
+    const RemotingSettings settings;
     CallerInfo caller;
     std::atomic<bool> closed{false};
     std::atomic<bool> pushedOut{false};
@@ -142,7 +178,9 @@ struct Connection : std::enable_shared_from_this<Connection>
     // releases read and not yet run, oldest first, with the bytes of their frames; whether one of
     // them is on the main thread; the answers not yet taken by the client, oldest first, with their
     // bytes; and when the last answer went out (the client is silent while it waits for one, and not
-    // gone). `changed` tells the reader and the writer of every change, and of the end.
+    // gone). `room` wakes the reader when it waits for room for its next task, `queued` the writer
+    // when an answer is left to it, and both at the end: a call whose answer the main thread writes
+    // whole wakes neither.
     //
     // The main thread writes an answer itself as far as the socket takes it at once, and leaves the
     // rest to the writer: a short answer then costs no hand-over, a long one never holds it.
@@ -151,13 +189,18 @@ struct Connection : std::enable_shared_from_this<Connection>
     // that one has run: the main thread serves the connections in turn, however many calls one of
     // them sends. A connection whose answers are not taken runs nothing more, and one that sends
     // more than it takes is read no further: what it sends waits in its own socket, not in the
-    // server's memory and not ahead of the calls of others.
+    // server's memory and not ahead of the calls of others. What the tasks hold of the server's
+    // read allowance goes back as each has run.
     struct Task
     {
         // Answers the frame to send, or nothing (a release).
         std::function<WireFrame()> work;
         bool answered;
         size_t bytes;
+        ReadAllowance::Held held;
+        // It needs nothing of the main thread (a creation of a class made on any thread), and runs
+        // where it is its turn.
+        bool anyThread;
     };
     struct Outgoing
     {
@@ -167,7 +210,9 @@ struct Connection : std::enable_shared_from_this<Connection>
         uint64_t counted;
     };
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable room;
+    std::condition_variable queued;
+    bool readerWaits = false;
     std::deque<Task> waiting;
     size_t waitingBytes = 0;
     bool running = false;
@@ -188,21 +233,29 @@ struct Connection : std::enable_shared_from_this<Connection>
     void ReadCalls();
     // Moves the connection from the handshake's pool to the authenticated ones; false when those are full.
     bool Admit();
-    bool Handle(FrameType type, const std::string& body);
+    bool Handle(FrameType type, const std::string& body, ReadAllowance::Held held);
+    // Whether creations of the class may run on any thread.
+    bool CreatesOnAnyThread(const CLSID& clsid);
     void Close(const std::string& why);
     // Closes a connection that has not authenticated; logged at the refusals' rate.
     void Refuse(const std::string& why);
+    // Tells a client that proved it holds the key why it is not served, and closes its connection.
+    void RefuseClient(const std::string& why, Deadline deadline);
     // Ends the handshake of the oldest waiting connection to make room for a new one.
     void PushOut();
     // A frame of the handshake, written at once, before the writer runs.
     void SendNow(const std::string& frame, Deadline deadline);
     // Queues a task read from the client; false when it can no longer run.
-    bool Queue(std::function<WireFrame()> work, bool answered, size_t bytes);
-    // Posts the next waiting task to the main thread when none runs and the client has taken its
-    // answers. The lock is held on entry and let go. False when the task could not be posted.
+    bool Queue(Task task);
+    // Starts the next waiting task when none runs and the client has taken its answers: posts it to
+    // the main thread, or runs it here when it may run anywhere. The lock is held on entry and let go.
+    // False when the task could not be posted.
     bool RunNext(std::unique_lock<std::mutex>& lock);
-    // Runs a task on the main thread and queues its answer.
+    // Runs a task on the main thread, queues its answer and starts the next.
     void Run(Task& task);
+    // Runs a task and queues its answer. True with `lock` taken again; false, with the lock let go,
+    // when the connection was closed for it.
+    bool Execute(Task& task, std::unique_lock<std::mutex>& lock);
     void Failed(const Task& task, const std::string& why);
     // The writer's thread.
     void Write();
@@ -233,7 +286,9 @@ void Connection::Close(const std::string& why)
         waitingBytes = 0;
     }
     socket.Shutdown();
-    changed.notify_all();
+    room.notify_all();
+    queued.notify_all();
+    server->allowance->Wake(); // the reader may wait for room to read its next call
 }
 
 void Connection::SendNow(const std::string& frame, Deadline deadline)
@@ -244,40 +299,53 @@ void Connection::SendNow(const std::string& frame, Deadline deadline)
     }
 }
 
-bool Connection::Queue(std::function<WireFrame()> work, bool answered, size_t bytes)
+bool Connection::Queue(Task task)
 {
     std::unique_lock<std::mutex> lock(mutex);
     if (closed)
     {
         return false;
     }
-    waiting.push_back(Task{std::move(work), answered, bytes});
-    waitingBytes += bytes;
+    waitingBytes += task.bytes;
+    waiting.push_back(std::move(task));
     return RunNext(lock);
 }
 
 bool Connection::RunNext(std::unique_lock<std::mutex>& lock)
 {
-    const RemotingSettings settings = GetRemotingSettings();
-    if (closed || running || waiting.empty() || outgoing.size() >= settings.queuedCalls ||
-        outgoingBytes >= settings.queuedBytes)
+    for (;;)
     {
+        if (closed || running || waiting.empty() || outgoing.size() >= settings.queuedCalls ||
+            outgoingBytes >= settings.queuedBytes)
+        {
+            lock.unlock();
+            return true;
+        }
+        auto task = std::make_shared<Task>(std::move(waiting.front()));
+        waiting.pop_front();
+        waitingBytes -= task->bytes;
+        running = true;
+        const bool readerWaiting = readerWaits;
         lock.unlock();
-        return true;
+        if (readerWaiting)
+        {
+            room.notify_one();
+        }
+        if (!task->anyThread)
+        {
+            auto self = shared_from_this();
+            if (!PostThreadTask(server->mainThread, [self, task] { self->Run(*task); }))
+            {
+                Close("the server is stopping");
+                return false;
+            }
+            return true;
+        }
+        if (!Execute(*task, lock))
+        {
+            return false;
+        }
     }
-    auto task = std::make_shared<Task>(std::move(waiting.front()));
-    waiting.pop_front();
-    waitingBytes -= task->bytes;
-    running = true;
-    lock.unlock();
-    changed.notify_all(); // room for the reader
-    auto self = shared_from_this();
-    if (!PostThreadTask(server->mainThread, [self, task] { self->Run(*task); }))
-    {
-        Close("the server is stopping");
-        return false;
-    }
-    return true;
 }
 
 void Connection::Failed(const Task& task, const std::string& why)
@@ -295,6 +363,15 @@ void Connection::Failed(const Task& task, const std::string& why)
 
 void Connection::Run(Task& task)
 {
+    std::unique_lock<std::mutex> lock(mutex, std::defer_lock);
+    if (Execute(task, lock))
+    {
+        RunNext(lock);
+    }
+}
+
+bool Connection::Execute(Task& task, std::unique_lock<std::mutex>& lock)
+{
     WireFrame answer;
     try
     {
@@ -308,61 +385,66 @@ void Connection::Run(Task& task)
     {
         Failed(task, "unknown failure");
     }
-    std::unique_lock<std::mutex> lock(mutex);
+    // What the task was given goes now, and with it its part of the read allowance.
+    task.work = nullptr;
+    task.held.GiveBack();
+    lock.lock();
     running = false;
-    if (task.answered && !closed)
+    if (!task.answered || closed)
     {
-        Outgoing out{std::move(answer), 0, 0};
-        if (outgoing.empty() && !writing)
-        {
-            writing = true;
-            lock.unlock();
-            const IoResult io = SendFrameNoWait(socket, out.frame, &out.sent);
-            lock.lock();
-            writing = false;
-            if (io == IoResult::Done)
-            {
-                lastAnswer = std::chrono::steady_clock::now();
-                Recycle(out.frame.TakeOwnBytes());
-            }
-            else if (io != IoResult::TimedOut)
-            {
-                lock.unlock();
-                Close("");
-                return;
-            }
-        }
-        if (out.sent < out.frame.WireSize())
-        {
-            try
-            {
-                out.counted = out.frame.WireSize() - out.sent;
-                outgoingBytes += out.counted;
-                outgoing.push_back(std::move(out));
-            }
-            catch (const std::exception& e)
-            {
-                lock.unlock();
-                Close(std::string("no room for an answer: ") + e.what());
-                return;
-            }
-        }
-        changed.notify_all();
+        return true;
     }
-    RunNext(lock);
+    Outgoing out{std::move(answer), 0, 0};
+    if (outgoing.empty() && !writing)
+    {
+        writing = true;
+        lock.unlock();
+        const IoResult io = SendFrameNoWait(socket, out.frame, &out.sent);
+        lock.lock();
+        writing = false;
+        if (io == IoResult::Done)
+        {
+            lastAnswer = std::chrono::steady_clock::now();
+            Recycle(out.frame.TakeOwnBytes());
+            return true;
+        }
+        if (io != IoResult::TimedOut)
+        {
+            lock.unlock();
+            Close("");
+            return false;
+        }
+    }
+    try
+    {
+        out.counted = out.frame.WireSize() - out.sent;
+        outgoingBytes += out.counted;
+        outgoing.push_back(std::move(out));
+    }
+    catch (const std::exception& e)
+    {
+        lock.unlock();
+        Close(std::string("no room for an answer: ") + e.what());
+        return false;
+    }
+    // Left to the writer.
+    lock.unlock();
+    queued.notify_one();
+    lock.lock();
+    return true;
 }
 
 void Connection::Write()
 {
     try
     {
-        const std::chrono::milliseconds take = GetRemotingSettings().take;
+        const std::chrono::milliseconds take = settings.take;
         for (;;)
         {
             Outgoing* out = nullptr;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [this] { return closed || (!outgoing.empty() && !writing); });
+                queued.wait(lock, [this] { return closed || (!outgoing.empty() && !writing); });
                 if (closed)
                 {
                     return;
@@ -407,11 +489,12 @@ void Connection::Write()
 
 bool Connection::WaitForRoom()
 {
-    const RemotingSettings settings = GetRemotingSettings();
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(
+    readerWaits = true;
+    room.wait(
         lock, [&]
         { return closed || (waiting.size() < settings.queuedCalls && waitingBytes < settings.queuedBytes); });
+    readerWaits = false;
     return !closed;
 }
 
@@ -422,6 +505,14 @@ void Connection::Refuse(const std::string& why)
         server->refusals.Refused(peer, pushedOut ? "too many connections awaiting authentication" : why);
     }
     Close("");
+}
+
+void Connection::RefuseClient(const std::string& why, Deadline deadline)
+{
+    WireWriter refused;
+    refused.Utf8(why);
+    SendNow(refused.Finish(FrameType::AuthRefused), deadline);
+    Refuse(why);
 }
 
 void Connection::PushOut()
@@ -446,7 +537,7 @@ bool Connection::Admit()
                       const std::shared_ptr<Connection> live = c.lock();
                       return !live || live->closed;
                   });
-    if (server->connections.size() >= GetRemotingSettings().maxConnections)
+    if (server->connections.size() >= settings.maxConnections)
     {
         return false;
     }
@@ -471,7 +562,7 @@ bool Connection::Authenticate()
     hello.Bytes(serverChallenge.data(), serverChallenge.size());
     // The whole handshake has one bound, and its one frame is small: a peer without the key gets
     // neither time nor memory out of us.
-    const Deadline end = After(GetRemotingSettings().authenticate);
+    const Deadline end = After(settings.authenticate);
     SendNow(hello.Finish(FrameType::Hello), end);
     FrameType type{};
     std::string body;
@@ -510,7 +601,9 @@ bool Connection::Authenticate()
     }
     if (!Admit())
     {
-        Refuse("too many connections");
+        RefuseClient("too many connections (the server serves " + std::to_string(settings.maxConnections) +
+                         " at once)",
+                     end);
         return false;
     }
     try
@@ -519,7 +612,7 @@ bool Connection::Authenticate()
     }
     catch (const std::system_error&)
     {
-        Refuse("no thread to write the connection's answers");
+        RefuseClient("no thread to write the connection's answers", end);
         return false;
     }
     caller = CallerInfo{Utf8ToWide(user), peer};
@@ -575,7 +668,15 @@ bool ParseCall(const std::string& body, ParsedCall* call)
     return in.Complete();
 }
 
-bool Connection::Handle(FrameType type, const std::string& body)
+bool Connection::CreatesOnAnyThread(const CLSID& clsid)
+{
+    const std::lock_guard<std::mutex> lock(server->mutex);
+    return std::any_of(server->classes.begin(), server->classes.end(),
+                       [&clsid](const RemoteServer::State::Served& served)
+                       { return served.clsid == clsid && served.anyThread; });
+}
+
+bool Connection::Handle(FrameType type, const std::string& body, ReadAllowance::Held held)
 {
     auto self = shared_from_this();
     switch (type)
@@ -590,7 +691,8 @@ bool Connection::Handle(FrameType type, const std::string& body)
             Close("malformed creation frame");
             return false;
         }
-        return Queue([self, clsid, iid] { return self->RunCreate(clsid, iid); }, true, body.size());
+        return Queue(Task{[self, clsid, iid] { return self->RunCreate(clsid, iid); }, true, body.size(),
+                          std::move(held), CreatesOnAnyThread(clsid)});
     }
     case FrameType::Call:
     {
@@ -600,7 +702,8 @@ bool Connection::Handle(FrameType type, const std::string& body)
             Close("malformed call frame");
             return false;
         }
-        return Queue([self, call] { return self->RunCall(*call); }, true, body.size());
+        return Queue(
+            Task{[self, call] { return self->RunCall(*call); }, true, body.size(), std::move(held), false});
     }
     case FrameType::Release:
     {
@@ -611,13 +714,12 @@ bool Connection::Handle(FrameType type, const std::string& body)
             Close("malformed release frame");
             return false;
         }
-        return Queue(
-            [self, object]
-            {
-                self->objects.erase(object);
-                return WireFrame();
-            },
-            false, body.size());
+        return Queue(Task{[self, object]
+                          {
+                              self->objects.erase(object);
+                              return WireFrame();
+                          },
+                          false, body.size(), std::move(held), false});
     }
     case FrameType::KeepAlive:
         if (!body.empty())
@@ -671,7 +773,6 @@ void Connection::Serve()
 void Connection::ReadCalls()
 {
     std::string body;
-    const RemotingSettings settings = GetRemotingSettings();
     // A client that sends more than it takes of its answers is read no further until it has taken
     // them: its calls then wait in its own socket, not in the server's memory or ahead of others.
     while (WaitForRoom())
@@ -693,7 +794,31 @@ void Connection::ReadCalls()
             }
         }
         FrameType type{};
-        const FrameStatus status = ReadFrame(socket, kNoDeadline, settings.frame, &type, &body);
+        uint32_t size = 0;
+        Deadline deadline{};
+        FrameStatus status = ReadFrameHeader(socket, kNoDeadline, settings.frame, &type, &size, &deadline);
+        ReadAllowance::Held held;
+        // Nothing more is read while all connections together hold their bound; but a creation,
+        // small and bounded by the connection's own queue, never waits: a new client gets its
+        // object whatever others hold.
+        if (status == FrameStatus::Ok && size > 0 && !(type == FrameType::Create && size <= kCreateBody))
+        {
+            bool waited = false;
+            held = server->allowance->Take(
+                size, [this] { return closed.load(); }, &waited);
+            if (!held)
+            {
+                return;
+            }
+            if (waited)
+            {
+                deadline = After(settings.frame); // the wait was ours, not the client's
+            }
+        }
+        if (status == FrameStatus::Ok)
+        {
+            status = ReadFrameBody(socket, size, &body, deadline);
+        }
         if (status == FrameStatus::Closed || (status != FrameStatus::Ok && closed))
         {
             return;
@@ -703,7 +828,9 @@ void Connection::ReadCalls()
             Close(FrameStatusText(status));
             return;
         }
-        if (!Handle(type, body))
+        const bool handled = Handle(type, body, std::move(held));
+        GiveBackLongBuffer(body);
+        if (!handled)
         {
             if (!closed)
             {
@@ -726,11 +853,11 @@ WireFrame Connection::RunCreate(const CLSID& clsid, const IID& iid)
         IUnknown* classObject = nullptr;
         {
             const std::lock_guard<std::mutex> lock(server->mutex);
-            for (const auto& [served, object] : server->classes)
+            for (const RemoteServer::State::Served& served : server->classes)
             {
-                if (served == clsid)
+                if (served.clsid == clsid)
                 {
-                    classObject = object;
+                    classObject = served.classObject;
                     break;
                 }
             }
@@ -1055,7 +1182,7 @@ std::unique_ptr<FileLock> TakeServingLock(const CLSID& clsid)
 }
 } // namespace
 
-HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t mainThread,
+HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t mainThread, bool anyThread,
                             std::unique_ptr<RemoteServer>* started)
 {
     LocalServerEntry entry;
@@ -1082,14 +1209,14 @@ HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t 
         }
         {
             const std::lock_guard<std::mutex> lock(running->mutex);
-            for (const auto& served : running->classes)
+            for (const State::Served& served : running->classes)
             {
-                if (served.first == clsid)
+                if (served.clsid == clsid)
                 {
                     return RPC_S_DUPLICATE_ENDPOINT_HR;
                 }
             }
-            running->classes.emplace_back(clsid, classObject);
+            running->classes.push_back(State::Served{clsid, classObject, anyThread});
         }
         started->reset(new RemoteServer());
         (*started)->state_ = running;
@@ -1099,7 +1226,7 @@ HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t 
     }
 
     auto state = std::make_shared<State>();
-    state->classes.emplace_back(clsid, classObject);
+    state->classes.push_back(State::Served{clsid, classObject, anyThread});
     state->port = entry.port;
     state->mainThread = mainThread;
     std::string error;
@@ -1145,7 +1272,8 @@ RemoteServer::~RemoteServer()
         // Under the list's lock, so that no class joins a server that is about to stop.
         const std::lock_guard<std::mutex> listeningLock(TheListening().mutex);
         const std::lock_guard<std::mutex> lock(state_->mutex);
-        std::erase_if(state_->classes, [this](const auto& served) { return served.first == clsid_; });
+        std::erase_if(state_->classes,
+                      [this](const State::Served& served) { return served.clsid == clsid_; });
         if (!state_->classes.empty())
         {
             serving_.reset(); // the other classes are still served

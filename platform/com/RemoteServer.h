@@ -29,9 +29,11 @@ class FileLock;
 class RemoteServer
 {
 public:
-    // Listens on the registered port of `clsid`; the calls run on `mainThread`.
+    // Listens on the registered port of `clsid`; the calls run on `mainThread`, and so do the creations
+    // unless `anyThread` says the class object may create from any thread: a creation then runs on its
+    // connection's own thread, and a new client gets its object while another client's call runs.
     // RPC_S_DUPLICATE_ENDPOINT_HR when the port is taken, E_ACCESSDENIED without a usable installation key.
-    static HRESULT Start(const CLSID& clsid, IUnknown* classObject, uint32_t mainThread,
+    static HRESULT Start(const CLSID& clsid, IUnknown* classObject, uint32_t mainThread, bool anyThread,
                          std::unique_ptr<RemoteServer>* started);
     RemoteServer(const RemoteServer&) = delete;
     RemoteServer& operator=(const RemoteServer&) = delete;

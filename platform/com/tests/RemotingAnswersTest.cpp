@@ -11,57 +11,6 @@
 namespace
 {
 
-// A hand-made client with an object of the test board.
-class RawBoardClient : public RawClient
-{
-public:
-    explicit RawBoardClient(uint16_t port) : RawClient(port)
-    {
-        EXPECT_EQ(Authenticate(true), FrameType::AuthAccepted);
-        WireWriter create;
-        create.Guid(CLSID_TestBoard);
-        create.Guid(ITestBoard::Iid);
-        Send(create.Finish(FrameType::Create));
-        FrameType type{};
-        std::string body;
-        EXPECT_EQ(Read(&type, &body), FrameStatus::Ok);
-        WireReader in(body);
-        EXPECT_EQ(in.I32(), S_OK);
-        object_ = in.U32();
-    }
-
-    // Echo(text) with its out value.
-    std::string EchoCall(size_t units) const
-    {
-        WireWriter call;
-        call.U32(object_);
-        call.I32(1);
-        call.U16(DISPATCH_METHOD);
-        call.U8(0);
-        call.U16(2);
-        call.U8(static_cast<uint8_t>(WireDirection::In));
-        call.Value(Variant(std::wstring(units, L'a')));
-        call.U8(static_cast<uint8_t>(WireDirection::Out));
-        call.U16(VT_BSTR);
-        return call.Finish(FrameType::Call);
-    }
-
-    // Whether bytes of an answer wait to be read, at most the time.
-    bool AnswerArrives(std::chrono::milliseconds wait)
-    {
-        return WaitReadable(socket_, After(wait)) == IoResult::Done;
-    }
-
-    // Sends as much of `frame` as the server takes within the time; false when it stopped taking it.
-    bool SendWithin(const std::string& frame, std::chrono::milliseconds wait)
-    {
-        return SendAll(socket_, frame.data(), frame.size(), After(wait)) == IoResult::Done;
-    }
-
-private:
-    uint32_t object_ = 0;
-};
-
 constexpr char kStallLine[] = "the client does not take its answers";
 
 class RemotingAnswersTest : public RemotingTest

@@ -438,9 +438,15 @@ TEST_F(RemotingTest, APeerThatStoppedAnsweringGivesUpItsPlace)
     RawClient silent(port_);
     ASSERT_EQ(silent.Authenticate(true), FrameType::AuthAccepted);
 
+    // Both places are taken: a client with the key is told so.
     ComPtr<ITestBoard> newcomer;
-    EXPECT_TRUE(FAILED((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &newcomer))))
-        << "both places are taken";
+    EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &newcomer)),
+              RPC_S_SERVER_TOO_BUSY_HR);
+    const std::optional<ErrorDetails> refused = TakeErrorDetails();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->description, L"the server on 127.0.0.1:" + std::to_wstring(port_) +
+                                        L" does not serve this client: too many connections (the server "
+                                        L"serves 2 at once)");
     EXPECT_TRUE(silent.ClosedWithin(30s));
     EXPECT_TRUE(LogShows("the client has said nothing for 1500 ms"));
     ASSERT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &newcomer)), S_OK);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -140,6 +141,80 @@ private:
     Challenge serverChallenge_{};
 };
 
+// A hand-made client with an object of the test board.
+class RawBoardClient : public RawClient
+{
+public:
+    explicit RawBoardClient(uint16_t port) : RawClient(port)
+    {
+        EXPECT_EQ(Authenticate(true), FrameType::AuthAccepted);
+        WireWriter create;
+        create.Guid(CLSID_TestBoard);
+        create.Guid(ITestBoard::Iid);
+        Send(create.Finish(FrameType::Create));
+        FrameType type{};
+        std::string body;
+        EXPECT_EQ(Read(&type, &body), FrameStatus::Ok);
+        WireReader in(body);
+        EXPECT_EQ(in.I32(), S_OK);
+        object_ = in.U32();
+    }
+
+    // Echo(text) with its out value.
+    std::string EchoCall(size_t units) const { return TextCall(1, units, {}); }
+    // Repeat(text, 1): a long call with a short answer.
+    std::string RepeatCall(size_t units) const { return TextCall(12, units, {Variant(int32_t{1})}); }
+
+    // Whether bytes of an answer wait to be read, at most the time.
+    bool AnswerArrives(std::chrono::milliseconds wait)
+    {
+        return WaitReadable(socket_, After(wait)) == IoResult::Done;
+    }
+
+    // The HRESULT of the next answer, read within the time; E_UNEXPECTED without one.
+    HRESULT AnswerWithin(std::chrono::milliseconds wait)
+    {
+        FrameType type{};
+        std::string body;
+        if (ReadFrame(socket_, After(wait), wait, &type, &body) != FrameStatus::Ok ||
+            type != FrameType::Reply)
+        {
+            return E_UNEXPECTED;
+        }
+        return WireReader(body).I32();
+    }
+
+    // Sends as much of `frame` as the server takes within the time; false when it stopped taking it.
+    bool SendWithin(const std::string& frame, std::chrono::milliseconds wait)
+    {
+        return SendAll(socket_, frame.data(), frame.size(), After(wait)) == IoResult::Done;
+    }
+
+private:
+    // A call of the method with a text of `units` units and the further In values, and its text out.
+    std::string TextCall(DISPID id, size_t units, const std::vector<Variant>& more) const
+    {
+        WireWriter call;
+        call.U32(object_);
+        call.I32(id);
+        call.U16(DISPATCH_METHOD);
+        call.U8(0);
+        call.U16(static_cast<uint16_t>(2 + more.size()));
+        call.U8(static_cast<uint8_t>(WireDirection::In));
+        call.Value(Variant(std::wstring(units, L'a')));
+        for (const Variant& value : more)
+        {
+            call.U8(static_cast<uint8_t>(WireDirection::In));
+            call.Value(value);
+        }
+        call.U8(static_cast<uint8_t>(WireDirection::Out));
+        call.U16(VT_BSTR);
+        return call.Finish(FrameType::Call);
+    }
+
+    uint32_t object_ = 0;
+};
+
 class RemotingTest : public ::testing::Test
 {
 protected:
@@ -161,6 +236,7 @@ protected:
         unsetenv("PLANDECK_TEST_HEARTBEAT_MS");
         unsetenv("PLANDECK_TEST_TAKE_MS");
         unsetenv("PLANDECK_TEST_QUEUED_BYTES");
+        unsetenv("PLANDECK_TEST_HELD_BYTES");
         RemotingSettings settings;
         settings.start = 10s;
         settings.call = 20s;
