@@ -1,11 +1,13 @@
 #pragma once
 
-// What the connections of a server may hold together of the calls they have read and not yet run.
-// A connection takes a frame's bytes from the allowance before it reads the frame's body, and gives
-// them back once the call has run (or can no longer run); past the bound it reads nothing more, and
-// what its client sends waits in the socket, until others have given back enough. Waiting
-// connections are let in in the order they asked, so a long frame is not passed over for ever by
-// short ones; a frame longer than the whole bound is let in once nothing else is held, so it is
+// What the connections of a server may hold together of the calls they read: the frames being read
+// and the calls read and not yet run. A connection asks for room as the body of a frame grows with
+// what arrives (so a frame that is announced and not sent holds next to nothing), and gives it all
+// back once the call has run or can no longer run. Past the bound the connection waits, and what its
+// client sends waits in the socket, until others have given back enough. Waiting connections are let
+// in in the order they asked, so a long frame is not passed over for ever by short ones. When no call
+// that was read waits to run, nothing would give room back: the first in line then goes on past the
+// bound, so frames being read never wait for each other, and a frame longer than the whole bound is
 // served too.
 
 #include <condition_variable>
@@ -21,7 +23,7 @@ class ReadAllowance : public std::enable_shared_from_this<ReadAllowance>
 public:
     explicit ReadAllowance(size_t bound) : bound_(bound) {}
 
-    // Bytes taken from an allowance; they go back when it goes, or at GiveBack. Empty: nothing taken.
+    // The room one frame holds; all of it goes back when it goes, or at GiveBack.
     class Held
     {
     public:
@@ -33,30 +35,35 @@ public:
         ~Held() { GiveBack(); }
 
         void GiveBack();
-        explicit operator bool() const { return from_ != nullptr; }
 
     private:
         friend class ReadAllowance;
-        Held(std::shared_ptr<ReadAllowance> from, size_t bytes) : from_(std::move(from)), bytes_(bytes) {}
 
         std::shared_ptr<ReadAllowance> from_;
         size_t bytes_ = 0;
+        // Read whole: its call waits to run (or runs), and gives the room back by itself.
+        bool read_ = false;
     };
 
-    // Waits until `bytes` fit and takes them; nothing (an empty Held) once `stopped` says so, which it
-    // asks whenever Wake is called. `*waited` tells whether it had to wait.
-    Held Take(size_t bytes, const std::function<bool()>& stopped, bool* waited);
-    // Has every waiting Take look at its `stopped` again.
+    // Waits until `bytes` more fit (or until the rule above lets the caller go on) and adds them to
+    // `held`; false once `stopped` says so, which it asks whenever Wake is called. `*waited` tells
+    // whether it had to wait.
+    bool Grow(Held& held, size_t bytes, const std::function<bool()>& stopped, bool* waited);
+    // The frame of `held` has been read whole.
+    void Read(Held& held);
+    // Has every waiting Grow look at its `stopped` again.
     void Wake();
 
 private:
-    void Give(size_t bytes);
+    void Give(size_t bytes, bool read);
 
     const size_t bound_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable changed_;
-    size_t held_ = 0;
-    // The waiting takers, first come first.
+    // Held by frames being read, and by calls read and not yet run.
+    size_t reading_ = 0;
+    size_t read_ = 0;
+    // The waiting ones, first come first.
     std::deque<uint64_t> waiting_;
     uint64_t nextTicket_ = 0;
 };

@@ -12,6 +12,7 @@
 #include "com/InstallationKey.h"
 #include "com/LocalServerRegistration.h"
 #include "com/MessageQueue.h"
+#include "com/PageBuffer.h"
 #include "com/PlandeckHome.h"
 #include "com/ReadAllowance.h"
 #include "com/RefusalLog.h"
@@ -21,7 +22,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -107,24 +107,9 @@ std::string& RecycledBuffer()
 // A creation frame names the class and the interface.
 constexpr uint32_t kCreateBody = 2 * sizeof(GUID);
 
-// A connection keeps the buffer it read a short call into for the next one. A long call's buffer
-// goes back to the system right after the call is read, and so do the blocks the heap kept while the
-// buffer grew (they would otherwise stay with the thread's heap, connection after connection).
-constexpr size_t kKeptReadBuffer = 64u << 10;
-constexpr size_t kTrimmedReadBuffer = 1u << 20;
-
-void GiveBackLongBuffer(std::string& buffer)
-{
-    const size_t capacity = buffer.capacity();
-    if (capacity > kKeptReadBuffer)
-    {
-        std::string().swap(buffer);
-        if (capacity >= kTrimmedReadBuffer)
-        {
-            malloc_trim(0);
-        }
-    }
-}
+// A connection reads a short frame into a buffer it keeps for the next one, and a longer one into
+// pages of its own, which go back to the system as soon as the frame has been parsed.
+constexpr uint32_t kKeptReadBuffer = 64u << 10;
 
 void Recycle(std::string frame)
 {
@@ -233,7 +218,7 @@ struct Connection : std::enable_shared_from_this<Connection>
     void ReadCalls();
     // Moves the connection from the handshake's pool to the authenticated ones; false when those are full.
     bool Admit();
-    bool Handle(FrameType type, const std::string& body, ReadAllowance::Held held);
+    bool Handle(FrameType type, std::string_view body, ReadAllowance::Held held);
     // Whether creations of the class may run on any thread.
     bool CreatesOnAnyThread(const CLSID& clsid);
     void Close(const std::string& why);
@@ -630,7 +615,7 @@ bool Connection::Authenticate()
     return !closed;
 }
 
-bool ParseCall(const std::string& body, ParsedCall* call)
+bool ParseCall(std::string_view body, ParsedCall* call)
 {
     WireReader in(body);
     call->object = in.U32();
@@ -676,7 +661,7 @@ bool Connection::CreatesOnAnyThread(const CLSID& clsid)
                        { return served.clsid == clsid && served.anyThread; });
 }
 
-bool Connection::Handle(FrameType type, const std::string& body, ReadAllowance::Held held)
+bool Connection::Handle(FrameType type, std::string_view body, ReadAllowance::Held held)
 {
     auto self = shared_from_this();
     switch (type)
@@ -797,27 +782,22 @@ void Connection::ReadCalls()
         uint32_t size = 0;
         Deadline deadline{};
         FrameStatus status = ReadFrameHeader(socket, kNoDeadline, settings.frame, &type, &size, &deadline);
-        ReadAllowance::Held held;
         // Nothing more is read while all connections together hold their bound; but a creation,
         // small and bounded by the connection's own queue, never waits: a new client gets its
         // object whatever others hold.
-        if (status == FrameStatus::Ok && size > 0 && !(type == FrameType::Create && size <= kCreateBody))
+        ReadAllowance::Held held;
+        const BodyRoom room = [this, &held](size_t bytes, bool* waited)
         {
-            bool waited = false;
-            held = server->allowance->Take(
-                size, [this] { return closed.load(); }, &waited);
-            if (!held)
-            {
-                return;
-            }
-            if (waited)
-            {
-                deadline = After(settings.frame); // the wait was ours, not the client's
-            }
-        }
+            return server->allowance->Grow(
+                held, bytes, [this] { return closed.load(); }, waited);
+        };
+        const BodyRoom* bounded = type == FrameType::Create && size <= kCreateBody ? nullptr : &room;
+        PageBuffer pages;
+        const bool kept = size <= kKeptReadBuffer;
         if (status == FrameStatus::Ok)
         {
-            status = ReadFrameBody(socket, size, &body, deadline);
+            status = kept ? ReadFrameBody(socket, size, &body, deadline, settings.frame, bounded)
+                          : ReadFrameBody(socket, size, &pages, deadline, settings.frame, bounded);
         }
         if (status == FrameStatus::Closed || (status != FrameStatus::Ok && closed))
         {
@@ -828,8 +808,10 @@ void Connection::ReadCalls()
             Close(FrameStatusText(status));
             return;
         }
-        const bool handled = Handle(type, body, std::move(held));
-        GiveBackLongBuffer(body);
+        server->allowance->Read(held);
+        const bool handled =
+            Handle(type, kept ? std::string_view(body) : std::string_view(pages.data(), pages.size()),
+                   std::move(held));
         if (!handled)
         {
             if (!closed)
