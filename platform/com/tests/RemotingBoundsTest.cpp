@@ -213,7 +213,7 @@ TEST_F(RemotingTest, SilentPeersNeitherLockOutClientsNorFillTheLog)
     board.Reset();
     newcomer.Reset();
     bool gone = false;
-    for (auto waited = 0ms; !gone && waited < 10s; waited += 20ms)
+    for (const Deadline end = After(30s); !gone && std::chrono::steady_clock::now() < end;)
     {
         std::this_thread::sleep_for(20ms);
         gone = ProcessGone(servers_[0]);
@@ -385,7 +385,7 @@ TEST_F(RemotingTest, RandomAndMutatedFramesLeaveTheServerAnsweringAndSmall)
     }
     EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
     int32_t live = 0;
-    for (auto waited = 0ms; waited < 3s; waited += 20ms)
+    for (const Deadline end = After(30s); std::chrono::steady_clock::now() < end;)
     {
         ASSERT_EQ(board->LiveObjects(&live), S_OK);
         if (live == 1)

@@ -5,61 +5,10 @@
 #include "ProcStatus.h"
 #include "RemotingFixture.h"
 
-#include "base/Utf.h"
-
-#include <fcntl.h>
 #include <future>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
-
-// A call of Hold on a thread of its own, which runs on the server until it is let go.
-class HeldCall
-{
-public:
-    HeldCall(ITestBoard* board, const std::string& pipe)
-    {
-        EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-        result_ = std::async(std::launch::async,
-                             [board, pipe]
-                             {
-                                 const BStr name(Utf8ToWide(pipe));
-                                 return board->Hold(name.get());
-                             });
-        // The pipe opens for writing once the call has opened it for reading: once it runs.
-        for (const Deadline end = After(30s); fd_ < 0 && std::chrono::steady_clock::now() < end;)
-        {
-            fd_ = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd_ < 0)
-            {
-                std::this_thread::sleep_for(5ms);
-            }
-        }
-    }
-    HeldCall(const HeldCall&) = delete;
-    HeldCall& operator=(const HeldCall&) = delete;
-    ~HeldCall() { Release(); }
-
-    // Whether the call runs; it goes on until Release.
-    bool Running() const { return fd_ >= 0; }
-
-    // Lets the call end; its result.
-    HRESULT Release()
-    {
-        if (fd_ >= 0)
-        {
-            close(fd_);
-            fd_ = -1;
-        }
-        return result_.valid() ? result_.get() : E_UNEXPECTED;
-    }
-
-private:
-    std::future<HRESULT> result_;
-    int fd_ = -1;
-};
 
 long ResidentKib(int32_t pid)
 {
