@@ -227,7 +227,11 @@ long ProcStatus(pid_t pid, const std::string& field)
 ComPtr<IEcho> Connect()
 {
     ComPtr<IEcho> echo;
-    return SUCCEEDED((CreateRemote<IEcho, EchoProxy>(kEchoClass, L"", &echo))) ? echo : nullptr;
+    if (FAILED((CreateRemote<IEcho, EchoProxy>(kEchoClass, L"", &echo))))
+    {
+        echo.Reset();
+    }
+    return echo;
 }
 
 // The server's memory with `count` connections that each sent one call of 60 MiB.
@@ -264,19 +268,27 @@ void ReportHeldMemory(pid_t server, int count)
                 count, before / 1024, open / 1024, closed / 1024);
 }
 
-// How long a new client waits for its object while another client's call runs for 2 s.
+// How long a new client waits for its object, with the server idle and while another client's call
+// runs for 2 s.
 void ReportActivationWait()
 {
+    const auto connectMilliseconds = []
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const ComPtr<IEcho> newcomer = Connect();
+        const double took =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return newcomer ? took : -1.0;
+    };
+    const double idle = connectMilliseconds();
     const ComPtr<IEcho> busy = Connect();
     std::thread call([&busy] { busy->Hold(2000); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the call has begun
-    const auto start = std::chrono::steady_clock::now();
-    const ComPtr<IEcho> newcomer = Connect();
-    const double waited =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double during = connectMilliseconds();
     call.join();
-    std::printf("a new client's object while another's call runs 2 s: %9.1f ms%s\n", waited,
-                newcomer ? "" : " (failed)");
+    std::printf(
+        "a new client's object: %.1f ms with the server idle, %.1f ms while another's call runs 2 s\n", idle,
+        during);
 }
 
 } // namespace

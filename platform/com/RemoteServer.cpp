@@ -168,7 +168,9 @@ struct Connection : std::enable_shared_from_this<Connection>
     // whole wakes neither.
     //
     // The main thread writes an answer itself as far as the socket takes it at once, and leaves the
-    // rest to the writer: a short answer then costs no hand-over, a long one never holds it.
+    // rest to the writer: a short answer then costs no hand-over, a long one never holds it. The
+    // writer starts with the first answer left to it: a connection whose answers all go out at once
+    // never has one.
     //
     // A connection has one task at a time on the main thread, and the next one goes there only once
     // that one has run: the main thread serves the connections in turn, however many calls one of
@@ -206,8 +208,11 @@ struct Connection : std::enable_shared_from_this<Connection>
     // The socket is being written (by the main thread or the writer).
     bool writing = false;
     std::chrono::steady_clock::time_point lastAnswer;
-    // Writes the answers, so that a client that does not read them holds up only itself.
+    // Writes the answers, so that a client that does not read them holds up only itself; started
+    // only while the connection is open.
     std::thread writer;
+    // Among the authenticated connections; touched only on the connection's thread.
+    bool admitted = false;
     // Touched only on the main thread.
     std::map<uint32_t, Exported> objects;
     uint32_t nextObject = 0;
@@ -412,7 +417,21 @@ bool Connection::Execute(Task& task, std::unique_lock<std::mutex>& lock)
         Close(std::string("no room for an answer: ") + e.what());
         return false;
     }
-    // Left to the writer.
+    // Left to the writer, which starts now if this is the first answer left to it.
+    if (!writer.joinable())
+    {
+        try
+        {
+            writer = std::thread([this] { Write(); });
+            return true;
+        }
+        catch (const std::system_error& e)
+        {
+            lock.unlock();
+            Close(std::string("no thread to write the connection's answers: ") + e.what());
+            return false;
+        }
+    }
     lock.unlock();
     queued.notify_one();
     lock.lock();
@@ -591,15 +610,7 @@ bool Connection::Authenticate()
                      end);
         return false;
     }
-    try
-    {
-        writer = std::thread([this] { Write(); });
-    }
-    catch (const std::system_error&)
-    {
-        RefuseClient("no thread to write the connection's answers", end);
-        return false;
-    }
+    admitted = true;
     caller = CallerInfo{Utf8ToWide(user), peer};
     {
         // The client's silence counts from here.
@@ -610,7 +621,6 @@ bool Connection::Authenticate()
     const Mac proof =
         HandshakeMac(server->key, HandshakeRole::Server, serverChallenge, clientChallenge, user);
     accepted.Bytes(proof.data(), proof.size());
-    // The writer has nothing to write before the client's first call.
     SendNow(accepted.Finish(FrameType::AuthAccepted), end);
     return !closed;
 }
@@ -737,11 +747,20 @@ void Connection::Serve()
         Close("the connection failed");
     }
     Close("");
-    if (!writer.joinable())
+    std::thread ended;
     {
-        return; // never admitted: nothing was created, nothing to release
+        // Closed: no writer starts any more.
+        const std::lock_guard<std::mutex> lock(mutex);
+        ended = std::move(writer);
     }
-    writer.join();
+    if (ended.joinable())
+    {
+        ended.join();
+    }
+    if (!admitted)
+    {
+        return; // nothing was created, nothing to release
+    }
     try
     {
         // What the client held goes with its connection.
