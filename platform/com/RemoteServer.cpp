@@ -246,6 +246,9 @@ struct Connection : std::enable_shared_from_this<Connection>
     // Runs a task and queues its answer. True with `lock` taken again; false, with the lock let go,
     // when the connection was closed for it.
     bool Execute(Task& task, std::unique_lock<std::mutex>& lock);
+    // Writes what the socket takes of an answer now and leaves the rest to the writer; the lock is
+    // held on entry and, unless the connection had to be closed (false), on return.
+    bool Answer(WireFrame answer, std::unique_lock<std::mutex>& lock);
     void Failed(const Task& task, const std::string& why);
     // The writer's thread.
     void Write();
@@ -379,11 +382,18 @@ bool Connection::Execute(Task& task, std::unique_lock<std::mutex>& lock)
     task.work = nullptr;
     task.held.GiveBack();
     lock.lock();
-    running = false;
-    if (!task.answered || closed)
+    // The next task may start only once this one's answer is out or queued: a task that runs off the
+    // main thread must not write its answer ahead of the rest of this one.
+    if (task.answered && !closed && !Answer(std::move(answer), lock))
     {
-        return true;
+        return false;
     }
+    running = false;
+    return true;
+}
+
+bool Connection::Answer(WireFrame answer, std::unique_lock<std::mutex>& lock)
+{
     Outgoing out{std::move(answer), 0, 0};
     if (outgoing.empty() && !writing)
     {
