@@ -31,6 +31,19 @@ void ReadAllowance::Held::GiveBack()
     }
 }
 
+bool ReadAllowance::TryTake(size_t bytes)
+{
+    size_t held = held_.load();
+    while (held <= bound_ && bytes <= bound_ - held)
+    {
+        if (held_.compare_exchange_weak(held, held + bytes))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ReadAllowance::Grow(Held& held, size_t bytes, const std::function<bool()>& stopped, bool* waited)
 {
     *waited = false;
@@ -38,28 +51,40 @@ bool ReadAllowance::Grow(Held& held, size_t bytes, const std::function<bool()>& 
     {
         return true;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    const auto fits = [&]
+    if (waiters_.load() != 0 || !TryTake(bytes))
     {
-        const size_t all = reading_ + read_;
-        return all <= bound_ && bytes <= bound_ - all;
-    };
-    *waited = !waiting_.empty() || !fits();
-    if (*waited)
-    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        *waited = true;
         const uint64_t ticket = nextTicket_++;
         waiting_.push_back(ticket);
-        changed_.wait(lock,
-                      [&] { return stopped() || (waiting_.front() == ticket && (fits() || read_ == 0)); });
+        ++waiters_;
+        bool taken = false;
+        while (!stopped())
+        {
+            if (waiting_.front() == ticket)
+            {
+                taken = TryTake(bytes);
+                if (!taken && read_.load() == 0)
+                {
+                    held_ += bytes;
+                    taken = true;
+                }
+                if (taken)
+                {
+                    break;
+                }
+            }
+            changed_.wait(lock);
+        }
         waiting_.erase(std::find(waiting_.begin(), waiting_.end(), ticket));
+        --waiters_;
         // The next one in line may go on too.
         changed_.notify_all();
-        if (stopped())
+        if (!taken)
         {
             return false;
         }
     }
-    reading_ += bytes;
     if (!held.from_)
     {
         held.from_ = shared_from_this();
@@ -70,10 +95,8 @@ bool ReadAllowance::Grow(Held& held, size_t bytes, const std::function<bool()>& 
 
 void ReadAllowance::Read(Held& held)
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
     if (held.from_ && !held.read_)
     {
-        reading_ -= held.bytes_;
         read_ += held.bytes_;
         held.read_ = true;
     }
@@ -81,22 +104,22 @@ void ReadAllowance::Read(Held& held)
 
 void ReadAllowance::Give(size_t bytes, bool read)
 {
-    bool someoneWaits = false;
+    held_ -= bytes;
+    if (read)
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        (read ? read_ : reading_) -= bytes;
-        someoneWaits = !waiting_.empty();
+        read_ -= bytes;
     }
-    if (someoneWaits)
+    if (waiters_.load() != 0)
     {
-        changed_.notify_all();
+        Wake();
     }
 }
 
 void ReadAllowance::Wake()
 {
     {
-        // Under the lock: a waiter that has just found itself not stopped is then already waiting.
+        // Under the lock: a waiter that has just found no room, or itself not stopped, is then
+        // already waiting.
         const std::lock_guard<std::mutex> lock(mutex_);
     }
     changed_.notify_all();

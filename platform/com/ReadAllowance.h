@@ -10,6 +10,7 @@
 // bound, so frames being read never wait for each other, and a frame longer than the whole bound is
 // served too.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -55,14 +56,18 @@ public:
     void Wake();
 
 private:
+    // Adds the bytes when they fit.
+    bool TryTake(size_t bytes);
     void Give(size_t bytes, bool read);
 
     const size_t bound_;
+    // Held by frames being read and by calls read and not yet run, and of it by the calls: changed
+    // without the lock while nobody waits, so that a call costs no lock of its own.
+    std::atomic<size_t> held_{0};
+    std::atomic<size_t> read_{0};
+    std::atomic<size_t> waiters_{0};
     std::mutex mutex_;
     std::condition_variable changed_;
-    // Held by frames being read, and by calls read and not yet run.
-    size_t reading_ = 0;
-    size_t read_ = 0;
     // The waiting ones, first come first.
     std::deque<uint64_t> waiting_;
     uint64_t nextTicket_ = 0;
