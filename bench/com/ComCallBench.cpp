@@ -16,13 +16,13 @@
 #include "com/MessageQueue.h"
 #include "com/Registry.h"
 #include "com/tests/FreePort.h"
+#include "com/tests/ProcStatus.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -209,21 +209,6 @@ void Report(const char* what, double call, double bare)
     std::printf("%-34s call %9.1f us   bare TCP %9.1f us   ratio %5.2f\n", what, call, bare, call / bare);
 }
 
-// A field of the process's /proc status (VmRSS in KiB, Threads).
-long ProcStatus(pid_t pid, const std::string& field)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-    {
-        if (line.rfind(field + ":", 0) == 0)
-        {
-            return std::stol(line.substr(field.size() + 1));
-        }
-    }
-    return -1;
-}
-
 ComPtr<IEcho> Connect()
 {
     ComPtr<IEcho> echo;
@@ -237,13 +222,13 @@ ComPtr<IEcho> Connect()
 // The server's memory with `count` connections that each sent one call of 60 MiB.
 void ReportHeldMemory(pid_t server, int count)
 {
-    const long threads = ProcStatus(server, "Threads");
+    const long threads = ProcStatusKib(server, "Threads"); // a count, not KiB
     std::vector<ComPtr<IEcho>> connections;
     for (int i = 0; i < count; ++i)
     {
         connections.push_back(Connect());
     }
-    const long before = ProcStatus(server, "VmRSS");
+    const long before = ProcStatusKib(server, "VmRSS");
     const BStr text(std::wstring(30u << 20, L'x')); // 60 MiB on the wire
     for (const ComPtr<IEcho>& echo : connections)
     {
@@ -255,14 +240,14 @@ void ReportHeldMemory(pid_t server, int count)
             std::exit(1);
         }
     }
-    const long open = ProcStatus(server, "VmRSS");
+    const long open = ProcStatusKib(server, "VmRSS");
     connections.clear();
     // Closed once the threads of the connections have ended.
-    for (int waited = 0; ProcStatus(server, "Threads") > threads && waited < 1000; ++waited)
+    for (int waited = 0; ProcStatusKib(server, "Threads") > threads && waited < 1000; ++waited)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const long closed = ProcStatus(server, "VmRSS");
+    const long closed = ProcStatusKib(server, "VmRSS");
     std::printf("server memory, %d connections after one 60 MiB call each: before %ld MB, open %ld MB, "
                 "closed %ld MB\n",
                 count, before / 1024, open / 1024, closed / 1024);
