@@ -205,7 +205,7 @@ struct Connection : std::enable_shared_from_this<Connection>
     bool running = false;
     std::deque<Outgoing> outgoing;
     size_t outgoingBytes = 0;
-    // The socket is being written (by the main thread or the writer).
+    // The socket is being written (by the thread that ran the task, or by the writer).
     bool writing = false;
     std::chrono::steady_clock::time_point lastAnswer;
     // Writes the answers, so that a client that does not read them holds up only itself; started
