@@ -1,5 +1,8 @@
 // Round trips of a call with one text in and one text out, between two processes over loopback,
 // beside a bare TCP exchange of the same bytes in the same run; then the same with a 1 MB text out.
+// Then what the server holds: its resident memory with 8 connections that sent one call of 60 MiB
+// each, while they stay open and once they have closed; and how long a new client waits for its
+// object while another client's call runs for 2 s.
 // The server is a child process with its class object and message loop, as a real server has; the
 // bare exchange is served by a thread of the same child.
 
@@ -13,6 +16,7 @@
 #include "com/MessageQueue.h"
 #include "com/Registry.h"
 #include "com/tests/FreePort.h"
+#include "com/tests/ProcStatus.h"
 
 #include <chrono>
 #include <csignal>
@@ -24,6 +28,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -34,13 +39,17 @@ struct IEcho : IDispatch
     static const DispatchTable& Table();
     virtual HRESULT Echo(BSTR text, BSTR* echoed) = 0;
     virtual HRESULT Produce(BSTR text, BSTR* produced) = 0;
+    virtual HRESULT Measure(BSTR text, int32_t* units) = 0;
+    virtual HRESULT Hold(int32_t milliseconds) = 0;
 };
 
 const DispatchTable& IEcho::Table()
 {
     static const DispatchTable table(Iid, L"IEcho",
                                      {Method<&IEcho::Echo>(1, L"Echo", {L"text", L"echoed"}),
-                                      Method<&IEcho::Produce>(2, L"Produce", {L"text", L"produced"})});
+                                      Method<&IEcho::Produce>(2, L"Produce", {L"text", L"produced"}),
+                                      Method<&IEcho::Measure>(3, L"Measure", {L"text", L"units"}),
+                                      Method<&IEcho::Hold>(4, L"Hold", {L"milliseconds"})});
     return table;
 }
 
@@ -62,6 +71,16 @@ public:
         *produced = SysAllocStringLen(large_, kLargeUnits);
         return S_OK;
     }
+    HRESULT Measure(BSTR text, int32_t* units) override
+    {
+        *units = static_cast<int32_t>(SysStringLen(text));
+        return S_OK;
+    }
+    HRESULT Hold(int32_t milliseconds) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return S_OK;
+    }
 
 private:
     BSTR large_;
@@ -73,6 +92,8 @@ public:
     using Proxy::Proxy;
     HRESULT Echo(BSTR text, BSTR* echoed) override { return Forward<&IEcho::Echo>(text, echoed); }
     HRESULT Produce(BSTR text, BSTR* produced) override { return Forward<&IEcho::Produce>(text, produced); }
+    HRESULT Measure(BSTR text, int32_t* units) override { return Forward<&IEcho::Measure>(text, units); }
+    HRESULT Hold(int32_t milliseconds) override { return Forward<&IEcho::Hold>(milliseconds); }
 };
 
 // The bare exchange: a frame in whose body starts with the size of the answer; that many bytes back.
@@ -112,7 +133,8 @@ void ServeBare(Socket listener)
     std::thread(ServeBare, std::move(listener)).detach();
     ClassFactory* factory = ClassFactory::For<EchoObject>();
     uint32_t cookie = 0;
-    if (FAILED(CoRegisterClassObject(kEchoClass, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie)))
+    if (FAILED(CoRegisterClassObject(kEchoClass, factory, CLSCTX_LOCAL_SERVER,
+                                     REGCLS_MULTIPLEUSE | REGCLS_AGILE, &cookie)))
     {
         _exit(1);
     }
@@ -187,6 +209,73 @@ void Report(const char* what, double call, double bare)
     std::printf("%-34s call %9.1f us   bare TCP %9.1f us   ratio %5.2f\n", what, call, bare, call / bare);
 }
 
+ComPtr<IEcho> Connect()
+{
+    ComPtr<IEcho> echo;
+    if (FAILED((CreateRemote<IEcho, EchoProxy>(kEchoClass, L"", &echo))))
+    {
+        echo.Reset();
+    }
+    return echo;
+}
+
+// The server's memory with `count` connections that each sent one call of 60 MiB.
+void ReportHeldMemory(pid_t server, int count)
+{
+    const long threads = ProcStatusKib(server, "Threads"); // a count, not KiB
+    std::vector<ComPtr<IEcho>> connections;
+    for (int i = 0; i < count; ++i)
+    {
+        connections.push_back(Connect());
+    }
+    const long before = ProcStatusKib(server, "VmRSS");
+    const BStr text(std::wstring(30u << 20, L'x')); // 60 MiB on the wire
+    for (const ComPtr<IEcho>& echo : connections)
+    {
+        int32_t units = 0;
+        if (!echo || FAILED(echo->Measure(text.get(), &units)) ||
+            units != static_cast<int32_t>(text.Length()))
+        {
+            std::fprintf(stderr, "a long call failed\n");
+            std::exit(1);
+        }
+    }
+    const long open = ProcStatusKib(server, "VmRSS");
+    connections.clear();
+    // Closed once the threads of the connections have ended.
+    for (int waited = 0; ProcStatusKib(server, "Threads") > threads && waited < 1000; ++waited)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const long closed = ProcStatusKib(server, "VmRSS");
+    std::printf("server memory, %d connections after one 60 MiB call each: before %ld MB, open %ld MB, "
+                "closed %ld MB\n",
+                count, before / 1024, open / 1024, closed / 1024);
+}
+
+// How long a new client waits for its object, with the server idle and while another client's call
+// runs for 2 s.
+void ReportActivationWait()
+{
+    const auto connectMilliseconds = []
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const ComPtr<IEcho> newcomer = Connect();
+        const double took =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return newcomer ? took : -1.0;
+    };
+    const double idle = connectMilliseconds();
+    const ComPtr<IEcho> busy = Connect();
+    std::thread call([&busy] { busy->Hold(2000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the call has begun
+    const double during = connectMilliseconds();
+    call.join();
+    std::printf(
+        "a new client's object: %.1f ms with the server idle, %.1f ms while another's call runs 2 s\n", idle,
+        during);
+}
+
 } // namespace
 
 int main()
@@ -254,6 +343,8 @@ int main()
     std::printf("call frame and answer on loopback, %u-character text in and out\n", small.Length());
     run("small text in, same text out", IEcho::Table().Methods()[0], small, small.Length(), 20000);
     run("1 MB text out", IEcho::Table().Methods()[1], tiny, kLargeUnits, 300);
+    ReportHeldMemory(server, 8);
+    ReportActivationWait();
 
     echo.Reset();
     kill(server, SIGKILL);

@@ -42,7 +42,7 @@ HRESULT CoRegisterClassObject(const CLSID& clsid, IUnknown* classObject, uint32_
         return E_INVALIDARG;
     }
     *cookie = 0;
-    if ((context & CLSCTX_LOCAL_SERVER) == 0 || flags != REGCLS_MULTIPLEUSE)
+    if ((context & CLSCTX_LOCAL_SERVER) == 0 || (flags & ~REGCLS_AGILE) != REGCLS_MULTIPLEUSE)
     {
         return E_INVALIDARG;
     }
@@ -51,7 +51,8 @@ HRESULT CoRegisterClassObject(const CLSID& clsid, IUnknown* classObject, uint32_
         return CO_E_NOTINITIALIZED;
     }
     Registration registration{clsid, ComPtr<IUnknown>(classObject), nullptr};
-    const HRESULT hr = RemoteServer::Start(clsid, classObject, GetCurrentThreadId(), &registration.server);
+    const HRESULT hr = RemoteServer::Start(clsid, classObject, GetCurrentThreadId(),
+                                           (flags & REGCLS_AGILE) != 0, &registration.server);
     if (FAILED(hr))
     {
         return hr;

@@ -9,6 +9,7 @@
 #include "com/PlandeckHome.h"
 #include "com/RemotingSettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -121,10 +122,28 @@ HRESULT ClientChannel::Handshake(bool* ending)
     {
         return RPC_S_SERVER_UNAVAILABLE_HR;
     }
-    if (type == FrameType::AuthRefused)
+    if (type == FrameType::AuthRefused && body.empty())
     {
         return AccessDenied("the server refused this installation's key (installation folder " +
                             PlandeckHome() + ")");
+    }
+    if (type == FrameType::AuthRefused)
+    {
+        // The key was accepted, but the server does not serve us now (it serves as many as it may).
+        WireReader refused(body);
+        std::string why = refused.Utf8();
+        if (!refused.Complete())
+        {
+            why = "no reason given";
+        }
+        // From a peer that has not proved it holds the key: shown, so it must stay a plain line.
+        std::replace_if(
+            why.begin(), why.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+        ErrorDetails details;
+        details.description =
+            Utf8ToWide("the server on " + PeerAddress(socket_) + " does not serve this client: " + why);
+        SetErrorDetails(details);
+        return RPC_S_SERVER_TOO_BUSY_HR;
     }
     WireReader accepted(body);
     Mac proof;

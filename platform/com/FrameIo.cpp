@@ -1,6 +1,7 @@
 #include "com/FrameIo.h"
 
 #include "com/HugePages.h"
+#include "com/PageBuffer.h"
 
 #include <algorithm>
 
@@ -75,12 +76,33 @@ FrameStatus ReadHeader(const Socket& socket, Deadline firstByte, std::chrono::mi
 
 // `size` bytes into `body` from `offset` on. The body grows by what has arrived, at most doubling:
 // a peer that announces much and sends little holds little. Shrinking writes nothing, and a buffer
-// kept from the last frame is reused.
-FrameStatus ReadBody(const Socket& socket, size_t size, std::string* body, size_t offset, Deadline deadline)
+// kept from the last frame is reused. `room`, when given, is asked before each step.
+template <class Buffer>
+FrameStatus ReadBody(const Socket& socket, size_t size, Buffer* body, size_t offset, Deadline deadline,
+                     std::chrono::milliseconds rest = {}, const BodyRoom* room = nullptr)
 {
     constexpr size_t kFirstStep = 64 << 10;
+    size_t asked = 0;
+    const auto grow = [&](size_t to)
+    {
+        bool waited = false;
+        if (room != nullptr && !(*room)(to - asked, &waited))
+        {
+            return false;
+        }
+        asked = to;
+        if (waited)
+        {
+            deadline = After(rest); // the wait was the reader's, not the peer's
+        }
+        body->resize(offset + to);
+        return true;
+    };
     size_t received = 0;
-    body->resize(offset + std::min<size_t>(size, kFirstStep));
+    if (!grow(std::min<size_t>(size, kFirstStep)))
+    {
+        return FrameStatus::Failed;
+    }
     for (;;)
     {
         const IoResult io =
@@ -94,7 +116,10 @@ FrameStatus ReadBody(const Socket& socket, size_t size, std::string* body, size_
         {
             return FrameStatus::Ok;
         }
-        body->resize(offset + received + std::min<size_t>(size - received, received));
+        if (!grow(received + std::min<size_t>(size - received, received)))
+        {
+            return FrameStatus::Failed;
+        }
     }
 }
 
@@ -177,21 +202,36 @@ template <class Send> IoResult SendSpans(const WireFrame& frame, uint64_t* sent,
 
 } // namespace
 
+FrameStatus ReadFrameHeader(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest,
+                            FrameType* type, uint32_t* size, Deadline* deadline, uint32_t maxBody)
+{
+    const FrameStatus status = ReadHeader(socket, firstByte, rest, size, type, deadline);
+    if (status != FrameStatus::Ok)
+    {
+        return status;
+    }
+    return *size > maxBody || *size > kMaxFrameBody ? FrameStatus::Oversized : FrameStatus::Ok;
+}
+
+FrameStatus ReadFrameBody(const Socket& socket, uint32_t size, std::string* body, Deadline deadline,
+                          std::chrono::milliseconds rest, const BodyRoom* room)
+{
+    return ReadBody(socket, size, body, 0, deadline, rest, room);
+}
+
+FrameStatus ReadFrameBody(const Socket& socket, uint32_t size, PageBuffer* body, Deadline deadline,
+                          std::chrono::milliseconds rest, const BodyRoom* room)
+{
+    return ReadBody(socket, size, body, 0, deadline, rest, room);
+}
+
 FrameStatus ReadFrame(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest,
                       FrameType* type, std::string* body, uint32_t maxBody)
 {
     uint32_t size = 0;
     Deadline deadline{};
-    const FrameStatus status = ReadHeader(socket, firstByte, rest, &size, type, &deadline);
-    if (status != FrameStatus::Ok)
-    {
-        return status;
-    }
-    if (size > maxBody || size > kMaxFrameBody)
-    {
-        return FrameStatus::Oversized;
-    }
-    return ReadBody(socket, size, body, 0, deadline);
+    const FrameStatus status = ReadFrameHeader(socket, firstByte, rest, type, &size, &deadline, maxBody);
+    return status == FrameStatus::Ok ? ReadFrameBody(socket, size, body, deadline) : status;
 }
 
 FrameStatus ReadAnswer(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest,

@@ -54,6 +54,7 @@ constexpr MessageEntry kMessages[] = {
     {RPC_E_ACCESS_DENIED, L"Access is denied."},
     {RPC_E_TIMEOUT, L"This operation returned because the timeout period expired."},
     {RPC_S_SERVER_UNAVAILABLE_HR, L"The RPC server is unavailable."},
+    {RPC_S_SERVER_TOO_BUSY_HR, L"The RPC server is too busy to complete this operation."},
     {RPC_S_DUPLICATE_ENDPOINT_HR, L"The endpoint is a duplicate."},
     {TYPE_E_ELEMENTNOTFOUND, L"Element not found."},
 };

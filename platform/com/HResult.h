@@ -86,6 +86,7 @@ constexpr HRESULT RPC_E_ACCESS_DENIED = static_cast<HRESULT>(0x8001011Bu);
 constexpr HRESULT RPC_E_TIMEOUT = static_cast<HRESULT>(0x8001011Fu);
 // Network codes of the remoting layer (system error codes in the Win32 facility).
 constexpr HRESULT RPC_S_SERVER_UNAVAILABLE_HR = static_cast<HRESULT>(0x800706BAu);
+constexpr HRESULT RPC_S_SERVER_TOO_BUSY_HR = static_cast<HRESULT>(0x800706BBu);
 constexpr HRESULT RPC_S_DUPLICATE_ENDPOINT_HR = static_cast<HRESULT>(0x800706CCu);
 
 constexpr HRESULT TYPE_E_ELEMENTNOTFOUND = static_cast<HRESULT>(0x8002802Bu);

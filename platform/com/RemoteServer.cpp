@@ -13,7 +13,9 @@
 #include "com/InstallationKey.h"
 #include "com/LocalServerRegistration.h"
 #include "com/MessageQueue.h"
+#include "com/PageBuffer.h"
 #include "com/PlandeckHome.h"
+#include "com/ReadAllowance.h"
 #include "com/RefusalLog.h"
 #include "com/RemotingSettings.h"
 #include "com/ServerProcess.h"
@@ -38,10 +40,17 @@ struct Connection;
 
 struct RemoteServer::State
 {
+    struct Served
+    {
+        CLSID clsid;
+        IUnknown* classObject;
+        // Its objects may be created on any thread: a creation then waits for no other client's call.
+        bool anyThread;
+    };
     // The classes served on the port, each with its class object. The registrations hold the
     // references (a reference of our own would count as an outside user and keep the server alive);
     // a class leaves the list before its registration releases it. Guarded by `mutex`.
-    std::vector<std::pair<CLSID, IUnknown*>> classes;
+    std::vector<Served> classes;
     uint16_t port = 0;
     uint32_t mainThread = 0;
     InstallationKey key{};
@@ -50,6 +59,8 @@ struct RemoteServer::State
     std::atomic<bool> stopped{false};
     RefusalLog refusals{GetRemotingSettings().refusalLog};
     RefusalLog stalls{GetRemotingSettings().refusalLog, "closed", "whose client did not take its answers"};
+    const std::shared_ptr<ReadAllowance> allowance =
+        std::make_shared<ReadAllowance>(GetRemotingSettings().heldBytes);
     std::mutex mutex;
     // Connections still in their handshake, oldest first, and the authenticated ones.
     std::vector<std::weak_ptr<Connection>> pending;
@@ -73,6 +84,13 @@ std::string& RecycledBuffer()
     thread_local std::string buffer;
     return buffer;
 }
+
+// A creation frame names the class and the interface.
+constexpr uint32_t kCreateBody = 2 * sizeof(GUID);
+
+// A connection reads a short frame into a buffer it keeps for the next one, and a longer one into
+// pages of its own, which go back to the system as soon as the frame has been parsed.
+constexpr uint32_t kKeptReadBuffer = 64u << 10;
 
 void Recycle(std::string frame)
 {
@@ -109,13 +127,16 @@ struct ParsedCall
 struct Connection : std::enable_shared_from_this<Connection>
 {
     Connection(std::shared_ptr<RemoteServer::State> server, Socket socket)
-        : server(std::move(server)), socket(std::move(socket)), peer(PeerAddress(this->socket))
+        : server(std::move(server)), socket(std::move(socket)), peer(PeerAddress(this->socket)),
+          settings(GetRemotingSettings())
     {
     }
 
     std::shared_ptr<RemoteServer::State> server;
     Socket socket;
-    std::string peer;
+    const std::string peer;
+    // Read once: every call looks at them.
+    const RemotingSettings settings;
     CallerInfo caller;
     std::atomic<bool> closed{false};
     std::atomic<bool> pushedOut{false};
@@ -123,22 +144,31 @@ struct Connection : std::enable_shared_from_this<Connection>
     // releases read and not yet run, oldest first, with the bytes of their frames; whether one of
     // them is on the main thread; the answers not yet taken by the client, oldest first, with their
     // bytes; and when the last answer went out (the client is silent while it waits for one, and not
-    // gone). `changed` tells the reader and the writer of every change, and of the end.
+    // gone). `room` wakes the reader when it waits for room for its next task, `queued` the writer
+    // when an answer is left to it, and both at the end: a call whose answer the main thread writes
+    // whole wakes neither.
     //
     // The main thread writes an answer itself as far as the socket takes it at once, and leaves the
-    // rest to the writer: a short answer then costs no hand-over, a long one never holds it.
+    // rest to the writer: a short answer then costs no hand-over, a long one never holds it. The
+    // writer starts with the first answer left to it: a connection whose answers all go out at once
+    // never has one.
     //
     // A connection has one task at a time on the main thread, and the next one goes there only once
     // that one has run: the main thread serves the connections in turn, however many calls one of
     // them sends. A connection whose answers are not taken runs nothing more, and one that sends
     // more than it takes is read no further: what it sends waits in its own socket, not in the
-    // server's memory and not ahead of the calls of others.
+    // server's memory and not ahead of the calls of others. What the tasks hold of the server's
+    // read allowance goes back as each has run.
     struct Task
     {
         // Answers the frame to send, or nothing (a release).
         std::function<WireFrame()> work;
         bool answered;
         size_t bytes;
+        ReadAllowance::Held held;
+        // It needs nothing of the main thread (a creation of a class made on any thread), and runs
+        // where it is its turn.
+        bool anyThread;
     };
     struct Outgoing
     {
@@ -148,17 +178,22 @@ struct Connection : std::enable_shared_from_this<Connection>
         uint64_t counted;
     };
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable room;
+    std::condition_variable queued;
+    bool readerWaits = false;
     std::deque<Task> waiting;
     size_t waitingBytes = 0;
     bool running = false;
     std::deque<Outgoing> outgoing;
     size_t outgoingBytes = 0;
-    // The socket is being written (by the main thread or the writer).
+    // The socket is being written (by the thread that ran the task, or by the writer).
     bool writing = false;
     std::chrono::steady_clock::time_point lastAnswer;
-    // Writes the answers, so that a client that does not read them holds up only itself.
+    // Writes the answers, so that a client that does not read them holds up only itself; started
+    // only while the connection is open.
     std::thread writer;
+    // Among the authenticated connections; touched only on the connection's thread.
+    bool admitted = false;
     // Touched only on the main thread.
     std::map<uint32_t, Exported> objects;
     uint32_t nextObject = 0;
@@ -169,21 +204,32 @@ struct Connection : std::enable_shared_from_this<Connection>
     void ReadCalls();
     // Moves the connection from the handshake's pool to the authenticated ones; false when those are full.
     bool Admit();
-    bool Handle(FrameType type, const std::string& body);
+    bool Handle(FrameType type, std::string_view body, ReadAllowance::Held held);
+    // Whether creations of the class may run on any thread.
+    bool CreatesOnAnyThread(const CLSID& clsid);
     void Close(const std::string& why);
     // Closes a connection that has not authenticated; logged at the refusals' rate.
     void Refuse(const std::string& why);
+    // Tells a client that proved it holds the key why it is not served, and closes its connection.
+    void RefuseClient(const std::string& why, Deadline deadline);
     // Ends the handshake of the oldest waiting connection to make room for a new one.
     void PushOut();
     // A frame of the handshake, written at once, before the writer runs.
     void SendNow(const std::string& frame, Deadline deadline);
     // Queues a task read from the client; false when it can no longer run.
-    bool Queue(std::function<WireFrame()> work, bool answered, size_t bytes);
-    // Posts the next waiting task to the main thread when none runs and the client has taken its
-    // answers. The lock is held on entry and let go. False when the task could not be posted.
+    bool Queue(Task task);
+    // Starts the next waiting task when none runs and the client has taken its answers: posts it to
+    // the main thread, or runs it here when it may run anywhere. The lock is held on entry and let go.
+    // False when the task could not be posted.
     bool RunNext(std::unique_lock<std::mutex>& lock);
-    // Runs a task on the main thread and queues its answer.
+    // Runs a task on the main thread, queues its answer and starts the next.
     void Run(Task& task);
+    // Runs a task and queues its answer. True with `lock` taken again; false, with the lock let go,
+    // when the connection was closed for it.
+    bool Execute(Task& task, std::unique_lock<std::mutex>& lock);
+    // Writes what the socket takes of an answer now and leaves the rest to the writer; the lock is
+    // held on entry and, unless the connection had to be closed (false), on return.
+    bool Answer(WireFrame answer, std::unique_lock<std::mutex>& lock);
     void Failed(const Task& task, const std::string& why);
     // The writer's thread.
     void Write();
@@ -214,7 +260,9 @@ void Connection::Close(const std::string& why)
         waitingBytes = 0;
     }
     socket.Shutdown();
-    changed.notify_all();
+    room.notify_all();
+    queued.notify_all();
+    server->allowance->Wake(); // the reader may wait for room to read its next call
 }
 
 void Connection::SendNow(const std::string& frame, Deadline deadline)
@@ -225,40 +273,53 @@ void Connection::SendNow(const std::string& frame, Deadline deadline)
     }
 }
 
-bool Connection::Queue(std::function<WireFrame()> work, bool answered, size_t bytes)
+bool Connection::Queue(Task task)
 {
     std::unique_lock<std::mutex> lock(mutex);
     if (closed)
     {
         return false;
     }
-    waiting.push_back(Task{std::move(work), answered, bytes});
-    waitingBytes += bytes;
+    waitingBytes += task.bytes;
+    waiting.push_back(std::move(task));
     return RunNext(lock);
 }
 
 bool Connection::RunNext(std::unique_lock<std::mutex>& lock)
 {
-    const RemotingSettings settings = GetRemotingSettings();
-    if (closed || running || waiting.empty() || outgoing.size() >= settings.queuedCalls ||
-        outgoingBytes >= settings.queuedBytes)
+    for (;;)
     {
+        if (closed || running || waiting.empty() || outgoing.size() >= settings.queuedCalls ||
+            outgoingBytes >= settings.queuedBytes)
+        {
+            lock.unlock();
+            return true;
+        }
+        auto task = std::make_shared<Task>(std::move(waiting.front()));
+        waiting.pop_front();
+        waitingBytes -= task->bytes;
+        running = true;
+        const bool readerWaiting = readerWaits;
         lock.unlock();
-        return true;
+        if (readerWaiting)
+        {
+            room.notify_one();
+        }
+        if (!task->anyThread)
+        {
+            auto self = shared_from_this();
+            if (!PostThreadTask(server->mainThread, [self, task] { self->Run(*task); }))
+            {
+                Close("the server is stopping");
+                return false;
+            }
+            return true;
+        }
+        if (!Execute(*task, lock))
+        {
+            return false;
+        }
     }
-    auto task = std::make_shared<Task>(std::move(waiting.front()));
-    waiting.pop_front();
-    waitingBytes -= task->bytes;
-    running = true;
-    lock.unlock();
-    changed.notify_all(); // room for the reader
-    auto self = shared_from_this();
-    if (!PostThreadTask(server->mainThread, [self, task] { self->Run(*task); }))
-    {
-        Close("the server is stopping");
-        return false;
-    }
-    return true;
 }
 
 void Connection::Failed(const Task& task, const std::string& why)
@@ -276,6 +337,15 @@ void Connection::Failed(const Task& task, const std::string& why)
 
 void Connection::Run(Task& task)
 {
+    std::unique_lock<std::mutex> lock(mutex, std::defer_lock);
+    if (Execute(task, lock))
+    {
+        RunNext(lock);
+    }
+}
+
+bool Connection::Execute(Task& task, std::unique_lock<std::mutex>& lock)
+{
     WireFrame answer;
     try
     {
@@ -289,61 +359,87 @@ void Connection::Run(Task& task)
     {
         Failed(task, "unknown failure");
     }
-    std::unique_lock<std::mutex> lock(mutex);
-    running = false;
-    if (task.answered && !closed)
+    // What the task was given goes now, and with it its part of the read allowance.
+    task.work = nullptr;
+    task.held.GiveBack();
+    lock.lock();
+    // The next task may start only once this one's answer is out or queued: a task that runs off the
+    // main thread must not write its answer ahead of the rest of this one.
+    if (task.answered && !closed && !Answer(std::move(answer), lock))
     {
-        Outgoing out{std::move(answer), 0, 0};
-        if (outgoing.empty() && !writing)
-        {
-            writing = true;
-            lock.unlock();
-            const IoResult io = SendFrameNoWait(socket, out.frame, &out.sent);
-            lock.lock();
-            writing = false;
-            if (io == IoResult::Done)
-            {
-                lastAnswer = std::chrono::steady_clock::now();
-                Recycle(out.frame.TakeOwnBytes());
-            }
-            else if (io != IoResult::TimedOut)
-            {
-                lock.unlock();
-                Close("");
-                return;
-            }
-        }
-        if (out.sent < out.frame.WireSize())
-        {
-            try
-            {
-                out.counted = out.frame.WireSize() - out.sent;
-                outgoingBytes += out.counted;
-                outgoing.push_back(std::move(out));
-            }
-            catch (const std::exception& e)
-            {
-                lock.unlock();
-                Close(std::string("no room for an answer: ") + e.what());
-                return;
-            }
-        }
-        changed.notify_all();
+        return false;
     }
-    RunNext(lock);
+    running = false;
+    return true;
+}
+
+bool Connection::Answer(WireFrame answer, std::unique_lock<std::mutex>& lock)
+{
+    Outgoing out{std::move(answer), 0, 0};
+    if (outgoing.empty() && !writing)
+    {
+        writing = true;
+        lock.unlock();
+        const IoResult io = SendFrameNoWait(socket, out.frame, &out.sent);
+        lock.lock();
+        writing = false;
+        if (io == IoResult::Done)
+        {
+            lastAnswer = std::chrono::steady_clock::now();
+            Recycle(out.frame.TakeOwnBytes());
+            return true;
+        }
+        if (io != IoResult::TimedOut)
+        {
+            lock.unlock();
+            Close("");
+            return false;
+        }
+    }
+    try
+    {
+        out.counted = out.frame.WireSize() - out.sent;
+        outgoingBytes += out.counted;
+        outgoing.push_back(std::move(out));
+    }
+    catch (const std::exception& e)
+    {
+        lock.unlock();
+        Close(std::string("no room for an answer: ") + e.what());
+        return false;
+    }
+    // Left to the writer, which starts now if this is the first answer left to it.
+    if (!writer.joinable())
+    {
+        try
+        {
+            writer = std::thread([this] { Write(); });
+            return true;
+        }
+        catch (const std::system_error& e)
+        {
+            lock.unlock();
+            Close(std::string("no thread to write the connection's answers: ") + e.what());
+            return false;
+        }
+    }
+    lock.unlock();
+    queued.notify_one();
+    lock.lock();
+    return true;
 }
 
 void Connection::Write()
 {
     try
     {
-        const std::chrono::milliseconds take = GetRemotingSettings().take;
+        const std::chrono::milliseconds take = settings.take;
         for (;;)
         {
             Outgoing* out = nullptr;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [this] { return closed || (!outgoing.empty() && !writing); });
+                queued.wait(lock, [this] { return closed || (!outgoing.empty() && !writing); });
                 if (closed)
                 {
                     return;
@@ -388,11 +484,12 @@ void Connection::Write()
 
 bool Connection::WaitForRoom()
 {
-    const RemotingSettings settings = GetRemotingSettings();
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(
+    readerWaits = true;
+    room.wait(
         lock, [&]
         { return closed || (waiting.size() < settings.queuedCalls && waitingBytes < settings.queuedBytes); });
+    readerWaits = false;
     return !closed;
 }
 
@@ -403,6 +500,14 @@ void Connection::Refuse(const std::string& why)
         server->refusals.Refused(peer, pushedOut ? "too many connections awaiting authentication" : why);
     }
     Close("");
+}
+
+void Connection::RefuseClient(const std::string& why, Deadline deadline)
+{
+    WireWriter refused;
+    refused.Utf8(why);
+    SendNow(refused.Finish(FrameType::AuthRefused), deadline);
+    Refuse(why);
 }
 
 void Connection::PushOut()
@@ -427,7 +532,7 @@ bool Connection::Admit()
                       const std::shared_ptr<Connection> live = c.lock();
                       return !live || live->closed;
                   });
-    if (server->connections.size() >= GetRemotingSettings().maxConnections)
+    if (server->connections.size() >= settings.maxConnections)
     {
         return false;
     }
@@ -452,7 +557,7 @@ bool Connection::Authenticate()
     hello.Bytes(serverChallenge.data(), serverChallenge.size());
     // The whole handshake has one bound, and its one frame is small: a peer without the key gets
     // neither time nor memory out of us.
-    const Deadline end = After(GetRemotingSettings().authenticate);
+    const Deadline end = After(settings.authenticate);
     SendNow(hello.Finish(FrameType::Hello), end);
     FrameType type{};
     std::string body;
@@ -491,18 +596,12 @@ bool Connection::Authenticate()
     }
     if (!Admit())
     {
-        Refuse("too many connections");
+        RefuseClient("too many connections (the server serves " + std::to_string(settings.maxConnections) +
+                         " at once)",
+                     end);
         return false;
     }
-    try
-    {
-        writer = std::thread([this] { Write(); });
-    }
-    catch (const std::system_error&)
-    {
-        Refuse("no thread to write the connection's answers");
-        return false;
-    }
+    admitted = true;
     caller = CallerInfo{Utf8ToWide(user), peer};
     {
         // The client's silence counts from here.
@@ -514,12 +613,11 @@ bool Connection::Authenticate()
         HandshakeMac(server->key, HandshakeRole::Server, serverChallenge, clientChallenge, user);
     accepted.Bytes(proof.data(), proof.size());
     accepted.Bytes(ThisServerProcess().data(), ThisServerProcess().size());
-    // The writer has nothing to write before the client's first call.
     SendNow(accepted.Finish(FrameType::AuthAccepted), end);
     return !closed;
 }
 
-bool ParseCall(const std::string& body, ParsedCall* call)
+bool ParseCall(std::string_view body, ParsedCall* call)
 {
     WireReader in(body);
     call->object = in.U32();
@@ -557,7 +655,15 @@ bool ParseCall(const std::string& body, ParsedCall* call)
     return in.Complete();
 }
 
-bool Connection::Handle(FrameType type, const std::string& body)
+bool Connection::CreatesOnAnyThread(const CLSID& clsid)
+{
+    const std::lock_guard<std::mutex> lock(server->mutex);
+    return std::any_of(server->classes.begin(), server->classes.end(),
+                       [&clsid](const RemoteServer::State::Served& served)
+                       { return served.clsid == clsid && served.anyThread; });
+}
+
+bool Connection::Handle(FrameType type, std::string_view body, ReadAllowance::Held held)
 {
     auto self = shared_from_this();
     switch (type)
@@ -572,7 +678,8 @@ bool Connection::Handle(FrameType type, const std::string& body)
             Close("malformed creation frame");
             return false;
         }
-        return Queue([self, clsid, iid] { return self->RunCreate(clsid, iid); }, true, body.size());
+        return Queue(Task{[self, clsid, iid] { return self->RunCreate(clsid, iid); }, true, body.size(),
+                          std::move(held), CreatesOnAnyThread(clsid)});
     }
     case FrameType::Call:
     {
@@ -582,7 +689,8 @@ bool Connection::Handle(FrameType type, const std::string& body)
             Close("malformed call frame");
             return false;
         }
-        return Queue([self, call] { return self->RunCall(*call); }, true, body.size());
+        return Queue(
+            Task{[self, call] { return self->RunCall(*call); }, true, body.size(), std::move(held), false});
     }
     case FrameType::Release:
     {
@@ -593,13 +701,12 @@ bool Connection::Handle(FrameType type, const std::string& body)
             Close("malformed release frame");
             return false;
         }
-        return Queue(
-            [self, object]
-            {
-                self->objects.erase(object);
-                return WireFrame();
-            },
-            false, body.size());
+        return Queue(Task{[self, object]
+                          {
+                              self->objects.erase(object);
+                              return WireFrame();
+                          },
+                          false, body.size(), std::move(held), false});
     }
     case FrameType::KeepAlive:
         if (!body.empty())
@@ -632,11 +739,20 @@ void Connection::Serve()
         Close("the connection failed");
     }
     Close("");
-    if (!writer.joinable())
+    std::thread ended;
     {
-        return; // never admitted: nothing was created, nothing to release
+        // Closed: no writer starts any more.
+        const std::lock_guard<std::mutex> lock(mutex);
+        ended = std::move(writer);
     }
-    writer.join();
+    if (ended.joinable())
+    {
+        ended.join();
+    }
+    if (!admitted)
+    {
+        return; // nothing was created, nothing to release
+    }
     try
     {
         // What the client held goes with its connection.
@@ -653,7 +769,6 @@ void Connection::Serve()
 void Connection::ReadCalls()
 {
     std::string body;
-    const RemotingSettings settings = GetRemotingSettings();
     // A client that sends more than it takes of its answers is read no further until it has taken
     // them: its calls then wait in its own socket, not in the server's memory or ahead of others.
     while (WaitForRoom())
@@ -675,7 +790,26 @@ void Connection::ReadCalls()
             }
         }
         FrameType type{};
-        const FrameStatus status = ReadFrame(socket, kNoDeadline, settings.frame, &type, &body);
+        uint32_t size = 0;
+        Deadline deadline{};
+        FrameStatus status = ReadFrameHeader(socket, kNoDeadline, settings.frame, &type, &size, &deadline);
+        // Nothing more is read while all connections together hold their bound; but a creation,
+        // small and bounded by the connection's own queue, never waits: a new client gets its
+        // object whatever others hold.
+        ReadAllowance::Held held;
+        const BodyRoom room = [this, &held](size_t bytes, bool* waited)
+        {
+            return server->allowance->Grow(
+                held, bytes, [this] { return closed.load(); }, waited);
+        };
+        const BodyRoom* bounded = type == FrameType::Create && size <= kCreateBody ? nullptr : &room;
+        PageBuffer pages;
+        const bool kept = size <= kKeptReadBuffer;
+        if (status == FrameStatus::Ok)
+        {
+            status = kept ? ReadFrameBody(socket, size, &body, deadline, settings.frame, bounded)
+                          : ReadFrameBody(socket, size, &pages, deadline, settings.frame, bounded);
+        }
         if (status == FrameStatus::Closed || (status != FrameStatus::Ok && closed))
         {
             return;
@@ -685,7 +819,11 @@ void Connection::ReadCalls()
             Close(FrameStatusText(status));
             return;
         }
-        if (!Handle(type, body))
+        server->allowance->Read(held);
+        const bool handled =
+            Handle(type, kept ? std::string_view(body) : std::string_view(pages.data(), pages.size()),
+                   std::move(held));
+        if (!handled)
         {
             if (!closed)
             {
@@ -708,11 +846,11 @@ WireFrame Connection::RunCreate(const CLSID& clsid, const IID& iid)
         IUnknown* classObject = nullptr;
         {
             const std::lock_guard<std::mutex> lock(server->mutex);
-            for (const auto& [served, object] : server->classes)
+            for (const RemoteServer::State::Served& served : server->classes)
             {
-                if (served == clsid)
+                if (served.clsid == clsid)
                 {
-                    classObject = object;
+                    classObject = served.classObject;
                     break;
                 }
             }
@@ -1037,7 +1175,7 @@ std::unique_ptr<FileLock> TakeServingLock(const CLSID& clsid)
 }
 } // namespace
 
-HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t mainThread,
+HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t mainThread, bool anyThread,
                             std::unique_ptr<RemoteServer>* started)
 {
     LocalServerEntry entry;
@@ -1064,14 +1202,14 @@ HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t 
         }
         {
             const std::lock_guard<std::mutex> lock(running->mutex);
-            for (const auto& served : running->classes)
+            for (const State::Served& served : running->classes)
             {
-                if (served.first == clsid)
+                if (served.clsid == clsid)
                 {
                     return RPC_S_DUPLICATE_ENDPOINT_HR;
                 }
             }
-            running->classes.emplace_back(clsid, classObject);
+            running->classes.push_back(State::Served{clsid, classObject, anyThread});
         }
         started->reset(new RemoteServer());
         (*started)->state_ = running;
@@ -1081,7 +1219,7 @@ HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t 
     }
 
     auto state = std::make_shared<State>();
-    state->classes.emplace_back(clsid, classObject);
+    state->classes.push_back(State::Served{clsid, classObject, anyThread});
     state->port = entry.port;
     state->mainThread = mainThread;
     std::string error;
@@ -1127,7 +1265,8 @@ RemoteServer::~RemoteServer()
         // Under the list's lock, so that no class joins a server that is about to stop.
         const std::lock_guard<std::mutex> listeningLock(TheListening().mutex);
         const std::lock_guard<std::mutex> lock(state_->mutex);
-        std::erase_if(state_->classes, [this](const auto& served) { return served.first == clsid_; });
+        std::erase_if(state_->classes,
+                      [this](const State::Served& served) { return served.clsid == clsid_; });
         if (!state_->classes.empty())
         {
             serving_.reset(); // the other classes are still served

@@ -4,10 +4,13 @@
 // of this process registered on the same port, from the same thread, share one listener),
 // authenticates every connection before reading anything else from it, checks every frame in full on
 // the connection's own thread, and hands each creation, call and release to the main thread's queue,
-// where they run one at a time: a connection's in its arrival order, the connections' in turn. Its
-// answers are written by a writer thread of the connection, so a client that does not read them
-// holds up nobody else; it is closed once it has taken nothing for the bound, and what the server
-// reads ahead of a connection and keeps of its untaken answers is bounded (RemotingSettings).
+// where they run one at a time: a connection's in its arrival order, the connections' in turn. What
+// of an answer the socket does not take at once is written by a writer thread of the connection
+// (started with the first such answer), so a client that does not read them holds up nobody else;
+// it is closed once it has taken nothing for the bound, and what the server reads ahead of a
+// connection and keeps of its untaken answers is bounded (RemotingSettings), as is what all
+// connections hold together of the calls they read (ReadAllowance). Creations of a class whose
+// objects may be made on any thread run on the connection's own thread.
 // A connection whose frame does not parse, is too large, does not finish in time or comes before
 // authentication is closed and logged; nothing reaches the object and no other connection notices.
 // When a connection ends, what it sent and nothing has run yet goes, and the objects it created are
@@ -29,9 +32,11 @@ class FileLock;
 class RemoteServer
 {
 public:
-    // Listens on the registered port of `clsid`; the calls run on `mainThread`.
+    // Listens on the registered port of `clsid`; the calls run on `mainThread`, and so do the creations
+    // unless `anyThread` says the class object may create from any thread: a creation then runs on its
+    // connection's own thread, and a new client gets its object while another client's call runs.
     // RPC_S_DUPLICATE_ENDPOINT_HR when the port is taken, E_ACCESSDENIED without a usable installation key.
-    static HRESULT Start(const CLSID& clsid, IUnknown* classObject, uint32_t mainThread,
+    static HRESULT Start(const CLSID& clsid, IUnknown* classObject, uint32_t mainThread, bool anyThread,
                          std::unique_ptr<RemoteServer>* started);
     RemoteServer(const RemoteServer&) = delete;
     RemoteServer& operator=(const RemoteServer&) = delete;

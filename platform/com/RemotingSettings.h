@@ -31,6 +31,12 @@ struct RemotingSettings
     // while fewer answers than these, and fewer bytes of them, wait to be taken.
     size_t queuedCalls = 32;
     size_t queuedBytes = 16u << 20;
+    // What all connections of a server hold together of the calls they are reading and have read
+    // and not yet run, counted by the bytes of their frames as they arrive. Past it no connection
+    // reads further until calls have run and given their bytes back; once no call that was read
+    // waits to run, the first connection in line goes on, so a call longer than the bound is served
+    // too (ReadAllowance).
+    size_t heldBytes = 256u << 20;
     // A client's wait for the answer of one call.
     std::chrono::milliseconds call{std::chrono::minutes(10)};
     // The longest answer body a client accepts; a longer one is read past and its call fails with

@@ -12,7 +12,9 @@
 //   Auth         client -> server  32-byte challenge, user (u16 length + UTF-8), 32-byte MAC
 //   AuthAccepted server -> client  32-byte MAC over the same texts, proving the server holds the key,
 //                                  then the 16-byte id of the server process (ServerProcess.h)
-//   AuthRefused  server -> client  (empty); the server then closes
+//   AuthRefused  server -> client  empty when the key was refused; else why a client that proved it
+//                                  holds the key is not served (u16 length + UTF-8); the server then
+//                                  closes
 //   Create       client -> server  CLSID, IID
 //   Created      server -> client  i32 HRESULT, u32 object id, u8 supports error information
 //   Call         client -> server  u32 object, i32 dispatch id, u16 DISPATCH_ flags, u8 wants a result,

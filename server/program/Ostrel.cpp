@@ -111,11 +111,13 @@ int Serve()
     RegisterErpComponents();
 
     // The registration holds its own reference: once the creator's is dropped the lock count is
-    // back at zero, and the monitor ends a server that nobody uses.
+    // back at zero, and the monitor ends a server that nobody uses. The singleton's creation is
+    // serialised by its own critical section, so a new client gets the manager while another
+    // client's call runs on the main thread.
     OstrelManagerSingleton* factory = new OstrelManagerSingleton();
     uint32_t cookie = 0;
-    const HRESULT hr =
-        CoRegisterClassObject(CLSID_OstrelManager, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+    const HRESULT hr = CoRegisterClassObject(CLSID_OstrelManager, factory, CLSCTX_LOCAL_SERVER,
+                                             REGCLS_MULTIPLEUSE | REGCLS_AGILE, &cookie);
     factory->Release();
     if (FAILED(hr))
     {

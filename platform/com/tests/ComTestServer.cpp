@@ -4,8 +4,9 @@
 //
 // Test settings come from the environment: PLANDECK_TEST_PORT (registration), PLANDECK_TEST_IDLE_MS,
 // PLANDECK_TEST_FRAME_MS, PLANDECK_TEST_AUTH_MS, PLANDECK_TEST_REFUSAL_LOG_MS, PLANDECK_TEST_SILENCE_MS,
-// PLANDECK_TEST_MAX_CONNECTIONS, PLANDECK_TEST_TAKE_MS, PLANDECK_TEST_QUEUED_BYTES, PLANDECK_TEST_LOG (a file
-// for the layer's log) and PLANDECK_TEST_FAIL_EARLY (the server says so on standard error and ends).
+// PLANDECK_TEST_MAX_CONNECTIONS, PLANDECK_TEST_TAKE_MS, PLANDECK_TEST_QUEUED_BYTES, PLANDECK_TEST_HELD_BYTES,
+// PLANDECK_TEST_LOG (a file for the layer's log) and PLANDECK_TEST_FAIL_EARLY (the server says so on standard
+// error and ends).
 
 #include "TestBoardObject.h"
 #include "TestBoardRegistration.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv)
     settings.take = std::chrono::milliseconds(EnvNumber("PLANDECK_TEST_TAKE_MS", settings.take.count()));
     settings.queuedBytes =
         static_cast<size_t>(EnvNumber("PLANDECK_TEST_QUEUED_BYTES", static_cast<long>(settings.queuedBytes)));
+    settings.heldBytes =
+        static_cast<size_t>(EnvNumber("PLANDECK_TEST_HELD_BYTES", static_cast<long>(settings.heldBytes)));
     settings.maxConnections = static_cast<size_t>(
         EnvNumber("PLANDECK_TEST_MAX_CONNECTIONS", static_cast<long>(settings.maxConnections)));
     SetRemotingSettings(settings);
@@ -84,10 +87,11 @@ int main(int argc, char** argv)
                     std::chrono::milliseconds(100));
     module.StartMonitor();
 
+    // A test board may be made on any thread, as the board server's manager is.
     ClassFactory* factory = ClassFactory::For<TestBoardObject>();
     uint32_t cookie = 0;
-    const HRESULT hr =
-        CoRegisterClassObject(CLSID_TestBoard, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+    const HRESULT hr = CoRegisterClassObject(CLSID_TestBoard, factory, CLSCTX_LOCAL_SERVER,
+                                             REGCLS_MULTIPLEUSE | REGCLS_AGILE, &cookie);
     factory->Release(); // the registration keeps its own: the lock count is back at zero
     if (FAILED(hr))
     {

@@ -11,57 +11,6 @@
 namespace
 {
 
-// A hand-made client with an object of the test board.
-class RawBoardClient : public RawClient
-{
-public:
-    explicit RawBoardClient(uint16_t port) : RawClient(port)
-    {
-        EXPECT_EQ(Authenticate(true), FrameType::AuthAccepted);
-        WireWriter create;
-        create.Guid(CLSID_TestBoard);
-        create.Guid(ITestBoard::Iid);
-        Send(create.Finish(FrameType::Create));
-        FrameType type{};
-        std::string body;
-        EXPECT_EQ(Read(&type, &body), FrameStatus::Ok);
-        WireReader in(body);
-        EXPECT_EQ(in.I32(), S_OK);
-        object_ = in.U32();
-    }
-
-    // Echo(text) with its out value.
-    std::string EchoCall(size_t units) const
-    {
-        WireWriter call;
-        call.U32(object_);
-        call.I32(1);
-        call.U16(DISPATCH_METHOD);
-        call.U8(0);
-        call.U16(2);
-        call.U8(static_cast<uint8_t>(WireDirection::In));
-        call.Value(Variant(std::wstring(units, L'a')));
-        call.U8(static_cast<uint8_t>(WireDirection::Out));
-        call.U16(VT_BSTR);
-        return call.Finish(FrameType::Call);
-    }
-
-    // Whether bytes of an answer wait to be read, at most the time.
-    bool AnswerArrives(std::chrono::milliseconds wait)
-    {
-        return WaitReadable(socket_, After(wait)) == IoResult::Done;
-    }
-
-    // Sends as much of `frame` as the server takes within the time; false when it stopped taking it.
-    bool SendWithin(const std::string& frame, std::chrono::milliseconds wait)
-    {
-        return SendAll(socket_, frame.data(), frame.size(), After(wait)) == IoResult::Done;
-    }
-
-private:
-    uint32_t object_ = 0;
-};
-
 constexpr char kStallLine[] = "the client does not take its answers";
 
 class RemotingAnswersTest : public RemotingTest
@@ -93,12 +42,15 @@ protected:
     }
 };
 
-// A client stops reading a long answer. While it stays stopped, another client's calls are answered;
-// once it has taken nothing for the bound, its connection is closed and the log says why.
-TEST_F(RemotingAnswersTest, AClientThatStopsReadingHoldsUpNobodyAndIsClosedAfterTheBound)
+// No run of these tests reaches this bound of the server's: a client that stops reading is closed only
+// when a test asks for it, and an answer that waited for that would not come within the call bound.
+constexpr char kNeverTaken[] = "600000";
+
+// A client stops reading a long answer; while it stays stopped, another client's calls are answered.
+TEST_F(RemotingAnswersTest, AClientThatStopsReadingHoldsUpNobody)
 {
     setenv("PLANDECK_TEST_FRAME_MS", "20000", 1);
-    setenv("PLANDECK_TEST_TAKE_MS", "6000", 1);
+    setenv("PLANDECK_TEST_TAKE_MS", kNeverTaken, 1);
     ComPtr<ITestBoard> board = Activate();
     ASSERT_TRUE(board);
     RawBoardClient stopped(port_);
@@ -113,23 +65,18 @@ TEST_F(RemotingAnswersTest, AClientThatStopsReadingHoldsUpNobodyAndIsClosedAfter
         ASSERT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
         EXPECT_EQ(echoed.ToWide(), L"still here");
     }
-    EXPECT_EQ(Log().find(kStallLine), std::string::npos)
-        << "the other client was answered only once the stopped one was given up";
-
-    // Reading now would let the answer go: the end is seen in the log first.
-    EXPECT_TRUE(LogShowsWithin(kStallLine, 1, 30s));
+    // Once it reads again, it takes its answer to the end.
     EXPECT_TRUE(stopped.EndsWithin(30s));
     BStr echoed;
     EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
 }
 
 // Clients that send call after call and never read: the server reads each of them only up to its
-// bound, so neither its memory nor the queue ahead of other clients grows with what they send; each
-// is closed once it has taken nothing for the bound.
+// bound, so neither its memory nor the queue ahead of other clients grows with what they send.
 TEST_F(RemotingAnswersTest, ClientsThatSendWithoutReadingAreReadOnlyUpToTheirBound)
 {
     setenv("PLANDECK_TEST_FRAME_MS", "20000", 1);
-    setenv("PLANDECK_TEST_TAKE_MS", "10000", 1);
+    setenv("PLANDECK_TEST_TAKE_MS", kNeverTaken, 1);
     setenv("PLANDECK_TEST_QUEUED_BYTES", "1048576", 1);
     ComPtr<ITestBoard> board = Activate();
     ASSERT_TRUE(board);
@@ -154,15 +101,40 @@ TEST_F(RemotingAnswersTest, ClientsThatSendWithoutReadingAreReadOnlyUpToTheirBou
     const BStr text(L"still here");
     BStr echoed;
     EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
-    EXPECT_EQ(Count(kStallLine), 0u) << "the other client was answered only once the others were given up";
     // Each holds at most a megabyte of calls read and of answers not taken, and the call it runs.
     EXPECT_LT(ProcStatusKib(server, "VmRSS") - before, 32 * 1024) << "KiB more while they wait";
 
-    EXPECT_TRUE(LogShowsWithin(kStallLine, pipelining.size(), 60s));
+    // Once they read again, each is answered to the end.
     for (auto& client : pipelining)
     {
         EXPECT_TRUE(client->EndsWithin(30s));
     }
+    EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
+}
+
+// Clients that stop reading, one in a long answer, one after calls it went on sending: once each has
+// taken nothing for the bound, its connection is closed and the log says why; the others are served
+// on.
+TEST_F(RemotingAnswersTest, ClientsThatStopReadingAreClosedAfterTheBound)
+{
+    setenv("PLANDECK_TEST_FRAME_MS", "20000", 1);
+    setenv("PLANDECK_TEST_TAKE_MS", "2000", 1);
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    RawBoardClient inLongAnswer(port_);
+    ASSERT_TRUE(inLongAnswer.Send(inLongAnswer.EchoCall(16u << 20)));
+    RawBoardClient pipelining(port_);
+    const std::string call = pipelining.EchoCall(64u << 10);
+    for (int sent = 0; sent < 200 && pipelining.SendWithin(call, 500ms); ++sent)
+    {
+    }
+
+    // Reading now would let the answers go: the end is seen in the log first.
+    EXPECT_TRUE(LogShowsWithin(kStallLine, 2, 30s));
+    EXPECT_TRUE(inLongAnswer.EndsWithin(30s));
+    EXPECT_TRUE(pipelining.EndsWithin(30s));
+    const BStr text(L"still here");
+    BStr echoed;
     EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
 }
 

@@ -213,7 +213,7 @@ TEST_F(RemotingTest, SilentPeersNeitherLockOutClientsNorFillTheLog)
     board.Reset();
     newcomer.Reset();
     bool gone = false;
-    for (auto waited = 0ms; !gone && waited < 10s; waited += 20ms)
+    for (const Deadline end = After(30s); !gone && std::chrono::steady_clock::now() < end;)
     {
         std::this_thread::sleep_for(20ms);
         gone = ProcessGone(servers_[0]);
@@ -385,7 +385,7 @@ TEST_F(RemotingTest, RandomAndMutatedFramesLeaveTheServerAnsweringAndSmall)
     }
     EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
     int32_t live = 0;
-    for (auto waited = 0ms; waited < 3s; waited += 20ms)
+    for (const Deadline end = After(30s); std::chrono::steady_clock::now() < end;)
     {
         ASSERT_EQ(board->LiveObjects(&live), S_OK);
         if (live == 1)
@@ -438,9 +438,15 @@ TEST_F(RemotingTest, APeerThatStoppedAnsweringGivesUpItsPlace)
     RawClient silent(port_);
     ASSERT_EQ(silent.Authenticate(true), FrameType::AuthAccepted);
 
+    // Both places are taken: a client with the key is told so.
     ComPtr<ITestBoard> newcomer;
-    EXPECT_TRUE(FAILED((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &newcomer))))
-        << "both places are taken";
+    EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &newcomer)),
+              RPC_S_SERVER_TOO_BUSY_HR);
+    const std::optional<ErrorDetails> refused = TakeErrorDetails();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->description, L"the server on 127.0.0.1:" + std::to_wstring(port_) +
+                                        L" does not serve this client: too many connections (the server "
+                                        L"serves 2 at once)");
     EXPECT_TRUE(silent.ClosedWithin(30s));
     EXPECT_TRUE(LogShows("the client has said nothing for 1500 ms"));
     ASSERT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &newcomer)), S_OK);

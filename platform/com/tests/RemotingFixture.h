@@ -1,13 +1,14 @@
 #pragma once
 // What the remoting tests share: the test server registered on a free port in a fresh installation
-// folder, activation through the real layer, the server's log, and a client that speaks the protocol
-// by hand to send what a proper client never would.
+// folder, activation through the real layer, the server's log, a client that speaks the protocol
+// by hand to send what a proper client never would, and a call held running until the test lets it go.
 
 #include "TempHome.h"
 #include "TestBoardProxy.h"
 #include "TestBoardRegistration.h"
 #include "com/tests/FreePort.h"
 
+#include "base/Utf.h"
 #include "com/Activation.h"
 #include "com/Apartment.h"
 #include "com/Bstr.h"
@@ -16,10 +17,15 @@
 #include "com/RemotingSettings.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -140,6 +146,126 @@ private:
     Challenge serverChallenge_{};
 };
 
+// A hand-made client with an object of the test board.
+class RawBoardClient : public RawClient
+{
+public:
+    explicit RawBoardClient(uint16_t port) : RawClient(port)
+    {
+        EXPECT_EQ(Authenticate(true), FrameType::AuthAccepted);
+        WireWriter create;
+        create.Guid(CLSID_TestBoard);
+        create.Guid(ITestBoard::Iid);
+        Send(create.Finish(FrameType::Create));
+        FrameType type{};
+        std::string body;
+        EXPECT_EQ(Read(&type, &body), FrameStatus::Ok);
+        WireReader in(body);
+        EXPECT_EQ(in.I32(), S_OK);
+        object_ = in.U32();
+    }
+
+    // Echo(text) with its out value.
+    std::string EchoCall(size_t units) const { return TextCall(1, units, {}); }
+    // Repeat(text, 1): a long call with a short answer.
+    std::string RepeatCall(size_t units) const { return TextCall(12, units, {Variant(int32_t{1})}); }
+
+    // Whether bytes of an answer wait to be read, at most the time.
+    bool AnswerArrives(std::chrono::milliseconds wait)
+    {
+        return WaitReadable(socket_, After(wait)) == IoResult::Done;
+    }
+
+    // The HRESULT of the next answer, read within the time; E_UNEXPECTED without one.
+    HRESULT AnswerWithin(std::chrono::milliseconds wait)
+    {
+        FrameType type{};
+        std::string body;
+        if (ReadFrame(socket_, After(wait), wait, &type, &body) != FrameStatus::Ok ||
+            type != FrameType::Reply)
+        {
+            return E_UNEXPECTED;
+        }
+        return WireReader(body).I32();
+    }
+
+    // Sends as much of `frame` as the server takes within the time; false when it stopped taking it.
+    bool SendWithin(const std::string& frame, std::chrono::milliseconds wait)
+    {
+        return SendAll(socket_, frame.data(), frame.size(), After(wait)) == IoResult::Done;
+    }
+
+private:
+    // A call of the method with a text of `units` units and the further In values, and its text out.
+    std::string TextCall(DISPID id, size_t units, const std::vector<Variant>& more) const
+    {
+        WireWriter call;
+        call.U32(object_);
+        call.I32(id);
+        call.U16(DISPATCH_METHOD);
+        call.U8(0);
+        call.U16(static_cast<uint16_t>(2 + more.size()));
+        call.U8(static_cast<uint8_t>(WireDirection::In));
+        call.Value(Variant(std::wstring(units, L'a')));
+        for (const Variant& value : more)
+        {
+            call.U8(static_cast<uint8_t>(WireDirection::In));
+            call.Value(value);
+        }
+        call.U8(static_cast<uint8_t>(WireDirection::Out));
+        call.U16(VT_BSTR);
+        return call.Finish(FrameType::Call);
+    }
+
+    uint32_t object_ = 0;
+};
+
+// A call of Hold on a thread of its own, which runs on the server until it is let go.
+class HeldCall
+{
+public:
+    HeldCall(ITestBoard* board, const std::string& pipe)
+    {
+        EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        result_ = std::async(std::launch::async,
+                             [board, pipe]
+                             {
+                                 const BStr name(Utf8ToWide(pipe));
+                                 return board->Hold(name.get());
+                             });
+        // The pipe opens for writing once the call has opened it for reading: once it runs.
+        for (const Deadline end = After(30s); fd_ < 0 && std::chrono::steady_clock::now() < end;)
+        {
+            fd_ = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd_ < 0)
+            {
+                std::this_thread::sleep_for(5ms);
+            }
+        }
+    }
+    HeldCall(const HeldCall&) = delete;
+    HeldCall& operator=(const HeldCall&) = delete;
+    ~HeldCall() { Release(); }
+
+    // Whether the call runs; it goes on until Release.
+    bool Running() const { return fd_ >= 0; }
+
+    // Lets the call end; its result.
+    HRESULT Release()
+    {
+        if (fd_ >= 0)
+        {
+            close(fd_);
+            fd_ = -1;
+        }
+        return result_.valid() ? result_.get() : E_UNEXPECTED;
+    }
+
+private:
+    std::future<HRESULT> result_;
+    int fd_ = -1;
+};
+
 class RemotingTest : public ::testing::Test
 {
 protected:
@@ -161,8 +287,10 @@ protected:
         unsetenv("PLANDECK_TEST_HEARTBEAT_MS");
         unsetenv("PLANDECK_TEST_TAKE_MS");
         unsetenv("PLANDECK_TEST_QUEUED_BYTES");
+        unsetenv("PLANDECK_TEST_HELD_BYTES");
+        // Bounds on waits for what must come, roomy enough for a loaded machine.
         RemotingSettings settings;
-        settings.start = 10s;
+        settings.start = 60s;
         settings.call = 20s;
         SetRemotingSettings(settings);
     }
@@ -191,10 +319,20 @@ protected:
 
     std::string Log() const { return ReadText(log_); }
 
-    // The log, once it holds `text` (the server writes it on its own thread), at most 2 s.
+    // Kills a server and waits until it has ended: until then it may still hold its port and lock.
+    static void Kill(int32_t pid)
+    {
+        kill(pid, SIGKILL);
+        for (const Deadline end = After(30s); !ProcessGone(pid) && std::chrono::steady_clock::now() < end;)
+        {
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    // The log, once it holds `text` (the server writes it on its own thread), at most 10 s.
     bool LogShows(const std::string& text) const
     {
-        for (auto waited = 0ms; waited < 2s; waited += 20ms)
+        for (const Deadline end = After(10s); std::chrono::steady_clock::now() < end;)
         {
             if (Log().find(text) != std::string::npos)
             {

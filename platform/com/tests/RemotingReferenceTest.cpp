@@ -87,7 +87,7 @@ protected:
     {
         int32_t live = -1;
         board->LiveObjects(&live);
-        for (auto waited = 0ms; live != expected && waited < 2s; waited += 20ms)
+        for (const Deadline end = After(30s); live != expected && std::chrono::steady_clock::now() < end;)
         {
             std::this_thread::sleep_for(20ms);
             board->LiveObjects(&live);
@@ -138,13 +138,19 @@ TEST_F(ReferenceTest, TheLastReferenceOfTheProxyReleasesTheObject)
     ASSERT_TRUE(board);
     Variant spawned;
     ASSERT_EQ(board->Spawn(BStr(L"Cell 4").get(), &spawned), S_OK);
-    EXPECT_EQ(LiveBoardsSettlingAt(board.get(), 2), 2);
+    // A release goes out on the connection before the proxy's last reference is gone, and the server
+    // runs it before the next call of the connection: what that call counts is final.
+    int32_t live = 0;
+    EXPECT_EQ(board->LiveObjects(&live), S_OK);
+    EXPECT_EQ(live, 2);
     Variant copy;
     ASSERT_EQ(VariantCopy(&copy, &spawned), S_OK);
     spawned.Clear();
-    EXPECT_EQ(LiveBoardsSettlingAt(board.get(), 1), 2) << "a copy still holds it";
+    EXPECT_EQ(board->LiveObjects(&live), S_OK);
+    EXPECT_EQ(live, 2) << "a copy still holds it";
     copy.Clear();
-    EXPECT_EQ(LiveBoardsSettlingAt(board.get(), 1), 1);
+    EXPECT_EQ(board->LiveObjects(&live), S_OK);
+    EXPECT_EQ(live, 1);
 }
 
 TEST_F(ReferenceTest, AClosedConnectionFreesWhatItWasHanded)

@@ -382,7 +382,7 @@ TEST_F(RemotingTest, ADroppedConnectionReleasesItsObjects)
     EXPECT_EQ(live, 2);
 
     raw.Drop();
-    for (auto waited = 0ms; live != 1 && waited < 2s; waited += 20ms)
+    for (const Deadline end = After(30s); live != 1 && std::chrono::steady_clock::now() < end;)
     {
         std::this_thread::sleep_for(20ms);
         board->LiveObjects(&live);
@@ -396,24 +396,11 @@ TEST_F(RemotingTest, ACallWhoseServerEndsFailsAtOnce)
     ComPtr<ITestBoard> idle = Activate();
     ASSERT_TRUE(board && idle);
     EXPECT_FALSE(ConnectionClosed(idle.get())) << "the server runs";
-    // Ended from outside in the middle of a long call ...
-    HRESULT during = S_OK;
-    auto took = 0ms;
-    std::thread caller(
-        [&]
-        {
-            int32_t onMain = 0;
-            int32_t overlapped = 0;
-            const auto start = std::chrono::steady_clock::now();
-            during = board->Serial(60000, &onMain, &overlapped);
-            took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                         start);
-        });
-    std::this_thread::sleep_for(200ms);
+    // Ended from outside in the middle of a call that does not end by itself ...
+    HeldCall held(board.get(), home_.Path() + "/hold");
+    ASSERT_TRUE(held.Running());
     kill(servers_[0], SIGKILL);
-    caller.join();
-    EXPECT_EQ(during, RPC_E_DISCONNECTED);
-    EXPECT_LT(took, 30s) << "the call waited out the method's minute";
+    EXPECT_EQ(held.Release(), RPC_E_DISCONNECTED) << "the call waited out its own bound";
     BStr echoed;
     EXPECT_EQ(board->Echo(nullptr, echoed.Out()), RPC_E_DISCONNECTED) << "a broken connection stays broken";
     EXPECT_TRUE(ConnectionClosed(board.get()));
@@ -464,7 +451,7 @@ TEST_F(RemotingTest, ABoundCallEndsWhenItIsGivenUpOrItsOwnWaitRunsOut)
     EXPECT_EQ(board->Echo(nullptr, echoed.Out()), RPC_E_DISCONNECTED) << "no answer is taken late";
 
     // A bound given up sends nothing more, and closes the connection it was offered.
-    kill(servers_[0], SIGKILL);
+    Kill(servers_[0]);
     ComPtr<ITestBoard> other = Activate();
     ASSERT_TRUE(other);
     {
@@ -527,7 +514,7 @@ TEST_F(RemotingTest, AnIdleServerEndsOnceItsLastClientHasGone)
     EXPECT_FALSE(ProcessGone(pid)) << "ended while a client held an object";
     board.Reset();
     bool gone = false;
-    for (auto waited = 0ms; !gone && waited < 3s; waited += 20ms)
+    for (const Deadline end = After(30s); !gone && std::chrono::steady_clock::now() < end;)
     {
         std::this_thread::sleep_for(20ms);
         gone = ProcessGone(pid);

@@ -35,6 +35,7 @@ const DispatchTable& ITestBoard::Table()
             PropertyPut<&ITestBoard::put_Name>(10, L"Name", {L"name"}),
             Method<&ITestBoard::Spawn>(11, L"Spawn", {L"name", L"board"}),
             Method<&ITestBoard::Repeat>(12, L"Repeat", {L"text", L"count", L"repeated"}),
+            Method<&ITestBoard::Hold>(13, L"Hold", {L"pipe"}),
         });
     return table;
 }

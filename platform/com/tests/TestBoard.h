@@ -40,6 +40,9 @@ struct ITestBoard : IDispatch
     virtual HRESULT Spawn(BSTR name, VARIANT* board) = 0;
     // 12: `count` units, each the first of `text` (an answer of any length from a short call).
     virtual HRESULT Repeat(BSTR text, int32_t count, BSTR* repeated) = 0;
+    // 13: runs until the writer of the named pipe has closed it: a test opens the pipe for writing
+    // once the call runs, and ends the call when it closes it.
+    virtual HRESULT Hold(BSTR pipe) = 0;
 };
 
 inline constexpr CLSID CLSID_TestBoard = {

@@ -1,10 +1,12 @@
 #include "TestBoardObject.h"
 
+#include "base/Utf.h"
 #include "com/CallContext.h"
 #include "com/MessageQueue.h"
 
 #include <algorithm>
 #include <atomic>
+#include <fcntl.h>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -143,6 +145,22 @@ HRESULT TestBoardObject::Repeat(BSTR text, int32_t count, BSTR* repeated)
         return E_OUTOFMEMORY;
     }
     std::fill_n(*repeated, count, text[0]);
+    return S_OK;
+}
+
+HRESULT TestBoardObject::Hold(BSTR pipe)
+{
+    // Opening for reading waits for the writer; reading ends once it has closed the pipe.
+    const int fd = open(WideToUtf8(BstrToWide(pipe)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return E_INVALIDARG;
+    }
+    char bytes[64];
+    while (read(fd, bytes, sizeof bytes) > 0)
+    {
+    }
+    close(fd);
     return S_OK;
 }
 

@@ -33,6 +33,7 @@ public:
     HRESULT put_Name(BSTR name) override;
     HRESULT Spawn(BSTR name, VARIANT* board) override;
     HRESULT Repeat(BSTR text, int32_t count, BSTR* repeated) override;
+    HRESULT Hold(BSTR pipe) override;
 
     HRESULT InterfaceSupportsErrorInfo(const IID& iid) override;
 

@@ -40,4 +40,5 @@ public:
     {
         return Forward<&ITestBoard::Repeat>(text, count, repeated);
     }
+    HRESULT Hold(BSTR pipe) override { return Forward<&ITestBoard::Hold>(pipe); }
 };
