@@ -55,6 +55,8 @@ const DispatchTable& IEcho::Table()
 
 constexpr CLSID kEchoClass = {0x5E0B7A12, 0x2C3D, 0x4E5F, {0x80, 0x91, 0xA2, 0xB3, 0xC4, 0xD5, 0xE6, 0xF7}};
 constexpr unsigned kLargeUnits = 512 * 1024; // 1 MB of UTF-16
+// A small call through the remoting layer costs at most this many bare TCP round trips of its bytes.
+constexpr double kSmallCallTarget = 1.6;
 
 class EchoObject : public ComObject<DispatchImpl<IEcho>>
 {
@@ -204,9 +206,13 @@ template <class Call> double CallMicroseconds(Call call, int rounds)
            rounds;
 }
 
-void Report(const char* what, double call, double bare)
+// A target ratio of 0 prints none.
+void Report(const char* what, double call, double bare, double target)
 {
-    std::printf("%-34s call %9.1f us   bare TCP %9.1f us   ratio %5.2f\n", what, call, bare, call / bare);
+    std::printf("%-34s call %9.1f us   bare TCP %9.1f us   ratio %5.2f", what, call, bare, call / bare);
+    if (target > 0)
+        std::printf(" (target <= %.1f)%s", target, call / bare > target ? " !" : "");
+    std::printf("\n");
 }
 
 ComPtr<IEcho> Connect()
@@ -319,8 +325,8 @@ int main()
 
     const BStr small(L"K-100045,SEQ-17,Cell-A");
     const BStr tiny(L"x");
-    const auto run =
-        [&](const char* what, const MethodInfo& method, const BStr& in, unsigned outUnits, int rounds)
+    const auto run = [&](const char* what, const MethodInfo& method, const BStr& in, unsigned outUnits,
+                         int rounds, double target)
     {
         const auto sizes = CallSizes(method, in.Length(), outUnits);
         const auto call = [&]
@@ -338,11 +344,12 @@ int main()
         BareMicroseconds(bare, sizes, rounds / 10);
         const double bareTime = BareMicroseconds(bare, sizes, rounds);
         const double callTime = CallMicroseconds(call, rounds);
-        Report(what, callTime, bareTime);
+        Report(what, callTime, bareTime, target);
     };
     std::printf("call frame and answer on loopback, %u-character text in and out\n", small.Length());
-    run("small text in, same text out", IEcho::Table().Methods()[0], small, small.Length(), 20000);
-    run("1 MB text out", IEcho::Table().Methods()[1], tiny, kLargeUnits, 300);
+    run("small text in, same text out", IEcho::Table().Methods()[0], small, small.Length(), 20000,
+        kSmallCallTarget);
+    run("1 MB text out", IEcho::Table().Methods()[1], tiny, kLargeUnits, 300, 0);
     ReportHeldMemory(server, 8);
     ReportActivationWait();
 

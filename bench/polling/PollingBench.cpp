@@ -43,7 +43,7 @@ constexpr int kanbans = 200000;
 constexpr auto pollEvery = 2s;
 constexpr auto openEvery = 20ms;
 constexpr int levelingHorizon = 7;
-constexpr double targetPercent = 5.0;
+constexpr double targetPercent = 3.5;
 
 // The board document's TimeStamp as a VT_DATE; false without one.
 bool DocumentStamp(const BStr& prmXml, DATE& prmStamp)
@@ -230,7 +230,7 @@ int Measure(double prmSeconds, int prmBoards)
         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(pollEvery).count()),
         prmSeconds, polls, static_cast<double>(polls) / wall, refreshes, slowest * 1e3);
     std::printf("server's share of one core, idle before the boards opened  %6.2f %%\n", idleShare);
-    std::printf("server's share of one core while polled  %.2f s of %.2f s  %6.2f %% (target %.0f %%)%s\n",
+    std::printf("server's share of one core while polled  %.2f s of %.2f s  %6.2f %% (target %.1f %%)%s\n",
                 cpuEnd - cpuStart, wall, share, targetPercent, share > targetPercent ? " !" : "");
     return broken == 0 && polls > 0 ? 0 : 1;
 }

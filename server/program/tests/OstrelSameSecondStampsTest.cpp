@@ -45,7 +45,8 @@ protected:
     {
         const BStr cell(L"ASM-1");
         int32_t stale = -1;
-        EXPECT_EQ(prmManager->CellNeedRefresh(cell.get(), DateVariant(2027, 3, 17), 1, prmStamp, &stale), S_OK);
+        EXPECT_EQ(prmManager->CellNeedRefresh(cell.get(), DateVariant(2027, 3, 17), 1, prmStamp, &stale),
+                  S_OK);
         return stale;
     }
     // The board's own change: L-BRK100/6 put on hold or released with the board's stamp.
@@ -57,8 +58,8 @@ protected:
         double duration = 0;
         int32_t unit = 0;
         int32_t status = 0;
-        const HRESULT hr =
-            prmManager->HoldKanban(kanban.get(), 6, reason.get(), prmHold ? 1 : 0, &stamp, &duration, &unit, &status);
+        const HRESULT hr = prmManager->HoldKanban(kanban.get(), 6, reason.get(), prmHold ? 1 : 0, &stamp,
+                                                  &duration, &unit, &status);
         TakeDescription();
         return hr;
     }
@@ -93,7 +94,8 @@ protected:
                     [&]
                     {
                         EXPECT_EQ(Poll(prmBoard, stamp), 0) << "a board stale at birth";
-                        EXPECT_EQ(Hold(prmBoard, !held, stamp), S_OK) << "a change from a fresh board refused";
+                        EXPECT_EQ(Hold(prmBoard, !held, stamp), S_OK)
+                            << "a change from a fresh board refused";
                         held = !held;
                     });
         // A board, then another user's change: the board's polls answer 1 and its change is refused.
