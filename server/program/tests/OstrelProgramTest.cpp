@@ -14,10 +14,12 @@
 #include "com/Utf.h"
 #include "com/Variant.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <regex>
 #include <sys/stat.h>
 #include <thread>
@@ -283,6 +285,39 @@ TEST_F(ServerTest, TwoClientsShareOneManagerThatOutlivesThem)
     ASSERT_TRUE(later);
     ASSERT_EQ(later->GetUserList(users.Out()), S_OK);
     EXPECT_NE(Text(users).find(L"Id=\"first\""), std::wstring::npos) << "a new server answered";
+}
+
+// A client that connects while another client's call runs long (here a load that waits for the
+// plant's database, which another program holds locked) gets its object at once: the handshake and
+// the creation do not wait for the call.
+TEST_F(ServerTest, ANewClientGetsItsManagerWhileAnotherClientsCallRuns)
+{
+    Register();
+    UseDemoPlant(1);
+    ComPtr<IOstrelManager> first = Activate();
+    ASSERT_TRUE(first);
+    SqliteExclusiveLock locked(Work() + "/demo.db");
+    std::atomic<bool> loaded = false;
+    auto load = std::async(std::launch::async,
+                           [&]
+                           {
+                               const HRESULT hr = Connect(first);
+                               loaded = true;
+                               return hr;
+                           });
+    // The log is set up before the plant is read: once it is there the load runs, and it waits for
+    // the lock (its database waits up to 5 s before it gives up).
+    for (int i = 0; i < 500 && !std::filesystem::exists(Work() + "/PDLog.txt"); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(std::filesystem::exists(Work() + "/PDLog.txt")) << "the load never began";
+    ComPtr<IOstrelManager> newcomer = Activate();
+    EXPECT_TRUE(newcomer);
+    EXPECT_FALSE(loaded) << "the newcomer waited for the other client's call";
+    locked.Release();
+    EXPECT_EQ(load.get(), S_OK) << WideToUtf8(TakeDescription());
+    ASSERT_TRUE(newcomer);
+    BStr date;
+    EXPECT_EQ(newcomer->GetPDDate(date.Out()), S_OK);
 }
 
 TEST_F(ServerTest, KillServerEndsTheProcessWithoutAnAnswer)

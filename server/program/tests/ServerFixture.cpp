@@ -138,6 +138,22 @@ void RunSql(const std::string& prmPath, const std::string& prmSql)
     ASSERT_EQ(rc, SQLITE_OK) << message;
 }
 
+SqliteExclusiveLock::SqliteExclusiveLock(const std::string& prmPath)
+{
+    EXPECT_EQ(sqlite3_open(prmPath.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+void SqliteExclusiveLock::Release()
+{
+    if (db_ != nullptr)
+    {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
 void CreateDemoDatabase(const std::string& prmPath)
 {
     RunSql(prmPath, ReadFile(PLANDECK_DEMO_PLANT_SQL));

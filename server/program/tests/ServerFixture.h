@@ -57,6 +57,19 @@ void WriteFile(const std::string& prmPath, const std::string& prmText);
 void CreateDemoDatabase(const std::string& prmPath);
 // Statements run on a SQLite file, which they may create.
 void RunSql(const std::string& prmPath, const std::string& prmSql);
+// Holds a SQLite file's exclusive lock, so that nobody reads it, until it is released or goes.
+class SqliteExclusiveLock
+{
+public:
+    explicit SqliteExclusiveLock(const std::string& prmPath);
+    SqliteExclusiveLock(const SqliteExclusiveLock&) = delete;
+    SqliteExclusiveLock& operator=(const SqliteExclusiveLock&) = delete;
+    ~SqliteExclusiveLock() { Release(); }
+    void Release();
+
+private:
+    struct sqlite3* db_ = nullptr;
+};
 // A configuration for the demo plant file, the board date fixed at 2027/03/17, the log level and
 // any more lines appended.
 std::string DemoConfiguration(const std::string& prmDatabase, int prmLogLevel = 0,
