@@ -1,6 +1,6 @@
 #pragma once
-// What a board window was asked to show. The board windows here are placeholders that keep the
-// calls; each board's own window replaces its placeholder.
+// What a board window was asked to show: the Cell Leader Board keeps every navigation it was given,
+// so that the main window's tests can tell what a start or a menu asked of it.
 #include "vcl/rtl/DateTime.h"
 #include "vcl/rtl/VclString.h"
 
