@@ -8,6 +8,8 @@
 #include "model/PDErrorCode.h"
 
 #include "com/Variant.h"
+#include "halcyn/HCDateTimeEx.h"
+#include "halcyn/HCTimeZone.h"
 
 #include <chrono>
 #include <functional>
@@ -33,13 +35,17 @@ void NextSecond()
 class SameSecondStampTest : public BusinessObjectTest
 {
 protected:
-    // The Cell Leader Board of ASM-1 on the board date, with its stamp.
+    // The stamp of the Cell Leader Board of ASM-1 on the board date, as the client sends it back: the
+    // document's UTC time as a date.
     Variant BoardStamp(const ComPtr<IOstrelManager>& prmManager)
     {
         const std::wstring board = Board(prmManager, 17);
         const std::size_t at = board.find(L"TimeStamp=\"");
-        EXPECT_NE(at, std::wstring::npos);
-        return Variant(at == std::wstring::npos ? std::wstring() : board.substr(at + 11, 19));
+        HCDateTimeEx stamp;
+        EXPECT_TRUE(at != std::wstring::npos &&
+                    stamp.FromString(HCString(board.substr(at + 11, 19)), HCTimeZone::GetUTC()))
+            << WideToUtf8(board.substr(0, 200));
+        return Variant::Date(stamp.ToVariantTime(HCTimeZone::GetUTC()));
     }
     int32_t Poll(const ComPtr<IOstrelManager>& prmManager, const Variant& prmStamp)
     {
