@@ -437,6 +437,11 @@ void PDProductionCell::GenerateDailyBucket(const HCDateEx& prmDesiredStartDate,
             if ((!onDay && !fromToday) || !scheduleP->IsOpen() || kanbanP->GetCategory() == PD_CAT_NO_FILL)
                 continue;
             bucket.GetSchedulePV().push_back(scheduleP);
+            // A held kanban keeps its schedule, which stays the day's for the line-balance choice
+            // and its flow line's order, but its work is off the plan: what it still needs is
+            // charged once, to the board date, with the other held kanbans below.
+            if (kanbanP->IsOnHold())
+                continue;
             const HCDouble minutes =
                 onDay ? scheduleP->GetDurationInUnit() * HCDouble(MinutesPerUnit(scheduleP->GetTimeUnit()))
                       : kanbanP->GetRemainingDuration(today);

@@ -133,7 +133,8 @@ public:
     // Replaces the buckets with one a day from the later of the start and the first day of the
     // cell's dated data (calendar lines, adjustments, schedules, bookings) to the earlier of the end
     // and its last day. Built from the board date, the first day also carries the open schedules
-    // of earlier days; over more than one day the board date also carries the kanbans on hold.
+    // of earlier days; over more than one day the board date also carries the kanbans on hold. A
+    // held kanban's work counts there only: its kept schedule is listed on its day, uncharged.
     void GenerateDailyBucket(const HCDateEx& prmDesiredStartDate, const HCDateEx& prmDesiredEndDate);
     // The buckets of the last build, in date order.
     std::vector<PDDailyBucket>& GetDailyBuckets() { return dailyBuckets_; }

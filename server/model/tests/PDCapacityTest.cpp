@@ -229,6 +229,66 @@ TEST(PDDailyBucket, OpenSchedulesAndKanbansOnHoldLoadTheirKind)
     }
 }
 
+// A held kanban keeps its schedule; its work counts once, on the board date, wherever that schedule
+// stands, so a hold and a release move work between days and never add or take any.
+TEST(PDDailyBucket, AKanbanOnHoldIsChargedOnceToTheBoardDateWhereverItsScheduleStands)
+{
+    BoardClock clock(L"2024/03/05");
+    const HCDateEx today = TestDate(L"2024/03/05");
+    const HCDateEx tomorrow = TestDate(L"2024/03/06");
+    // Today already carries KY's 35 late minutes and KR's 30; KS needs 15 minutes, its stored
+    // duration as well as what it has left.
+    struct Case
+    {
+        const wchar_t* scheduled;
+        double todayOff;
+        double tomorrowOff;
+    } cases[] = {
+        {L"2024/03/04", 65 + 15, 0}, // late: charged to today with what it has left
+        {L"2024/03/05", 65 + 15, 0},
+        {L"2024/03/06", 65, 15},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << HCString(c.scheduled).ToUtf8());
+        TestPlant plant = LoadPlant();
+        plant.ProductionKanban(L"KS", 1, L"A", L"C1").Quantity(2);
+        plant.Schedule(L"KS", 1, c.scheduled, 2, L"LB2");
+        plant.schedules.back().duration = 15;
+        plant.schedules.back().timeUnit = PD_MINUTES;
+        auto db = plant.Load();
+        PDProductionCell* cellP = db->FindProductionCell(L"C1");
+        PDProductionKanban* kanbanP = ProductionKanban(*db, L"KS");
+        const auto Load = [&]
+        {
+            cellP->GenerateDailyBucket(today, tomorrow);
+            std::vector<double> minutes;
+            for (const PDDailyBucket& bucket : cellP->GetDailyBuckets())
+            {
+                minutes.push_back(bucket.GetRepLoad().Value());
+                EXPECT_DOUBLE_EQ(bucket.GetOneTimeLoad().Value(), bucket.GetDate() == today ? 120 + 25 : 0);
+            }
+            return minutes;
+        };
+        const std::vector<double> off{c.todayOff, c.tomorrowOff};
+        EXPECT_EQ(Load(), off);
+        kanbanP->SetOnHold(true);
+        EXPECT_EQ(Load(), (std::vector<double>{65 + 15, 0})) << "on hold";
+        // The kept schedule is still its day's, uncharged.
+        const PDDailyBucket* dayP = cellP->FindDailyBucket(std::max(today, TestDate(c.scheduled)));
+        ASSERT_NE(dayP, nullptr);
+        EXPECT_NE(KanbansOf(*dayP).find(L"KS "), std::wstring::npos);
+        // A build of one day charges no held kanban, nor one without the board date.
+        for (const HCDateEx& day : {today, tomorrow})
+        {
+            cellP->GenerateDailyBucket(day, day);
+            EXPECT_DOUBLE_EQ(cellP->GetDailyBuckets().front().GetRepLoad().Value(), day == today ? 65 : 0);
+        }
+        kanbanP->SetOnHold(false);
+        EXPECT_EQ(Load(), off) << "released";
+    }
+}
+
 TEST(PDProductionCell, BookingsPerDayFlowLineAndSource)
 {
     BoardClock clock(L"2024/02/01");
