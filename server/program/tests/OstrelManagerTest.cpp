@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <future>
+#include <regex>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -209,45 +210,56 @@ TEST_F(ManagerTest, ErrorInformationIsDeclaredForTheInterfaceOnly)
 }
 
 // Callers over the network as the remoting layer names them: the user each proved to be, its end of
-// the connection.
+// the connection. Two entries of ann on "vm" read the same; mallory's entry between them shows by
+// its place which of the two went. The fixture's own entry of ann, on no host, stays throughout.
 TEST_F(ManagerTest, AUsersListEntryIsClosedOnlyByItsOwnUserOrTheProcess)
 {
     Connect();
     const CallerInfo ann{L"ann", "127.0.0.1:40001"};
-    const CallerInfo annAgain{L"ann", "127.0.0.1:40002"};
-    const CallerInfo mallory{L"mallory", "127.0.0.1:40003"};
-    const BStr user(L"ann");
-    const BStr host(L"vm");
+    const CallerInfo mallory{L"mallory", "127.0.0.1:40002"};
+    const CallerInfo annAgain{L"ann", "127.0.0.1:40003"};
     const auto Listed = [&]
     {
         BStr xml;
         EXPECT_EQ(manager_->GetUserList(xml.Out()), S_OK);
+        std::wstring users;
+        const std::wregex line(L"<User Id=\"([^\"]*)\" System=\"([^\"]*)\"");
         const std::wstring text = xml.ToWide();
-        std::size_t count = 0;
-        for (std::size_t at = text.find(L"Id=\"ann\" System=\"vm\""); at != std::wstring::npos;
-             at = text.find(L"Id=\"ann\" System=\"vm\"", at + 1))
-            ++count;
-        return count;
+        for (std::wsregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+            users += (*it)[1].str() + L"@" + (*it)[2].str() + L" ";
+        return users;
     };
-    for (const CallerInfo* client : {&ann, &annAgain})
+    for (const CallerInfo* client : {&ann, &mallory, &annAgain})
     {
         const CallContextScope scope(client);
+        const BStr user(client->user);
+        const BStr host(L"vm");
         ASSERT_EQ(manager_->InitDbConnection(user.get(), nullptr, host.get(), nullptr), S_OK);
     }
-    ASSERT_EQ(Listed(), 2u);
+    ASSERT_EQ(Listed(), L"ann@ ann@vm mallory@vm ann@vm ");
+
+    struct Step
     {
-        const CallContextScope scope(&mallory);
-        EXPECT_EQ(manager_->CloseDbConnection(user.get(), host.get()), S_OK);
-        EXPECT_EQ(manager_->CloseDbConnection(user.get(), host.get()), S_OK);
-    }
-    EXPECT_EQ(Listed(), 2u) << "another user's close removes nothing";
+        const CallerInfo* caller; // none: the process itself
+        const wchar_t* user;
+        const char* what;
+        const wchar_t* listed;
+    } steps[] = {
+        {&mallory, L"ann", "another user's close removes nothing", L"ann@ ann@vm mallory@vm ann@vm "},
+        {&annAgain, L"ann", "the caller's own entry goes, the later of the two", L"ann@ ann@vm mallory@vm "},
+        {&annAgain, L"ann", "its own gone, the first its user made goes", L"ann@ mallory@vm "},
+        {&ann, L"mallory", "nor does a close of another user's entry", L"ann@ mallory@vm "},
+        {nullptr, L"mallory", "the process itself closes any", L"ann@ "},
+    };
+    for (const Step& step : steps)
     {
-        const CallContextScope scope(&annAgain);
+        SCOPED_TRACE(step.what);
+        const CallContextScope scope(step.caller);
+        const BStr user(step.user);
+        const BStr host(L"vm");
         EXPECT_EQ(manager_->CloseDbConnection(user.get(), host.get()), S_OK);
+        EXPECT_EQ(Listed(), step.listed);
     }
-    EXPECT_EQ(Listed(), 1u);
-    EXPECT_EQ(manager_->CloseDbConnection(user.get(), host.get()), S_OK) << "the process itself";
-    EXPECT_EQ(Listed(), 0u);
 }
 
 TEST(OstrelManagerSingleton, EveryCreationHandsOutTheOneManager)
