@@ -3,13 +3,17 @@
 #include "program/OstrelBoardKanbans.h"
 #include "program/OstrelCallFrame.h"
 
+#include "model/PDCalendar.h"
+#include "model/PDCalendarLines.h"
 #include "model/PDDailyBucket.h"
 #include "model/PDDatabase.h"
 #include "model/PDErrorCode.h"
 #include "model/PDFunctions.h"
 #include "model/PDItemCode.h"
+#include "model/PDIterator.h"
 #include "model/PDProductionCell.h"
 #include "model/PDProductionKanban.h"
+#include "model/PDRelation.h"
 #include "model/PDResources.h"
 #include "model/PDSchedule.h"
 #include "model/PDTimer.h"
@@ -44,6 +48,21 @@ const PDSchedule* LastSchedule(const PDProductionKanban& prmKanban)
         }
     }
     return nullptr;
+}
+
+// The last day any calendar of the plant holds; the minimum without any calendar line.
+HCDateEx LastCalendarDay(const PDDatabase& prmDatabase)
+{
+    HCDateEx last = HCDateEx::minimum;
+    if (const PDIterator<PDCalendar>* calendarsP = prmDatabase.GetCalendarIndexP())
+    {
+        for (const PDCalendar* calendarP : *calendarsP)
+        {
+            PDRelation::ForEachActive(calendarP->GetCalendarLinePV(), [&](const PDCalendarLines* prmLineP)
+                                      { last = std::max(last, prmLineP->GetDate()); });
+        }
+    }
+    return last;
 }
 
 class LevelingBoard
@@ -234,7 +253,10 @@ HRESULT OstrelLevelingBoard::Generate(PDDatabase& prmDatabase, const HCString& p
         cellP->GenerateDailyBucket(prmStartDate, lastDay);
     }
 
-    const HCDateEx endDay = buckets.empty() ? lastDay : std::min(lastDay, buckets.back().GetDate());
+    // A cell without any bucket shows its days empty, but no further than the plant's last calendar
+    // day: past it no cell has a day to plan, and a horizon of any length would cost a day each.
+    const HCDateEx endDay =
+        std::min(lastDay, buckets.empty() ? LastCalendarDay(prmDatabase) : buckets.back().GetDate());
     LevelingBoard board(writer, *cellP, boardDate);
     auto bucket = buckets.cbegin();
     for (HCDateEx day = prmStartDate; day <= endDay; ++day)

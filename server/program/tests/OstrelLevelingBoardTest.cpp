@@ -90,11 +90,13 @@ TEST_F(OstrelLevelingBoardTest, TheBoardDateMatchesItsGoldenDocument)
     EXPECT_EQ(Value(next, "ConsumedOT"), "13.000000000000000");
     EXPECT_EQ(Value(next, "NetAvailableOT"), "0.000000000000000");
     EXPECT_EQ(Value(next, "NetAvailable"), "4.000000000000000");
+    EXPECT_EQ(Value(next, "TotRequiredREP"), "0.250000000000000")
+        << "K3's 15 minutes only: K4, on hold, counts on the board date, not on its schedule's day";
     EXPECT_EQ(Value(next.child("KanbanList").child("Kanban"), "Duration"), "0.250000000000000")
         << "15 stored minutes, written in the hours the document names";
 }
 
-TEST_F(OstrelLevelingBoardTest, AHorizonWritesTheDaysUpToTheCellsLastBucket)
+TEST_F(OstrelLevelingBoardTest, AHorizonWritesTheDaysUpToTheCellsLastBucketOrThePlantsLastCalendarDay)
 {
     LogCapture log(2);
     struct Case
@@ -112,8 +114,14 @@ TEST_F(OstrelLevelingBoardTest, AHorizonWritesTheDaysUpToTheCellsLastBucket)
         // C2's data begin on 03/06; its staffing on 03/07.
         {L"C2", L"2024/03/04", 4, "2024/03/04 -; 2024/03/05 -; 2024/03/06 lines=0; 2024/03/07 lines=1; "},
         {L"C2", L"2024/03/04", 10, "2024/03/04 -; 2024/03/05 -; 2024/03/06 lines=0; 2024/03/07 lines=1; "},
-        // Without any bucket every day of the horizon is written empty.
+        // Without any bucket every day of the horizon is written empty, up to the plant's last
+        // calendar day (CAL2's 03/07) and no further, whatever the horizon.
         {L"C3", L"2024/03/04", 3, "2024/03/04 -; 2024/03/05 -; 2024/03/06 -; "},
+        {L"C3", L"2024/03/04", INT32_MAX, "2024/03/04 -; 2024/03/05 -; 2024/03/06 -; 2024/03/07 -; "},
+        {L"C3", L"2024/03/07", 2, "2024/03/07 -; "},
+        {L"C3", L"2024/03/08", INT32_MAX, ""},
+        {L"C1", L"2024/03/04", INT32_MAX, "2024/03/04 lines=2 K1/0 K2/0 K4 /1; 2024/03/05 lines=2 K3/0; "},
+        {L"C2", L"2024/03/08", INT32_MAX, ""},
         {L"C1", L"2024/03/04", 0, ""},
         {L"C1", L"2024/03/04", -3, ""},
         {L"C1", L"2024/03/04", INT32_MIN, ""},
