@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -1070,6 +1071,39 @@ TEST_F(ServerTest, AHeldDemoKanbanReleasedStandsOnTheLevelingBoardOfItsDay)
     ASSERT_NE(released, L"") << "the released kanban went from every board";
     EXPECT_NE(released.find(L"OnHold=\"0\""), std::wstring::npos) << WideToUtf8(released);
     EXPECT_EQ(day, L"2027/03/22");
+}
+
+// The longest horizon costs no more than the plant's calendar: past the cell's data the days are
+// written up to the plant's last calendar day (2027/04/11 on the demo) and no further.
+TEST_F(ServerTest, ALevelingBoardPastThePlantsLastCalendarDayWritesNoDay)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK);
+    const BStr cell(L"MCH-1");
+    struct Case
+    {
+        VARIANT start;
+        std::wstring days;
+    } cases[] = {
+        {DateVariant(2030, 1, 1), L""},
+        {DateVariant(2027, 4, 12), L""},
+        {DateVariant(2027, 4, 9), L"2027/04/09 2027/04/10 2027/04/11 "},
+    };
+    for (const Case& c : cases)
+    {
+        BStr xml;
+        ASSERT_EQ(manager->GeneratePLB(cell.get(), c.start, INT32_MAX, xml.Out()), S_OK);
+        const std::wstring text = Text(xml);
+        std::wstring days;
+        const std::wregex day(L"<Day Date=\"([^\"]*)\"");
+        for (std::wsregex_iterator it(text.begin(), text.end(), day), end; it != end; ++it)
+            days += (*it)[1].str() + L" ";
+        EXPECT_EQ(days, c.days);
+        EXPECT_LT(text.size(), 8192u) << "an answer as long as its horizon";
+        EXPECT_NE(text.find(L"</PLBData>"), std::wstring::npos);
+    }
 }
 
 // A poll of a cell over a horizon sees what the boards of those days show: a change of one day on
