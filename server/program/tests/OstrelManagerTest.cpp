@@ -210,14 +210,16 @@ TEST_F(ManagerTest, ErrorInformationIsDeclaredForTheInterfaceOnly)
 }
 
 // Callers over the network as the remoting layer names them: the user each proved to be, its end of
-// the connection. Two entries of ann on "vm" read the same; mallory's entry between them shows by
-// its place which of the two went. The fixture's own entry of ann, on no host, stays throughout.
+// the connection. Three entries of ann on "vm" read the same, from three connections; mallory's
+// entries between them show by their places which one went. The fixture's own entry of ann, on no
+// host, stays throughout.
 TEST_F(ManagerTest, AUsersListEntryIsClosedOnlyByItsOwnUserOrTheProcess)
 {
     Connect();
     const CallerInfo ann{L"ann", "127.0.0.1:40001"};
     const CallerInfo mallory{L"mallory", "127.0.0.1:40002"};
     const CallerInfo annAgain{L"ann", "127.0.0.1:40003"};
+    const CallerInfo annThird{L"ann", "127.0.0.1:40004"};
     const auto Listed = [&]
     {
         BStr xml;
@@ -229,34 +231,43 @@ TEST_F(ManagerTest, AUsersListEntryIsClosedOnlyByItsOwnUserOrTheProcess)
             users += (*it)[1].str() + L"@" + (*it)[2].str() + L" ";
         return users;
     };
-    for (const CallerInfo* client : {&ann, &mallory, &annAgain})
+    const std::pair<const CallerInfo*, const wchar_t*> connections[] = {
+        {&ann, L"vm"}, {&mallory, L"vm"}, {&annAgain, L"vm"}, {&mallory, L"lab"}, {&annThird, L"vm"},
+    };
+    for (const auto& [client, system] : connections)
     {
         const CallContextScope scope(client);
         const BStr user(client->user);
-        const BStr host(L"vm");
+        const BStr host(system);
         ASSERT_EQ(manager_->InitDbConnection(user.get(), nullptr, host.get(), nullptr), S_OK);
     }
-    ASSERT_EQ(Listed(), L"ann@ ann@vm mallory@vm ann@vm ");
+    ASSERT_EQ(Listed(), L"ann@ ann@vm mallory@vm ann@vm mallory@lab ann@vm ");
 
     struct Step
     {
         const CallerInfo* caller; // none: the process itself
         const wchar_t* user;
+        const wchar_t* system;
         const char* what;
         const wchar_t* listed;
     } steps[] = {
-        {&mallory, L"ann", "another user's close removes nothing", L"ann@ ann@vm mallory@vm ann@vm "},
-        {&annAgain, L"ann", "the caller's own entry goes, the later of the two", L"ann@ ann@vm mallory@vm "},
-        {&annAgain, L"ann", "its own gone, the first its user made goes", L"ann@ mallory@vm "},
-        {&ann, L"mallory", "nor does a close of another user's entry", L"ann@ mallory@vm "},
-        {nullptr, L"mallory", "the process itself closes any", L"ann@ "},
+        {&mallory, L"ann", L"vm", "another user's close removes nothing",
+         L"ann@ ann@vm mallory@vm ann@vm mallory@lab ann@vm "},
+        {&annAgain, L"ann", L"vm", "the caller's own entry goes, neither the first nor the last of three",
+         L"ann@ ann@vm mallory@vm mallory@lab ann@vm "},
+        {&annAgain, L"ann", L"vm", "its own gone, the first its user made goes",
+         L"ann@ mallory@vm mallory@lab ann@vm "},
+        {&ann, L"mallory", L"lab", "nor does a close of another user's entry",
+         L"ann@ mallory@vm mallory@lab ann@vm "},
+        {&annThird, L"ann", L"vm", "the last of them, the caller's own", L"ann@ mallory@vm mallory@lab "},
+        {nullptr, L"mallory", L"lab", "the process itself closes any", L"ann@ mallory@vm "},
     };
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.what);
         const CallContextScope scope(step.caller);
         const BStr user(step.user);
-        const BStr host(L"vm");
+        const BStr host(step.system);
         EXPECT_EQ(manager_->CloseDbConnection(user.get(), host.get()), S_OK);
         EXPECT_EQ(Listed(), step.listed);
     }

@@ -394,6 +394,13 @@ TEST_F(ServerTest, TheUsersListHasAnEntryPerConnectionAndEachCloseRemovesOne)
     EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
     EXPECT_EQ(Close(first, L"ann", L"bench-1"), S_OK);
     EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
+    // The caller's own entry goes also when it is the earlier of two that read the same.
+    ASSERT_EQ(Connect(second, L"ann", L"bench-1"), S_OK);
+    ASSERT_EQ(Connect(first, L"cy", L"bench-2"), S_OK);
+    ASSERT_EQ(Connect(first, L"ann", L"bench-1"), S_OK);
+    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;ann@bench-1;cy@bench-2;ann@bench-1;");
+    EXPECT_EQ(Close(second, L"ann", L"bench-1"), S_OK);
+    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;cy@bench-2;ann@bench-1;");
 }
 
 // ---- Configuration, log and connection
