@@ -179,7 +179,7 @@ TEST(BarChartAxis, LabelsEveryStepAboveItsLineAndTheScalesEndAtItsLine)
         // it, so only the end is written.
         {"endCloseToTheLastStep", {0, 40, 0, 0}, 240, {L"0h", L"10h", L"20h", L"30h", L"40h", L"53h"}},
         {"endOnAStep", {5, 30, 7.5, 20}, 337, {L"0h", L"10h", L"20h", L"30h", L"40h", L"50h"}},
-        // 12 hours above 150h are 25 pixels: room for both.
+        // 150h is written 18 pixels below 162h: room for both.
         {"endOfAStepOfItsOwn",
          {0, 0, 0, 123.4},
          337,
