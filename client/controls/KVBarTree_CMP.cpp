@@ -36,6 +36,22 @@ long long TruncToInt(double prmValue)
 {
     return static_cast<long long>(std::trunc(prmValue));
 }
+
+// Measures texts in a font as a panel writes them, outside its painting.
+class TextMeasure
+{
+public:
+    explicit TextMeasure(const TFont& prmFont)
+    {
+        bitmap_.SetSize(1, 1);
+        bitmap_.Canvas().Font.Assign(prmFont);
+    }
+    int Width(const String& prmText) { return bitmap_.Canvas().TextWidth(prmText); }
+    int Height(const String& prmText) { return bitmap_.Canvas().TextHeight(prmText); }
+
+private:
+    TBitmap bitmap_;
+};
 } // namespace
 
 TKVBarNode::TKVBarNode(TKVBarTree* prmTree, TKVBarKind prmKind) : TKVTreeNodeShape(prmTree), Kind(prmKind)
@@ -110,10 +126,7 @@ TKVBarTree::~TKVBarTree()
 void TKVBarTree::SetLeftAxisText(const String& prmText)
 {
     leftAxisText_ = prmText;
-    TBitmap measure;
-    measure.SetSize(1, 1);
-    measure.Canvas().Font.Assign(LeftPanel()->Font());
-    leftAxisTextWidth_ = measure.Canvas().TextWidth(prmText);
+    leftAxisTextWidth_ = TextMeasure(LeftPanel()->Font()).Width(prmText);
 }
 
 void TKVBarTree::SetTag(int prmTag)
@@ -521,18 +534,56 @@ String TKVBarTree::AxisLabel(double prmValue) const
     return text;
 }
 
-std::vector<std::pair<int, String>> TKVBarTree::LeftAxisLabels() const
+std::vector<TKVAxisLabel> TKVBarTree::LeftAxisLabels() const
 {
-    std::vector<std::pair<int, String>> labels;
+    std::vector<TKVAxisLabel> labels;
     if (leftAxis_.Min == 0 && leftAxis_.Max == 1)
     {
         return labels;
     }
+    TextMeasure measure(Font());
+    const int right = LeftPanel()->Width() - 6;
+    auto label = [&](int prmTop, double prmValue)
+    {
+        String text = AxisLabel(prmValue);
+        const TRect bounds = Rect(right - measure.Width(text), prmTop, right, prmTop + measure.Height(text));
+        return TKVAxisLabel{bounds, std::move(text)};
+    };
     for (double v = leftAxis_.Min; v < leftAxis_.Max; v += leftAxis_.Increment)
     {
-        labels.emplace_back(ValueToY(v) - 7, AxisLabel(v));
+        labels.push_back(label(ValueToY(v) - 7, v));
     }
-    labels.emplace_back(ValueToY(leftAxis_.Max), AxisLabel(leftAxis_.Max));
+    // The end is rarely a step: a few hours above the last one, both texts would be written over
+    // each other. The end tells more.
+    TKVAxisLabel end = label(ValueToY(leftAxis_.Max), leftAxis_.Max);
+    while (!labels.empty() && labels.back().Bounds.Top < end.Bounds.Bottom)
+    {
+        labels.pop_back();
+    }
+    labels.push_back(std::move(end));
+    return labels;
+}
+
+std::vector<TKVAxisLabel> TKVBarTree::BottomAxisLabels() const
+{
+    std::vector<TKVAxisLabel> labels;
+    if (Horizon() == 0)
+    {
+        return labels;
+    }
+    TextMeasure measure(Font());
+    const int offset = (ColumnWidth - measure.Width(DateToStr(StartDate()))) / 2;
+    const int width = BottomPanel()->Width();
+    for (int i = 0; i < Horizon(); ++i)
+    {
+        const int x = ColumnWidth * i + HorzOffset() + offset;
+        String text = DateToStr(StartDate() + i);
+        const int right = x + measure.Width(text);
+        if (x > 0 && right <= width)
+        {
+            labels.push_back({Rect(x, 5, right, 5 + measure.Height(text)), std::move(text)});
+        }
+    }
     return labels;
 }
 
@@ -552,23 +603,18 @@ void TKVBarTree::PaintAxis(TKVAxisPanel* prmPanel)
             return;
         }
         canvas->FillRect(Rect(0, 0, prmPanel->Width() - 2, prmPanel->Height()));
-        for (const auto& [top, text] : LeftAxisLabels())
+        for (const TKVAxisLabel& label : LeftAxisLabels())
         {
-            canvas->TextOut(prmPanel->Width() - canvas->TextWidth(text) - 6, top, text);
+            canvas->TextOut(label.Bounds.Left, label.Bounds.Top, label.Text);
         }
     }
     else if (prmPanel == BottomPanel() && Horizon() != 0)
     {
         canvas->Brush.Color = prmPanel->Color();
         canvas->FillRect(Rect(0, 2, Width(), Height()));
-        const int offset = (ColumnWidth - canvas->TextWidth(DateToStr(StartDate()))) / 2;
-        for (int i = 0; i < Horizon(); ++i)
+        for (const TKVAxisLabel& label : BottomAxisLabels())
         {
-            const int x = ColumnWidth * i + HorzOffset() + offset;
-            if (x > 0 && x < Width())
-            {
-                canvas->TextOut(x, 5, DateToStr(StartDate() + i));
-            }
+            canvas->TextOut(label.Bounds.Left, label.Bounds.Top, label.Text);
         }
     }
 }

@@ -6,7 +6,6 @@
 // kanbans of a day; dragging it to another day asks the owner (OnDropBar) whether the move holds.
 #include "controls/KVTree_CMP.h"
 
-#include <utility>
 #include <vector>
 
 class TKVBarTree;
@@ -37,6 +36,13 @@ class TKVBarNode : public TKVTreeNodeShape
     // The rectangle, then the completed part from the foot in the chart's completed colour.
     void Draw(TCanvas& prmCanvas) override;
     void GetTableLine(String& prmLine) override;
+};
+
+// A text of an axis panel and where it is written, in the panel's coordinates.
+struct TKVAxisLabel
+{
+    TRect Bounds;
+    String Text;
 };
 
 using TKVDropBarTreeEvent =
@@ -94,10 +100,13 @@ class TKVBarTree : public TKVTree
 
     TDateTime XToDate(int prmX) const;
     int ValueToY(double prmValue) const;
-    // The left axis' labels and the tops they are written at, from the foot up: one a step, 7
-    // pixels above its grid line, and last the scale's end at its own line; none before the first
-    // layout.
-    std::vector<std::pair<int, String>> LeftAxisLabels() const;
+    // The left axis' labels, from the foot up: one a step, 7 pixels above its grid line, and last
+    // the scale's end at its own line, which a step's label close below it would overlap: that one
+    // is left out. None before the first layout.
+    std::vector<TKVAxisLabel> LeftAxisLabels() const;
+    // The days' dates under their columns, each only when the bottom panel shows it whole: a date
+    // cut at either edge waits for the scroll that brings its column into view.
+    std::vector<TKVAxisLabel> BottomAxisLabels() const;
     bool HasMoveBar() const { return moveBar_ != nullptr; }
     bool IsValidating();
 

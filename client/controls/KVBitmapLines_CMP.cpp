@@ -124,8 +124,8 @@ void TKVStatusLineNode::Draw(TCanvas& prmCanvas)
     const TRect r = ViewBounds();
     // The node draws inside its bounds only: of a board of thousands of kanbans, the few in view
     // are drawn.
-    if (Tree() != nullptr &&
-        (r.Right < 0 || r.Bottom < 0 || r.Left > Tree()->Width() || r.Top > Tree()->Height()))
+    if (Tree() != nullptr && (r.Right < 0 || r.Bottom < 0 || r.Left > Tree()->Width() ||
+                              r.Top > Tree()->Height() || InTitleBand()))
     {
         return;
     }
@@ -141,6 +141,18 @@ void TKVStatusLineNode::Draw(TCanvas& prmCanvas)
             }
         }
     }
+}
+
+bool TKVStatusLineNode::PointInShape(int prmX, int prmY) const
+{
+    return TKVTreeNodeShape::PointInShape(prmX, prmY) && !InTitleBand();
+}
+
+bool TKVStatusLineNode::InTitleBand() const
+{
+    // The view scrolls by whole lines, so the line just above the grid's top row comes to lie in
+    // that band; no grid row names it there.
+    return Tree() != nullptr && Y0 + Tree()->VertOffset() < FirstGridLine;
 }
 
 TKVStatusLine::TKVStatusLine(TKVBitmapLines* prmOwner) : Owner(prmOwner) {}

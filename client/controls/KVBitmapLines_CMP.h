@@ -53,6 +53,10 @@ class TKVStatusLineNode : public TKVTreeNodeShape
     // The status bitmap stretched into the node, with a checkerboard of the selection colour over it
     // when selected.
     void Draw(TCanvas& prmCanvas) override;
+    bool PointInShape(int prmX, int prmY) const override;
+    // Scrolled up into the band above the first line, beside the grid's title row: the node is
+    // neither drawn nor found there.
+    bool InTitleBand() const;
 
 private:
     friend class TKVStatusLine;

@@ -10,6 +10,7 @@
 #include "vcl/db/TField.h"
 #include "vcl/graphics/TBitmap.h"
 #include "vcl/rtl/DateTime.h"
+#include "vcl/rtl/DateTimeText.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <QDateEdit>
@@ -204,6 +205,53 @@ TEST_F(ProductionLevelingBoardTest, TheReplenishmentShareIsHatchedWhiteOnTheChar
     }
     EXPECT_GT(hatch, 0) << "the hatch's lines";
     EXPECT_GT(paper, hatch) << "the paper between them";
+}
+
+// A week whose largest stack is 40 hours, on a board of 700 x 500 with its legend shown: the scale
+// runs to 53 by steps of 10, and 6.7 of the 8 columns are in view.
+TEST_F(ProductionLevelingBoardTest, AtSevenHundredByFiveHundredNoAxisTextIsCutOrWrittenOverAnother)
+{
+    std::wstring week = L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+                        L"<PLBData TimeStamp=\"2026/12/14 14:05:09\">\r\n";
+    for (int day = 15; day < 22; ++day)
+    {
+        week += L"\t<Day Date=\"2026/12/" + std::to_wstring(day) + L"\" TotRequiredOT=\"" +
+                (day == 17 ? L"40" : L"4") +
+                L"\" TotalCapacity=\"16\" FlowLineCount=\"1\"><KanbanList/></Day>\r\n";
+    }
+    week += L"</PLBData>\r\n";
+    AnswerText(L"GeneratePLB", L"prmXmlStreamP", week);
+    board->SetBounds(0, 0, 700, 500);
+    board->KanbanLegendDataMenuClick(nullptr);
+    board->SetNavigationContext(L"CELL1", 0, Dec15, 7);
+    TKVBarTree& chart = *board->KVBarTree;
+    chart.Organize();
+    ASSERT_DOUBLE_EQ(chart.LeftAxis().Max, 53);
+    ASSERT_DOUBLE_EQ(chart.LeftAxis().Increment, 10);
+    std::vector<String> texts;
+    for (const TKVAxisLabel& label : chart.LeftAxisLabels())
+    {
+        texts.push_back(label.Text);
+    }
+    EXPECT_EQ(texts, (std::vector<String>{L"0h", L"10h", L"20h", L"30h", L"40h", L"53h"}));
+
+    TScrollBar& bar = *board->HorizScrollBar;
+    ASSERT_TRUE(bar.Enabled());
+    for (const int position : {1, bar.Max()})
+    {
+        SCOPED_TRACE(position);
+        bar.Scroll(scPosition, position);
+        const auto dates = chart.BottomAxisLabels();
+        ASSERT_FALSE(dates.empty());
+        for (const TKVAxisLabel& date : dates)
+        {
+            EXPECT_LE(date.Bounds.Right, chart.BottomPanel()->Width()) << date.Text << " whole";
+        }
+        if (position == bar.Max())
+        {
+            EXPECT_EQ(dates.back().Text, DateToStr(Dec15 + 6)) << "the last day, at the end of the scroll";
+        }
+    }
 }
 
 TEST_F(ProductionLevelingBoardTest, AStartDateTypedIntoThePickerLoadsFromThatDay)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
 #include <vector>
 
 namespace
@@ -174,12 +175,11 @@ TEST(BarChartAxis, LabelsEveryStepAboveItsLineAndTheScalesEndAtItsLine)
         std::vector<String> Texts;
     };
     const Case cases[] = {
-        // A scale of 0..53 by 10, as the demo's week: the end is written close above 50h.
-        {"endCloseToTheLastStep",
-         {0, 40, 0, 0},
-         240,
-         {L"0h", L"10h", L"20h", L"30h", L"40h", L"50h", L"53h"}},
+        // A scale of 0..53 by 10, as the demo's week: 50h would be written 7 pixels below 53h, into
+        // it, so only the end is written.
+        {"endCloseToTheLastStep", {0, 40, 0, 0}, 240, {L"0h", L"10h", L"20h", L"30h", L"40h", L"53h"}},
         {"endOnAStep", {5, 30, 7.5, 20}, 337, {L"0h", L"10h", L"20h", L"30h", L"40h", L"50h"}},
+        // 150h is written 18 pixels below 162h: room for both.
         {"endOfAStepOfItsOwn",
          {0, 0, 0, 123.4},
          337,
@@ -195,17 +195,65 @@ TEST(BarChartAxis, LabelsEveryStepAboveItsLineAndTheScalesEndAtItsLine)
         std::vector<String> texts;
         for (std::size_t i = 0; i < labels.size(); ++i)
         {
-            texts.push_back(labels[i].second);
+            const TKVAxisLabel& label = labels[i];
+            texts.push_back(label.Text);
             const bool end = i + 1 == labels.size();
             const int line =
                 chart.ValueToY(end ? axis.Max : axis.Min + axis.Increment * static_cast<double>(i));
-            EXPECT_EQ(labels[i].first, end ? line : line - 7) << labels[i].second;
+            EXPECT_EQ(label.Bounds.Top, end ? line : line - 7) << label.Text;
+            EXPECT_EQ(label.Bounds.Right, chart.LeftPanel()->Width() - 6) << label.Text;
+            EXPECT_GT(label.Bounds.Height(), 0) << label.Text;
+            if (i > 0)
+            {
+                EXPECT_LE(label.Bounds.Bottom, labels[i - 1].Bounds.Top)
+                    << label.Text << " over " << labels[i - 1].Text;
+            }
         }
         EXPECT_EQ(texts, c.Texts);
-        EXPECT_EQ(labels.back().first, 0) << "the end at the plot's top";
+        EXPECT_EQ(labels.back().Bounds.Top, 0) << "the end at the plot's top";
     }
     TestChart empty;
     EXPECT_TRUE(empty.LeftAxisLabels().empty()) << "none before the first layout";
+}
+
+// Seven days in a chart of 548 pixels, as the leveling board of 700 x 500 with its legend: 6.7
+// columns in view. A date is written whole or not at all, and every date is written at some
+// position of the scroll bar.
+TEST(BarChartAxis, EachDateIsWrittenWholeAndTheScrollReachesTheLast)
+{
+    TestChart chart;
+    TScrollBar bar(nullptr);
+    chart.SetHorizScrollBar(&bar);
+    Fill(chart, std::vector<DayValues>(7, {1, 1, 1, 1}), 240, 548);
+    chart.UpdateScrollBars();
+    ASSERT_TRUE(bar.Enabled());
+    const int panel = chart.BottomPanel()->Width();
+    ASSERT_EQ(panel, 548 - 80 - 4);
+    std::set<String> written;
+    for (int position = 1; position <= bar.Max(); ++position)
+    {
+        SCOPED_TRACE(position);
+        int scrolled = position;
+        bar.OnScroll(&bar, scPosition, scrolled);
+        for (const TKVAxisLabel& label : chart.BottomAxisLabels())
+        {
+            EXPECT_GT(label.Bounds.Left, 0) << label.Text;
+            EXPECT_LE(label.Bounds.Right, panel) << label.Text;
+            // Under its own column.
+            const TDateTime day =
+                chart.XToDate(chart.LeftPanel()->Width() + (label.Bounds.Left + label.Bounds.Right) / 2);
+            EXPECT_EQ(label.Text, DateToStr(day));
+            written.insert(label.Text);
+        }
+        if (position == 1)
+        {
+            EXPECT_EQ(chart.BottomAxisLabels().back().Text, DateToStr(Day0 + 5))
+                << "the last day's column is cut";
+        }
+    }
+    EXPECT_EQ(written.size(), 7u);
+    EXPECT_EQ(chart.BottomAxisLabels().back().Text, DateToStr(Day0 + 6)) << "at the end of the scroll";
+    chart.SetHorizScrollBar(nullptr);
 }
 
 TEST(BarChartMoveBar, IsCappedAtTheDaysBarAndRemovedAtZero)

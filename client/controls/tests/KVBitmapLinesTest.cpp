@@ -371,6 +371,60 @@ TEST_F(StatusLinesWindow, TheVerticalBarPagesTheGridWithTheGraph)
     EXPECT_EQ(grid_->TopRow(), 20 - 9 + 1);
 }
 
+// The grid names each loop in its one column; the graph, scrolled, draws each line beside the row
+// that names it and nothing beside the title row (a line scrolled up lands there otherwise).
+TEST_F(StatusLinesWindow, EveryDrawnLineStandsBesideItsGridRow)
+{
+    grid_->SetColCount(1);
+    grid_->SetColWidths(0, 150);
+    for (int i = 0; i < graph_->TotalLineCount(); ++i)
+    {
+        grid_->SetCells(0, i + 1, graph_->Lines(i)->Item);
+    }
+    const TColor released = KanbanStatusColor(kvksReleased, kvkkProductionReplenishment);
+    for (const int requested : {1, 5, 20})
+    {
+        SCOPED_TRACE(requested);
+        int position = requested;
+        bar_->OnScroll(bar_, scPosition, position);
+        bar_->SetPosition(position);
+        TBitmap picture;
+        picture.SetSize(graph_->Width(), graph_->Height());
+        graph_->PaintTo(picture.Canvas());
+        int drawn = 0;
+        for (int i = 0; i < graph_->TotalLineCount(); ++i)
+        {
+            const TKVStatusLineNode* node = graph_->Lines(i)->Kanbans[0];
+            const TRect r = node->ViewBounds();
+            const int y = (r.Top + r.Bottom) / 2;
+            if (y < 0 || y >= graph_->Height())
+            {
+                continue;
+            }
+            int inked = 0;
+            for (int x = r.Left; x < r.Right; ++x)
+            {
+                inked += picture.Canvas().Pixel(x, y) == released ? 1 : 0;
+            }
+            int column = -1;
+            int row = -1;
+            grid_->MouseToCell(5, y, column, row);
+            ASSERT_GE(row, 0) << "line " << i << " at y " << y << " beside no row of the grid";
+            if (row == 0)
+            {
+                EXPECT_EQ(inked, 0) << "line " << i << " beside the title row";
+                EXPECT_EQ(graph_->ShapeAt((r.Left + r.Right) / 2, y), nullptr) << "line " << i;
+                continue;
+            }
+            ++drawn;
+            EXPECT_GT(inked, 0) << "line " << i;
+            EXPECT_EQ(grid_->Cells(0, row), graph_->Lines(i)->Item) << "line " << i;
+            EXPECT_EQ(graph_->ShapeAt((r.Left + r.Right) / 2, y), node) << "line " << i;
+        }
+        EXPECT_EQ(drawn, graph_->PageHeight) << "a line beside every row in view";
+    }
+}
+
 TEST_F(StatusLinesWindow, ASelectedBitmapIsCheckeredAndReadsItsStatusColour)
 {
     auto* node = static_cast<TKVStatusLineNode*>(graph_->Lines(0)->Kanbans[0]);
