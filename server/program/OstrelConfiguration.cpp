@@ -9,9 +9,11 @@
 #include "model/PDFunctions.h"
 #include "model/PDTimer.h"
 
+#include "com/OwnFile.h"
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCPath.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <type_traits>
 
@@ -58,6 +60,18 @@ bool IsCount(const HCString& prmText)
 }
 
 } // namespace
+
+void OstrelConfiguration::RefuseUnlessOwn(const HCString& prmFile, const wchar_t* prmWhat)
+{
+    std::string refused;
+    if (!IsOwnFile(prmFile.ToUtf8(), HCString(prmWhat).ToUtf8(), &refused) && errno == EACCES)
+    {
+        throw PDException(E_ACCESSDENIED,
+                          HCString::FromUtf8(refused) +
+                              L" (another user could have written it: make the file and its folder yours "
+                              L"and writable by you alone, chmod go-w)");
+    }
+}
 
 void OstrelConfiguration::CheckSettings(const HCConfigFile& prmConfig)
 {
@@ -120,6 +134,7 @@ std::shared_ptr<HCConfigFile> OstrelConfiguration::Find(HCString& prmFolder)
 {
     for (const OstrelConfigurationPlace& place : Places())
     {
+        RefuseUnlessOwn(place.file, L"the configuration file");
         auto config = std::make_shared<HCConfigFile>();
         if (config->Load(place.file))
         {
