@@ -127,14 +127,14 @@ TEST_F(RemotingAnswersTest, ClientsThatHangUpInALongAnswerLeaveTheServerAnswerin
                                         });
     // 8 MB of answer each, more than the sockets between the two hold; each client reads a part of
     // it that grows from none to more than the sockets hold, then hangs up.
-    constexpr int kRounds = 12;
+    constexpr int kRounds = 8;
     constexpr int kAtOnce = 4;
     for (int round = 0; round < kRounds && !ProcessGone(server); ++round)
     {
         std::vector<std::future<void>> clients;
         for (int client = 0; client < kAtOnce; ++client)
         {
-            const size_t part = static_cast<size_t>(round * kAtOnce + client) * (128u << 10);
+            const size_t part = static_cast<size_t>(round * kAtOnce + client) * (256u << 10);
             clients.push_back(std::async(std::launch::async,
                                          [this, part]
                                          {
