@@ -59,12 +59,12 @@ bool IsCount(const HCString& prmText)
                                   L"\" is not " + prmWhat);
 }
 
-} // namespace
-
-void OstrelConfiguration::RefuseUnlessOwn(const HCString& prmFile, const wchar_t* prmWhat)
+// Throws the refusal of a configuration file that another user could have written (IsOwnFile):
+// PDException E_ACCESSDENIED naming the file and why. A missing file is no refusal.
+void RefuseUnlessOwn(const HCString& prmFile)
 {
     std::string refused;
-    if (!IsOwnFile(prmFile.ToUtf8(), HCString(prmWhat).ToUtf8(), &refused) && errno == EACCES)
+    if (!IsOwnFile(prmFile.ToUtf8(), "the configuration file", &refused) && errno == EACCES)
     {
         throw PDException(E_ACCESSDENIED,
                           HCString::FromUtf8(refused) +
@@ -72,6 +72,8 @@ void OstrelConfiguration::RefuseUnlessOwn(const HCString& prmFile, const wchar_t
                               L"and writable by you alone, chmod go-w)");
     }
 }
+
+} // namespace
 
 void OstrelConfiguration::CheckSettings(const HCConfigFile& prmConfig)
 {
@@ -134,7 +136,7 @@ std::shared_ptr<HCConfigFile> OstrelConfiguration::Find(HCString& prmFolder)
 {
     for (const OstrelConfigurationPlace& place : Places())
     {
-        RefuseUnlessOwn(place.file, L"the configuration file");
+        RefuseUnlessOwn(place.file);
         auto config = std::make_shared<HCConfigFile>();
         if (config->Load(place.file))
         {

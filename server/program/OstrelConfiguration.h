@@ -32,9 +32,6 @@ public:
     // another user could have written (IsOwnFile) is not read and no later place is tried:
     // PDException E_ACCESSDENIED naming the file and why.
     static std::shared_ptr<HCConfigFile> Find(HCString& prmFolder);
-    // Throws that PDException, the file named as `prmWhat`, unless the file is missing or IsOwnFile
-    // lets it be read.
-    static void RefuseUnlessOwn(const HCString& prmFile, const wchar_t* prmWhat);
 
     // Every number and date the connection set-up reads is refused when it does not read as one:
     // PDException E_FAIL naming the section, the key and the value, before anything is set up, so
