@@ -114,10 +114,12 @@ void DemoServer::Stop(const Ostrel_TLB::TCOMIOstrelManager& prmServer)
 
 int DemoServer::ServingProcess()
 {
+    LocalServerEntry entry;
     struct stat lock
     {
     };
-    if (stat(ServingLockFile(CLSID_OstrelManager).c_str(), &lock) != 0)
+    if (FAILED(FindLocalServer(CLSID_OstrelManager, &entry)) ||
+        stat(ServingLockFile(CLSID_OstrelManager, entry.port).c_str(), &lock) != 0)
     {
         return 0;
     }

@@ -187,7 +187,7 @@ HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
         }
         // A server of this installation that runs but does not let us in (it is ending, or too busy)
         // is waited for a little; a second one would only fail on its port.
-        const std::string serving = ServingLockFile(clsid);
+        const std::string serving = ServingLockFile(clsid, entry.port);
         for (const Deadline patience = After(settings.connect); FileLock::IsHeld(serving);)
         {
             if (std::chrono::steady_clock::now() >= patience)

@@ -70,7 +70,7 @@ HRESULT FindLocalServer(const CLSID& clsid, LocalServerEntry* entry)
         });
 }
 
-std::string ServingLockFile(const CLSID& clsid)
+std::string ServingLockFile(const CLSID& clsid, uint16_t port)
 {
-    return PlandeckHome() + "/serving-" + GuidToString(clsid) + ".lock";
+    return PlandeckHome() + "/serving-" + GuidToString(clsid) + "-" + std::to_string(port) + ".lock";
 }

@@ -26,6 +26,8 @@ struct LocalServerEntry
 // information) for a damaged hive or a port that is not a number from 1 to 65535.
 HRESULT FindLocalServer(const CLSID& clsid, LocalServerEntry* entry);
 
-// The lock file that the process serving the class in this installation holds (flock) while it
-// listens: a client that cannot get in can tell a running server from none.
-std::string ServingLockFile(const CLSID& clsid);
+// The lock file that the process serving the class on the port in this installation holds (flock)
+// while it listens: a client that cannot get in on the port can tell a running server from none. It
+// is the port's, not only the class's: two programs may serve one class on ports of their own (two
+// clients of one user, each with its automation classes), and neither waits for the other.
+std::string ServingLockFile(const CLSID& clsid, uint16_t port);

@@ -190,7 +190,8 @@ struct Connection : std::enable_shared_from_this<Connection>
     bool writing = false;
     std::chrono::steady_clock::time_point lastAnswer;
     // Writes the answers, so that a client that does not read them holds up only itself; started
-    // only while the connection is open.
+    // only under the lock while the connection is open, and joined by the connection's thread, which
+    // takes it away under the lock once the connection is closed.
     std::thread writer;
     // Among the authenticated connections; touched only on the connection's thread.
     bool admitted = false;
@@ -389,7 +390,9 @@ bool Connection::Answer(WireFrame answer, std::unique_lock<std::mutex>& lock)
             Recycle(out.frame.TakeOwnBytes());
             return true;
         }
-        if (io != IoResult::TimedOut)
+        // The client may have hung up while the lock was let go: the connection's thread has then
+        // taken the writer away already, and a writer started now would never be joined.
+        if (io != IoResult::TimedOut || closed)
         {
             lock.unlock();
             Close("");
@@ -408,7 +411,8 @@ bool Connection::Answer(WireFrame answer, std::unique_lock<std::mutex>& lock)
         Close(std::string("no room for an answer: ") + e.what());
         return false;
     }
-    // Left to the writer, which starts now if this is the first answer left to it.
+    // Left to the writer, which starts now if this is the first answer left to it. The lock has been
+    // held since `closed` was last seen false, so the connection's thread will find it and join it.
     if (!writer.joinable())
     {
         try
@@ -1159,13 +1163,14 @@ Listening& TheListening()
     return *listening;
 }
 
-std::unique_ptr<FileLock> TakeServingLock(const CLSID& clsid)
+std::unique_ptr<FileLock> TakeServingLock(const CLSID& clsid, uint16_t port)
 {
     try
     {
-        // A predecessor that is still ending lets go of it a moment later.
+        // Only a predecessor on this port can hold it, one that is still ending: it lets go of it a
+        // moment later.
         EnsurePlandeckHome();
-        return std::make_unique<FileLock>(ServingLockFile(clsid), std::chrono::seconds(2));
+        return std::make_unique<FileLock>(ServingLockFile(clsid, port), std::chrono::seconds(2));
     }
     catch (const std::exception& e)
     {
@@ -1214,7 +1219,7 @@ HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t 
         started->reset(new RemoteServer());
         (*started)->state_ = running;
         (*started)->clsid_ = clsid;
-        (*started)->serving_ = TakeServingLock(clsid);
+        (*started)->serving_ = TakeServingLock(clsid, entry.port);
         return S_OK;
     }
 
@@ -1229,10 +1234,13 @@ HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t 
         return E_ACCESSDENIED;
     }
     bool inUse = false;
-    // A server started while its predecessor is still ending gets the port a moment later.
+    // A server started while its predecessor is still ending gets the port a moment later; one
+    // started while a server of the class holds the port (its serving lock) waits for nothing: that
+    // one goes on serving.
     const Deadline deadline = After(std::chrono::seconds(2));
+    const std::string servingLock = ServingLockFile(clsid, entry.port);
     while (!ListenTcp(GetRemotingSettings().listenAddress, entry.port, &state->listener, &inUse, &error) &&
-           inUse && std::chrono::steady_clock::now() < deadline)
+           inUse && !FileLock::IsHeld(servingLock) && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -1241,7 +1249,7 @@ HRESULT RemoteServer::Start(const CLSID& clsid, IUnknown* classObject, uint32_t 
         ComLog(error);
         return inUse ? RPC_S_DUPLICATE_ENDPOINT_HR : E_FAIL;
     }
-    std::unique_ptr<FileLock> serving = TakeServingLock(clsid);
+    std::unique_ptr<FileLock> serving = TakeServingLock(clsid, entry.port);
     try
     {
         state->acceptor = std::thread([state] { AcceptLoop(state); });

@@ -19,8 +19,8 @@
 // Peers that have not authenticated yet cost little and cannot crowd out clients: their handshake
 // must end within its bound, no frame of theirs may be longer than the handshake's, they have a small
 // pool of their own (when it is full, the oldest waiting one is dropped), and their refusals are
-// logged at a bounded rate. While it listens, the server holds the class's serving lock
-// (ServingLockFile), which tells clients that a server of this installation runs.
+// logged at a bounded rate. While it listens, the server holds the serving lock of the class and its
+// port (ServingLockFile), which tells clients that a server of this installation runs there.
 
 #include "com/Guid.h"
 #include "com/Unknown.h"

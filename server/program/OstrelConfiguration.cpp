@@ -9,9 +9,11 @@
 #include "model/PDFunctions.h"
 #include "model/PDTimer.h"
 
+#include "com/OwnFile.h"
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCPath.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <type_traits>
 
@@ -55,6 +57,20 @@ bool IsCount(const HCString& prmText)
 {
     throw PDException(E_FAIL, HCString(L"[") + prmSection + L"] " + prmKey + L"=\"" + prmValue +
                                   L"\" is not " + prmWhat);
+}
+
+// Throws the refusal of a configuration file that another user could have written (IsOwnFile):
+// PDException E_ACCESSDENIED naming the file and why. A missing file is no refusal.
+void RefuseUnlessOwn(const HCString& prmFile)
+{
+    std::string refused;
+    if (!IsOwnFile(prmFile.ToUtf8(), "the configuration file", &refused) && errno == EACCES)
+    {
+        throw PDException(E_ACCESSDENIED,
+                          HCString::FromUtf8(refused) +
+                              L" (another user could have written it: make the file and its folder yours "
+                              L"and writable by you alone, chmod go-w)");
+    }
 }
 
 } // namespace
@@ -120,6 +136,7 @@ std::shared_ptr<HCConfigFile> OstrelConfiguration::Find(HCString& prmFolder)
 {
     for (const OstrelConfigurationPlace& place : Places())
     {
+        RefuseUnlessOwn(place.file);
         auto config = std::make_shared<HCConfigFile>();
         if (config->Load(place.file))
         {

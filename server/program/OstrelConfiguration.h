@@ -28,7 +28,9 @@ public:
     // when unset), the working folder, the program's folder.
     static std::vector<OstrelConfigurationPlace> Places();
 
-    // The first place whose file loads. None: PDException 0x800C0113 "Ostrel.ini".
+    // The first place whose file loads. None: PDException 0x800C0113 "Ostrel.ini". A file that
+    // another user could have written (IsOwnFile) is not read and no later place is tried:
+    // PDException E_ACCESSDENIED naming the file and why.
     static std::shared_ptr<HCConfigFile> Find(HCString& prmFolder);
 
     // Every number and date the connection set-up reads is refused when it does not read as one:

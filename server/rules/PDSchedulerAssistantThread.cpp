@@ -15,13 +15,17 @@
 #include "rules/PDRunContext.h"
 
 #include "com/Apartment.h"
+#include "com/OwnFile.h"
 #include "deducta/DXAPIGoal.h"
 #include "deducta/DXAPIGoalException.h"
 #include "deducta/DXAccessParser.h"
 #include "deducta/DXCPPObjectHolder.h"
+#include "deducta/DXLog.h"
+#include "deducta/DXParser.h"
 #include "deducta/DXTransaction.h"
 #include "halcyn/HCException.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cwchar>
 #include <memory>
@@ -117,6 +121,21 @@ void PDSchedulerAssistantThread::Run()
         CoUninitialize();
 }
 
+HCString PDSchedulerAssistantThread::RefusedKnowledgeBase(DXTransaction* prmTrnP) const
+{
+    // Once loaded, it was checked when it loaded.
+    if (DXParser::GetParser(theKnowledgeBase)->IsLoaded())
+        return HCString();
+    const HCString file = DXAccessParser::FindFile(ConfigurationPath(databaseP_), theKnowledgeBase);
+    std::string reason;
+    if (IsOwnFile(file.ToUtf8(), "the knowledge base", &reason) || errno != EACCES)
+        return HCString();
+    HCString text = HCString::FromUtf8(reason);
+    DXLogError(prmTrnP, DX_LOAD_FAILED, 2, text, 0, file);
+    text[0] = L'T';
+    return theRefusedBaseCode + text + L".";
+}
+
 HCString PDSchedulerAssistantThread::ResolveGoals(const std::vector<HCString>& prmIdList,
                                                   const std::vector<uint32_t>& prmSeqNoList)
 {
@@ -128,6 +147,9 @@ HCString PDSchedulerAssistantThread::ResolveGoals(const std::vector<HCString>& p
     try
     {
         DXTransaction transaction;
+        const HCString refused = RefusedKnowledgeBase(&transaction);
+        if (!refused.empty())
+            return refused;
         DXParser* parserP =
             DXAccessParser(&transaction, theKnowledgeBase).GetParser(ConfigurationPath(databaseP_), false);
         if (parserP == nullptr)

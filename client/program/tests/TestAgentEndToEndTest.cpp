@@ -307,6 +307,28 @@ TEST_F(TestAgentEndToEnd, ConcurrentDriversGetOnlyTheirOwnAnswers)
 // A client that does not answer holds only its own drivers: with the first client stopped and a
 // driver of it waiting for its answer, a driver of the second client is answered at once. Once
 // the first client goes on, its driver gets its answer too.
+// A second client of the installation serves its automation classes on a port of its own beside the
+// first one's and waits for none of the first one's: its board answers its driver as soon as the
+// first one's did, and each client answers its own driver.
+TEST_F(TestAgentEndToEnd, ASecondClientShowsItsBoardAtOnceAndBothAreDrivable)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::unique_ptr<ClientProgram> other = OtherClient();
+    ASSERT_TRUE(other);
+    const auto shown = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(shown, std::chrono::seconds(2))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(shown).count() << " ms\n"
+        << other->Log();
+    EXPECT_EQ(other->Log().find("cannot lock"), std::string::npos) << other->Log();
+    for (const auto& [pid, cell] : {std::pair{client.Pid(), "ASM-1"}, std::pair{other->Pid(), "ASM-2"}})
+    {
+        const ProcessResult answered = Driver(
+            {"--pid", std::to_string(pid), "get", "TKVCellLeaderBoardForm/ProductionCellEdit", "Text"});
+        EXPECT_EQ(answered.exitCode, 0) << answered.err;
+        EXPECT_EQ(FirstLine(answered.out), cell);
+    }
+}
+
 TEST_F(TestAgentEndToEnd, AStoppedClientHoldsNoDriverOfAnotherClient)
 {
     const std::unique_ptr<ClientProgram> other = OtherClient();

@@ -8,6 +8,9 @@
 #include "base/Utf.h"
 #include "com/ErrorInfo.h"
 
+#include <atomic>
+#include <future>
+
 namespace
 {
 
@@ -42,6 +45,30 @@ protected:
     }
 };
 
+// A client that asks for an answer, reads the first bytes of it and hangs up.
+class HangingUp : public RawBoardClient
+{
+public:
+    using RawBoardClient::RawBoardClient;
+
+    void ReadAndHangUp(const std::string& call, size_t bytes)
+    {
+        ASSERT_TRUE(Send(call));
+        ASSERT_TRUE(AnswerArrives(20s)) << "the answer never began";
+        std::vector<char> buffer(64u << 10);
+        for (size_t read = 0; read < bytes;)
+        {
+            const ssize_t got = recv(socket_.Fd(), buffer.data(), std::min(buffer.size(), bytes - read), 0);
+            if (got <= 0)
+            {
+                break;
+            }
+            read += static_cast<size_t>(got);
+        }
+        Drop();
+    }
+};
+
 // No run of these tests reaches this bound of the server's: a client that stops reading is closed only
 // when a test asks for it, and an answer that waited for that would not come within the call bound.
 constexpr char kNeverTaken[] = "600000";
@@ -69,6 +96,64 @@ TEST_F(RemotingAnswersTest, AClientThatStopsReadingHoldsUpNobody)
     EXPECT_TRUE(stopped.EndsWithin(30s));
     BStr echoed;
     EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
+}
+
+// Clients that hang up in the middle of a long answer, again and again and several at once, some
+// while the server writes the first of it itself and some once the rest is left to the writer: the
+// server goes on answering another client throughout.
+TEST_F(RemotingAnswersTest, ClientsThatHangUpInALongAnswerLeaveTheServerAnswering)
+{
+    setenv("PLANDECK_TEST_FRAME_MS", "20000", 1);
+    ComPtr<ITestBoard> board = Activate();
+    ASSERT_TRUE(board);
+    const int32_t server = servers_[0];
+
+    std::atomic<bool> done{false};
+    std::future<int> calls = std::async(std::launch::async,
+                                        [&]
+                                        {
+                                            const BStr text(L"still here");
+                                            int answered = 0;
+                                            while (!done)
+                                            {
+                                                BStr echoed;
+                                                if (board->Echo(text.get(), echoed.Out()) != S_OK)
+                                                {
+                                                    return -1;
+                                                }
+                                                ++answered;
+                                            }
+                                            return answered;
+                                        });
+    // 8 MB of answer each, more than the sockets between the two hold; each client reads a part of
+    // it that grows from none to more than the sockets hold, then hangs up.
+    constexpr int kRounds = 8;
+    constexpr int kAtOnce = 4;
+    for (int round = 0; round < kRounds && !ProcessGone(server); ++round)
+    {
+        std::vector<std::future<void>> clients;
+        for (int client = 0; client < kAtOnce; ++client)
+        {
+            const size_t part = static_cast<size_t>(round * kAtOnce + client) * (256u << 10);
+            clients.push_back(std::async(std::launch::async,
+                                         [this, part]
+                                         {
+                                             HangingUp hangingUp(port_);
+                                             hangingUp.ReadAndHangUp(hangingUp.EchoCall(4u << 20), part);
+                                         }));
+        }
+        for (std::future<void>& client : clients)
+        {
+            client.get();
+        }
+    }
+    done = true;
+    EXPECT_GT(calls.get(), 0) << "a call of the other client failed";
+    ASSERT_FALSE(ProcessGone(server)) << "the server ended";
+    const BStr text(L"still here");
+    BStr echoed;
+    EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
+    EXPECT_EQ(echoed.ToWide(), L"still here");
 }
 
 // Clients that send call after call and never read: the server reads each of them only up to its

@@ -232,7 +232,7 @@ TEST_F(RemotingTest, AClientThatCannotGetIntoItsRunningServerStartsNoOther)
 {
     // The installation says its server runs, but nothing lets us in on its port.
     EnsurePlandeckHome();
-    const std::string serving = ServingLockFile(CLSID_TestBoard);
+    const std::string serving = ServingLockFile(CLSID_TestBoard, port_);
     {
         const FileLock running(serving);
         ComPtr<ITestBoard> board;

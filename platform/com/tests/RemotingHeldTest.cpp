@@ -5,6 +5,8 @@
 #include "ProcStatus.h"
 #include "RemotingFixture.h"
 
+#include <algorithm>
+#include <atomic>
 #include <future>
 
 namespace
@@ -13,6 +15,51 @@ namespace
 long ResidentKib(int32_t pid)
 {
     return ProcStatusKib(pid, "VmRSS");
+}
+
+// A client that counts what the server has taken of a call as it sends it.
+class CountingSender : public RawBoardClient
+{
+public:
+    using RawBoardClient::RawBoardClient;
+
+    // Sends `frame` piece by piece, each within the time; false when the server stopped taking it.
+    bool SendCounted(const std::string& frame, std::atomic<size_t>* taken, std::chrono::milliseconds wait)
+    {
+        constexpr size_t kPiece = 64u << 10;
+        for (size_t at = 0; at < frame.size(); at += kPiece)
+        {
+            const size_t piece = std::min(kPiece, frame.size() - at);
+            if (SendAll(socket_, frame.data() + at, piece, After(wait)) != IoResult::Done)
+            {
+                return false;
+            }
+            *taken += piece;
+        }
+        return true;
+    }
+};
+
+// What the server has taken once it takes no more: the count, once it has not grown for a while.
+size_t Settled(const std::atomic<size_t>& taken)
+{
+    size_t last = taken;
+    auto still = std::chrono::steady_clock::now();
+    for (const Deadline end = After(30s); std::chrono::steady_clock::now() < end;)
+    {
+        std::this_thread::sleep_for(20ms);
+        const size_t now = taken;
+        if (now != last)
+        {
+            last = now;
+            still = std::chrono::steady_clock::now();
+        }
+        else if (std::chrono::steady_clock::now() - still >= 500ms)
+        {
+            break;
+        }
+    }
+    return last;
 }
 
 TEST_F(RemotingTest, LongCallsLeaveNothingBehindOnceTheyHaveRun)
@@ -37,7 +84,10 @@ TEST_F(RemotingTest, LongCallsLeaveNothingBehindOnceTheyHaveRun)
         ASSERT_EQ(board->Repeat(text.get(), 1, repeated.Out()), S_OK);
         EXPECT_EQ(repeated.ToWide(), L"a");
     }
-    EXPECT_LT(ResidentKib(server) - before, 64 * 1024)
+    // What stays is a few KiB; a single buffer left behind by one of the calls (the frame as read or
+    // the text, 60 MiB each) would be several times the bound.
+    constexpr long kBoundKib = 8 * 1024;
+    EXPECT_LT(ResidentKib(server) - before, kBoundKib)
         << "KiB more while the four connections that sent 60 MiB each stay open";
 
     boards.clear();
@@ -48,7 +98,7 @@ TEST_F(RemotingTest, LongCallsLeaveNothingBehindOnceTheyHaveRun)
         std::this_thread::sleep_for(20ms);
     }
     ASSERT_EQ(live, 1) << "the four connections did not end";
-    EXPECT_LT(ResidentKib(server) - before, 64 * 1024) << "KiB more once they have ended";
+    EXPECT_LT(ResidentKib(server) - before, kBoundKib) << "KiB more once they have ended";
 }
 
 TEST_F(RemotingTest, WhatAllConnectionsHoldOfTheirCallsIsBoundedAndReadingGoesOnAsTheyRun)
@@ -63,10 +113,16 @@ TEST_F(RemotingTest, WhatAllConnectionsHoldOfTheirCallsIsBoundedAndReadingGoesOn
     // The running call holds what was read of it: a call of another client that would take the
     // connections past their bound is not read; it waits in its socket (48 MiB, more than the
     // sockets between the two hold) ...
-    RawBoardClient other(port_);
+    CountingSender other(port_);
     const std::string call = other.RepeatCall(24u << 20);
-    std::future<bool> sent = std::async(std::launch::async, [&] { return other.SendWithin(call, 60s); });
-    EXPECT_EQ(sent.wait_for(1s), std::future_status::timeout) << "a call beyond the bound was read";
+    std::atomic<size_t> taken{0};
+    std::future<bool> sent =
+        std::async(std::launch::async, [&] { return other.SendCounted(call, &taken, 60s); });
+    // The sockets between the two hold a few MiB and the server at most its bound: the client can
+    // send no more, far short of its call.
+    const size_t stalled = Settled(taken);
+    EXPECT_LT(stalled, call.size() / 2) << "bytes of a call beyond the bound were read";
+    EXPECT_EQ(sent.wait_for(0s), std::future_status::timeout) << "a call beyond the bound was read";
 
     // ... until the running call has given back what it held: then it is read, although it is
     // longer than the whole bound, and answered.

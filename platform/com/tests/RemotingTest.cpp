@@ -610,23 +610,68 @@ TEST_F(RemotingTest, ClassesRegisteredOnOnePortShareItsListener)
               RPC_S_DUPLICATE_ENDPOINT_HR)
         << "one class is served once";
     factory->Release();
-    EXPECT_TRUE(FileLock::IsHeld(ServingLockFile(kSecondBoard)));
+    EXPECT_TRUE(FileLock::IsHeld(ServingLockFile(kSecondBoard, port_)));
 
     EXPECT_EQ(CreateOverTheWire(port_, CLSID_TestBoard), S_OK);
     EXPECT_EQ(CreateOverTheWire(port_, kSecondBoard), S_OK);
 
     // Revoking one class leaves the other served on the same listener.
     ASSERT_EQ(CoRevokeClassObject(first), S_OK);
-    EXPECT_FALSE(FileLock::IsHeld(ServingLockFile(CLSID_TestBoard)));
+    EXPECT_FALSE(FileLock::IsHeld(ServingLockFile(CLSID_TestBoard, port_)));
     EXPECT_EQ(CreateOverTheWire(port_, CLSID_TestBoard), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(CreateOverTheWire(port_, kSecondBoard), S_OK);
 
     // The last one stops listening.
     ASSERT_EQ(CoRevokeClassObject(second), S_OK);
-    EXPECT_FALSE(FileLock::IsHeld(ServingLockFile(kSecondBoard)));
+    EXPECT_FALSE(FileLock::IsHeld(ServingLockFile(kSecondBoard, port_)));
     Socket socket;
     std::string error;
     EXPECT_NE(ConnectTcp("127.0.0.1", port_, 1s, &socket, &error), ConnectResult::Connected);
+}
+
+// A second program that serves a class already served (a second client of the installation, with
+// its automation classes) starts serving at once: on a port of its own it holds that port's lock
+// beside the first one's; on the first one's port it gives up at once, and the first goes on serving.
+TEST_F(RemotingTest, ASecondProgramServingAServedClassWaitsForNothing)
+{
+    ComPtr<ITestBoard> first = Activate();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(FileLock::IsHeld(ServingLockFile(CLSID_TestBoard, port_)));
+    struct Case
+    {
+        const char* what;
+        uint16_t port;
+        HRESULT served;
+    };
+    const Case cases[] = {
+        {"a port of its own", FreePort(), S_OK},
+        {"the first one's port", port_, RPC_S_DUPLICATE_ENDPOINT_HR},
+    };
+    ClassFactory* factory = ClassFactory::For<TestBoardObject>();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Registry::Edit(HKEY_CLASSES_ROOT, [&](RegistryTree& classes)
+                       { WriteLocalServer(classes, CLSID_TestBoard, L"/nonexistent/program", c.port); });
+        uint32_t cookie = 0;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(
+            CoRegisterClassObject(CLSID_TestBoard, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+            c.served);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "it waited for the first one";
+        if (c.served == S_OK)
+        {
+            EXPECT_TRUE(FileLock::IsHeld(ServingLockFile(CLSID_TestBoard, c.port)));
+            EXPECT_EQ(CreateOverTheWire(c.port, CLSID_TestBoard), S_OK);
+            ASSERT_EQ(CoRevokeClassObject(cookie), S_OK);
+            EXPECT_FALSE(FileLock::IsHeld(ServingLockFile(CLSID_TestBoard, c.port)));
+        }
+        EXPECT_TRUE(FileLock::IsHeld(ServingLockFile(CLSID_TestBoard, port_)));
+        int32_t live = 0;
+        EXPECT_EQ(first->LiveObjects(&live), S_OK) << "the first one stopped serving";
+        EXPECT_EQ(live, 1);
+    }
+    factory->Release();
 }
 
 } // namespace

@@ -141,6 +141,121 @@ TEST_F(ServerTest, OnlyAWholeSwitchRegistersAndAnUnusedServerEndsByItself)
     }
 }
 
+// Under activation the working folder is the caller's, which another OS user may write (a sticky
+// folder like /tmp, or one left open): the configuration file and the knowledge base it names, which
+// runs as code, are read only when nobody else could have written them. A refused configuration fails
+// the connection, a refused knowledge base the assistant's request, each naming the file and why; the
+// user's own files in a sticky folder are read.
+TEST_F(ServerTest, AConfigurationOrKnowledgeBaseThatAnotherUserCouldHaveWrittenIsRefusedAndNamed)
+{
+    Register();
+    UseDemoPlant();
+    const std::string ini = Work() + "/Ostrel.ini";
+    const std::string base = Work() + "/RAVO.pl";
+    std::string text = ReadFile(ini);
+    const std::string named = std::string("RAVO=") + PLANDECK_RAVO_KB;
+    text.replace(text.find(named), named.size(), "RAVO=RAVO.pl");
+    WriteFile(ini, text);
+    WriteFile(base, ReadFile(PLANDECK_RAVO_KB));
+    const auto mend = [&]
+    {
+        if (std::filesystem::is_symlink(ini))
+        {
+            std::filesystem::remove(ini);
+            std::filesystem::rename(ini + ".elsewhere", ini);
+        }
+        ASSERT_EQ(chown(ini.c_str(), geteuid(), getegid()), 0);
+        ASSERT_EQ(chown(base.c_str(), geteuid(), getegid()), 0);
+        ASSERT_EQ(chmod(Work().c_str(), 0755), 0);
+        ASSERT_EQ(chmod(ini.c_str(), 0644), 0);
+        ASSERT_EQ(chmod(base.c_str(), 0644), 0);
+    };
+    mend();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> spoil;
+        // The configuration's refusal, or the request's result (empty: the request runs).
+        std::string refused;
+        std::wstring result;
+    };
+    const std::string folder = "the folder " + Work() + " of the configuration file " + ini;
+    const std::wstring refusedBase = L"-2147024891||The knowledge base " + Utf8ToWide(base);
+    std::vector<Case> cases = {
+        {"a configuration that others may write", [&] { chmod(ini.c_str(), 0666); },
+         "the configuration file " + ini + " may be written by others; refused", L""},
+        {"a configuration that its group may write", [&] { chmod(ini.c_str(), 0664); },
+         "the configuration file " + ini + " may be written by others; refused", L""},
+        {"a configuration that is a symbolic link",
+         [&]
+         {
+             std::filesystem::rename(ini, ini + ".elsewhere");
+             std::filesystem::create_symlink(ini + ".elsewhere", ini);
+         },
+         "the configuration file " + ini + " is a symbolic link; refused", L""},
+        {"a folder that others may write", [&] { chmod(Work().c_str(), 0777); },
+         folder + " may be written by others; refused", L""},
+        {"a knowledge base that others may write", [&] { chmod(base.c_str(), 0666); }, "",
+         refusedBase + L" may be written by others; refused."},
+        {"the user's own files in a sticky folder that others may write",
+         [&] { chmod(Work().c_str(), 01777); }, "", L""},
+    };
+    if (geteuid() == 0)
+    {
+        cases.push_back({"a configuration of another user",
+                         [&] { ASSERT_EQ(chown(ini.c_str(), 65534, 65534), 0); },
+                         "the configuration file " + ini + " belongs to another user", L""});
+        cases.push_back({"a knowledge base of another user in a sticky folder",
+                         [&]
+                         {
+                             chmod(Work().c_str(), 01777);
+                             ASSERT_EQ(chown(base.c_str(), 65534, 65534), 0);
+                         },
+                         "", refusedBase + L" belongs to another user."});
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        ComPtr<IOstrelManager> manager = Activate();
+        ASSERT_TRUE(manager);
+        const HRESULT connected = Connect(manager);
+        const std::string description = WideToUtf8(TakeDescription());
+        if (!c.refused.empty())
+        {
+            EXPECT_EQ(connected, E_ACCESSDENIED);
+            EXPECT_NE(description.find(c.refused), std::string::npos) << description;
+        }
+        else
+        {
+            ASSERT_EQ(connected, S_OK) << description;
+            // A move that overfills its day: the rules ask about it once they have loaded.
+            const BStr id(L"OT-5102A");
+            const BStr seqNo(L"1");
+            VARIANT stamp{};
+            int32_t handle = 0;
+            ASSERT_EQ(manager->ChangeKanbanScheduledDate(id.get(), seqNo.get(), DateVariant(2027, 3, 23),
+                                                         &handle, stamp),
+                      S_OK);
+            if (c.result.empty())
+            {
+                EXPECT_TRUE(AwaitDXStatus(manager, handle, 0)) << "the rules did not ask";
+                EXPECT_EQ(manager->SetDXResponse(handle, 1), S_OK);
+            }
+            EXPECT_TRUE(AwaitDXStatus(manager, handle, 2));
+            BStr result;
+            EXPECT_EQ(manager->GetDXResult(handle, result.Out()), S_OK);
+            if (!c.result.empty())
+            {
+                EXPECT_EQ(result.ToWide(), c.result);
+            }
+        }
+        manager->KillServer();
+        servers_.clear();
+        mend();
+    }
+}
+
 TEST_F(ServerTest, RegServerRefusesAnUnusableKeyAndNamesIt)
 {
     Register();
