@@ -446,8 +446,10 @@ long PDBOIDatabase::HoldKanban(PDProductionKanban* prmKanbanP, const HCString& p
 
 void PDBOIDatabase::CheckRelease(const PDProductionKanban& prmKanban)
 {
-    // The check takes the ERP's schedule of the kanban into the model, as a write-back does.
-    Counted([&] { KanbanLoader(GetMetaP()).CheckRelease(prmKanban); });
+    auto* classP = ClassOf<PDBOIProductionKanban>(GetMetaP(), PD_CLASS_PRODUCTION_KANBAN);
+    if (classP == nullptr)
+        NoLoader();
+    classP->CheckRelease(prmKanban);
 }
 
 void PDBOIDatabase::CompleteKanban(PDProductionKanban* prmKanbanP, double prmQuantity)

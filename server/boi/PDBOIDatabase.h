@@ -97,7 +97,7 @@ private:
     // from prmWrites meanwhile, its apply; false when the rows were dropped unapplied and the period
     // kept.
     bool ReadAndApply(IPDDateConverter* prmConverterP, IDispatch* prmPeriodP, uint64_t prmWrites);
-    // Every write-back, and every re-check that takes ERP records into the model, runs through here:
+    // Every write-back, with the ERP records it takes into the model, runs through here:
     // counted when it begins and again when it ends, on every path. A pass compares the count taken
     // before its read with the count under the lock of its apply, so rows read before a write-back
     // ended (or while one ran) are never applied over what it brought into the model.

@@ -406,7 +406,7 @@ TEST_F(BOIErpWriteBack, APassReadsAgainWhenAWriteBackEndedAfterItsReadBegan)
              database_->SetBeingScheduled(kanbans, false, 7);
              OpenSchedule().ClearOldValues();
          },
-         "sdat", "2024-03-06", [&] { return std::wstring(OpenSchedule().GetDate().AsString(L"%Y-%m-%d")); },
+         "sdat", "2024-03-06", [&] { return OpenSchedule().GetDate().AsString(L"%Y-%m-%d").str(); },
          L"2024-03-06"},
     };
     const Unhooked unhooked;
@@ -419,7 +419,7 @@ TEST_F(BOIErpWriteBack, APassReadsAgainWhenAWriteBackEndedAfterItsReadBegan)
         std::condition_variable changed;
         bool held = false;
         bool read = false;
-        HRESULT passed = E_PENDING;
+        HRESULT passed = E_FAIL;
         std::thread pass;
         ErpFaults::SetCallHook(
             [&](const std::wstring& prmSource, int32_t prmDispid)
