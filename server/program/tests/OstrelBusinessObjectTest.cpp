@@ -237,11 +237,12 @@ TEST_F(BusinessObjectTest, ACompletedPartTheErpMovesOffTheBoardDateTakesItsMinut
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     Variant stamp = Variant::Date(HCDateTimeEx::Now().ToVariantTime(HCTimeZone::GetUTC()));
     const BStr kanban(L"L-BRK100");
+    double rest = 0;
     double hours = 0;
-    double completed = 0;
-    ASSERT_EQ(manager->CompletedQuantity(kanban.get(), 4, 10, 2, &stamp, &hours, &completed), S_OK)
+    ASSERT_EQ(manager->CompletedQuantity(kanban.get(), 4, 10, 2, &stamp, &rest, &hours), S_OK)
         << WideToUtf8(TakeDescription());
     EXPECT_DOUBLE_EQ(hours, 1.75);
+    EXPECT_DOUBLE_EQ(rest, 5.25);
     EXPECT_EQ(booked(17), std::pair(1.75, 1.75));
 
     Erp({"--company", "100", "set", "schedules", "L-BRK100", "4", "1", "sdat=2027-03-18"});
@@ -273,18 +274,18 @@ TEST_F(BusinessObjectTest, ACompletedPartTheErpMovesOffTheBoardDateTakesItsMinut
 TEST_F(BusinessObjectTest, TheAssistantsMoveToADayOfAnotherLineBalanceOnEachBackEnd)
 {
     Register();
-    const wchar_t* const key = L"KanbanId=\"L-BRK100\" SeqNo=\"6\"";
     struct Case
     {
         const char* backEnd;
         std::function<void()> use;
         double hours;
-        const wchar_t* dates;
+        const wchar_t* start;
+        const wchar_t* due;
     };
     const Case cases[] = {
-        {"SQL", [&] { UseDemoPlant(); }, 9.9334, L"StartDate=\"2027/03/23\" DueDate=\"2027/03/23\""},
-        {"business objects", [&] { UseDemoCompany(); }, 11.9667,
-         L"StartDate=\"2027/03/19\" DueDate=\"2027/03/19\""},
+        {"SQL", [&] { UseDemoPlant(); }, 9.9334, L"StartDate=\"2027/03/23\"", L"DueDate=\"2027/03/23\""},
+        {"business objects", [&] { UseDemoCompany(); }, 11.9667, L"StartDate=\"2027/03/19\"",
+         L"DueDate=\"2027/03/19\""},
     };
     for (const Case& test : cases)
     {
@@ -298,8 +299,11 @@ TEST_F(BusinessObjectTest, TheAssistantsMoveToADayOfAnotherLineBalanceOnEachBack
         const auto shown = [&]
         {
             EXPECT_NEAR(AttributeAfter(Leveling(manager, 23), L"<Day ", L"TotRequiredREP"), test.hours, 1e-3);
-            const std::wstring card = KanbanElement(Board(manager, 23), key);
-            EXPECT_NE(card.find(test.dates), std::wstring::npos) << WideToUtf8(card);
+            const BStr kanban(L"L-BRK100");
+            BStr detail;
+            EXPECT_EQ(manager->GetKanbanDetail(kanban.get(), 6, detail.Out()), S_OK);
+            for (const std::wstring date : {test.start, test.due})
+                EXPECT_NE(detail.ToWide().find(date), std::wstring::npos) << WideToUtf8(detail.ToWide());
         };
         shown();
         if (std::string(test.backEnd) == "SQL")
