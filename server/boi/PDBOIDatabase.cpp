@@ -429,19 +429,15 @@ PDBOISchedule& ScheduleLoader(const PDMeta* prmMetaP)
         NoLoader();
     return *classP;
 }
-
-PDBOIProductionKanban& KanbanLoader(const PDMeta* prmMetaP)
-{
-    auto* classP = ClassOf<PDBOIProductionKanban>(prmMetaP, PD_CLASS_PRODUCTION_KANBAN);
-    if (classP == nullptr)
-        NoLoader();
-    return *classP;
-}
 } // namespace
 
 long PDBOIDatabase::HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold)
 {
-    return Counted([&] { return KanbanLoader(GetMetaP()).HoldKanban(prmKanbanP, prmReasonCode, prmHold); });
+    const CountedWrite counted(*this);
+    auto* classP = ClassOf<PDBOIProductionKanban>(GetMetaP(), PD_CLASS_PRODUCTION_KANBAN);
+    if (classP == nullptr)
+        NoLoader();
+    return classP->HoldKanban(prmKanbanP, prmReasonCode, prmHold);
 }
 
 void PDBOIDatabase::CheckRelease(const PDProductionKanban& prmKanban)
@@ -454,28 +450,25 @@ void PDBOIDatabase::CheckRelease(const PDProductionKanban& prmKanban)
 
 void PDBOIDatabase::CompleteKanban(PDProductionKanban* prmKanbanP, double prmQuantity)
 {
-    Counted([&] { KanbanLoader(GetMetaP()).CompleteKanban(prmKanbanP, prmQuantity); });
+    const CountedWrite counted(*this);
+    auto* classP = ClassOf<PDBOIProductionKanban>(GetMetaP(), PD_CLASS_PRODUCTION_KANBAN);
+    if (classP == nullptr)
+        NoLoader();
+    classP->CompleteKanban(prmKanbanP, prmQuantity);
 }
 
 void PDBOIDatabase::CompletedQuantity(PDSchedule* prmScheduleP, double prmQuantity, int32_t prmFlowLine,
                                       double& prmCompleteDuration)
 {
-    Counted(
-        [&]
-        {
-            ScheduleLoader(GetMetaP())
-                .CompletedQuantity(prmScheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
-        });
+    const CountedWrite counted(*this);
+    ScheduleLoader(GetMetaP()).CompletedQuantity(prmScheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
 }
 
 void PDBOIDatabase::SetLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
                                    PDLineBalanceInfo* prmLineBalanceP, const HCString& prmItemCode)
 {
-    Counted(
-        [&] {
-            ScheduleLoader(GetMetaP())
-                .SetLineBalance(prmCellP->GetCellId(), prmDate, prmLineBalanceP, prmItemCode);
-        });
+    const CountedWrite counted(*this);
+    ScheduleLoader(GetMetaP()).SetLineBalance(prmCellP->GetCellId(), prmDate, prmLineBalanceP, prmItemCode);
 }
 
 void PDBOIDatabase::WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
@@ -487,33 +480,36 @@ void PDBOIDatabase::WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx&
 void PDBOIDatabase::WriteKanbanSchedule(PDSchedule* prmScheduleP, double prmProductionOrder,
                                         const HCDateEx& prmDate, int32_t prmFlowLine)
 {
-    Counted(
-        [&]
-        {
-            ScheduleLoader(GetMetaP())
-                .ScheduleKanban(prmScheduleP, HCDouble(prmProductionOrder), prmDate, prmFlowLine);
-        });
+    const CountedWrite counted(*this);
+    ScheduleLoader(GetMetaP())
+        .ScheduleKanban(prmScheduleP, HCDouble(prmProductionOrder), prmDate, prmFlowLine);
 }
 
 void PDBOIDatabase::WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV)
 {
+    const CountedWrite counted(*this);
     // The loader's manager lives from CreateClasses on: the refresh thread may be using it.
-    Counted([&] { ScheduleLoader(GetMetaP()).SchedulerAssistantUpdate(prmKanbanPV); });
+    ScheduleLoader(GetMetaP()).SchedulerAssistantUpdate(prmKanbanPV);
 }
 
 HRESULT PDBOIDatabase::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate,
                                           int32_t prmFlowLine)
 {
-    return Counted([&]
-                   { return ScheduleLoader(GetMetaP()).RescheduleFlowLine(prmCellP, prmDate, prmFlowLine); });
+    const CountedWrite counted(*this);
+    return ScheduleLoader(GetMetaP()).RescheduleFlowLine(prmCellP, prmDate, prmFlowLine);
 }
 
 void PDBOIDatabase::TakeWrittenKanban(PDProductionKanban& prmKanban)
 {
-    Counted([&] { KanbanLoader(GetMetaP()).TakeWritten(prmKanban); });
+    auto* classP = ClassOf<PDBOIProductionKanban>(GetMetaP(), PD_CLASS_PRODUCTION_KANBAN);
+    if (classP == nullptr)
+        NoLoader();
+    const CountedWrite counted(*this);
+    classP->TakeWritten(prmKanban);
 }
 
 void PDBOIDatabase::TakeWrittenSchedules(const std::vector<PDSchedule*>& prmSchedules)
 {
-    Counted([&] { ScheduleLoader(GetMetaP()).TakeWritten(prmSchedules); });
+    const CountedWrite counted(*this);
+    ScheduleLoader(GetMetaP()).TakeWritten(prmSchedules);
 }

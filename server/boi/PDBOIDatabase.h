@@ -97,21 +97,21 @@ private:
     // from prmWrites meanwhile, its apply; false when the rows were dropped unapplied and the period
     // kept.
     bool ReadAndApply(IPDDateConverter* prmConverterP, IDispatch* prmPeriodP, uint64_t prmWrites);
-    // Every write-back, with the ERP records it takes into the model, runs through here:
-    // counted when it begins and again when it ends, on every path. A pass compares the count taken
-    // before its read with the count under the lock of its apply, so rows read before a write-back
-    // ended (or while one ran) are never applied over what it brought into the model.
-    template <class Write> decltype(auto) Counted(Write&& prmWrite)
+    // Every write-back, with the ERP records it takes into the model, holds one while it runs: it
+    // counts the write-back when it begins and again when it ends, on every path. A pass compares the
+    // count taken before its read with the count under the lock of its apply, so rows read before a
+    // write-back ended (or while one ran) are never applied over what it brought into the model.
+    class CountedWrite
     {
-        struct Ended
-        {
-            std::atomic<uint64_t>& writes;
-            ~Ended() { ++writes; }
-        };
-        ++writes_;
-        const Ended ended{writes_};
-        return prmWrite();
-    }
+    public:
+        explicit CountedWrite(PDBOIDatabase& prmDatabase) : writes_(prmDatabase.writes_) { ++writes_; }
+        ~CountedWrite() { ++writes_; }
+        CountedWrite(const CountedWrite&) = delete;
+        CountedWrite& operator=(const CountedWrite&) = delete;
+
+    private:
+        std::atomic<uint64_t>& writes_;
+    };
     // The reads of one pass whose rows write-backs overtook, before it gives up until the next pass.
     static constexpr int theMostReads = 3;
 
