@@ -403,7 +403,9 @@ TEST_F(BOIErpWriteBack, APassReadsAgainWhenAWriteBackEndedAfterItsReadBegan)
              OpenSchedule().CopyValues();
              OpenSchedule().ChangeDate(TestDate(L"2024/03/06"));
              ASSERT_EQ(Attempt([&] { database_->UpdateTRV(kanbans); }), S_OK);
+             // The pass may be applying by now.
              database_->SetBeingScheduled(kanbans, false, 7);
+             PDDBLock exclusive(database_.get(), PD_UPDATE);
              OpenSchedule().ClearOldValues();
          },
          "sdat", "2024-03-06", [&] { return OpenSchedule().GetDate().AsString(L"%Y-%m-%d").str(); },
