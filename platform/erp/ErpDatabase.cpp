@@ -2,19 +2,21 @@
 
 #include "com/ComError.h"
 #include "com/Utf.h"
+#include "erp/ErpFaults.h"
 
 #include <sqlite3.h>
 
 ErpDatabase::ErpDatabase(const std::string& path, Open open) : path_(path)
 {
+    ErpFaults::ApplyHeapLimit();
     const int flags =
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (open == Open::Create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK)
+    if (const int result = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr); result != SQLITE_OK)
     {
         const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
-        ThrowComError(E_FAIL, Utf8ToWide("cannot open the ERP database " + path + ": " + message));
+        ThrowErpDatabaseError(result, "cannot open the ERP database " + path + ": " + message);
     }
     sqlite3_busy_timeout(db_, 5000);
     sqlite3_extended_result_codes(db_, 1);
@@ -57,11 +59,11 @@ ErpReusedStatement::~ErpReusedStatement()
 void ErpDatabase::Exec(const std::string& sql)
 {
     char* error = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+    if (const int result = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error); result != SQLITE_OK)
     {
         const std::string message = error != nullptr ? error : sqlite3_errmsg(db_);
         sqlite3_free(error);
-        ThrowComError(E_FAIL, Utf8ToWide("ERP database: " + message));
+        ThrowErpDatabaseError(result, "ERP database: " + message);
     }
 }
 

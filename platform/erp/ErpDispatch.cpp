@@ -3,6 +3,7 @@
 #include "com/AsciiCase.h"
 #include "com/DispatchCall.h"
 #include "com/Utf.h"
+#include "erp/ErpFaults.h"
 
 namespace
 {
@@ -247,6 +248,7 @@ HRESULT ErpDispatch::Invoke(DISPID id, const IID& riid, LCID, uint16_t flags, DI
     std::wstring description;
     try
     {
+        ErpFaults::BeforeCall(source_, id);
         std::unique_lock<std::recursive_mutex> guard(*lock_, std::defer_lock);
         if (!member->unlocked)
         {

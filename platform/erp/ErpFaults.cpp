@@ -4,7 +4,11 @@
 #include "com/Utf.h"
 #include "erp/ErpDatabase.h"
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -16,6 +20,14 @@ std::set<std::wstring>& Refused()
 {
     static std::set<std::wstring>* refused = new std::set<std::wstring>();
     return *refused;
+}
+
+std::mutex hookMutex;
+std::atomic<bool> hooked{false};
+std::shared_ptr<const ErpFaults::CallHook>& Hook()
+{
+    static auto* hook = new std::shared_ptr<const ErpFaults::CallHook>();
+    return *hook;
 }
 
 std::wstring Lower(std::wstring text)
@@ -150,4 +162,39 @@ std::optional<ErpCallFault> ErpFaults::TakeCallFault(ErpDatabase& db, const std:
         return std::nullopt;
     }
     return found->second;
+}
+
+void ErpFaults::SetCallHook(CallHook hook)
+{
+    const std::lock_guard<std::mutex> guard(hookMutex);
+    hooked = static_cast<bool>(hook);
+    Hook() = hook ? std::make_shared<const CallHook>(std::move(hook)) : nullptr;
+}
+
+void ErpFaults::BeforeCall(const std::wstring& source, int32_t dispid)
+{
+    // The usual case, no hook, takes no lock.
+    if (!hooked)
+    {
+        return;
+    }
+    std::shared_ptr<const CallHook> hook;
+    {
+        const std::lock_guard<std::mutex> guard(hookMutex);
+        hook = Hook();
+    }
+    if (hook)
+    {
+        (*hook)(source, dispid);
+    }
+}
+
+void ErpFaults::ApplyHeapLimit()
+{
+    const char* variable = std::getenv("ERPSIM_HEAP_LIMIT");
+    if (variable == nullptr)
+    {
+        return;
+    }
+    sqlite3_hard_heap_limit64(std::strtoll(variable, nullptr, 10));
 }

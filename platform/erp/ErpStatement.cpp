@@ -5,12 +5,17 @@
 
 #include <sqlite3.h>
 
+void ThrowErpDatabaseError(int result, const std::string& text)
+{
+    ThrowComError((result & 0xff) == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL, Utf8ToWide(text));
+}
+
 namespace
 {
 
 [[noreturn]] void Fail(sqlite3* db, std::string_view what)
 {
-    ThrowComError(E_FAIL, Utf8ToWide(std::string(what) + ": " + sqlite3_errmsg(db)));
+    ThrowErpDatabaseError(sqlite3_extended_errcode(db), std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
 } // namespace

@@ -11,6 +11,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// A failed SQLite call as the components answer it: ComError with the text; memory that ran out is
+// E_OUTOFMEMORY, as for any call short of memory, anything else E_FAIL.
+[[noreturn]] void ThrowErpDatabaseError(int result, const std::string& text);
+
 class ErpStatement
 {
 public:
@@ -25,7 +29,7 @@ public:
     ErpStatement& Bind(int index, double value);
     ErpStatement& BindNull(int index);
 
-    // Steps once: true while there is a row. A failure throws ComError (E_FAIL, SQLite's message).
+    // Steps once: true while there is a row. A failure throws ComError (ThrowErpDatabaseError).
     bool Step();
     // Steps to the end.
     void Run();

@@ -44,8 +44,14 @@ HCString PDBOIClass::DescribeSource() const
 {
     // The ERP's table, as the OLE DB back end names its own; a class without one by its component.
     const NetListPlan* planP = GetNetListPlan();
-    const HCString source = planP != nullptr ? HCString(L"table ") + planP->table : HCString(progId_);
-    return HCString(GetDisplayName()) + L" (" + source + L")";
+    if (planP != nullptr)
+        return DescribeTable(GetClsId(), planP->table);
+    return HCString(GetDisplayName()) + L" (" + progId_ + L")";
+}
+
+HCString PDBOIClass::DescribeTable(int32_t prmClsId, const HCString& prmTable)
+{
+    return HCString(GetDisplayName(prmClsId)) + L" (table " + prmTable + L")";
 }
 
 PDBOIDatabase* PDBOIClass::GetBOIDatabaseP() const

@@ -130,6 +130,8 @@ public:
     // "Production Kanban (table kvkan120)": the class and the ERP table it reads, as the OLE DB back
     // end names its own; a class that follows no table names the ERP manager it reads through.
     HCString DescribeSource() const override;
+    // The same for a class of the id that reads the ERP's table, its loader made or not.
+    static HCString DescribeTable(int32_t prmClsId, const HCString& prmTable);
     // Without a description of its change list a class adds nothing.
     void GetNetList(const HCDateTimeEx& prmFrom, const HCDateTimeEx& prmTo) override;
     void ApplyNotification(PDNotification*) override {}

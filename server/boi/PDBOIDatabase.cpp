@@ -54,6 +54,8 @@ template <class T> T* ClassOf(const PDMeta* prmMetaP, int32_t prmClsId)
 }
 
 const wchar_t* const theTimeFormat = L"%Y/%m/%d %H:%M:%S";
+// The remarks, whose hold reasons are the reason codes.
+const wchar_t* const theRemarksTable = L"kvcom001";
 
 // "kbid=K1, seqn=3": a notification's key as it reads in the log.
 HCString KeyText(const PDNotification& prmNotification)
@@ -191,9 +193,10 @@ bool PDBOIDatabase::NotificationBefore(const PDNotification* prmAP, const PDNoti
 void PDBOIDatabase::ApplyNetList()
 {
     PDTimer timer;
+    bool applied = false;
     try
     {
-        RunPass();
+        applied = RunPass();
     }
     catch (const PDException& e)
     {
@@ -216,10 +219,17 @@ void PDBOIDatabase::ApplyNetList()
         throw error;
     }
     timer.LogElapsed(L"NetList time (All)", 2, true);
+    if (!applied)
+    {
+        // The write-backs took what they wrote into the model already; the rows come with the next
+        // pass, soon.
+        RequestRefresh();
+        return;
+    }
     SetLastRefresh(HCDateTimeEx::Now());
 }
 
-void PDBOIDatabase::RunPass()
+bool PDBOIDatabase::RunPass()
 {
     const HRESULT hRes = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (FAILED(hRes))
@@ -232,18 +242,18 @@ void PDBOIDatabase::RunPass()
     ComPtr<IPDDateConverter> converterP;
     PDBOIDispatch::CreateComponent(PDBOIDateConverter::theProgId, converterP);
 
-    // Rows read while a write-back wrote are older than what it brought into the model: applied,
-    // they would take it back until the next pass. They are read again, up to the new ERP time, and
-    // only the last read of a pass is applied whatever happened meanwhile.
-    for (int read = 1;; ++read)
+    // Rows read while a write-back ran, or before it ended, are older than what it brought into the
+    // model: applied, they would take it back until the next pass. They are read again, up to the new
+    // ERP time; rows overtaken on every read are not applied at all.
+    for (int read = 0; read < theMostReads; ++read)
     {
-        if (ReadAndApply(converterP.get(), periodP.get(), writes_.load(), read == theMostReads))
-            return;
+        if (ReadAndApply(converterP.get(), periodP.get(), writes_.load()))
+            return true;
     }
+    return false;
 }
 
-bool PDBOIDatabase::ReadAndApply(IPDDateConverter* prmConverterP, IDispatch* prmPeriodP, uint64_t prmWrites,
-                                 bool prmLastRead)
+bool PDBOIDatabase::ReadAndApply(IPDDateConverter* prmConverterP, IDispatch* prmPeriodP, uint64_t prmWrites)
 {
     const HCDateTimeEx current = ReadServerTime(prmConverterP);
     const HCDateTimeEx lastUpdate = GetLastUpdate();
@@ -295,7 +305,9 @@ bool PDBOIDatabase::ReadAndApply(IPDDateConverter* prmConverterP, IDispatch* prm
         PDTimer lockedTimer;
         {
             PDDBLock update(this, PD_UPDATE);
-            if (writes_.load() != prmWrites && !prmLastRead)
+            // No write-back runs now: they hold the lock. One that ran since the count was taken
+            // moved it.
+            if (writes_.load() != prmWrites)
             {
                 ClearNotifications();
                 return false;
@@ -364,6 +376,7 @@ void PDBOIDatabase::ApplyNotifications()
 // ---- Documents
 
 void PDBOIDatabase::GetReasonCodesXML(HCString& prmText)
+try
 {
     ComPtr<IDispatch> managerP;
     PDBOIDispatch::CreateComponent(theRemarksProgId, managerP);
@@ -379,12 +392,19 @@ void PDBOIDatabase::GetReasonCodesXML(HCString& prmText)
             if (PDBOIDispatch::Long(prmRecordP, ErpDispid::Remarks::rtyp) != 20)
                 return;
             const HCString code = PDBOIDispatch::Text(prmRecordP, ErpDispid::Remarks::recoSecond);
-            NoteReasonCode(codes, L"kvcom001", code);
+            NoteReasonCode(codes, theRemarksTable, code);
             const HCString description = PDBOIDispatch::Text(prmRecordP, ErpDispid::Remarks::dscaSecond);
             prmText += HCString::Formatted(L"\t<ReasonCode Code=\"%s\" Description=\"%s\"/>\r\n",
                                            XMLEscape(code).c_str(), XMLEscape(description).c_str());
         });
     PDBOIDispatch::Call(managerP.get(), ErpDispid::Remarks::End);
+}
+catch (...)
+{
+    // Read at connect time before the tables load, and for every reason-code list: memory that ran
+    // out says so as a load short of memory does.
+    PDException::RethrowShortOfMemory(L"load " +
+                                      PDBOIClass::DescribeTable(PD_CLASS_REASON_CODE, theRemarksTable));
 }
 
 void PDBOIDatabase::GetSuppliersXML(HCString& prmText)
@@ -413,7 +433,7 @@ PDBOISchedule& ScheduleLoader(const PDMeta* prmMetaP)
 
 long PDBOIDatabase::HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold)
 {
-    NoteWrite();
+    const CountedWrite counted(*this);
     auto* classP = ClassOf<PDBOIProductionKanban>(GetMetaP(), PD_CLASS_PRODUCTION_KANBAN);
     if (classP == nullptr)
         NoLoader();
@@ -430,7 +450,7 @@ void PDBOIDatabase::CheckRelease(const PDProductionKanban& prmKanban)
 
 void PDBOIDatabase::CompleteKanban(PDProductionKanban* prmKanbanP, double prmQuantity)
 {
-    NoteWrite();
+    const CountedWrite counted(*this);
     auto* classP = ClassOf<PDBOIProductionKanban>(GetMetaP(), PD_CLASS_PRODUCTION_KANBAN);
     if (classP == nullptr)
         NoLoader();
@@ -440,34 +460,34 @@ void PDBOIDatabase::CompleteKanban(PDProductionKanban* prmKanbanP, double prmQua
 void PDBOIDatabase::CompletedQuantity(PDSchedule* prmScheduleP, double prmQuantity, int32_t prmFlowLine,
                                       double& prmCompleteDuration)
 {
-    NoteWrite();
+    const CountedWrite counted(*this);
     ScheduleLoader(GetMetaP()).CompletedQuantity(prmScheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
 }
 
 void PDBOIDatabase::SetLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
                                    PDLineBalanceInfo* prmLineBalanceP, const HCString& prmItemCode)
 {
+    const CountedWrite counted(*this);
     ScheduleLoader(GetMetaP()).SetLineBalance(prmCellP->GetCellId(), prmDate, prmLineBalanceP, prmItemCode);
 }
 
 void PDBOIDatabase::WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
                                      PDLineBalanceInfo* prmLineBalanceP, const HCString& prmItemCode)
 {
-    NoteWrite();
     SetLineBalance(prmCellP, prmDate, prmLineBalanceP, prmItemCode);
 }
 
 void PDBOIDatabase::WriteKanbanSchedule(PDSchedule* prmScheduleP, double prmProductionOrder,
                                         const HCDateEx& prmDate, int32_t prmFlowLine)
 {
-    NoteWrite();
+    const CountedWrite counted(*this);
     ScheduleLoader(GetMetaP())
         .ScheduleKanban(prmScheduleP, HCDouble(prmProductionOrder), prmDate, prmFlowLine);
 }
 
 void PDBOIDatabase::WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV)
 {
-    NoteWrite();
+    const CountedWrite counted(*this);
     // The loader's manager lives from CreateClasses on: the refresh thread may be using it.
     ScheduleLoader(GetMetaP()).SchedulerAssistantUpdate(prmKanbanPV);
 }
@@ -475,7 +495,7 @@ void PDBOIDatabase::WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban
 HRESULT PDBOIDatabase::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate,
                                           int32_t prmFlowLine)
 {
-    NoteWrite();
+    const CountedWrite counted(*this);
     return ScheduleLoader(GetMetaP()).RescheduleFlowLine(prmCellP, prmDate, prmFlowLine);
 }
 
@@ -484,12 +504,12 @@ void PDBOIDatabase::TakeWrittenKanban(PDProductionKanban& prmKanban)
     auto* classP = ClassOf<PDBOIProductionKanban>(GetMetaP(), PD_CLASS_PRODUCTION_KANBAN);
     if (classP == nullptr)
         NoLoader();
-    NoteWrite();
+    const CountedWrite counted(*this);
     classP->TakeWritten(prmKanban);
 }
 
 void PDBOIDatabase::TakeWrittenSchedules(const std::vector<PDSchedule*>& prmSchedules)
 {
-    NoteWrite();
+    const CountedWrite counted(*this);
     ScheduleLoader(GetMetaP()).TakeWritten(prmSchedules);
 }

@@ -89,17 +89,30 @@ public:
 private:
     // The ERP server's time now, read through the converter in the local zone.
     HCDateTimeEx ReadServerTime(IPDDateConverter* prmConverterP) const;
-    void RunPass();
-    // One read of the change lists up to the ERP time now and, unless a write-back counted itself
-    // after prmWrites meanwhile (and this is not the pass's last read), its apply; false when the
-    // rows were dropped unapplied and the period kept.
-    bool ReadAndApply(IPDDateConverter* prmConverterP, IDispatch* prmPeriodP, uint64_t prmWrites,
-                      bool prmLastRead);
-    // Every write-back counts itself before it reaches the ERP: a pass that read the change lists
-    // while one wrote has rows older than what the write-back brought into the model.
-    void NoteWrite() { ++writes_; }
-    // The reads of one pass: a pass whose rows a write-back overtook reads again, this often at most,
-    // before it applies what it read.
+    // The reads of one pass, each up to the ERP time then, until one that no write-back overtook is
+    // applied; false when every read was overtaken: nothing applied, the period kept for the next
+    // pass, which is requested.
+    bool RunPass();
+    // One read of the change lists up to the ERP time now and, unless the write-backs' count moved
+    // from prmWrites meanwhile, its apply; false when the rows were dropped unapplied and the period
+    // kept.
+    bool ReadAndApply(IPDDateConverter* prmConverterP, IDispatch* prmPeriodP, uint64_t prmWrites);
+    // Every write-back, with the ERP records it takes into the model, holds one while it runs: it
+    // counts the write-back when it begins and again when it ends, on every path. A pass compares the
+    // count taken before its read with the count under the lock of its apply, so rows read before a
+    // write-back ended (or while one ran) are never applied over what it brought into the model.
+    class CountedWrite
+    {
+    public:
+        explicit CountedWrite(PDBOIDatabase& prmDatabase) : writes_(prmDatabase.writes_) { ++writes_; }
+        ~CountedWrite() { ++writes_; }
+        CountedWrite(const CountedWrite&) = delete;
+        CountedWrite& operator=(const CountedWrite&) = delete;
+
+    private:
+        std::atomic<uint64_t>& writes_;
+    };
+    // The reads of one pass whose rows write-backs overtook, before it gives up until the next pass.
     static constexpr int theMostReads = 3;
 
     ComPtr<IPDDateConverter> dateConverterP_;

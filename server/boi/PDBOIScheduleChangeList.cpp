@@ -128,9 +128,14 @@ void PDBOISchedule::ApplyNotification(PDNotification* prmNotificationP)
     case PD_NOTIFY_UPDATE:
     {
         kanbanP->SetCompletionBooked(true);
-        if (date == boardDate && completedSome && carries(L"dutn") && carries(L"flln") && cellP != nullptr)
+        // A completed part counts on the board date while the ERP holds it there, as a load books it:
+        // one moved to another day, or with nothing completed any more, takes back what it booked.
+        const bool countsToday = date == boardDate && completedSome && cellP != nullptr;
+        if (countsToday && carries(L"dutn") && carries(L"flln"))
             Book(bookingKey, cellP, kanbanP->GetPolicy(), FieldLong(values, L"flln"),
                  FieldReal(values, L"dutn") * 60.0);
+        else if (!countsToday && carries(L"sdat"))
+            TakeBack(bookingKey);
         if (scheduleP != nullptr && !Differs(FieldReal(values, L"squa"), HCDouble(completed)))
         {
             // Completed in full: only its minutes count from now on.

@@ -5,6 +5,7 @@
 // the scheduler assistant would, after which a refresh pass finds nothing to change.
 #include "boi/PDBOIDatabase.h"
 #include "boi/PDBOISchedule.h"
+#include "model/PDDBLock.h"
 #include "model/PDDayBooking.h"
 #include "model/PDErrorCode.h"
 #include "model/PDException.h"
@@ -22,10 +23,14 @@
 #include "erp/ErpFixture.h"
 #include "erp/ErpStatement.h"
 #include "erp/ErpTableWriter.h"
+#include "erp/dispids/Remarks.h"
+#include "erp/dispids/Schedules.h"
 #include "halcyn/HCConfigFile.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -33,6 +38,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -345,4 +351,133 @@ TEST_F(BOIErpWriteBack, ScheduleWriteBacksReachTheErpAndTheirEchoChangesNothing)
     const std::wstring confirmed = Board();
     database_->ApplyNetList();
     EXPECT_EQ(Board(), confirmed);
+}
+
+namespace
+{
+const std::wstring theSchedulesProgId = L"Q77bkvpcdSchedules.SchedulesManager";
+
+// True for the call with which a pass reads the remarks' change list, the last of its reads.
+bool PassReadsItsLastList(const std::wstring& prmSource, int32_t prmDispid)
+{
+    return prmSource == PDBOIDatabase::theRemarksProgId && prmDispid == ErpDispid::Remarks::ChangeList;
+}
+
+// Ends the hook however the test ends.
+struct Unhooked
+{
+    ~Unhooked() { ErpFaults::SetCallHook(nullptr); }
+};
+} // namespace
+
+// A pass reads the change lists without the lock while write-backs go on. A write-back already
+// running when the pass began to read is held in the ERP's save until the pass has read its rows:
+// those rows are older than what the write-back brings into the model, and the pass reads again
+// rather than put the values from before the write back.
+TEST_F(BOIErpWriteBack, APassReadsAgainWhenAWriteBackEndedAfterItsReadBegan)
+{
+    HCPointerVector<PDKanban> kanbans;
+    kanbans.push_back(&Kanban());
+    struct Case
+    {
+        const char* what;
+        std::function<void()> write;
+        const char* column;
+        std::string erp;
+        std::function<std::wstring()> model;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {"a renumbering",
+         [&]
+         {
+             PDDBLock exclusive(database_.get(), PD_UPDATE);
+             ASSERT_EQ(database_->RescheduleFlowLine(&Cell(), TestDate(L"2024/03/05"), 2), S_OK);
+         },
+         "pono", "1", [&] { return std::to_wstring(OpenSchedule().GetProductionOrderNumber().Value()); },
+         L"1.000000"},
+        {"an assistant's move",
+         [&]
+         {
+             ASSERT_EQ(database_->SetBeingScheduled(kanbans, true, 7), L"");
+             OpenSchedule().CopyValues();
+             OpenSchedule().ChangeDate(TestDate(L"2024/03/06"));
+             ASSERT_EQ(Attempt([&] { database_->UpdateTRV(kanbans); }), S_OK);
+             // The pass may be applying by now.
+             database_->SetBeingScheduled(kanbans, false, 7);
+             PDDBLock exclusive(database_.get(), PD_UPDATE);
+             OpenSchedule().ClearOldValues();
+         },
+         "sdat", "2024-03-06", [&] { return OpenSchedule().GetDate().AsString(L"%Y-%m-%d").str(); },
+         L"2024-03-06"},
+    };
+    const Unhooked unhooked;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        // The rows the pass reads hold the schedule as this placement leaves it.
+        ASSERT_EQ(Place(3, L"2024/03/05", 2), S_OK);
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false;
+        bool read = false;
+        HRESULT passed = E_FAIL;
+        std::thread pass;
+        ErpFaults::SetCallHook(
+            [&](const std::wstring& prmSource, int32_t prmDispid)
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (prmSource == theSchedulesProgId && prmDispid == ErpDispid::Schedules::Save && !held)
+                {
+                    held = true;
+                    pass = std::thread([&] { passed = Attempt([&] { database_->ApplyNetList(); }); });
+                    changed.wait_for(lock, std::chrono::seconds(30), [&] { return read; });
+                }
+                else if (PassReadsItsLastList(prmSource, prmDispid) && !read)
+                {
+                    read = true;
+                    changed.notify_all();
+                }
+            });
+        test.write();
+        ErpFaults::SetCallHook(nullptr);
+        ASSERT_TRUE(pass.joinable()) << "the write-back never saved";
+        pass.join();
+        EXPECT_TRUE(read) << "the pass never read its rows while the write-back was held";
+        EXPECT_EQ(passed, S_OK);
+        EXPECT_EQ(ErpSchedule(2, test.column), test.erp);
+        EXPECT_EQ(test.model(), test.shown) << "the pass applied rows read before the write-back ended";
+    }
+}
+
+// Write-backs that overtake every read of a pass: it applies none of those rows, keeps its period,
+// and the next pass brings what the ERP holds.
+TEST_F(BOIErpWriteBack, APassWhoseEveryReadAWriteBackOvertookAppliesNothing)
+{
+    ASSERT_EQ(Place(3, L"2024/03/05", 2), S_OK);
+    const HCDateTimeEx lastUpdate = database_->GetLastUpdate();
+    const Unhooked unhooked;
+    int reads = 0;
+    ErpFaults::SetCallHook(
+        [&](const std::wstring& prmSource, int32_t prmDispid)
+        {
+            if (!PassReadsItsLastList(prmSource, prmDispid))
+                return;
+            // Another planner's placement while the pass reads, each with a number of its own.
+            ++reads;
+            PDDBLock exclusive(database_.get(), PD_UPDATE);
+            EXPECT_EQ(Place(3 + reads, L"2024/03/05", 2), S_OK);
+        });
+    EXPECT_EQ(Attempt([&] { database_->ApplyNetList(); }), S_OK);
+    ErpFaults::SetCallHook(nullptr);
+    EXPECT_EQ(reads, 3) << "the pass reads again after every read a write-back overtook, three reads at most";
+    EXPECT_EQ(ErpSchedule(2, "pono"), "6");
+    EXPECT_EQ(OpenSchedule().GetProductionOrderNumber().Value(), 6.0)
+        << "the pass applied rows read before the last placement";
+    EXPECT_EQ(database_->GetLastUpdate(), lastUpdate) << "the period of rows never applied was given up";
+    // The next pass, overtaken by nothing, applies them.
+    const std::wstring board = Board();
+    EXPECT_EQ(Attempt([&] { database_->ApplyNetList(); }), S_OK);
+    EXPECT_EQ(Board(), board);
+    EXPECT_NE(database_->GetLastUpdate(), lastUpdate);
 }

@@ -11,11 +11,15 @@
 #include "halcyn/HCDateTimeEx.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -199,6 +203,131 @@ TEST_F(BusinessObjectTest, TheBoardFollowsTheErpToolAndWritesItsCompletionsBack)
         << WideToUtf8(board(17));
     refresh();
     EXPECT_NE(board(17).find(L"<Line No=\"1\" CompCapacity=\"1.5"), std::wstring::npos);
+}
+
+// The number a document gives an attribute after prmAnchor; NaN when it has none there.
+double AttributeAfter(const std::wstring& prmDocument, const std::wstring& prmAnchor,
+                      const std::wstring& prmName)
+{
+    const std::size_t at = prmDocument.find(prmAnchor);
+    const std::size_t value = at == std::wstring::npos ? at : prmDocument.find(prmName + L"=\"", at);
+    if (value == std::wstring::npos)
+        return std::nan("");
+    return std::wcstod(prmDocument.c_str() + value + prmName.size() + 2, nullptr);
+}
+
+// Another ERP user moves a completed part off the board date: after a pass the board books what a
+// load of the same ERP books, nothing on the day it left and nothing on the day it reached, where
+// the ERP now holds its 1.75 hours.
+TEST_F(BusinessObjectTest, ACompletedPartTheErpMovesOffTheBoardDateTakesItsMinutesAlong)
+{
+    ComPtr<IOstrelManager> manager = ConnectDemoCompany();
+    ASSERT_TRUE(manager);
+    // Flow line 2's completed hours of a day, and the replenishment hours the board date consumed.
+    const auto booked = [&](int prmDay)
+    {
+        return std::pair{AttributeAfter(Board(manager, prmDay), L"<Line No=\"2\"", L"CompCapacity"),
+                         AttributeAfter(Leveling(manager, 17), L"<Day ", L"ConsumedREP")};
+    };
+    const auto refresh = [&]
+    {
+        Erp({"--company", "100", "clock", "step", "60"});
+        ASSERT_EQ(manager->ForceNetListRefresh(), S_OK) << WideToUtf8(TakeDescription());
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    Variant stamp = Variant::Date(HCDateTimeEx::Now().ToVariantTime(HCTimeZone::GetUTC()));
+    const BStr kanban(L"L-BRK100");
+    double rest = 0;
+    double hours = 0;
+    ASSERT_EQ(manager->CompletedQuantity(kanban.get(), 4, 10, 2, &stamp, &rest, &hours), S_OK)
+        << WideToUtf8(TakeDescription());
+    EXPECT_DOUBLE_EQ(hours, 1.75);
+    EXPECT_DOUBLE_EQ(rest, 5.25);
+    EXPECT_EQ(booked(17), std::pair(1.75, 1.75));
+
+    Erp({"--company", "100", "set", "schedules", "L-BRK100", "4", "1", "sdat=2027-03-18"});
+    EXPECT_EQ(ErpSchedule("L-BRK100", "4"),
+              "kbid=L-BRK100 kbsq=4 sseq=1 sdat=2027-03-18 cell=ASM-1 lbid=A2 dutn=1.75 "
+              "tunt=10 flln=2 pono=1 squa=10 cqua=10\n");
+    refresh();
+    EXPECT_EQ(booked(17), std::pair(0.0, 0.0)) << "the minutes stayed on the day the ERP moved them from";
+    EXPECT_EQ(booked(18).first, 0.0);
+    // A second pass books nothing again, and a restart shows the same.
+    refresh();
+    EXPECT_EQ(booked(17), std::pair(0.0, 0.0));
+    EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+    servers_.clear();
+    manager = Activate();
+    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    EXPECT_EQ(booked(17), std::pair(0.0, 0.0));
+    EXPECT_EQ(booked(18).first, 0.0);
+}
+
+// The scheduler assistant moves the empty L-BRK100:6 from 03/19 to 03/23, a day whose schedules run
+// at another line balance (A3 where it had A2). The rules move the model's schedule with the new
+// day's line balance and duration and the kanban's dates along. On the SQL back end that is the whole
+// move: 4.9667 h at A3 beside L-BRK100:7's 4.9667 h, 9.93 h, and start and due on 03/23. The
+// business-object back end writes the schedule's date alone, as the ERP takes it; the ERP keeps its
+// line balance, duration and the kanban's dates, the read-back logs the line balance found otherwise,
+// and the board shows what the ERP holds, as a pass and a restart show it: 7 h at A2, 11.97 h, and
+// start and due still on 03/19.
+TEST_F(BusinessObjectTest, TheAssistantsMoveToADayOfAnotherLineBalanceOnEachBackEnd)
+{
+    Register();
+    struct Case
+    {
+        const char* backEnd;
+        std::function<void()> use;
+        double hours;
+        const wchar_t* start;
+        const wchar_t* due;
+    };
+    const Case cases[] = {
+        {"SQL", [&] { UseDemoPlant(); }, 9.9334, L"StartDate=\"2027/03/23\"", L"DueDate=\"2027/03/23\""},
+        {"business objects", [&] { UseDemoCompany(); }, 11.9667, L"StartDate=\"2027/03/19\"",
+         L"DueDate=\"2027/03/19\""},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.backEnd);
+        test.use();
+        ComPtr<IOstrelManager> manager = Activate();
+        ASSERT_TRUE(manager);
+        ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+        const Move move = MoveKanban(manager, L"L-BRK100", L"6", 23);
+        EXPECT_EQ(move.result, L"");
+        const auto shown = [&]
+        {
+            EXPECT_NEAR(AttributeAfter(Leveling(manager, 23), L"<Day ", L"TotRequiredREP"), test.hours, 1e-3);
+            const BStr kanban(L"L-BRK100");
+            BStr detail;
+            EXPECT_EQ(manager->GetKanbanDetail(kanban.get(), 6, detail.Out()), S_OK);
+            for (const std::wstring date : {test.start, test.due})
+                EXPECT_NE(detail.ToWide().find(date), std::wstring::npos) << WideToUtf8(detail.ToWide());
+        };
+        shown();
+        if (std::string(test.backEnd) == "SQL")
+        {
+            EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+            servers_.clear();
+            continue;
+        }
+        EXPECT_EQ(ErpSchedule("L-BRK100", "6"),
+                  "kbid=L-BRK100 kbsq=6 sseq=1 sdat=2027-03-23 cell=ASM-1 lbid=A2 dutn=7 "
+                  "tunt=10 flln=0 pono=0 squa=40 cqua=0\n");
+        const std::string log = ReadFile(Work() + "/PDLog.txt");
+        EXPECT_NE(log.find("LB different in TRV and PD: kanban:L-BRK100:6, TRV LB:A2, PD LB:A3"),
+                  std::string::npos)
+            << log;
+        Erp({"--company", "100", "clock", "step", "60"});
+        ASSERT_EQ(manager->ForceNetListRefresh(), S_OK) << WideToUtf8(TakeDescription());
+        shown();
+        EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+        servers_.clear();
+        manager = Activate();
+        ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+        shown();
+    }
 }
 
 // The README's walk on the business-object back end: every move the rules make reaches the ERP's

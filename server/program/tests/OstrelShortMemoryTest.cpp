@@ -104,3 +104,40 @@ TEST_F(ShortMemoryTest, TheBusinessObjectLoadShortOfAddressSpaceSaysTheSame)
     // The components take memory of their own: the load runs short in one of the tables.
     ExpectShortLoadThenWhole(L"Not enough memory to load [A-Za-z ]+ \\(table kv[a-z]{3}[0-9]{3}\\)");
 }
+
+// The ERP's own database short of memory (the stand-in's bound on the memory SQLite may hold in the
+// server) at the connection's first read of it: the load's memory message with what it was reading,
+// as the SQL back end gives, the reason codes or, without them, the ERP's time; the server goes on.
+TEST_F(ShortMemoryTest, TheErpDatabaseShortOfMemoryFailsTheLoadSayingWhatItLoaded)
+{
+    Register();
+    UseDemoCompany();
+    const std::string configuration = ReadFile(Work() + "/Ostrel.ini");
+    struct Case
+    {
+        const char* reasonCodes;
+        const wchar_t* message;
+    };
+    const Case cases[] = {{"ReasonCode=YES", L"Not enough memory to load Reason Code (table kvcom001)"},
+                          {"ReasonCode=NO", L"Not enough memory to read the ERP's time"}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.reasonCodes);
+        std::string changed = configuration;
+        const std::size_t at = changed.find("ReasonCode=YES");
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, 14, test.reasonCodes);
+        WriteFile(Work() + "/Ostrel.ini", changed);
+        // The server started by the activation reads it whenever it opens the ERP's database.
+        setenv("ERPSIM_HEAP_LIMIT", "1", 1);
+        ComPtr<IOstrelManager> manager = Activate();
+        unsetenv("ERPSIM_HEAP_LIMIT");
+        ASSERT_TRUE(manager);
+        EXPECT_EQ(Connect(manager), E_OUTOFMEMORY);
+        EXPECT_EQ(TakeDescription(), test.message);
+        BStr date;
+        EXPECT_EQ(manager->GetPDDate(date.Out()), S_OK) << "the server did not survive";
+        EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+        servers_.clear();
+    }
+}
