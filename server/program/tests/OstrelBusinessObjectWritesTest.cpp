@@ -374,6 +374,16 @@ TEST_F(BusinessObjectWritesTest, EveryAcceptedChangeLeavesTheModelAsTheNextPassA
           {"ASM-1 CLB 19", brk110_3, L"FlowLine", L"1"},
           {"ASM-1 CLB 18", brk110_3, L"", L""}},
          {{"L-BRK110", "3", "kbst=30"}}},
+        {"a release onto a flow line",
+         [](const auto& m, Variant& t)
+         {
+             const HRESULT released = Hold(m, t, L"L-BRK110", 6, L"", 0);
+             return FAILED(released) ? released : Schedule(m, t, L"ASM-1", 22, L"L-BRK110", 6, 1, 1);
+         },
+         {{"ASM-1 PLB", brk110_6, L"Status", L"30"},
+          {"ASM-1 PLB", brk110_6, L"OnHold", L"0"},
+          {"ASM-1 PLB", brk110_6, L"ScheduledDate", L"2027/03/22"}},
+         {{"L-BRK110", "6", "kbst=30"}, {"L-BRK110", "6", "hold=20"}}},
         {"a move off the flow lines",
          [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 0, 0); },
          {{"ASM-1 CLB 17", brk100_4, L"Status", L"20"}, {"ASM-1 CLB 17", brk100_4, L"FlowLine", L"0"}},
@@ -524,6 +534,10 @@ TEST_F(BusinessObjectWritesTest, AChangeTheLoadsWouldRefuseIsRefusedWithNothingW
          E_INVALIDARG, L"<none>"},
         {"a kanban's completed quantity grown beyond the largest real",
          [&](Variant& t) { return Booked(manager, t, L"L-BRK100", 3, 2147483640, 1); }, E_INVALIDARG,
+         L"The completed quantity of L-BRK100:3: 2.14748e+09 lies beyond 2147483647, the largest real of a "
+         L"plant"},
+        {"a completion that grows the completed quantity beyond the largest real",
+         [&](Variant& t) { return Complete(manager, t, L"L-BRK100", 3, 2147483640); }, E_INVALIDARG,
          L"The completed quantity of L-BRK100:3: 2.14748e+09 lies beyond 2147483647, the largest real of a "
          L"plant"},
         {"a completed part longer than the largest real",
