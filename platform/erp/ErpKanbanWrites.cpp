@@ -43,9 +43,11 @@ std::string ErpKanbanWrites::Complete(ErpDatabase& db, const std::string& kbid, 
     {
         return "the completed quantity " + ErpValueText(quantity) + " of " + name + " is not 0 or more";
     }
+    // The quantity is what was made since the last booking: it adds to what was completed before.
+    const double done = ErpValueReal((*kanban)[kanbans.IndexOf("qtcp")]) + quantity;
     ErpTableWriter::UpdateValues(
         db, kanbans, *kanban,
-        {{"kbst", completedStatus}, {"qtcp", quantity}, {"cpdt", ErpTime::FormatStored(ErpClock::Now(db))}});
+        {{"kbst", completedStatus}, {"qtcp", done}, {"cpdt", ErpTime::FormatStored(ErpClock::Now(db))}});
     // Each deleted schedule leaves its own row in the change list.
     db.Prepare("DELETE FROM kvpcd006 WHERE kbid = ? AND kbsq = ? AND cqua < squa")
         .Bind(1, kbid)

@@ -16,6 +16,7 @@ constexpr int64_t hoursUnit = 10;
 constexpr int64_t multiModelCell = 20;
 constexpr int64_t released = 20;
 constexpr int64_t inProcess = 30;
+constexpr int64_t completedStatus = 40;
 // Quantities closer than this are the same quantity: a completion of all but this leaves no rest.
 constexpr double sameQuantity = 1e-9;
 
@@ -76,14 +77,15 @@ void TakeExtraTime(ErpDatabase& db, const std::string& cell, const std::string& 
     inputs->extra = 0;
 }
 
-// A kanban placed on a flow line is in process, and one taken off it with its whole quantity still
-// scheduled is released again: the board's rule for the same move, so that a restart shows the status
-// the board showed. Only released and in-process kanbans move between the two.
+// A kanban placed on a flow line is in process, and one taken off the lines with its whole quantity
+// still scheduled is released: the board's rule for every placing, so that the ERP, its change list
+// and a restart show the status the board answered. Each write of the flow line places the kanban, on
+// the same line of another day too; a completed kanban is never placed.
 void FollowFlowLine(ErpDatabase& db, const ErpEntity& entity, const ErpRow& current,
                     const ErpValueAssignments& edits)
 {
     const ErpValue* flowLine = Edited(edits, "flln");
-    if (flowLine == nullptr || ErpValueInt(*flowLine) == ErpValueInt(current[entity.IndexOf("flln")]))
+    if (flowLine == nullptr)
     {
         return;
     }
@@ -96,7 +98,7 @@ void FollowFlowLine(ErpDatabase& db, const ErpEntity& entity, const ErpRow& curr
         return;
     }
     const int64_t status = ErpValueInt((*kanban)[kanbans.IndexOf("kbst")]);
-    if (status != released && status != inProcess)
+    if (status == completedStatus)
     {
         return;
     }

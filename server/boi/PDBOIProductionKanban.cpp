@@ -247,7 +247,13 @@ void PDBOIProductionKanban::RescheduleFromTRV(PDProductionKanban* prmKanbanP)
     const ComPtr<IDispatch> recordP = schedules.FetchScheduleRecord(
         prmKanbanP->GetKanbanId(), static_cast<int32_t>(prmKanbanP->GetSeqNo()));
     if (!recordP)
+    {
+        // A kanban with nothing left to make has no open schedule in the ERP, nor needs one: it is
+        // released as it stands, as the SQL back end releases it.
+        if (!prmKanbanP->HasQuantityLeft())
+            return;
         throw PDException(PD_E_NO_EFFECTIVE_SCHEDULE, L"CRITICAL LOGIC ERROR:" + prmKanbanP->GetKeyText());
+    }
     PDSchedule* scheduleP = prmKanbanP->GetEffectivePDSchedule(true);
     if (scheduleP != nullptr)
         schedules.CopyFromTRV(scheduleP, recordP.get());

@@ -29,7 +29,8 @@ public:
     // kanban, its cell and the day it left are stamped and 0x800C010E, naming its key, follows.
     void RefreshFromTRV(PDProductionKanban* prmKanbanP, IDispatch* prmRecordP);
     // The kanban's ERP schedule into its effective schedule, or into a new one that joins the model
-    // only once it is copied. No ERP schedule: 0x800C010F "CRITICAL LOGIC ERROR:" and the key text.
+    // only once it is copied. No ERP schedule: nothing for a kanban with nothing left to make, else
+    // 0x800C010F "CRITICAL LOGIC ERROR:" and the key text.
     void RescheduleFromTRV(PDProductionKanban* prmKanbanP);
 
     // Before a release, with nothing written: what the release brings back is the kanban's ERP

@@ -128,12 +128,17 @@ void PDProductionKanban::CheckCanBook(double prmQuantity, const PDSchedule& prmS
 {
     // The kanban's completed quantity grows by the booking, and the booked part of the schedule
     // takes its share of the schedule's duration.
-    RequireWritablePlantReal(L"The completed quantity of " + GetKeyText(),
-                             completedQuantity_.Value() + prmQuantity);
+    CheckCanAddCompleted(prmQuantity);
     const double scheduled = prmSchedule.GetScheduledQty().Value();
     const double duration = prmSchedule.GetDurationInUnit().Value();
     RequireWritablePlantReal(L"The duration of the completed part of " + GetKeyText(),
                              scheduled > 0 ? duration * prmQuantity / scheduled : duration);
+}
+
+void PDProductionKanban::CheckCanAddCompleted(double prmQuantity) const
+{
+    RequireWritablePlantReal(L"The completed quantity of " + GetKeyText(),
+                             completedQuantity_.Value() + prmQuantity);
 }
 
 bool PDProductionKanban::IsSchedulable(const PDSchedule* prmScheduleP) const

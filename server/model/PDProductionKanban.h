@@ -74,6 +74,9 @@ public:
     // kanban's completed quantity grown by it and the completed part's share of the schedule's
     // duration are plant reals; else E_INVALIDARG naming the value (RequireWritablePlantReal).
     void CheckCanBook(double prmQuantity, const PDSchedule& prmSchedule) const;
+    // A quantity made since the last booking that the back ends can keep once it is added to the
+    // kanban's completed quantity, as a booking or a completion adds it; else E_INVALIDARG.
+    void CheckCanAddCompleted(double prmQuantity) const;
     // Whether the planner may move the schedule of this kanban.
     bool IsSchedulable(const PDSchedule* prmScheduleP) const;
     // Removes the first schedule with nothing completed from the database; false when there is none.

@@ -197,6 +197,8 @@ HRESULT OstrelKanbanChanges::Complete(PDDatabase& prmDatabase, const HCString& p
         FindProductionKanban(prmDatabase, prmKanbanId, prmSeqNo,
                              L"Unknown Kanban Error from CompleteKanban Function in OstrelManager");
     kanban.CheckCanComplete(prmStamp);
+    // The ERP adds the last pieces to what was completed before.
+    kanban.CheckCanAddCompleted(prmQuantity);
 
     PDKanbanChange change(&prmDatabase);
     prmDatabase.CompleteKanban(&kanban, prmQuantity);

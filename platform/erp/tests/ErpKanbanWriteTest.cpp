@@ -217,14 +217,15 @@ TEST_F(ErpKanbanWriteTest, ACompletionIsRefusedWithOneMessageOrWritten)
     }
     EXPECT_TRUE(ChangesAfter(mark).empty());
 
-    // K-1 has a completed schedule (sseq 1) and an open one (sseq 2).
+    // K-1 has a completed schedule (sseq 1, 4 pieces) and an open one (sseq 2): the last pieces add
+    // to the 4.
     Erp().Clock("2024/03/05 09:30:00");
     const ComPtr<IDispatch> answer = Object(
         Call(manager.get(), 131, {Variant(L"K-1"), Variant(int32_t{1}), Variant(7.5), Variant(int32_t{40})}));
     EXPECT_EQ(Call(answer.get(), 108).lVal, 0);
     EXPECT_EQ(Call(Object(Call(answer.get(), 101, {}, DISPATCH_PROPERTYGET)).get(), 112).lVal, 0);
     EXPECT_EQ(Column("K-1", "kbst"), "40");
-    EXPECT_EQ(Column("K-1", "qtcp"), "7.5");
+    EXPECT_EQ(Column("K-1", "qtcp"), "11.5");
     EXPECT_EQ(Column("K-1", "cpdt"), "2024-03-05 09:30:00");
     EXPECT_EQ(ChangesAfter(mark),
               (std::vector<std::string>{"kvkan120 U [\"K-1\",1]", "kvpcd006 D [\"K-1\",1,2]"}));

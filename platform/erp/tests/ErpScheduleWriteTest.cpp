@@ -176,20 +176,30 @@ TEST_F(ErpScheduleWriteTest, AFlowLineChangeMovesTheKanbansStatusAsTheBoardDoes)
                             {"flln", "0"},
                             {"pono", "0"},
                             {"squa", "5"}});
+    // Each case writes the flow line after the case before; a status given is the kanban's first.
     struct Case
     {
         const wchar_t* kbid;
+        const char* status;
         int32_t flowLine;
         const char* kanban;
     } cases[] = {
-        {L"K-2", 2, "qtcp=0 kbst=30"}, // placed on a line: in process
-        {L"K-2", 1, "qtcp=0 kbst=30"}, // another line: still in process
-        {L"K-2", 0, "qtcp=0 kbst=20"}, // taken off with all of it scheduled: released
-        {L"K-1", 0, "qtcp=4 kbst=30"}, // taken off with part of it done: stays in process
+        {L"K-2", nullptr, 2, "qtcp=0 kbst=30"}, // placed on a line: in process
+        {L"K-2", nullptr, 1, "qtcp=0 kbst=30"}, // another line: still in process
+        {L"K-2", nullptr, 0, "qtcp=0 kbst=20"}, // taken off with all of it scheduled: released
+        {L"K-1", nullptr, 0, "qtcp=4 kbst=30"}, // taken off with part of it done: stays in process
+        {L"K-2", "10", 1, "qtcp=0 kbst=30"},    // an empty kanban placed on a line: in process
+        {L"K-2", "20", 1, "qtcp=0 kbst=30"},    // released, written on the line it stands on: in process
+        {L"K-2", "10", 0, "qtcp=0 kbst=20"},    // an empty kanban off the lines, all of it scheduled
+        {L"K-2", "40", 2, "qtcp=0 kbst=40"},    // a completed kanban stays completed
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.flowLine);
+        SCOPED_TRACE(std::string(c.status != nullptr ? c.status : "") + " " + std::to_string(c.flowLine));
+        if (c.status != nullptr)
+        {
+            Erp().Db().Exec(std::string("UPDATE kvkan120 SET kbst = ") + c.status + " WHERE kbid = 'K-2'");
+        }
         ComPtr<IDispatch> manager = Schedules();
         Call(Open(manager.get(), c.kbid).get(), 121, {Variant(c.flowLine)});
         Commit(manager.get());

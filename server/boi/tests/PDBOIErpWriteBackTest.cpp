@@ -232,8 +232,9 @@ TEST_F(BOIErpWriteBack, HoldReleaseAndCompletionReachTheErpAndItsRefusalsTheMode
     EXPECT_EQ(Kanban().GetDueDate(), TestDate(L"2024/03/09"));
     EXPECT_EQ(Erp("hold"), "20");
 
-    // Completed: the ERP takes status and quantity and drops the open schedule; once only.
-    ASSERT_EQ(Complete(10, text), S_OK) << text;
+    // Completed with the 6 pieces left: the ERP takes the status, adds them to the 4 done and drops
+    // the open schedule; once only.
+    ASSERT_EQ(Complete(6, text), S_OK) << text;
     EXPECT_EQ(Kanban().GetStatus(), PD_KANBAN_COMPLETED);
     EXPECT_EQ(Erp("kbst"), "40");
     EXPECT_EQ(Erp("qtcp"), "10");

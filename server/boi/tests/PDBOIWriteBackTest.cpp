@@ -668,6 +668,21 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
          with({L"record.125(R1)", L"record.112(20)", L"kanbans.111()", L"kanbans.120()",
                L"schedules.116(ACME)", L"schedules.138(K1,3)"}),
          [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetDate(), TestDate(L"2024/03/05")); }},
+        // All of it booked, the ERP keeps no open schedule, and none is needed.
+        {"released with nothing left to make",
+         [](WritePlant& p)
+         {
+             p.Kanban().SetOnHold(true);
+             p.KanbanRecord().On(181, Variant(int32_t{10}));
+             p.Kanban().SetCompletedQuantity(p.Kanban().GetQuantity());
+             p.Database().RemoveObject(p.Schedule());
+             p.Schedules().On(138, Variant());
+         },
+         false,
+         {},
+         with({L"record.125(R1)", L"record.112(20)", L"kanbans.111()", L"kanbans.120()",
+               L"schedules.116(ACME)", L"schedules.138(K1,3)"}),
+         [](WritePlant& p) { EXPECT_EQ(p.Schedule(), nullptr); }},
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,7 @@
-// What the board server writes to the ERP: every accepted change leaves the model as the next
-// change-list pass and a restart make it, and a change whose values the ERP, its change list or the
-// load would refuse is refused first, with nothing written.
+// What the board server writes to the ERP: every accepted change leaves the status, quantities and
+// hours the board's rules give, in the ERP's rows too, and the model as the next change-list pass
+// and a restart make it; a change whose values the ERP, its change list or the load would refuse is
+// refused first, with nothing written.
 #include "program/tests/BusinessObjectFixture.h"
 
 #include "model/PDErrorCode.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -88,12 +90,16 @@ protected:
         const BStr all(L"");
         BStr xml;
         document("KSB", prmManager->GenerateKSB(1, 15, all.get(), 0, xml.Out()), xml);
-        for (const auto& [id, seqNo] : std::vector<std::pair<const wchar_t*, int>>{
-                 {L"L-BRK100", 4}, {L"L-BRK100", 6}, {L"L-BRK110", 6}, {L"L-BRC340", 3}})
+        for (const auto& [id, seqNo] : std::vector<std::pair<const wchar_t*, int>>{{L"L-BRK100", 3},
+                                                                                   {L"L-BRK100", 4},
+                                                                                   {L"L-BRK100", 6},
+                                                                                   {L"L-BRK110", 4},
+                                                                                   {L"L-BRK110", 6},
+                                                                                   {L"L-BRC340", 3}})
         {
             const BStr kanban(id);
-            document(WideToUtf8(id) + " detail", prmManager->GetKanbanDetail(kanban.get(), seqNo, xml.Out()),
-                     xml);
+            document(WideToUtf8(id) + " " + std::to_string(seqNo) + " detail",
+                     prmManager->GetKanbanDetail(kanban.get(), seqNo, xml.Out()), xml);
         }
         // The dump in line order: a record the model took later stands later in its class.
         EXPECT_EQ(prmManager->DumpDatabase(), S_OK) << WideToUtf8(TakeDescription());
@@ -149,11 +155,81 @@ protected:
     }
 };
 
-// One change or a few, sent as a board sends them: each with the stamp the one before handed back.
+// A value a change must leave on a board: the attribute of the first element of a shown document
+// that carries the key (a kanban's "KanbanId=... SeqNo=...", "Line No=...", "Day Date=..."). Numbers
+// agree to 1e-4; the attribute "" asks only whether the element is shown ("shown" or "").
+struct Pin
+{
+    std::string document;
+    std::wstring key;
+    std::wstring attribute;
+    std::wstring value;
+};
+
+std::wstring Shows(const std::map<std::string, std::wstring>& prmShown, const Pin& prmPin)
+{
+    const auto found = prmShown.find(prmPin.document);
+    if (found == prmShown.end())
+        return L"<no document " + Utf8ToWide(prmPin.document) + L">";
+    const std::wstring& text = found->second;
+    const std::size_t at = text.find(prmPin.key);
+    if (at == std::wstring::npos)
+        return L"";
+    if (prmPin.attribute.empty())
+        return L"shown";
+    const std::size_t from = text.rfind(L'<', at);
+    const std::wstring element = text.substr(from, text.find(L'>', at) - from);
+    const std::wstring name = L" " + prmPin.attribute + L"=\"";
+    const std::size_t value = element.find(name);
+    if (value == std::wstring::npos)
+        return L"<no " + prmPin.attribute + L">";
+    const std::size_t start = value + name.size();
+    return element.substr(start, element.find(L'"', start) - start);
+}
+
+bool Agrees(const std::wstring& prmExpected, const std::wstring& prmShown)
+{
+    wchar_t* expectedEnd = nullptr;
+    wchar_t* shownEnd = nullptr;
+    const double expected = std::wcstod(prmExpected.c_str(), &expectedEnd);
+    const double shown = std::wcstod(prmShown.c_str(), &shownEnd);
+    if (!prmExpected.empty() && *expectedEnd == L'\0' && !prmShown.empty() && *shownEnd == L'\0')
+        return std::abs(expected - shown) < 1e-4;
+    return prmExpected == prmShown;
+}
+
+// A field of the ERP's row of a production kanban, as the tool prints it ("kbst=30").
+struct ErpPin
+{
+    std::string kanbanId;
+    std::string seqNo;
+    std::string field;
+};
+
+std::string ErpKanban(const std::string& prmKanbanId, const std::string& prmSeqNo)
+{
+    return RunProgram(ERPSIM_PROGRAM,
+                      {"--company", "100", "get", "production-kanbans", prmKanbanId, prmSeqNo})
+        .out;
+}
+
+bool ErpHolds(const ErpPin& prmPin)
+{
+    std::istringstream row(ErpKanban(prmPin.kanbanId, prmPin.seqNo));
+    for (std::string field; row >> field;)
+        if (field == prmPin.field)
+            return true;
+    return false;
+}
+
+// One change or a few, sent as a board sends them: each with the stamp the one before handed back;
+// with the values the change must leave on the boards and in the ERP's kanban rows.
 struct Change
 {
     const char* what;
     std::function<HRESULT(const ComPtr<IOstrelManager>&, Variant&)> make;
+    std::vector<Pin> pins;
+    std::vector<ErpPin> erp;
 };
 
 HRESULT Hold(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const wchar_t* prmKanban,
@@ -199,34 +275,166 @@ HRESULT Schedule(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, co
 TEST_F(BusinessObjectWritesTest, EveryAcceptedChangeLeavesTheModelAsTheNextPassAndARestartFindIt)
 {
     const BStr asm1(L"ASM-1");
+    // The demo on the board date 2027/03/17 (ASM-1): L-BRK100:3 (40 pieces, 25 done, in process) has
+    // 15 on line 2; L-BRK100:4 (40, released) all of it on line 2 (7 h); L-BRK100:6 (40, empty) is off
+    // the lines on 03/19; L-BRK110:3 (released) on line 1 of 03/18; L-BRK110:6 (empty) is on hold with
+    // 3.8 h on 03/22.
+    const std::wstring brk100_3 = L"KanbanId=\"L-BRK100\" SeqNo=\"3\"";
+    const std::wstring brk100_4 = L"KanbanId=\"L-BRK100\" SeqNo=\"4\"";
+    const std::wstring brk100_6 = L"KanbanId=\"L-BRK100\" SeqNo=\"6\"";
+    const std::wstring brk110_3 = L"KanbanId=\"L-BRK110\" SeqNo=\"3\"";
+    const std::wstring brk110_4 = L"KanbanId=\"L-BRK110\" SeqNo=\"4\"";
+    const std::wstring brk110_6 = L"KanbanId=\"L-BRK110\" SeqNo=\"6\"";
+    const std::wstring line1 = L"Line No=\"1\"";
+    const std::wstring line2 = L"Line No=\"2\"";
+    const auto day = [](int prmDay) { return L"Day Date=\"2027/03/" + std::to_wstring(prmDay) + L"\""; };
     const std::vector<Change> changes = {
-        {"a hold", [](const auto& m, Variant& t) { return Hold(m, t, L"L-BRK100", 4, L"MAT", 1); }},
-        {"a release", [](const auto& m, Variant& t) { return Hold(m, t, L"L-BRK110", 6, L"", 0); }},
-        {"a completion", [](const auto& m, Variant& t) { return Complete(m, t, L"L-BRK100", 4, 40); }},
+        {"a hold",
+         [](const auto& m, Variant& t) { return Hold(m, t, L"L-BRK100", 4, L"MAT", 1); },
+         {{"ASM-1 CLB 17", brk100_4, L"OnHold", L"1"},
+          {"ASM-1 CLB 17", brk100_4, L"ReasonCode", L"MAT"},
+          {"ASM-1 CLB 17", brk100_4, L"Status", L"20"}},
+         {{"L-BRK100", "4", "hold=10"}, {"L-BRK100", "4", "reco=MAT"}, {"L-BRK100", "4", "kbst=20"}}},
+        // Released, it counts on its own day only: 3.8 h more on 03/22, on 03/17 the schedules of
+        // the day and the late one (2.8333 + 7 + 7 h).
+        {"a release",
+         [](const auto& m, Variant& t) { return Hold(m, t, L"L-BRK110", 6, L"", 0); },
+         {{"ASM-1 PLB", brk110_6, L"OnHold", L"0"},
+          {"ASM-1 PLB", brk110_6, L"Status", L"10"},
+          {"ASM-1 PLB", brk110_6, L"ScheduledDate", L"2027/03/22"},
+          {"ASM-1 PLB", day(17), L"TotRequiredREP", L"16.8333"},
+          {"ASM-1 PLB", day(22), L"TotRequiredREP", L"7.6"}},
+         {{"L-BRK110", "6", "hold=20"}, {"L-BRK110", "6", "kbst=10"}}},
+        {"a completion",
+         [](const auto& m, Variant& t) { return Complete(m, t, L"L-BRK100", 4, 40); },
+         {{"L-BRK100 4 detail", brk100_4, L"Status", L"40"},
+          {"L-BRK100 4 detail", brk100_4, L"CompletedQuantity", L"40"},
+          {"L-BRK100 4 detail", brk100_4, L"RemainingQuantity", L"0"},
+          {"ASM-1 CLB 17", brk100_4, L"", L""}},
+         {{"L-BRK100", "4", "kbst=40"}, {"L-BRK100", "4", "qtcp=40"}}},
+        // The board sends the pieces not yet booked: 15 more to the 25 of the day before.
+        {"a completion of the last pieces",
+         [](const auto& m, Variant& t) { return Complete(m, t, L"L-BRK100", 3, 15); },
+         {{"L-BRK100 3 detail", brk100_3, L"Status", L"40"},
+          {"L-BRK100 3 detail", brk100_3, L"CompletedQuantity", L"40"},
+          {"L-BRK100 3 detail", brk100_3, L"RemainingQuantity", L"0"}},
+         {{"L-BRK100", "3", "kbst=40"}, {"L-BRK100", "3", "qtcp=40"}}},
         {"a completion of a kanban of days to come",
-         [](const auto& m, Variant& t) { return Complete(m, t, L"L-BRC340", 3, 50); }},
+         [](const auto& m, Variant& t) { return Complete(m, t, L"L-BRC340", 3, 50); },
+         {{"L-BRC340 3 detail", L"KanbanId=\"L-BRC340\" SeqNo=\"3\"", L"Status", L"40"},
+          {"L-BRC340 3 detail", L"KanbanId=\"L-BRC340\" SeqNo=\"3\"", L"CompletedQuantity", L"50"}},
+         {{"L-BRC340", "3", "kbst=40"}, {"L-BRC340", "3", "qtcp=50"}}},
+        // 10 of the 40 pieces of a 7 h schedule: 1.75 h booked on the line today, 5.25 h left.
         {"a completed quantity",
-         [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 4, 10, 2); }},
+         [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 4, 10, 2); },
+         {{"L-BRK100 4 detail", brk100_4, L"Status", L"30"},
+          {"L-BRK100 4 detail", brk100_4, L"CompletedQuantity", L"10"},
+          {"ASM-1 CLB 17", brk100_4, L"RemainingQuantity", L"30"},
+          {"ASM-1 CLB 17", brk100_4, L"Duration", L"5.25"},
+          {"ASM-1 CLB 17", brk100_4, L"FlowLine", L"2"},
+          {"ASM-1 CLB 17", line2, L"CompCapacity", L"1.75"},
+          {"ASM-1 PLB", day(17), L"ConsumedREP", L"1.75"}},
+         {{"L-BRK100", "4", "kbst=30"}, {"L-BRK100", "4", "qtcp=10"}}},
         {"a completed quantity on another flow line",
-         [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 4, 10, 1); }},
+         [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 4, 10, 1); },
+         {{"ASM-1 CLB 17", brk100_4, L"FlowLine", L"1"},
+          {"ASM-1 CLB 17", brk100_4, L"Duration", L"5.25"},
+          {"ASM-1 CLB 17", line1, L"CompCapacity", L"1.75"},
+          {"ASM-1 CLB 17", line2, L"CompCapacity", L"0"}},
+         {{"L-BRK100", "4", "kbst=30"}, {"L-BRK100", "4", "qtcp=10"}}},
         {"a completed quantity beyond the schedule's",
-         [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 4, 50, 2); }},
+         [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 4, 50, 2); },
+         {{"L-BRK100 4 detail", brk100_4, L"Status", L"30"}, {"ASM-1 CLB 17", brk100_4, L"", L""}},
+         {{"L-BRK100", "4", "kbst=30"}}},
+        // Booked on a schedule of another day: nothing is booked on today's lines.
         {"a completed quantity of a day to come",
-         [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 6, 5, 1); }},
+         [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 6, 5, 1); },
+         {{"L-BRK100 6 detail", brk100_6, L"Status", L"30"},
+          {"L-BRK100 6 detail", brk100_6, L"CompletedQuantity", L"5"},
+          {"ASM-1 CLB 19", brk100_6, L"RemainingQuantity", L"35"},
+          {"ASM-1 CLB 19", brk100_6, L"Duration", L"6.125"},
+          {"ASM-1 CLB 19", brk100_6, L"FlowLine", L"1"},
+          {"ASM-1 CLB 17", line1, L"CompCapacity", L"0"}},
+         {{"L-BRK100", "6", "kbst=30"}, {"L-BRK100", "6", "qtcp=5"}}},
+        // Placed on a flow line a kanban is in process; off the lines with all of it scheduled it
+        // is released; with part of it done it stays as it was.
         {"a move on the day's flow lines",
-         [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 1, 3); }},
+         [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 1, 3); },
+         {{"ASM-1 CLB 17", brk100_4, L"Status", L"30"},
+          {"ASM-1 CLB 17", brk100_4, L"FlowLine", L"1"},
+          {"ASM-1 CLB 17", brk100_4, L"ProductionSequence", L"3"}},
+         {{"L-BRK100", "4", "kbst=30"}}},
         {"a move of an empty kanban onto a flow line",
-         [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-1", 19, L"L-BRK100", 6, 1, 1); }},
+         [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-1", 19, L"L-BRK100", 6, 1, 1); },
+         {{"ASM-1 CLB 19", brk100_6, L"Status", L"30"}, {"ASM-1 CLB 19", brk100_6, L"FlowLine", L"1"}},
+         {{"L-BRK100", "6", "kbst=30"}}},
+        {"a move of a released kanban to the same flow line of another day",
+         [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-1", 19, L"L-BRK110", 3, 1, 1); },
+         {{"ASM-1 CLB 19", brk110_3, L"Status", L"30"},
+          {"ASM-1 CLB 19", brk110_3, L"FlowLine", L"1"},
+          {"ASM-1 CLB 18", brk110_3, L"", L""}},
+         {{"L-BRK110", "3", "kbst=30"}}},
+        {"a release onto a flow line",
+         [](const auto& m, Variant& t)
+         {
+             const HRESULT released = Hold(m, t, L"L-BRK110", 6, L"", 0);
+             return FAILED(released) ? released : Schedule(m, t, L"ASM-1", 22, L"L-BRK110", 6, 1, 1);
+         },
+         {{"ASM-1 PLB", brk110_6, L"Status", L"30"},
+          {"ASM-1 PLB", brk110_6, L"OnHold", L"0"},
+          {"ASM-1 PLB", brk110_6, L"ScheduledDate", L"2027/03/22"}},
+         {{"L-BRK110", "6", "kbst=30"}, {"L-BRK110", "6", "hold=20"}}},
         {"a move off the flow lines",
-         [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 0, 0); }},
+         [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 0, 0); },
+         {{"ASM-1 CLB 17", brk100_4, L"Status", L"20"}, {"ASM-1 CLB 17", brk100_4, L"FlowLine", L"0"}},
+         {{"L-BRK100", "4", "kbst=20"}}},
+        {"a move onto a flow line and off it again",
+         [](const auto& m, Variant& t)
+         {
+             const HRESULT placed = Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 1, 3);
+             return FAILED(placed) ? placed : Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 0, 0);
+         },
+         {{"ASM-1 CLB 17", brk100_4, L"Status", L"20"}, {"ASM-1 CLB 17", brk100_4, L"FlowLine", L"0"}},
+         {{"L-BRK100", "4", "kbst=20"}}},
+        {"a move off the flow lines of a kanban partly made",
+         [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 3, 0, 0); },
+         {{"ASM-1 CLB 17", brk100_3, L"Status", L"30"}, {"ASM-1 CLB 17", brk100_3, L"FlowLine", L"0"}},
+         {{"L-BRK100", "3", "kbst=30"}}},
         {"a hold of a kanban in process",
          [](const auto& m, Variant& t)
          {
              const HRESULT placed = Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 1, 3);
              return FAILED(placed) ? placed : Hold(m, t, L"L-BRK100", 4, L"MAT", 1);
-         }},
-        {"a renumbering", [&](const auto& m, Variant&)
-         { return m->RescheduleFlowLine(asm1.get(), DateVariant(2027, 3, 17), 2); }},
+         },
+         {{"ASM-1 CLB 17", brk100_4, L"OnHold", L"1"}},
+         {{"L-BRK100", "4", "hold=10"}}},
+        // All of it booked, the ERP keeps no open schedule for it, and its release needs none.
+        {"a release of a kanban with nothing left to make",
+         [](const auto& m, Variant& t)
+         {
+             HRESULT result = Booked(m, t, L"L-BRK110", 4, 30, 2);
+             if (SUCCEEDED(result))
+                 result = Hold(m, t, L"L-BRK110", 4, L"MAT", 1);
+             return FAILED(result) ? result : Hold(m, t, L"L-BRK110", 4, L"", 0);
+         },
+         {{"L-BRK110 4 detail", brk110_4, L"Status", L"30"},
+          {"L-BRK110 4 detail", brk110_4, L"CompletedQuantity", L"30"},
+          {"L-BRK110 4 detail", brk110_4, L"RemainingQuantity", L"0"},
+          {"ASM-1 CLB 18", brk110_4, L"", L""}},
+         {{"L-BRK110", "4", "hold=20"}, {"L-BRK110", "4", "kbst=30"}, {"L-BRK110", "4", "qtcp=30"}}},
+        // Line 2 of 03/17 holds L-BRK100:5 (late, 2), OT-5101A (2, an item coming later) and L-BRK100:4
+        // placed at 2.5: numbered 1, 2, 3 in that order.
+        {"a renumbering",
+         [&](const auto& m, Variant& t)
+         {
+             const HRESULT placed = Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 2, 2.5);
+             return FAILED(placed) ? placed : m->RescheduleFlowLine(asm1.get(), DateVariant(2027, 3, 17), 2);
+         },
+         {{"ASM-1 CLB 17", L"KanbanId=\"L-BRK100\" SeqNo=\"5\"", L"ProductionSequence", L"1"},
+          {"ASM-1 CLB 17", L"KanbanId=\"OT-5101A\" SeqNo=\"1\"", L"ProductionSequence", L"2"},
+          {"ASM-1 CLB 17", brk100_4, L"ProductionSequence", L"3"},
+          {"ASM-1 CLB 17", brk100_3, L"ProductionSequence", L"1"}},
+         {}},
         {"a line balance",
          [&](const auto& m, Variant& t)
          {
@@ -235,11 +443,22 @@ TEST_F(BusinessObjectWritesTest, EveryAcceptedChangeLeavesTheModelAsTheNextPassA
              int32_t result = 0;
              return m->SetLineBalance(asm1.get(), DateVariant(2027, 3, 17), lineBalance.get(), &result, t,
                                       noItem.get());
-         }},
-        {"an assistant's move", [](const auto& m, Variant&)
-         { return MoveKanban(m, L"L-BRK100", L"4", 18).result.empty() ? S_OK : E_FAIL; }},
-        {"an assistant's move to a day of another line balance", [](const auto& m, Variant&)
-         { return MoveKanban(m, L"L-BRK100", L"6", 23).result.empty() ? S_OK : E_FAIL; }},
+         },
+         {{"ASM-1 CLB 17", brk100_4, L"Duration", L"10.416667"}},
+         {}},
+        {"an assistant's move",
+         [](const auto& m, Variant&)
+         { return MoveKanban(m, L"L-BRK100", L"4", 18).result.empty() ? S_OK : E_FAIL; },
+         {{"ASM-1 CLB 18", brk100_4, L"ScheduledDate", L"2027/03/18"},
+          {"ASM-1 CLB 18", brk100_4, L"FlowLine", L"0"},
+          {"ASM-1 CLB 18", brk100_4, L"Status", L"20"},
+          {"ASM-1 CLB 17", brk100_4, L"", L""}},
+         {}},
+        {"an assistant's move to a day of another line balance",
+         [](const auto& m, Variant&)
+         { return MoveKanban(m, L"L-BRK100", L"6", 23).result.empty() ? S_OK : E_FAIL; },
+         {{"ASM-1 PLB", brk100_6, L"ScheduledDate", L"2027/03/23"}},
+         {}},
     };
     for (const Change& change : changes)
     {
@@ -249,6 +468,16 @@ TEST_F(BusinessObjectWritesTest, EveryAcceptedChangeLeavesTheModelAsTheNextPassA
         Variant stamp = Now();
         ASSERT_EQ(change.make(manager, stamp), S_OK) << WideToUtf8(TakeDescription());
         const std::map<std::string, std::wstring> written = Shown(manager);
+        for (const Pin& pin : change.pins)
+        {
+            const std::wstring shown = Shows(written, pin);
+            EXPECT_TRUE(Agrees(pin.value, shown))
+                << pin.document << " " << WideToUtf8(pin.key) << " " << WideToUtf8(pin.attribute) << ": "
+                << WideToUtf8(shown) << ", not " << WideToUtf8(pin.value);
+        }
+        for (const ErpPin& pin : change.erp)
+            EXPECT_TRUE(ErpHolds(pin))
+                << pin.field << " not in the ERP's " << ErpKanban(pin.kanbanId, pin.seqNo);
         ForceChangeListPass(manager);
         EXPECT_EQ(Differences(written, Shown(manager)), "") << "the change-list pass changed the model";
         manager = Restart(false);
@@ -305,6 +534,10 @@ TEST_F(BusinessObjectWritesTest, AChangeTheLoadsWouldRefuseIsRefusedWithNothingW
          E_INVALIDARG, L"<none>"},
         {"a kanban's completed quantity grown beyond the largest real",
          [&](Variant& t) { return Booked(manager, t, L"L-BRK100", 3, 2147483640, 1); }, E_INVALIDARG,
+         L"The completed quantity of L-BRK100:3: 2.14748e+09 lies beyond 2147483647, the largest real of a "
+         L"plant"},
+        {"a completion that grows the completed quantity beyond the largest real",
+         [&](Variant& t) { return Complete(manager, t, L"L-BRK100", 3, 2147483640); }, E_INVALIDARG,
          L"The completed quantity of L-BRK100:3: 2.14748e+09 lies beyond 2147483647, the largest real of a "
          L"plant"},
         {"a completed part longer than the largest real",
