@@ -293,7 +293,9 @@ TEST_F(BusinessObjectWritesTest, EveryAcceptedChangeLeavesTheModelAsTheNextPassA
          [](const auto& m, Variant& t) { return Hold(m, t, L"L-BRK100", 4, L"MAT", 1); },
          {{"ASM-1 CLB 17", brk100_4, L"OnHold", L"1"},
           {"ASM-1 CLB 17", brk100_4, L"ReasonCode", L"MAT"},
-          {"ASM-1 CLB 17", brk100_4, L"Status", L"20"}},
+          {"ASM-1 CLB 17", brk100_4, L"Status", L"20"},
+          {"ASM-1 PLB", day(17), L"TotRequiredREP", L"20.6333"},
+          {"ASM-1 PLB", day(22), L"TotRequiredREP", L"3.8"}},
          {{"L-BRK100", "4", "hold=10"}, {"L-BRK100", "4", "reco=MAT"}, {"L-BRK100", "4", "kbst=20"}}},
         // Released, it counts on its own day only: 3.8 h more on 03/22, on 03/17 the schedules of
         // the day and the late one (2.8333 + 7 + 7 h).
