@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -515,4 +517,153 @@ TEST_F(TestAgentEndToEnd, AMessageBoxWaitsInTheListUntilTheDriverPressesOneOfIts
     EXPECT_NE(client.Log().find("Message box [Confirm]: Do you want to complete partially?"),
               std::string::npos)
         << "an unattended run still writes its boxes out";
+}
+
+namespace
+{
+// The attribute of one kanban in the server's own Production Leveling Board document of the demo
+// cell over 30 days from 2027/03/17; empty when the kanban or the attribute is missing.
+std::string LevelingAttribute(const std::string& prmKanban, const std::string& prmSeq,
+                              const std::string& prmAttribute)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::string element;
+    {
+        const String document =
+            Ostrel_TLB::CoOstrelManager::Create().GeneratePLB(L"ASM-1", EncodeDate(2027, 3, 17), 30);
+        const std::string text = StringToUtf8(document);
+        const std::size_t at = text.find("KanbanId=\"" + prmKanban + "\" SeqNo=\"" + prmSeq + "\"");
+        element = at == std::string::npos ? std::string() : text.substr(at, text.find('>', at) - at);
+    }
+    CoUninitialize();
+    const std::string key = " " + prmAttribute + "=\"";
+    const std::size_t at = element.find(key);
+    return at == std::string::npos
+               ? std::string()
+               : element.substr(at + key.size(), element.find('"', at + key.size()) - at - key.size());
+}
+} // namespace
+
+// A client started on the Production Leveling Board of the demo cell over 30 days.
+class TestAgentLevelingEndToEnd : public ::testing::Test
+{
+protected:
+    TestAgentLevelingEndToEnd()
+        : client((unsetenv("XDG_RUNTIME_DIR"), installation),
+                 {"/TestAgent", "-Hostname:", "-User:demo", "-Access:111", "-Start:3", "-Cell:ASM-1",
+                  "-Date:17032027", "-Horizon:30"},
+                 FreePort(), std::chrono::seconds(120))
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_GT(client.Pid(), 0);
+        const ProcessResult waited = Driver({"wait", "TKVProductionLevelingBoardForm", "20"});
+        ASSERT_EQ(waited.exitCode, 0) << waited.err << client.Log();
+    }
+
+    DemoServer installation;
+    ClientProgram client;
+};
+
+// The grid row of the one-time kanban L-BRK110/3 (scheduled 2027/03/18) dragged onto the next
+// day's column: the scheduler assistant's question shows as a balloon the driver lists at once and
+// answers, and the server has the kanban on the new day.
+TEST_F(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAnsweredThroughTheDriver)
+{
+    const std::string board = "TKVProductionLevelingBoardForm";
+    ASSERT_EQ(LevelingAttribute("L-BRK110", "3", "ScheduledDate"), "2027/03/18");
+    // The one-time bars from the board date on, one column a day: 2027/03/18 is the second column.
+    std::vector<std::pair<int, int>> oneTime;
+    for (const std::string& line :
+         Split(Driver({"tablecontent", board + "/KVBarTree", "bars.txt"}).out, '\n'))
+    {
+        const std::vector<std::string> bar = Split(line, '\t');
+        if (bar.size() == 8 && bar[3] == "1")
+        {
+            oneTime.emplace_back(std::stoi(bar[5]), std::stoi(bar[6]));
+        }
+    }
+    std::sort(oneTime.begin(), oneTime.end());
+    ASSERT_GE(oneTime.size(), 3u);
+    const int column = oneTime[1].first - oneTime[0].first;
+    const auto [barX, barY] = oneTime[1];
+    ASSERT_EQ(Driver({"click", board + "/KVBarTree", std::to_string(barX), std::to_string(barY)}).exitCode,
+              0);
+
+    // The day's kanbans in the grid; the row of L-BRK110/3 from its cell rectangle.
+    const std::string grid = board + "/OneTimeKanbanDBGrid";
+    const std::vector<std::string> rows = Split(Driver({"tablecontent", grid, "grid.txt"}).out, '\n');
+    int row = 0;
+    for (std::size_t i = 1; i < rows.size() && row == 0; ++i)
+    {
+        const std::vector<std::string> cells = Split(rows[i], '\t');
+        const bool kanban = std::find(cells.begin(), cells.end(), "L-BRK110") != cells.end();
+        row = kanban && std::find(cells.begin(), cells.end(), "3") != cells.end() ? static_cast<int>(i) : 0;
+    }
+    ASSERT_GT(row, 0) << "L-BRK110/3 is in the grid of its day";
+    const std::vector<std::string> cell =
+        Split(FirstLine(Driver({"get", grid, "CellRect;#" + std::to_string(row) + ";#1"}).out), ';');
+    ASSERT_GE(cell.size(), 4u);
+    const std::string x = std::to_string((std::stoi(cell[0]) + std::stoi(cell[2])) / 2);
+    const std::string y = std::to_string((std::stoi(cell[1]) + std::stoi(cell[3])) / 2);
+    // A click selects the row and shows its move bar; a drag from it then moves the kanban.
+    ASSERT_EQ(Driver({"click", grid, x, y}).exitCode, 0);
+    const ProcessResult dragged = Driver(
+        {"drag", grid, x, y, board + "/KVBarTree", std::to_string(barX + column), std::to_string(barY)});
+    ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
+
+    // Every question the assistant asks shows in the list at once and is answered there.
+    const auto start = std::chrono::steady_clock::now();
+    const std::string listed = Driver({"list"}).out;
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(2));
+    ASSERT_EQ(ListLine(listed, "TKVSchedulerAssistantForm").size(), 11u) << listed << client.Log();
+
+    // Each question is answered with its "Continue" as the user clicks it, until the client says the
+    // date changed; a few rounds at most.
+    std::vector<std::string> answers;
+    std::string done;
+    for (int round = 0; round < 5 && done.empty(); ++round)
+    {
+        const std::string list = round == 0 ? listed : Driver({"list"}).out;
+        const std::vector<std::string> box = ListLine(list, "TMessageForm");
+        if (!box.empty())
+        {
+            done = FirstLine(Driver({"get", "TMessageForm/Message", "Caption"}).out);
+            EXPECT_EQ(Driver({"click", "TMessageForm/OK"}).exitCode, 0);
+            break;
+        }
+        const std::vector<std::string> balloon = ListLine(list, "TKVSchedulerAssistantForm");
+        ASSERT_FALSE(balloon.empty()) << list << client.Log();
+        // The answer button beside the label "Continue" (both on one line of the answers).
+        std::string label;
+        std::string button;
+        for (const std::string& line : Split(list, '\n'))
+        {
+            const std::vector<std::string> columns = Split(line, '\t');
+            if (columns.size() >= 11 && columns[2] == "TLabel" && columns[4] == "Continue")
+            {
+                label = columns[1] + " " + columns[8];
+            }
+        }
+        for (const std::string& line : Split(list, '\n'))
+        {
+            const std::vector<std::string> columns = Split(line, '\t');
+            if (columns.size() >= 11 && columns[2] == "TBitBtn" && columns[1] + " " + columns[8] == label &&
+                columns[3].rfind("ActionBtn", 0) == 0)
+            {
+                button = columns[0];
+            }
+        }
+        ASSERT_FALSE(button.empty()) << "a Continue answer: " << list;
+        const ProcessResult answered = Driver({"click", button});
+        ASSERT_EQ(answered.exitCode, 0) << answered.err;
+        answers.push_back(button);
+    }
+    EXPECT_FALSE(answers.empty());
+    EXPECT_EQ(done, "Date sucessfully changed.") << client.Log();
+    EXPECT_EQ(LevelingAttribute("L-BRK110", "3", "ScheduledDate"), "2027/03/19");
+    EXPECT_EQ(client.Log().find("No answer was given"), std::string::npos) << client.Log();
 }
