@@ -28,6 +28,7 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -552,7 +553,7 @@ protected:
         : client((unsetenv("XDG_RUNTIME_DIR"), installation),
                  {"/TestAgent", "-Hostname:", "-User:demo", "-Access:111", "-Start:3", "-Cell:ASM-1",
                   "-Date:17032027", "-Horizon:30"},
-                 FreePort(), std::chrono::seconds(120))
+                 FreePort())
     {
     }
 
@@ -563,107 +564,190 @@ protected:
         ASSERT_EQ(waited.exitCode, 0) << waited.err << client.Log();
     }
 
-    DemoServer installation;
+    DemoServer installation{DemoBackend::BusinessObjects};
     ClientProgram client;
 };
 
-// The grid row of the one-time kanban L-BRK110/3 (scheduled 2027/03/18) dragged onto the next
-// day's column: the scheduler assistant's question shows as a balloon the driver lists at once and
-// answers, and the server has the kanban on the new day.
+// A day's bar of the chart and the grid's list of the kanbans under it.
+struct LevelingDay
+{
+    int X = -1;
+    int Y = -1;
+    std::vector<std::string> Rows;
+};
+
+class LevelingBoardThroughTheDriver
+{
+public:
+    // The bars of each kind from the board date on, one column a day.
+    LevelingBoardThroughTheDriver()
+    {
+        for (const std::string& line : Split(Driver({"tablecontent", Chart, "bars.txt"}).out, '\n'))
+        {
+            const std::vector<std::string> bar = Split(line, '\t');
+            if (bar.size() == 8 && bar[5] != "X")
+            {
+                bars_[bar[3]].emplace_back(std::stoi(bar[5]), std::stoi(bar[6]));
+            }
+        }
+        for (auto& [kind, ofKind] : bars_)
+        {
+            std::sort(ofKind.begin(), ofKind.end());
+        }
+    }
+
+    // The bar of a day (0: the board date) that lists the kanban in the grid once clicked, one-time
+    // bars first; X -1 when none does.
+    LevelingDay DayOf(int prmColumn, const std::string& prmKanban, const std::string& prmSeq) const
+    {
+        for (const char* kind : {"1", "0"})
+        {
+            const auto found = bars_.find(kind);
+            if (found == bars_.end() || static_cast<int>(found->second.size()) <= prmColumn)
+            {
+                continue;
+            }
+            LevelingDay day;
+            std::tie(day.X, day.Y) = found->second[static_cast<std::size_t>(prmColumn)];
+            Driver({"click", Chart, std::to_string(day.X), std::to_string(day.Y)});
+            day.Rows = Split(Driver({"tablecontent", Grid, "grid.txt"}).out, '\n');
+            if (RowOf(day, prmKanban, prmSeq) > 0)
+            {
+                return day;
+            }
+        }
+        return {};
+    }
+
+    // The grid row (from 1) of the kanban, 0 when it is not there.
+    static int RowOf(const LevelingDay& prmDay, const std::string& prmKanban, const std::string& prmSeq)
+    {
+        for (std::size_t i = 1; i < prmDay.Rows.size(); ++i)
+        {
+            const std::vector<std::string> cells = Split(prmDay.Rows[i], '\t');
+            if (cells.size() > 2 && cells[1] == prmKanban && cells[2] == prmSeq)
+            {
+                return static_cast<int>(i);
+            }
+        }
+        return 0;
+    }
+
+    // The X of a day's column on the chart.
+    int ColumnX(int prmColumn) const
+    {
+        const std::vector<std::pair<int, int>>& ofKind = bars_.at("0");
+        return ofKind[0].first + (ofKind[1].first - ofKind[0].first) * prmColumn;
+    }
+
+    inline static const std::string Board = "TKVProductionLevelingBoardForm";
+    inline static const std::string Chart = Board + "/KVBarTree";
+    inline static const std::string Grid = Board + "/OneTimeKanbanDBGrid";
+
+private:
+    std::map<std::string, std::vector<std::pair<int, int>>> bars_;
+};
+
+// A kanban's grid row dragged onto another day's column: the scheduler assistant's question shows
+// as a balloon that the driver lists at once and answers with a click, and the server and the
+// board have the kanban where the answer put it. L-BRK110/3 (2027/03/18, due 2027/03/19) may not
+// leave its dates, so the one answer is not to move it; L-BRK100/6 (2027/03/19, empty) fits on
+// the board date only past its capacity, and "Continue" moves it there.
 TEST_F(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAnsweredThroughTheDriver)
 {
-    const std::string board = "TKVProductionLevelingBoardForm";
-    ASSERT_EQ(LevelingAttribute("L-BRK110", "3", "ScheduledDate"), "2027/03/18");
-    // The one-time bars from the board date on, one column a day: 2027/03/18 is the second column.
-    std::vector<std::pair<int, int>> oneTime;
-    for (const std::string& line :
-         Split(Driver({"tablecontent", board + "/KVBarTree", "bars.txt"}).out, '\n'))
+    struct Case
     {
-        const std::vector<std::string> bar = Split(line, '\t');
-        if (bar.size() == 8 && bar[3] == "1")
-        {
-            oneTime.emplace_back(std::stoi(bar[5]), std::stoi(bar[6]));
-        }
-    }
-    std::sort(oneTime.begin(), oneTime.end());
-    ASSERT_GE(oneTime.size(), 3u);
-    const int column = oneTime[1].first - oneTime[0].first;
-    const auto [barX, barY] = oneTime[1];
-    ASSERT_EQ(Driver({"click", board + "/KVBarTree", std::to_string(barX), std::to_string(barY)}).exitCode,
-              0);
-
-    // The day's kanbans in the grid; the row of L-BRK110/3 from its cell rectangle.
-    const std::string grid = board + "/OneTimeKanbanDBGrid";
-    const std::vector<std::string> rows = Split(Driver({"tablecontent", grid, "grid.txt"}).out, '\n');
-    int row = 0;
-    for (std::size_t i = 1; i < rows.size() && row == 0; ++i)
+        std::string Kanban;
+        std::string Seq;
+        int From; // columns: 0 is the board date
+        int To;
+        std::string Answer; // the label the answer starts with
+        int Stays;          // the column the kanban is on afterwards
+        std::string Date;   // the server's scheduled date afterwards
+        std::string Said;   // the client's message at the end
+    };
+    const std::vector<Case> cases = {
+        {"L-BRK110", "3", 1, 5, "Do not move", 1, "2027/03/18",
+         "Error: Kanban cannot be moved.\r\nL-BRK110:3"},
+        {"L-BRK100", "6", 2, 0, "Continue", 0, "2027/03/17", "Date sucessfully changed."},
+    };
+    for (const Case& move : cases)
     {
-        const std::vector<std::string> cells = Split(rows[i], '\t');
-        const bool kanban = std::find(cells.begin(), cells.end(), "L-BRK110") != cells.end();
-        row = kanban && std::find(cells.begin(), cells.end(), "3") != cells.end() ? static_cast<int>(i) : 0;
-    }
-    ASSERT_GT(row, 0) << "L-BRK110/3 is in the grid of its day";
-    const std::vector<std::string> cell =
-        Split(FirstLine(Driver({"get", grid, "CellRect;#" + std::to_string(row) + ";#1"}).out), ';');
-    ASSERT_GE(cell.size(), 4u);
-    const std::string x = std::to_string((std::stoi(cell[0]) + std::stoi(cell[2])) / 2);
-    const std::string y = std::to_string((std::stoi(cell[1]) + std::stoi(cell[3])) / 2);
-    // A click selects the row and shows its move bar; a drag from it then moves the kanban.
-    ASSERT_EQ(Driver({"click", grid, x, y}).exitCode, 0);
-    const ProcessResult dragged = Driver(
-        {"drag", grid, x, y, board + "/KVBarTree", std::to_string(barX + column), std::to_string(barY)});
-    ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
+        SCOPED_TRACE(move.Kanban + "/" + move.Seq);
+        LevelingBoardThroughTheDriver board;
+        const LevelingDay from = board.DayOf(move.From, move.Kanban, move.Seq);
+        const int row = LevelingBoardThroughTheDriver::RowOf(from, move.Kanban, move.Seq);
+        ASSERT_GT(row, 0) << "the kanban is in the grid of its day";
+        const std::vector<std::string> cell = Split(
+            FirstLine(Driver({"get", board.Grid, "CellRect;#" + std::to_string(row) + ";#1"}).out), ';');
+        ASSERT_GE(cell.size(), 4u);
+        const std::string x = std::to_string((std::stoi(cell[0]) + std::stoi(cell[2])) / 2);
+        const std::string y = std::to_string((std::stoi(cell[1]) + std::stoi(cell[3])) / 2);
+        // A click selects the row and shows its move bar; a drag from it then moves the kanban.
+        ASSERT_EQ(Driver({"click", board.Grid, x, y}).exitCode, 0);
+        const ProcessResult dragged =
+            Driver({"drag", board.Grid, x, y, board.Chart, std::to_string(board.ColumnX(move.To)),
+                    std::to_string(from.Y)});
+        ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
 
-    // Every question the assistant asks shows in the list at once and is answered there.
-    const auto start = std::chrono::steady_clock::now();
-    const std::string listed = Driver({"list"}).out;
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(2));
-    ASSERT_EQ(ListLine(listed, "TKVSchedulerAssistantForm").size(), 11u) << listed << client.Log();
+        const auto start = std::chrono::steady_clock::now();
+        std::string list = Driver({"list"}).out;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(ListLine(list, "TKVSchedulerAssistantForm").size(), 11u) << list << client.Log();
 
-    // Each question is answered with its "Continue" as the user clicks it, until the client says the
-    // date changed; a few rounds at most.
-    std::vector<std::string> answers;
-    std::string done;
-    for (int round = 0; round < 5 && done.empty(); ++round)
-    {
-        const std::string list = round == 0 ? listed : Driver({"list"}).out;
-        const std::vector<std::string> box = ListLine(list, "TMessageForm");
-        if (!box.empty())
+        // Each question answered as the user clicks the answer button beside its label, until the
+        // client says how the drop ended; a few rounds at most.
+        int answered = 0;
+        std::string said;
+        for (int round = 0; round < 4; ++round)
         {
-            done = FirstLine(Driver({"get", "TMessageForm/Message", "Caption"}).out);
-            EXPECT_EQ(Driver({"click", "TMessageForm/OK"}).exitCode, 0);
-            break;
-        }
-        const std::vector<std::string> balloon = ListLine(list, "TKVSchedulerAssistantForm");
-        ASSERT_FALSE(balloon.empty()) << list << client.Log();
-        // The answer button beside the label "Continue" (both on one line of the answers).
-        std::string label;
-        std::string button;
-        for (const std::string& line : Split(list, '\n'))
-        {
-            const std::vector<std::string> columns = Split(line, '\t');
-            if (columns.size() >= 11 && columns[2] == "TLabel" && columns[4] == "Continue")
+            if (!ListLine(list, "TMessageForm").empty())
             {
-                label = columns[1] + " " + columns[8];
+                said = Driver({"get", "TMessageForm/Message", "Caption"}).out;
+                said.erase(said.find_last_not_of('\n') + 1);
+                EXPECT_EQ(Driver({"click", "TMessageForm/OK"}).exitCode, 0);
+                break;
             }
-        }
-        for (const std::string& line : Split(list, '\n'))
-        {
-            const std::vector<std::string> columns = Split(line, '\t');
-            if (columns.size() >= 11 && columns[2] == "TBitBtn" && columns[1] + " " + columns[8] == label &&
-                columns[3].rfind("ActionBtn", 0) == 0)
+            ASSERT_FALSE(ListLine(list, "TKVSchedulerAssistantForm").empty()) << list << client.Log();
+            std::string place;
+            std::string button;
+            std::vector<std::vector<std::string>> lines;
+            for (const std::string& line : Split(list, '\n'))
             {
-                button = columns[0];
+                lines.push_back(Split(line, '\t'));
+                if (lines.back().size() < 11)
+                {
+                    lines.pop_back();
+                }
             }
+            for (const std::vector<std::string>& columns : lines)
+            {
+                if (columns[2] == "TLabel" && columns[4].rfind(move.Answer, 0) == 0)
+                {
+                    place = columns[1] + " " + columns[8];
+                }
+            }
+            for (const std::vector<std::string>& columns : lines)
+            {
+                if (columns[2] == "TBitBtn" && columns[1] + " " + columns[8] == place)
+                {
+                    button = columns[0];
+                }
+            }
+            ASSERT_FALSE(button.empty()) << "an answer \"" << move.Answer << "\": " << list;
+            const ProcessResult clicked = Driver({"click", button});
+            ASSERT_EQ(clicked.exitCode, 0) << clicked.err;
+            ++answered;
+            list = Driver({"list"}).out;
         }
-        ASSERT_FALSE(button.empty()) << "a Continue answer: " << list;
-        const ProcessResult answered = Driver({"click", button});
-        ASSERT_EQ(answered.exitCode, 0) << answered.err;
-        answers.push_back(button);
+        EXPECT_GT(answered, 0);
+        EXPECT_EQ(said, move.Said) << client.Log();
+        EXPECT_EQ(LevelingAttribute(move.Kanban, move.Seq, "ScheduledDate"), move.Date);
+        // The board reloaded: the kanban is in the grid of its day.
+        EXPECT_GT(LevelingBoardThroughTheDriver::RowOf(
+                      LevelingBoardThroughTheDriver().DayOf(move.Stays, move.Kanban, move.Seq), move.Kanban,
+                      move.Seq),
+                  0);
     }
-    EXPECT_FALSE(answers.empty());
-    EXPECT_EQ(done, "Date sucessfully changed.") << client.Log();
-    EXPECT_EQ(LevelingAttribute("L-BRK110", "3", "ScheduledDate"), "2027/03/19");
     EXPECT_EQ(client.Log().find("No answer was given"), std::string::npos) << client.Log();
 }
