@@ -482,7 +482,8 @@ TEST_F(AgentInput, AWindowOfItsOwnModalLoopSettlesTheInputWhileItAsksAndGetsClic
         log.push_back(input.Settled() ? "settled while hidden" : "hidden");
         told = 0;
         asking->Show();
-        EXPECT_TRUE(WaitUntil([&] { return told > 0; })) << "told once the window shows";
+        EXPECT_TRUE(WaitUntil([&] { return told > 0; }, std::chrono::seconds(5)))
+            << "told once the window shows";
         log.push_back(input.Settled() ? "settled while it asks" : "asks");
 
         Queue(*ok, 40, 12, "press");
@@ -491,7 +492,7 @@ TEST_F(AgentInput, AWindowOfItsOwnModalLoopSettlesTheInputWhileItAsksAndGetsClic
         WaitUntil([&] { return asking->ModalResult() != mrNone; }, std::chrono::milliseconds(300));
         log.push_back(asking->ModalResult() == mrNone ? "held in the wait" : "clicked in the wait");
         Application->EndWait();
-        WaitUntil([&] { return asking->ModalResult() != mrNone; });
+        WaitUntil([&] { return asking->ModalResult() != mrNone; }, std::chrono::seconds(5));
         log.push_back(asking->ModalResult() == mrOk ? "clicked" : "dropped");
         asking->Hide();
         asking->SetModal(false);
