@@ -545,15 +545,15 @@ std::string LevelingAttribute(const std::string& prmKanban, const std::string& p
 }
 } // namespace
 
-// A client started on the Production Leveling Board of the demo cell over 30 days.
-class TestAgentLevelingEndToEnd : public ::testing::Test
+// A client started on the Production Leveling Board of the demo cell over 30 days, on each back end.
+class TestAgentLevelingEndToEnd : public ::testing::TestWithParam<DemoBackend>
 {
 protected:
     TestAgentLevelingEndToEnd()
-        : client((unsetenv("XDG_RUNTIME_DIR"), installation),
-                 {"/TestAgent", "-Hostname:", "-User:demo", "-Access:111", "-Start:3", "-Cell:ASM-1",
-                  "-Date:17032027", "-Horizon:30"},
-                 FreePort())
+        : installation(GetParam()), client((unsetenv("XDG_RUNTIME_DIR"), installation),
+                                           {"/TestAgent", "-Hostname:", "-User:demo", "-Access:111",
+                                            "-Start:3", "-Cell:ASM-1", "-Date:17032027", "-Horizon:30"},
+                                           FreePort())
     {
     }
 
@@ -564,7 +564,7 @@ protected:
         ASSERT_EQ(waited.exitCode, 0) << waited.err << client.Log();
     }
 
-    DemoServer installation{DemoBackend::BusinessObjects};
+    DemoServer installation;
     ClientProgram client;
 };
 
@@ -653,7 +653,7 @@ private:
 // board have the kanban where the answer put it. L-BRK110/3 (2027/03/18, due 2027/03/19) may not
 // leave its dates, so the one answer is not to move it; L-BRK100/6 (2027/03/19, empty) fits on
 // the board date only past its capacity, and "Continue" moves it there.
-TEST_F(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAnsweredThroughTheDriver)
+TEST_P(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAnsweredThroughTheDriver)
 {
     struct Case
     {
@@ -751,3 +751,8 @@ TEST_F(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAns
     }
     EXPECT_EQ(client.Log().find("No answer was given"), std::string::npos) << client.Log();
 }
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, TestAgentLevelingEndToEnd,
+                         ::testing::Values(DemoBackend::OleDb, DemoBackend::BusinessObjects),
+                         [](const ::testing::TestParamInfo<DemoBackend>& prmInfo)
+                         { return prmInfo.param == DemoBackend::OleDb ? "OleDb" : "Erp"; });
