@@ -283,13 +283,40 @@ String WindowText(const QWidget& prmWindow)
            prmWindow.windowTitle().toStdWString() + L"\"";
 }
 
+// The window that holds the others back for the user's answer: the window system's modal window,
+// else a form that runs a modal loop of its own and shows its window now (one that shows it only
+// while it needs the user).
+QWidget* ShowingModalWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+    {
+        return modal;
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets())
+    {
+        const auto* form = dynamic_cast<const TForm*>(ControlFromWidget(widget));
+        if (form != nullptr && form->IsModal() && widget->isVisible() && ControlWidget(*form) == widget)
+        {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
 // Why input at a point of the client area would not reach the control's window: it lies under
 // another window, outside every window, or a modal window holds the control's window back. Empty
 // when it reaches it.
 String CoverOf(const TWinControl& prmControl, const QWidget& prmClient, QPoint prmLocal)
 {
     const QWidget* window = prmClient.window();
-    if (const QWidget* modal = ModalWindowBlocking(*window))
+    const QWidget* modal = ModalWindowBlocking(*window);
+    if (modal == nullptr && !window->isEnabled())
+    {
+        // A form's own modal loop disables the windows it holds back.
+        const QWidget* own = ShowingModalWindow();
+        modal = own != window ? own : nullptr;
+    }
+    if (modal != nullptr)
     {
         return L"The window of " + NameOf(prmControl) + L" waits for " + WindowText(*modal) +
                L", which is modal";
@@ -316,29 +343,6 @@ void CloseMenus()
     {
         popup->close();
     }
-}
-} // namespace
-
-namespace
-{
-// The window that holds the others back for the user's answer: the window system's modal window,
-// else a form that runs a modal loop of its own and shows its window now (one that shows it only
-// while it needs the user).
-QWidget* ShowingModalWindow()
-{
-    if (QWidget* modal = QApplication::activeModalWidget())
-    {
-        return modal;
-    }
-    for (QWidget* widget : QApplication::topLevelWidgets())
-    {
-        const auto* form = dynamic_cast<const TForm*>(ControlFromWidget(widget));
-        if (form != nullptr && form->IsModal() && widget->isVisible() && ControlWidget(*form) == widget)
-        {
-            return widget;
-        }
-    }
-    return nullptr;
 }
 } // namespace
 
