@@ -661,15 +661,20 @@ TEST_P(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAns
         std::string Seq;
         int From; // columns: 0 is the board date
         int To;
-        std::string Answer; // the label the answer starts with
-        int Stays;          // the column the kanban is on afterwards
-        std::string Date;   // the server's scheduled date afterwards
-        std::string Said;   // the client's message at the end
+        std::string Question; // the balloon's message
+        std::string Warning;  // what its warning starts with
+        std::string Answer;   // the label the answer starts with
+        int Stays;            // the column the kanban is on afterwards
+        std::string Date;     // the server's scheduled date afterwards
+        std::string Said;     // the client's message at the end
     };
     const std::vector<Case> cases = {
-        {"L-BRK110", "3", 1, 5, "Do not move", 1, "2027/03/18",
-         "Error: Kanban cannot be moved.\r\nL-BRK110:3"},
-        {"L-BRK100", "6", 2, 0, "Continue", 0, "2027/03/17", "Date sucessfully changed."},
+        {"L-BRK110", "3", 1, 5, "Unable to move the kanban L-BRK110:3 to  2027/03/22.",
+         "The kanban L-BRK110:3 is being scheduled (2027/03/22) outside the period", "Do not move", 1,
+         "2027/03/18", "Error: Kanban cannot be moved.\r\nL-BRK110:3"},
+        {"L-BRK100", "6", 2, 0, "The kanban L-BRK100:6 is being scheduled on (2027/03/17).",
+         "The kanban L-BRK100:6 is being scheduled on  2027/03/17 where there is not enough capacity",
+         "Continue", 0, "2027/03/17", "Date sucessfully changed."},
     };
     for (const Case& move : cases)
     {
@@ -735,6 +740,19 @@ TEST_P(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAns
                 }
             }
             ASSERT_FALSE(button.empty()) << "an answer \"" << move.Answer << "\": " << list;
+            if (answered == 0)
+            {
+                const std::string warnings = ListLine(list, "WarningScrollBox")[0];
+                std::string warning;
+                for (const std::vector<std::string>& columns : lines)
+                {
+                    warning = columns[1] == warnings && columns[2] == "TMemo" ? columns[0] : warning;
+                }
+                EXPECT_EQ(FirstLine(Driver({"get", "TKVSchedulerAssistantForm/RequestMemo", "Text"}).out),
+                          move.Question);
+                EXPECT_EQ(FirstLine(Driver({"get", warning, "Text"}).out).substr(0, move.Warning.size()),
+                          move.Warning);
+            }
             const ProcessResult clicked = Driver({"click", button});
             ASSERT_EQ(clicked.exitCode, 0) << clicked.err;
             ++answered;
