@@ -649,10 +649,11 @@ private:
 };
 
 // A kanban's grid row dragged onto another day's column: the scheduler assistant's question shows
-// as a balloon that the driver lists at once and answers with a click, and the server and the
-// board have the kanban where the answer put it. L-BRK110/3 (2027/03/18, due 2027/03/19) may not
-// leave its dates, so the one answer is not to move it; L-BRK100/6 (2027/03/19, empty) fits on
-// the board date only past its capacity, and "Continue" moves it there.
+// as a balloon that the driver lists at once and answers, through the balloon's adapter or with a
+// click, and the server and the board have the kanban where the answer put it. L-BRK110/3
+// (2027/03/18, due 2027/03/19) may not leave its dates, so the one answer is not to move it;
+// L-BRK100/6 (2027/03/19, empty) fits on the board date only past its capacity, and "Continue"
+// moves it there.
 TEST_P(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAnsweredThroughTheDriver)
 {
     struct Case
@@ -664,17 +665,18 @@ TEST_P(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAns
         std::string Question; // the balloon's message
         std::string Warning;  // what its warning starts with
         std::string Answer;   // the label the answer starts with
+        std::string Response; // its value when the adapter answers, empty for a click
         int Stays;            // the column the kanban is on afterwards
         std::string Date;     // the server's scheduled date afterwards
         std::string Said;     // the client's message at the end
     };
     const std::vector<Case> cases = {
         {"L-BRK110", "3", 1, 5, "Unable to move the kanban L-BRK110:3 to  2027/03/22.",
-         "The kanban L-BRK110:3 is being scheduled (2027/03/22) outside the period", "Do not move", 1,
+         "The kanban L-BRK110:3 is being scheduled (2027/03/22) outside the period", "Do not move", "3", 1,
          "2027/03/18", "Error: Kanban cannot be moved.\r\nL-BRK110:3"},
         {"L-BRK100", "6", 2, 0, "The kanban L-BRK100:6 is being scheduled on (2027/03/17).",
          "The kanban L-BRK100:6 is being scheduled on  2027/03/17 where there is not enough capacity",
-         "Continue", 0, "2027/03/17", "Date sucessfully changed."},
+         "Continue", "", 0, "2027/03/17", "Date sucessfully changed."},
     };
     for (const Case& move : cases)
     {
@@ -753,8 +755,12 @@ TEST_P(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAns
                 EXPECT_EQ(FirstLine(Driver({"get", warning, "Text"}).out).substr(0, move.Warning.size()),
                           move.Warning);
             }
-            const ProcessResult clicked = Driver({"click", button});
-            ASSERT_EQ(clicked.exitCode, 0) << clicked.err;
+            // Clicked as the user does, or written through the balloon's adapter.
+            const ProcessResult chosen =
+                move.Response.empty()
+                    ? Driver({"click", button})
+                    : Driver({"set", "TKVSchedulerAssistantForm", "Response", move.Response});
+            ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
             ++answered;
             list = Driver({"list"}).out;
         }
