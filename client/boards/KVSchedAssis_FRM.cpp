@@ -517,6 +517,10 @@ void TKVSchedulerAssistantForm::HackedShowModal()
     CancelDrag();
     TForm* active = Screen != nullptr ? Screen->ActiveForm() : nullptr;
     const TTaskWindowList disabled = Application->DisableTaskWindows(this);
+    // Modal, so that whenever the question shows the balloon is the window that waits for the
+    // user (a test tool's next commands reach it); not the window system's modality, which would
+    // hold back the boards its links open.
+    SetModal(true);
     SetModalResult(mrNone);
     // Hidden until a question comes; the other windows wait meanwhile.
     try
@@ -534,12 +538,14 @@ void TKVSchedulerAssistantForm::HackedShowModal()
     {
         StatusTimer->SetEnabled(false);
         Hide();
+        SetModal(false);
         Application->EnableTaskWindows(disabled);
         throw;
     }
     WriteTrace(ClassPrefix + L"HackedShowModal.LoopEnded");
     StatusTimer->SetEnabled(false);
     Hide();
+    SetModal(false);
     Application->EnableTaskWindows(disabled);
     if (active != nullptr && active != this && (Screen == nullptr || Screen->ActiveForm() == this))
     {

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -26,6 +28,7 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -538,3 +541,264 @@ TEST_F(TestAgentEndToEnd, AMessageBoxWaitsInTheListUntilTheDriverPressesOneOfIts
               std::string::npos)
         << "an unattended run still writes its boxes out";
 }
+
+namespace
+{
+// The attribute of one kanban in the server's own Production Leveling Board document of the demo
+// cell over 30 days from 2027/03/17; empty when the kanban or the attribute is missing.
+std::string LevelingAttribute(const std::string& prmKanban, const std::string& prmSeq,
+                              const std::string& prmAttribute)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::string element;
+    {
+        const String document =
+            Ostrel_TLB::CoOstrelManager::Create().GeneratePLB(L"ASM-1", EncodeDate(2027, 3, 17), 30);
+        const std::string text = StringToUtf8(document);
+        const std::size_t at = text.find("KanbanId=\"" + prmKanban + "\" SeqNo=\"" + prmSeq + "\"");
+        element = at == std::string::npos ? std::string() : text.substr(at, text.find('>', at) - at);
+    }
+    CoUninitialize();
+    const std::string key = " " + prmAttribute + "=\"";
+    const std::size_t at = element.find(key);
+    return at == std::string::npos
+               ? std::string()
+               : element.substr(at + key.size(), element.find('"', at + key.size()) - at - key.size());
+}
+} // namespace
+
+// A client started on the Production Leveling Board of the demo cell over 30 days, on each back end.
+class TestAgentLevelingEndToEnd : public ::testing::TestWithParam<DemoBackend>
+{
+protected:
+    TestAgentLevelingEndToEnd()
+        : installation(GetParam()), client((unsetenv("XDG_RUNTIME_DIR"), installation),
+                                           {"/TestAgent", "-Hostname:", "-User:demo", "-Access:111",
+                                            "-Start:3", "-Cell:ASM-1", "-Date:17032027", "-Horizon:30"},
+                                           FreePort())
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_GT(client.Pid(), 0);
+        const ProcessResult waited = Driver({"wait", "TKVProductionLevelingBoardForm", "20"});
+        ASSERT_EQ(waited.exitCode, 0) << waited.err << client.Log();
+    }
+
+    DemoServer installation;
+    ClientProgram client;
+};
+
+// A day's bar of the chart and the grid's list of the kanbans under it.
+struct LevelingDay
+{
+    int X = -1;
+    int Y = -1;
+    std::vector<std::string> Rows;
+};
+
+class LevelingBoardThroughTheDriver
+{
+public:
+    // The bars of each kind from the board date on, one column a day.
+    LevelingBoardThroughTheDriver()
+    {
+        for (const std::string& line : Split(Driver({"tablecontent", Chart, "bars.txt"}).out, '\n'))
+        {
+            const std::vector<std::string> bar = Split(line, '\t');
+            if (bar.size() == 8 && bar[5] != "X")
+            {
+                bars_[bar[3]].emplace_back(std::stoi(bar[5]), std::stoi(bar[6]));
+            }
+        }
+        for (auto& [kind, ofKind] : bars_)
+        {
+            std::sort(ofKind.begin(), ofKind.end());
+        }
+    }
+
+    // The bar of a day (0: the board date) that lists the kanban in the grid once clicked, one-time
+    // bars first; X -1 when none does.
+    LevelingDay DayOf(int prmColumn, const std::string& prmKanban, const std::string& prmSeq) const
+    {
+        for (const char* kind : {"1", "0"})
+        {
+            const auto found = bars_.find(kind);
+            if (found == bars_.end() || static_cast<int>(found->second.size()) <= prmColumn)
+            {
+                continue;
+            }
+            LevelingDay day;
+            std::tie(day.X, day.Y) = found->second[static_cast<std::size_t>(prmColumn)];
+            Driver({"click", Chart, std::to_string(day.X), std::to_string(day.Y)});
+            day.Rows = Split(Driver({"tablecontent", Grid, "grid.txt"}).out, '\n');
+            if (RowOf(day, prmKanban, prmSeq) > 0)
+            {
+                return day;
+            }
+        }
+        return {};
+    }
+
+    // The grid row (from 1) of the kanban, 0 when it is not there.
+    static int RowOf(const LevelingDay& prmDay, const std::string& prmKanban, const std::string& prmSeq)
+    {
+        for (std::size_t i = 1; i < prmDay.Rows.size(); ++i)
+        {
+            const std::vector<std::string> cells = Split(prmDay.Rows[i], '\t');
+            if (cells.size() > 2 && cells[1] == prmKanban && cells[2] == prmSeq)
+            {
+                return static_cast<int>(i);
+            }
+        }
+        return 0;
+    }
+
+    // The X of a day's column on the chart.
+    int ColumnX(int prmColumn) const
+    {
+        const std::vector<std::pair<int, int>>& ofKind = bars_.at("0");
+        return ofKind[0].first + (ofKind[1].first - ofKind[0].first) * prmColumn;
+    }
+
+    inline static const std::string Board = "TKVProductionLevelingBoardForm";
+    inline static const std::string Chart = Board + "/KVBarTree";
+    inline static const std::string Grid = Board + "/OneTimeKanbanDBGrid";
+
+private:
+    std::map<std::string, std::vector<std::pair<int, int>>> bars_;
+};
+
+// A kanban's grid row dragged onto another day's column: the scheduler assistant's question shows
+// as a balloon that the driver lists at once and answers, through the balloon's adapter or with a
+// click, and the server and the board have the kanban where the answer put it. L-BRK110/3
+// (2027/03/18, due 2027/03/19) may not leave its dates, so the one answer is not to move it;
+// L-BRK100/6 (2027/03/19, empty) fits on the board date only past its capacity, and "Continue"
+// moves it there.
+TEST_P(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAnsweredThroughTheDriver)
+{
+    struct Case
+    {
+        std::string Kanban;
+        std::string Seq;
+        int From; // columns: 0 is the board date
+        int To;
+        std::string Question; // the balloon's message
+        std::string Warning;  // what its warning starts with
+        std::string Answer;   // the label the answer starts with
+        std::string Response; // its value when the adapter answers, empty for a click
+        int Stays;            // the column the kanban is on afterwards
+        std::string Date;     // the server's scheduled date afterwards
+        std::string Said;     // the client's message at the end
+    };
+    const std::vector<Case> cases = {
+        {"L-BRK110", "3", 1, 5, "Unable to move the kanban L-BRK110:3 to  2027/03/22.",
+         "The kanban L-BRK110:3 is being scheduled (2027/03/22) outside the period", "Do not move", "3", 1,
+         "2027/03/18", "Error: Kanban cannot be moved.\r\nL-BRK110:3"},
+        {"L-BRK100", "6", 2, 0, "The kanban L-BRK100:6 is being scheduled on (2027/03/17).",
+         "The kanban L-BRK100:6 is being scheduled on  2027/03/17 where there is not enough capacity",
+         "Continue", "", 0, "2027/03/17", "Date sucessfully changed."},
+    };
+    for (const Case& move : cases)
+    {
+        SCOPED_TRACE(move.Kanban + "/" + move.Seq);
+        LevelingBoardThroughTheDriver board;
+        const LevelingDay from = board.DayOf(move.From, move.Kanban, move.Seq);
+        const int row = LevelingBoardThroughTheDriver::RowOf(from, move.Kanban, move.Seq);
+        ASSERT_GT(row, 0) << "the kanban is in the grid of its day";
+        const std::vector<std::string> cell = Split(
+            FirstLine(Driver({"get", board.Grid, "CellRect;#" + std::to_string(row) + ";#1"}).out), ';');
+        ASSERT_GE(cell.size(), 4u);
+        const std::string x = std::to_string((std::stoi(cell[0]) + std::stoi(cell[2])) / 2);
+        const std::string y = std::to_string((std::stoi(cell[1]) + std::stoi(cell[3])) / 2);
+        // A click selects the row and shows its move bar; a drag from it then moves the kanban.
+        ASSERT_EQ(Driver({"click", board.Grid, x, y}).exitCode, 0);
+        const ProcessResult dragged =
+            Driver({"drag", board.Grid, x, y, board.Chart, std::to_string(board.ColumnX(move.To)),
+                    std::to_string(from.Y)});
+        ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
+
+        const auto start = std::chrono::steady_clock::now();
+        std::string list = Driver({"list"}).out;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(ListLine(list, "TKVSchedulerAssistantForm").size(), 11u) << list << client.Log();
+
+        // Each question answered as the user clicks the answer button beside its label, until the
+        // client says how the drop ended; a few rounds at most.
+        int answered = 0;
+        std::string said;
+        for (int round = 0; round < 4; ++round)
+        {
+            if (!ListLine(list, "TMessageForm").empty())
+            {
+                said = Driver({"get", "TMessageForm/Message", "Caption"}).out;
+                said.erase(said.find_last_not_of('\n') + 1);
+                EXPECT_EQ(Driver({"click", "TMessageForm/OK"}).exitCode, 0);
+                break;
+            }
+            ASSERT_FALSE(ListLine(list, "TKVSchedulerAssistantForm").empty()) << list << client.Log();
+            std::string place;
+            std::string button;
+            std::vector<std::vector<std::string>> lines;
+            for (const std::string& line : Split(list, '\n'))
+            {
+                lines.push_back(Split(line, '\t'));
+                if (lines.back().size() < 11)
+                {
+                    lines.pop_back();
+                }
+            }
+            for (const std::vector<std::string>& columns : lines)
+            {
+                if (columns[2] == "TLabel" && columns[4].rfind(move.Answer, 0) == 0)
+                {
+                    place = columns[1] + " " + columns[8];
+                }
+            }
+            for (const std::vector<std::string>& columns : lines)
+            {
+                if (columns[2] == "TBitBtn" && columns[1] + " " + columns[8] == place)
+                {
+                    button = columns[0];
+                }
+            }
+            ASSERT_FALSE(button.empty()) << "an answer \"" << move.Answer << "\": " << list;
+            if (answered == 0)
+            {
+                const std::string warnings = ListLine(list, "WarningScrollBox")[0];
+                std::string warning;
+                for (const std::vector<std::string>& columns : lines)
+                {
+                    warning = columns[1] == warnings && columns[2] == "TMemo" ? columns[0] : warning;
+                }
+                EXPECT_EQ(FirstLine(Driver({"get", "TKVSchedulerAssistantForm/RequestMemo", "Text"}).out),
+                          move.Question);
+                EXPECT_EQ(FirstLine(Driver({"get", warning, "Text"}).out).substr(0, move.Warning.size()),
+                          move.Warning);
+            }
+            // Clicked as the user does, or written through the balloon's adapter.
+            const ProcessResult chosen =
+                move.Response.empty()
+                    ? Driver({"click", button})
+                    : Driver({"set", "TKVSchedulerAssistantForm", "Response", move.Response});
+            ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+            ++answered;
+            list = Driver({"list"}).out;
+        }
+        EXPECT_GT(answered, 0);
+        EXPECT_EQ(said, move.Said) << client.Log();
+        EXPECT_EQ(LevelingAttribute(move.Kanban, move.Seq, "ScheduledDate"), move.Date);
+        // The board reloaded: the kanban is in the grid of its day.
+        EXPECT_GT(LevelingBoardThroughTheDriver::RowOf(
+                      LevelingBoardThroughTheDriver().DayOf(move.Stays, move.Kanban, move.Seq), move.Kanban,
+                      move.Seq),
+                  0);
+    }
+    EXPECT_EQ(client.Log().find("No answer was given"), std::string::npos) << client.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, TestAgentLevelingEndToEnd,
+                         ::testing::Values(DemoBackend::OleDb, DemoBackend::BusinessObjects),
+                         [](const ::testing::TestParamInfo<DemoBackend>& prmInfo)
+                         { return prmInfo.param == DemoBackend::OleDb ? "OleDb" : "Erp"; });

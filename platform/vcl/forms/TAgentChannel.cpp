@@ -174,6 +174,7 @@ struct TAgentChannelImpl
                 {
                     TAgentChannel::HeldHookForTesting()();
                 }
+                ServeAfterWait();
                 return;
             }
             std::size_t used = RequestFrameSize;
@@ -207,6 +208,28 @@ struct TAgentChannelImpl
             prmSocket->write(reply);
             prmSocket->flush();
         }
+    }
+
+    // A request held while a server call's wait is under way (a window that waits for the user
+    // polls the server now and then) is looked at again once the wait is over: nothing else may
+    // happen that tells when.
+    void ServeAfterWait()
+    {
+        if (Application == nullptr || !Application->Waiting() || retryPosted_)
+        {
+            return;
+        }
+        retryPosted_ = true;
+        Application->Post(
+            [this, alive = std::weak_ptr<bool>(alive_)]
+            {
+                if (alive.expired())
+                {
+                    return;
+                }
+                retryPosted_ = false;
+                ServeWaiting();
+            });
     }
 
     void ServeWaiting()
@@ -294,6 +317,9 @@ struct TAgentChannelImpl
 
 private:
     std::map<const QLocalSocket*, QByteArray> buffers_;
+    bool retryPosted_ = false;
+    // Goes with the object: a look posted through the application after it is dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 TAgentChannel::TAgentChannel(const String& prmName, THandler prmHandler)

@@ -283,13 +283,40 @@ String WindowText(const QWidget& prmWindow)
            prmWindow.windowTitle().toStdWString() + L"\"";
 }
 
+// The window that holds the others back for the user's answer: the window system's modal window,
+// else a form that runs a modal loop of its own and shows its window now (one that shows it only
+// while it needs the user).
+QWidget* ShowingModalWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+    {
+        return modal;
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets())
+    {
+        const auto* form = dynamic_cast<const TForm*>(ControlFromWidget(widget));
+        if (form != nullptr && form->IsModal() && widget->isVisible() && ControlWidget(*form) == widget)
+        {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
 // Why input at a point of the client area would not reach the control's window: it lies under
 // another window, outside every window, or a modal window holds the control's window back. Empty
 // when it reaches it.
 String CoverOf(const TWinControl& prmControl, const QWidget& prmClient, QPoint prmLocal)
 {
     const QWidget* window = prmClient.window();
-    if (const QWidget* modal = ModalWindowBlocking(*window))
+    const QWidget* modal = ModalWindowBlocking(*window);
+    if (modal == nullptr && !window->isEnabled())
+    {
+        // A form's own modal loop disables the windows it holds back.
+        const QWidget* own = ShowingModalWindow();
+        modal = own != window ? own : nullptr;
+    }
+    if (modal != nullptr)
     {
         return L"The window of " + NameOf(prmControl) + L" waits for " + WindowText(*modal) +
                L", which is modal";
@@ -608,6 +635,21 @@ void TAgentInput::HandleNext()
     {
         return;
     }
+    if (Application != nullptr && Application->HoldsInput())
+    {
+        // A server call's wait would drop the event (a window that waits for the user polls the
+        // server now and then): it goes once the wait is over.
+        posted_ = true;
+        Application->Post(
+            [this, alive = std::weak_ptr<bool>(alive_)]
+            {
+                if (!alive.expired())
+                {
+                    HandleNext();
+                }
+            });
+        return;
+    }
     std::function<void()> step = std::move(queue_.front());
     queue_.pop_front();
     if (!queue_.empty())
@@ -626,7 +668,7 @@ void TAgentInput::HandleNext()
             explicit TStepLevel(TAgentInput& prmInput) : Input(prmInput)
             {
                 Input.levels_.push_back(
-                    TLevel{QApplication::activeModalWidget(), QApplication::activePopupWidget(), true});
+                    TLevel{ShowingModalWindow(), QApplication::activePopupWidget(), true});
                 ++Input.generation_;
             }
             ~TStepLevel()
@@ -656,7 +698,7 @@ bool TAgentInput::WaitsForUser(const TLevel& prmLevel) const
         return true;
     }
     // While a server call is out its wait window is the modal one; the work goes on behind it.
-    const QWidget* modal = QApplication::activeModalWidget();
+    const QWidget* modal = ShowingModalWindow();
     return modal != nullptr && modal != prmLevel.Modal && !(Application != nullptr && Application->Waiting());
 }
 

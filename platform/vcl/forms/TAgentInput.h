@@ -11,7 +11,9 @@
 // thread waits for them with the event loop turning) and what it posts (a board's reload). The
 // input is settled once every event has been handled and the work of each has come back to the
 // event loop with no wait under way and nothing it posted left to run, or when that work waits for
-// the user: a modal window or a menu it opened shows (not the window of a server call's wait).
+// the user: a modal window or a menu it opened shows (not the window of a server call's wait), or
+// the window of a form's own modal loop (TForm::SetModal). An event whose turn comes while a
+// server call's wait would drop it waits for the end of that wait.
 #include "vcl/rtl/VclString.h"
 
 #include <deque>

@@ -334,6 +334,18 @@ bool TApplication::Waiting() const
     return !impl_->Waits.empty();
 }
 
+bool TApplication::HoldsInput() const
+{
+    if (impl_->Waits.empty())
+    {
+        return false;
+    }
+    const TWait& wait = impl_->Waits.back();
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !(wait.Form != nullptr && wait.Form->isVisible()) &&
+           !(modal != nullptr && modal != wait.ModalAtStart);
+}
+
 bool TApplication::HeldByWait(QObject* prmReceiver, QEvent* prmEvent) const
 {
     if (impl_->Waits.empty())

@@ -82,6 +82,9 @@ class TApplication : public TComponent
     void ShowWaitForm(TForm* prmForm);
     void EndWait();
     bool Waiting() const;
+    // A wait is under way and the user's input could reach no window now: neither the wait's own
+    // form nor a modal window opened during it shows.
+    bool HoldsInput() const;
 
     // The exception boundary.
     void Dispatch(const std::function<void()>& prmCall) noexcept;

@@ -452,7 +452,7 @@ TModalResult TForm::ShowModal()
         throw Exception(L"A modal window needs the application");
     }
     QWidget* widget = Impl().Widget;
-    modal_ = true;
+    SetModal(true);
     modalResult_ = mrNone;
     widget->setWindowModality(Qt::ApplicationModal);
     struct EndModal

@@ -121,6 +121,11 @@ class TForm : public TWinControl
     void SetModalResult(TModalResult prmResult);
     void TakeModalResult(TModalResult prmResult) override { SetModalResult(prmResult); }
     bool IsModal() const { return modal_; }
+    // Marks the form as the window of a modal loop, also of a loop of its own that shows the
+    // window only while it needs the user (ShowModal marks its form itself): Close then gives the
+    // modal result mrCancel, and the test agent takes the window, whenever it shows, for one that
+    // waits for the user. The other windows are the loop's to disable.
+    void SetModal(bool prmModal) { modal_ = prmModal; }
 
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* prmMenu);

@@ -463,3 +463,49 @@ TEST_F(AgentInput, InputSettlesAfterItsWaitAndWhatItPostedOrWhileAModalWindowWai
     TForm::ModalHookForTesting() = nullptr;
     EXPECT_EQ(log, (std::vector<std::string>{"wait", "reload"})) << "the dialog answered, the reload ran";
 }
+
+// A form that runs a modal loop of its own and shows its window only while it asks the user: the
+// input settles, and tells so, while the window shows, not while it is hidden, and the windows the
+// loop disabled refuse input naming it. A click that comes while the loop waits for a server call,
+// which would drop it, reaches the window once the wait is over.
+TEST_F(AgentInput, AWindowOfItsOwnModalLoopSettlesTheInputWhileItAsksAndGetsClicksAfterAWait)
+{
+    TButton* ok = nullptr;
+    const std::unique_ptr<TForm> asking = OkDialog(600, 600, ok);
+    int told = 0;
+    input.OnIdle = [&] { ++told; };
+    String held;
+    refresh->OnClick = [&](TObject*)
+    {
+        const TTaskWindowList disabled = Application->DisableTaskWindows(asking.get());
+        asking->SetModal(true);
+        asking->SetModalResult(mrNone);
+        Application->ProcessMessages();
+        log.push_back(input.Settled() ? "settled while hidden" : "hidden");
+        told = 0;
+        asking->Show();
+        EXPECT_TRUE(WaitUntil([&] { return told > 0; }, std::chrono::seconds(5)))
+            << "told once the window shows";
+        log.push_back(input.Settled() ? "settled while it asks" : "asks");
+        EXPECT_FALSE(input.Queue(*tools, 300, 16, "press", held));
+
+        Queue(*ok, 40, 12, "press");
+        Queue(*ok, 40, 12, "release");
+        Application->BeginWait();
+        WaitUntil([&] { return asking->ModalResult() != mrNone; }, std::chrono::milliseconds(300));
+        log.push_back(asking->ModalResult() == mrNone ? "held in the wait" : "clicked in the wait");
+        Application->EndWait();
+        WaitUntil([&] { return asking->ModalResult() != mrNone; }, std::chrono::seconds(5));
+        log.push_back(asking->ModalResult() == mrOk ? "clicked" : "dropped");
+        asking->Hide();
+        asking->SetModal(false);
+        Application->EnableTaskWindows(disabled);
+    };
+    Queue(*tools, 42, 16, "press");
+    Queue(*tools, 42, 16, "release");
+    Settle();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"hidden", "settled while it asks", "held in the wait", "clicked"}));
+    EXPECT_EQ(held, L"The window of Tools waits for the window TForm \"\" (handle " +
+                        std::to_wstring(asking->Handle()) + L"), which is modal");
+}
