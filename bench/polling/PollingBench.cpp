@@ -48,13 +48,10 @@ constexpr double targetPercent = 3.5;
 // The board document's TimeStamp as a VT_DATE; false without one.
 bool DocumentStamp(const BStr& prmXml, DATE& prmStamp)
 {
-    const std::string text = WideToUtf8(std::wstring(prmXml.get(), prmXml.get() + prmXml.Length()));
-    const std::size_t at = text.find("TimeStamp=\"");
-    SYSTEMTIME time{};
-    return at != std::string::npos &&
-           std::sscanf(text.c_str() + at + 11, "%hu/%hu/%hu %hu:%hu:%hu", &time.wYear, &time.wMonth,
-                       &time.wDay, &time.wHour, &time.wMinute, &time.wSecond) == 6 &&
-           SystemTimeToVariantTime(&time, &prmStamp) != 0;
+    const std::size_t head = std::min<std::size_t>(prmXml.Length(), 200);
+    const VARIANT stamp = DocumentStamp(std::wstring(prmXml.get(), prmXml.get() + head));
+    prmStamp = stamp.date;
+    return stamp.vt == VT_DATE;
 }
 
 struct Board
