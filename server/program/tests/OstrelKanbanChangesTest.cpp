@@ -89,10 +89,10 @@ TEST(PDChangeStamp, FollowsOneSequencePerDatabaseAndHandsBackOnlyWhatTheBoardHas
     EXPECT_TRUE(fourth.HandBack(HCDateTimeEx::null).IsNull());
     // A board stamped since is no change the next one's board missed; the change follows it.
     const HCDateTimeEx board = database.GetStampSequence().IssueBoard();
-    EXPECT_EQ(board.GetUnixMillis(), ms + 1000);
+    EXPECT_EQ(board.GetUnixMillis(), ms + 204) << "a millisecond past the fourth change";
     PDChangeStamp fifth(&database);
     EXPECT_EQ(fifth.HandBack(fourth.Get()), fifth.Get());
-    EXPECT_EQ(fifth.Get().GetUnixMillis(), ms + 1001);
+    EXPECT_EQ(fifth.Get().GetUnixMillis(), ms + 205);
     HCClock::ReleaseWallClock();
 }
 
@@ -746,8 +746,8 @@ TEST_F(ChangeTest, TheStampOfAChangeLetsItsClientGoOnAndRefusesTheOthers)
         const std::wstring text = xml.ToWide();
         const std::size_t from = text.find(L"TimeStamp=\"") + 11;
         HCDateTimeEx stamp;
-        EXPECT_TRUE(
-            stamp.FromString(HCString(text.substr(from, 19)), PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC()));
+        EXPECT_TRUE(stamp.FromString(HCString(text.substr(from, text.find(L'"', from) - from)),
+                                     HCTimeZone::GetUTC()));
         return stamp;
     };
     // Both clients show the Cell Leader Board built at 09:00:00.
