@@ -79,12 +79,12 @@ struct KanbanKey
 // The kanban's element on the board; none when the board does not show it.
 std::optional<Shown> FindKanban(const pugi::xml_document& prmBoard, const KanbanKey& prmKey)
 {
-    for (const pugi::xml_node kanban : prmBoard.child(L"CLBData").child(L"Kanbans").children(L"Kanban"))
+    for (const pugi::xml_node kanban : prmBoard.child("CLBData").child("Kanbans").children("Kanban"))
     {
-        if (prmKey.id == kanban.attribute(L"KanbanId").value() &&
-            prmKey.seqNo == kanban.attribute(L"SeqNo").as_int())
-            return Shown{kanban.attribute(L"OnHold").as_int() != 0, kanban.attribute(L"FlowLine").as_int(),
-                         kanban.attribute(L"ProductionSequence").as_double()};
+        if (prmKey.id == Utf8ToWide(kanban.attribute("KanbanId").value()) &&
+            prmKey.seqNo == kanban.attribute("SeqNo").as_int())
+            return Shown{kanban.attribute("OnHold").as_int() != 0, kanban.attribute("FlowLine").as_int(),
+                         kanban.attribute("ProductionSequence").as_double()};
     }
     return std::nullopt;
 }
@@ -93,18 +93,18 @@ std::optional<Shown> FindKanban(const pugi::xml_document& prmBoard, const Kanban
 // held, released and moved.
 std::optional<KanbanKey> ChooseKanban(const pugi::xml_document& prmBoard, const ManyPlannersRun& prmRun)
 {
-    char day[16];
-    std::snprintf(day, sizeof day, "%04d/%02d/%02d", prmRun.year, prmRun.month, prmRun.day);
-    const std::wstring boardDay = Utf8ToWide(day);
+    char boardDay[16];
+    std::snprintf(boardDay, sizeof boardDay, "%04d/%02d/%02d", prmRun.year, prmRun.month, prmRun.day);
     for (const int status : {20, 30})
     {
-        for (const pugi::xml_node kanban : prmBoard.child(L"CLBData").child(L"Kanbans").children(L"Kanban"))
+        for (const pugi::xml_node kanban : prmBoard.child("CLBData").child("Kanbans").children("Kanban"))
         {
-            if (kanban.attribute(L"Status").as_int() == status && kanban.attribute(L"OnHold").as_int() == 0 &&
-                kanban.attribute(L"FlowLine").as_int() > 0 &&
-                kanban.attribute(L"RemainingQuantity").as_double() > 0 &&
-                boardDay == kanban.attribute(L"ScheduledDate").value())
-                return KanbanKey{kanban.attribute(L"KanbanId").value(), kanban.attribute(L"SeqNo").as_int()};
+            if (kanban.attribute("Status").as_int() == status && kanban.attribute("OnHold").as_int() == 0 &&
+                kanban.attribute("FlowLine").as_int() > 0 &&
+                kanban.attribute("RemainingQuantity").as_double() > 0 &&
+                std::string(boardDay) == kanban.attribute("ScheduledDate").value())
+                return KanbanKey{Utf8ToWide(kanban.attribute("KanbanId").value()),
+                                 kanban.attribute("SeqNo").as_int()};
         }
     }
     return std::nullopt;
@@ -412,8 +412,8 @@ std::vector<std::wstring> AllCells(const ComPtr<IOstrelManager>& prmManager)
     if (!document.load_buffer(text.data(), text.size() * sizeof(wchar_t), pugi::parse_default,
                               pugi::encoding_wchar))
         return cells;
-    for (const pugi::xml_node cell : document.child(L"GetAllCellsData").children(L"ProductionCell"))
-        cells.emplace_back(cell.attribute(L"CellId").value());
+    for (const pugi::xml_node cell : document.child("GetAllCellsData").children("ProductionCell"))
+        cells.push_back(Utf8ToWide(cell.attribute("CellId").value()));
     return cells;
 }
 
@@ -425,5 +425,5 @@ std::wstring FirstReasonCode(const ComPtr<IOstrelManager>& prmManager)
     if (!document.load_buffer(text.data(), text.size() * sizeof(wchar_t), pugi::parse_default,
                               pugi::encoding_wchar))
         return L"";
-    return document.child(L"GetAllReasonCodesData").child(L"ReasonCode").attribute(L"Code").value();
+    return Utf8ToWide(document.child("GetAllReasonCodesData").child("ReasonCode").attribute("Code").value());
 }
