@@ -27,7 +27,10 @@ protected:
         run.cells.resize(20);
         run.reasonCode = FirstReasonCode(prmManager);
         ASSERT_FALSE(run.reasonCode.empty());
-        run.thinkMost = 50ms;
+        // Each leader reloads and changes about ten times a second: hundreds of boards following
+        // changes a second in the plant, each stamp still a millisecond of its own.
+        run.thinkLeast = 50ms;
+        run.thinkMost = 150ms;
         run.length = 6s;
         const ManyPlannersFigures figures = RunManyPlanners(run);
 
@@ -37,13 +40,11 @@ protected:
             ADD_FAILURE() << count << " calls failed with 0x" << std::hex << code << ": "
                           << WideToUtf8(figures.firstDescription.at(code));
         EXPECT_GE(figures.leaders, 15) << "leaders with a kanban of their own to change";
-        // Far more boards follow changes within a second than the stamps of whole seconds had room
-        // for: many a second for each leader.
         EXPECT_GE(figures.accepted, 10L * figures.leaders) << figures.changes << " changes";
         EXPECT_EQ(figures.validRefused, 0) << "of " << figures.changes << " valid changes";
         EXPECT_EQ(figures.staleAtBirth, 0) << "of " << figures.boards << " boards";
         EXPECT_EQ(figures.lostUpdates, 0) << "of " << figures.boards << " boards";
-        EXPECT_LE(figures.mostLeadMillis, 500) << "a stamp ahead of the clock";
+        EXPECT_LE(figures.mostLeadMillis, 100) << "a stamp ahead of the clock";
     }
 };
 
