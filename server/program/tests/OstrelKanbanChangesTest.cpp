@@ -784,14 +784,14 @@ TEST_F(ChangeTest, TheStampOfAChangeLetsItsClientGoOnAndRefusesTheOthers)
     EXPECT_EQ(StampOf(second), board);
     EXPECT_TRUE(Kanban(L"K1").IsOnHold());
 
-    // Reloaded within the same second, the board carries the next one, at or after the changes it
+    // Reloaded within the same millisecond, the board carries the next one, after the changes it
     // shows: its poll answers 0 and its change of K1 goes through.
     const HCDateTimeEx reloadedStamp = reload();
-    EXPECT_EQ(reloadedStamp, At(1));
+    EXPECT_EQ(reloadedStamp.GetUnixMillis(), at + 5);
     EXPECT_FALSE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, reloadedStamp));
     VARIANT reloaded = StampVariant(reloadedStamp);
     ASSERT_EQ(Hold(L"K1", false, L"", reloaded, out), S_OK);
-    EXPECT_EQ(StampOf(reloaded), Past(1)) << "past the board, ahead of the clock";
+    EXPECT_EQ(StampOf(reloaded).GetUnixMillis(), at + 6) << "past the board";
     // The release stamps no day, only the cell; still it comes after every stamp handed out, so a
     // board carrying the reloaded stamp sees it.
     EXPECT_TRUE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, reloadedStamp));
