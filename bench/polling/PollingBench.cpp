@@ -46,10 +46,10 @@ constexpr int levelingHorizon = 7;
 constexpr double targetPercent = 3.5;
 
 // The board document's TimeStamp as a VT_DATE; false without one.
-bool DocumentStamp(const BStr& prmXml, DATE& prmStamp)
+bool BoardStamp(const BStr& prmXml, DATE& prmStamp)
 {
     const std::size_t head = std::min<std::size_t>(prmXml.Length(), 200);
-    const VARIANT stamp = DocumentStamp(std::wstring(prmXml.get(), prmXml.get() + head));
+    const VARIANT stamp = ::DocumentStamp(std::wstring(prmXml.get(), prmXml.get() + head));
     prmStamp = stamp.date;
     return stamp.vt == VT_DATE;
 }
@@ -108,7 +108,7 @@ void RunBoard(std::size_t prmIndex, Plan& prmPlan, StartLine& prmStartLine, Reco
         BStr xml;
         result = board.leveling ? manager->GeneratePLB(cell.get(), prmPlan.day, levelingHorizon, xml.Out())
                                 : manager->GenerateCLB(cell.get(), prmPlan.day, xml.Out());
-        if (SUCCEEDED(result) && !DocumentStamp(xml, stamp))
+        if (SUCCEEDED(result) && !BoardStamp(xml, stamp))
             result = E_UNEXPECTED;
     }
     if (FAILED(result))
