@@ -20,16 +20,11 @@ int64_t PDStampSequence::LeastChangeMillis()
     return std::max(now, FloorSecond(now) + 1);
 }
 
-int64_t PDStampSequence::Issue(int64_t prmLeastMillis)
-{
-    lastIssued_ = lastIssued_ == INT64_MIN ? prmLeastMillis : std::max(prmLeastMillis, lastIssued_ + 1);
-    return lastIssued_;
-}
-
 int64_t PDStampSequence::IssueChange(int64_t prmLeastMillis)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    lastChange_ = Issue(prmLeastMillis);
+    lastIssued_ = lastIssued_ == INT64_MIN ? prmLeastMillis : std::max(prmLeastMillis, lastIssued_ + 1);
+    lastChange_ = lastIssued_;
     return lastChange_;
 }
 
@@ -43,5 +38,6 @@ HCDateTimeEx PDStampSequence::IssueBoard()
 {
     const int64_t now = HCClock::NowUnixMillis();
     const std::lock_guard<std::mutex> lock(mutex_);
-    return HCDateTimeEx::FromUnixMillis(Issue(now), HCTimeZone::GetUTC());
+    lastIssued_ = std::max(now, lastIssued_);
+    return HCDateTimeEx::FromUnixMillis(lastIssued_, HCTimeZone::GetUTC());
 }

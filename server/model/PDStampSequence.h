@@ -1,15 +1,17 @@
 #pragma once
-// Every stamp the server hands out, of accepted changes and of board documents, in one strictly
-// growing sequence of milliseconds, so that a board's stamp is later than every change the board
-// shows and earlier than every change it does not show.
-// - A board is stamped with the clock, to the millisecond, raised to a millisecond past every stamp
-//   handed out before it: it is later than each change it shows, in the same millisecond too.
+// Every stamp the server hands out, of accepted changes and of board documents, in one growing
+// sequence of milliseconds, so that a board's stamp is at or after every change the board shows and
+// before every change it does not show (a change counts for a board when it is strictly later).
+// - A board is stamped with the clock, to the millisecond, raised to the last stamp handed out
+//   before it: it is not older than any change it shows, in the same millisecond too. Boards take
+//   no millisecond of their own, so any number of them never moves the stamps ahead of the clock.
 // - A change is stamped with the clock, to the millisecond, raised to a millisecond past every stamp
-//   handed out before it, boards included: a change made after a board is later than that board.
+//   handed out before it, boards included: a change made after a board is later than that board,
+//   and no two changes share a stamp.
 // A board and a change never run at once (a board holds the database lock while it reads the
-// model, a change the update lock), so a board shows exactly the changes stamped before it. The
-// stamps only grow, and lead the clock only by the milliseconds that more than one stamp a
-// millisecond needs; a clock that was set back is let catch up.
+// model, a change the update lock), so a board shows exactly the changes stamped at or before it.
+// The stamps never go back, and lead the clock only while more than one change a millisecond is
+// made; a clock that was set back is let catch up.
 #include "halcyn/HCDateTimeEx.h"
 
 #include <cstdint>
@@ -32,9 +34,6 @@ public:
     HCDateTimeEx IssueBoard();
 
 private:
-    // The next stamp: at least prmLeastMillis and past the last one.
-    int64_t Issue(int64_t prmLeastMillis);
-
     std::mutex mutex_;
     int64_t lastChange_ = INT64_MIN;
     int64_t lastIssued_ = INT64_MIN;

@@ -7,7 +7,7 @@
 namespace
 {
 
-// One sequence of changes and boards, each at a clock time: a board is later than every change
+// One sequence of changes and boards, each at a clock time: a board is not older than any change
 // before it, a change is later than every board before it, and neither goes back.
 TEST(PDStampSequence, ABoardCoversTheChangesBeforeItAndAChangeComesAfterTheBoardsBeforeIt)
 {
@@ -26,13 +26,13 @@ TEST(PDStampSequence, ABoardCoversTheChangesBeforeItAndAChangeComesAfterTheBoard
         {"a change after it is later: the clock", 400, 'c', 400, none},
         {"a board at the clock", 450, 'b', 450},
         {"a change in that board's millisecond is later", 450, 'c', 451, 400},
-        {"a board in the millisecond of a change is later than it", 451, 'b', 452},
-        {"as is a second board of that millisecond", 451, 'b', 453},
+        {"a board in the millisecond of a change is not older than it", 451, 'b', 451},
+        {"nor is a second board of that millisecond", 451, 'b', 451},
         {"the clock once it is past the stamps", 600, 'b', 600},
         {"a change at an exact second lies past it, after a whole-second stamp", 3000, 'c', 3001, 451},
-        {"a board right after it", 3001, 'b', 3002},
-        {"a clock that goes back orders no change before the last stamp", 100, 'c', 3003, 3001},
-        {"nor a board", 100, 'b', 3004},
+        {"a board right after it", 3001, 'b', 3001},
+        {"a clock that goes back orders no change before the last stamp", 100, 'c', 3002, 3001},
+        {"nor a board", 100, 'b', 3002},
         {"a board long after carries the clock", 9200, 'b', 9200},
     };
     PDStampSequence sequence;
@@ -53,8 +53,8 @@ TEST(PDStampSequence, ABoardCoversTheChangesBeforeItAndAChangeComesAfterTheBoard
 }
 
 // Boards that follow changes many times within a second cover each change before them and stay
-// before each one after them, and lead the clock by no more than the stamps they take: one
-// millisecond each, nothing while the clock moves on between them.
+// before each one after them. Boards take no millisecond of their own: however many there are, the
+// stamps lead the clock only by the changes made faster than one a millisecond.
 TEST(PDStampSequence, BoardsThatFollowChangesFastStayOnTheClock)
 {
     const int64_t start = int64_t{1'805'000'000} * 1000 + 100;
@@ -68,25 +68,30 @@ TEST(PDStampSequence, BoardsThatFollowChangesFastStayOnTheClock)
         const int64_t change = sequence.IssueChange(PDStampSequence::LeastChangeMillis());
         EXPECT_GT(change, board) << "a change is later than every board before it";
         board = sequence.IssueBoard().GetUnixMillis();
-        EXPECT_GT(board, change) << "a board is later than every change it shows";
         EXPECT_EQ(change, HCClock::NowUnixMillis()) << "the clock";
-        EXPECT_EQ(board, change + 1) << "two stamps in one millisecond";
+        EXPECT_EQ(board, change) << "a board shares the millisecond of the change it shows";
     }
-    // Six hundred stamps while the clock stands take the six hundred milliseconds after the last
-    // one, and the clock catches up with them.
+    for (int boards = 0; boards < 1000; ++boards)
+    {
+        ASSERT_EQ(sequence.IssueBoard().GetUnixMillis(), HCClock::NowUnixMillis()) << boards;
+    }
+    // Three hundred changes while the clock stands take the three hundred milliseconds after the
+    // last stamp, the boards between them none, and the clock catches up with them.
     const int64_t last = board;
     for (int pair = 0; pair < 300; ++pair)
     {
-        sequence.IssueChange(PDStampSequence::LeastChangeMillis());
+        const int64_t change = sequence.IssueChange(PDStampSequence::LeastChangeMillis());
         board = sequence.IssueBoard().GetUnixMillis();
+        EXPECT_EQ(board, change);
     }
-    EXPECT_EQ(board, last + 600);
+    EXPECT_EQ(board, last + 300);
     HCClock::AdvanceWallClock(board - HCClock::NowUnixMillis() + 1);
     EXPECT_EQ(sequence.IssueBoard().GetUnixMillis(), HCClock::NowUnixMillis());
 
     HCClock::AdvanceWallClock(-3'600'000);
     const int64_t afterSetBack = sequence.IssueChange(PDStampSequence::LeastChangeMillis());
-    EXPECT_GT(sequence.IssueBoard().GetUnixMillis(), afterSetBack) << "a clock set back an hour";
+    EXPECT_GE(sequence.IssueBoard().GetUnixMillis(), afterSetBack) << "a clock set back an hour";
+    EXPECT_GT(sequence.IssueChange(PDStampSequence::LeastChangeMillis()), afterSetBack);
     HCClock::ReleaseWallClock();
 }
 
