@@ -11,8 +11,8 @@
 // based on the value the one before it wrote (so none was accepted on a state older than the latest
 // accepted change), and the server's final document must show each kanban's last accepted value.
 // Exit code 1 when either fails. It also says how far the newest stamp handed back lies ahead of the
-// clock: boards and changes take a millisecond each past the stamp before them, so the stamps lead
-// the clock only by the milliseconds that more than one stamp a millisecond needs.
+// clock: a change takes a millisecond past the stamp before it and a board none of its own, so the
+// stamps lead the clock only while more than one change a millisecond is accepted.
 #include "BenchCommandLine.h"
 #include "BenchServer.h"
 
