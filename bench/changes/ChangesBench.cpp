@@ -11,10 +11,8 @@
 // based on the value the one before it wrote (so none was accepted on a state older than the latest
 // accepted change), and the server's final document must show each kanban's last accepted value.
 // Exit code 1 when either fails. It also says how far the newest stamp handed back lies ahead of the
-// clock: a board built in the second of a change carries the next second, and the changes
-// after it follow it, so under this load of boards reloaded right after changes the stamps run
-// ahead of the clock by about a second for each such board, up to ten seconds, past which a board
-// keeps the stamp of the board before it.
+// clock: a change takes a millisecond past the stamp before it and a board none of its own, so the
+// stamps lead the clock only while more than one change a millisecond is accepted.
 #include "BenchCommandLine.h"
 #include "BenchServer.h"
 
@@ -83,13 +81,11 @@ std::optional<Board> ReadBoard(const std::wstring& prmXml)
     if (!document.load_buffer(text.data(), text.size()))
         return std::nullopt;
     const pugi::xml_node root = document.child("CLBData");
-    SYSTEMTIME time{};
-    if (std::sscanf(root.attribute("TimeStamp").value(), "%hu/%hu/%hu %hu:%hu:%hu", &time.wYear, &time.wMonth,
-                    &time.wDay, &time.wHour, &time.wMinute, &time.wSecond) != 6)
+    const VARIANT stamp = DocumentStamp(prmXml);
+    if (stamp.vt != VT_DATE)
         return std::nullopt;
     Board board;
-    if (!SystemTimeToVariantTime(&time, &board.stamp))
-        return std::nullopt;
+    board.stamp = stamp.date;
     for (const pugi::xml_node kanban : root.child("Kanbans").children("Kanban"))
     {
         if (kanban.attribute("OnHold").as_int() != 0)

@@ -2,7 +2,7 @@
 // The server's object reached under a benchmark's private installation, as the program's tests
 // reach it: the test fixture's steps, callable from a benchmark's own code.
 #include "GeneratedPlant.h"
-#include "program/tests/ServerFixture.h"
+#include "program/tests/BusinessObjectFixture.h"
 
 #include "Generator.h"
 
@@ -15,16 +15,18 @@
 #include <cstdlib>
 #include <string>
 
-class BenchServer : public ServerTest
+class BenchServer : public BusinessObjectTest
 {
 public:
     void TestBody() override {}
+    using BusinessObjectTest::UseAsCompany;
     using ServerTest::Activate;
     using ServerTest::Connect;
     using ServerTest::SetUp;
     using ServerTest::TakeDescription;
     using ServerTest::TearDown;
     using ServerTest::UseDemoPlant;
+    using ServerTest::UseGeneratedPlant;
     using ServerTest::Work;
     void RegisterServer() { Register(); }
     // The remoting's times for a plant of a bench's size: its load, and many boards opening at once,

@@ -46,15 +46,12 @@ constexpr int levelingHorizon = 7;
 constexpr double targetPercent = 3.5;
 
 // The board document's TimeStamp as a VT_DATE; false without one.
-bool DocumentStamp(const BStr& prmXml, DATE& prmStamp)
+bool BoardStamp(const BStr& prmXml, DATE& prmStamp)
 {
-    const std::string text = WideToUtf8(std::wstring(prmXml.get(), prmXml.get() + prmXml.Length()));
-    const std::size_t at = text.find("TimeStamp=\"");
-    SYSTEMTIME time{};
-    return at != std::string::npos &&
-           std::sscanf(text.c_str() + at + 11, "%hu/%hu/%hu %hu:%hu:%hu", &time.wYear, &time.wMonth,
-                       &time.wDay, &time.wHour, &time.wMinute, &time.wSecond) == 6 &&
-           SystemTimeToVariantTime(&time, &prmStamp) != 0;
+    const std::size_t head = std::min<std::size_t>(prmXml.Length(), 200);
+    const VARIANT stamp = ::DocumentStamp(std::wstring(prmXml.get(), prmXml.get() + head));
+    prmStamp = stamp.date;
+    return stamp.vt == VT_DATE;
 }
 
 struct Board
@@ -111,7 +108,7 @@ void RunBoard(std::size_t prmIndex, Plan& prmPlan, StartLine& prmStartLine, Reco
         BStr xml;
         result = board.leveling ? manager->GeneratePLB(cell.get(), prmPlan.day, levelingHorizon, xml.Out())
                                 : manager->GenerateCLB(cell.get(), prmPlan.day, xml.Out());
-        if (SUCCEEDED(result) && !DocumentStamp(xml, stamp))
+        if (SUCCEEDED(result) && !BoardStamp(xml, stamp))
             result = E_UNEXPECTED;
     }
     if (FAILED(result))

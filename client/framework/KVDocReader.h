@@ -48,7 +48,8 @@ private:
 };
 
 // The board time stamp of a document: the text of line 2 (the root's start tag) after the first
-// `TimeStamp="`, up to the next quote, read as "yyyy/mm/dd hh:nn:ss". EConvertError when the line
+// `TimeStamp="`, up to the next quote, read as "yyyy/mm/dd hh:nn:ss.zzz" with its milliseconds (or
+// "yyyy/mm/dd hh:nn:ss", a document of an older server, as .000). EConvertError when the line
 // or the attribute is missing or the value is no such time.
 TDateTime DocumentTimeStamp(const String& DocumentText);
 // The same of a document in UTF-8.

@@ -90,12 +90,15 @@ int Digits(const String& Text, std::size_t At, std::size_t Count)
 }
 
 // A date "yyyy/mm/dd" or date-time "yyyy/mm/dd hh:nn:ss" exactly as the server writes it, read
-// without the display settings: a board reads thousands of them. False for any other form, which
-// the general conversion then reads (or refuses) as before.
+// without the display settings: a board reads thousands of them. A board's time stamp carries the
+// milliseconds too ("yyyy/mm/dd hh:nn:ss.zzz"), which are kept: the board sends them back. False
+// for any other form, which the general conversion then reads (or refuses) as before.
 bool ServerDateTimeAsWritten(const String& Text, bool WithTime, TDateTime& Value)
 {
-    if (Text.size() != (WithTime ? 19u : 10u) || Text[4] != L'/' || Text[7] != L'/' ||
-        (WithTime && (Text[10] != L' ' || Text[13] != L':' || Text[16] != L':')))
+    const bool withMillis = WithTime && Text.size() == 23u;
+    if ((Text.size() != (WithTime ? 19u : 10u) && !withMillis) || Text[4] != L'/' || Text[7] != L'/' ||
+        (WithTime && (Text[10] != L' ' || Text[13] != L':' || Text[16] != L':')) ||
+        (withMillis && Text[19] != L'.'))
     {
         return false;
     }
@@ -114,7 +117,9 @@ bool ServerDateTimeAsWritten(const String& Text, bool WithTime, TDateTime& Value
         const int hour = Digits(Text, 11, 2);
         const int minute = Digits(Text, 14, 2);
         const int second = Digits(Text, 17, 2);
-        if (hour < 0 || minute < 0 || second < 0 || !TryEncodeTime(hour, minute, second, 0, time))
+        const int millis = withMillis ? Digits(Text, 20, 3) : 0;
+        if (hour < 0 || minute < 0 || second < 0 || millis < 0 ||
+            !TryEncodeTime(hour, minute, second, millis, time))
         {
             return false;
         }

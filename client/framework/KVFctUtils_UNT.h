@@ -37,7 +37,8 @@ void FormatDuration(int Unit, String& Text, double Days);
 // Thousands separators and two decimals, with the display settings.
 void FormatNumber(double Value, String& Text);
 
-// "yyyy/mm/dd" and "yyyy/mm/dd hh:nn:ss"; 0 for an empty text; EConvertError for a text that does
+// "yyyy/mm/dd" and "yyyy/mm/dd hh:nn:ss" (also with ".zzz", the milliseconds of a board's time
+// stamp); 0 for an empty text; EConvertError for a text that does
 // not match. The display settings are never touched.
 TDateTime StrToServerDate(const String& Text);
 TDateTime StrToServerDateTime(const String& Text);

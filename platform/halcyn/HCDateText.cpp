@@ -106,6 +106,12 @@ bool HCParseWallClock(const std::wstring& prmText, HCWallClock& prmOut)
             ++pos;
             if (!ReadNumber(t, pos, 2, c.second))
                 return false;
+            if (pos < t.size() && t[pos] == L'.')
+            {
+                const std::size_t from = ++pos;
+                if (!ReadNumber(t, pos, 3, c.millisecond) || pos - from != 3)
+                    return false;
+            }
         }
         while (pos < t.size() && t[pos] == L' ')
             ++pos;

@@ -10,10 +10,12 @@ struct HCWallClock
     int hour = 0;
     int minute = 0;
     int second = 0;
+    int millisecond = 0; // only the formatless reading reads it; no format writes it
 };
 
 // The format knows %Y %m %d %H %M %S %% and literal characters; the whole text must match.
 bool HCParseWallClock(const std::wstring& prmText, const std::wstring& prmFormat, HCWallClock& prmOut);
-// No format: "yyyy/mm/dd" or "yyyy-mm-dd", then optionally a blank or T and "hh:mm[:ss]".
+// No format: "yyyy/mm/dd" or "yyyy-mm-dd", then optionally a blank or T and "hh:mm[:ss[.mmm]]" (the
+// milliseconds three digits).
 bool HCParseWallClock(const std::wstring& prmText, HCWallClock& prmOut);
 std::wstring HCFormatWallClock(const HCWallClock& prmClock, const std::wstring& prmFormat);

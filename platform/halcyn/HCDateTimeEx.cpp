@@ -85,6 +85,7 @@ bool HCDateTimeEx::FromString(const HCString& prmText, const HCTimeZone& prmZone
     if (!HCParseWallClock(prmText.str(), c))
         return false;
     HCDateTimeEx t = FromWallClock(c, prmZone, ok);
+    t.millis_ = static_cast<int16_t>(c.millisecond);
     if (ok)
         *this = t;
     return ok;

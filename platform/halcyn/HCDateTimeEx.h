@@ -28,8 +28,8 @@ public:
     static HCDateTimeEx Now();
     // Keeps the instant and reads it in another zone from now on.
     HCDateTimeEx& ConvertFromUTCTo(const HCTimeZone& prmZone);
-    // Without a format: a date ("yyyy/mm/dd" or "yyyy-mm-dd") and an optional "hh:mm[:ss]" after a blank or
-    // T.
+    // Without a format: a date ("yyyy/mm/dd" or "yyyy-mm-dd") and an optional "hh:mm[:ss[.mmm]]" after a
+    // blank or T.
     bool FromString(const HCString& prmText, const HCTimeZone& prmZone);
     bool FromString(const HCString& prmText, const HCString& prmFormat, const HCTimeZone& prmZone);
     // VT_DATE and anything that changes to it, read as FromVariantTime reads the OLE date; the

@@ -2,7 +2,7 @@
 // The time stamp of one accepted change. A board counts a change when its stamp is strictly later
 // than the board's own stamp. The stamp comes from the database's one sequence of the stamps of
 // changes and boards (PDStampSequence): past every board stamped before it, even in this very
-// second, and past every change before it, so two changes never look simultaneous; and past each
+// millisecond, and past every change before it, so two changes never look simultaneous; and past each
 // stamp the change replaces.
 #include "halcyn/HCDateTimeEx.h"
 

@@ -183,6 +183,12 @@ void DateTimeToString(const HCDateTimeEx& prmDateTime, HCString& prmText, bool p
         prmText = prmDateTime.AsString(PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC());
 }
 
+HCString StampToString(const HCDateTimeEx& prmStamp)
+{
+    return prmStamp.AsString(PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC()) +
+           HCString::Formatted(L".%03d", prmStamp.GetMillisecond());
+}
+
 void ConvertToMinutes(HCDouble& prmMinutes, const HCDouble& prmValue, int prmUnit)
 {
     switch (prmUnit)

@@ -41,6 +41,10 @@ void VariantToString(HCString& prmText, const VARIANT& prmValue);
 // Empty for the open ends and for 1970/01/01, which stand for "no date".
 void DateToString(const HCDateEx& prmDate, HCString& prmText, const HCString& prmFormat);
 void DateTimeToString(const HCDateTimeEx& prmDateTime, HCString& prmText, bool prmDateOnly);
+// A board's time stamp as line 2 of its document carries it: UTC, PD_DATE_TIME_FORMAT and the
+// milliseconds (".mmm"), as a change's stamp carries them; VariantToDateTime reads it back, and a
+// whole-second text without them too.
+HCString StampToString(const HCDateTimeEx& prmStamp);
 // 1970/01/01 00:00:00 UTC, which stands for an absent date-time.
 void GetEpochDateTime(HCDateTimeEx& prmDateTime);
 

@@ -257,7 +257,7 @@ PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot) : root_(prmRoot)
 PDXMLWriter::PDXMLWriter(const wchar_t* prmRoot, PDStampSequence& prmStamps) : root_(prmRoot)
 {
     Head();
-    timeStamp_ = prmStamps.IssueBoard().AsString(PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC());
+    timeStamp_ = StampToString(prmStamps.IssueBoard());
     Put(L" TimeStamp=\"", 12);
     Put(timeStamp_.str().data(), timeStamp_.str().size());
     Put(L"\">\r\n", 4);

@@ -74,8 +74,8 @@ public:
     // document.
     explicit PDXMLWriter(const wchar_t* prmRoot);
     // A board document: its root carries, as its only attribute TimeStamp, a board stamp of the
-    // database's sequence (UTC, "%Y/%m/%d %H:%M:%S"), taken here; the board is written under the
-    // database lock, so that it shows every change stamped before it and none after.
+    // database's sequence (UTC, to the millisecond: StampToString), taken here; the board is written under
+    // the database lock, so that it shows every change stamped before it and none after.
     PDXMLWriter(const wchar_t* prmRoot, PDStampSequence& prmStamps);
     // The same, with room for the kind's last size and a little more; Finish notes this one's.
     PDXMLWriter(const wchar_t* prmRoot, PDStampSequence& prmStamps, SizeHint& prmHint);

@@ -2,8 +2,8 @@
 //
 // Calls one method of the board server by name. The arguments are the method's in and in-out
 // parameters in order: texts as given, integers and reals in C notation, dates "yyyy/mm/dd" and
-// time stamps "yyyy/mm/dd hh:mm:ss" (UTC), both sent as dates. The server is activated as the
-// client does it: on this host it is started when none runs yet.
+// time stamps "yyyy/mm/dd hh:mm:ss.mmm" or "yyyy/mm/dd hh:mm:ss" (UTC), both sent as dates. The server is
+// activated as the client does it: on this host it is started when none runs yet.
 //
 // On success each out value is printed on its own line as NAME=VALUE (dates as
 // "yyyy/mm/dd hh:mm:ss", UTC), except that a method whose one out value is a document prints the
@@ -69,7 +69,8 @@ std::optional<double> ParseReal(const std::string& prmText)
 }
 
 // "yyyy/mm/dd", "yyyy/mm/dd hh:mm:ss" or "yyyy/mm/dd hh:mm:ss.mmm" as an OLE date, read as the
-// automation layer reads a date text; the milliseconds of a change stamp are added to it.
+// automation layer reads a date text; the milliseconds of a board's or a change's stamp are added
+// to it.
 std::optional<DATE> ParseDate(const std::string& prmText)
 {
     std::string text = prmText;

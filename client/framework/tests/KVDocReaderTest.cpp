@@ -89,6 +89,12 @@ TEST(DocReader, TimeStampComesFromTheRootTagInLineTwo)
     // The attribute is found wherever it stands on line 2, and only there.
     EXPECT_DOUBLE_EQ(both(L"<?xml?>\n<R Name=\"Zürich\" TimeStamp=\"2001/02/03 04:05:06\" A=\"1\">\n</R>"),
                      EncodeDate(2001, 2, 3) + EncodeTime(4, 5, 6, 0));
+    // A board's stamp carries its milliseconds, and they are kept: the board sends them back, and
+    // a change the server stamped a millisecond after the board is later than it.
+    const TDateTime board = both(L"<?xml?>\r\n<CLBData TimeStamp=\"2027/03/17 08:00:00.123\">\r\n</CLBData>");
+    EXPECT_DOUBLE_EQ(board, EncodeDate(2027, 3, 17) + EncodeTime(8, 0, 0, 123));
+    EXPECT_GT(both(L"<?xml?>\r\n<CLBData TimeStamp=\"2027/03/17 08:00:00.124\">\r\n</CLBData>"), board);
+    EXPECT_LT(both(L"<?xml?>\r\n<CLBData TimeStamp=\"2027/03/17 08:00:00\">\r\n</CLBData>"), board);
     for (const String& bad : {String(L"<R TimeStamp=\"2001/02/03 04:05:06\"/>"),
                               String(L"<?xml?>\r\n<R/>\r\n<X TimeStamp=\"2001/02/03 04:05:06\"/>"),
                               String(L"<?xml?>\r\n<R TimeStamp=\"2001/02/03 04:05:06/>"),

@@ -272,6 +272,9 @@ TEST(ServerDates, ConvertWithoutTouchingTheDisplaySettings)
     EXPECT_EQ(StrToServerDate(L"2027/03/17"), EncodeDate(2027, 3, 17));
     EXPECT_EQ(StrToServerDateTime(L"2027/03/17 08:30:15"),
               EncodeDate(2027, 3, 17) + EncodeTime(8, 30, 15, 0));
+    EXPECT_EQ(StrToServerDateTime(L"2027/03/17 08:30:15.042"),
+              EncodeDate(2027, 3, 17) + EncodeTime(8, 30, 15, 42));
+    EXPECT_THROW(StrToServerDateTime(L"2027/03/17 08:30:15.4x2"), EConvertError);
     EXPECT_THROW(StrToServerDate(L"17.03.2027"), EConvertError);
     EXPECT_THROW(StrToServerDateTime(L"2027/03/17 8.30"), EConvertError);
     EXPECT_THROW(StrToServerDate(L"2027/02/30"), EConvertError);

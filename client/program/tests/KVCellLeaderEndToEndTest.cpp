@@ -247,7 +247,7 @@ TEST_F(CellLeaderEndToEnd, AChangeFromAnotherConnectionFlashesRefreshAndTheReloa
     ASSERT_NE(board, nullptr);
     ASSERT_FALSE(board->IsRefreshFlashing());
     // A second connection holds L-BRK100/4 with the remark MNT.
-    const String stamp = FormatDateTime(L"yyyy/mm/dd hh:nn:ss", board->DataModule->TimeStamp);
+    const String stamp = FormatDateTime(L"yyyy/mm/dd hh:nn:ss.zzz", board->DataModule->TimeStamp);
     const ProcessResult hold =
         RunProgram(OSTRELCALL_PROGRAM, {"HoldKanban", "L-BRK100", "4", "MNT", "1", StringToUtf8(stamp)});
     ASSERT_EQ(hold.exitCode, 0) << hold.out << hold.err;

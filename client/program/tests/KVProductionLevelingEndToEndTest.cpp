@@ -296,7 +296,7 @@ TEST(ProductionLevelingEndToEnd, OneRefreshOfAStaleBoardConnectsToTheServerStart
     // Another client holds a replenishment kanban of the cell and the one-time kanban above
     // OT-5101B: every board goes stale, and its polls stop.
     const std::string stamp =
-        StringToUtf8(FormatDateTime(L"yyyy/mm/dd hh:nn:ss", leveling->DataModule()->TimeStamp));
+        StringToUtf8(FormatDateTime(L"yyyy/mm/dd hh:nn:ss.zzz", leveling->DataModule()->TimeStamp));
     for (const std::vector<std::string>& kanban :
          {std::vector<std::string>{"L-BRK100", "4"}, std::vector<std::string>{"OT-5101A", "1"}})
     {

@@ -185,3 +185,42 @@ TEST(HCDateTimeEx, SystemTimeFollowsTheFixedClock)
     EXPECT_LT(now, HCDateTimeEx::maximum);
     EXPECT_NE(now, HCDateTimeEx::null);
 }
+
+// A stamp text reads with its three digits of milliseconds, or without them as the whole second; an
+// OLE date a fraction of a millisecond off (a client's sum of a day and a time) reads as the nearest
+// millisecond.
+TEST(HCDateTimeEx, StampsReadToTheMillisecondFromTextsAndDates)
+{
+    const int64_t second = int64_t{1805000000} * 1000;
+    struct Case
+    {
+        const wchar_t* text;
+        int64_t millis; // after `second`; -1: refused
+    };
+    const HCString base = HCDateTimeEx::FromUnixMillis(second).AsString(L"%Y/%m/%d %H:%M:%S");
+    const Case cases[] = {{L"", 0},     {L".000", 0},   {L".007", 7}, {L".123", 123}, {L".999", 999},
+                          {L".12", -1}, {L".1234", -1}, {L".", -1},   {L".1a3", -1}};
+    for (const Case& c : cases)
+    {
+        HCDateTimeEx t = HCDateTimeEx::FromUnixMillis(42);
+        const bool read = t.FromString(base + c.text, HCTimeZone::GetUTC());
+        EXPECT_EQ(read, c.millis >= 0) << HCString(c.text).ToUtf8();
+        if (read)
+        {
+            EXPECT_EQ(t.GetUnixMillis(), second + c.millis) << HCString(c.text).ToUtf8();
+        }
+    }
+    HCDateTimeEx minutes;
+    EXPECT_FALSE(minutes.FromString(L"2027/03/17 08:00.123", HCTimeZone::GetUTC())) << "no seconds";
+
+    for (const int64_t millis : {int64_t{0}, int64_t{1}, int64_t{499}, int64_t{999}})
+    {
+        for (const double off : {-0.4, -0.01, 0.01, 0.4})
+        {
+            const DATE date = OleDateFromUnixMillis(second + millis) + off / 86400000.0;
+            HCDateTimeEx t;
+            ASSERT_TRUE(t.FromVariantTime(date, HCTimeZone::GetUTC()));
+            EXPECT_EQ(t.GetUnixMillis(), second + millis) << millis << " ms off by " << off;
+        }
+    }
+}

@@ -392,7 +392,7 @@ TEST(PDProductionCell, LineBalanceOfADayOnAMultiModelCell)
     EXPECT_EQ(scheduleAP->GetLineBalanceInfoP(), a2P);
     EXPECT_DOUBLE_EQ(scheduleAP->GetDurationInUnit().Value(), 40); // two pieces after the first
     EXPECT_EQ(scheduleBP->GetLineBalanceInfoP()->GetLineBalanceId(), L"B1") << "another item's";
-    // Stamped with the next whole second, so a board taken in this second sees the change.
+    // Stamped a millisecond past the whole second of the clock, so a board of that second sees it.
     EXPECT_TRUE(cellP->HasChangedSince(day, 1, clock.Stamp(5)));
     EXPECT_FALSE(cellP->HasChangedSince(day, 1, clock.Stamp(6)));
 

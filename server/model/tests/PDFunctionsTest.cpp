@@ -111,6 +111,20 @@ TEST(PDFunctions, VariantToDateTime)
     // The first and last days an automation date holds are stamps.
     EXPECT_TRUE(VariantToDateTime(Date(-657434.0), t));
     EXPECT_TRUE(VariantToDateTime(Date(2958465.0), t));
+
+    // A board's stamp as its document writes it reads back to the millisecond, as the client's date
+    // and as a text of the local zone; a text of whole seconds means .000.
+    const int64_t second = int64_t{1709539506} * 1000;
+    const HCDateTimeEx stamp = HCDateTimeEx::FromUnixMillis(second + 7);
+    EXPECT_EQ(StampToString(stamp), L"2024/03/04 08:05:06.007");
+    ASSERT_TRUE(VariantToDateTime(Date(stamp.ToVariantTime(HCTimeZone::GetUTC())), t));
+    EXPECT_EQ(t.GetUnixMillis(), second + 7);
+    Variant local = Text(L"2024/03/04 09:05:06.007");
+    ASSERT_TRUE(VariantToDateTime(local, t));
+    EXPECT_EQ(t.GetUnixMillis(), second + 7);
+    Variant whole = Text(L"2024/03/04 09:05:06");
+    ASSERT_TRUE(VariantToDateTime(whole, t));
+    EXPECT_EQ(t.GetUnixMillis(), second);
 }
 
 TEST(PDFunctions, VariantToString)

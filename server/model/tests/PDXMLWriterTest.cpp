@@ -363,14 +363,14 @@ TEST(PDXMLWriter, ADocumentHasTheDeclarationTheRootAndCrLfAfterEveryLine)
 
     PDStampSequence stamps;
     PDXMLWriter board(L"KSBData", stamps);
-    EXPECT_EQ(board.GetTimeStamp(), L"2024/03/04 09:00:00") << "UTC, in whole seconds";
+    EXPECT_EQ(board.GetTimeStamp(), L"2024/03/04 09:00:00.999") << "UTC, to the millisecond";
     board.Open(1, L"KanbanLoop").Escaped(L"PointOfOriginCode", L"C1").Integer(L"Type", 0).EndStart();
     board.Line(2, L"<KanbanList>");
     board.Append(L"\t\t\t<Kanban KanbanId=\"K1\"/>\r\n\t\t\t<Kanban KanbanId=\"K2\"/>\r\n");
     board.Line(2, L"</KanbanList>");
     board.Line(1, L"</KanbanLoop>");
     EXPECT_EQ(board.Finish().ToWide(), L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
-                                       L"<KSBData TimeStamp=\"2024/03/04 09:00:00\">\r\n"
+                                       L"<KSBData TimeStamp=\"2024/03/04 09:00:00.999\">\r\n"
                                        L"\t<KanbanLoop PointOfOriginCode=\"C1\" Type=\"0\">\r\n"
                                        L"\t\t<KanbanList>\r\n"
                                        L"\t\t\t<Kanban KanbanId=\"K1\"/>\r\n"

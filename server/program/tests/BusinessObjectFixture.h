@@ -19,7 +19,13 @@ protected:
     void UseDemoCompany()
     {
         UseDemoPlant();
-        Erp({"--db", "demo.db", "init", "--company", "100"});
+        UseAsCompany("demo.db");
+    }
+    // A plant file of the working folder made an ERP database (company 100), its clock on the board
+    // date, the business-object configuration beside it.
+    void UseAsCompany(const std::string& prmDatabase)
+    {
+        Erp({"--db", prmDatabase, "init", "--company", "100"});
         Erp({"--company", "100", "clock", "set", "2027/03/17 08:00:00"});
         std::string configuration = ReadFile(PLANDECK_DEMO_BOI_CONFIG);
         const std::size_t rules = configuration.find("\nRAVO=") + 1;

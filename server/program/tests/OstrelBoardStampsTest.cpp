@@ -110,8 +110,9 @@ protected:
         const std::wstring text = xml.get() != nullptr ? xml.ToWide() : L"";
         const std::size_t at = text.find(L"TimeStamp=\"");
         HCDateTimeEx stamp;
-        EXPECT_TRUE(at != std::wstring::npos && stamp.FromString(HCString(text.substr(at + 11, 19)),
-                                                                 PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC()))
+        EXPECT_TRUE(at != std::wstring::npos &&
+                    stamp.FromString(HCString(text.substr(at + 11, text.find(L'"', at + 11) - at - 11)),
+                                     HCTimeZone::GetUTC()))
             << WideToUtf8(text.substr(0, 200));
         return Variant::Date(stamp.ToVariantTime(HCTimeZone::GetUTC()));
     }

@@ -106,7 +106,8 @@ TEST_F(ServerTest, OstrelCallRefusesACommandLineThatNamesNoCall)
 std::string DocumentStamp(const ProcessResult& prmResult)
 {
     std::smatch match;
-    EXPECT_TRUE(std::regex_search(prmResult.out, match, std::regex("TimeStamp=\"([0-9/ :]{19})\"")))
+    EXPECT_TRUE(
+        std::regex_search(prmResult.out, match, std::regex("TimeStamp=\"([0-9/ :]{19}\\.[0-9]{3})\"")))
         << prmResult.out << prmResult.err;
     return match.size() > 1 ? match[1].str() : std::string();
 }

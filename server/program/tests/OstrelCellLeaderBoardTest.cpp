@@ -54,7 +54,7 @@ TEST_F(OstrelCellLeaderBoardTest, TheBoardDateMatchesItsGoldenDocument)
 
     const pugi::xml_document document = ParseBoard(xml);
     const pugi::xml_node root = document.child("CLBData");
-    EXPECT_STREQ(root.attribute("TimeStamp").value(), "2024/03/04 09:00:00");
+    EXPECT_STREQ(root.attribute("TimeStamp").value(), "2024/03/04 09:00:00.000");
     const pugi::xml_node line = root.child("Layout").child("Line");
     EXPECT_STREQ(line.attribute("CompCapacity").value(), "1.500000000000000") << "90 booked minutes";
     EXPECT_STREQ(line.next_sibling("Line").attribute("CompCapacity").value(), "0.000000000000000");

@@ -249,7 +249,7 @@ TEST(OstrelDependencyBoard, DocumentsMatchTheirGoldenText)
     pugi::xml_document document;
     ASSERT_TRUE(ParseDocument(document, kdb));
     const pugi::xml_node root = document.child("KDBData");
-    EXPECT_STREQ(root.attribute("TimeStamp").value(), "2024/03/04 09:00:00");
+    EXPECT_STREQ(root.attribute("TimeStamp").value(), "2024/03/04 09:00:00.000");
     const pugi::xml_node parent = root.find_child_by_attribute("Kanban", "KanbanId", "P 1 ");
     EXPECT_STREQ(parent.attribute("StartDate").value(), "2024/03/07") << "the effective schedule's day";
     EXPECT_STREQ(parent.attribute("OnHold").value(), "1");

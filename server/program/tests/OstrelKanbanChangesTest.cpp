@@ -89,10 +89,10 @@ TEST(PDChangeStamp, FollowsOneSequencePerDatabaseAndHandsBackOnlyWhatTheBoardHas
     EXPECT_TRUE(fourth.HandBack(HCDateTimeEx::null).IsNull());
     // A board stamped since is no change the next one's board missed; the change follows it.
     const HCDateTimeEx board = database.GetStampSequence().IssueBoard();
-    EXPECT_EQ(board.GetUnixMillis(), ms + 1000);
+    EXPECT_EQ(board.GetUnixMillis(), ms + 203) << "the fourth change's millisecond";
     PDChangeStamp fifth(&database);
     EXPECT_EQ(fifth.HandBack(fourth.Get()), fifth.Get());
-    EXPECT_EQ(fifth.Get().GetUnixMillis(), ms + 1001);
+    EXPECT_EQ(fifth.Get().GetUnixMillis(), ms + 204);
     HCClock::ReleaseWallClock();
 }
 
@@ -746,8 +746,8 @@ TEST_F(ChangeTest, TheStampOfAChangeLetsItsClientGoOnAndRefusesTheOthers)
         const std::wstring text = xml.ToWide();
         const std::size_t from = text.find(L"TimeStamp=\"") + 11;
         HCDateTimeEx stamp;
-        EXPECT_TRUE(
-            stamp.FromString(HCString(text.substr(from, 19)), PD_DATE_TIME_FORMAT, HCTimeZone::GetUTC()));
+        EXPECT_TRUE(stamp.FromString(HCString(text.substr(from, text.find(L'"', from) - from)),
+                                     HCTimeZone::GetUTC()));
         return stamp;
     };
     // Both clients show the Cell Leader Board built at 09:00:00.
@@ -784,14 +784,14 @@ TEST_F(ChangeTest, TheStampOfAChangeLetsItsClientGoOnAndRefusesTheOthers)
     EXPECT_EQ(StampOf(second), board);
     EXPECT_TRUE(Kanban(L"K1").IsOnHold());
 
-    // Reloaded within the same second, the board carries the next one, at or after the changes it
-    // shows: its poll answers 0 and its change of K1 goes through.
+    // Reloaded within the same millisecond, the board carries the last change's, at or after the
+    // changes it shows: its poll answers 0 and its change of K1 goes through.
     const HCDateTimeEx reloadedStamp = reload();
-    EXPECT_EQ(reloadedStamp, At(1));
+    EXPECT_EQ(reloadedStamp.GetUnixMillis(), at + 4);
     EXPECT_FALSE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, reloadedStamp));
     VARIANT reloaded = StampVariant(reloadedStamp);
     ASSERT_EQ(Hold(L"K1", false, L"", reloaded, out), S_OK);
-    EXPECT_EQ(StampOf(reloaded), Past(1)) << "past the board, ahead of the clock";
+    EXPECT_EQ(StampOf(reloaded).GetUnixMillis(), at + 5) << "past the board";
     // The release stamps no day, only the cell; still it comes after every stamp handed out, so a
     // board carrying the reloaded stamp sees it.
     EXPECT_TRUE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, reloadedStamp));

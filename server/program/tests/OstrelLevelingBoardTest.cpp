@@ -63,7 +63,7 @@ TEST_F(OstrelLevelingBoardTest, TheBoardDateMatchesItsGoldenDocument)
 
     const pugi::xml_document document = ParseBoard(xml);
     const pugi::xml_node root = document.child("PLBData");
-    EXPECT_EQ(Value(root, "TimeStamp"), "2024/03/04 09:00:00");
+    EXPECT_EQ(Value(root, "TimeStamp"), "2024/03/04 09:00:00.000");
     const pugi::xml_node today = root.child("Day");
     // 16 hours, 25 % of them replenishment: 4 hours, 1.5 of which were booked.
     EXPECT_EQ(Value(today, "TotalCapacity"), "16.000000000000000");

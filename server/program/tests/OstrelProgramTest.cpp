@@ -1182,7 +1182,8 @@ TEST_F(ServerTest, AHeldDemoKanbanReleasedStandsOnTheLevelingBoardOfItsDay)
     BStr clb;
     ASSERT_EQ(manager->GenerateCLB(cell.get(), DateVariant(2027, 3, 17), clb.Out()), S_OK);
     const std::wstring text = Text(clb);
-    Variant stamp(text.substr(text.find(L"TimeStamp=\"") + 11, 19));
+    const std::size_t from = text.find(L"TimeStamp=\"") + 11;
+    Variant stamp(text.substr(from, text.find(L'"', from) - from));
     double duration = 0;
     int32_t unit = 0;
     int32_t status = 0;
@@ -1254,7 +1255,8 @@ TEST_F(ServerTest, ACellPollSeesTheChangesOfEveryDayOfItsHorizonAndOfTheCell)
         return stale;
     };
     const std::wstring before = month();
-    const Variant board(before.substr(before.find(L"TimeStamp=\"") + 11, 19));
+    const std::size_t from = before.find(L"TimeStamp=\"") + 11;
+    const Variant board(before.substr(from, before.find(L'"', from) - from));
 
     // L-BRK100/6 stays where it is, off the flow lines of 2027/03/19: a change of that day alone.
     Variant scheduled(board);
@@ -1313,7 +1315,7 @@ TEST_F(ServerTest, ARenumberingOfAFlowLineTheDayDoesNotHaveIsRefused)
     ASSERT_EQ(manager->GenerateCLB(cell.get(), DateVariant(2027, 3, 17), xml.Out()), S_OK);
     const std::wstring text = Text(xml);
     const std::size_t at = text.find(L"TimeStamp=\"") + 11;
-    const Variant boardStamp(text.substr(at, 19));
+    const Variant boardStamp(text.substr(at, text.find(L'"', at) - at));
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_EQ(manager->RescheduleFlowLine(cell.get(), DateVariant(2027, 3, 17), 9), PD_E_INVALID_FLOW_LINE);
     const std::optional<ErrorDetails> details = TakeErrorDetails();

@@ -43,7 +43,8 @@ protected:
         const std::size_t at = board.find(L"TimeStamp=\"");
         HCDateTimeEx stamp;
         EXPECT_TRUE(at != std::wstring::npos &&
-                    stamp.FromString(HCString(board.substr(at + 11, 19)), HCTimeZone::GetUTC()))
+                    stamp.FromString(HCString(board.substr(at + 11, board.find(L'"', at + 11) - at - 11)),
+                                     HCTimeZone::GetUTC()))
             << WideToUtf8(board.substr(0, 200));
         return Variant::Date(stamp.ToVariantTime(HCTimeZone::GetUTC()));
     }
@@ -71,12 +72,14 @@ protected:
     }
 
     // Runs the two steps back to back until both fell into one second of the wall clock, at most a
-    // few times; the checks after them hold whether or not they did, so a slow machine only makes
-    // the case weaker, never false.
+    // few times, each followed by the checks. The checks hold whether or not they did, but the case
+    // is made only in one second: when no attempt fitted, the test fails rather than pass on what
+    // it never tried.
     static void InOneSecond(const std::function<void()>& prmFirst, const std::function<void()>& prmSecond,
                             const std::function<void()>& prmCheck)
     {
-        for (int attempt = 0; attempt < 4; ++attempt)
+        constexpr int attempts = 6;
+        for (int attempt = 0; attempt < attempts; ++attempt)
         {
             NextSecond();
             const auto from = Clock::now();
@@ -87,6 +90,7 @@ protected:
             if (oneSecond || ::testing::Test::HasFailure())
                 return;
         }
+        ADD_FAILURE() << "none of " << attempts << " attempts fitted both steps into one second";
     }
 
     // Both directions against one back end; prmOther changes L-BRK100/6 as another user (held or

@@ -173,7 +173,7 @@ TEST(OstrelStatusBoard, TheReplenishmentBoardMatchesItsGoldenDocument)
     pugi::xml_document document;
     ASSERT_TRUE(ParseDocument(document, xml));
     const pugi::xml_node root = document.child("KSBData");
-    EXPECT_STREQ(root.attribute("TimeStamp").value(), "2024/03/04 09:00:00");
+    EXPECT_STREQ(root.attribute("TimeStamp").value(), "2024/03/04 09:00:00.000");
     EXPECT_EQ(KanbansOf(xml), (Listed{{"", "P4"},
                                       {"ACME", "S1"},
                                       {"ACME", "S2"},

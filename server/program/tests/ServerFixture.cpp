@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -236,6 +237,15 @@ void ServerTest::UseDemoPlant(int prmLogLevel, const std::string& prmMore)
     WriteFile(Work() + "/Ostrel.ini", DemoConfiguration("demo.db", prmLogLevel, prmMore));
 }
 
+void ServerTest::UseGeneratedPlant(int prmCells, int prmKanbans)
+{
+    const ProcessResult result =
+        RunProgram(PLANTGEN_PROGRAM, {"--cells", std::to_string(prmCells), "--kanbans",
+                                      std::to_string(prmKanbans), "--sqlite", Work() + "/plant.db"});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    WriteFile(Work() + "/Ostrel.ini", DemoConfiguration("plant.db"));
+}
+
 ComPtr<IOstrelManager> ServerTest::Activate()
 {
     ComPtr<IOstrelManager> manager;
@@ -277,6 +287,25 @@ VARIANT DateVariant(int prmYear, int prmMonth, int prmDay)
     value.vt = VT_DATE;
     OleDateFromYmd(prmYear, prmMonth, prmDay, &value.date);
     return value;
+}
+
+VARIANT DocumentStamp(const std::wstring& prmDocument)
+{
+    VARIANT stamp{};
+    const std::size_t at = prmDocument.find(L"TimeStamp=\"");
+    if (at == std::wstring::npos)
+        return stamp;
+    const std::string text = WideToUtf8(prmDocument.substr(at + 11, 23));
+    SYSTEMTIME time{};
+    int millis = 0;
+    const int read = std::sscanf(text.c_str(), "%hu/%hu/%hu %hu:%hu:%hu.%3d", &time.wYear, &time.wMonth,
+                                 &time.wDay, &time.wHour, &time.wMinute, &time.wSecond, &millis);
+    DATE date = 0;
+    if (read < 6 || !SystemTimeToVariantTime(&time, &date))
+        return stamp;
+    stamp.vt = VT_DATE;
+    stamp.date = OleDateFromUnixMillis(OleDateToUnixSeconds(date) * 1000 + (read == 7 ? millis : 0));
+    return stamp;
 }
 
 bool AwaitDXStatus(const ComPtr<IOstrelManager>& prmManager, int32_t prmHandle, int32_t prmStatus)

@@ -90,6 +90,9 @@ protected:
     void Register(const std::string& prmProgram = OSTREL_PROGRAM);
     // The demo plant and its configuration in the working folder.
     void UseDemoPlant(int prmLogLevel = 0, const std::string& prmMore = "");
+    // A plant of the plant generator (its default days: the demo's board date) as plant.db in the
+    // working folder, and the demo's configuration for it.
+    void UseGeneratedPlant(int prmCells, int prmKanbans);
 
     // Waits until a server started by hand listens on the test's port; false when none came.
     bool AwaitListening() const;
@@ -108,6 +111,9 @@ protected:
 
 // A VT_DATE of the calendar day.
 VARIANT DateVariant(int prmYear, int prmMonth, int prmDay);
+// The board stamp on line 2 of a document as the client sends it back: a VT_DATE of the UTC time it
+// gives, to the millisecond (a stamp of whole seconds as .000); VT_EMPTY without one.
+VARIANT DocumentStamp(const std::wstring& prmDocument);
 
 // Polls a scheduler-assistant handle until its status is the one awaited (a pending question only
 // once its document is posted); false when it never came.

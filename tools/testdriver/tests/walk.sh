@@ -164,8 +164,8 @@ shown_remark() {
 until_true shown_remark || fail "the board does not show the remark QLT on L-BRK110/6"
 
 step "another user moves OT-5101A/1 to line 1; the Refresh speed button shows it"
-# The document's stamp is cut to the second: a change made in that second refuses it, and the
-# other user, as any board, takes a fresh document and tries again.
+# A change made since the document was built refuses it, and the other user, as any board, takes a
+# fresh document and tries again.
 other_user_moves() {
   local stamp
   stamp=$(board_document | sed -n 's/.*TimeStamp="\([^"]*\)".*/\1/p')

@@ -1,0 +1,68 @@
+#pragma once
+// Many planners at once through the real server, each on a connection and thread of its own, as
+// the clients of a plant would be: cell leaders, each on a cell nobody else touches, reload their
+// Cell Leader Board, think, and put their own kanban on hold, release it, or move it on the board's
+// day, with the board's stamp; planners show the whole plant's status board and reload it whenever
+// its poll answers 1. Nobody else changes a leader's cell or kanban, so every change of theirs is
+// valid and every board of theirs fresh. What the program's tests and the benchmarks share.
+#include "interface/IOstrelManager.h"
+
+#include "com/ComPtr.h"
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+struct ManyPlannersRun
+{
+    // One cell leader on each cell; a cell whose board shows no released kanban with a schedule
+    // of that day is left out (ManyPlannersFigures::leaders says how many took part).
+    std::vector<std::wstring> cells;
+    int planners = 0;
+    // The board's day, and the reason code of a hold.
+    int year = 2027, month = 3, day = 17;
+    std::wstring reasonCode;
+    // A leader's thinking time between its board and its change, drawn evenly from the range.
+    std::chrono::milliseconds thinkLeast{0};
+    std::chrono::milliseconds thinkMost{0};
+    // A planner's poll period.
+    std::chrono::milliseconds poll{2000};
+    // Leaders also move their kanban one place on in its flow line, besides holds and releases.
+    bool moves = false;
+    std::chrono::milliseconds length{10000};
+};
+
+struct ManyPlannersFigures
+{
+    int leaders = 0;
+    long changes = 0;
+    long accepted = 0;
+    // Changes refused as made on a stale board (0x800C010D), which none of them was.
+    long validRefused = 0;
+    // A leader's board whose poll, right after it was built, answered 1.
+    long staleAtBirth = 0;
+    // A leader's board that did not show what the leader's last accepted change made of its kanban.
+    long lostUpdates = 0;
+    long boards = 0;
+    long statusBoards = 0;
+    long polls = 0;
+    // The most a stamp (a board's, or one a change handed back) lay ahead of the clock when its
+    // answer came, in milliseconds.
+    long long mostLeadMillis = -1'000'000;
+    // Every other failure: its code and the description of its first.
+    std::map<HRESULT, long> failures;
+    std::map<HRESULT, std::wstring> firstDescription;
+    // Faults that are no count: a board that could not be read, a leader without a kanban.
+    std::vector<std::string> faults;
+};
+
+// Connects every client (user "leader-N" or "planner-N" on host "desk-N"), starts them together,
+// runs them for the length of the run, and has each leader read its board once more at the end.
+// The server must be registered and connected to its plant already.
+ManyPlannersFigures RunManyPlanners(const ManyPlannersRun& prmRun);
+
+// The ids of the plant's production cells, through a connected manager.
+std::vector<std::wstring> AllCells(const ComPtr<IOstrelManager>& prmManager);
+// The first reason code of the plant; empty when it has none.
+std::wstring FirstReasonCode(const ComPtr<IOstrelManager>& prmManager);
