@@ -193,6 +193,8 @@ struct Connection : std::enable_shared_from_this<Connection>
     // only under the lock while the connection is open, and joined by the connection's thread, which
     // takes it away under the lock once the connection is closed.
     std::thread writer;
+    // The connection's thread has taken the writer away; guarded by `mutex`.
+    bool writerTakenAway = false;
     // Among the authenticated connections; touched only on the connection's thread.
     bool admitted = false;
     // Touched only on the main thread.
@@ -382,6 +384,15 @@ bool Connection::Answer(WireFrame answer, std::unique_lock<std::mutex>& lock)
         writing = true;
         lock.unlock();
         const IoResult io = SendFrameNoWait(socket, out.frame, &out.sent);
+        if (io == IoResult::TimedOut && settings.afterFirstPart)
+        {
+            settings.afterFirstPart(
+                [this]
+                {
+                    const std::lock_guard<std::mutex> ended(mutex);
+                    return writerTakenAway;
+                });
+        }
         lock.lock();
         writing = false;
         if (io == IoResult::Done)
@@ -748,6 +759,7 @@ void Connection::Serve()
         // Closed: no writer starts any more.
         const std::lock_guard<std::mutex> lock(mutex);
         ended = std::move(writer);
+        writerTakenAway = true;
     }
     if (ended.joinable())
     {

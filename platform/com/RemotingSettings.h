@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 inline constexpr char kMaxAnswerSetting[] = "PLANDECK_MAX_ANSWER_MB";
@@ -61,6 +62,12 @@ struct RemotingSettings
     // Where a server listens. The loopback address keeps it on this host; a server that serves
     // other hosts sets its own.
     std::string listenAddress = "127.0.0.1";
+    // For tests only, unset otherwise: run by a server on the thread that writes the first part of an
+    // answer when the socket did not take all of it, before the connection's lock is taken again to
+    // leave the rest to the writer. It is given a test of whether the connection's thread has ended
+    // (its client hung up, and the writer was taken away to be joined), so that a test can make
+    // that happen in between.
+    std::function<void(const std::function<bool()>& connectionEnded)> afterFirstPart;
 };
 
 RemotingSettings GetRemotingSettings();

@@ -5,8 +5,10 @@
 // Test settings come from the environment: PLANDECK_TEST_PORT (registration), PLANDECK_TEST_IDLE_MS,
 // PLANDECK_TEST_FRAME_MS, PLANDECK_TEST_AUTH_MS, PLANDECK_TEST_REFUSAL_LOG_MS, PLANDECK_TEST_SILENCE_MS,
 // PLANDECK_TEST_MAX_CONNECTIONS, PLANDECK_TEST_TAKE_MS, PLANDECK_TEST_QUEUED_BYTES, PLANDECK_TEST_HELD_BYTES,
-// PLANDECK_TEST_LOG (a file for the layer's log) and PLANDECK_TEST_FAIL_EARLY (the server says so on standard
-// error and ends).
+// PLANDECK_TEST_LOG (a file for the layer's log), PLANDECK_TEST_FAIL_EARLY (the server says so on standard
+// error and ends) and PLANDECK_TEST_HOLD_FIRST_PART_MS (the first answer whose first part the socket does
+// not take whole is held before the rest is left to the writer, until its connection's thread has ended
+// or at most this long; the log tells when it is held and whether that thread ended meanwhile).
 
 #include "TestBoardObject.h"
 #include "TestBoardRegistration.h"
@@ -18,11 +20,14 @@
 #include "com/MessageQueue.h"
 #include "com/RemotingSettings.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -79,6 +84,25 @@ int main(int argc, char** argv)
         static_cast<size_t>(EnvNumber("PLANDECK_TEST_HELD_BYTES", static_cast<long>(settings.heldBytes)));
     settings.maxConnections = static_cast<size_t>(
         EnvNumber("PLANDECK_TEST_MAX_CONNECTIONS", static_cast<long>(settings.maxConnections)));
+    if (const long hold = EnvNumber("PLANDECK_TEST_HOLD_FIRST_PART_MS", 0); hold > 0)
+    {
+        settings.afterFirstPart = [hold, held = std::make_shared<std::atomic<bool>>(false)](
+                                      const std::function<bool()>& connectionEnded)
+        {
+            if (held->exchange(true))
+            {
+                return;
+            }
+            ComLog("holding an answer after its first part");
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(hold);
+            while (!connectionEnded() && std::chrono::steady_clock::now() < end)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ComLog(connectionEnded() ? "the held answer's connection has ended"
+                                     : "the held answer's connection goes on");
+        };
+    }
     SetRemotingSettings(settings);
 
     ServerModule& module = ServerModule::Instance();

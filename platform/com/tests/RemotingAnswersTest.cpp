@@ -100,13 +100,23 @@ TEST_F(RemotingAnswersTest, AClientThatStopsReadingHoldsUpNobody)
 
 // Clients that hang up in the middle of a long answer, again and again and several at once, some
 // while the server writes the first of it itself and some once the rest is left to the writer: the
-// server goes on answering another client throughout.
+// server goes on answering another client throughout. The first of them hangs up once the server
+// has written the first part of its answer, and the server leaves the rest to the writer only after
+// that connection's thread has ended: a writer started for it then would never be joined.
 TEST_F(RemotingAnswersTest, ClientsThatHangUpInALongAnswerLeaveTheServerAnswering)
 {
     setenv("PLANDECK_TEST_FRAME_MS", "20000", 1);
+    setenv("PLANDECK_TEST_HOLD_FIRST_PART_MS", "20000", 1);
     ComPtr<ITestBoard> board = Activate();
     ASSERT_TRUE(board);
     const int32_t server = servers_[0];
+    {
+        RawBoardClient first(port_);
+        ASSERT_TRUE(first.Send(first.EchoCall(4u << 20)));
+        ASSERT_TRUE(LogShows("holding an answer after its first part")) << Log();
+        first.Drop();
+        ASSERT_TRUE(LogShows("the held answer's connection has ended")) << Log();
+    }
 
     std::atomic<bool> done{false};
     std::future<int> calls = std::async(std::launch::async,

@@ -288,6 +288,7 @@ protected:
         unsetenv("PLANDECK_TEST_TAKE_MS");
         unsetenv("PLANDECK_TEST_QUEUED_BYTES");
         unsetenv("PLANDECK_TEST_HELD_BYTES");
+        unsetenv("PLANDECK_TEST_HOLD_FIRST_PART_MS");
         // Bounds on waits for what must come, roomy enough for a loaded machine.
         RemotingSettings settings;
         settings.start = 60s;
