@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 BACKEND ?= OLEDB
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test bench demo snapshots clean
+.PHONY: all deps configure build test test-asan test-tsan bench demo snapshots clean
 
 all: build
 
@@ -20,6 +20,19 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300
+
+# The whole suite under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer,
+# each built in a folder of its own. The thread sanitizer reads the suppressions of
+# scripts/tsan.supp (Qt's libraries, which it cannot see into); any report fails its test.
+ASAN_BUILD_DIR ?= build-asan
+TSAN_BUILD_DIR ?= build-tsan
+
+test-asan:
+	$(MAKE) test BUILD_DIR=$(ASAN_BUILD_DIR) CMAKE_FLAGS="$(CMAKE_FLAGS) -DPLANDECK_SANITIZE=ON"
+
+test-tsan:
+	TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp $(TSAN_OPTIONS)" \
+	  $(MAKE) test BUILD_DIR=$(TSAN_BUILD_DIR) CMAKE_FLAGS="$(CMAKE_FLAGS) -DPLANDECK_TSAN=ON"
 
 # The board server on the demo plant: database, registration, start, connection, the documents of
 # the boards, board date, end (scripts/demo); BACKEND=BOI on the business-object back end.

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -312,6 +313,7 @@ protected:
         {
             int32_t pid = 0;
             EXPECT_EQ(board->ProcessId(&pid), S_OK);
+            const std::lock_guard<std::mutex> lock(serversMutex_);
             servers_.push_back(pid);
         }
         return board;
@@ -346,5 +348,7 @@ protected:
     TempHome home_;
     uint16_t port_ = 0;
     std::string log_;
+    // Tests activate from more than one thread at a time.
+    std::mutex serversMutex_;
     std::vector<int32_t> servers_;
 };
