@@ -267,6 +267,24 @@ private:
     int fd_ = -1;
 };
 
+// A bound on the growth of a server's resident memory (in KiB). Under a sanitizer that memory holds
+// the sanitizer's own, the address sanitizer's quarantine of freed blocks or the thread sanitizer's
+// shadow memory, so the bound means nothing there: it is left out, the test runs to its end and is
+// reported skipped with the reason (RemotingTest::TearDown).
+#if defined(PLANDECK_SANITIZE_ADDRESS) || defined(PLANDECK_SANITIZE_THREAD)
+#define EXPECT_RESIDENT_GROWTH_BELOW(grown, bound)                                                           \
+    switch (0)                                                                                               \
+    case 0:                                                                                                  \
+    default:                                                                                                 \
+        if (residentBoundLeftOut_ = true; true)                                                              \
+        {                                                                                                    \
+        }                                                                                                    \
+        else                                                                                                 \
+            EXPECT_LT(grown, bound)
+#else
+#define EXPECT_RESIDENT_GROWTH_BELOW(grown, bound) EXPECT_LT(grown, bound)
+#endif
+
 class RemotingTest : public ::testing::Test
 {
 protected:
@@ -303,6 +321,11 @@ protected:
             kill(pid, SIGKILL);
         }
         CoUninitialize();
+        if (residentBoundLeftOut_)
+        {
+            GTEST_SKIP() << "the bound on resident memory is left out under a sanitizer, which holds "
+                            "memory of its own there; the test's other expectations were checked";
+        }
     }
 
     ComPtr<ITestBoard> Activate(const std::wstring& host = L"")
@@ -348,6 +371,7 @@ protected:
     TempHome home_;
     uint16_t port_ = 0;
     std::string log_;
+    bool residentBoundLeftOut_ = false;
     // Tests activate from more than one thread at a time.
     std::mutex serversMutex_;
     std::vector<int32_t> servers_;

@@ -37,7 +37,7 @@ TEST_F(RemotingTest, LongCallsLeaveNothingBehindOnceTheyHaveRun)
         ASSERT_EQ(board->Repeat(text.get(), 1, repeated.Out()), S_OK);
         EXPECT_EQ(repeated.ToWide(), L"a");
     }
-    EXPECT_LT(ResidentKib(server) - before, 64 * 1024)
+    EXPECT_RESIDENT_GROWTH_BELOW(ResidentKib(server) - before, 64 * 1024)
         << "KiB more while the four connections that sent 60 MiB each stay open";
 
     boards.clear();
@@ -48,7 +48,7 @@ TEST_F(RemotingTest, LongCallsLeaveNothingBehindOnceTheyHaveRun)
         std::this_thread::sleep_for(20ms);
     }
     ASSERT_EQ(live, 1) << "the four connections did not end";
-    EXPECT_LT(ResidentKib(server) - before, 64 * 1024) << "KiB more once they have ended";
+    EXPECT_RESIDENT_GROWTH_BELOW(ResidentKib(server) - before, 64 * 1024) << "KiB more once they have ended";
 }
 
 TEST_F(RemotingTest, WhatAllConnectionsHoldOfTheirCallsIsBoundedAndReadingGoesOnAsTheyRun)
