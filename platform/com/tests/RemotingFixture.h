@@ -295,7 +295,13 @@ protected:
         RegisterTestBoard(PLANDECK_COM_TEST_SERVER, port_);
         log_ = home_.Path() + "/server.log";
         setenv("PLANDECK_TEST_LOG", log_.c_str(), 1);
+        // An idle server ends soon, but not before a new client's handshake and first call, which the
+        // thread sanitizer slows several times over.
+#if defined(PLANDECK_SANITIZE_THREAD)
+        setenv("PLANDECK_TEST_IDLE_MS", "3000", 1);
+#else
         setenv("PLANDECK_TEST_IDLE_MS", "300", 1);
+#endif
         setenv("PLANDECK_TEST_FRAME_MS", "300", 1);
         setenv("PLANDECK_TEST_REFUSAL_LOG_MS", "0",
                1); // every refusal its own line, unless a test counts them
@@ -342,7 +348,10 @@ protected:
         return board;
     }
 
-    std::string Log() const { return ReadText(log_); }
+    std::string Log() const
+    {
+        return ReadText(log_);
+    }
 
     // Kills a server and waits until it has ended: until then it may still hold its port and lock.
     static void Kill(int32_t pid)
