@@ -317,6 +317,11 @@ protected:
         RemotingSettings settings;
         settings.start = 60s;
         settings.call = 20s;
+#if defined(PLANDECK_SANITIZE_THREAD)
+        // The thread sanitizer slows a client's handshake past its bound while the server takes on
+        // hundreds of connections at once.
+        settings.authenticate = 10s;
+#endif
         SetRemotingSettings(settings);
     }
 
