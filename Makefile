@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 BACKEND ?= OLEDB
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test bench demo snapshots clean
+.PHONY: all deps configure build test test-asan test-tsan sanitizer-reports bench demo snapshots clean
 
 all: build
 
@@ -20,6 +20,33 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300
+
+# The whole suite under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer,
+# each built in a folder of its own. Every process's reports go to BUILD_DIR/sanitizer-reports/, the
+# servers the tests start included (their standard error goes with their temporary home): a report
+# fails its test, and any report left there fails the run. The thread sanitizer reads the
+# suppressions of scripts/tsan.supp (Qt's libraries, which it cannot see into).
+ASAN_BUILD_DIR ?= build-asan
+TSAN_BUILD_DIR ?= build-tsan
+SANITIZER_REPORTS = $(CURDIR)/$(BUILD_DIR)/sanitizer-reports
+
+test-asan:
+	rm -rf $(ASAN_BUILD_DIR)/sanitizer-reports && mkdir -p $(ASAN_BUILD_DIR)/sanitizer-reports
+	ASAN_OPTIONS="log_path=$(CURDIR)/$(ASAN_BUILD_DIR)/sanitizer-reports/asan $(ASAN_OPTIONS)" \
+	UBSAN_OPTIONS="print_stacktrace=1 log_path=$(CURDIR)/$(ASAN_BUILD_DIR)/sanitizer-reports/ubsan $(UBSAN_OPTIONS)" \
+	  $(MAKE) test BUILD_DIR=$(ASAN_BUILD_DIR) CMAKE_FLAGS="$(CMAKE_FLAGS) -DPLANDECK_SANITIZE=ON"
+	$(MAKE) sanitizer-reports BUILD_DIR=$(ASAN_BUILD_DIR)
+
+test-tsan:
+	rm -rf $(TSAN_BUILD_DIR)/sanitizer-reports && mkdir -p $(TSAN_BUILD_DIR)/sanitizer-reports
+	TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp log_path=$(CURDIR)/$(TSAN_BUILD_DIR)/sanitizer-reports/tsan $(TSAN_OPTIONS)" \
+	  $(MAKE) test BUILD_DIR=$(TSAN_BUILD_DIR) CMAKE_FLAGS="$(CMAKE_FLAGS) -DPLANDECK_TSAN=ON"
+	$(MAKE) sanitizer-reports BUILD_DIR=$(TSAN_BUILD_DIR)
+
+# Fails, naming them, when a sanitizer run left reports.
+sanitizer-reports:
+	@if [ -n "$$(ls -A $(SANITIZER_REPORTS) 2>/dev/null)" ]; then \
+	  echo "sanitizer reports in $(SANITIZER_REPORTS):"; ls $(SANITIZER_REPORTS); exit 1; fi
 
 # The board server on the demo plant: database, registration, start, connection, the documents of
 # the boards, board date, end (scripts/demo); BACKEND=BOI on the business-object back end.

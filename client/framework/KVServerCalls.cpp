@@ -56,16 +56,16 @@ void RunBound(CallBound& prmBound, const std::function<void()>& prmWork) noexcep
     }
 }
 
-// The end of the work the window thread waits for.
+// The end of the work the window thread waits for. It lives on the window thread's stack, which may
+// see it set, return and destroy it at once: the worker notifies while it holds the lock, so that it
+// has let go of the object when the window thread can see the end.
 class TDone
 {
 public:
     void Set()
     {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
+        const std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
         changed_.notify_all();
     }
     bool Get()

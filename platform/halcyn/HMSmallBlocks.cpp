@@ -164,7 +164,7 @@ std::size_t ThisThreadsStripe()
     return static_cast<std::size_t>(threadStripe);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLANDECK_SANITIZE_ADDRESS)
 // The address sanitizer watches the heap's blocks only: its builds take every block from the heap.
 constexpr bool slabsInUse = false;
 #else

@@ -134,6 +134,9 @@ int Serve()
         DispatchMessage(&msg);
     }
     CoRevokeClassObject(cookie);
+    // The monitor has ended when it sent the quit, or ends now when something else did: either way
+    // it is joined, no thread is left behind.
+    module.StopMonitor();
     module.PauseAfterLoop();
     return 0;
 }

@@ -129,6 +129,7 @@ int main(int argc, char** argv)
         DispatchMessage(&msg);
     }
     CoRevokeClassObject(cookie);
+    module.StopMonitor(); // joined, whether it sent the quit or not
     module.PauseAfterLoop();
     CoUninitialize();
     return 0;

@@ -197,7 +197,8 @@ TEST_F(RemotingAnswersTest, ClientsThatSendWithoutReadingAreReadOnlyUpToTheirBou
     BStr echoed;
     EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
     // Each holds at most a megabyte of calls read and of answers not taken, and the call it runs.
-    EXPECT_LT(ProcStatusKib(server, "VmRSS") - before, 32 * 1024) << "KiB more while they wait";
+    EXPECT_RESIDENT_GROWTH_BELOW(ProcStatusKib(server, "VmRSS") - before, 32 * 1024)
+        << "KiB more while they wait";
 
     // Once they read again, each is answered to the end.
     for (auto& client : pipelining)

@@ -158,7 +158,8 @@ TEST_F(RemotingTest, AnnouncedLengthsReserveNothing)
     }
     std::this_thread::sleep_for(300ms);
     const long during = ResidentKib(server);
-    EXPECT_LT(during - before, 48 * 1024) << "KiB more while 8 clients announced 64 MiB each";
+    EXPECT_RESIDENT_GROWTH_BELOW(during - before, 48 * 1024)
+        << "KiB more while 8 clients announced 64 MiB each";
     BStr echoed;
     const BStr text(L"still here");
     EXPECT_EQ(board->Echo(text.get(), echoed.Out()), S_OK);
@@ -395,7 +396,7 @@ TEST_F(RemotingTest, RandomAndMutatedFramesLeaveTheServerAnsweringAndSmall)
         std::this_thread::sleep_for(20ms);
     }
     EXPECT_EQ(live, 1) << "objects made by mutated frames outlived their connections";
-    EXPECT_LT(ResidentKib(server) - before, 32 * 1024) << "KiB more after the frames";
+    EXPECT_RESIDENT_GROWTH_BELOW(ResidentKib(server) - before, 32 * 1024) << "KiB more after the frames";
     EXPECT_LE(CountMatches(Log(), kRefusalLine), 2u) << "refusals before authentication filled the log";
 }
 

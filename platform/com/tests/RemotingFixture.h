@@ -21,6 +21,7 @@
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -266,6 +267,24 @@ private:
     int fd_ = -1;
 };
 
+// A bound on the growth of a server's resident memory (in KiB). Under a sanitizer that memory holds
+// the sanitizer's own, the address sanitizer's quarantine of freed blocks or the thread sanitizer's
+// shadow memory, so the bound means nothing there: it is left out, the test runs to its end and is
+// reported skipped with the reason (RemotingTest::TearDown).
+#if defined(PLANDECK_SANITIZE_ADDRESS) || defined(PLANDECK_SANITIZE_THREAD)
+#define EXPECT_RESIDENT_GROWTH_BELOW(grown, bound)                                                           \
+    switch (0)                                                                                               \
+    case 0:                                                                                                  \
+    default:                                                                                                 \
+        if (residentBoundLeftOut_ = true; true)                                                              \
+        {                                                                                                    \
+        }                                                                                                    \
+        else                                                                                                 \
+            EXPECT_LT(grown, bound)
+#else
+#define EXPECT_RESIDENT_GROWTH_BELOW(grown, bound) EXPECT_LT(grown, bound)
+#endif
+
 class RemotingTest : public ::testing::Test
 {
 protected:
@@ -276,7 +295,13 @@ protected:
         RegisterTestBoard(PLANDECK_COM_TEST_SERVER, port_);
         log_ = home_.Path() + "/server.log";
         setenv("PLANDECK_TEST_LOG", log_.c_str(), 1);
+        // An idle server ends soon, but not before a new client's handshake and first call, which the
+        // thread sanitizer slows several times over.
+#if defined(PLANDECK_SANITIZE_THREAD)
+        setenv("PLANDECK_TEST_IDLE_MS", "3000", 1);
+#else
         setenv("PLANDECK_TEST_IDLE_MS", "300", 1);
+#endif
         setenv("PLANDECK_TEST_FRAME_MS", "300", 1);
         setenv("PLANDECK_TEST_REFUSAL_LOG_MS", "0",
                1); // every refusal its own line, unless a test counts them
@@ -293,6 +318,11 @@ protected:
         RemotingSettings settings;
         settings.start = 60s;
         settings.call = 20s;
+#if defined(PLANDECK_SANITIZE_THREAD)
+        // The thread sanitizer slows a client's handshake past its bound while the server takes on
+        // hundreds of connections at once.
+        settings.authenticate = 10s;
+#endif
         SetRemotingSettings(settings);
     }
 
@@ -303,6 +333,11 @@ protected:
             kill(pid, SIGKILL);
         }
         CoUninitialize();
+        if (residentBoundLeftOut_)
+        {
+            GTEST_SKIP() << "the bound on resident memory is left out under a sanitizer, which holds "
+                            "memory of its own there; the test's other expectations were checked";
+        }
     }
 
     ComPtr<ITestBoard> Activate(const std::wstring& host = L"")
@@ -313,12 +348,16 @@ protected:
         {
             int32_t pid = 0;
             EXPECT_EQ(board->ProcessId(&pid), S_OK);
+            const std::lock_guard<std::mutex> lock(serversMutex_);
             servers_.push_back(pid);
         }
         return board;
     }
 
-    std::string Log() const { return ReadText(log_); }
+    std::string Log() const
+    {
+        return ReadText(log_);
+    }
 
     // Kills a server and waits until it has ended: until then it may still hold its port and lock.
     static void Kill(int32_t pid)
@@ -347,5 +386,8 @@ protected:
     TempHome home_;
     uint16_t port_ = 0;
     std::string log_;
+    bool residentBoundLeftOut_ = false;
+    // Tests activate from more than one thread at a time.
+    std::mutex serversMutex_;
     std::vector<int32_t> servers_;
 };

@@ -87,7 +87,7 @@ TEST_F(RemotingTest, LongCallsLeaveNothingBehindOnceTheyHaveRun)
     // What stays is a few KiB; a single buffer left behind by one of the calls (the frame as read or
     // the text, 60 MiB each) would be several times the bound.
     constexpr long kBoundKib = 8 * 1024;
-    EXPECT_LT(ResidentKib(server) - before, kBoundKib)
+    EXPECT_RESIDENT_GROWTH_BELOW(ResidentKib(server) - before, kBoundKib)
         << "KiB more while the four connections that sent 60 MiB each stay open";
 
     boards.clear();
@@ -98,7 +98,7 @@ TEST_F(RemotingTest, LongCallsLeaveNothingBehindOnceTheyHaveRun)
         std::this_thread::sleep_for(20ms);
     }
     ASSERT_EQ(live, 1) << "the four connections did not end";
-    EXPECT_LT(ResidentKib(server) - before, kBoundKib) << "KiB more once they have ended";
+    EXPECT_RESIDENT_GROWTH_BELOW(ResidentKib(server) - before, kBoundKib) << "KiB more once they have ended";
 }
 
 TEST_F(RemotingTest, WhatAllConnectionsHoldOfTheirCallsIsBoundedAndReadingGoesOnAsTheyRun)

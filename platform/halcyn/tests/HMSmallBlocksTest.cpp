@@ -31,6 +31,14 @@ Block Filled(std::size_t prmSize, unsigned char prmMark)
     return {memory, size, prmMark};
 }
 
+// The address sanitizer's builds take every block from the heap, where it watches them: there is no
+// slab to test.
+#if defined(PLANDECK_SANITIZE_ADDRESS)
+#define SKIP_WITHOUT_SLABS() GTEST_SKIP() << "the address sanitizer's builds use no slabs"
+#else
+#define SKIP_WITHOUT_SLABS() static_cast<void>(0)
+#endif
+
 bool Intact(const Block& prmBlock)
 {
     const auto* bytes = static_cast<const unsigned char*>(prmBlock.memory);
@@ -40,6 +48,7 @@ bool Intact(const Block& prmBlock)
 
 TEST(HMSmallBlocks, EverySizeGetsAnAlignedBlockOfItsOwn)
 {
+    SKIP_WITHOUT_SLABS();
     std::vector<Block> blocks;
     for (std::size_t size = 1; size <= HMSmallBlocks::largest; ++size)
     {
@@ -72,6 +81,7 @@ TEST(HMSmallBlocks, EverySizeGetsAnAlignedBlockOfItsOwn)
 
 TEST(HMSmallBlocks, FreedBlocksServeTheNextAndSlabsFollowEachOther)
 {
+    SKIP_WITHOUT_SLABS();
     // Far more than a slab holds of one size.
     std::vector<Block> blocks;
     for (int i = 0; i < 5000; ++i)
@@ -94,6 +104,7 @@ TEST(HMSmallBlocks, FreedBlocksServeTheNextAndSlabsFollowEachOther)
 
 TEST(HMSmallBlocks, ThreadsFreeEachOthersBlocksAndAnEndedThreadsBlocksServeTheNext)
 {
+    SKIP_WITHOUT_SLABS();
     const std::size_t before = HMMemoryPool::GetBytesInUse();
     constexpr int threadCount = 8;
     constexpr int perThread = 4000;

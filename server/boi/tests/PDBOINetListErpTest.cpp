@@ -485,6 +485,10 @@ TEST_F(BOIBadPlantData, CodesEndingInABlankAreFoundOnEveryPath)
 // one is never asked.
 TEST_F(BOIShortMemory, MemoryThatRunsOutWhileTheModelLoadsFailsTheLoadSayingWhatItLoaded)
 {
+#if defined(PLANDECK_SANITIZE_THREAD)
+    GTEST_SKIP() << "under the thread sanitizer its own operator new serves every block: the pool that "
+                    "would refuse one is never asked";
+#endif
     HMMemoryPool::CountThisThread();
     std::set<std::wstring> failures;
     for (std::size_t nth = 1;; nth += nth / 4 + 1)

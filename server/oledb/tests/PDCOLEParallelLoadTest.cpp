@@ -196,6 +196,10 @@ TEST(PDCOLEParallelLoadTest, ALoadThatGetsFewerThreadsLoadsWhatOneLoads)
 // Each load here refuses one block of its threads, a later one each time, until one is never asked.
 TEST(PDCOLEParallelLoadTest, MemoryThatRunsOutOnALoadThreadFailsTheLoadSayingWhatItLoaded)
 {
+#if defined(PLANDECK_SANITIZE_THREAD)
+    GTEST_SKIP() << "under the thread sanitizer its own operator new serves every block: the pool that "
+                    "would refuse one is never asked";
+#endif
     const Outcome serial = LoadWith(1, "");
     ASSERT_EQ(serial.failure, "");
     std::set<std::string> failures;

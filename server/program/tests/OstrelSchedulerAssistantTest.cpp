@@ -171,6 +171,10 @@ TEST_F(RequestTest, ARunThatCannotBeMadeReleasesItsRecordAndFails)
 // Each run refuses one block of its thread, a later one each time, until one is never asked.
 TEST_F(RequestTest, ARunShortOfMemoryFinishesItsRecordAndGivesBackItsReservations)
 {
+#if defined(PLANDECK_SANITIZE_THREAD)
+    GTEST_SKIP() << "under the thread sanitizer its own operator new serves every block: the pool that "
+                    "would refuse one is never asked";
+#endif
     class CountedRun : public PDSchedulerAssistantThread
     {
     public:

@@ -56,8 +56,8 @@ protected:
     // memory, failing with what it was loading (prmMessage matches it), and a later one with more room.
     void ExpectShortLoadThenWhole(const std::wstring& prmMessage)
     {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "the address sanitizer's shadow memory takes more address space than any limit";
+#if defined(PLANDECK_SANITIZE_ADDRESS) || defined(PLANDECK_SANITIZE_THREAD)
+        GTEST_SKIP() << "a sanitizer's shadow memory takes more address space than any limit";
 #endif
         // Started by hand, so that its process is the test's child; it waits for its first client.
         setenv("OSTREL_IDLE_MS", "60000", 1);
