@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,12 +69,6 @@ struct Shown
     bool onHold = false;
     int32_t flowLine = 0;
     double sequence = 0;
-};
-
-struct KanbanKey
-{
-    std::wstring id;
-    int32_t seqNo = 0;
 };
 
 // The kanban's element on the board; none when the board does not show it.
@@ -387,8 +382,13 @@ ManyPlannersFigures RunManyPlanners(const ManyPlannersRun& prmRun)
     Tally tally(figures);
     const int clients = static_cast<int>(prmRun.cells.size()) + prmRun.planners;
     Shared shared{prmRun, tally};
-    StartLine startLine(clients,
-                        std::function<void()>([&shared] { shared.end = Clock::now() + shared.run.length; }));
+    std::promise<void> started;
+    StartLine startLine(clients, std::function<void()>(
+                                     [&shared, &started]
+                                     {
+                                         shared.end = Clock::now() + shared.run.length;
+                                         started.set_value();
+                                     }));
     shared.startLine = &startLine;
     std::vector<std::thread> threads;
     std::vector<std::unique_ptr<Leader>> leaders;
@@ -398,9 +398,27 @@ ManyPlannersFigures RunManyPlanners(const ManyPlannersRun& prmRun)
         threads.emplace_back([&leader] { leader->Run(); });
     for (int planner = 0; planner < prmRun.planners; ++planner)
         threads.emplace_back([planner, &shared] { RunPlanner(planner, shared); });
+    if (prmRun.alongside)
+    {
+        started.get_future().wait();
+        prmRun.alongside();
+    }
     for (std::thread& thread : threads)
         thread.join();
     return figures;
+}
+
+std::optional<KanbanKey> ChangeableKanban(const ComPtr<IOstrelManager>& prmManager,
+                                          const std::wstring& prmCell, const ManyPlannersRun& prmRun)
+{
+    const BStr cell(prmCell);
+    BStr xml;
+    const std::wstring text = Document(prmManager->GenerateCLB(cell.get(), DayOf(prmRun), xml.Out()), xml);
+    pugi::xml_document board;
+    if (!board.load_buffer(text.data(), text.size() * sizeof(wchar_t), pugi::parse_default,
+                           pugi::encoding_wchar))
+        return std::nullopt;
+    return ChooseKanban(board, prmRun);
 }
 
 std::vector<std::wstring> AllCells(const ComPtr<IOstrelManager>& prmManager)

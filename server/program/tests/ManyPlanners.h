@@ -10,7 +10,9 @@
 #include "com/ComPtr.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,15 @@ struct ManyPlannersRun
     // Leaders also move their kanban one place on in its flow line, besides holds and releases.
     bool moves = false;
     std::chrono::milliseconds length{10000};
+    // Called on the caller's thread once every client has started, while they run; the clients
+    // run on to the end of the run however long it takes.
+    std::function<void()> alongside;
+};
+
+struct KanbanKey
+{
+    std::wstring id;
+    int32_t seqNo = 0;
 };
 
 struct ManyPlannersFigures
@@ -62,6 +73,11 @@ struct ManyPlannersFigures
 // The server must be registered and connected to its plant already.
 ManyPlannersFigures RunManyPlanners(const ManyPlannersRun& prmRun);
 
+// The kanban a leader of the cell would change: a released kanban on a flow line of the run's day
+// with something left to make, one that can be held, released and moved; none when the cell's
+// board shows none or cannot be read.
+std::optional<KanbanKey> ChangeableKanban(const ComPtr<IOstrelManager>& prmManager,
+                                          const std::wstring& prmCell, const ManyPlannersRun& prmRun);
 // The ids of the plant's production cells, through a connected manager.
 std::vector<std::wstring> AllCells(const ComPtr<IOstrelManager>& prmManager);
 // The first reason code of the plant; empty when it has none.

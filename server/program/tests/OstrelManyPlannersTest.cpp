@@ -1,10 +1,12 @@
-// Twenty cell leaders at once through the real server, on a generated plant of 30 cells, on both
-// back ends: each reloads the Cell Leader Board of a cell of its own and at once puts its own
-// kanban on hold or releases it with that board's stamp. Nobody else touches those cells, so no
-// board may be stale at birth and no change may be refused, however fast the boards follow
-// changes anywhere in the plant; no change may be lost, and the stamps keep to the clock.
+// Many cell leaders at once through the real server, on a generated plant, on both back ends: each
+// reloads the Cell Leader Board of a cell of its own and at once puts its own kanban on hold or
+// releases it with that board's stamp. Nobody else touches those cells, so no board may be stale
+// at birth and no change may be refused, however fast the boards follow changes anywhere in the
+// plant; no change may be lost, and the stamps keep to the clock. Among fifty clients a change and
+// a board in one second still meet as they do on a quiet server.
 #include "program/tests/BusinessObjectFixture.h"
 #include "program/tests/ManyPlanners.h"
+#include "program/tests/SameSecondCase.h"
 
 #include "com/Utf.h"
 
@@ -18,55 +20,115 @@ using namespace std::chrono_literals;
 class ManyPlannersTest : public BusinessObjectTest
 {
 protected:
-    void ExpectEveryLeaderServed(const ComPtr<IOstrelManager>& prmManager)
+    // The server on a generated plant of so many cells, a hundred kanbans each, connected; on the
+    // business-object back end the plant made the ERP company.
+    ComPtr<IOstrelManager> ConnectGeneratedPlant(int prmCells, bool prmBusinessObjects)
     {
-        ASSERT_TRUE(prmManager);
+        Register();
+        UseGeneratedPlant(prmCells, 100 * prmCells);
+        if (prmBusinessObjects)
+            UseAsCompany("plant.db");
+        ComPtr<IOstrelManager> manager = Activate();
+        if (manager && Connect(manager) != S_OK)
+        {
+            ADD_FAILURE() << WideToUtf8(TakeDescription());
+            manager.Reset();
+        }
+        return manager;
+    }
+    // Leaders on the first cells of the plant. Each reloads and changes about ten times a second:
+    // hundreds of boards following changes a second in the plant, each stamp still a millisecond
+    // of its own.
+    static ManyPlannersRun LeadersRun(const ComPtr<IOstrelManager>& prmManager, std::size_t prmLeaders)
+    {
         ManyPlannersRun run;
         run.cells = AllCells(prmManager);
-        ASSERT_GE(run.cells.size(), 30u);
-        run.cells.resize(20);
+        EXPECT_GT(run.cells.size(), prmLeaders);
+        run.cells.resize(prmLeaders);
         run.reasonCode = FirstReasonCode(prmManager);
-        ASSERT_FALSE(run.reasonCode.empty());
-        // Each leader reloads and changes about ten times a second: hundreds of boards following
-        // changes a second in the plant, each stamp still a millisecond of its own.
+        EXPECT_FALSE(run.reasonCode.empty());
         run.thinkLeast = 50ms;
         run.thinkMost = 150ms;
         run.length = 6s;
-        const ManyPlannersFigures figures = RunManyPlanners(run);
-
-        for (const std::string& fault : figures.faults)
+        return run;
+    }
+    static void ExpectEveryLeaderServed(const ManyPlannersFigures& prmFigures, int prmLeastLeaders)
+    {
+        for (const std::string& fault : prmFigures.faults)
             ADD_FAILURE() << fault;
-        for (const auto& [code, count] : figures.failures)
+        for (const auto& [code, count] : prmFigures.failures)
             ADD_FAILURE() << count << " calls failed with 0x" << std::hex << code << ": "
-                          << WideToUtf8(figures.firstDescription.at(code));
-        EXPECT_GE(figures.leaders, 15) << "leaders with a kanban of their own to change";
-        EXPECT_GE(figures.accepted, 10L * figures.leaders) << figures.changes << " changes";
-        EXPECT_EQ(figures.validRefused, 0) << "of " << figures.changes << " valid changes";
-        EXPECT_EQ(figures.staleAtBirth, 0) << "of " << figures.boards << " boards";
-        EXPECT_EQ(figures.lostUpdates, 0) << "of " << figures.boards << " boards";
-        EXPECT_LE(figures.mostLeadMillis, 100) << "a stamp ahead of the clock";
+                          << WideToUtf8(prmFigures.firstDescription.at(code));
+        EXPECT_GE(prmFigures.leaders, prmLeastLeaders) << "leaders with a kanban of their own to change";
+        EXPECT_GE(prmFigures.accepted, 10L * prmFigures.leaders) << prmFigures.changes << " changes";
+        EXPECT_EQ(prmFigures.validRefused, 0) << "of " << prmFigures.changes << " valid changes";
+        EXPECT_EQ(prmFigures.staleAtBirth, 0) << "of " << prmFigures.boards << " boards";
+        EXPECT_EQ(prmFigures.lostUpdates, 0) << "of " << prmFigures.boards << " boards";
+        EXPECT_LE(prmFigures.mostLeadMillis, 100) << "a stamp ahead of the clock";
+    }
+
+    // Forty leaders and ten planners on 44 cells, and meanwhile both ways of the same second on a
+    // spare cell: a board's client and another client, each with a connection of its own, the
+    // other holding or releasing a kanban of that cell from a fresh board of its own.
+    void ExpectSameSecondAmongFifty(bool prmBusinessObjects)
+    {
+        const ComPtr<IOstrelManager> manager = ConnectGeneratedPlant(44, prmBusinessObjects);
+        ASSERT_TRUE(manager);
+        ManyPlannersRun run = LeadersRun(manager, 40);
+        run.planners = 10;
+        const std::vector<std::wstring> cells = AllCells(manager);
+        SameSecondCase::Kanban spare{L"", run.year, run.month, run.day, L"", 0, run.reasonCode};
+        for (std::size_t cell = run.cells.size(); cell < cells.size() && spare.id.empty(); ++cell)
+        {
+            if (const std::optional<KanbanKey> kanban = ChangeableKanban(manager, cells[cell], run))
+            {
+                spare.cell = cells[cell];
+                spare.id = kanban->id;
+                spare.seqNo = kanban->seqNo;
+            }
+        }
+        ASSERT_FALSE(spare.id.empty()) << "no spare cell with a kanban to change";
+        const ComPtr<IOstrelManager> board = Activate();
+        const ComPtr<IOstrelManager> other = Activate();
+        ASSERT_EQ(Connect(board, L"ann", L"desk-ann"), S_OK);
+        ASSERT_EQ(Connect(other, L"bob", L"desk-bob"), S_OK);
+        const SameSecondCase sameSecond(board, spare);
+        std::chrono::steady_clock::duration took{};
+        run.alongside = [&]
+        {
+            const auto from = std::chrono::steady_clock::now();
+            sameSecond.ExpectBothDirections(
+                [&](bool prmHold)
+                { EXPECT_EQ(sameSecond.Hold(other, prmHold, sameSecond.BoardStamp(other)), S_OK); });
+            took = std::chrono::steady_clock::now() - from;
+        };
+        ExpectEveryLeaderServed(RunManyPlanners(run), 30);
+        EXPECT_LT(took, run.length) << "the same-second case outlasted the run";
     }
 };
 
 TEST_F(ManyPlannersTest, OnTheSqlBackEndNoLeaderSeesItsBoardStaleOrItsChangeRefused)
 {
-    Register();
-    UseGeneratedPlant(30, 3000);
-    ComPtr<IOstrelManager> manager = Activate();
+    const ComPtr<IOstrelManager> manager = ConnectGeneratedPlant(30, false);
     ASSERT_TRUE(manager);
-    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
-    ExpectEveryLeaderServed(manager);
+    ExpectEveryLeaderServed(RunManyPlanners(LeadersRun(manager, 20)), 15);
 }
 
 TEST_F(ManyPlannersTest, OnTheBusinessObjectBackEndNoLeaderSeesItsBoardStaleOrItsChangeRefused)
 {
-    Register();
-    UseGeneratedPlant(30, 3000);
-    UseAsCompany("plant.db");
-    ComPtr<IOstrelManager> manager = Activate();
+    const ComPtr<IOstrelManager> manager = ConnectGeneratedPlant(30, true);
     ASSERT_TRUE(manager);
-    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
-    ExpectEveryLeaderServed(manager);
+    ExpectEveryLeaderServed(RunManyPlanners(LeadersRun(manager, 20)), 15);
+}
+
+TEST_F(ManyPlannersTest, OnTheSqlBackEndABoardAmongFiftyClientsCoversTheChangesOfItsSecondOnly)
+{
+    ExpectSameSecondAmongFifty(false);
+}
+
+TEST_F(ManyPlannersTest, OnTheBusinessObjectBackEndABoardAmongFiftyClientsCoversTheChangesOfItsSecondOnly)
+{
+    ExpectSameSecondAmongFifty(true);
 }
 
 } // namespace
