@@ -60,7 +60,9 @@ protected:
             ADD_FAILURE() << count << " calls failed with 0x" << std::hex << code << ": "
                           << WideToUtf8(prmFigures.firstDescription.at(code));
         EXPECT_GE(prmFigures.leaders, prmLeastLeaders) << "leaders with a kanban of their own to change";
-        EXPECT_GE(prmFigures.accepted, 10L * prmFigures.leaders) << prmFigures.changes << " changes";
+        // Only a floor, so that the run did make boards follow changes: how many a leader makes in
+        // the run's seconds depends on the machine and its load (ten a second each on an idle one).
+        EXPECT_GE(prmFigures.accepted, 2L * prmFigures.leaders) << prmFigures.changes << " changes";
         EXPECT_EQ(prmFigures.validRefused, 0) << "of " << prmFigures.changes << " valid changes";
         EXPECT_EQ(prmFigures.staleAtBirth, 0) << "of " << prmFigures.boards << " boards";
         EXPECT_EQ(prmFigures.lostUpdates, 0) << "of " << prmFigures.boards << " boards";
