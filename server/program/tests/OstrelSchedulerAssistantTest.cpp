@@ -12,6 +12,7 @@
 #include "com/Variant.h"
 #include "deducta/DXParser.h"
 #include "halcyn/HMMemoryPool.h"
+#include "halcyn/tests/PoolUnderSanitizer.h"
 
 #include <atomic>
 #include <chrono>
@@ -228,10 +229,7 @@ TEST_F(RequestTest, TheServersEndJoinsTheFinishedRunsFirst)
 // Each run refuses one block of its thread, a later one each time, until one is never asked.
 TEST_F(RequestTest, ARunShortOfMemoryFinishesItsRecordAndGivesBackItsReservations)
 {
-#if defined(PLANDECK_SANITIZE_THREAD)
-    GTEST_SKIP() << "under the thread sanitizer its own operator new serves every block: the pool that "
-                    "would refuse one is never asked";
-#endif
+    SKIP_WHERE_THE_POOL_SERVES_NO_NEW();
     class CountedRun : public PDSchedulerAssistantThread
     {
     public:
