@@ -15,6 +15,14 @@ namespace
 
 using namespace std::chrono_literals;
 
+// Under a sanitizer the server answers several times slower, and fewer changes get through in the
+// same time; each is checked all the same.
+#if defined(PLANDECK_SANITIZE_ADDRESS) || defined(PLANDECK_SANITIZE_THREAD)
+constexpr long theLeastChangesPerLeader = 3;
+#else
+constexpr long theLeastChangesPerLeader = 10;
+#endif
+
 class ManyPlannersTest : public BusinessObjectTest
 {
 protected:
@@ -40,7 +48,8 @@ protected:
             ADD_FAILURE() << count << " calls failed with 0x" << std::hex << code << ": "
                           << WideToUtf8(figures.firstDescription.at(code));
         EXPECT_GE(figures.leaders, 15) << "leaders with a kanban of their own to change";
-        EXPECT_GE(figures.accepted, 10L * figures.leaders) << figures.changes << " changes";
+        EXPECT_GE(figures.accepted, theLeastChangesPerLeader * figures.leaders)
+            << figures.changes << " changes";
         EXPECT_EQ(figures.validRefused, 0) << "of " << figures.changes << " valid changes";
         EXPECT_EQ(figures.staleAtBirth, 0) << "of " << figures.boards << " boards";
         EXPECT_EQ(figures.lostUpdates, 0) << "of " << figures.boards << " boards";
