@@ -25,14 +25,18 @@ test: build
 # each built in a folder of its own. Every process's reports go to BUILD_DIR/sanitizer-reports/, the
 # servers the tests start included (their standard error goes with their temporary home): a report
 # fails its test, and any report left there fails the run. The thread sanitizer reads the
-# suppressions of scripts/tsan.supp (Qt's libraries, which it cannot see into).
+# suppressions of scripts/tsan.supp (Qt's libraries and the rules engine's, which it cannot see into),
+# the leak sanitizer those of scripts/lsan.supp (the rules engine, never torn down). The rules
+# engine gives each thread it attaches a signal stack of its own, which the address sanitizer would
+# try to unmap as its own at the thread's end: it keeps to the thread's stack (use_sigaltstack=0).
 ASAN_BUILD_DIR ?= build-asan
 TSAN_BUILD_DIR ?= build-tsan
 SANITIZER_REPORTS = $(CURDIR)/$(BUILD_DIR)/sanitizer-reports
 
 test-asan:
 	rm -rf $(ASAN_BUILD_DIR)/sanitizer-reports && mkdir -p $(ASAN_BUILD_DIR)/sanitizer-reports
-	ASAN_OPTIONS="log_path=$(CURDIR)/$(ASAN_BUILD_DIR)/sanitizer-reports/asan $(ASAN_OPTIONS)" \
+	ASAN_OPTIONS="log_path=$(CURDIR)/$(ASAN_BUILD_DIR)/sanitizer-reports/asan use_sigaltstack=0 $(ASAN_OPTIONS)" \
+	LSAN_OPTIONS="suppressions=$(CURDIR)/scripts/lsan.supp print_suppressions=0 $(LSAN_OPTIONS)" \
 	UBSAN_OPTIONS="print_stacktrace=1 log_path=$(CURDIR)/$(ASAN_BUILD_DIR)/sanitizer-reports/ubsan $(UBSAN_OPTIONS)" \
 	  $(MAKE) test BUILD_DIR=$(ASAN_BUILD_DIR) CMAKE_FLAGS="$(CMAKE_FLAGS) -DPLANDECK_SANITIZE=ON"
 	$(MAKE) sanitizer-reports BUILD_DIR=$(ASAN_BUILD_DIR)

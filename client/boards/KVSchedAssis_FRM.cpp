@@ -458,6 +458,17 @@ TKVSchedulerAssistantForm::TKVSchedulerAssistantForm(TComponent* AOwner)
 TKVSchedulerAssistantForm::~TKVSchedulerAssistantForm()
 {
     FormDestroy(this);
+    // The answers of the last question have no owner: they go with the retired controls.
+    for (TBitBtn* button : answerButtons_)
+    {
+        retired_.emplace_back(button);
+    }
+    for (TLabel* label : answerLabels_)
+    {
+        retired_.emplace_back(label);
+    }
+    answerButtons_.clear();
+    answerLabels_.clear();
 }
 
 void TKVSchedulerAssistantForm::SetMetrics(std::unique_ptr<TKVAssistantMetrics> Metrics)

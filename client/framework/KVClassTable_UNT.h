@@ -3,6 +3,7 @@
 // (the main window's application object, the boards it opens) from a class id alone. The boards
 // stand above the framework, so the framework cannot name their classes: the program, which knows
 // them all, fills the table at its start, and so does a test that opens boards.
+#include "com/ComPtr.h"
 #include "com/Guid.h"
 #include "com/HResult.h"
 
@@ -13,8 +14,8 @@ struct IClassFactory;
 struct TKVClassEntry
 {
     const CLSID* Class;
-    const wchar_t* Name; // the coclass name, also the ProgID's second part
-    IClassFactory* Factory;
+    const wchar_t* Name;           // the coclass name, also the ProgID's second part
+    ComPtr<IClassFactory> Factory; // the table's reference, given back with the table
 };
 
 // Makes these the classes CreateClientObject knows; the table must outlive every object made.

@@ -11,18 +11,25 @@
 
 #include "com/ClassFactory.h"
 
+namespace
+{
+template <class T> ComPtr<IClassFactory> Factory()
+{
+    return ComPtr<IClassFactory>::Adopt(ClassFactory::For<T>());
+}
+} // namespace
+
 const std::vector<TKVClassEntry>& ClientClasses()
 {
     static const std::vector<TKVClassEntry> classes = {
-        {&CLSID_KVPlandeck, L"KVPlandeck", ClassFactory::For<TKVPlandeck>()},
-        {&CLSID_KVBase, L"KVBase", ClassFactory::For<TKVBase>()},
-        {&CLSID_KVData, L"KVData", ClassFactory::For<TKVData>()},
-        {&CLSID_KVKanbanDetail, L"KVKanbanDetail", ClassFactory::For<TKVKanbanDetailBoard>()},
-        {&CLSID_KVKanbanDependencies, L"KVKanbanDependencies",
-         ClassFactory::For<TKVKanbanDependenciesBoard>()},
-        {&CLSID_KVKanbanStatus, L"KVKanbanStatus", ClassFactory::For<TKVKanbanStatusBoard>()},
-        {&CLSID_KVProductionLeveling, L"KVProductionLeveling", ClassFactory::For<TKVProductionLeveling>()},
-        {&CLSID_KVCellLeader, L"KVCellLeader", ClassFactory::For<TKVCellLeader>()},
+        {&CLSID_KVPlandeck, L"KVPlandeck", Factory<TKVPlandeck>()},
+        {&CLSID_KVBase, L"KVBase", Factory<TKVBase>()},
+        {&CLSID_KVData, L"KVData", Factory<TKVData>()},
+        {&CLSID_KVKanbanDetail, L"KVKanbanDetail", Factory<TKVKanbanDetailBoard>()},
+        {&CLSID_KVKanbanDependencies, L"KVKanbanDependencies", Factory<TKVKanbanDependenciesBoard>()},
+        {&CLSID_KVKanbanStatus, L"KVKanbanStatus", Factory<TKVKanbanStatusBoard>()},
+        {&CLSID_KVProductionLeveling, L"KVProductionLeveling", Factory<TKVProductionLeveling>()},
+        {&CLSID_KVCellLeader, L"KVCellLeader", Factory<TKVCellLeader>()},
     };
     return classes;
 }

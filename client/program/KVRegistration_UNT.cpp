@@ -148,7 +148,7 @@ bool ServeClientClasses()
     for (const TKVClassEntry& entry : ClientClasses())
     {
         uint32_t cookie = 0;
-        const HRESULT hr = CoRegisterClassObject(*entry.Class, entry.Factory, CLSCTX_LOCAL_SERVER,
+        const HRESULT hr = CoRegisterClassObject(*entry.Class, entry.Factory.get(), CLSCTX_LOCAL_SERVER,
                                                  REGCLS_MULTIPLEUSE, &cookie);
         if (FAILED(hr))
         {

@@ -480,9 +480,13 @@ HRESULT COstrelManager::test(BSTR*)
 HRESULT COstrelManager::KillServer()
 {
     // Under the update lock no write-back is under way; the process then ends without an answer.
+    // The runs that finished are joined first: a thread ended and never joined would be left
+    // behind. A run still going cannot finish meanwhile, since giving back its reservations needs
+    // the update lock; it ends with the process.
     return Frame<&I::KillServer>(
-        []
+        [this]
         {
+            assistant_.Reap();
             ProcessEnd()();
             return S_OK;
         });

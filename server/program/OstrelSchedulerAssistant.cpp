@@ -281,7 +281,7 @@ void OstrelSchedulerAssistant::Reap()
         HCCriticalSection::Lock lock(section_);
         for (auto pos = runPV_.begin(); pos != runPV_.end();)
         {
-            if ((*pos)->IsRunning())
+            if ((*pos)->IsRunning() && !(*pos)->HasFinished())
                 ++pos;
             else
             {
@@ -290,7 +290,7 @@ void OstrelSchedulerAssistant::Reap()
             }
         }
     }
-    // Their destructors join outside the section.
+    // Their destructors join outside the section; a finished run's thread ends without waiting.
 }
 
 std::size_t OstrelSchedulerAssistant::GetNbRuns()

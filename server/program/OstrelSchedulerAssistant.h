@@ -79,6 +79,9 @@ public:
 
     // The runs not yet joined.
     std::size_t GetNbRuns();
+    // Frees the runs whose thread has ended or whose request has finished (their thread ends
+    // without waiting for anything); those still going are kept.
+    void Reap();
     // Waits for every run (tests, and the manager's end).
     void JoinAll();
 
@@ -91,8 +94,6 @@ private:
     template <class Work> HRESULT WithOwn(PDDatabase& prmDatabase, int32_t prmHandle, Work prmWork);
     // Releases the records whose result has waited the keep time (each logged).
     void DropUncollected(PDDatabase& prmDatabase);
-    // Frees the runs whose thread has ended.
-    void Reap();
 
     RunMaker runMaker_;
     Bounds bounds_;

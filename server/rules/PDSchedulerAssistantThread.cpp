@@ -222,6 +222,8 @@ void PDSchedulerAssistantThread::Finish(HCString prmResult) noexcept
             {
                 PDDBLock lock(databaseP_, PD_UPDATE);
                 databaseP_->ResetBeingScheduled(statusHandle_);
+                // Still under the lock: whoever holds it next finds this run finished.
+                finished_ = true;
                 break;
             }
             catch (const PDException& e)
@@ -249,6 +251,9 @@ void PDSchedulerAssistantThread::Finish(HCString prmResult) noexcept
     {
         // Only a log line was lost; the record is finished all the same.
     }
+    // Set before the record is finished, so that a client who sees it finished finds the run
+    // joinable at once (the reservations given back with an error set it here).
+    finished_ = true;
     try
     {
         SetRecord(false, std::move(prmResult));

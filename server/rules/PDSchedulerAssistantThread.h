@@ -12,6 +12,7 @@
 #include "halcyn/HCString.h"
 #include "halcyn/HCThreadObject.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
     static constexpr const wchar_t* theNoAnswerText =
         L"-2147467259||The scheduler assistant rules gave no answer for kanban ";
 
+    // True once the request's reservations are given back: what is left of the run (its record
+    // finished, its thread's end) waits for nothing, so a join of it returns at once.
+    bool HasFinished() const { return finished_.load(); }
+
 protected:
     void Run() override;
 
@@ -72,4 +77,5 @@ private:
     // needed to give it.
     HCString unknownText_;
     HCCriticalSection section_;
+    std::atomic<bool> finished_{false};
 };

@@ -34,6 +34,14 @@
 
 namespace
 {
+// How soon the agent answers while the assistant's question waits: a driver's start, its request
+// and the list, which a sanitizer slows several times over.
+#if defined(PLANDECK_SANITIZE_ADDRESS) || defined(PLANDECK_SANITIZE_THREAD)
+constexpr std::chrono::seconds theListBound{6};
+#else
+constexpr std::chrono::seconds theListBound{2};
+#endif
+
 ProcessResult Driver(const std::vector<std::string>& prmArgs)
 {
     return RunProgram(KVTESTDRIVER_PROGRAM, prmArgs);
@@ -721,7 +729,7 @@ TEST_P(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAns
 
         const auto start = std::chrono::steady_clock::now();
         std::string list = Driver({"list"}).out;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, theListBound);
         EXPECT_EQ(ListLine(list, "TKVSchedulerAssistantForm").size(), 11u) << list << client.Log();
 
         // Each question answered as the user clicks the answer button beside its label, until the

@@ -103,6 +103,7 @@ FakeDispatch& FakeDispatch::Name(const std::wstring& prmName, DISPID prmId)
 
 std::size_t FakeDispatch::CountOf(DISPID prmId) const
 {
+    std::lock_guard<std::mutex> lock(callsMutex_);
     std::size_t count = 0;
     for (const Call& call : calls_)
         count += call.id == prmId ? 1 : 0;
@@ -158,7 +159,10 @@ HRESULT FakeDispatch::Invoke(DISPID prmId, const IID&, LCID, uint16_t prmFlags, 
         line << L')';
         logP_->push_back(line.str());
     }
-    calls_.push_back(call);
+    {
+        std::lock_guard<std::mutex> lock(callsMutex_);
+        calls_.push_back(call);
+    }
     if (const auto failure = failures_.find(prmId); failure != failures_.end())
     {
         if (prmException == nullptr)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,9 @@ public:
     FakeDispatch& Fail(DISPID prmId, HRESULT prmCode, std::wstring prmDescription);
     FakeDispatch& Name(const std::wstring& prmName, DISPID prmId);
 
+    // Read once no other thread calls the object.
     const std::vector<Call>& Calls() const { return calls_; }
-    // The calls of one dispid.
+    // The calls of one dispid, so far: a test may count while the refresh thread calls.
     std::size_t CountOf(DISPID prmId) const;
     const std::wstring& Label() const { return label_; }
     // A text the test attaches (a date object's time).
@@ -72,5 +74,6 @@ private:
     std::map<DISPID, Answer> answers_;
     std::map<DISPID, Failure> failures_;
     std::map<std::wstring, DISPID> names_;
+    mutable std::mutex callsMutex_;
     std::vector<Call> calls_;
 };

@@ -158,8 +158,9 @@ TEST_F(BOILoad, TheCalendarLinesOfTheWindowLoadAndOthersAreReportedAndSkipped)
     EXPECT_EQ(lines[0]->GetWorkingHours().Value(), 0.0);
     const std::wstring text = log.Text();
     std::size_t count = 0;
-    for (std::size_t at = text.find(L"PDBOICalendarLine"); at != std::wstring::npos;
-         at = text.find(L"PDBOICalendarLine", at + 1))
+    // An entry names its file once; its stack, where the build keeps the frame, names the class too.
+    const std::wstring entry = L"FILE: BOIClasses/Src/PDBOICalendarLine";
+    for (std::size_t at = text.find(entry); at != std::wstring::npos; at = text.find(entry, at + 1))
         ++count;
     // The check is written whole for the first line out of the window; the second is counted.
     EXPECT_EQ(count, 1u) << text;

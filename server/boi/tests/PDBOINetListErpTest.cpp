@@ -19,6 +19,7 @@
 #include "erp/ErpFixture.h"
 #include "halcyn/HCConfigFile.h"
 #include "halcyn/HMMemoryPool.h"
+#include "halcyn/tests/PoolUnderSanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -485,10 +486,7 @@ TEST_F(BOIBadPlantData, CodesEndingInABlankAreFoundOnEveryPath)
 // one is never asked.
 TEST_F(BOIShortMemory, MemoryThatRunsOutWhileTheModelLoadsFailsTheLoadSayingWhatItLoaded)
 {
-#if defined(PLANDECK_SANITIZE_THREAD)
-    GTEST_SKIP() << "under the thread sanitizer its own operator new serves every block: the pool that "
-                    "would refuse one is never asked";
-#endif
+    SKIP_WHERE_THE_POOL_SERVES_NO_NEW();
     HMMemoryPool::CountThisThread();
     std::set<std::wstring> failures;
     for (std::size_t nth = 1;; nth += nth / 4 + 1)

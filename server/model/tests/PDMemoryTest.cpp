@@ -1,4 +1,5 @@
 #include "halcyn/HMMemoryPool.h"
+#include "halcyn/tests/PoolUnderSanitizer.h"
 
 #include <gtest/gtest.h>
 #include <new>
@@ -7,6 +8,7 @@
 
 TEST(PDMemory, AllocationsGoThroughThePool)
 {
+    SKIP_WHERE_THE_POOL_SERVES_NO_NEW();
     std::size_t before = HMMemoryPool::GetBytesInUse();
     auto* block = new std::vector<int>(1000);
     EXPECT_GE(HMMemoryPool::GetBytesInUse(), before + 4000);
@@ -37,6 +39,7 @@ void CountingHandler()
 
 TEST(PDMemory, EmptyPoolThrowsOrAnswersNull)
 {
+    SKIP_WHERE_THE_POOL_SERVES_NO_NEW();
     HMMemoryPool::SetLimit(HMMemoryPool::GetBytesInUse() + 1024);
     EXPECT_THROW((void)::operator new(1 << 20), std::bad_alloc);
     EXPECT_THROW((void)::operator new[](1 << 20), std::bad_alloc);

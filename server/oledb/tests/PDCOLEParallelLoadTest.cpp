@@ -15,6 +15,7 @@
 #include "com/Utf.h"
 #include "halcyn/HCConfigFile.h"
 #include "halcyn/HMMemoryPool.h"
+#include "halcyn/tests/PoolUnderSanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -196,10 +197,7 @@ TEST(PDCOLEParallelLoadTest, ALoadThatGetsFewerThreadsLoadsWhatOneLoads)
 // Each load here refuses one block of its threads, a later one each time, until one is never asked.
 TEST(PDCOLEParallelLoadTest, MemoryThatRunsOutOnALoadThreadFailsTheLoadSayingWhatItLoaded)
 {
-#if defined(PLANDECK_SANITIZE_THREAD)
-    GTEST_SKIP() << "under the thread sanitizer its own operator new serves every block: the pool that "
-                    "would refuse one is never asked";
-#endif
+    SKIP_WHERE_THE_POOL_SERVES_NO_NEW();
     const Outcome serial = LoadWith(1, "");
     ASSERT_EQ(serial.failure, "");
     std::set<std::string> failures;

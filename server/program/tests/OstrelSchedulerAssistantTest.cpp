@@ -12,8 +12,12 @@
 #include "com/Variant.h"
 #include "deducta/DXParser.h"
 #include "halcyn/HMMemoryPool.h"
+#include "halcyn/tests/PoolUnderSanitizer.h"
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -166,15 +170,66 @@ TEST_F(RequestTest, ARunThatCannotBeMadeReleasesItsRecordAndFails)
     EXPECT_EQ(Converse(Start(L"K1", L"1", DateVariant(2024, 3, 5))).result, L"");
 }
 
+// KillServer ends the process without waiting for the runs still going, but joins the finished ones
+// first: a thread that ended and was never joined would be left behind. This run's thread goes on
+// for a while after its record is finished.
+TEST_F(RequestTest, TheServersEndJoinsTheFinishedRunsFirst)
+{
+    class LingeringRun : public PDSchedulerAssistantThread
+    {
+    public:
+        LingeringRun(std::atomic<bool>* prmEndedP, PDDatabase* prmDatabaseP, int32_t prmHandle,
+                     const HCString& prmIds, const HCString& prmSeqNos, const HCDateEx& prmDate)
+            : PDSchedulerAssistantThread(prmDatabaseP, prmHandle, prmIds, prmSeqNos, prmDate),
+              endedP_(prmEndedP)
+        {
+        }
+        ~LingeringRun() override { Join(); }
+
+    protected:
+        void Run() override
+        {
+            PDSchedulerAssistantThread::Run();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            *endedP_ = true;
+        }
+
+    private:
+        std::atomic<bool>* endedP_;
+    };
+    std::atomic<bool> runEnded{false};
+    bool endedBeforeTheRun = false;
+    manager_->GetAssistant().SetRunMaker(
+        [&runEnded](PDDatabase* prmDatabaseP, int32_t prmHandle, const HCString& prmIds,
+                    const HCString& prmSeqNos,
+                    const HCDateEx& prmDate) -> std::unique_ptr<PDSchedulerAssistantThread> {
+            return std::make_unique<LingeringRun>(&runEnded, prmDatabaseP, prmHandle, prmIds, prmSeqNos,
+                                                  prmDate);
+        });
+    COstrelManager::SetProcessEnd(
+        [&]
+        {
+            endedBeforeTheRun = !runEnded;
+            ++ended_;
+        });
+    const int32_t handle = Start(L"K1", L"1", DateVariant(2024, 3, 5));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Status(handle) != 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(manager_->KillServer(), S_OK);
+    EXPECT_EQ(ended_, 1);
+    EXPECT_FALSE(endedBeforeTheRun) << "the process ended with a finished run's thread not joined";
+    EXPECT_EQ(manager_->GetAssistant().GetNbRuns(), 0u);
+    COstrelManager::SetProcessEnd([this] { ++ended_; });
+    manager_->GetAssistant().SetRunMaker(nullptr);
+}
+
 // Memory that runs out on the run's thread, wherever it does, never leaves a client waiting: the
 // record is finished, a failed run with its error and with the request's reservations given back.
 // Each run refuses one block of its thread, a later one each time, until one is never asked.
 TEST_F(RequestTest, ARunShortOfMemoryFinishesItsRecordAndGivesBackItsReservations)
 {
-#if defined(PLANDECK_SANITIZE_THREAD)
-    GTEST_SKIP() << "under the thread sanitizer its own operator new serves every block: the pool that "
-                    "would refuse one is never asked";
-#endif
+    SKIP_WHERE_THE_POOL_SERVES_NO_NEW();
     class CountedRun : public PDSchedulerAssistantThread
     {
     public:
