@@ -35,9 +35,10 @@
 namespace
 {
 // How soon the agent answers while the assistant's question waits: a driver's start, its request
-// and the list, which a sanitizer slows several times over.
+// and the list, which a sanitizer slows several times over (up to 7 s under the thread sanitizer on
+// a loaded machine). Without the agent's answer the list waited for minutes.
 #if defined(PLANDECK_SANITIZE_ADDRESS) || defined(PLANDECK_SANITIZE_THREAD)
-constexpr std::chrono::seconds theListBound{6};
+constexpr std::chrono::seconds theListBound{15};
 #else
 constexpr std::chrono::seconds theListBound{2};
 #endif
