@@ -151,14 +151,16 @@ void ErpScheduleWrites::Save(ErpDatabase& db, const ErpEntity& entity, const Erp
     const double d = ErpValueReal(current[entity.IndexOf("dutn")]);
     const double done = s > 0 ? d * q / s : d;
 
+    const std::string kbid = ErpValueText(value("kbid"));
+    const int64_t kbsq = ErpValueInt(value("kbsq"));
+    // The rest takes the place of the part completed: the kanban keeps as many open schedules as it
+    // had, which the rule on open schedules asks of the split as a whole.
+    const int64_t open = ErpTableWriter::OpenSchedules(db, kbid, kbsq);
     ErpValueAssignments part = edits;
     Put(part, "squa", q);
     Put(part, "cqua", q);
     Put(part, "dutn", done);
-    ErpTableWriter::UpdateValues(db, entity, current, part);
-
-    const std::string kbid = ErpValueText(value("kbid"));
-    const int64_t kbsq = ErpValueInt(value("kbsq"));
+    ErpTableWriter::UpdateValues(db, entity, current, part, ErpRowRules::ButOpenSchedules);
     if (q < s - sameQuantity)
     {
         ErpStatement last = db.Prepare("SELECT max(sseq) FROM kvpcd006 WHERE kbid = ? AND kbsq = ?");
@@ -176,8 +178,10 @@ void ErpScheduleWrites::Save(ErpDatabase& db, const ErpEntity& entity, const Erp
                                       {"flln", value("flln")},
                                       {"pono", value("pono")},
                                       {"squa", s - q},
-                                      {"cqua", 0.0}});
+                                      {"cqua", 0.0}},
+                                     ErpRowRules::ButOpenSchedules);
     }
+    ErpTableWriter::CheckOpenSchedules(db, kbid, kbsq, open);
     const ErpEntity& kanbans = *FindErpEntity("kvkan120");
     if (const auto kanban = ErpTableWriter::Get(db, kanbans, {kbid, std::to_string(kbsq)}))
     {

@@ -85,7 +85,13 @@ void CheckOrder(const ErpEntity& entity, const ErpRow& row, const char* position
     }
 }
 
-void CheckRules(ErpDatabase& db, const ErpEntity& entity, const ErpRow& row)
+bool IsOpenSchedule(const ErpEntity& entity, const ErpRow& row)
+{
+    return ErpValueReal(row[entity.IndexOf("cqua")]) < ErpValueReal(row[entity.IndexOf("squa")]);
+}
+
+void CheckRules(ErpDatabase& db, const ErpEntity& entity, const ErpRow& row, const ErpRow* before,
+                ErpRowRules rules)
 {
     for (const std::string& name : entity.keys)
     {
@@ -112,17 +118,17 @@ void CheckRules(ErpDatabase& db, const ErpEntity& entity, const ErpRow& row)
     {
         CheckOrder(entity, row, "pono");
     }
-    else if (entity.table == "kvpcd006")
+    else if (entity.table == "kvpcd006" && rules == ErpRowRules::All)
     {
-        ErpStatement open =
-            db.Prepare("SELECT count(*) FROM kvpcd006 WHERE kbid = ? AND kbsq = ? AND cqua < squa");
-        Bind(open, 1, row[entity.IndexOf("kbid")]);
-        Bind(open, 2, row[entity.IndexOf("kbsq")]);
-        open.Step();
-        if (open.Int(0) > 1)
+        // Only a write that opens a schedule can break the rule: a kanban that holds two open
+        // schedules already (an older plant's) keeps them, and each stays writable.
+        const bool opened =
+            IsOpenSchedule(entity, row) && (before == nullptr || !IsOpenSchedule(entity, *before));
+        if (opened)
         {
-            Refuse("kanban " + ErpValueText(row[entity.IndexOf("kbid")]) + ":" +
-                   ErpValueText(row[entity.IndexOf("kbsq")]) + " would have more than one open schedule");
+            const ErpValue& kbid = row[entity.IndexOf("kbid")];
+            const ErpValue& kbsq = row[entity.IndexOf("kbsq")];
+            ErpTableWriter::CheckOpenSchedules(db, kbid, kbsq, 0);
         }
     }
 }
@@ -244,7 +250,7 @@ ErpRow ErpTableWriter::Insert(ErpDatabase& db, const ErpEntity& entity, const Er
 }
 
 ErpRow ErpTableWriter::InsertValues(ErpDatabase& db, const ErpEntity& entity,
-                                    const ErpValueAssignments& values)
+                                    const ErpValueAssignments& values, ErpRowRules rules)
 {
     ErpRow row(entity.columns.size());
     std::vector<bool> given(entity.columns.size(), false);
@@ -320,7 +326,7 @@ ErpRow ErpTableWriter::InsertValues(ErpDatabase& db, const ErpEntity& entity,
         row[entity.IndexOf("id")] = last.Int(0);
     }
     ErpRow stored = *Current(db, entity, row);
-    CheckRules(db, entity, stored);
+    CheckRules(db, entity, stored, nullptr, rules);
     return stored;
 }
 
@@ -336,7 +342,7 @@ ErpRow ErpTableWriter::Update(ErpDatabase& db, const ErpEntity& entity, const st
 }
 
 ErpRow ErpTableWriter::UpdateValues(ErpDatabase& db, const ErpEntity& entity, const ErpRow& keyRow,
-                                    const ErpValueAssignments& values)
+                                    const ErpValueAssignments& values, ErpRowRules rules)
 {
     if (values.empty())
     {
@@ -374,8 +380,9 @@ ErpRow ErpTableWriter::UpdateValues(ErpDatabase& db, const ErpEntity& entity, co
         }
         throw;
     }
+    const ErpRow before = *target;
     ErpRow stored = *Current(db, entity, *target);
-    CheckRules(db, entity, stored);
+    CheckRules(db, entity, stored, &before, rules);
     return stored;
 }
 
@@ -400,6 +407,27 @@ void ErpTableWriter::Delete(ErpDatabase& db, const ErpEntity& entity, const std:
     ErpStatement statement = db.Prepare("DELETE FROM " + entity.table + KeyCondition(entity));
     BindKey(statement, entity, key, 1);
     statement.Run();
+}
+
+int64_t ErpTableWriter::OpenSchedules(ErpDatabase& db, const ErpValue& kbid, const ErpValue& kbsq)
+{
+    ErpStatement open =
+        db.Prepare("SELECT count(*) FROM kvpcd006 WHERE kbid = ? AND kbsq = ? AND cqua < squa");
+    Bind(open, 1, kbid);
+    Bind(open, 2, kbsq);
+    open.Step();
+    return open.Int(0);
+}
+
+void ErpTableWriter::CheckOpenSchedules(ErpDatabase& db, const ErpValue& kbid, const ErpValue& kbsq,
+                                        int64_t before)
+{
+    const int64_t now = OpenSchedules(db, kbid, kbsq);
+    if (now > 1 && now > before)
+    {
+        Refuse("kanban " + ErpValueText(kbid) + ":" + ErpValueText(kbsq) +
+               " would have more than one open schedule");
+    }
 }
 
 std::string ErpTableWriter::Describe(const ErpEntity& entity, const ErpRow& row)

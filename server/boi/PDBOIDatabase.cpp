@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #define PD_SOURCE L"Src/PDBOIDatabase"
 
@@ -193,10 +194,9 @@ bool PDBOIDatabase::NotificationBefore(const PDNotification* prmAP, const PDNoti
 void PDBOIDatabase::ApplyNetList()
 {
     PDTimer timer;
-    bool applied = false;
     try
     {
-        applied = RunPass();
+        RunPass();
     }
     catch (const PDException& e)
     {
@@ -219,17 +219,10 @@ void PDBOIDatabase::ApplyNetList()
         throw error;
     }
     timer.LogElapsed(L"NetList time (All)", 2, true);
-    if (!applied)
-    {
-        // The write-backs took what they wrote into the model already; the rows come with the next
-        // pass, soon.
-        RequestRefresh();
-        return;
-    }
     SetLastRefresh(HCDateTimeEx::Now());
 }
 
-bool PDBOIDatabase::RunPass()
+void PDBOIDatabase::RunPass()
 {
     const HRESULT hRes = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (FAILED(hRes))
@@ -244,16 +237,21 @@ bool PDBOIDatabase::RunPass()
 
     // Rows read while a write-back ran, or before it ended, are older than what it brought into the
     // model: applied, they would take it back until the next pass. They are read again, up to the new
-    // ERP time; rows overtaken on every read are not applied at all.
+    // ERP time, while the write-backs go on.
     for (int read = 0; read < theMostReads; ++read)
     {
-        if (ReadAndApply(converterP.get(), periodP.get(), writes_.load()))
-            return true;
+        if (ReadAndApply(converterP.get(), periodP.get(), writes_.load(), false))
+            return;
     }
-    return false;
+    // Write-backs overtook every read: the last one holds them off, so that the pass still applies
+    // what the ERP holds (a forced refresh answers only then) and its period never grows pass after
+    // pass. A lock it cannot have fails the pass.
+    PDDBLock update(this, PD_UPDATE);
+    ReadAndApply(converterP.get(), periodP.get(), writes_.load(), true);
 }
 
-bool PDBOIDatabase::ReadAndApply(IPDDateConverter* prmConverterP, IDispatch* prmPeriodP, uint64_t prmWrites)
+bool PDBOIDatabase::ReadAndApply(IPDDateConverter* prmConverterP, IDispatch* prmPeriodP, uint64_t prmWrites,
+                                 bool prmLocked)
 {
     const HCDateTimeEx current = ReadServerTime(prmConverterP);
     const HCDateTimeEx lastUpdate = GetLastUpdate();
@@ -304,7 +302,9 @@ bool PDBOIDatabase::ReadAndApply(IPDDateConverter* prmConverterP, IDispatch* prm
     {
         PDTimer lockedTimer;
         {
-            PDDBLock update(this, PD_UPDATE);
+            std::optional<PDDBLock> update;
+            if (!prmLocked)
+                update.emplace(this, PD_UPDATE);
             // No write-back runs now: they hold the lock. One that ran since the count was taken
             // moved it.
             if (writes_.load() != prmWrites)
@@ -431,13 +431,27 @@ PDBOISchedule& ScheduleLoader(const PDMeta* prmMetaP)
 }
 } // namespace
 
-long PDBOIDatabase::HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold)
+template <class Write> auto PDBOIDatabase::Written(const Write& prmWrite) -> decltype(prmWrite())
 {
     const CountedWrite counted(*this);
+    try
+    {
+        return prmWrite();
+    }
+    catch (const ComError& e)
+    {
+        if (e.Error() == E_OUTOFMEMORY)
+            throw;
+        throw PDException::FromComError(e);
+    }
+}
+
+long PDBOIDatabase::HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold)
+{
     auto* classP = ClassOf<PDBOIProductionKanban>(GetMetaP(), PD_CLASS_PRODUCTION_KANBAN);
     if (classP == nullptr)
         NoLoader();
-    return classP->HoldKanban(prmKanbanP, prmReasonCode, prmHold);
+    return Written([&] { return classP->HoldKanban(prmKanbanP, prmReasonCode, prmHold); });
 }
 
 void PDBOIDatabase::CheckRelease(const PDProductionKanban& prmKanban)
@@ -450,25 +464,31 @@ void PDBOIDatabase::CheckRelease(const PDProductionKanban& prmKanban)
 
 void PDBOIDatabase::CompleteKanban(PDProductionKanban* prmKanbanP, double prmQuantity)
 {
-    const CountedWrite counted(*this);
     auto* classP = ClassOf<PDBOIProductionKanban>(GetMetaP(), PD_CLASS_PRODUCTION_KANBAN);
     if (classP == nullptr)
         NoLoader();
-    classP->CompleteKanban(prmKanbanP, prmQuantity);
+    Written([&] { classP->CompleteKanban(prmKanbanP, prmQuantity); });
 }
 
 void PDBOIDatabase::CompletedQuantity(PDSchedule* prmScheduleP, double prmQuantity, int32_t prmFlowLine,
                                       double& prmCompleteDuration)
 {
-    const CountedWrite counted(*this);
-    ScheduleLoader(GetMetaP()).CompletedQuantity(prmScheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
+    Written(
+        [&]
+        {
+            ScheduleLoader(GetMetaP())
+                .CompletedQuantity(prmScheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
+        });
 }
 
 void PDBOIDatabase::SetLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
                                    PDLineBalanceInfo* prmLineBalanceP, const HCString& prmItemCode)
 {
-    const CountedWrite counted(*this);
-    ScheduleLoader(GetMetaP()).SetLineBalance(prmCellP->GetCellId(), prmDate, prmLineBalanceP, prmItemCode);
+    Written(
+        [&] {
+            ScheduleLoader(GetMetaP())
+                .SetLineBalance(prmCellP->GetCellId(), prmDate, prmLineBalanceP, prmItemCode);
+        });
 }
 
 void PDBOIDatabase::WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx& prmDate,
@@ -480,23 +500,25 @@ void PDBOIDatabase::WriteLineBalance(PDProductionCell* prmCellP, const HCDateEx&
 void PDBOIDatabase::WriteKanbanSchedule(PDSchedule* prmScheduleP, double prmProductionOrder,
                                         const HCDateEx& prmDate, int32_t prmFlowLine)
 {
-    const CountedWrite counted(*this);
-    ScheduleLoader(GetMetaP())
-        .ScheduleKanban(prmScheduleP, HCDouble(prmProductionOrder), prmDate, prmFlowLine);
+    Written(
+        [&]
+        {
+            ScheduleLoader(GetMetaP())
+                .ScheduleKanban(prmScheduleP, HCDouble(prmProductionOrder), prmDate, prmFlowLine);
+        });
 }
 
 void PDBOIDatabase::WriteSchedulerAssistantUpdate(const HCPointerVector<PDKanban>& prmKanbanPV)
 {
-    const CountedWrite counted(*this);
     // The loader's manager lives from CreateClasses on: the refresh thread may be using it.
-    ScheduleLoader(GetMetaP()).SchedulerAssistantUpdate(prmKanbanPV);
+    Written([&] { ScheduleLoader(GetMetaP()).SchedulerAssistantUpdate(prmKanbanPV); });
 }
 
 HRESULT PDBOIDatabase::RescheduleFlowLine(PDProductionCell* prmCellP, const HCDateEx& prmDate,
                                           int32_t prmFlowLine)
 {
-    const CountedWrite counted(*this);
-    return ScheduleLoader(GetMetaP()).RescheduleFlowLine(prmCellP, prmDate, prmFlowLine);
+    return Written([&]
+                   { return ScheduleLoader(GetMetaP()).RescheduleFlowLine(prmCellP, prmDate, prmFlowLine); });
 }
 
 void PDBOIDatabase::TakeWrittenKanban(PDProductionKanban& prmKanban)
@@ -504,12 +526,10 @@ void PDBOIDatabase::TakeWrittenKanban(PDProductionKanban& prmKanban)
     auto* classP = ClassOf<PDBOIProductionKanban>(GetMetaP(), PD_CLASS_PRODUCTION_KANBAN);
     if (classP == nullptr)
         NoLoader();
-    const CountedWrite counted(*this);
-    classP->TakeWritten(prmKanban);
+    Written([&] { classP->TakeWritten(prmKanban); });
 }
 
 void PDBOIDatabase::TakeWrittenSchedules(const std::vector<PDSchedule*>& prmSchedules)
 {
-    const CountedWrite counted(*this);
-    ScheduleLoader(GetMetaP()).TakeWritten(prmSchedules);
+    Written([&] { ScheduleLoader(GetMetaP()).TakeWritten(prmSchedules); });
 }

@@ -90,13 +90,14 @@ private:
     // The ERP server's time now, read through the converter in the local zone.
     HCDateTimeEx ReadServerTime(IPDDateConverter* prmConverterP) const;
     // The reads of one pass, each up to the ERP time then, until one that no write-back overtook is
-    // applied; false when every read was overtaken: nothing applied, the period kept for the next
-    // pass, which is requested.
-    bool RunPass();
+    // applied; after theMostReads overtaken reads, one more under the update lock, which no
+    // write-back can overtake.
+    void RunPass();
     // One read of the change lists up to the ERP time now and, unless the write-backs' count moved
     // from prmWrites meanwhile, its apply; false when the rows were dropped unapplied and the period
-    // kept.
-    bool ReadAndApply(IPDDateConverter* prmConverterP, IDispatch* prmPeriodP, uint64_t prmWrites);
+    // kept. prmLocked: the caller holds the update lock already.
+    bool ReadAndApply(IPDDateConverter* prmConverterP, IDispatch* prmPeriodP, uint64_t prmWrites,
+                      bool prmLocked);
     // Every write-back, with the ERP records it takes into the model, holds one while it runs: it
     // counts the write-back when it begins and again when it ends, on every path. A pass compares the
     // count taken before its read with the count under the lock of its apply, so rows read before a
@@ -112,7 +113,12 @@ private:
     private:
         std::atomic<uint64_t>& writes_;
     };
-    // The reads of one pass whose rows write-backs overtook, before it gives up until the next pass.
+    // One write-back, counted (CountedWrite). A call the ERP failed reaches the caller as the ERP's
+    // refusal: PDException 0x800C011F with the call's code and texts ("code||description||message"),
+    // as a failed pass reports it, never as a bare COM error; memory the ERP ran short of stays
+    // E_OUTOFMEMORY.
+    template <class Write> auto Written(const Write& prmWrite) -> decltype(prmWrite());
+    // The reads of one pass that write-backs may overtake, before the one that holds them off.
     static constexpr int theMostReads = 3;
 
     ComPtr<IPDDateConverter> dateConverterP_;

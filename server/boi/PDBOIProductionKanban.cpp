@@ -19,6 +19,7 @@
 
 #include "erp/dispids/Answers.h"
 #include "erp/dispids/ProductionKanbans.h"
+#include "erp/dispids/Schedules.h"
 
 namespace D = ErpDispid;
 
@@ -254,7 +255,16 @@ void PDBOIProductionKanban::RescheduleFromTRV(PDProductionKanban* prmKanbanP)
             return;
         throw PDException(PD_E_NO_EFFECTIVE_SCHEDULE, L"CRITICAL LOGIC ERROR:" + prmKanbanP->GetKeyText());
     }
-    PDSchedule* scheduleP = prmKanbanP->GetEffectivePDSchedule(true);
+    // Of a kanban with more than one open schedule, the record goes onto the one it is.
+    PDSchedule* scheduleP = nullptr;
+    const int32_t seqNo = PDBOIDispatch::Long(recordP.get(), ErpDispid::Schedules::sseq);
+    for (PDSchedule* candidateP : prmKanbanP->GetSchedulePV())
+    {
+        if (!candidateP->IsRemoved() && candidateP->IsOpen() && candidateP->GetSeqNo() == seqNo)
+            scheduleP = candidateP;
+    }
+    if (scheduleP == nullptr)
+        scheduleP = prmKanbanP->GetEffectivePDSchedule(true);
     if (scheduleP != nullptr)
         schedules.CopyFromTRV(scheduleP, recordP.get());
     else
@@ -289,17 +299,61 @@ long PDBOIProductionKanban::HoldKanban(PDProductionKanban* prmKanbanP, const HCS
     ComPtr<IDispatch> recordP;
     LoadKanban(prmKanbanP, recordP);
     RefreshFromTRV(prmKanbanP, recordP.get());
-    PDBOIDispatch::Call(recordP.get(), D::ProductionKanbans::SetReco, {Variant(prmReasonCode.str())});
-    PDBOIDispatch::Call(recordP.get(), D::ProductionKanbans::SetHold, {Variant(int32_t{prmHold ? 10 : 20})});
-    LogMessage(HCString::Formatted(L"Modifying OnHold Flag: KanbanId:%s, seqNo:%d, OnHold:%s, ReasonCode:%s",
-                                   prmKanbanP->GetKanbanId().c_str(),
-                                   static_cast<int>(prmKanbanP->GetSeqNo()), prmHold ? L"Yes" : L"No",
-                                   prmReasonCode.c_str()),
-               2);
+    // The ERP's hold as the re-check found it, which a release taken back restores.
+    const HCString heldReasonCode = prmKanbanP->GetReasonCode();
+    WriteHold(*prmKanbanP, recordP.get(), prmReasonCode, prmHold);
     CommitToTRV();
     if (release)
-        RescheduleFromTRV(prmKanbanP);
+    {
+        try
+        {
+            RescheduleFromTRV(prmKanbanP);
+        }
+        catch (const PDException& e)
+        {
+            // Another ERP user deleted the schedule between the check before the write and the
+            // save: the release is taken back, and refused as the check refuses it.
+            if (e.GetCode() != PD_E_NO_EFFECTIVE_SCHEDULE || !TakeBackRelease(*prmKanbanP, heldReasonCode))
+                throw;
+            throw PDException(PD_E_QUANTITY_WITHOUT_SCHEDULE, prmKanbanP->GetKeyText());
+        }
+    }
     return 0;
+}
+
+void PDBOIProductionKanban::WriteHold(const PDProductionKanban& prmKanban, IDispatch* prmRecordP,
+                                      const HCString& prmReasonCode, bool prmHold)
+{
+    PDBOIDispatch::Call(prmRecordP, D::ProductionKanbans::SetReco, {Variant(prmReasonCode.str())});
+    PDBOIDispatch::Call(prmRecordP, D::ProductionKanbans::SetHold, {Variant(int32_t{prmHold ? 10 : 20})});
+    LogMessage(HCString::Formatted(L"Modifying OnHold Flag: KanbanId:%s, seqNo:%d, OnHold:%s, ReasonCode:%s",
+                                   prmKanban.GetKanbanId().c_str(), static_cast<int>(prmKanban.GetSeqNo()),
+                                   prmHold ? L"Yes" : L"No", prmReasonCode.c_str()),
+               2);
+}
+
+bool PDBOIProductionKanban::TakeBackRelease(const PDProductionKanban& prmKanban,
+                                            const HCString& prmReasonCode)
+{
+    // Whatever comes of it, the model follows the ERP with the next pass.
+    GetDatabaseP()->RequestRefresh();
+    try
+    {
+        const ComPtr<IDispatch> recordP =
+            FetchKanbanRecord(prmKanban.GetKanbanId(), static_cast<int32_t>(prmKanban.GetSeqNo()));
+        if (!recordP)
+            return false;
+        WriteHold(prmKanban, recordP.get(), prmReasonCode, true);
+        CommitToTRV();
+        return true;
+    }
+    catch (const PDException&)
+    {
+    }
+    catch (const ComError&)
+    {
+    }
+    return false;
 }
 
 void PDBOIProductionKanban::CompleteKanban(PDProductionKanban* prmKanbanP, double prmQuantity)

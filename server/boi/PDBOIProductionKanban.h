@@ -39,8 +39,10 @@ public:
     void CheckRelease(const PDProductionKanban& prmKanban);
     // Puts the kanban on hold (prmHold true) or releases it in the ERP, after the re-checks, and
     // commits; then a release gets its schedule from the ERP. A held kanban keeps its schedule, as
-    // the ERP keeps it and a load takes it. The on-hold flag, reason code and stamps are the
-    // caller's to set. Answers 0.
+    // the ERP keeps it and a load takes it. A release whose schedule another ERP user deleted after
+    // the check before it (CheckRelease) is taken back in the ERP and refused as that check refuses
+    // it (0x800C0124); when the ERP refuses the take-back, 0x800C010F. The on-hold flag, reason code
+    // and stamps are the caller's to set. Answers 0.
     long HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold);
     // Completes the kanban in the ERP, after the re-checks; accepted, its status is 40 and its open
     // schedules, which the ERP deletes, leave the model. Refused: 0x800C0129 with the ERP's first
@@ -82,6 +84,12 @@ private:
     // The cell's own change time, or the one of the kanbans without a cell.
     void StampPlace(PDProductionCell* prmCellP, const HCDateTimeEx& prmNow) const;
 
+    // The hold field and reason code onto the record, with the log line.
+    static void WriteHold(const PDProductionKanban& prmKanban, IDispatch* prmRecordP,
+                          const HCString& prmReasonCode, bool prmHold);
+    // Puts the kanban back on hold with the reason code in the ERP, a refresh requested; false when
+    // the ERP has it no more or refuses the write.
+    bool TakeBackRelease(const PDProductionKanban& prmKanban, const HCString& prmReasonCode);
     // The record of the key; none when the ERP has none.
     ComPtr<IDispatch> FetchKanbanRecord(const HCString& prmKanbanId, int32_t prmSeqNo) const;
 };

@@ -40,6 +40,12 @@ public:
     // (gone: 0x800C0105; differing: 0x800C010E); a kanban that still needs a schedule then raises
     // 0x800C0124 with its key text, any other loses the schedule and 0x800C010E follows.
     void LoadScheduleRecord(PDSchedule* prmScheduleP, ComPtr<IDispatch>& prmRecordP);
+    // The ERP's open record that stands for the schedule: the kanban's open record, unless that is
+    // another of the kanban's open schedules in the model (a kanban with two); then the record under
+    // the schedule's own key while it is open, else the kanban's open record that none of its other
+    // schedules holds (the rest the ERP split off it). None when there is none; prmKanbanHasOpen
+    // tells whether the ERP holds any open schedule of the kanban.
+    ComPtr<IDispatch> FetchOpenRecord(PDSchedule& prmSchedule, bool& prmKanbanHasOpen);
     // Compares the schedule with its record and brings to the ERP's values what it can: 0 the same,
     // 1 differences found, 2 a cell or line balance the record names is not in the model. While the
     // kanban is being scheduled the date, duration and line balance the move keeps are compared.
@@ -139,6 +145,11 @@ public:
 private:
     // The records registered with the manager, in the ERP's order, until prmRecord answers false.
     void ForEachRegistered(const std::function<bool(IDispatch*)>& prmRecord);
+    // The record under the schedule's key, as the ERP holds it now; none when it holds none.
+    ComPtr<IDispatch> FetchRegistered(PDSchedule& prmSchedule);
+    // The record is open (less completed than scheduled) and another schedule of the kanban in the
+    // model than prmSchedule holds it.
+    static bool HeldByAnother(const PDSchedule& prmSchedule, IDispatch* prmRecordP);
     // The completed part of a booked quantity, the record under the schedule's key once the ERP
     // split it: its minutes booked through the ledger and its hours answered. A record the ERP does
     // not return books nothing and requests a refresh.

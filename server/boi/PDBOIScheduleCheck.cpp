@@ -48,7 +48,8 @@ void PDBOISchedule::LoadScheduleRecord(PDSchedule* prmScheduleP, ComPtr<IDispatc
     PDProductionKanban* kanbanP = prmScheduleP->GetProductionKanbanP();
     if (kanbanP == nullptr)
         RefuseUnplaced(*prmScheduleP, L"pkP != NULL", __LINE__);
-    prmRecordP = FetchScheduleRecord(kanbanP->GetKanbanId(), static_cast<int32_t>(kanbanP->GetSeqNo()));
+    bool kanbanHasOpen = false;
+    prmRecordP = FetchOpenRecord(*prmScheduleP, kanbanHasOpen);
     if (prmRecordP)
         return;
     prmScheduleP->TouchCellDay();
@@ -57,12 +58,62 @@ void PDBOISchedule::LoadScheduleRecord(PDSchedule* prmScheduleP, ComPtr<IDispatc
         throw PDException(E_POINTER, L"The business-object loader of the write-back is missing");
     kanbansP->LoadKanban(kanbanP, prmRecordP);
     kanbansP->RefreshFromTRV(kanbanP, prmRecordP.get());
-    // The ERP agrees on the kanban and has no schedule for it: right only when it needs none.
-    if (!kanbanP->IsOnHold() && kanbanP->GetStatus() != PD_KANBAN_COMPLETED &&
+    // The ERP agrees on the kanban and has no schedule for it: right only when it needs none. One
+    // that keeps another open schedule only lost this one.
+    if (!kanbanHasOpen && !kanbanP->IsOnHold() && kanbanP->GetStatus() != PD_KANBAN_COMPLETED &&
         kanbanP->GetRemainingQty().Value() >= HCDouble::thePrecision)
         throw PDException(PD_E_QUANTITY_WITHOUT_SCHEDULE, kanbanP->GetKeyText());
     GetDatabaseP()->RemoveObject(prmScheduleP);
     throw PDException(PD_E_TRV_DIFFERS, kanbanP->GetKeyText());
+}
+
+bool PDBOISchedule::HeldByAnother(const PDSchedule& prmSchedule, IDispatch* prmRecordP)
+{
+    if (!(PDBOIDispatch::Real(prmRecordP, D::Schedules::cqua) <
+          PDBOIDispatch::Real(prmRecordP, D::Schedules::squa)))
+        return false;
+    const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, D::Schedules::sseq);
+    const PDProductionKanban* kanbanP = prmSchedule.GetProductionKanbanP();
+    for (const PDSchedule* otherP : kanbanP->GetSchedulePV())
+    {
+        if (otherP != &prmSchedule && !otherP->IsRemoved() && otherP->IsOpen() && otherP->GetSeqNo() == seqNo)
+            return true;
+    }
+    return false;
+}
+
+ComPtr<IDispatch> PDBOISchedule::FetchOpenRecord(PDSchedule& prmSchedule, bool& prmKanbanHasOpen)
+{
+    PDProductionKanban* kanbanP = prmSchedule.GetProductionKanbanP();
+    if (kanbanP == nullptr)
+        RefuseUnplaced(prmSchedule, L"pkP != NULL", __LINE__);
+    const HCString& kanbanId = kanbanP->GetKanbanId();
+    const auto kanbanSeqNo = static_cast<int32_t>(kanbanP->GetSeqNo());
+    ComPtr<IDispatch> recordP = FetchScheduleRecord(kanbanId, kanbanSeqNo);
+    prmKanbanHasOpen = static_cast<bool>(recordP);
+    if (!recordP || !HeldByAnother(prmSchedule, recordP.get()))
+        return recordP;
+    // The kanban has more than one open schedule, and the ERP answers another first.
+    recordP = FetchRegistered(prmSchedule);
+    if (recordP && PDBOIDispatch::Real(recordP.get(), D::Schedules::cqua) <
+                       PDBOIDispatch::Real(recordP.get(), D::Schedules::squa))
+        return recordP;
+    recordP.Reset();
+    const ComPtr<IDispatch> recordsP =
+        PDBOIDispatch::Object(GetManagerP(), D::Schedules::Load,
+                              {Variant(kanbanId.str()), Variant(kanbanId.str()), Variant(kanbanSeqNo),
+                               Variant(kanbanSeqNo), Variant(int32_t{0}), Variant(int32_t{32767})});
+    ForEachElement(PDBOIDispatch::Required(recordsP),
+                   [&](IDispatch* prmRecordP)
+                   {
+                       if (!recordP &&
+                           PDBOIDispatch::Real(prmRecordP, D::Schedules::cqua) <
+                               PDBOIDispatch::Real(prmRecordP, D::Schedules::squa) &&
+                           !HeldByAnother(prmSchedule, prmRecordP) &&
+                           PDBOIDispatch::Long(prmRecordP, D::Schedules::sseq) != prmSchedule.GetSeqNo())
+                           recordP = ComPtr<IDispatch>(prmRecordP);
+                   });
+    return recordP;
 }
 
 int PDBOISchedule::RefreshFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP)

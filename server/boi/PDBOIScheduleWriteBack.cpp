@@ -107,6 +107,20 @@ void PDBOISchedule::ForEachRegistered(const std::function<bool(IDispatch*)>& prm
     }
 }
 
+ComPtr<IDispatch> PDBOISchedule::FetchRegistered(PDSchedule& prmSchedule)
+{
+    ComPtr<IDispatch> recordP;
+    if (Register(GetManagerP(), prmSchedule) == 0)
+        ForEachRegistered(
+            [&](IDispatch* prmRecordP)
+            {
+                if (IsSameSchedule(&prmSchedule, prmRecordP))
+                    recordP = ComPtr<IDispatch>(prmRecordP);
+                return false;
+            });
+    return recordP;
+}
+
 void PDBOISchedule::Commit()
 {
     CommitEdits(D::Schedules::Check, D::Schedules::Save, PD_E_SCHEDULE_COMMIT);
@@ -283,8 +297,9 @@ int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prm
         Commit();
         prmScheduleP->SetFlowline(prmFlowLine);
         // The quantity goes on the record as the ERP holds it after the move.
-        recordP = FetchScheduleRecord(kanbanP->GetKanbanId(), KanbanSeqNo(*prmScheduleP));
-        if (!recordP || PDBOIDispatch::Long(recordP.get(), D::Schedules::sseq) != prmScheduleP->GetSeqNo())
+        bool kanbanHasOpen = false;
+        recordP = FetchOpenRecord(*prmScheduleP, kanbanHasOpen);
+        if (!recordP || !IsSameSchedule(prmScheduleP, recordP.get()))
         {
             GetDatabaseP()->RequestRefresh();
             throw PDException(PD_E_TRV_DIFFERS, kanbanP->GetKeyText());
@@ -300,20 +315,25 @@ int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prm
     if (prmScheduleP->GetDate() == today && prmFlowLine >= 0 && prmQuantity > 0.0)
         BookCompletedPart(*prmScheduleP, today, prmCompletedHours);
 
-    const ComPtr<IDispatch> openP = FetchScheduleRecord(kanbanP->GetKanbanId(), KanbanSeqNo(*prmScheduleP));
+    // The rest the ERP split off the schedule; none when all of it is made.
+    bool kanbanHasOpen = false;
+    const ComPtr<IDispatch> openP = FetchOpenRecord(*prmScheduleP, kanbanHasOpen);
     if (openP)
     {
         kanbanP->SetCompletionBooked(true);
         CopyFromTRV(prmScheduleP, openP.get());
         cellP->SortSchedules();
-        kanbanP->SetCompletedQuantity(kanbanP->GetQuantity() - prmScheduleP->GetScheduledQty());
     }
     else
+        GetDatabaseP()->RemoveObject(prmScheduleP);
+    // What its open schedules do not hold is made (all of it once the ERP holds none).
+    HCDouble open;
+    for (const PDSchedule* scheduleP : kanbanP->GetSchedulePV())
     {
-        // The ERP holds no open schedule for the kanban any more: its whole quantity is made.
-        kanbanP->RemoveOpenSchedule();
-        kanbanP->SetCompletedQuantity(kanbanP->GetQuantity());
+        if (!scheduleP->IsRemoved() && scheduleP->IsOpen())
+            open = open + scheduleP->GetScheduledQty();
     }
+    kanbanP->SetCompletedQuantity(kanbanP->GetQuantity() - open);
     // Something of it is made, as the ERP's kanban shows.
     kanbanP->SetStatus(PD_KANBAN_IN_PROCESS);
     return 0;
@@ -325,15 +345,7 @@ void PDBOISchedule::BookCompletedPart(PDSchedule& prmSchedule, const HCDateEx& p
     // The record under the schedule's own key is its completed part now; its minutes are booked
     // as the change list books them, under the same key, so that the next pass books nothing more.
     const PDProductionKanban* kanbanP = prmSchedule.GetProductionKanbanP();
-    ComPtr<IDispatch> partP;
-    if (Register(GetManagerP(), prmSchedule) == 0)
-        ForEachRegistered(
-            [&](IDispatch* prmRecordP)
-            {
-                if (IsSameSchedule(&prmSchedule, prmRecordP))
-                    partP = ComPtr<IDispatch>(prmRecordP);
-                return false;
-            });
+    const ComPtr<IDispatch> partP = FetchRegistered(prmSchedule);
     if (!partP || HCDouble(PDBOIDispatch::Real(partP.get(), D::Schedules::cqua)).IsZero())
     {
         GetDatabaseP()->RequestRefresh();

@@ -5,6 +5,11 @@
 #include "erp/ErpFaults.h"
 #include "erp/ErpTableWriter.h"
 
+#include "com/ComError.h"
+#include "erp/ErpDatabase.h"
+
+#include <functional>
+
 namespace
 {
 
@@ -160,6 +165,68 @@ TEST_F(ErpScheduleWriteTest, ASavedCompletedQuantitySplitsTheOpenSchedule)
     Call(Open(manager.get(), L"K-1").get(), 141, {Variant(1.0)});
     Commit(manager.get());
     EXPECT_EQ(Kanban("K-1"), "qtcp=5 kbst=30");
+}
+
+// A kanban that holds two open schedules (an older plant's) keeps them: each stays writable, and a
+// completion split, whose rest takes the completed part's place, and a line-balance choice go through;
+// only a write that opens one more is refused.
+TEST_F(ErpScheduleWriteTest, AKanbanWithTwoOpenSchedulesKeepsEachWritable)
+{
+    Erp().Db().Exec(
+        "INSERT INTO kvpcd006 (kbid, kbsq, sseq, sdat, cell, lbid, dutn, tunt, flln, pono, squa, cqua)"
+        " VALUES ('K-1', 1, 3, '2024-03-07', 'CELL-1', 'LB1', 1, 10, 1, 3, 4, 0)");
+    ComPtr<IDispatch> manager = Schedules();
+    ComPtr<IDispatch> first = Open(manager.get(), L"K-1"); // sseq 2
+    Call(first.get(), 153, {Variant(5.0)});
+    Call(first.get(), 121, {Variant(int32_t{2})});
+    Call(first.get(), 167, {Variant(L"2024-03-05")});
+    Commit(manager.get());
+    EXPECT_EQ(Rows("K-1")[1], "2 6 0 1.5 2024-03-05 CELL-1 LB1 2 5");
+
+    const auto records = Walk(Object(Call(manager.get(), 101,
+                                          {Variant(L"K-1"), Variant(L"K-1"), Variant(int32_t{1}),
+                                           Variant(int32_t{1}), Variant(int32_t{3}), Variant(int32_t{3})}))
+                                  .get());
+    ASSERT_EQ(records.size(), 1u);
+    Call(records[0].get(), 141, {Variant(1.0)});
+    Commit(manager.get());
+    EXPECT_EQ(Rows("K-1"), (std::vector<std::string>{"1 4 4 0.5 2024-03-05 CELL-1 LB1 1 1",
+                                                     "2 6 0 1.5 2024-03-05 CELL-1 LB1 2 5",
+                                                     "3 1 1 0.25 2024-03-07 CELL-1 LB1 1 3",
+                                                     "4 3 0 0.75 2024-03-07 CELL-1 LB1 1 3"}));
+    EXPECT_EQ(Kanban("K-1"), "qtcp=5 kbst=30");
+    EXPECT_EQ(Choose(manager.get(), L"CELL-1", L"2024-03-05", L"LB1", L""), L"");
+
+    const ErpEntity& schedules = *FindErpEntity("kvpcd006");
+    const auto refused = [&](const std::function<void()>& write)
+    {
+        ErpTransaction transaction(Erp().Db());
+        try
+        {
+            write();
+        }
+        catch (const ComError& error)
+        {
+            return WideToUtf8(error.Description());
+        }
+        return std::string("accepted");
+    };
+    const std::vector<std::string> rows = Rows("K-1");
+    EXPECT_NE(refused(
+                  [&]
+                  {
+                      ErpTableWriter::Insert(Erp().Db(), schedules,
+                                             {{"kbid", "K-1"}, {"kbsq", "1"}, {"sseq", "5"}, {"squa", "2"}});
+                  })
+                  .find("kanban K-1:1 would have more than one open schedule"),
+              std::string::npos);
+    EXPECT_NE(refused(
+                  [&] {
+                      ErpTableWriter::Update(Erp().Db(), schedules, {"K-1", "1", "3"}, {{"cqua", "0"}});
+                  })
+                  .find("more than one open schedule"),
+              std::string::npos);
+    EXPECT_EQ(Rows("K-1"), rows);
 }
 
 TEST_F(ErpScheduleWriteTest, AFlowLineChangeMovesTheKanbansStatusAsTheBoardDoes)

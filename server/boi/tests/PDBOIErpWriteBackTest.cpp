@@ -23,12 +23,14 @@
 #include "erp/ErpFixture.h"
 #include "erp/ErpStatement.h"
 #include "erp/ErpTableWriter.h"
+#include "erp/dispids/ProductionKanbans.h"
 #include "erp/dispids/Remarks.h"
 #include "erp/dispids/Schedules.h"
 #include "halcyn/HCConfigFile.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -451,34 +453,76 @@ TEST_F(BOIErpWriteBack, APassReadsAgainWhenAWriteBackEndedAfterItsReadBegan)
     }
 }
 
-// Write-backs that overtake every read of a pass: it applies none of those rows, keeps its period,
-// and the next pass brings what the ERP holds.
-TEST_F(BOIErpWriteBack, APassWhoseEveryReadAWriteBackOvertookAppliesNothing)
+// Write-backs that overtake every read of a pass do not keep the ERP's rows from the model: the last
+// read holds them off, so that a forced refresh answers once the pass has applied what the ERP holds,
+// and the period a pass reads never grows pass after pass.
+TEST_F(BOIErpWriteBack, AForcedPassThatWriteBacksOvertakeAppliesWhatTheErpHoldsBeforeItAnswers)
 {
     ASSERT_EQ(Place(3, L"2024/03/05", 2), S_OK);
+    // Another ERP user's change, for the pass to bring.
+    Tool({{"endt", "2024-03-09"}});
     const HCDateTimeEx lastUpdate = database_->GetLastUpdate();
     const Unhooked unhooked;
-    int reads = 0;
+    std::atomic<int> overtaken{0};
+    std::atomic<bool> heldOff{false};
     ErpFaults::SetCallHook(
         [&](const std::wstring& prmSource, int32_t prmDispid)
         {
             if (!PassReadsItsLastList(prmSource, prmDispid))
                 return;
+            // The read that holds the write-backs off has the lock already.
+            if (database_->GetDBLockType() == PD_UPDATE)
+            {
+                heldOff = true;
+                return;
+            }
             // Another planner's placement while the pass reads, each with a number of its own.
-            ++reads;
+            const int placement = ++overtaken;
             PDDBLock exclusive(database_.get(), PD_UPDATE);
-            EXPECT_EQ(Place(3 + reads, L"2024/03/05", 2), S_OK);
+            EXPECT_EQ(Place(3 + placement, L"2024/03/05", 2), S_OK);
         });
-    EXPECT_EQ(Attempt([&] { database_->ApplyNetList(); }), S_OK);
+    database_->SetNetListRefreshRate(300);
+    ASSERT_TRUE(database_->StartRefreshThread());
+    HRESULT code = E_FAIL;
+    HCString text;
+    ASSERT_TRUE(database_->ForceRefreshPass(60000, code, text)) << "the forced pass never ended";
+    database_->StopRefresh();
     ErpFaults::SetCallHook(nullptr);
-    EXPECT_EQ(reads, 3) << "the pass reads again after every read a write-back overtook, three reads at most";
-    EXPECT_EQ(ErpSchedule(2, "pono"), "6");
-    EXPECT_EQ(OpenSchedule().GetProductionOrderNumber().Value(), 6.0)
-        << "the pass applied rows read before the last placement";
-    EXPECT_EQ(database_->GetLastUpdate(), lastUpdate) << "the period of rows never applied was given up";
-    // The next pass, overtaken by nothing, applies them.
-    const std::wstring board = Board();
-    EXPECT_EQ(Attempt([&] { database_->ApplyNetList(); }), S_OK);
-    EXPECT_EQ(Board(), board);
-    EXPECT_NE(database_->GetLastUpdate(), lastUpdate);
+    EXPECT_EQ(code, S_OK) << text.ToUtf8();
+    EXPECT_GE(overtaken.load(), 3) << "write-backs did not overtake the reads";
+    EXPECT_TRUE(heldOff.load()) << "no read held the write-backs off";
+    EXPECT_EQ(Kanban().GetDueDate(), TestDate(L"2024/03/09"))
+        << "the forced pass did not apply the ERP's change";
+    EXPECT_EQ(ErpSchedule(2, "pono"), std::to_string(3 + overtaken.load()));
+    EXPECT_EQ(OpenSchedule().GetProductionOrderNumber().Value(), 3.0 + overtaken.load());
+    EXPECT_NE(database_->GetLastUpdate(), lastUpdate) << "the pass kept its period";
+}
+
+// A release whose schedule another ERP user deletes between the check before it and its write: the
+// release is taken back, so that the ERP holds the kanban on hold as it did, and refused as the
+// check refuses it.
+TEST_F(BOIErpWriteBack, AReleaseWhoseScheduleGoesBeforeItsWriteLeavesTheErpAsItWas)
+{
+    ASSERT_EQ(Hold(L"R1", true), S_OK);
+    ASSERT_EQ(Attempt([&] { database_->CheckRelease(Kanban()); }), S_OK);
+    const Unhooked unhooked;
+    bool deleted = false;
+    ErpFaults::SetCallHook(
+        [&](const std::wstring& prmSource, int32_t prmDispid)
+        {
+            if (prmSource == L"Q77bkvkanProductionKanbans.ProductionKanbansManager" &&
+                prmDispid == ErpDispid::ProductionKanbans::Save && !deleted)
+            {
+                deleted = true;
+                erp_->Db().Exec("DELETE FROM kvpcd006 WHERE kbid = 'K-1' AND sseq = 2");
+            }
+        });
+    std::wstring text;
+    EXPECT_EQ(Hold(L"", false, &text), PD_E_QUANTITY_WITHOUT_SCHEDULE);
+    ErpFaults::SetCallHook(nullptr);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(text, L"K-1:1");
+    EXPECT_EQ(Erp("hold"), "10");
+    EXPECT_EQ(Erp("reco"), "R1");
+    EXPECT_TRUE(Kanban().IsOnHold());
 }

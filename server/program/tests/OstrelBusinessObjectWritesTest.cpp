@@ -30,6 +30,8 @@ Variant Now()
     return Variant::Date(HCDateTimeEx::Now().ToVariantTime(HCTimeZone::GetUTC()));
 }
 
+struct Change;
+
 class BusinessObjectWritesTest : public BusinessObjectTest
 {
 protected:
@@ -64,6 +66,23 @@ protected:
         return manager;
     }
 
+    // The boards Shown() draws besides the status board and the dump: those of the cells on the
+    // days, and the detail of the kanbans.
+    struct Scope
+    {
+        std::vector<const wchar_t*> cells;
+        std::vector<int> days;
+        std::vector<std::pair<const wchar_t*, int>> details;
+    };
+    Scope scope_{{L"ASM-1", L"MCH-1"},
+                 {17, 18, 19, 23, 30},
+                 {{L"L-BRK100", 3},
+                  {L"L-BRK100", 4},
+                  {L"L-BRK100", 6},
+                  {L"L-BRK110", 4},
+                  {L"L-BRK110", 6},
+                  {L"L-BRC340", 3}}};
+
     // Everything the boards and the dump show of the plant, the documents' own stamps left out.
     std::map<std::string, std::wstring> Shown(const ComPtr<IOstrelManager>& prmManager)
     {
@@ -74,10 +93,10 @@ protected:
             static const std::wregex stamp(L" TimeStamp=\"[^\"]*\"");
             shown[prmName] = std::regex_replace(prmXml.ToWide(), stamp, L"");
         };
-        for (const wchar_t* cellId : {L"ASM-1", L"MCH-1"})
+        for (const wchar_t* cellId : scope_.cells)
         {
             const BStr cell(cellId);
-            for (int day : {17, 18, 19, 23, 30})
+            for (int day : scope_.days)
             {
                 BStr xml;
                 document(WideToUtf8(cellId) + " CLB " + std::to_string(day),
@@ -90,12 +109,7 @@ protected:
         const BStr all(L"");
         BStr xml;
         document("KSB", prmManager->GenerateKSB(1, 15, all.get(), 0, xml.Out()), xml);
-        for (const auto& [id, seqNo] : std::vector<std::pair<const wchar_t*, int>>{{L"L-BRK100", 3},
-                                                                                   {L"L-BRK100", 4},
-                                                                                   {L"L-BRK100", 6},
-                                                                                   {L"L-BRK110", 4},
-                                                                                   {L"L-BRK110", 6},
-                                                                                   {L"L-BRC340", 3}})
+        for (const auto& [id, seqNo] : scope_.details)
         {
             const BStr kanban(id);
             document(WideToUtf8(id) + " " + std::to_string(seqNo) + " detail",
@@ -153,6 +167,10 @@ protected:
         Erp({"--company", "100", "clock", "step", "60"});
         ASSERT_EQ(prmManager->ForceNetListRefresh(), S_OK) << WideToUtf8(TakeDescription());
     }
+
+    // Each change on a new demo company: accepted, it leaves its values on the boards and in the
+    // ERP's rows, and the next change-list pass and a restart show what it left.
+    void ExpectEachLeavesWhatAPassAndARestartFind(const std::vector<Change>& prmChanges);
 };
 
 // A value a change must leave on a board: the attribute of the first element of a shown document
@@ -462,7 +480,12 @@ TEST_F(BusinessObjectWritesTest, EveryAcceptedChangeLeavesTheModelAsTheNextPassA
          {{"ASM-1 PLB", brk100_6, L"ScheduledDate", L"2027/03/23"}},
          {}},
     };
-    for (const Change& change : changes)
+    ExpectEachLeavesWhatAPassAndARestartFind(changes);
+}
+
+void BusinessObjectWritesTest::ExpectEachLeavesWhatAPassAndARestartFind(const std::vector<Change>& prmChanges)
+{
+    for (const Change& change : prmChanges)
     {
         SCOPED_TRACE(change.what);
         ComPtr<IOstrelManager> manager = Restart(true);
@@ -495,6 +518,126 @@ std::string ErpPlant()
     for (const char* table : {"production-kanbans", "schedules"})
         plant += RunProgram(ERPSIM_PROGRAM, {"--company", "100", "list", table}).out;
     return plant;
+}
+
+// A kanban with two open schedules takes every change the SQL back end takes, and the ERP keeps it.
+TEST_F(BusinessObjectWritesTest, AKanbanWithTwoOpenSchedulesTakesEveryChange)
+{
+    // OT-5102B:1 (80 pieces, released, start 03/19) is on line 1 of ASM-2 twice: 40 pieces at 2 on
+    // 03/19 (4.25 h, after L-CAL210:3 at 1) and 40 at 1 on 03/22.
+    scope_ = {{L"ASM-2"}, {17, 19, 22}, {{L"OT-5102B", 1}}};
+    const BStr asm2(L"ASM-2");
+    const std::wstring ot = L"KanbanId=\"OT-5102B\" SeqNo=\"1\"";
+    const std::wstring cal = L"KanbanId=\"L-CAL210\" SeqNo=\"3\"";
+    const std::vector<Change> changes = {
+        {"a move on its first day's flow line",
+         [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-2", 19, L"OT-5102B", 1, 1, 3); },
+         {{"ASM-2 CLB 19", ot, L"Status", L"30"},
+          {"ASM-2 CLB 19", ot, L"FlowLine", L"1"},
+          {"ASM-2 CLB 19", ot, L"ProductionSequence", L"3"},
+          {"ASM-2 CLB 22", ot, L"ProductionSequence", L"1"}},
+         {{"OT-5102B", "1", "kbst=30"}}},
+        // 10 of the first 40 pieces: a day to come, so nothing is booked today; 30 stay on 03/19.
+        {"a completed quantity",
+         [](const auto& m, Variant& t) { return Booked(m, t, L"OT-5102B", 1, 10, 1); },
+         {{"OT-5102B 1 detail", ot, L"Status", L"30"},
+          {"OT-5102B 1 detail", ot, L"CompletedQuantity", L"10"},
+          {"ASM-2 CLB 19", ot, L"RemainingQuantity", L"70"},
+          {"ASM-2 CLB 19", ot, L"Duration", L"3.1875"},
+          {"ASM-2 CLB 22", ot, L"Duration", L"4.25"}},
+         {{"OT-5102B", "1", "kbst=30"}, {"OT-5102B", "1", "qtcp=10"}}},
+        {"a renumbering",
+         [&](const auto& m, Variant& t)
+         {
+             const HRESULT placed = Schedule(m, t, L"ASM-2", 19, L"OT-5102B", 1, 1, 0.5);
+             return FAILED(placed) ? placed : m->RescheduleFlowLine(asm2.get(), DateVariant(2027, 3, 19), 1);
+         },
+         {{"ASM-2 CLB 19", ot, L"ProductionSequence", L"1"},
+          {"ASM-2 CLB 19", cal, L"ProductionSequence", L"2"}},
+         {}},
+        {"a line balance",
+         [&](const auto& m, Variant& t)
+         {
+             const BStr lineBalance(L"C1");
+             const BStr noItem(L"");
+             int32_t result = 0;
+             return m->SetLineBalance(asm2.get(), DateVariant(2027, 3, 19), lineBalance.get(), &result, t,
+                                      noItem.get());
+         },
+         {{"ASM-2 CLB 22", ot, L"Duration", L"4.25"}},
+         {}},
+        {"a hold and a release",
+         [](const auto& m, Variant& t)
+         {
+             const HRESULT held = Hold(m, t, L"OT-5102B", 1, L"MAT", 1);
+             return FAILED(held) ? held : Hold(m, t, L"OT-5102B", 1, L"", 0);
+         },
+         {{"ASM-2 CLB 19", ot, L"OnHold", L"0"}, {"ASM-2 CLB 22", ot, L"OnHold", L"0"}},
+         {{"OT-5102B", "1", "hold=20"}}},
+        {"a completion",
+         [](const auto& m, Variant& t) { return Complete(m, t, L"OT-5102B", 1, 80); },
+         {{"OT-5102B 1 detail", ot, L"Status", L"40"},
+          {"ASM-2 CLB 19", ot, L"", L""},
+          {"ASM-2 CLB 22", ot, L"", L""}},
+         {{"OT-5102B", "1", "kbst=40"}, {"OT-5102B", "1", "qtcp=80"}}},
+        {"an assistant's move",
+         [](const auto& m, Variant&)
+         { return MoveKanban(m, L"OT-5102B", L"1", 22).result.empty() ? S_OK : E_FAIL; },
+         {{"ASM-2 CLB 19", ot, L"", L""}},
+         {}},
+    };
+    ExpectEachLeavesWhatAPassAndARestartFind(changes);
+}
+
+// A call the ERP fails reaches the board as the ERP's own refusal, with the call's code and text,
+// whichever write-back made it; nothing of the change is kept.
+TEST_F(BusinessObjectWritesTest, AFailedErpCallReachesTheBoardWithTheErpsCodeAndText)
+{
+    ComPtr<IOstrelManager> manager = Restart(true);
+    ASSERT_TRUE(manager);
+    const BStr asm1(L"ASM-1");
+    struct Refusal
+    {
+        const char* what;
+        const char* object;
+        const char* dispid;
+        std::function<HRESULT(Variant&)> change;
+    };
+    const Refusal refusals[] = {
+        {"a line balance", "Q77bkvpcdSchedules.SchedulesManager", "104",
+         [&](Variant& t)
+         {
+             const BStr lineBalance(L"A1");
+             const BStr noItem(L"");
+             int32_t result = 0;
+             return manager->SetLineBalance(asm1.get(), DateVariant(2027, 3, 17), lineBalance.get(), &result,
+                                            t, noItem.get());
+         }},
+        {"a move", "Q77bkvpcdSchedules.SchedulesManager:record", "121",
+         [&](Variant& t) { return Schedule(manager, t, L"ASM-1", 17, L"L-BRK100", 4, 1, 3); }},
+        {"a renumbering", "Q77bkvpcdSchedules.SchedulesManager", "110",
+         [&](Variant&) { return manager->RescheduleFlowLine(asm1.get(), DateVariant(2027, 3, 17), 2); }},
+        {"a completed quantity", "Q77bkvpcdSchedules.SchedulesManager:record", "141",
+         [&](Variant& t) { return Booked(manager, t, L"L-BRK100", 4, 10, 2); }},
+        {"a hold", "Q77bkvkanProductionKanbans.ProductionKanbansManager:record", "112",
+         [&](Variant& t) { return Hold(manager, t, L"L-BRK100", 4, L"MAT", 1); }},
+    };
+    const std::string erp = ErpPlant();
+    for (const Refusal& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.what);
+        Erp({"--company", "100", "fault", "add", refusal.object, refusal.dispid, "0x80070057",
+             "the ERP says no", "--count", "1"});
+        Variant stamp = Now();
+        EXPECT_EQ(refusal.change(stamp), PD_E_COM_ERROR);
+        const std::wstring text = TakeDescription();
+        EXPECT_NE(text.find(std::to_wstring(static_cast<int>(E_INVALIDARG)) + L"||"), std::wstring::npos)
+            << WideToUtf8(text);
+        EXPECT_NE(text.find(L"the ERP says no"), std::wstring::npos) << WideToUtf8(text);
+        EXPECT_EQ(text.find(L"COM Error in Ostrel"), std::wstring::npos) << WideToUtf8(text);
+        Erp({"--company", "100", "fault", "clear"});
+    }
+    EXPECT_EQ(ErpPlant(), erp) << "a refused change wrote to the ERP";
 }
 
 // A value the ERP would keep and no load take back (an ERP plant that no longer loads, a change list
