@@ -353,6 +353,7 @@ ErpRow ErpTableWriter::UpdateValues(ErpDatabase& db, const ErpEntity& entity, co
     {
         Refuse("table " + entity.table + " has no row with that key");
     }
+    const ErpRow before = *target;
     std::string assignments;
     for (const auto& [name, value] : values)
     {
@@ -380,7 +381,6 @@ ErpRow ErpTableWriter::UpdateValues(ErpDatabase& db, const ErpEntity& entity, co
         }
         throw;
     }
-    const ErpRow before = *target;
     ErpRow stored = *Current(db, entity, *target);
     CheckRules(db, entity, stored, &before, rules);
     return stored;

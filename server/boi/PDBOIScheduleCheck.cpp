@@ -41,6 +41,12 @@ void Differed(int& prmResult)
     if (prmResult == 0)
         prmResult = 1;
 }
+
+// Less completed than scheduled, as the ERP counts an open schedule.
+bool IsOpenRecord(IDispatch* prmRecordP)
+{
+    return PDBOIDispatch::Real(prmRecordP, D::Schedules::cqua) < PDBOIDispatch::Real(prmRecordP, D::Schedules::squa);
+}
 } // namespace
 
 void PDBOISchedule::LoadScheduleRecord(PDSchedule* prmScheduleP, ComPtr<IDispatch>& prmRecordP)
@@ -69,8 +75,7 @@ void PDBOISchedule::LoadScheduleRecord(PDSchedule* prmScheduleP, ComPtr<IDispatc
 
 bool PDBOISchedule::HeldByAnother(const PDSchedule& prmSchedule, IDispatch* prmRecordP)
 {
-    if (!(PDBOIDispatch::Real(prmRecordP, D::Schedules::cqua) <
-          PDBOIDispatch::Real(prmRecordP, D::Schedules::squa)))
+    if (!IsOpenRecord(prmRecordP))
         return false;
     const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, D::Schedules::sseq);
     const PDProductionKanban* kanbanP = prmSchedule.GetProductionKanbanP();
@@ -95,8 +100,7 @@ ComPtr<IDispatch> PDBOISchedule::FetchOpenRecord(PDSchedule& prmSchedule, bool& 
         return recordP;
     // The kanban has more than one open schedule, and the ERP answers another first.
     recordP = FetchRegistered(prmSchedule);
-    if (recordP && PDBOIDispatch::Real(recordP.get(), D::Schedules::cqua) <
-                       PDBOIDispatch::Real(recordP.get(), D::Schedules::squa))
+    if (recordP && IsOpenRecord(recordP.get()))
         return recordP;
     recordP.Reset();
     const ComPtr<IDispatch> recordsP =
@@ -106,10 +110,7 @@ ComPtr<IDispatch> PDBOISchedule::FetchOpenRecord(PDSchedule& prmSchedule, bool& 
     ForEachElement(PDBOIDispatch::Required(recordsP),
                    [&](IDispatch* prmRecordP)
                    {
-                       if (!recordP &&
-                           PDBOIDispatch::Real(prmRecordP, D::Schedules::cqua) <
-                               PDBOIDispatch::Real(prmRecordP, D::Schedules::squa) &&
-                           !HeldByAnother(prmSchedule, prmRecordP) &&
+                       if (!recordP && IsOpenRecord(prmRecordP) && !HeldByAnother(prmSchedule, prmRecordP) &&
                            PDBOIDispatch::Long(prmRecordP, D::Schedules::sseq) != prmSchedule.GetSeqNo())
                            recordP = ComPtr<IDispatch>(prmRecordP);
                    });

@@ -212,20 +212,17 @@ TEST_F(ErpScheduleWriteTest, AKanbanWithTwoOpenSchedulesKeepsEachWritable)
         return std::string("accepted");
     };
     const std::vector<std::string> rows = Rows("K-1");
-    EXPECT_NE(refused(
-                  [&]
-                  {
-                      ErpTableWriter::Insert(Erp().Db(), schedules,
-                                             {{"kbid", "K-1"}, {"kbsq", "1"}, {"sseq", "5"}, {"squa", "2"}});
-                  })
-                  .find("kanban K-1:1 would have more than one open schedule"),
-              std::string::npos);
-    EXPECT_NE(refused(
-                  [&] {
-                      ErpTableWriter::Update(Erp().Db(), schedules, {"K-1", "1", "3"}, {{"cqua", "0"}});
-                  })
-                  .find("more than one open schedule"),
-              std::string::npos);
+    const std::string third = refused(
+        [&]
+        {
+            ErpTableWriter::Insert(Erp().Db(), schedules,
+                                   {{"kbid", "K-1"}, {"kbsq", "1"}, {"sseq", "5"}, {"squa", "2"}});
+        });
+    EXPECT_NE(third.find("kanban K-1:1 would have more than one open schedule"), std::string::npos) << third;
+    const std::string reopened =
+        refused([&] { ErpTableWriter::Update(Erp().Db(), schedules, {"K-1", "1", "3"}, {{"cqua", "0"}}); });
+    EXPECT_NE(reopened.find("kanban K-1:1 would have more than one open schedule"), std::string::npos)
+        << reopened;
     EXPECT_EQ(Rows("K-1"), rows);
 }
 
