@@ -45,7 +45,8 @@ void Differed(int& prmResult)
 // Less completed than scheduled, as the ERP counts an open schedule.
 bool IsOpenRecord(IDispatch* prmRecordP)
 {
-    return PDBOIDispatch::Real(prmRecordP, D::Schedules::cqua) < PDBOIDispatch::Real(prmRecordP, D::Schedules::squa);
+    return PDBOIDispatch::Real(prmRecordP, D::Schedules::cqua) <
+           PDBOIDispatch::Real(prmRecordP, D::Schedules::squa);
 }
 } // namespace
 

@@ -219,8 +219,10 @@ TEST_F(ErpScheduleWriteTest, AKanbanWithTwoOpenSchedulesKeepsEachWritable)
                                    {{"kbid", "K-1"}, {"kbsq", "1"}, {"sseq", "5"}, {"squa", "2"}});
         });
     EXPECT_NE(third.find("kanban K-1:1 would have more than one open schedule"), std::string::npos) << third;
-    const std::string reopened =
-        refused([&] { ErpTableWriter::Update(Erp().Db(), schedules, {"K-1", "1", "3"}, {{"cqua", "0"}}); });
+    const std::string reopened = refused(
+        [&] {
+            ErpTableWriter::Update(Erp().Db(), schedules, {"K-1", "1", "3"}, {{"cqua", "0"}});
+        });
     EXPECT_NE(reopened.find("kanban K-1:1 would have more than one open schedule"), std::string::npos)
         << reopened;
     EXPECT_EQ(Rows("K-1"), rows);

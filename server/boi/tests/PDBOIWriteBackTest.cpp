@@ -24,6 +24,7 @@
 #include <cwchar>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -655,7 +656,8 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
          {PD_E_KANBAN_COMMIT, L"-2147467259||locked||"},
          with({L"record.125(R1)", L"record.112(10)", L"kanbans.111()", L"kanbans.120()"}),
          [](WritePlant& p) { EXPECT_NE(p.Schedule(), nullptr); }},
-        // The ERP is committed already when its schedule turns out to be missing.
+        // The ERP is committed already when its schedule turns out to be missing: the release is
+        // taken back, and refused as the check before it refuses one without a schedule.
         {"released without an ERP schedule",
          [](WritePlant& p)
          {
@@ -664,9 +666,27 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
              p.Schedules().On(138, Variant());
          },
          false,
+         {PD_E_QUANTITY_WITHOUT_SCHEDULE, L"K1:3"},
+         with({L"record.125(R1)", L"record.112(20)", L"kanbans.111()", L"kanbans.120()",
+               L"schedules.116(ACME)", L"schedules.138(K1,3)", L"kanbans.114(ACME)", L"kanbans.102(K1,3)",
+               L"record.125()", L"record.112(10)", L"kanbans.111()", L"kanbans.120()"}),
+         [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetDate(), TestDate(L"2024/03/05")); }},
+        // The take-back the ERP refuses: the release stands there, and the missing schedule is said.
+        {"released without an ERP schedule, the take-back refused",
+         [](WritePlant& p)
+         {
+             p.Kanban().SetOnHold(true);
+             p.KanbanRecord().On(181, Variant(int32_t{10}));
+             p.Schedules().On(138, Variant());
+             auto checks = std::make_shared<int>(0);
+             p.Kanbans().On(111, [checks](const std::vector<Variant>& prmArgs, Variant& prmResult)
+                            { return WritePlant::Status(++*checks == 1 ? 0 : 1)(prmArgs, prmResult); });
+         },
+         false,
          {PD_E_NO_EFFECTIVE_SCHEDULE, L"CRITICAL LOGIC ERROR:K1:3"},
          with({L"record.125(R1)", L"record.112(20)", L"kanbans.111()", L"kanbans.120()",
-               L"schedules.116(ACME)", L"schedules.138(K1,3)"}),
+               L"schedules.116(ACME)", L"schedules.138(K1,3)", L"kanbans.114(ACME)", L"kanbans.102(K1,3)",
+               L"record.125()", L"record.112(10)", L"kanbans.111()"}),
          [](WritePlant& p) { EXPECT_EQ(p.Schedule()->GetDate(), TestDate(L"2024/03/05")); }},
         // All of it booked, the ERP keeps no open schedule, and none is needed.
         {"released with nothing left to make",
