@@ -524,7 +524,8 @@ std::string ErpPlant()
 TEST_F(BusinessObjectWritesTest, AKanbanWithTwoOpenSchedulesTakesEveryChange)
 {
     // OT-5102B:1 (80 pieces, released, start 03/19) is on line 1 of ASM-2 twice: 40 pieces at 2 on
-    // 03/19 (4.25 h, after L-CAL210:3 at 1) and 40 at 1 on 03/22.
+    // 03/19 (4.25 h, after L-CAL210:3 at 1) and 40 at 1 on 03/22. The boards show it on the day of its
+    // first, the dump both.
     scope_ = {{L"ASM-2"}, {17, 19, 22}, {{L"OT-5102B", 1}}};
     const BStr asm2(L"ASM-2");
     const std::wstring ot = L"KanbanId=\"OT-5102B\" SeqNo=\"1\"";
@@ -534,17 +535,15 @@ TEST_F(BusinessObjectWritesTest, AKanbanWithTwoOpenSchedulesTakesEveryChange)
          [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-2", 19, L"OT-5102B", 1, 1, 3); },
          {{"ASM-2 CLB 19", ot, L"Status", L"30"},
           {"ASM-2 CLB 19", ot, L"FlowLine", L"1"},
-          {"ASM-2 CLB 19", ot, L"ProductionSequence", L"3"},
-          {"ASM-2 CLB 22", ot, L"ProductionSequence", L"1"}},
+          {"ASM-2 CLB 19", ot, L"ProductionSequence", L"3"}},
          {{"OT-5102B", "1", "kbst=30"}}},
         // 10 of the first 40 pieces: a day to come, so nothing is booked today; 30 stay on 03/19.
         {"a completed quantity",
          [](const auto& m, Variant& t) { return Booked(m, t, L"OT-5102B", 1, 10, 1); },
          {{"OT-5102B 1 detail", ot, L"Status", L"30"},
           {"OT-5102B 1 detail", ot, L"CompletedQuantity", L"10"},
-          {"ASM-2 CLB 19", ot, L"RemainingQuantity", L"70"},
-          {"ASM-2 CLB 19", ot, L"Duration", L"3.1875"},
-          {"ASM-2 CLB 22", ot, L"Duration", L"4.25"}},
+          {"ASM-2 CLB 19", ot, L"RemainingQuantity", L"30"},
+          {"ASM-2 CLB 19", ot, L"Duration", L"3.1875"}},
          {{"OT-5102B", "1", "kbst=30"}, {"OT-5102B", "1", "qtcp=10"}}},
         {"a renumbering",
          [&](const auto& m, Variant& t)
@@ -564,7 +563,7 @@ TEST_F(BusinessObjectWritesTest, AKanbanWithTwoOpenSchedulesTakesEveryChange)
              return m->SetLineBalance(asm2.get(), DateVariant(2027, 3, 19), lineBalance.get(), &result, t,
                                       noItem.get());
          },
-         {{"ASM-2 CLB 22", ot, L"Duration", L"4.25"}},
+         {{"ASM-2 CLB 19", ot, L"Duration", L"6.45"}},
          {}},
         {"a hold and a release",
          [](const auto& m, Variant& t)
@@ -572,7 +571,7 @@ TEST_F(BusinessObjectWritesTest, AKanbanWithTwoOpenSchedulesTakesEveryChange)
              const HRESULT held = Hold(m, t, L"OT-5102B", 1, L"MAT", 1);
              return FAILED(held) ? held : Hold(m, t, L"OT-5102B", 1, L"", 0);
          },
-         {{"ASM-2 CLB 19", ot, L"OnHold", L"0"}, {"ASM-2 CLB 22", ot, L"OnHold", L"0"}},
+         {{"ASM-2 CLB 19", ot, L"OnHold", L"0"}, {"ASM-2 CLB 19", ot, L"Duration", L"4.25"}},
          {{"OT-5102B", "1", "hold=20"}}},
         {"a completion",
          [](const auto& m, Variant& t) { return Complete(m, t, L"OT-5102B", 1, 80); },
