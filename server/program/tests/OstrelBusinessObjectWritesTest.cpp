@@ -62,6 +62,9 @@ protected:
         if (manager)
         {
             EXPECT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+            // The pass a new server starts with has ended: on a busy machine it would otherwise run
+            // among the changes of a case, whose passes are the ones the case forces.
+            EXPECT_EQ(manager->ForceNetListRefresh(), S_OK) << WideToUtf8(TakeDescription());
         }
         return manager;
     }
