@@ -293,6 +293,18 @@ HRESULT Schedule(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, co
                                       prmFlowLine, prmProdSeq, &prmStamp, &status);
 }
 
+// The line balance of a day of a mixed-model cell.
+HRESULT Balance(const ComPtr<IOstrelManager>& prmManager, const Variant& prmStamp, const wchar_t* prmCell,
+                int prmDay, const wchar_t* prmLineBalance)
+{
+    const BStr cell(prmCell);
+    const BStr lineBalance(prmLineBalance);
+    const BStr noItem(L"");
+    int32_t result = 0;
+    return prmManager->SetLineBalance(cell.get(), DateVariant(2027, 3, prmDay), lineBalance.get(), &result,
+                                      prmStamp, noItem.get());
+}
+
 TEST_F(BusinessObjectWritesTest, EveryAcceptedChangeLeavesTheModelAsTheNextPassAndARestartFindIt)
 {
     const BStr asm1(L"ASM-1");
@@ -459,14 +471,7 @@ TEST_F(BusinessObjectWritesTest, EveryAcceptedChangeLeavesTheModelAsTheNextPassA
           {"ASM-1 CLB 17", brk100_3, L"ProductionSequence", L"1"}},
          {}},
         {"a line balance",
-         [&](const auto& m, Variant& t)
-         {
-             const BStr lineBalance(L"A1");
-             const BStr noItem(L"");
-             int32_t result = 0;
-             return m->SetLineBalance(asm1.get(), DateVariant(2027, 3, 17), lineBalance.get(), &result, t,
-                                      noItem.get());
-         },
+         [](const auto& m, Variant& t) { return Balance(m, t, L"ASM-1", 17, L"A1"); },
          {{"ASM-1 CLB 17", brk100_4, L"Duration", L"10.416667"}},
          {}},
         {"an assistant's move",
@@ -558,14 +563,7 @@ TEST_F(BusinessObjectWritesTest, AKanbanWithTwoOpenSchedulesTakesEveryChange)
           {"ASM-2 CLB 19", cal, L"ProductionSequence", L"2"}},
          {}},
         {"a line balance",
-         [&](const auto& m, Variant& t)
-         {
-             const BStr lineBalance(L"C1");
-             const BStr noItem(L"");
-             int32_t result = 0;
-             return m->SetLineBalance(asm2.get(), DateVariant(2027, 3, 19), lineBalance.get(), &result, t,
-                                      noItem.get());
-         },
+         [](const auto& m, Variant& t) { return Balance(m, t, L"ASM-2", 19, L"C1"); },
          {{"ASM-2 CLB 19", ot, L"Duration", L"6.45"}},
          {}},
         {"a hold and a release",
@@ -607,14 +605,7 @@ TEST_F(BusinessObjectWritesTest, AFailedErpCallReachesTheBoardWithTheErpsCodeAnd
     };
     const Refusal refusals[] = {
         {"a line balance", "Q77bkvpcdSchedules.SchedulesManager", "104",
-         [&](Variant& t)
-         {
-             const BStr lineBalance(L"A1");
-             const BStr noItem(L"");
-             int32_t result = 0;
-             return manager->SetLineBalance(asm1.get(), DateVariant(2027, 3, 17), lineBalance.get(), &result,
-                                            t, noItem.get());
-         }},
+         [&](Variant& t) { return Balance(manager, t, L"ASM-1", 17, L"A1"); }},
         {"a move", "Q77bkvpcdSchedules.SchedulesManager:record", "121",
          [&](Variant& t) { return Schedule(manager, t, L"ASM-1", 17, L"L-BRK100", 4, 1, 3); }},
         {"a renumbering", "Q77bkvpcdSchedules.SchedulesManager", "110",
@@ -654,9 +645,6 @@ TEST_F(BusinessObjectWritesTest, AChangeTheLoadsWouldRefuseIsRefusedWithNothingW
     ASSERT_TRUE(manager);
     const std::map<std::string, std::wstring> shown = Shown(manager);
     const std::string erp = ErpPlant();
-    const BStr asm1(L"ASM-1");
-    const BStr a1(L"A1");
-    const BStr noItem(L"");
     const double nan = std::nan("");
     const double inf = std::numeric_limits<double>::infinity();
     struct Refusal
@@ -692,13 +680,7 @@ TEST_F(BusinessObjectWritesTest, AChangeTheLoadsWouldRefuseIsRefusedWithNothingW
          L"The duration of the completed part of L-BRK100:5: 2.5e+09 lies beyond 2147483647, the largest "
          L"real of a plant"},
         {"a line balance that makes a schedule longer than the largest real",
-         [&](Variant& t)
-         {
-             int32_t result = 0;
-             return manager->SetLineBalance(asm1.get(), DateVariant(2027, 3, 17), a1.get(), &result, t,
-                                            noItem.get());
-         },
-         E_INVALIDARG,
+         [&](Variant& t) { return Balance(manager, t, L"ASM-1", 17, L"A1"); }, E_INVALIDARG,
          L"The duration of the schedule of L-BRK100:4 at line balance A1: 7.8e+10 lies beyond 2147483647, "
          L"the largest real of a plant"},
     };
