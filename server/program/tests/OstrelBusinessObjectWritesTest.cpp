@@ -534,7 +534,7 @@ TEST_F(BusinessObjectWritesTest, AKanbanWithTwoOpenSchedulesTakesEveryChange)
     // OT-5102B:1 (80 pieces, released, start 03/19) is on line 1 of ASM-2 twice: 40 pieces at 2 on
     // 03/19 (4.25 h, after L-CAL210:3 at 1) and 40 at 1 on 03/22. The boards show it on the day of its
     // first, the dump both.
-    scope_ = {{L"ASM-2"}, {17, 19, 22}, {{L"OT-5102B", 1}}};
+    scope_ = {{L"ASM-2"}, {17, 19, 22, 23}, {{L"OT-5102B", 1}}};
     const BStr asm2(L"ASM-2");
     const std::wstring ot = L"KanbanId=\"OT-5102B\" SeqNo=\"1\"";
     const std::wstring cal = L"KanbanId=\"L-CAL210\" SeqNo=\"3\"";
@@ -553,6 +553,19 @@ TEST_F(BusinessObjectWritesTest, AKanbanWithTwoOpenSchedulesTakesEveryChange)
           {"ASM-2 CLB 19", ot, L"RemainingQuantity", L"30"},
           {"ASM-2 CLB 19", ot, L"Duration", L"3.1875"}},
          {{"OT-5102B", "1", "kbst=30"}, {"OT-5102B", "1", "qtcp=10"}}},
+        // Moved past its second, the first is no longer the one the boards show and change: the
+        // quantity is booked on the second, which the ERP holds after the first.
+        {"a move past its second day, then a completed quantity",
+         [](const auto& m, Variant& t)
+         {
+             const HRESULT placed = Schedule(m, t, L"ASM-2", 23, L"OT-5102B", 1, 1, 1);
+             return FAILED(placed) ? placed : Booked(m, t, L"OT-5102B", 1, 10, 1);
+         },
+         {{"OT-5102B 1 detail", ot, L"CompletedQuantity", L"10"},
+          {"ASM-2 CLB 22", ot, L"RemainingQuantity", L"30"},
+          {"ASM-2 CLB 22", ot, L"Duration", L"3.1875"},
+          {"ASM-2 CLB 19", ot, L"", L""}},
+         {{"OT-5102B", "1", "qtcp=10"}}},
         {"a renumbering",
          [&](const auto& m, Variant& t)
          {
