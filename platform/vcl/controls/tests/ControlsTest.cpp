@@ -179,29 +179,6 @@ TEST(Controls, AClickBelongsToTheControlUnderTheMouseAlone)
     EXPECT_EQ(clicks, (std::vector<std::string>{"label", "panel"}));
 }
 
-namespace
-{
-// The pixels of the control's picture that are clearly of the colour (the text's, anti-aliased).
-int PixelsNear(TControl& prmControl, QColor prmColour)
-{
-    const QImage picture = ControlWidget(prmControl)->grab().toImage();
-    int count = 0;
-    for (int y = 0; y < picture.height(); ++y)
-    {
-        for (int x = 0; x < picture.width(); ++x)
-        {
-            const QColor c = picture.pixelColor(x, y);
-            if (std::abs(c.red() - prmColour.red()) < 60 && std::abs(c.green() - prmColour.green()) < 60 &&
-                std::abs(c.blue() - prmColour.blue()) < 60)
-            {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
-} // namespace
-
 TEST(Disabled, EveryKindOfControlDrawsItsTextGreyWhileItOrItsParentIsDisabled)
 {
     struct Case
@@ -244,7 +221,6 @@ TEST(Disabled, EveryKindOfControlDrawsItsTextGreyWhileItOrItsParentIsDisabled)
              return grid;
          }},
     };
-    const QColor blue(0, 0, 255);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -259,7 +235,9 @@ TEST(Disabled, EveryKindOfControlDrawsItsTextGreyWhileItOrItsParentIsDisabled)
             font.Color = clBlue;
             control->SetFont(font);
             host.Show();
-            ASSERT_GT(PixelsNear(*control, blue), 0) << "enabled, the text is in the font's colour";
+            const auto blue = [control]
+            { return PixelsNear(ControlWidget(*control)->grab().toImage(), clBlue); };
+            ASSERT_GT(blue(), 0) << "enabled, the text is in the font's colour";
             if (parentDisabled)
             {
                 host.SetEnabled(false);
@@ -268,7 +246,7 @@ TEST(Disabled, EveryKindOfControlDrawsItsTextGreyWhileItOrItsParentIsDisabled)
             {
                 control->SetEnabled(false);
             }
-            EXPECT_EQ(PixelsNear(*control, blue), 0) << (parentDisabled ? "parent disabled" : "disabled");
+            EXPECT_EQ(blue(), 0) << (parentDisabled ? "parent disabled" : "disabled");
         }
     }
 }
