@@ -289,34 +289,30 @@ void TKVCellLeaderBoardForm::BuildLegend()
 {
     TWinControl* legend = LegendSplitter->LowerRight();
     legend->HelpKeyword = L"^legend";
-    int top = 8;
-    auto caption = [&](const wchar_t* Text, int Left)
+    auto caption = [&](const wchar_t* Text, TImage* Picture)
     {
         auto* label = new TLabel(this);
         label->SetParent(legend);
-        label->SetBounds(Left, top, 150, 13);
         label->SetCaption(Text);
         label->HelpKeyword = L"^legend";
+        legendRows_.push_back({Picture, label});
     };
     auto image = [&](const wchar_t* Text, const wchar_t* Name = L"")
     {
         auto* picture = new TImage(this);
         picture->SetName(Name);
         picture->SetParent(legend);
-        picture->SetBounds(8, top, 24, 24);
+        picture->SetBounds(8, 0, 24, 24);
         picture->HelpKeyword = L"^legend";
-        caption(Text, 40);
-        top += 28;
+        caption(Text, picture);
         return picture;
     };
-    caption(L"Production Kanbans", 8);
-    top += 18;
+    caption(L"Production Kanbans", nullptr);
     for (const wchar_t* status : {L"Empty", L"Released", L"In process", L"Completed"})
     {
         StatusImages.push_back(image(status));
     }
-    caption(L"Purchase Kanbans", 8);
-    top += 18;
+    caption(L"Purchase Kanbans", nullptr);
     for (const wchar_t* status : {L"Empty", L"Released", L"In process", L"Shipped", L"Available"})
     {
         StatusImages.push_back(image(status));
@@ -326,6 +322,28 @@ void TKVCellLeaderBoardForm::BuildLegend()
     LateMarkImage = image(L"Indicates a late or an on hold kanban.", L"LateMarkImage");
     NoFillMarkImage = image(L"No fill", L"NoFillMarkImage");
     TemporaryMarkImage = image(L"Temporary", L"TemporaryMarkImage");
+    legend->OnResize = Handler(this, &TKVCellLeaderBoardForm::LayoutLegend);
+    LayoutLegend(legend);
+}
+
+void TKVCellLeaderBoardForm::LayoutLegend(TObject* /*Sender*/)
+{
+    // A text wider than the pane takes more lines, and the rows below it move down.
+    const int paneWidth = LegendSplitter->LowerRight()->ClientWidth();
+    int top = 8;
+    for (const LegendRow& row : legendRows_)
+    {
+        const int left = row.Picture != nullptr ? 40 : 8;
+        row.Text->SetBounds(left, top, std::max(40, paneWidth - left - 4), 13);
+        row.Text->SetWordWrap(true);
+        if (row.Picture == nullptr)
+        {
+            top += std::max(18, row.Text->Height() + 5);
+            continue;
+        }
+        row.Picture->SetTop(top);
+        top += std::max(28, row.Text->Height() + 4);
+    }
 }
 
 TKVCellLeaderBoardForm::PopupItems TKVCellLeaderBoardForm::AddViewItems(TPopupMenu* Menu, TKVTree* Pane)

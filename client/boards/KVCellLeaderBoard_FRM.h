@@ -152,6 +152,8 @@ private:
     void BuildToolBar();
     void BuildPanes();
     void BuildLegend();
+    // The legend's rows down the pane, each text wrapped to the pane's width.
+    void LayoutLegend(TObject* Sender);
     void BuildPopupMenus();
     PopupItems AddViewItems(TPopupMenu* Menu, TKVTree* Pane);
     void LoadLegendBitmaps();
@@ -173,6 +175,13 @@ private:
     // The remark dialog without "Unassigned remark"; true with the chosen code on OK.
     bool AskRemark(String& Code);
 
+    // The legend's rows: a section caption (no picture) or a picture with its text.
+    struct LegendRow
+    {
+        TImage* Picture;
+        TLabel* Text;
+    };
+    std::vector<LegendRow> legendRows_;
     bool reloadPending_ = false;
     // The Scheduled pane's width the user chose by moving the splitter; -1 while none.
     int userScheduledWidth_ = -1;

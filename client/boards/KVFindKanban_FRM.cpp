@@ -50,6 +50,9 @@ TModalResult TKVFindKanbanForm::Execute()
     {
         KanbanComboBox->SetItemIndex(0);
     }
+    // The box has the focus with its entry selected: typing an id replaces the first entry.
+    KanbanComboBox->SetFocus();
+    KanbanComboBox->SelectAll();
     return TKVModalForm::Execute();
 }
 

@@ -566,23 +566,22 @@ bool TMercDBGrid::SaveTableContent(const String& prmFileName)
 
 int TMercDBGrid::RowFromText(const String& prmText)
 {
-    const int row = RowNumber(prmText);
+    // The grid row that shows record n now; a read moves no record, since the current one is what
+    // the window's commands apply to. A record out of view has no row.
+    const int record = RowNumber(prmText);
     auto& grid = static_cast<TDBGrid&>(Grid());
-    if (row < 0)
+    if (record <= 0)
+    {
+        return record == 0 && grid.TitleOffset() > 0 ? 0 : -1;
+    }
+    const int current = GetCurrentRow();
+    if (current == 0)
     {
         return -1;
     }
-    {
-        TDataSetVisit visit(grid);
-        if (TDataSet* data = visit.DataSet())
-        {
-            data->First();
-            data->MoveBy(row - 1);
-            visit.Stay();
-        }
-    }
-    // Read once the visit has given the grid its dataset back: only then does it follow the move.
-    return grid.Row();
+    // Read after the count, which hands the grid its dataset back as it shows it.
+    const int ring = grid.DataLink().ActiveRecord() + record - current;
+    return ring >= 0 && ring < grid.DataLink().RecordCount() ? grid.TitleOffset() + ring : -1;
 }
 
 int TMercDBGrid::GetRowCount()

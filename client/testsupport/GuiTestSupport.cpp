@@ -4,11 +4,13 @@
 
 #include "vcl/controls/QtControls.h"
 #include "vcl/forms/TApplication.h"
+#include "vcl/graphics/QtGraphics.h"
 #include "vcl/graphics/TBitmap.h"
 #include "vcl/rtl/VclString.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -344,4 +346,23 @@ TemporaryPlandeckHome::~TemporaryPlandeckHome()
     }
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+int PixelsNear(const QImage& prmPicture, TColor prmColour)
+{
+    const QColor colour = ToQColor(prmColour);
+    int count = 0;
+    for (int y = 0; y < prmPicture.height(); ++y)
+    {
+        for (int x = 0; x < prmPicture.width(); ++x)
+        {
+            const QColor c = prmPicture.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 60 && std::abs(c.green() - colour.green()) < 60 &&
+                std::abs(c.blue() - colour.blue()) < 60)
+            {
+                ++count;
+            }
+        }
+    }
+    return count;
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class QImage;
+
 // Puts a scripted message-box service in place for the scope.
 class ScopedScriptedDialogs
 {
@@ -107,6 +109,9 @@ int CaptionWidth(const TControl& prmControl);
 std::string GrabToArtifactPng(TControl& prmControl, const std::string& prmFileName);
 // The same at a path of the caller's; its folder is made when missing.
 std::string GrabToPng(TControl& prmControl, const std::string& prmPath);
+
+// The pixels of a picture that are clearly of the colour, anti-aliased text's included.
+int PixelsNear(const QImage& prmPicture, TColor prmColour);
 
 // A fresh PLANDECK_HOME for the scope; the previous one is restored and the folder removed.
 class TemporaryPlandeckHome

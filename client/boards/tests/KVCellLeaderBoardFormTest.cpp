@@ -590,6 +590,7 @@ TEST_F(CellLeaderBoardTest, FindListsTheThreePanesAndAnUnknownKanbanIsReported)
                  {
                      entries.push_back(find.KanbanComboBox->Items()[i]);
                  }
+                 EXPECT_EQ(find.KanbanComboBox->SelText(), L"K1/1") << "typing replaces the first entry";
                  find.KanbanComboBox->SetText(L"K4/4");
                  find.SetModalResult(mrOk);
              });
@@ -618,6 +619,43 @@ TEST_F(CellLeaderBoardTest, HelpKeywordsByRegion)
     board->KanbanLegendDataMenuClick(nullptr);
     EXPECT_EQ(at(*board->LegendSplitter->LowerRight(), 10, 10), L"^legend");
     EXPECT_EQ(board->GetHelpSessionID(), L"/tovanierp/kv/planboard/cellleaderboard");
+}
+
+TEST_F(CellLeaderBoardTest, EveryLegendTextFitsThePaneAtEveryWindowWidth)
+{
+    board->Show();
+    board->KanbanLegendDataMenuClick(nullptr);
+    TWinControl& pane = *board->LegendSplitter->LowerRight();
+    ASSERT_TRUE(WaitUntil([&] { return pane.Showing(); }));
+    for (const int width : {700, 1000, 1400})
+    {
+        SCOPED_TRACE(width);
+        board->SetBounds(0, 0, width, 600);
+        std::vector<const TLabel*> texts;
+        for (int i = 0; i < pane.ControlCount(); ++i)
+        {
+            if (const auto* label = dynamic_cast<const TLabel*>(pane.Controls(i)))
+            {
+                texts.push_back(label);
+            }
+        }
+        ASSERT_EQ(texts.size(), 16u);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+        {
+            const TLabel& text = *texts[i];
+            SCOPED_TRACE(StringToUtf8(text.Caption()));
+            EXPECT_LE(text.Left() + text.Width(), pane.ClientWidth()) << "within the pane";
+            const QWidget* widget = ControlWidget(text);
+            const QRect needed = widget->fontMetrics().boundingRect(
+                QRect(0, 0, text.Width(), 1000), Qt::TextWordWrap, QString::fromStdWString(text.Caption()));
+            EXPECT_LE(needed.width(), text.Width());
+            EXPECT_LE(needed.height(), text.Height()) << "every line of it";
+            if (i + 1 < texts.size())
+            {
+                EXPECT_LE(text.Top() + text.Height(), texts[i + 1]->Top()) << "above the next row";
+            }
+        }
+    }
 }
 
 TEST_F(CellLeaderBoardTest, DetailBoardIsOpenedOnceAndFollowsTheSelection)

@@ -7,6 +7,7 @@
 #include "vcl/controls/QtControls.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
 
 namespace
@@ -58,6 +59,37 @@ TEST_F(CellLeaderDialogsTest, FindEntriesGiveIdAndSequenceNumber)
     EXPECT_EQ(dialog->Execute(), mrOk);
     EXPECT_EQ(dialog->SelectedKanbanId(), L"A1");
     EXPECT_EQ(dialog->SelectedSequenceNumber(), 3);
+}
+
+TEST_F(CellLeaderDialogsTest, FindOpensWithItsFirstEntrySelectedSoThatTypingReplacesIt)
+{
+    std::unique_ptr<TKVFindKanbanForm> dialog(Forms::Create<TKVFindKanbanForm>(nullptr));
+    dialog->AddKanban(L"L-BRC340", 1);
+    dialog->AddKanban(L"L-BRK100", 4);
+    String selected;
+    String typed;
+    ModalHooks hooks;
+    hooks.On(L"TKVFindKanbanForm",
+             [&](TForm& form)
+             {
+                 auto& find = static_cast<TKVFindKanbanForm&>(form);
+                 TComboBox& combo = *find.KanbanComboBox;
+                 const QWidget* box = combo.Impl().Widget.data();
+                 EXPECT_TRUE(WaitUntil([box] { return box->isAncestorOf(QApplication::focusWidget()); },
+                                       std::chrono::seconds(10)))
+                     << "the box has the focus";
+                 selected = combo.SelText();
+                 // Keys as the user types them, at the focused widget.
+                 for (const WORD key : {WORD('K'), WORD('7')})
+                 {
+                     SendKey(combo, key);
+                 }
+                 typed = combo.Text();
+                 form.SetModalResult(mrCancel);
+             });
+    dialog->Execute();
+    EXPECT_EQ(selected, L"L-BRC340/1");
+    EXPECT_EQ(typed, L"k7") << "typing replaces the first entry";
 }
 
 TEST_F(CellLeaderDialogsTest, FindListsItsEntriesInTextOrderKeepingDuplicates)

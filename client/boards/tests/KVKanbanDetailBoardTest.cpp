@@ -3,7 +3,10 @@
 #include "testsupport/FakeServerFixture.h"
 
 #include "boards/KVKanbanDetailBoard_FRM.h"
+#include "vcl/controls/QtControls.h"
 #include "vcl/rtl/SysExceptions.h"
+
+#include <QLineEdit>
 
 #include <map>
 
@@ -49,6 +52,15 @@ const Attributes Supplier = {{L"Type", L"10"},
                              {L"AvailableQuantity", L"12.5"},
                              {L"AcknowledgedQuantity", L"30"},
                              {L"ShippedQuantity", L"20"}};
+
+// The field's whole text fits in it, or it shows the text's start (not its end, where the entry
+// field's cursor would put it).
+bool FitsOrShowsItsStart(const TEdit& prmEdit)
+{
+    const auto* edit = static_cast<const QLineEdit*>(ControlWidget(prmEdit));
+    const int room = edit->contentsRect().width() - 4;
+    return edit->fontMetrics().horizontalAdvance(edit->text()) <= room || edit->cursorPosition() == 0;
+}
 
 TFormatSettings DisplaySettings()
 {
@@ -126,6 +138,12 @@ TEST_F(KanbanDetailBoardTest, SupplierAndProductionKanbansShowTheirOwnQuantities
         SCOPED_TRACE(c.name);
         Navigate(KanbanLine(c.changes));
         EXPECT_EQ(board->TypeEdit->Text(), c.type);
+        for (const TEdit* edit :
+             {board->TypeEdit, board->StatusEdit, board->ProductionCellEdit, board->ItemEdit})
+        {
+            EXPECT_TRUE(FitsOrShowsItsStart(*edit))
+                << StringToUtf8(edit->Name()) << ": " << StringToUtf8(edit->Text());
+        }
         EXPECT_EQ(board->OriginCodeLabel->Caption(), c.origin);
         EXPECT_EQ(board->CompletedOrAvailableQtyLabel->Caption(), c.quantityLabel);
         EXPECT_EQ(board->CompletedQtyEdit->Text(), c.quantity);

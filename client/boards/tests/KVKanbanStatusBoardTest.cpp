@@ -509,6 +509,7 @@ TEST_F(StatusBoardTest, FindListsEveryKanbanOfABoardOfManyInTextOrder)
                       listed.push_back(combo.Items()[i]);
                   }
                   EXPECT_EQ(combo.Text(), L"K0000/1");
+                  EXPECT_EQ(combo.SelText(), L"K0000/1") << "typing replaces the first entry";
                   form.SetModalResult(mrCancel);
               });
     board.FindSpeedButtonClick(nullptr);

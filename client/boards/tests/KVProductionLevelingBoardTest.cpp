@@ -415,6 +415,9 @@ TEST_F(ProductionLevelingBoardTest, FindListsTheBoardsKanbansAndSelectsTheChosen
                  {
                      entries.push_back(find.KanbanComboBox->Items()[i]);
                  }
+                 EXPECT_FALSE(find.KanbanComboBox->SelText().empty());
+                 EXPECT_EQ(find.KanbanComboBox->SelText(), find.KanbanComboBox->Text())
+                     << "typing replaces the first entry";
                  // Typed, as a planner does: the combo box's index stays on the first entry.
                  find.KanbanComboBox->SetText(chosen);
                  form.SetModalResult(answer);

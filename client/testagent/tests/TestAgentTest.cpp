@@ -841,12 +841,40 @@ TEST_F(DataGridAgentTest, ReadsLeaveTheDatasetOnItsRecord)
     EXPECT_EQ(Current(), 4);
     EXPECT_EQ(ReadOutput("grid.txt"), "Kanban_id\tSeq\nK1\t1\nK2\t2\nK3\t3\nK4\t4\nK5\t5\nK6\t6\n");
 
-    // A row by number moves the dataset there, as the tool asks it to, and measures that row.
-    const String first = Read(*grid, L"CellRect;#1;Seq", found);
-    const String second = Read(*grid, L"CellRect;#2;Seq", found);
-    EXPECT_EQ(Current(), 2);
-    const auto top = [](const String& prmRect) { return std::stoi(prmRect.substr(prmRect.find(L';') + 1)); };
-    EXPECT_GT(top(second), top(first)) << StringToUtf8(first) << " " << StringToUtf8(second);
+    // A row by number measures the row that shows that record, by a column's number or its title,
+    // and leaves the current record where it was: it is the one the window's OK applies to.
+    const TRect second = grid->CellRect(2, grid->TitleOffset() + 1);
+    const String secondText = std::to_wstring(second.Left) + L";" + std::to_wstring(second.Top) + L";" +
+                              std::to_wstring(second.Right) + L";" + std::to_wstring(second.Bottom) + L";;";
+    for (const wchar_t* path : {L"CellRect;#2;Seq", L"CellRect;#2;#2"})
+    {
+        EXPECT_EQ(Read(*grid, path, found), secondText) << path;
+        EXPECT_EQ(Current(), 4) << path;
+        EXPECT_EQ(Read(*grid, L"SelectedCell", found), L"#4;Kanban_id;;") << path;
+    }
+    const auto top = [&](const wchar_t* prmPath)
+    {
+        const String rect = Read(*grid, prmPath, found);
+        return std::stoi(rect.substr(rect.find(L';') + 1));
+    };
+    EXPECT_GT(top(L"CellRect;#6;Seq"), top(L"CellRect;#1;Seq"));
+    EXPECT_EQ(Current(), 4);
+
+    // A grid too low for every record: the records out of view have no cell, and none is moved to.
+    grid->SetBounds(0, 0, 300, 80);
+    int outOfView = 0;
+    for (int record = 1; record <= 6; ++record)
+    {
+        const String path = L"CellRect;#" + std::to_wstring(record) + L";Seq";
+        const String rect = Read(*grid, path, found);
+        outOfView += rect == L"0;0;0;0;;" ? 1 : 0;
+        EXPECT_EQ(Current(), 4) << StringToUtf8(path);
+        if (record == 4)
+        {
+            EXPECT_NE(rect, L"0;0;0;0;;") << "the current record is in view";
+        }
+    }
+    EXPECT_GT(outOfView, 0);
 }
 
 TEST_F(AgentTest, BarChartThroughTheAgent)

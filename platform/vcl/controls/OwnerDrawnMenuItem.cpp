@@ -88,7 +88,9 @@ private:
             return;
         }
         prmCanvas.Brush.Color = (state & odSelected) != 0 ? clHighlight : clMenu;
-        prmCanvas.Font.Color = (state & odSelected) != 0 ? clHighlightText : clMenuText;
+        prmCanvas.Font.Color = (state & odDisabled) != 0   ? clGrayText
+                               : (state & odSelected) != 0 ? clHighlightText
+                                                           : clMenuText;
         prmCanvas.FillRect(r);
         prmCanvas.TextOut(5, (r.Height() - prmCanvas.TextHeight(L"Hg")) / 2,
                           StripAccelerator(item_->Caption()));

@@ -226,6 +226,12 @@ void RegisterControlWidget(TControl* prmControl, QWidget* prmWidget)
     prmWidget->installEventFilter(&Filter());
 }
 
+TColor PaintedTextColor(const TControl& prmControl)
+{
+    const QWidget* widget = ControlWidget(prmControl);
+    return widget != nullptr && !widget->isEnabled() ? clGrayText : prmControl.Font().Color;
+}
+
 TControl* ControlFromWidget(const QObject* prmWidget)
 {
     for (const QObject* o = prmWidget; o != nullptr; o = o->parent())

@@ -32,6 +32,10 @@ void UnregisterControlWidget(QWidget* prmWidget);
 // The layer control a widget belongs to (its own, or the nearest one above it); nullptr for none.
 TControl* ControlFromWidget(const QObject* prmWidget);
 
+// The colour a control that paints itself draws its text in: its font's, or the platform's grey
+// while it or one of its parents is disabled, as the toolkit's own controls draw theirs.
+TColor PaintedTextColor(const TControl& prmControl);
+
 // Key and modifier codes between the toolkit and the platform.
 WORD VirtualKeyFromQt(int prmQtKey);
 int QtKeyFromVirtualKey(WORD prmKey);

@@ -95,3 +95,17 @@ void TComboBox::SetText(const String& prmText)
 {
     ComboWidget(*this)->setEditText(QString::fromStdWString(prmText));
 }
+
+void TComboBox::SelectAll()
+{
+    if (QLineEdit* edit = ComboWidget(*this)->lineEdit())
+    {
+        edit->selectAll();
+    }
+}
+
+String TComboBox::SelText() const
+{
+    const QLineEdit* edit = ComboWidget(*this)->lineEdit();
+    return edit != nullptr ? edit->selectedText().toStdWString() : String();
+}

@@ -22,6 +22,9 @@ class TComboBox : public TWinControl
     void SetItemIndex(int prmIndex);
     String Text() const;
     void SetText(const String& prmText);
+    // Selects the entry field's whole text, so that what the user types next replaces it.
+    void SelectAll();
+    String SelText() const;
 
     TNotifyEvent OnChange;
 

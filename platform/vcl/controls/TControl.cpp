@@ -258,9 +258,15 @@ void TControl::FontChanged()
     CheckNotPainting(widget, "the font");
     widget->setFont(ToQFont(font_));
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(font_.Color));
-    palette.setColor(QPalette::ButtonText, ToQColor(font_.Color));
-    palette.setColor(QPalette::Text, ToQColor(font_.Color));
+    // The font's colour is the enabled control's: the disabled group keeps its grey, so that a
+    // disabled control looks disabled.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    {
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        {
+            palette.setColor(group, role, ToQColor(font_.Color));
+        }
+    }
     widget->setPalette(palette);
 }
 

@@ -25,7 +25,11 @@ String TEdit::Text() const
 
 void TEdit::SetText(const String& prmText)
 {
-    EditWidget(*this)->setText(QString::fromStdWString(prmText));
+    QLineEdit* edit = EditWidget(*this);
+    edit->setText(QString::fromStdWString(prmText));
+    // The text set shows from its start, as the platform's edits do; the entry field would put
+    // the cursor at its end and scroll a long text there.
+    edit->setCursorPosition(0);
 }
 
 void TEdit::SetReadOnly(bool prmReadOnly)

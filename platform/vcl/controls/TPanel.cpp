@@ -47,7 +47,7 @@ private:
         if (!panel_->Caption().empty())
         {
             painter.setFont(font());
-            painter.setPen(ToQColor(panel_->Font().Color));
+            painter.setPen(ToQColor(PaintedTextColor(*panel_)));
             int flags = Qt::AlignVCenter | Qt::TextSingleLine;
             flags |= panel_->Alignment() == taLeftJustify    ? Qt::AlignLeft
                      : panel_->Alignment() == taRightJustify ? Qt::AlignRight

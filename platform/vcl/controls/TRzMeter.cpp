@@ -122,10 +122,12 @@ void TRzMeter::Paint(TCanvas& prmCanvas)
         bar.Bottom = inner.Top + h;
         break;
     }
-    prmCanvas.Brush.Color = barColor_;
+    const bool enabled = ControlWidget(*this) == nullptr || ControlWidget(*this)->isEnabled();
+    prmCanvas.Brush.Color = enabled ? barColor_ : clBtnShadow;
     prmCanvas.FillRect(bar);
     const String text = std::to_wstring(percent) + L"%";
     prmCanvas.Font.Assign(Font());
+    prmCanvas.Font.Color = PaintedTextColor(*this);
     prmCanvas.Brush.Style = bsClear;
     prmCanvas.TextOut(inner.Left + (inner.Width() - prmCanvas.TextWidth(text)) / 2,
                       inner.Top + (inner.Height() - prmCanvas.TextHeight(text)) / 2, text);

@@ -42,6 +42,7 @@ void TRzStatusPane::Paint(TCanvas& prmCanvas)
     prmCanvas.LineTo(r.Right - 1, r.Bottom - 1);
     prmCanvas.LineTo(r.Left, r.Bottom - 1);
     prmCanvas.Font.Assign(Font());
+    prmCanvas.Font.Color = PaintedTextColor(*this);
     prmCanvas.Brush.Style = bsClear;
     const int textWidth = prmCanvas.TextWidth(Caption());
     int x = TextLeft();

@@ -556,11 +556,7 @@ void TCustomGrid::Paint(TCanvas& prmCanvas)
                 }
             }
             prmCanvas.Font.Assign(Font());
-            prmCanvas.Brush.Color = fixed ? clBtnFace : (state & gdSelected) != 0 ? clHighlight : Color();
-            if ((state & gdSelected) != 0)
-            {
-                prmCanvas.Font.Color = clHighlightText;
-            }
+            SelectionColors(prmCanvas, fixed ? clBtnFace : Color(), (state & gdSelected) != 0);
             prmCanvas.FillRect(cell);
             if (line > 0)
             {
@@ -573,6 +569,14 @@ void TCustomGrid::Paint(TCanvas& prmCanvas)
             DrawCell(c, r, cell, state);
         }
     }
+}
+
+void TCustomGrid::SelectionColors(TCanvas& prmCanvas, TColor prmBackground, bool prmSelected) const
+{
+    // A disabled grid greys its texts and shows its selection only faintly.
+    const bool enabled = Impl().Widget->isEnabled();
+    prmCanvas.Brush.Color = !prmSelected ? prmBackground : enabled ? clHighlight : clBtnFace;
+    prmCanvas.Font.Color = prmSelected && enabled ? clHighlightText : PaintedTextColor(*this);
 }
 
 void TCustomGrid::DrawCell(int prmCol, int prmRow, const TRect& prmRect, TGridDrawState prmState)

@@ -146,6 +146,8 @@ protected:
     void SetVerticalBar(int prmMin, int prmMax, int prmPageStep, int prmValue, bool prmNeeded);
     bool Sizing() const { return sizingCol_ >= 0; }
     void UpdateScrollBars();
+    // The canvas's brush and font colours for a cell of the background, selected or not.
+    void SelectionColors(TCanvas& prmCanvas, TColor prmBackground, bool prmSelected) const;
 
 private:
     friend struct TCustomGridImpl;

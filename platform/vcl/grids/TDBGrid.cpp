@@ -437,11 +437,7 @@ void TDBGrid::DrawCell(int prmCol, int prmRow, const TRect& prmRect, TGridDrawSt
         }
     }
     canvas.Font.Assign(Font());
-    canvas.Brush.Color = (state & gdSelected) != 0 ? clHighlight : Color();
-    if ((state & gdSelected) != 0)
-    {
-        canvas.Font.Color = clHighlightText;
-    }
+    SelectionColors(canvas, Color(), (state & gdSelected) != 0);
     TColumn* column = ColumnAt(prmCol);
     TField* field = column != nullptr ? column->Field() : nullptr;
     DefaultDrawDataCell(prmRect, field, state);

@@ -1,12 +1,22 @@
-// Controls: the align rule, handles, hit tests of non-windowed controls and the parent font.
+// Controls: the align rule, handles, hit tests of non-windowed controls, the parent font and the
+// look of disabled controls.
 #include "testsupport/GuiTestSupport.h"
 
+#include "vcl/controls/QtControls.h"
 #include "vcl/controls/TButton.h"
+#include "vcl/controls/TCheckBox.h"
+#include "vcl/controls/TEdit.h"
 #include "vcl/controls/TLabel.h"
 #include "vcl/controls/TPanel.h"
+#include "vcl/controls/TRzMeter.h"
+#include "vcl/controls/TRzStatusPane.h"
+#include "vcl/controls/TSpeedButton.h"
+#include "vcl/grids/TStringGrid.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 namespace
 {
@@ -167,4 +177,76 @@ TEST(Controls, AClickBelongsToTheControlUnderTheMouseAlone)
     ClickAt(*label, 2, 2);
     ClickAt(host, 150, 50);
     EXPECT_EQ(clicks, (std::vector<std::string>{"label", "panel"}));
+}
+
+TEST(Disabled, EveryKindOfControlDrawsItsTextGreyWhileItOrItsParentIsDisabled)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<TControl*(TPanel&)> make;
+    };
+    const auto captioned = [](auto* prmControl)
+    {
+        prmControl->SetCaption(L"MMMMMM");
+        return prmControl;
+    };
+    const Case cases[] = {
+        {"button", [&](TPanel& p) { return captioned(new TButton(&p)); }},
+        {"speed button", [&](TPanel& p) { return captioned(new TSpeedButton(&p)); }},
+        {"label", [&](TPanel& p) { return captioned(new TLabel(&p)); }},
+        {"check box", [&](TPanel& p) { return captioned(new TCheckBox(&p)); }},
+        {"panel", [&](TPanel& p) { return captioned(new TPanel(&p)); }},
+        {"status pane", [&](TPanel& p) { return captioned(new TRzStatusPane(&p)); }},
+        {"edit",
+         [](TPanel& p)
+         {
+             auto* edit = new TEdit(&p);
+             edit->SetText(L"MMMMMM");
+             return edit;
+         }},
+        {"meter",
+         [](TPanel& p)
+         {
+             auto* meter = new TRzMeter(&p);
+             meter->SetMeterValue(50);
+             return meter;
+         }},
+        {"string grid",
+         [](TPanel& p)
+         {
+             auto* grid = new TStringGrid(&p);
+             grid->SetCells(1, 1, L"MMMMMM");
+             grid->SetCells(2, 2, L"MMMMMM");
+             return grid;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const bool parentDisabled : {false, true})
+        {
+            TPanel host(nullptr);
+            host.SetBounds(0, 0, 300, 150);
+            TControl* control = c.make(host);
+            control->SetParent(&host);
+            control->SetBounds(10, 10, 200, 100);
+            TFont font = control->Font();
+            font.Color = clBlue;
+            control->SetFont(font);
+            host.Show();
+            const auto blue = [control]
+            { return PixelsNear(ControlWidget(*control)->grab().toImage(), clBlue); };
+            ASSERT_GT(blue(), 0) << "enabled, the text is in the font's colour";
+            if (parentDisabled)
+            {
+                host.SetEnabled(false);
+            }
+            else
+            {
+                control->SetEnabled(false);
+            }
+            EXPECT_EQ(blue(), 0) << (parentDisabled ? "parent disabled" : "disabled");
+        }
+    }
 }

@@ -221,3 +221,20 @@ TEST(OwnerDrawnMenu, ItemsArePaintedByTheirHandlerAndClickAsBefore)
     action->trigger();
     EXPECT_EQ(clicks, 1);
 }
+
+TEST(OwnerDrawnMenu, AnItemDrawnByTheMenuIsGreyWhileDisabled)
+{
+    TPopupMenu menu(nullptr);
+    menu.SetOwnerDraw(true);
+    auto* item = new TMenuItem(&menu);
+    item->SetCaption(L"MMMMMM");
+    menu.Items()->Add(item);
+    auto* action = qobject_cast<QWidgetAction*>(item->Impl().Action.data());
+    ASSERT_NE(action, nullptr);
+    QWidget* widget = action->defaultWidget();
+    widget->resize(widget->sizeHint());
+    EXPECT_GT(PixelsNear(widget->grab().toImage(), clMenuText), 0);
+    item->SetEnabled(false);
+    EXPECT_EQ(PixelsNear(widget->grab().toImage(), clMenuText), 0);
+    EXPECT_GT(PixelsNear(widget->grab().toImage(), clGrayText), 0);
+}
