@@ -242,7 +242,20 @@ HRESULT COstrelManager::InitDbConnection(BSTR prmUser, BSTR, BSTR prmHost, BSTR)
             HCCriticalSection::Lock lock(managerLock_);
             if (!user.empty())
             {
-                // Every connection of a user is an entry, two clients of one user on one host two.
+                // Every connection of a user is an entry, two clients of one user on one host two. A
+                // client makes one on each connection; one connection may not fill the list.
+                const std::optional<std::string> connection = CallerAddress();
+                if (connection && std::count_if(userPV_.begin(), userPV_.end(),
+                                                [&](const userDetails& prmEntry)
+                                                { return prmEntry.connection == connection; }) >=
+                                      static_cast<std::ptrdiff_t>(theMostEntriesPerConnection))
+                {
+                    throw PDException(E_FAIL,
+                                      HCString::Formatted(L"This connection has %d entries in the user "
+                                                          L"list, the most one connection may make; "
+                                                          L"close one (CloseDbConnection) first",
+                                                          static_cast<int>(theMostEntriesPerConnection)));
+                }
                 HCString date;
                 FormatCurrentTime(date, PD_DATE_TIME_FORMAT, HCTimeZone::GetLocal());
                 userPV_.push_back(userDetails{user, host, date, CallerUserName(), CallerAddress()});

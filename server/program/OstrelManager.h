@@ -48,6 +48,10 @@ public:
     using DatabaseFactory =
         std::function<std::unique_ptr<PDDatabase>(const HCString& prmType, const HCConfigFile& prmConfig)>;
 
+    // The entries one connection may have in the users list at once: a client makes one on each
+    // connection (and one more on a new connection when it connects again).
+    static constexpr std::size_t theMostEntriesPerConnection = 8;
+
     COstrelManager();
 
     // "OLEDB": the OLE DB database with the configured connection string. "BOI": the business-object

@@ -23,7 +23,8 @@ public:
     explicit RawClient(uint16_t port)
     {
         std::string error;
-        EXPECT_EQ(ConnectTcp("127.0.0.1", port, kHandshake, &socket_, &error), ConnectResult::Connected) << error;
+        EXPECT_EQ(ConnectTcp("127.0.0.1", port, kHandshake, &socket_, &error), ConnectResult::Connected)
+            << error;
         FrameType type{};
         std::string body;
         EXPECT_EQ(ReadFrame(socket_, After(kHandshake), kHandshake, &type, &body), FrameStatus::Ok);
@@ -58,7 +59,9 @@ public:
         Send(AuthFrame(withTheKey));
         FrameType type{};
         std::string body;
-        return ReadFrame(socket_, After(kHandshake), kHandshake, &type, &body) == FrameStatus::Ok ? type : FrameType{};
+        return ReadFrame(socket_, After(kHandshake), kHandshake, &type, &body) == FrameStatus::Ok
+                   ? type
+                   : FrameType{};
     }
 
     bool Send(const std::string& bytes)
@@ -104,4 +107,3 @@ protected:
 private:
     Challenge serverChallenge_{};
 };
-
