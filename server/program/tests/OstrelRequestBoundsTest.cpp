@@ -27,6 +27,17 @@ namespace
 class RequestBoundsTest : public ServerTest
 {
 protected:
+    // The server started by hand, so that its process is the test's child (it waits for its first
+    // client), and a client connected to it.
+    void StartConnected(int& prmServer, ComPtr<IOstrelManager>& prmManager)
+    {
+        setenv("OSTREL_IDLE_MS", "60000", 1);
+        prmServer = StartProgram(OSTREL_PROGRAM, {});
+        ASSERT_TRUE(AwaitListening());
+        prmManager = Activate();
+        ASSERT_TRUE(prmManager);
+        ASSERT_EQ(Connect(prmManager), S_OK) << WideToUtf8(TakeDescription());
+    }
     // A request to move OT-5102A over its day's capacity: it waits for the planner's answer.
     HRESULT StartWaiting(const ComPtr<IOstrelManager>& prmManager, int32_t& prmHandle)
     {
@@ -169,13 +180,9 @@ TEST_F(RequestBoundsTest, AServerOutOfThreadsRefusesWhatNeedsOneAndGoesOnServing
 {
     Register();
     UseDemoPlant(0, "[SchedulerAssistant]\nMaxRequestsPerUser=16\n");
-    // Started by hand, so that its process is the test's child; it waits for its first client.
-    setenv("OSTREL_IDLE_MS", "60000", 1);
-    const int server = StartProgram(OSTREL_PROGRAM, {});
-    ASSERT_TRUE(AwaitListening());
-    ComPtr<IOstrelManager> manager = Activate();
-    ASSERT_TRUE(manager);
-    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    int server = -1;
+    ComPtr<IOstrelManager> manager;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(server, manager));
 
     rlimit unlimited{};
     ASSERT_EQ(prlimit(server, RLIMIT_AS, nullptr, &unlimited), 0);
@@ -389,12 +396,9 @@ TEST_F(RequestBoundsTest, CallsThatNeverEndHoldNoMoreThanTheReadBoundAndShortCal
 {
     Register();
     UseDemoPlant();
-    setenv("OSTREL_IDLE_MS", "60000", 1);
-    const int server = StartProgram(OSTREL_PROGRAM, {});
-    ASSERT_TRUE(AwaitListening());
-    ComPtr<IOstrelManager> manager = Activate();
-    ASSERT_TRUE(manager);
-    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    int server = -1;
+    ComPtr<IOstrelManager> manager;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(server, manager));
     const long before = ProcStatusKib(server, "VmRSS");
     ASSERT_GT(before, 0);
     long peak = before;
