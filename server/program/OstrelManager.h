@@ -49,7 +49,7 @@ public:
         std::function<std::unique_ptr<PDDatabase>(const HCString& prmType, const HCConfigFile& prmConfig)>;
 
     // The entries one connection may have in the users list at once: a client makes one on each
-    // connection (and one more on a new connection when it connects again).
+    // connection (and its next on a new connection when it connects again).
     static constexpr std::size_t theMostEntriesPerConnection = 8;
 
     COstrelManager();
@@ -137,6 +137,8 @@ private:
     {
         return OstrelCallFrame::Run(OstrelFrameKindOf<M>(), databaseP_.get(), prmWork);
     }
+    // Enters the caller's user and host in the users list (InitDbConnection).
+    void AddUser(const HCString& prmUser, const HCString& prmHost);
     // The connection set-up: configuration, database, settings, log, connect and load.
     std::unique_ptr<PDDatabase> SetUpDatabase();
     // The reload of an idle worker.

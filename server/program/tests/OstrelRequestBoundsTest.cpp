@@ -460,9 +460,10 @@ TEST_F(RequestBoundsTest, CallsThatNeverEndHoldNoMoreThanTheReadBoundAndShortCal
     }
 }
 
-// A client makes one entry in the users list on each connection. One connection may have at most 8
-// at once, and a further InitDbConnection on it is refused with a text that says so, while others
-// go on adding theirs and a close makes room again.
+// A client makes one entry in the users list on each connection, and tries again on it after a
+// failed set-up without a second entry. One connection may have at most 8 at once, and a further
+// InitDbConnection on it is refused with a text that says so, while others go on adding theirs and
+// a close makes room again.
 TEST_F(RequestBoundsTest, OneConnectionHasAtMostEightEntriesInTheUsersList)
 {
     Register();
@@ -492,6 +493,7 @@ TEST_F(RequestBoundsTest, OneConnectionHasAtMostEightEntriesInTheUsersList)
     EXPECT_EQ(TakeDescription(), L"This connection has 8 entries in the user list, the most one connection "
                                  L"may make; close one (CloseDbConnection) first");
     EXPECT_EQ(Entries(), 8);
+    EXPECT_EQ(Connect(greedy, longest, L"bench-0"), S_OK) << "the client tried again: nothing to add";
     EXPECT_EQ(Connect(greedy, L"", L"bench-8"), S_OK) << "a connection without a user adds nothing";
     EXPECT_EQ(Connect(other, L"ann", L"bench-9"), S_OK) << WideToUtf8(TakeDescription());
     EXPECT_EQ(Entries(), 9);
