@@ -90,7 +90,7 @@ constexpr uint32_t kCreateBody = 2 * sizeof(GUID);
 
 // A connection reads a short frame into a buffer it keeps for the next one, and a longer one into
 // pages of its own, which go back to the system as soon as the frame has been parsed.
-constexpr uint32_t kKeptReadBuffer = 64u << 10;
+constexpr uint32_t kKeptReadBuffer = static_cast<uint32_t>(ReadAllowance::kShortFrame);
 
 void Recycle(std::string frame)
 {
