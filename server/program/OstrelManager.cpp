@@ -252,9 +252,20 @@ void COstrelManager::AddUser(const HCString& prmUser, const HCString& prmHost)
                                                           static_cast<int>(theMostEntriesPerConnection)));
         }
     }
+    const std::optional<std::wstring> owner = CallerUserName();
+    if (owner && std::count_if(userPV_.begin(), userPV_.end(),
+                               [&](const userDetails& prmEntry) { return prmEntry.owner == owner; }) >=
+                     static_cast<std::ptrdiff_t>(theMostEntriesPerOwner))
+    {
+        throw PDException(E_FAIL,
+                          HCString::Formatted(L"The connections of user %ls have %d entries in the user "
+                                              L"list, the most one user may have; close one "
+                                              L"(CloseDbConnection) first",
+                                              owner->c_str(), static_cast<int>(theMostEntriesPerOwner)));
+    }
     HCString date;
     FormatCurrentTime(date, PD_DATE_TIME_FORMAT, HCTimeZone::GetLocal());
-    userPV_.push_back(userDetails{prmUser, prmHost, date, CallerUserName(), connection});
+    userPV_.push_back(userDetails{prmUser, prmHost, date, owner, connection});
 }
 
 HRESULT COstrelManager::InitDbConnection(BSTR prmUser, BSTR, BSTR prmHost, BSTR)

@@ -51,6 +51,10 @@ public:
     // The entries one connection may have in the users list at once: a client makes one on each
     // connection (and its next on a new connection when it connects again).
     static constexpr std::size_t theMostEntriesPerConnection = 8;
+    // The entries the connections of one operating-system user may have in the list together:
+    // entries stay when their connection ends, so a caller that connects over and over is bounded
+    // here, far above what the clients of a plant's users make.
+    static constexpr std::size_t theMostEntriesPerOwner = 1000;
 
     COstrelManager();
 

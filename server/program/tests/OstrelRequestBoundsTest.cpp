@@ -504,3 +504,40 @@ TEST_F(RequestBoundsTest, OneConnectionHasAtMostEightEntriesInTheUsersList)
     EXPECT_EQ(Connect(greedy, longest, L"bench-8"), S_OK) << WideToUtf8(TakeDescription());
     EXPECT_EQ(Entries(), 9);
 }
+
+// Entries stay when their connection ends: a caller that connects again and again, 8 entries a
+// connection, is held to what one operating-system user may have in all.
+TEST_F(RequestBoundsTest, TheConnectionsOfOneUserHaveAtMostAThousandEntriesInTheUsersListTogether)
+{
+    Register();
+    UseDemoPlant();
+    const std::wstring longest(255, L'n');
+    int made = 0;
+    for (int round = 0; made < 1000; ++round)
+    {
+        ComPtr<IOstrelManager> manager = Activate();
+        ASSERT_TRUE(manager);
+        for (int i = 0; i < 8 && made < 1000; ++i, ++made)
+        {
+            ASSERT_EQ(
+                Connect(manager, longest, L"host-" + std::to_wstring(round) + L"-" + std::to_wstring(i)),
+                S_OK)
+                << made << ": " << WideToUtf8(TakeDescription());
+        }
+    }
+    ComPtr<IOstrelManager> late = Activate();
+    ASSERT_TRUE(late);
+    EXPECT_EQ(Connect(late, L"ann", L"bench-1"), E_FAIL);
+    const std::wstring text = TakeDescription();
+    EXPECT_NE(text.find(L"have 1000 entries in the user list, the most one user may have"),
+              std::wstring::npos)
+        << WideToUtf8(text);
+    BStr xml;
+    ASSERT_EQ(late->GetUserList(xml.Out()), S_OK);
+    EXPECT_LT(xml.ToWide().size(), 1000u * 700u) << "the list stays as large as its bound";
+
+    const BStr user(longest);
+    const BStr host(L"host-0-0");
+    ASSERT_EQ(late->CloseDbConnection(user.get(), host.get()), S_OK);
+    EXPECT_EQ(Connect(late, L"ann", L"bench-1"), S_OK) << WideToUtf8(TakeDescription());
+}
