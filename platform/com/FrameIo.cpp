@@ -76,34 +76,13 @@ FrameStatus ReadHeader(const Socket& socket, Deadline firstByte, std::chrono::mi
 
 // `size` bytes into `body` from `offset` on. The body grows by what has arrived, at most doubling:
 // a peer that announces much and sends little holds little. Shrinking writes nothing, and a buffer
-// kept from the last frame is reused. `room`, when given, is asked before each step.
+// kept from the last frame is reused.
 template <class Buffer>
-FrameStatus ReadBody(const Socket& socket, size_t size, Buffer* body, size_t offset, Deadline deadline,
-                     std::chrono::milliseconds rest = {}, const BodyRoom* room = nullptr)
+FrameStatus ReadBody(const Socket& socket, size_t size, Buffer* body, size_t offset, Deadline deadline)
 {
     constexpr size_t kFirstStep = 64 << 10;
-    size_t asked = 0;
-    const auto grow = [&](size_t to)
-    {
-        bool waited = false;
-        if (room != nullptr && !(*room)(to - asked, &waited))
-        {
-            return false;
-        }
-        asked = to;
-        if (waited)
-        {
-            deadline = After(rest); // the wait was the reader's, not the peer's
-        }
-        body->resize(offset + to);
-        return true;
-    };
-    size_t received = 0;
-    if (!grow(std::min<size_t>(size, kFirstStep)))
-    {
-        return FrameStatus::Failed;
-    }
-    for (;;)
+    body->resize(offset + std::min<size_t>(size, kFirstStep));
+    for (size_t received = 0;;)
     {
         const IoResult io =
             ReadExact(socket, body->data() + offset + received, body->size() - offset - received, deadline);
@@ -116,10 +95,7 @@ FrameStatus ReadBody(const Socket& socket, size_t size, Buffer* body, size_t off
         {
             return FrameStatus::Ok;
         }
-        if (!grow(received + std::min<size_t>(size - received, received)))
-        {
-            return FrameStatus::Failed;
-        }
+        body->resize(offset + received + std::min<size_t>(size - received, received));
     }
 }
 
@@ -213,16 +189,14 @@ FrameStatus ReadFrameHeader(const Socket& socket, Deadline firstByte, std::chron
     return *size > maxBody || *size > kMaxFrameBody ? FrameStatus::Oversized : FrameStatus::Ok;
 }
 
-FrameStatus ReadFrameBody(const Socket& socket, uint32_t size, std::string* body, Deadline deadline,
-                          std::chrono::milliseconds rest, const BodyRoom* room)
+FrameStatus ReadFrameBody(const Socket& socket, uint32_t size, std::string* body, Deadline deadline)
 {
-    return ReadBody(socket, size, body, 0, deadline, rest, room);
+    return ReadBody(socket, size, body, 0, deadline);
 }
 
-FrameStatus ReadFrameBody(const Socket& socket, uint32_t size, PageBuffer* body, Deadline deadline,
-                          std::chrono::milliseconds rest, const BodyRoom* room)
+FrameStatus ReadFrameBody(const Socket& socket, uint32_t size, PageBuffer* body, Deadline deadline)
 {
-    return ReadBody(socket, size, body, 0, deadline, rest, room);
+    return ReadBody(socket, size, body, 0, deadline);
 }
 
 FrameStatus ReadFrame(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest,

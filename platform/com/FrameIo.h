@@ -6,8 +6,6 @@
 #include "com/Wire.h"
 #include "com/WireFrame.h"
 
-#include <functional>
-
 class PageBuffer;
 
 enum class FrameStatus
@@ -30,18 +28,12 @@ const char* FrameStatusText(FrameStatus status);
 FrameStatus ReadFrame(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest,
                       FrameType* type, std::string* body, uint32_t maxBody = kMaxFrameBody);
 // The same in two steps, for a reader that chooses where the body goes and bounds what it holds: the
-// header, with the body's length and the deadline for the rest of the frame, then the body. Before
-// the body is given more room (it grows as the bytes arrive), `room` is asked for that many bytes:
-// it may wait for them, and says whether it did (the rest of the frame then has `rest` from then
-// on); false ends the read (Failed).
-using BodyRoom = std::function<bool(size_t bytes, bool* waited)>;
+// header, with the body's length and the deadline for the rest of the frame, then the body.
 FrameStatus ReadFrameHeader(const Socket& socket, Deadline firstByte, std::chrono::milliseconds rest,
                             FrameType* type, uint32_t* size, Deadline* deadline,
                             uint32_t maxBody = kMaxFrameBody);
-FrameStatus ReadFrameBody(const Socket& socket, uint32_t size, std::string* body, Deadline deadline,
-                          std::chrono::milliseconds rest = {}, const BodyRoom* room = nullptr);
-FrameStatus ReadFrameBody(const Socket& socket, uint32_t size, PageBuffer* body, Deadline deadline,
-                          std::chrono::milliseconds rest, const BodyRoom* room);
+FrameStatus ReadFrameBody(const Socket& socket, uint32_t size, std::string* body, Deadline deadline);
+FrameStatus ReadFrameBody(const Socket& socket, uint32_t size, PageBuffer* body, Deadline deadline);
 IoResult SendFrame(const Socket& socket, const std::string& frame, std::chrono::milliseconds timeout);
 
 // Reads an answer: one frame, or a Long frame and the More frames of its body, read into `body` as

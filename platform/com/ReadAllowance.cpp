@@ -3,7 +3,7 @@
 #include <algorithm>
 
 ReadAllowance::Held::Held(Held&& other) noexcept
-    : from_(std::move(other.from_)), bytes_(other.bytes_), read_(other.read_)
+    : from_(std::move(other.from_)), bytes_(other.bytes_), long_(other.long_)
 {
     other.bytes_ = 0;
 }
@@ -15,7 +15,7 @@ ReadAllowance::Held& ReadAllowance::Held::operator=(Held&& other) noexcept
         GiveBack();
         from_ = std::move(other.from_);
         bytes_ = other.bytes_;
-        read_ = other.read_;
+        long_ = other.long_;
         other.bytes_ = 0;
     }
     return *this;
@@ -25,94 +25,91 @@ void ReadAllowance::Held::GiveBack()
 {
     if (from_)
     {
-        from_->Give(bytes_, read_);
+        from_->Give(bytes_, long_);
         from_.reset();
         bytes_ = 0;
     }
 }
 
-bool ReadAllowance::TryTake(size_t bytes)
+bool ReadAllowance::Fits(size_t bytes, bool isLong, uint64_t ticket) const
 {
-    size_t held = held_.load();
-    while (held <= bound_ && bytes <= bound_ - held)
+    const bool inBound = held_ <= bound_ && bytes <= bound_ - held_;
+    if (isLong)
     {
-        if (held_.compare_exchange_weak(held, held + bytes))
-        {
-            return true;
-        }
+        return longLine_.front().ticket == ticket &&
+               (held_ == 0 || (inBound && longHeld_ <= longBound_ && bytes <= longBound_ - longHeld_));
     }
-    return false;
+    if (longLine_.empty())
+    {
+        return held_ == 0 || inBound;
+    }
+    // A long frame waits: short ones keep to the reserve, and leave the long one alone when it
+    // needs to be.
+    const size_t shortHeld = held_ - longHeld_;
+    return longLine_.front().bytes <= longBound_ && inBound && shortHeld <= bound_ - longBound_ &&
+           bytes <= bound_ - longBound_ - shortHeld;
 }
 
-bool ReadAllowance::Grow(Held& held, size_t bytes, const std::function<bool()>& stopped, bool* waited)
+bool ReadAllowance::Take(Held& held, size_t bytes, const std::function<bool()>& stopped, bool* waited)
 {
     *waited = false;
     if (bytes == 0)
     {
         return true;
     }
-    if (waiters_.load() != 0 || !TryTake(bytes))
+    const bool isLong = bytes > kShortFrame;
+    std::unique_lock<std::mutex> lock(mutex_);
+    const uint64_t ticket = nextTicket_++;
+    if (isLong)
     {
-        std::unique_lock<std::mutex> lock(mutex_);
+        longLine_.push_back(Waiting{ticket, bytes});
+    }
+    bool taken = false;
+    while (!stopped())
+    {
+        taken = Fits(bytes, isLong, ticket);
+        if (taken)
+        {
+            break;
+        }
         *waited = true;
-        const uint64_t ticket = nextTicket_++;
-        waiting_.push_back(ticket);
-        ++waiters_;
-        bool taken = false;
-        while (!stopped())
-        {
-            if (waiting_.front() == ticket)
-            {
-                taken = TryTake(bytes);
-                if (!taken && read_.load() == 0)
-                {
-                    held_ += bytes;
-                    taken = true;
-                }
-                if (taken)
-                {
-                    break;
-                }
-            }
-            changed_.wait(lock);
-        }
-        waiting_.erase(std::find(waiting_.begin(), waiting_.end(), ticket));
-        --waiters_;
-        // The next one in line may go on too.
-        changed_.notify_all();
-        if (!taken)
-        {
-            return false;
-        }
+        changed_.wait(lock);
     }
-    if (!held.from_)
+    if (isLong)
     {
-        held.from_ = shared_from_this();
+        longLine_.erase(std::find_if(longLine_.begin(), longLine_.end(),
+                                     [ticket](const Waiting& waiting) { return waiting.ticket == ticket; }));
+        // The next long one in line, and the short ones it held back, may go on too.
+        changed_.notify_all();
     }
-    held.bytes_ += bytes;
+    if (!taken)
+    {
+        return false;
+    }
+    held_ += bytes;
+    if (isLong)
+    {
+        longHeld_ += bytes;
+    }
+    lock.unlock();
+    held.GiveBack();
+    held.from_ = shared_from_this();
+    held.bytes_ = bytes;
+    held.long_ = isLong;
     return true;
 }
 
-void ReadAllowance::Read(Held& held)
+void ReadAllowance::Give(size_t bytes, bool isLong)
 {
-    if (held.from_ && !held.read_)
     {
-        read_ += held.bytes_;
-        held.read_ = true;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        held_ -= bytes;
+        if (isLong)
+        {
+            longHeld_ -= bytes;
+        }
     }
-}
-
-void ReadAllowance::Give(size_t bytes, bool read)
-{
-    held_ -= bytes;
-    if (read)
-    {
-        read_ -= bytes;
-    }
-    if (waiters_.load() != 0)
-    {
-        Wake();
-    }
+    changed_.notify_all();
 }
 
 void ReadAllowance::Wake()

@@ -1,16 +1,21 @@
 #pragma once
 
 // What the connections of a server may hold together of the calls they read: the frames being read
-// and the calls read and not yet run. A connection asks for room as the body of a frame grows with
-// what arrives (so a frame that is announced and not sent holds next to nothing), and gives it all
-// back once the call has run or can no longer run. Past the bound the connection waits, and what its
-// client sends waits in the socket, until others have given back enough. Waiting connections are let
-// in in the order they asked, so a long frame is not passed over for ever by short ones. When no call
-// that was read waits to run, nothing would give room back: the first in line then goes on past the
-// bound, so frames being read never wait for each other, and a frame longer than the whole bound is
-// served too.
+// and the calls read and not yet run. A connection asks for the whole length of a frame once its
+// header has come and before it reads the body, and gives it all back once the call has run or can
+// no longer run. What a frame is given covers all of it: a frame being read never waits for room
+// again, so frames being read never wait for each other, whatever their peers send or keep back.
+// Until a frame fits, its connection waits, and what its client sends waits in the socket.
+//
+// Long frames (longer than kShortFrame) hold together at most the bound less a reserve kept for short
+// ones, and are let in one at a time in the order they asked. A short frame goes on whenever it fits
+// in the bound; while a long frame waits, short ones take no more than the reserve, so that the long
+// one is not passed over for ever, and long frames that announce much and send little never keep
+// short calls out. A frame longer than what long frames may hold (only a bound below the per-frame
+// bound allows one) is let in once nothing at all is held, and nothing else until then: every frame
+// within the per-frame bound is read in the end, and what all connections hold is then that frame.
 
-#include <atomic>
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +27,13 @@
 class ReadAllowance : public std::enable_shared_from_this<ReadAllowance>
 {
 public:
-    explicit ReadAllowance(size_t bound) : bound_(bound) {}
+    // The longest short frame: a connection reads it into a buffer it keeps.
+    static constexpr size_t kShortFrame = 64u << 10;
+    // Kept for short frames out of a bound of `bound` bytes: room for a short frame of each of 256
+    // connections, at most a quarter of the bound.
+    static constexpr size_t ShortReserve(size_t bound) { return std::min<size_t>(bound / 4, 16u << 20); }
+
+    explicit ReadAllowance(size_t bound) : bound_(bound), longBound_(bound - ShortReserve(bound)) {}
 
     // The room one frame holds; all of it goes back when it goes, or at GiveBack.
     class Held
@@ -42,33 +53,35 @@ public:
 
         std::shared_ptr<ReadAllowance> from_;
         size_t bytes_ = 0;
-        // Read whole: its call waits to run (or runs), and gives the room back by itself.
-        bool read_ = false;
+        bool long_ = false;
     };
 
-    // Waits until `bytes` more fit (or until the rule above lets the caller go on) and adds them to
-    // `held`; false once `stopped` says so, which it asks whenever Wake is called. `*waited` tells
-    // whether it had to wait.
-    bool Grow(Held& held, size_t bytes, const std::function<bool()>& stopped, bool* waited);
-    // The frame of `held` has been read whole.
-    void Read(Held& held);
-    // Has every waiting Grow look at its `stopped` again.
+    // Waits until a frame of `bytes` may be read (see above) and has `held`, which holds nothing
+    // yet, hold them; false once `stopped` says so, which it asks whenever Wake is called. `*waited`
+    // tells whether it had to wait.
+    bool Take(Held& held, size_t bytes, const std::function<bool()>& stopped, bool* waited);
+    // Has every waiting Take look at its `stopped` again.
     void Wake();
 
 private:
-    // Adds the bytes when they fit.
-    bool TryTake(size_t bytes);
-    void Give(size_t bytes, bool read);
+    struct Waiting
+    {
+        uint64_t ticket;
+        size_t bytes;
+    };
+
+    // Whether a frame of `bytes` may go on now; for a long one, `ticket` is its place in line.
+    bool Fits(size_t bytes, bool isLong, uint64_t ticket) const;
+    void Give(size_t bytes, bool isLong);
 
     const size_t bound_;
-    // Held by frames being read and by calls read and not yet run, and of it by the calls: changed
-    // without the lock while nobody waits, so that a call costs no lock of its own.
-    std::atomic<size_t> held_{0};
-    std::atomic<size_t> read_{0};
-    std::atomic<size_t> waiters_{0};
+    const size_t longBound_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    // The waiting ones, first come first.
-    std::deque<uint64_t> waiting_;
+    // Guarded by `mutex_`: what all frames hold and of it the long ones, and the long ones waiting,
+    // first come first.
+    size_t held_ = 0;
+    size_t longHeld_ = 0;
+    std::deque<Waiting> longLine_;
     uint64_t nextTicket_ = 0;
 };

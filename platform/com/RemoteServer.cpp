@@ -90,7 +90,7 @@ constexpr uint32_t kCreateBody = 2 * sizeof(GUID);
 
 // A connection reads a short frame into a buffer it keeps for the next one, and a longer one into
 // pages of its own, which go back to the system as soon as the frame has been parsed.
-constexpr uint32_t kKeptReadBuffer = 64u << 10;
+constexpr uint32_t kKeptReadBuffer = static_cast<uint32_t>(ReadAllowance::kShortFrame);
 
 void Recycle(std::string frame)
 {
@@ -809,22 +809,29 @@ void Connection::ReadCalls()
         uint32_t size = 0;
         Deadline deadline{};
         FrameStatus status = ReadFrameHeader(socket, kNoDeadline, settings.frame, &type, &size, &deadline);
-        // Nothing more is read while all connections together hold their bound; but a creation,
-        // small and bounded by the connection's own queue, never waits: a new client gets its
-        // object whatever others hold.
+        // The body is read only once all connections together have room for the whole of it (so
+        // that no frame being read waits for another); but a creation, small and bounded by the
+        // connection's own queue, never waits: a new client gets its object whatever others hold.
         ReadAllowance::Held held;
-        const BodyRoom room = [this, &held](size_t bytes, bool* waited)
+        if (status == FrameStatus::Ok && !(type == FrameType::Create && size <= kCreateBody))
         {
-            return server->allowance->Grow(
-                held, bytes, [this] { return closed.load(); }, waited);
-        };
-        const BodyRoom* bounded = type == FrameType::Create && size <= kCreateBody ? nullptr : &room;
+            bool waited = false;
+            if (!server->allowance->Take(
+                    held, size, [this] { return closed.load(); }, &waited))
+            {
+                return; // closed while it waited
+            }
+            if (waited)
+            {
+                deadline = After(settings.frame); // the wait was the server's, not the client's
+            }
+        }
         PageBuffer pages;
         const bool kept = size <= kKeptReadBuffer;
         if (status == FrameStatus::Ok)
         {
-            status = kept ? ReadFrameBody(socket, size, &body, deadline, settings.frame, bounded)
-                          : ReadFrameBody(socket, size, &pages, deadline, settings.frame, bounded);
+            status = kept ? ReadFrameBody(socket, size, &body, deadline)
+                          : ReadFrameBody(socket, size, &pages, deadline);
         }
         if (status == FrameStatus::Closed || (status != FrameStatus::Ok && closed))
         {
@@ -835,7 +842,6 @@ void Connection::ReadCalls()
             Close(FrameStatusText(status));
             return;
         }
-        server->allowance->Read(held);
         const bool handled =
             Handle(type, kept ? std::string_view(body) : std::string_view(pages.data(), pages.size()),
                    std::move(held));

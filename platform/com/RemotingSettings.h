@@ -33,10 +33,10 @@ struct RemotingSettings
     size_t queuedCalls = 32;
     size_t queuedBytes = 16u << 20;
     // What all connections of a server hold together of the calls they are reading and have read
-    // and not yet run, counted by the bytes of their frames as they arrive. Past it no connection
-    // reads further until calls have run and given their bytes back; once no call that was read
-    // waits to run, the first connection in line goes on, so a call longer than the bound is served
-    // too (ReadAllowance).
+    // and not yet run, counted by the whole length each frame announces: a frame is read only once
+    // that fits, and until calls have run and given their bytes back no connection reads further.
+    // Frames over 64 KiB share the bound less a reserve kept for short ones; a frame that fits in
+    // neither is read alone, so a call longer than the bound is served too (ReadAllowance).
     size_t heldBytes = 256u << 20;
     // A client's wait for the answer of one call.
     std::chrono::milliseconds call{std::chrono::minutes(10)};

@@ -227,6 +227,47 @@ catch (const std::bad_alloc&)
     throw PDException::OutOfMemory(L"connect to the plant's database");
 }
 
+void COstrelManager::AddUser(const HCString& prmUser, const HCString& prmHost)
+{
+    // Every connection of a user is an entry, two clients of one user on one host two. A client
+    // makes one on each connection, and may try again on it after a failed set-up: that adds no
+    // second entry. One connection may not fill the list.
+    const std::optional<std::string> connection = CallerAddress();
+    if (connection)
+    {
+        const auto own = [&](const userDetails& prmEntry) { return prmEntry.connection == connection; };
+        if (std::any_of(userPV_.begin(), userPV_.end(),
+                        [&](const userDetails& prmEntry) {
+                            return own(prmEntry) && prmEntry.userId == prmUser && prmEntry.system == prmHost;
+                        }))
+        {
+            return;
+        }
+        if (std::count_if(userPV_.begin(), userPV_.end(), own) >=
+            static_cast<std::ptrdiff_t>(theMostEntriesPerConnection))
+        {
+            throw PDException(E_FAIL, HCString::Formatted(L"This connection has %d entries in the user list, "
+                                                          L"the most one connection may make; close one "
+                                                          L"(CloseDbConnection) first",
+                                                          static_cast<int>(theMostEntriesPerConnection)));
+        }
+    }
+    const std::optional<std::wstring> owner = CallerUserName();
+    if (owner && std::count_if(userPV_.begin(), userPV_.end(),
+                               [&](const userDetails& prmEntry) { return prmEntry.owner == owner; }) >=
+                     static_cast<std::ptrdiff_t>(theMostEntriesPerOwner))
+    {
+        throw PDException(E_FAIL,
+                          HCString::Formatted(L"The connections of user %ls have %d entries in the user "
+                                              L"list, the most one user may have; close one "
+                                              L"(CloseDbConnection) first",
+                                              owner->c_str(), static_cast<int>(theMostEntriesPerOwner)));
+    }
+    HCString date;
+    FormatCurrentTime(date, PD_DATE_TIME_FORMAT, HCTimeZone::GetLocal());
+    userPV_.push_back(userDetails{prmUser, prmHost, date, owner, connection});
+}
+
 HRESULT COstrelManager::InitDbConnection(BSTR prmUser, BSTR, BSTR prmHost, BSTR)
 {
     // The password and the database name are not used; the password is never logged.
@@ -242,10 +283,7 @@ HRESULT COstrelManager::InitDbConnection(BSTR prmUser, BSTR, BSTR prmHost, BSTR)
             HCCriticalSection::Lock lock(managerLock_);
             if (!user.empty())
             {
-                // Every connection of a user is an entry, two clients of one user on one host two.
-                HCString date;
-                FormatCurrentTime(date, PD_DATE_TIME_FORMAT, HCTimeZone::GetLocal());
-                userPV_.push_back(userDetails{user, host, date, CallerUserName(), CallerAddress()});
+                AddUser(user, host);
             }
             if (!databaseP_)
             {

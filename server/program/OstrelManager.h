@@ -48,6 +48,14 @@ public:
     using DatabaseFactory =
         std::function<std::unique_ptr<PDDatabase>(const HCString& prmType, const HCConfigFile& prmConfig)>;
 
+    // The entries one connection may have in the users list at once: a client makes one on each
+    // connection (and its next on a new connection when it connects again).
+    static constexpr std::size_t theMostEntriesPerConnection = 8;
+    // The entries the connections of one operating-system user may have in the list together:
+    // entries stay when their connection ends, so a caller that connects over and over is bounded
+    // here, far above what the clients of a plant's users make.
+    static constexpr std::size_t theMostEntriesPerOwner = 1000;
+
     COstrelManager();
 
     // "OLEDB": the OLE DB database with the configured connection string. "BOI": the business-object
@@ -133,6 +141,8 @@ private:
     {
         return OstrelCallFrame::Run(OstrelFrameKindOf<M>(), databaseP_.get(), prmWork);
     }
+    // Enters the caller's user and host in the users list (InitDbConnection).
+    void AddUser(const HCString& prmUser, const HCString& prmHost);
     // The connection set-up: configuration, database, settings, log, connect and load.
     std::unique_ptr<PDDatabase> SetUpDatabase();
     // The reload of an idle worker.

@@ -3,6 +3,7 @@
 // folder, activation through the real layer, the server's log, a client that speaks the protocol
 // by hand to send what a proper client never would, and a call held running until the test lets it go.
 
+#include "RawClient.h"
 #include "TempHome.h"
 #include "TestBoardProxy.h"
 #include "TestBoardRegistration.h"
@@ -57,95 +58,6 @@ inline void ExpectLateBoundFailureCarriesItsError(IDispatch* target)
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrHelpFile);
 }
-
-// A connection that speaks the protocol by hand.
-class RawClient
-{
-public:
-    explicit RawClient(uint16_t port)
-    {
-        std::string error;
-        EXPECT_EQ(ConnectTcp("127.0.0.1", port, 2s, &socket_, &error), ConnectResult::Connected) << error;
-        FrameType type{};
-        std::string body;
-        EXPECT_EQ(ReadFrame(socket_, After(2s), 2s, &type, &body), FrameStatus::Ok);
-        WireReader in(body);
-        in.U32();
-        in.U16();
-        in.Bytes(serverChallenge_.data(), serverChallenge_.size());
-    }
-
-    // A valid authentication frame for this connection (or one made with a wrong key).
-    std::string AuthFrame(bool withTheKey) const
-    {
-        InstallationKey key{};
-        std::string error;
-        EXPECT_TRUE(LoadInstallationKey(&key, &error)) << error;
-        if (!withTheKey)
-        {
-            key[0] ^= 0x5A;
-        }
-        const Challenge mine{};
-        const Mac mac = HandshakeMac(key, HandshakeRole::Client, serverChallenge_, mine, "raw");
-        WireWriter auth;
-        auth.Bytes(mine.data(), mine.size());
-        auth.Utf8("raw");
-        auth.Bytes(mac.data(), mac.size());
-        return auth.Finish(FrameType::Auth);
-    }
-
-    // The frame type the server answers with.
-    FrameType Authenticate(bool withTheKey)
-    {
-        Send(AuthFrame(withTheKey));
-        FrameType type{};
-        std::string body;
-        return ReadFrame(socket_, After(2s), 2s, &type, &body) == FrameStatus::Ok ? type : FrameType{};
-    }
-
-    bool Send(const std::string& bytes)
-    {
-        return SendAll(socket_, bytes.data(), bytes.size(), After(2s)) == IoResult::Done;
-    }
-
-    FrameStatus Read(FrameType* type, std::string* body)
-    {
-        return ReadFrame(socket_, After(3s), 3s, type, body);
-    }
-
-    // True when the server closes the connection within the time.
-    bool ClosedWithin(std::chrono::milliseconds wait)
-    {
-        char byte;
-        return ReadExact(socket_, &byte, 1, After(wait)) == IoResult::Closed;
-    }
-
-    // Tells the server nothing more comes; true when it then closes within the time, whatever it
-    // answered before.
-    bool EndsWithin(std::chrono::milliseconds wait)
-    {
-        shutdown(socket_.Fd(), SHUT_WR);
-        const Deadline end = After(wait);
-        char bytes[4096];
-        for (;;)
-        {
-            const IoResult io = ReadExact(socket_, bytes, 1, end);
-            if (io != IoResult::Done)
-            {
-                return io == IoResult::Closed;
-            }
-            recv(socket_.Fd(), bytes, sizeof bytes, MSG_DONTWAIT);
-        }
-    }
-
-    void Drop() { socket_ = Socket(); }
-
-protected:
-    Socket socket_;
-
-private:
-    Challenge serverChallenge_{};
-};
 
 // A hand-made client with an object of the test board.
 class RawBoardClient : public RawClient

@@ -1,6 +1,7 @@
 // The bounds of the real server on what one caller can make it hold: scheduler-assistant requests in
 // all and per user, the texts of a request, results nobody collects, a server out of threads, the
-// lists of a refresh check, production sequences and the answers to the assistant's questions.
+// lists of a refresh check, production sequences, the answers to the assistant's questions, calls
+// that are never sent whole and the entries of one connection in the users list.
 #include "program/tests/ServerFixture.h"
 
 #include "com/Bstr.h"
@@ -8,12 +9,17 @@
 #include "com/Utf.h"
 #include "com/Variant.h"
 #include "com/tests/ProcStatus.h"
+#include "com/tests/RawClient.h"
 #include "halcyn/HCDateTimeEx.h"
 #include "halcyn/HCTimeZone.h"
 
+#include <algorithm>
 #include <cmath>
+#include <future>
 #include <sys/resource.h>
 #include <thread>
+
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -21,6 +27,17 @@ namespace
 class RequestBoundsTest : public ServerTest
 {
 protected:
+    // The server started by hand, so that its process is the test's child (it waits for its first
+    // client), and a client connected to it.
+    void StartConnected(int& prmServer, ComPtr<IOstrelManager>& prmManager)
+    {
+        setenv("OSTREL_IDLE_MS", "60000", 1);
+        prmServer = StartProgram(OSTREL_PROGRAM, {});
+        ASSERT_TRUE(AwaitListening());
+        prmManager = Activate();
+        ASSERT_TRUE(prmManager);
+        ASSERT_EQ(Connect(prmManager), S_OK) << WideToUtf8(TakeDescription());
+    }
     // A request to move OT-5102A over its day's capacity: it waits for the planner's answer.
     HRESULT StartWaiting(const ComPtr<IOstrelManager>& prmManager, int32_t& prmHandle)
     {
@@ -163,13 +180,9 @@ TEST_F(RequestBoundsTest, AServerOutOfThreadsRefusesWhatNeedsOneAndGoesOnServing
 {
     Register();
     UseDemoPlant(0, "[SchedulerAssistant]\nMaxRequestsPerUser=16\n");
-    // Started by hand, so that its process is the test's child; it waits for its first client.
-    setenv("OSTREL_IDLE_MS", "60000", 1);
-    const int server = StartProgram(OSTREL_PROGRAM, {});
-    ASSERT_TRUE(AwaitListening());
-    ComPtr<IOstrelManager> manager = Activate();
-    ASSERT_TRUE(manager);
-    ASSERT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    int server = -1;
+    ComPtr<IOstrelManager> manager;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(server, manager));
 
     rlimit unlimited{};
     ASSERT_EQ(prlimit(server, RLIMIT_AS, nullptr, &unlimited), 0);
@@ -340,4 +353,191 @@ TEST_F(RequestBoundsTest, AnAnswerTheQuestionDoesNotOfferIsRefusedAndMovesNothin
     EXPECT_EQ(Result(manager, handle, text), S_OK);
     EXPECT_EQ(text, L"-2146696950||L-BRK100:4");
     EXPECT_EQ(CellLeaderBoard(manager), before);
+}
+
+namespace
+{
+// A caller with the installation's key that sends what a proper client never would.
+class StalledCaller : public RawClient
+{
+public:
+    explicit StalledCaller(uint16_t prmPort) : RawClient(prmPort)
+    {
+        EXPECT_EQ(Authenticate(true), FrameType::AuthAccepted);
+        // What the server does not take waits in a short buffer of the test's socket.
+        const int bytes = 256 << 10;
+        setsockopt(socket_.Fd(), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+    }
+    // True when the server took all of it within the time.
+    bool SendWithin(const std::string& prmBytes, std::chrono::milliseconds prmWait)
+    {
+        return SendAll(socket_, prmBytes.data(), prmBytes.size(), After(prmWait)) == IoResult::Done;
+    }
+};
+
+// The header of a call frame of `prmBody` bytes and all of its body but the last byte.
+std::string AllButTheLastByte(uint32_t prmBody)
+{
+    std::string frame(kFrameHeader + prmBody - 1, 'x');
+    for (int i = 0; i < 4; ++i)
+    {
+        frame[i] = static_cast<char>((prmBody >> (8 * i)) & 0xFF);
+    }
+    frame[4] = static_cast<char>(FrameType::Call);
+    return frame;
+}
+} // namespace
+
+// 40 callers that each announce a call of 60 MiB and send all of it but its last byte hold no more
+// of the server's memory than all connections may hold of the calls they read (256 MiB): the rest of
+// what they send waits in their sockets. Meanwhile a client connected before them, and one that
+// connects after them, are answered at once.
+TEST_F(RequestBoundsTest, CallsThatNeverEndHoldNoMoreThanTheReadBoundAndShortCallsAreAnsweredMeanwhile)
+{
+    Register();
+    UseDemoPlant();
+    int server = -1;
+    ComPtr<IOstrelManager> manager;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(server, manager));
+    const long before = ProcStatusKib(server, "VmRSS");
+    ASSERT_GT(before, 0);
+    long peak = before;
+    const auto Sample = [&] { peak = std::max(peak, ProcStatusKib(server, "VmRSS")); };
+
+    const std::string unfinished = AllButTheLastByte(60u << 20);
+    std::vector<std::unique_ptr<StalledCaller>> callers;
+    for (int i = 0; i < 40; ++i)
+    {
+        callers.push_back(std::make_unique<StalledCaller>(port_));
+    }
+    std::vector<std::future<bool>> sends;
+    for (const std::unique_ptr<StalledCaller>& caller : callers)
+    {
+        StalledCaller* raw = caller.get();
+        sends.push_back(
+            std::async(std::launch::async, [raw, &unfinished] { return raw->SendWithin(unfinished, 3s); }));
+    }
+    int taken = 0;
+    for (std::future<bool>& send : sends)
+    {
+        while (send.wait_for(20ms) != std::future_status::ready)
+        {
+            Sample();
+        }
+        taken += send.get() ? 1 : 0;
+    }
+    Sample();
+    EXPECT_GE(taken, 1) << "no long call was read";
+    EXPECT_LE(taken, 4) << "more long calls were read than the bound holds";
+
+    const auto start = std::chrono::steady_clock::now();
+    BStr date;
+    EXPECT_EQ(manager->GetPDDate(date.Out()), S_OK);
+    EXPECT_EQ(date.ToWide(), L"2027/03/17");
+    ComPtr<IOstrelManager> newcomer = Activate();
+    ASSERT_TRUE(newcomer);
+    EXPECT_EQ(Connect(newcomer, L"newcomer", L"bench-2"), S_OK) << WideToUtf8(TakeDescription());
+    BStr users;
+    EXPECT_EQ(newcomer->GetUserList(users.Out()), S_OK);
+    EXPECT_NE(users.ToWide().find(L"newcomer"), std::wstring::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the short calls waited for the long ones";
+    Sample();
+#if defined(PLANDECK_SANITIZE_ADDRESS) || defined(PLANDECK_SANITIZE_THREAD)
+    const bool residentBoundLeftOut = true;
+#else
+    const bool residentBoundLeftOut = false;
+    // The bound, and a little for the connections' own threads and buffers.
+    EXPECT_LT(peak - before, (256 + 16) * 1024) << "KiB more while the 40 calls were unfinished";
+#endif
+
+    callers.clear();
+    EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+    servers_.clear();
+    EXPECT_EQ(WaitProgram(server, std::chrono::seconds(30)), 0);
+    if (residentBoundLeftOut)
+    {
+        GTEST_SKIP() << "a sanitizer's own memory is resident in the server: the bound on it was left out";
+    }
+}
+
+// A client makes one entry in the users list on each connection, and tries again on it after a
+// failed set-up without a second entry. One connection may have at most 8 at once, and a further
+// InitDbConnection on it is refused with a text that says so, while others go on adding theirs and
+// a close makes room again.
+TEST_F(RequestBoundsTest, OneConnectionHasAtMostEightEntriesInTheUsersList)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> greedy = Activate();
+    ComPtr<IOstrelManager> other = Activate();
+    ASSERT_TRUE(greedy && other);
+    const auto Entries = [&]
+    {
+        BStr xml;
+        EXPECT_EQ(other->GetUserList(xml.Out()), S_OK);
+        const std::wstring text = xml.ToWide();
+        int count = 0;
+        for (size_t at = text.find(L"<User "); at != std::wstring::npos; at = text.find(L"<User ", at + 1))
+        {
+            ++count;
+        }
+        return count;
+    };
+    const std::wstring longest(255, L'n');
+    for (int i = 0; i < 8; ++i)
+    {
+        ASSERT_EQ(Connect(greedy, longest, L"bench-" + std::to_wstring(i)), S_OK)
+            << WideToUtf8(TakeDescription());
+    }
+    EXPECT_EQ(Connect(greedy, longest, L"bench-8"), E_FAIL);
+    EXPECT_EQ(TakeDescription(), L"This connection has 8 entries in the user list, the most one connection "
+                                 L"may make; close one (CloseDbConnection) first");
+    EXPECT_EQ(Entries(), 8);
+    EXPECT_EQ(Connect(greedy, longest, L"bench-0"), S_OK) << "the client tried again: nothing to add";
+    EXPECT_EQ(Connect(greedy, L"", L"bench-8"), S_OK) << "a connection without a user adds nothing";
+    EXPECT_EQ(Connect(other, L"ann", L"bench-9"), S_OK) << WideToUtf8(TakeDescription());
+    EXPECT_EQ(Entries(), 9);
+
+    const BStr user(longest);
+    const BStr host(L"bench-3");
+    ASSERT_EQ(greedy->CloseDbConnection(user.get(), host.get()), S_OK);
+    EXPECT_EQ(Connect(greedy, longest, L"bench-8"), S_OK) << WideToUtf8(TakeDescription());
+    EXPECT_EQ(Entries(), 9);
+}
+
+// Entries stay when their connection ends: a caller that connects again and again, 8 entries a
+// connection, is held to what one operating-system user may have in all.
+TEST_F(RequestBoundsTest, TheConnectionsOfOneUserHaveAtMostAThousandEntriesInTheUsersListTogether)
+{
+    Register();
+    UseDemoPlant();
+    const std::wstring longest(255, L'n');
+    int made = 0;
+    for (int round = 0; made < 1000; ++round)
+    {
+        ComPtr<IOstrelManager> manager = Activate();
+        ASSERT_TRUE(manager);
+        for (int i = 0; i < 8 && made < 1000; ++i, ++made)
+        {
+            ASSERT_EQ(
+                Connect(manager, longest, L"host-" + std::to_wstring(round) + L"-" + std::to_wstring(i)),
+                S_OK)
+                << made << ": " << WideToUtf8(TakeDescription());
+        }
+    }
+    ComPtr<IOstrelManager> late = Activate();
+    ASSERT_TRUE(late);
+    EXPECT_EQ(Connect(late, L"ann", L"bench-1"), E_FAIL);
+    const std::wstring text = TakeDescription();
+    EXPECT_NE(text.find(L"have 1000 entries in the user list, the most one user may have"),
+              std::wstring::npos)
+        << WideToUtf8(text);
+    BStr xml;
+    ASSERT_EQ(late->GetUserList(xml.Out()), S_OK);
+    EXPECT_LT(xml.ToWide().size(), 1000u * 700u) << "the list stays as large as its bound";
+
+    const BStr user(longest);
+    const BStr host(L"host-0-0");
+    ASSERT_EQ(late->CloseDbConnection(user.get(), host.get()), S_OK);
+    EXPECT_EQ(Connect(late, L"ann", L"bench-1"), S_OK) << WideToUtf8(TakeDescription());
 }
