@@ -534,7 +534,8 @@ TEST_F(ChangeTest, HoldKanbanAnswersTheDurationAndStampsWhatShows)
         bool dayStamped;
         bool cellStamped;
         // How far the cell's and the day's stamps lie ahead of the client's, which a hold does not
-        // check; 0: never set.
+        // check; 0: never set. A board behind them missed a change of its cell: it gets its own
+        // stamp back.
         int64_t ahead = 0;
     };
     const Case cases[] = {
@@ -567,7 +568,7 @@ TEST_F(ChangeTest, HoldKanbanAnswersTheDurationAndStampsWhatShows)
         EXPECT_EQ(kanban.IsOnHold(), c.onHold);
         EXPECT_EQ(kanban.GetReasonCode(), HCString(c.reason));
         const HCDateTimeEx changed = Past(second + c.ahead);
-        EXPECT_EQ(StampOf(stamp), changed);
+        EXPECT_EQ(StampOf(stamp), c.ahead != 0 ? At(second) : changed);
         EXPECT_EQ(kanban.GetLastUpdate(), changed);
         EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(day), c.dayStamped ? changed : before);
         EXPECT_EQ(Cell(L"C1").GetCellTimeStamp(), c.cellStamped ? changed : before);
@@ -696,13 +697,14 @@ TEST_F(ChangeTest, CompleteKanbanRefusesInItsOrderAndStampsTheCell)
          PD_E_ERP_COMPLETION_REFUSED, L"erp says no"},
     });
 
-    // The cell's stamp is not the board's business here, but the new one lies past it; the kanban's
-    // own boards see it completed too.
+    // The cell's stamp does not refuse the completion, but the new one lies past it; the kanban's
+    // own boards see it completed too. The board missed that change of its cell: it keeps its
+    // stamp.
     Cell(L"C1").SetCellTimeStamp(At(6));
     VARIANT stamp = StampVariant(At(0));
     ASSERT_EQ(Complete(L"K1", stamp), S_OK);
     EXPECT_EQ(Kanban(L"K1").GetStatus(), PD_KANBAN_COMPLETED);
-    EXPECT_EQ(StampOf(stamp), Past(6));
+    EXPECT_EQ(StampOf(stamp), At(0));
     EXPECT_EQ(Cell(L"C1").GetCellTimeStamp(), Past(6));
     EXPECT_EQ(Kanban(L"K1").GetLastUpdate(), Past(6));
 }

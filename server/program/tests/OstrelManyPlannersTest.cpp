@@ -11,6 +11,7 @@
 #include "com/Utf.h"
 
 #include <chrono>
+#include <iostream>
 
 namespace
 {
@@ -69,6 +70,9 @@ protected:
         EXPECT_EQ(prmFigures.staleAfterOwnChange, 0) << "of " << prmFigures.accepted << " accepted changes";
         EXPECT_EQ(prmFigures.lostUpdates, 0) << "of " << prmFigures.boards << " boards";
         EXPECT_LE(prmFigures.mostLeadMillis, 100) << "a stamp ahead of the clock";
+        std::cout << prmFigures.leaders << " leaders: " << prmFigures.changes << " changes ("
+                  << prmFigures.accepted << " accepted), " << prmFigures.boards << " boards, largest lead "
+                  << prmFigures.mostLeadMillis << " ms\n";
     }
 
     // Forty leaders and ten planners on 44 cells, and meanwhile both ways of the same second on a
