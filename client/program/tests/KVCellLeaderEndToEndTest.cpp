@@ -238,7 +238,7 @@ public:
     {
         std::vector<std::string> args = {"60", KVTESTDRIVER_PROGRAM, "--pid", std::to_string(pid_)};
         args.insert(args.end(), prmArgs.begin(), prmArgs.end());
-        return RunProgram("timeout", args);
+        return RunProgram("/usr/bin/timeout", args);
     }
     // The centre "x y" of a card in a pane of its board, from the pane's table; empty when the pane
     // does not show it.

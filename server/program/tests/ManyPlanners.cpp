@@ -87,8 +87,8 @@ std::optional<Shown> FindKanban(const pugi::xml_document& prmBoard, const Kanban
     return std::nullopt;
 }
 
-// A released kanban on a flow line of the board's day with something left to make: one that can be
-// held, released and moved.
+// A released kanban on a flow line of the board's day with something left to make, its whole
+// quantity on that day's schedule: one that can be held, released and moved.
 std::optional<KanbanKey> ChooseKanban(const pugi::xml_document& prmBoard, const ManyPlannersRun& prmRun)
 {
     char boardDay[16];
@@ -97,9 +97,11 @@ std::optional<KanbanKey> ChooseKanban(const pugi::xml_document& prmBoard, const 
     {
         for (const pugi::xml_node kanban : prmBoard.child("CLBData").child("Kanbans").children("Kanban"))
         {
+            // The schedule of the day carries the kanban's whole quantity: its one open schedule.
+            const double left = kanban.attribute("RemainingQuantity").as_double();
             if (kanban.attribute("Status").as_int() == status && kanban.attribute("OnHold").as_int() == 0 &&
-                kanban.attribute("FlowLine").as_int() > 0 &&
-                kanban.attribute("RemainingQuantity").as_double() > 0 &&
+                kanban.attribute("FlowLine").as_int() > 0 && left > 0 &&
+                std::abs(left - kanban.attribute("Quantity").as_double()) < 1e-9 &&
                 std::string(boardDay) == kanban.attribute("ScheduledDate").value())
                 return KanbanKey{Utf8ToWide(kanban.attribute("KanbanId").value()),
                                  kanban.attribute("SeqNo").as_int()};
@@ -160,16 +162,25 @@ struct Shared
     bool Running() const { return Clock::now() < end || alongside.load(); }
 };
 
-ComPtr<IOstrelManager> ConnectClient(const std::wstring& prmUser, int prmDesk)
+// A client's connection; none when it could not be made (the failure counted).
+ComPtr<IOstrelManager> ConnectClient(const std::wstring& prmUser, int prmDesk, Tally& prmTally)
 {
     ComPtr<IOstrelManager> manager;
-    if (FAILED(CreateRemote<IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, L"", &manager)))
+    const HRESULT created = CreateRemote<IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, L"", &manager);
+    if (FAILED(created))
+    {
+        prmTally.Failure(created);
         return {};
+    }
     const BStr user(prmUser);
     const BStr host(L"desk-" + std::to_wstring(prmDesk));
     const BStr empty(L"");
-    if (FAILED(manager->InitDbConnection(user.get(), empty.get(), host.get(), empty.get())))
+    const HRESULT connected = manager->InitDbConnection(user.get(), empty.get(), host.get(), empty.get());
+    if (FAILED(connected))
+    {
+        prmTally.Failure(connected);
         manager.Reset();
+    }
     return manager;
 }
 
@@ -206,7 +217,7 @@ public:
     void Run()
     {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        manager_ = ConnectClient(L"leader-" + std::to_wstring(number_), number_);
+        manager_ = ConnectClient(L"leader-" + std::to_wstring(number_), number_, shared_.tally);
         bool ready = manager_ && Reload(true);
         if (!ready && !withoutKanban_)
             shared_.tally.Fault("leader " + std::to_string(number_) + " on " + WideToUtf8(cell_) +
@@ -452,7 +463,7 @@ void RunPlanner(int prmNumber, Shared& prmShared)
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ComPtr<IOstrelManager> manager =
-        ConnectClient(L"planner-" + std::to_wstring(prmNumber), 1000 + prmNumber);
+        ConnectClient(L"planner-" + std::to_wstring(prmNumber), 1000 + prmNumber, prmShared.tally);
     if (!manager)
         prmShared.tally.Fault("planner " + std::to_string(prmNumber) + " cannot connect");
     prmShared.startLine->arrive_and_wait();

@@ -80,8 +80,8 @@ struct ManyPlannersFigures
 ManyPlannersFigures RunManyPlanners(const ManyPlannersRun& prmRun);
 
 // The kanban a leader of the cell would change: a released kanban on a flow line of the run's day
-// with something left to make, one that can be held, released and moved; none when the cell's
-// board shows none or cannot be read.
+// with something left to make, its whole quantity on that day's schedule, one that can be held,
+// released and moved; none when the cell's board shows none or cannot be read.
 std::optional<KanbanKey> ChangeableKanban(const ComPtr<IOstrelManager>& prmManager,
                                           const std::wstring& prmCell, const ManyPlannersRun& prmRun);
 // The ids of the plant's production cells, through a connected manager.

@@ -83,6 +83,13 @@ protected:
         const ComPtr<IOstrelManager> manager = ConnectGeneratedPlant(44, prmBusinessObjects);
         ASSERT_TRUE(manager);
         ManyPlannersRun run = LeadersRun(manager, 40, prmBusinessObjects);
+        // The ERP takes a few dozen writes a second on a busy machine: leaders that asked for more
+        // would keep a queue at the update lock, and no change would come back within its second.
+        if (prmBusinessObjects)
+        {
+            run.thinkLeast = 1s;
+            run.thinkMost = 3s;
+        }
         run.planners = 10;
         const std::vector<std::wstring> cells = AllCells(manager);
         SameSecondCase::Kanban spare{L"", run.year, run.month, run.day, L"", 0, run.reasonCode};
