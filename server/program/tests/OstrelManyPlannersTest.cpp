@@ -63,8 +63,9 @@ protected:
                           << WideToUtf8(prmFigures.firstDescription.at(code));
         EXPECT_GE(prmFigures.leaders, prmLeastLeaders) << "leaders with a kanban of their own to change";
         // Only a floor, so that the run did make boards follow changes: how many a leader makes in
-        // the run's seconds depends on the machine and its load (ten a second each on an idle one).
-        EXPECT_GE(prmFigures.accepted, 2L * prmFigures.leaders) << prmFigures.changes << " changes";
+        // the run's seconds depends on the back end, the machine and its load (ten a second each on
+        // the SQL back end of an idle one, one every two seconds on the ERP's of a busy one).
+        EXPECT_GE(prmFigures.accepted, prmFigures.leaders) << prmFigures.changes << " changes";
         EXPECT_EQ(prmFigures.validRefused, 0) << "of " << prmFigures.changes << " valid changes";
         EXPECT_EQ(prmFigures.staleAtBirth, 0) << "of " << prmFigures.boards << " boards";
         EXPECT_EQ(prmFigures.staleAfterOwnChange, 0) << "of " << prmFigures.accepted << " accepted changes";
