@@ -162,11 +162,21 @@ struct Shared
     bool Running() const { return Clock::now() < end || alongside.load(); }
 };
 
-// A client's connection; none when it could not be made (the failure counted).
+// A client's connection; none when it could not be made (the failure counted). Fifty clients that
+// connect in the same instant on a busy machine may find the server's door shut for a moment (a
+// plant's people do not log on in one millisecond): such a client tries again a few times, as a
+// person would.
 ComPtr<IOstrelManager> ConnectClient(const std::wstring& prmUser, int prmDesk, Tally& prmTally)
 {
+    constexpr HRESULT unavailable = static_cast<HRESULT>(0x800706BA);
     ComPtr<IOstrelManager> manager;
-    const HRESULT created = CreateRemote<IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, L"", &manager);
+    HRESULT created = CreateRemote<IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, L"", &manager);
+    for (int attempt = 1; created == unavailable && attempt < 5; ++attempt)
+    {
+        TakeErrorDetails();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+        created = CreateRemote<IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, L"", &manager);
+    }
     if (FAILED(created))
     {
         prmTally.Failure(created);
