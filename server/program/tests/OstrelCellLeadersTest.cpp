@@ -11,6 +11,7 @@
 #include "com/Utf.h"
 
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -18,16 +19,6 @@ namespace
 class CellLeadersTest : public BusinessObjectTest
 {
 protected:
-    struct BackEnd
-    {
-        const char* name;
-        std::function<void()> use;
-    };
-    std::vector<BackEnd> BackEnds()
-    {
-        return {{"SQL", [this] { UseDemoPlant(); }}, {"business objects", [this] { UseDemoCompany(); }}};
-    }
-
     // A leader's client: its connection and the stamp of its board, as the client keeps it.
     struct Leader
     {
@@ -41,7 +32,8 @@ protected:
         EXPECT_TRUE(leader.manager);
         if (leader.manager)
         {
-            EXPECT_EQ(Connect(leader.manager, prmUser, L"desk-" + prmUser), S_OK) << WideToUtf8(TakeDescription());
+            EXPECT_EQ(Connect(leader.manager, prmUser, L"desk-" + prmUser), S_OK)
+                << WideToUtf8(TakeDescription());
         }
         return leader;
     }
@@ -71,8 +63,8 @@ protected:
         double duration = 0;
         int32_t unit = 0;
         int32_t status = 0;
-        const HRESULT result = prmLeader.manager->HoldKanban(id.get(), prmSeqNo, reason.get(), prmOnHold ? 1 : 0,
-                                                             &prmLeader.stamp, &duration, &unit, &status);
+        const HRESULT result = prmLeader.manager->HoldKanban(
+            id.get(), prmSeqNo, reason.get(), prmOnHold ? 1 : 0, &prmLeader.stamp, &duration, &unit, &status);
         TakeErrorDetails();
         return result;
     }
@@ -83,15 +75,33 @@ protected:
         const BStr id(prmKanban);
         int32_t status = 0;
         const HRESULT result =
-            prmLeader.manager->ScheduleKanban(cell.get(), DateVariant(2027, 3, 17), id.get(), prmSeqNo, prmLine,
-                                              prmSequence, &prmLeader.stamp, &status);
+            prmLeader.manager->ScheduleKanban(cell.get(), DateVariant(2027, 3, 17), id.get(), prmSeqNo,
+                                              prmLine, prmSequence, &prmLeader.stamp, &status);
         TakeErrorDetails();
         return result;
     }
-    void EndServer()
+    // On each back end in turn: leader A on ASM-1 and leader B on a cell, each with a client of their
+    // own, both boards loaded; the server ended after the steps.
+    void OnEachBackEnd(const std::wstring& prmCellOfB, const std::function<void(Leader&, Leader&)>& prmSteps)
     {
-        EXPECT_EQ(servers_.front()->KillServer(), RPC_E_DISCONNECTED);
-        servers_.clear();
+        Register();
+        const std::pair<const char*, std::function<void()>> backEnds[] = {
+            {"SQL", [this] { UseDemoPlant(); }}, {"business objects", [this] { UseDemoCompany(); }}};
+        for (const auto& [name, use] : backEnds)
+        {
+            SCOPED_TRACE(name);
+            use();
+            Leader a = Connected(L"ann", L"ASM-1");
+            Leader b = Connected(L"bob", prmCellOfB);
+            if (a.manager && b.manager)
+            {
+                Load(a);
+                Load(b);
+                prmSteps(a, b);
+            }
+            EXPECT_EQ(servers_.front()->KillServer(), RPC_E_DISCONNECTED);
+            servers_.clear();
+        }
     }
 };
 
@@ -99,55 +109,40 @@ protected:
 // line 1: the release, then the placement with the stamp the release handed back.
 TEST_F(CellLeadersTest, AReleaseOntoALineGoesThroughWhateverAnotherCellChanged)
 {
-    Register();
-    for (const BackEnd& backEnd : BackEnds())
-    {
-        SCOPED_TRACE(backEnd.name);
-        backEnd.use();
-        Leader a = Connected(L"ann", L"ASM-1");
-        Leader b = Connected(L"bob", L"MCH-1");
-        ASSERT_TRUE(a.manager && b.manager);
-        Load(a);
-        Load(b);
-        ASSERT_EQ(Hold(a, L"L-BRK100", 4, true), S_OK);
-        ASSERT_EQ(Hold(b, L"L-HSG300", 4, true), S_OK);
-        EXPECT_EQ(Poll(a), 0) << "another cell's change shows on no board of ASM-1";
-        EXPECT_EQ(Hold(a, L"L-BRK100", 4, false), S_OK);
-        EXPECT_EQ(Place(a, L"L-BRK100", 4, 1, 2), S_OK);
-        EXPECT_EQ(Poll(a), 0) << "a board stale after its own changes alone";
-        EXPECT_EQ(Poll(b), 0);
+    OnEachBackEnd(L"MCH-1",
+                  [](Leader& a, Leader& b)
+                  {
+                      ASSERT_EQ(Hold(a, L"L-BRK100", 4, true), S_OK);
+                      ASSERT_EQ(Hold(b, L"L-HSG300", 4, true), S_OK);
+                      EXPECT_EQ(Poll(a), 0) << "another cell's change shows on no board of ASM-1";
+                      EXPECT_EQ(Hold(a, L"L-BRK100", 4, false), S_OK);
+                      EXPECT_EQ(Place(a, L"L-BRK100", 4, 1, 2), S_OK);
+                      EXPECT_EQ(Poll(a), 0) << "a board stale after its own changes alone";
+                      EXPECT_EQ(Poll(b), 0);
 
-        // What the board would show after a reload: the kanban released, on line 1.
-        const std::wstring shown = KanbanElement(Board(a.manager, 17), L"KanbanId=\"L-BRK100\" SeqNo=\"4\"");
-        EXPECT_NE(shown.find(L"FlowLine=\"1\""), std::wstring::npos) << WideToUtf8(shown);
-        EXPECT_NE(shown.find(L"OnHold=\"0\""), std::wstring::npos) << WideToUtf8(shown);
-        EndServer();
-    }
+                      // What the board shows after a reload: the kanban released, on line 1.
+                      const std::wstring shown =
+                          KanbanElement(Board(a.manager, 17), L"KanbanId=\"L-BRK100\" SeqNo=\"4\"");
+                      EXPECT_NE(shown.find(L"FlowLine=\"1\""), std::wstring::npos) << WideToUtf8(shown);
+                      EXPECT_NE(shown.find(L"OnHold=\"0\""), std::wstring::npos) << WideToUtf8(shown);
+                  });
 }
 
 // Another leader on the same cell: the board that missed that change gets its own stamp back, its
 // poll answers 1, and its next change of what the other changed is refused.
 TEST_F(CellLeadersTest, AChangeOfTheBoardsOwnCellItMissedStillRefusesItsNextChangeOfIt)
 {
-    Register();
-    for (const BackEnd& backEnd : BackEnds())
-    {
-        SCOPED_TRACE(backEnd.name);
-        backEnd.use();
-        Leader a = Connected(L"ann", L"ASM-1");
-        Leader b = Connected(L"bob", L"ASM-1");
-        ASSERT_TRUE(a.manager && b.manager);
-        Load(a);
-        Load(b);
-        ASSERT_EQ(Hold(b, L"L-BRK100", 4, true), S_OK);
-        const VARIANT board = a.stamp;
-        ASSERT_EQ(Hold(a, L"L-BRK100", 3, true), S_OK) << "a change of another kanban";
-        EXPECT_EQ(a.stamp.date, board.date) << "the board's own stamp back";
-        EXPECT_EQ(Poll(a), 1);
-        EXPECT_EQ(Hold(a, L"L-BRK100", 4, false), PD_E_KANBAN_CHANGED);
-        EXPECT_EQ(Place(a, L"L-BRK100", 4, 1, 2), PD_E_KANBAN_CHANGED);
-        EndServer();
-    }
+    OnEachBackEnd(L"ASM-1",
+                  [](Leader& a, Leader& b)
+                  {
+                      ASSERT_EQ(Hold(b, L"L-BRK100", 4, true), S_OK);
+                      const VARIANT board = a.stamp;
+                      ASSERT_EQ(Hold(a, L"L-BRK100", 3, true), S_OK) << "a change of another kanban";
+                      EXPECT_EQ(a.stamp.date, board.date) << "the board's own stamp back";
+                      EXPECT_EQ(Poll(a), 1);
+                      EXPECT_EQ(Hold(a, L"L-BRK100", 4, false), PD_E_KANBAN_CHANGED);
+                      EXPECT_EQ(Place(a, L"L-BRK100", 4, 1, 2), PD_E_KANBAN_CHANGED);
+                  });
 }
 
 } // namespace
