@@ -2,18 +2,23 @@
 //
 // Fifty planners at once through the board server, started as its own process on a generated plant
 // of 60 cells and 6,000 production kanbans, first on the SQL back end, then with the plant made an
-// ERP database on the business-object back end: 40 cell leaders, each on a cell of its own, reload
-// their Cell Leader Board, think 1 to 10 s, then put their own kanban on hold, release it or move
-// it on the board's day, with the board's stamp; 10 planners show the whole plant's status board
-// and reload it whenever their poll every 2 s answers 1. Each client is a thread with its own
-// connection.
+// ERP database on the business-object back end: 40 cell leaders, each on a cell of its own, load
+// their Cell Leader Board once and, as the client does, change their own kanban in a row, thinking
+// 1 to 10 s before each change, each with the stamp the one before handed back: a hold, a release,
+// a hold, a release onto a line (the release, then the placement with the stamp the release
+// handed back), a move on the board's day, and on the business-object back end a completed
+// quantity; after each change they poll their board, and reload it only after a refusal, when a
+// change handed the board's own stamp back or when the poll answered 1. 10 planners show the whole
+// plant's status board and reload it whenever their poll every 2 s answers 1. Each client is a
+// thread with its own connection.
 //
 // Nobody else touches a leader's cell, so its every change is valid and its every board fresh. The
 // figures, each against its target: the changes, the valid changes refused (0), the boards stale
-// at birth (their poll right after the build answered 1; 0), the lost updates (a board that does
-// not show what the leader's last accepted change made of its kanban; 0), and the most a stamp
-// (a board's, or one handed back by a change) lay ahead of the clock. Exit code 1 when a target is
-// missed. SECONDS (default 180) is each back end's run.
+// at birth (their poll right after the build answered 1; 0), the boards stale after their own
+// change (the change handed the board's own stamp back, or the poll after it answered 1; 0), the
+// lost updates (a board that does not show what the leader's accepted changes made of its kanban;
+// 0), and the most a stamp (a board's, or one handed back by a change) lay ahead of the clock.
+// Exit code 1 when a target is missed. SECONDS (default 180) is each back end's run.
 #include "BenchCommandLine.h"
 #include "BenchServer.h"
 
@@ -62,7 +67,7 @@ bool Measure(const char* prmBackEnd, bool prmErp, double prmSeconds)
     run.thinkLeast = 1s;
     run.thinkMost = 10s;
     run.poll = 2s;
-    run.moves = true;
+    run.completions = prmErp;
     run.length = std::chrono::milliseconds(static_cast<long long>(prmSeconds * 1000));
     const ManyPlannersFigures figures = RunManyPlanners(run);
     server.TearDown();
@@ -74,11 +79,13 @@ bool Measure(const char* prmBackEnd, bool prmErp, double prmSeconds)
                 figures.changes, figures.accepted, figures.boards, figures.statusBoards, figures.polls);
     std::printf("  valid changes refused:  %ld (target 0)\n", figures.validRefused);
     std::printf("  boards stale at birth:  %ld (target 0)\n", figures.staleAtBirth);
+    std::printf("  boards stale after their own change, nobody else on their cell: %ld (target 0)\n",
+                figures.staleAfterOwnChange);
     std::printf("  lost updates:           %ld (target 0)\n", figures.lostUpdates);
     std::printf("  largest lead of a stamp over the clock: %.3f s\n",
                 static_cast<double>(figures.mostLeadMillis) / 1000.0);
-    bool met = figures.validRefused == 0 && figures.staleAtBirth == 0 && figures.lostUpdates == 0 &&
-               figures.leaders == leaders;
+    bool met = figures.validRefused == 0 && figures.staleAtBirth == 0 && figures.staleAfterOwnChange == 0 &&
+               figures.lostUpdates == 0 && figures.leaders == leaders;
     for (const auto& [code, count] : figures.failures)
     {
         std::printf("  failed 0x%08X: %ld %s\n", static_cast<unsigned>(code), count,

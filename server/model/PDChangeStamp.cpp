@@ -2,6 +2,7 @@
 
 #include "model/PDDatabase.h"
 #include "model/PDLog.h"
+#include "model/PDProductionCell.h"
 #include "model/PDStampSequence.h"
 
 #include <algorithm>
@@ -17,9 +18,25 @@ bool IsReal(const HCDateTimeEx& prmStamp)
 } // namespace
 
 PDChangeStamp::PDChangeStamp(PDDatabase* prmDatabaseP)
-    : databaseP_(prmDatabaseP), candidateMillis_(PDStampSequence::LeastChangeMillis()),
-      previousMillis_(prmDatabaseP != nullptr ? prmDatabaseP->GetStampSequence().LastChange() : INT64_MIN)
+    : databaseP_(prmDatabaseP), candidateMillis_(PDStampSequence::LeastChangeMillis())
 {
+}
+
+PDChangeStamp::PDChangeStamp(PDDatabase* prmDatabaseP, const PDProductionCell* prmBoardCellP,
+                             const HCDateTimeEx& prmReceived)
+    : PDChangeStamp(prmDatabaseP)
+{
+    received_ = prmReceived;
+    // No stamp at all saw nothing.
+    if (!IsReal(prmReceived))
+        boardMissed_ = true;
+    else if (prmBoardCellP != nullptr)
+        boardMissed_ = prmBoardCellP->HasChangedSince(prmReceived);
+    else if (databaseP_ != nullptr)
+    {
+        const int64_t lastChange = databaseP_->GetStampSequence().LastChange();
+        boardMissed_ = lastChange != INT64_MIN && lastChange > prmReceived.GetUnixMillis();
+    }
 }
 
 void PDChangeStamp::After(const HCDateTimeEx& prmPrevious)
@@ -42,13 +59,8 @@ const HCDateTimeEx& PDChangeStamp::Get()
     return stamp_;
 }
 
-HCDateTimeEx PDChangeStamp::HandBack(const HCDateTimeEx& prmReceived)
+HCDateTimeEx PDChangeStamp::HandBack()
 {
     const HCDateTimeEx& stamp = Get();
-    if (previousMillis_ == INT64_MIN)
-        return stamp;
-    if (prmReceived.IsNull() || prmReceived == HCDateTimeEx::minimum ||
-        previousMillis_ > prmReceived.GetUnixMillis())
-        return prmReceived;
-    return stamp;
+    return boardMissed_ ? received_ : stamp;
 }

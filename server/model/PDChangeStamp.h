@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class PDDatabase;
+class PDProductionCell;
 
 class PDChangeStamp
 {
@@ -17,22 +18,32 @@ public:
     // is stamped from now until Get, under the same hold of the update lock, belongs to this change
     // (a back end's write made for it), not to another one.
     explicit PDChangeStamp(PDDatabase* prmDatabaseP);
+    // The same for a change sent from a board of prmBoardCellP that carried prmReceived (the Cell
+    // Leader Board shows one cell): whether that board missed a change of its cell is taken now,
+    // before anything of this change is stamped. A change of no cell is taken as one of a board
+    // of the whole plant.
+    PDChangeStamp(PDDatabase* prmDatabaseP, const PDProductionCell* prmBoardCellP,
+                  const HCDateTimeEx& prmReceived);
     // Raises the stamp past a stamp the change replaces (one never set counts nothing). Only before
     // the stamp is taken with Get.
     void After(const HCDateTimeEx& prmPrevious);
     // The change's stamp; the first call takes it from the database's sequence.
     const HCDateTimeEx& Get();
-    // What a change hands back to the board that sent prmReceived: the new stamp only when no other
-    // change was stamped after prmReceived before this one began. Otherwise the board has not seen that
-    // change, and the new stamp would let its next change overwrite what it never showed; it keeps
-    // prmReceived, its polls report the change and it reloads.
-    HCDateTimeEx HandBack(const HCDateTimeEx& prmReceived);
+    // What the change hands back to the board given at construction: the new stamp unless something
+    // the board could show changed after the stamp it sent, before this change began: a change of
+    // its cell (PDProductionCell::HasChangedSince, what the polls of that cell's boards read), or,
+    // for a board of no one cell, any change. Such a board has not seen that change, and the new
+    // stamp would let its next change overwrite what it never showed; it keeps the stamp it sent,
+    // its next change of what changed is refused and it reloads. Changes of other cells are never
+    // shown on a board of one cell: they neither make it stale nor refuse its next change.
+    HCDateTimeEx HandBack();
 
 private:
     PDDatabase* databaseP_;
     int64_t candidateMillis_;
-    // The newest change stamp the database had handed out when this one began (INT64_MIN for none).
-    int64_t previousMillis_;
+    // The stamp the board sent, and whether it missed something it could show.
+    HCDateTimeEx received_;
+    bool boardMissed_ = false;
     bool taken_ = false;
     HCDateTimeEx stamp_;
 };

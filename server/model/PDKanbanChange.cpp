@@ -5,6 +5,12 @@
 
 PDKanbanChange::PDKanbanChange(PDDatabase* prmDatabaseP) : stamp_(prmDatabaseP) {}
 
+PDKanbanChange::PDKanbanChange(PDDatabase* prmDatabaseP, const PDProductionCell* prmBoardCellP,
+                               const HCDateTimeEx& prmReceived)
+    : stamp_(prmDatabaseP, prmBoardCellP, prmReceived)
+{
+}
+
 void PDKanbanChange::Kanban(PDKanban& prmKanban)
 {
     stamp_.After(prmKanban.GetLastUpdate());
@@ -39,8 +45,8 @@ const HCDateTimeEx& PDKanbanChange::Stamp()
     return now;
 }
 
-HCDateTimeEx PDKanbanChange::Stamp(const HCDateTimeEx& prmReceived)
+HCDateTimeEx PDKanbanChange::StampForBoard()
 {
     Stamp();
-    return stamp_.HandBack(prmReceived);
+    return stamp_.HandBack();
 }

@@ -19,9 +19,13 @@ class PDProductionCell;
 class PDKanbanChange
 {
 public:
-    // Made before the back end writes the change: what that write stamps is this change's own, and
-    // the board that sent it is handed the new stamp all the same (PDChangeStamp::HandBack).
+    // Made before the back end writes the change: what that write stamps is this change's own.
     explicit PDKanbanChange(PDDatabase* prmDatabaseP);
+    // The same for a change a board of prmBoardCellP sent with its stamp prmReceived: whether that
+    // board missed a change of its cell is taken here, before the write, and the write's stamps do
+    // not count against it (PDChangeStamp::HandBack).
+    PDKanbanChange(PDDatabase* prmDatabaseP, const PDProductionCell* prmBoardCellP,
+                   const HCDateTimeEx& prmReceived);
 
     // What the change touched, each noted before Stamp. A missing cell, and a day that is no date
     // (the minimum date), note nothing.
@@ -31,9 +35,9 @@ public:
 
     // Leaves the change's stamp on everything noted and answers it.
     const HCDateTimeEx& Stamp();
-    // The same, answering what goes back to the board that sent prmReceived
+    // The same, answering what goes back to the board given at construction
     // (PDChangeStamp::HandBack).
-    HCDateTimeEx Stamp(const HCDateTimeEx& prmReceived);
+    HCDateTimeEx StampForBoard();
 
 private:
     PDChangeStamp stamp_;

@@ -655,6 +655,19 @@ bool PDProductionCell::HasKanbanChangedSince(const HCDateTimeEx& prmStamp) const
                                   { return prmKanbanP->GetLastUpdate() > prmStamp; }) != nullptr;
 }
 
+bool PDProductionCell::HasChangedSince(const HCDateTimeEx& prmStamp) const
+{
+    if (!dayTimeStamps_.empty())
+    {
+        const HCDateEx& first = dayTimeStamps_.begin()->first;
+        const int64_t days =
+            int64_t{dayTimeStamps_.rbegin()->first.GetDayNumber()} - first.GetDayNumber() + 1;
+        if (HasChangedSince(first, static_cast<int32_t>(std::min<int64_t>(days, INT32_MAX)), prmStamp))
+            return true;
+    }
+    return cellTimeStamp_ > prmStamp || HasKanbanChangedSince(prmStamp);
+}
+
 PDLineBalanceInfo* PDProductionCell::FindScheduleLineBalance(const HCString& prmId,
                                                              const PDProductionKanban& prmKanban,
                                                              const wchar_t* prmItemCheck,

@@ -187,6 +187,9 @@ public:
     bool HasChangedSince(const HCDateEx& prmStartDate, int32_t prmDays, const HCDateTimeEx& prmStamp) const;
     // Whether a production kanban of the cell changed after the stamp.
     bool HasKanbanChangedSince(const HCDateTimeEx& prmStamp) const;
+    // Whether anything a board of the cell could show changed after the stamp: the cell itself, any
+    // of its days, any of its production kanbans; what the polls of all its boards read together.
+    bool HasChangedSince(const HCDateTimeEx& prmStamp) const;
 
 protected:
     // The line-balance choice of GetEffectiveLineBalanceInfo; with an item, only line balances of

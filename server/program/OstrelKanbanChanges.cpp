@@ -86,7 +86,7 @@ HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& p
         throw PDException(PD_E_INVALID_FLOW_LINE, cellP->GetCellId());
 
     // The back end's write comes first: its refusal leaves the model as it was.
-    PDKanbanChange change(&prmDatabase);
+    PDKanbanChange change(&prmDatabase, cellP, prmStamp);
     const HCDouble prodSeq(prmProdSeq);
     prmDatabase.WriteKanbanSchedule(scheduleP, prodSeq.Value(), prmDate, prmFlowLine);
     scheduleP->SetProductionOrderNumber(prodSeq);
@@ -104,7 +104,7 @@ HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& p
     change.Kanban(kanban);
     change.Day(cellP, prmDate);
     change.Day(cellP, leftDay);
-    prmStamp = change.Stamp(prmStamp);
+    prmStamp = change.StampForBoard();
     return S_OK;
 }
 
@@ -126,7 +126,7 @@ HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKa
     if (wasOnHold && !prmOnHold)
         prmDatabase.CheckRelease(kanban);
     bool onHold = prmOnHold;
-    PDKanbanChange change(&prmDatabase);
+    PDKanbanChange change(&prmDatabase, kanban.GetProductionCellP(), prmStamp);
     prmDatabase.HoldKanban(&kanban, prmReasonCode, onHold);
     // Taken after the back end's write: a release may bring the kanban's schedule back.
     PDSchedule* scheduleP = onHold ? nullptr : kanban.GetEffectivePDSchedule(true);
@@ -146,7 +146,7 @@ HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKa
         change.Day(kanban.GetProductionCellP(), scheduleP->GetDate());
     if (wasOnHold || onHold)
         change.Cell(kanban.GetProductionCellP());
-    prmStamp = change.Stamp(prmStamp);
+    prmStamp = change.StampForBoard();
     return S_OK;
 }
 
@@ -177,14 +177,14 @@ HRESULT OstrelKanbanChanges::CompletedQuantity(PDDatabase& prmDatabase, const HC
         throw PDException(PD_E_INVALID_FLOW_LINE, cellP->GetCellId());
     kanban.CheckCanBook(prmQuantity, *scheduleP);
 
-    PDKanbanChange change(&prmDatabase);
+    PDKanbanChange change(&prmDatabase, cellP, prmStamp);
     prmDatabase.CompletedQuantity(scheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
     prmDatabase.TakeWrittenKanban(kanban);
     prmDuration = scheduleP->GetDurationInUnit().Value();
     // The work was done today, whatever day the schedule stands on.
     change.Kanban(kanban);
     change.Day(cellP, BoardDate());
-    prmStamp = change.Stamp(prmStamp);
+    prmStamp = change.StampForBoard();
     return S_OK;
 }
 
@@ -200,12 +200,12 @@ HRESULT OstrelKanbanChanges::Complete(PDDatabase& prmDatabase, const HCString& p
     // The ERP adds the last pieces to what was completed before.
     kanban.CheckCanAddCompleted(prmQuantity);
 
-    PDKanbanChange change(&prmDatabase);
+    PDKanbanChange change(&prmDatabase, kanban.GetProductionCellP(), prmStamp);
     prmDatabase.CompleteKanban(&kanban, prmQuantity);
     prmDatabase.TakeWrittenKanban(kanban);
     // A completed kanban leaves every day of its cell, and its own boards see it completed.
     change.Kanban(kanban);
     change.Cell(kanban.GetProductionCellP());
-    prmStamp = change.Stamp(prmStamp);
+    prmStamp = change.StampForBoard();
     return S_OK;
 }

@@ -14,6 +14,7 @@
 #include "vcl/forms/TScreen.h"
 
 #include "com/LocalServerRegistration.h"
+#include "com/tests/FreePort.h"
 #include "interface/IOstrelManager.h"
 #include "program/tests/ServerFixture.h"
 #include "vcl/forms/TApplication.h"
@@ -27,9 +28,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -193,6 +197,79 @@ private:
     std::optional<std::string> previous_;
 };
 
+// Another cell leader's client beside the board: the client program itself on the same server,
+// with its test agent, showing the Cell Leader Board of a cell, driven from outside as a person
+// uses it. Ended with the scope.
+class OtherClientProgram
+{
+public:
+    explicit OtherClientProgram(const std::string& prmCell)
+        : log_(std::string(std::getenv("PLANDECK_HOME")) + "/KVClient.other.log")
+    {
+        // The agent's endpoint under the installation's home, beside nobody else's.
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("KVCLIENT_PORT", std::to_string(FreePort()).c_str(), 1);
+        setenv("PLANDECK_UNATTENDED", "1", 1);
+        const int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_ = StartProgram(KVCLIENT_PROGRAM,
+                            {"/TestAgent", "-Hostname:", "-User:demo", "-Access:111", "-Start:1",
+                             "-Cell:" + prmCell, "-Date:17032027"},
+                            log);
+        if (log >= 0)
+        {
+            close(log);
+        }
+        unsetenv("PLANDECK_UNATTENDED");
+        unsetenv("KVCLIENT_PORT");
+    }
+    OtherClientProgram(const OtherClientProgram&) = delete;
+    OtherClientProgram& operator=(const OtherClientProgram&) = delete;
+    ~OtherClientProgram()
+    {
+        if (pid_ > 0)
+        {
+            kill(pid_, SIGTERM);
+            WaitProgram(pid_, std::chrono::seconds(10));
+        }
+    }
+
+    // The driver's answer to a command for this client; every command has a minute.
+    ProcessResult Drive(const std::vector<std::string>& prmArgs) const
+    {
+        std::vector<std::string> args = {"60", KVTESTDRIVER_PROGRAM, "--pid", std::to_string(pid_)};
+        args.insert(args.end(), prmArgs.begin(), prmArgs.end());
+        return RunProgram("/usr/bin/timeout", args);
+    }
+    // The centre "x y" of a card in a pane of its board, from the pane's table; empty when the pane
+    // does not show it.
+    std::vector<std::string> CardCentre(const std::string& prmPane, const std::string& prmKanban,
+                                        const std::string& prmSeq) const
+    {
+        std::istringstream table(
+            Drive({"tablecontent", "TKVCellLeaderBoardForm/" + prmPane, "cards.txt"}).out);
+        for (std::string line; std::getline(table, line);)
+        {
+            std::vector<std::string> columns;
+            std::istringstream cells(line);
+            for (std::string column; std::getline(cells, column, '\t');)
+            {
+                columns.push_back(column);
+            }
+            if (columns.size() >= 3 && columns[0] == prmKanban && columns[1] == prmSeq)
+            {
+                return {columns[columns.size() - 3], columns[columns.size() - 2]};
+            }
+        }
+        return {};
+    }
+    int Pid() const { return pid_; }
+    std::string Log() const { return ReadFile(log_); }
+
+private:
+    std::string log_;
+    int pid_ = -1;
+};
+
 } // namespace
 
 TEST_F(CellLeaderEndToEnd, OpensOnTheDemoCellAndDayWithItsKanbans)
@@ -268,6 +345,61 @@ TEST_F(CellLeaderEndToEnd, AChangeFromAnotherConnectionFlashesRefreshAndTheReloa
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(held->Reason, L"Maintenance & repair")
         << "the demo plant's document gives the code alone; the reason list gives its description";
+}
+
+// Another cell leader, at a client of their own on ASM-2, gives the held L-CAL210/5 another remark
+// through its popup menu; then this board's held L-BRK110/6 is dragged onto line 1: the release and
+// the placement with the stamp the release handed back both go through, and the board, which
+// shows nothing of ASM-2, is not stale.
+TEST_F(CellLeaderEndToEnd, AHeldCardDraggedOntoALineIsPlacedWhateverAnotherCellChanged)
+{
+    ASSERT_NE(board, nullptr);
+    const OtherClientProgram other("ASM-2");
+    ASSERT_GT(other.Pid(), 0);
+    const ProcessResult shown = other.Drive({"wait", "TKVCellLeaderBoardForm", "30"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err << other.Log();
+
+    const std::vector<std::string> heldThere = other.CardCentre("KVOnHoldExplorer", "L-CAL210", "5");
+    ASSERT_EQ(heldThere.size(), 2u) << "the demo plant changed: L-CAL210/5 is not held on ASM-2";
+    const std::string pane = "TKVCellLeaderBoardForm/KVOnHoldExplorer";
+    other.Drive({"click", pane, heldThere[0], heldThere[1]});
+    other.Drive({"popup", pane, heldThere[0], heldThere[1], "Assign remark..."});
+    const ProcessResult dialog = other.Drive({"wait", "TKVSelectOnHoldReasonForm", "30"});
+    ASSERT_EQ(dialog.exitCode, 0) << dialog.err << other.Log();
+    // The first remark, MAT, in place of QLT.
+    const std::string grid = "TKVSelectOnHoldReasonForm/OnHoldDBGrid";
+    std::istringstream rect(other.Drive({"get", grid, "CellRect;#1;Code"}).out);
+    std::vector<int> sides;
+    for (std::string side; std::getline(rect, side, ';') && sides.size() < 4;)
+    {
+        sides.push_back(std::stoi(side));
+    }
+    ASSERT_EQ(sides.size(), 4u);
+    other.Drive({"click", grid, std::to_string((sides[0] + sides[2]) / 2),
+                 std::to_string((sides[1] + sides[3]) / 2)});
+    other.Drive({"click", "TKVSelectOnHoldReasonForm/OKBtn"});
+    const auto remarked = [&]
+    {
+        const String document = client.Main().Server.GenerateCLB(L"ASM-2", kDemoDay);
+        const std::size_t at = document.find(L"KanbanId=\"L-CAL210\" SeqNo=\"5\"");
+        return at != String::npos && document.find(L"ReasonCode=\"MAT\"", at) < document.find(L"/>", at);
+    };
+    ASSERT_TRUE(WaitUntil(remarked, std::chrono::seconds(30))) << other.Log();
+
+    TKVKanbanNode* card = CardIn(*board->KVOnHoldExplorer, L"L-BRK110/6");
+    ASSERT_NE(card, nullptr) << "the demo plant changed: L-BRK110/6 is not held on ASM-1";
+    bool accept = true;
+    bool erase = false;
+    board->Drops->KVSequencingDropNode(board->KVOnHoldExplorer, card, 1, 3, card->Status, false, accept,
+                                       erase);
+    EXPECT_TRUE(accept) << "the placement was refused";
+    ASSERT_TRUE(WaitUntil([&] { return !board->ReloadPending(); }));
+    const String element = KanbanElement(L"KanbanId=\"L-BRK110\" SeqNo=\"6\"");
+    EXPECT_NE(element.find(L"FlowLine=\"1\""), String::npos) << element;
+    EXPECT_NE(element.find(L"OnHold=\"0\""), String::npos) << element;
+
+    ASSERT_TRUE(PollOnce(*board->DataModule));
+    EXPECT_FALSE(board->IsRefreshFlashing()) << "a board stale after its own change alone";
 }
 
 TEST_F(CellLeaderEndToEnd, AServerThatEndedIsToldByTheNextPollAndStartedAgainByTheNextChange)

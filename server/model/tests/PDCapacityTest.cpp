@@ -447,6 +447,16 @@ TEST(PDProductionCell, ChangedSinceAStamp)
     ProductionKanban(*db, L"K1")->SetLastUpdate(clock.Stamp(3));
     EXPECT_TRUE(cellP->HasKanbanChangedSince(clock.Stamp(2)));
     EXPECT_FALSE(cellP->HasKanbanChangedSince(clock.Stamp(3)));
+
+    // The cell as a whole: its own stamp, any of its days, any of its kanbans.
+    EXPECT_TRUE(cellP->HasChangedSince(clock.Stamp(19))) << "its last day";
+    EXPECT_FALSE(cellP->HasChangedSince(clock.Stamp(20)));
+    cellP->SetDayTimeStamp(TestDate(L"2024/03/07"), clock.Stamp(1));
+    EXPECT_TRUE(cellP->HasChangedSince(clock.Stamp(9))) << "the cell itself";
+    EXPECT_FALSE(cellP->HasChangedSince(clock.Stamp(10)));
+    ProductionKanban(*db, L"K1")->SetLastUpdate(clock.Stamp(30));
+    EXPECT_TRUE(cellP->HasChangedSince(clock.Stamp(29))) << "a kanban of the cell";
+    EXPECT_FALSE(cellP->HasChangedSince(clock.Stamp(30)));
 }
 
 TEST(PDProductionKanban, LatestStartThatFinishesByADate)

@@ -33,18 +33,18 @@ TEST(PDKanbanChange, StampsWhatWasNotedPastEveryStampItReplaces)
     other.SetCellTimeStamp(At(ms + 60));
     untouched.SetLastUpdate(At(ms + 900));
 
-    PDKanbanChange change(&database);
+    // From a board of the cell that shows every stamp of it.
+    PDKanbanChange change(&database, &cell, At(ms + 70));
     change.Kanban(kanban);
     change.Day(&cell, day);
     change.Day(&cell, HCDateEx::minimum); // a schedule without date: no day
     change.Day(nullptr, day);             // a kanban without cell
     change.Cell(&other);
     change.Cell(nullptr);
-    const HCDateTimeEx received = At(ms - 1000);
-    const HCDateTimeEx handedBack = change.Stamp(received);
+    const HCDateTimeEx handedBack = change.StampForBoard();
 
     const HCDateTimeEx stamp = At(ms + 71);
-    EXPECT_EQ(handedBack, stamp) << "the database's first change: nothing was stamped before it";
+    EXPECT_EQ(handedBack, stamp);
     EXPECT_EQ(kanban.GetLastUpdate(), stamp);
     EXPECT_EQ(cell.GetDayTimeStamp(day), stamp);
     EXPECT_EQ(cell.GetDayTimeStamp(HCDateEx::minimum), HCDateTimeEx::minimum);
@@ -53,11 +53,34 @@ TEST(PDKanbanChange, StampsWhatWasNotedPastEveryStampItReplaces)
     EXPECT_EQ(other.GetCellTimeStamp(), stamp);
     EXPECT_EQ(untouched.GetLastUpdate(), At(ms + 900)) << "what was not noted counts nothing";
 
-    // The next change follows the database's sequence; a board that never saw the first keeps what
-    // it sent.
-    PDKanbanChange next(&database);
-    next.Cell(&cell);
-    EXPECT_EQ(next.Stamp(received), received);
-    EXPECT_EQ(cell.GetCellTimeStamp(), At(ms + 72));
+    // The next changes follow the database's sequence. A board that never saw the first change keeps
+    // what it sent when the first changed its cell, and is handed the new stamp when it did not.
+    const HCDateTimeEx before = At(ms - 1000);
+    PDMixedModelCell quiet;
+    struct Case
+    {
+        const char* what;
+        const PDProductionCell* boardCellP;
+        HCDateTimeEx received;
+        bool missed;
+    };
+    const Case cases[] = {
+        {"a day of its cell changed", &cell, before, true},
+        {"its cell itself changed", &other, before, true},
+        {"another cell changed", &quiet, before, false},
+        {"it saw the change", &cell, stamp, false},
+        {"a board of no cell", nullptr, before, true},
+        {"no stamp at all", &quiet, HCDateTimeEx::null, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PDKanbanChange next(&database, c.boardCellP, c.received);
+        next.Cell(&quiet);
+        const HCDateTimeEx back = next.StampForBoard();
+        EXPECT_EQ(quiet.GetCellTimeStamp().GetUnixMillis(), ms + 72 + (&c - cases));
+        EXPECT_EQ(back, c.missed ? c.received : quiet.GetCellTimeStamp());
+        quiet.SetCellTimeStamp(HCDateTimeEx::minimum);
+    }
     HCClock::ReleaseWallClock();
 }

@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <cmath>
 #include <cstdio>
@@ -69,6 +70,7 @@ struct Shown
     bool onHold = false;
     int32_t flowLine = 0;
     double sequence = 0;
+    double remaining = 0;
 };
 
 // The kanban's element on the board; none when the board does not show it.
@@ -79,13 +81,14 @@ std::optional<Shown> FindKanban(const pugi::xml_document& prmBoard, const Kanban
         if (prmKey.id == Utf8ToWide(kanban.attribute("KanbanId").value()) &&
             prmKey.seqNo == kanban.attribute("SeqNo").as_int())
             return Shown{kanban.attribute("OnHold").as_int() != 0, kanban.attribute("FlowLine").as_int(),
-                         kanban.attribute("ProductionSequence").as_double()};
+                         kanban.attribute("ProductionSequence").as_double(),
+                         kanban.attribute("RemainingQuantity").as_double()};
     }
     return std::nullopt;
 }
 
-// A released kanban on a flow line of the board's day with something left to make: one that can be
-// held, released and moved.
+// A released kanban on a flow line of the board's day with something left to make, its whole
+// quantity on that day's schedule: one that can be held, released and moved.
 std::optional<KanbanKey> ChooseKanban(const pugi::xml_document& prmBoard, const ManyPlannersRun& prmRun)
 {
     char boardDay[16];
@@ -94,9 +97,11 @@ std::optional<KanbanKey> ChooseKanban(const pugi::xml_document& prmBoard, const 
     {
         for (const pugi::xml_node kanban : prmBoard.child("CLBData").child("Kanbans").children("Kanban"))
         {
+            // The schedule of the day carries the kanban's whole quantity: its one open schedule.
+            const double left = kanban.attribute("RemainingQuantity").as_double();
             if (kanban.attribute("Status").as_int() == status && kanban.attribute("OnHold").as_int() == 0 &&
-                kanban.attribute("FlowLine").as_int() > 0 &&
-                kanban.attribute("RemainingQuantity").as_double() > 0 &&
+                kanban.attribute("FlowLine").as_int() > 0 && left > 0 &&
+                std::abs(left - kanban.attribute("Quantity").as_double()) < 1e-9 &&
                 std::string(boardDay) == kanban.attribute("ScheduledDate").value())
                 return KanbanKey{Utf8ToWide(kanban.attribute("KanbanId").value()),
                                  kanban.attribute("SeqNo").as_int()};
@@ -150,28 +155,65 @@ struct Shared
     StartLine* startLine = nullptr;
     // Set as the last client reaches the start line, before any passes it.
     Clock::time_point end{};
+    // The run goes on past its end while what runs alongside has not returned, so that all of that
+    // runs among the clients, however long a loaded machine makes it.
+    std::atomic<bool> alongside{false};
+
+    bool Running() const { return Clock::now() < end || alongside.load(); }
 };
 
-ComPtr<IOstrelManager> ConnectClient(const std::wstring& prmUser, int prmDesk)
+// A client's connection; none when it could not be made (the failure counted). Fifty clients that
+// connect in the same instant on a busy machine may find the server's door shut for a moment (a
+// plant's people do not log on in one millisecond): such a client tries again a few times, as a
+// person would.
+ComPtr<IOstrelManager> ConnectClient(const std::wstring& prmUser, int prmDesk, Tally& prmTally)
 {
+    constexpr HRESULT unavailable = static_cast<HRESULT>(0x800706BA);
     ComPtr<IOstrelManager> manager;
-    if (FAILED(CreateRemote<IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, L"", &manager)))
+    HRESULT created = CreateRemote<IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, L"", &manager);
+    for (int attempt = 1; created == unavailable && attempt < 5; ++attempt)
+    {
+        TakeErrorDetails();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+        created = CreateRemote<IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, L"", &manager);
+    }
+    if (FAILED(created))
+    {
+        prmTally.Failure(created);
         return {};
+    }
     const BStr user(prmUser);
     const BStr host(L"desk-" + std::to_wstring(prmDesk));
     const BStr empty(L"");
-    if (FAILED(manager->InitDbConnection(user.get(), empty.get(), host.get(), empty.get())))
+    const HRESULT connected = manager->InitDbConnection(user.get(), empty.get(), host.get(), empty.get());
+    if (FAILED(connected))
+    {
+        prmTally.Failure(connected);
         manager.Reset();
+    }
     return manager;
 }
 
 // Sleeps for the time or until the end of the run; false once the run is over.
-bool Wait(std::chrono::milliseconds prmTime, Clock::time_point prmEnd)
+bool Wait(std::chrono::milliseconds prmTime, const Shared& prmShared)
 {
-    const Clock::time_point until = std::min(Clock::now() + prmTime, prmEnd);
-    std::this_thread::sleep_until(until);
-    return Clock::now() < prmEnd;
+    const Clock::time_point wake = Clock::now() + prmTime;
+    std::this_thread::sleep_until(prmShared.alongside.load() ? wake : std::min(wake, prmShared.end));
+    return prmShared.Running();
 }
+
+// The changes a leader makes in a row, over and over, as a cell leader at the client would.
+enum class Step
+{
+    Hold,
+    Release,
+    HoldAgain,
+    ReleaseOntoLine,
+    Move,
+    Book,
+};
+constexpr Step theSteps[] = {Step::Hold, Step::Release, Step::HoldAgain, Step::ReleaseOntoLine,
+                             Step::Move, Step::Book};
 
 class Leader
 {
@@ -185,7 +227,7 @@ public:
     void Run()
     {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        manager_ = ConnectClient(L"leader-" + std::to_wstring(number_), number_);
+        manager_ = ConnectClient(L"leader-" + std::to_wstring(number_), number_, shared_.tally);
         bool ready = manager_ && Reload(true);
         if (!ready && !withoutKanban_)
             shared_.tally.Fault("leader " + std::to_string(number_) + " on " + WideToUtf8(cell_) +
@@ -193,11 +235,14 @@ public:
         shared_.startLine->arrive_and_wait();
         std::uniform_int_distribution<long long> think(shared_.run.thinkLeast.count(),
                                                        shared_.run.thinkMost.count());
-        while (ready && Clock::now() < shared_.end && Reload(false))
+        for (std::size_t step = 0; ready && shared_.Running(); ++step)
         {
-            if (!Wait(std::chrono::milliseconds(think(random_)), shared_.end))
+            if (!Wait(std::chrono::milliseconds(think(random_)), shared_))
                 break;
-            Change();
+            // The client reloads after a refusal, when a change hands the board's own stamp back and
+            // when its poll answers 1; never else.
+            if (!Change(theSteps[step % std::size(theSteps)]))
+                ready = Reload(false);
         }
         if (ready)
             Reload(false);
@@ -229,10 +274,7 @@ private:
         }
         shared_.tally.Lead(*stamp);
         stamp_ = StampVariant(*stamp);
-        int32_t stale = -1;
-        const HRESULT polled = manager_->CellNeedRefresh(cell.get(), DayOf(shared_.run), 1, stamp_, &stale);
-        if (FAILED(polled))
-            shared_.tally.Failure(polled);
+        const int32_t stale = Poll();
         shared_.tally.Add(
             [&](ManyPlannersFigures& prmFigures)
             {
@@ -249,47 +291,81 @@ private:
             shared_.tally.Add([](ManyPlannersFigures& prmFigures) { ++prmFigures.leaders; });
         }
         const std::optional<Shown> shown = FindKanban(board, kanban_);
-        // The board shows what the last accepted change made of the kanban: its hold, and after a
-        // move its place. A release brings back the place the kanban's schedule kept.
+        // The board shows what the accepted changes made of the kanban: its hold, and off hold its
+        // place (a held kanban stands on no line; its release brings back the place its schedule
+        // kept).
         bool lost = !shown;
         if (shown && expected_)
         {
             lost = shown->onHold != expected_->onHold ||
-                   (movedLast_ && (shown->flowLine != expected_->flowLine ||
-                                   std::abs(shown->sequence - expected_->sequence) > 5e-7));
+                   (!shown->onHold && (shown->flowLine != expected_->flowLine ||
+                                       std::abs(shown->sequence - expected_->sequence) > 5e-7));
         }
         if (lost)
             shared_.tally.Add([](ManyPlannersFigures& prmFigures) { ++prmFigures.lostUpdates; });
-        if (shown)
+        if (shown && (!shown->onHold || !expected_))
             expected_ = *shown;
+        else if (shown)
+            expected_->onHold = true;
         return true;
     }
 
-    void Change()
+    // The board's poll with its stamp; -1 when it failed.
+    int32_t Poll()
+    {
+        const BStr cell(cell_);
+        int32_t stale = -1;
+        const HRESULT polled = manager_->CellNeedRefresh(cell.get(), DayOf(shared_.run), 1, stamp_, &stale);
+        if (FAILED(polled))
+            shared_.tally.Failure(polled);
+        return stale;
+    }
+
+    HRESULT Hold(bool prmOnHold)
     {
         const BStr id(kanban_.id);
+        const BStr reason(prmOnHold ? shared_.run.reasonCode : L"");
+        double duration = 0;
+        int32_t unit = 0;
+        int32_t status = 0;
+        return Stamped(
+            [&](VARIANT* prmStamp)
+            {
+                return manager_->HoldKanban(id.get(), kanban_.seqNo, reason.get(), prmOnHold ? 1 : 0,
+                                            prmStamp, &duration, &unit, &status);
+            });
+    }
+    HRESULT Schedule(int32_t prmFlowLine, double prmSequence)
+    {
+        const BStr cell(cell_);
+        const BStr id(kanban_.id);
+        int32_t status = 0;
+        return Stamped(
+            [&](VARIANT* prmStamp)
+            {
+                return manager_->ScheduleKanban(cell.get(), DayOf(shared_.run), id.get(), kanban_.seqNo,
+                                                prmFlowLine, prmSequence, prmStamp, &status);
+            });
+    }
+    HRESULT Book(double prmQuantity)
+    {
+        const BStr id(kanban_.id);
+        double duration = 0;
+        double completed = 0;
+        return Stamped(
+            [&](VARIANT* prmStamp)
+            {
+                return manager_->CompletedQuantity(id.get(), kanban_.seqNo, prmQuantity, expected_->flowLine,
+                                                   prmStamp, &duration, &completed);
+            });
+    }
+
+    // One change with the board's stamp, counted; on success the board goes on with the stamp handed
+    // back.
+    HRESULT Stamped(const std::function<HRESULT(VARIANT*)>& prmCall)
+    {
         VARIANT stamp = stamp_;
-        HRESULT result = S_OK;
-        Shown next = *expected_;
-        const bool move = shared_.run.moves && !expected_->onHold && random_() % 2 == 0;
-        if (move)
-        {
-            const BStr cell(cell_);
-            next.sequence += 1;
-            int32_t status = 0;
-            result = manager_->ScheduleKanban(cell.get(), DayOf(shared_.run), id.get(), kanban_.seqNo,
-                                              next.flowLine, next.sequence, &stamp, &status);
-        }
-        else
-        {
-            next.onHold = !expected_->onHold;
-            const BStr reason(next.onHold ? shared_.run.reasonCode : L"");
-            double duration = 0;
-            int32_t unit = 0;
-            int32_t status = 0;
-            result = manager_->HoldKanban(id.get(), kanban_.seqNo, reason.get(), next.onHold ? 1 : 0, &stamp,
-                                          &duration, &unit, &status);
-        }
+        const HRESULT result = prmCall(&stamp);
         shared_.tally.Add(
             [&](ManyPlannersFigures& prmFigures)
             {
@@ -297,19 +373,85 @@ private:
                 prmFigures.accepted += SUCCEEDED(result) ? 1 : 0;
                 prmFigures.validRefused += result == staleBoard ? 1 : 0;
             });
-        if (SUCCEEDED(result))
+        if (FAILED(result))
         {
-            int64_t handedBack = 0;
-            if (stamp.vt == VT_DATE && OleDateToUnixMillis(stamp.date, &handedBack))
-                shared_.tally.Lead(handedBack);
-            expected_ = next;
-            movedLast_ = move;
-            return;
+            if (result == staleBoard)
+                TakeErrorDetails();
+            else
+                shared_.tally.Failure(result);
+            return result;
         }
-        if (result == staleBoard)
-            TakeErrorDetails();
-        else
-            shared_.tally.Failure(result);
+        int64_t handedBack = 0;
+        int64_t sent = 0;
+        if (stamp.vt != VT_DATE || !OleDateToUnixMillis(stamp.date, &handedBack) ||
+            !OleDateToUnixMillis(stamp_.date, &sent))
+        {
+            shared_.tally.Fault("a change handed back no stamp");
+            return E_UNEXPECTED;
+        }
+        shared_.tally.Lead(handedBack);
+        stamp_ = stamp;
+        behind_ = behind_ || handedBack <= sent;
+        return result;
+    }
+
+    // The step, and the poll after it; false when the board is to be reloaded. A step that does not
+    // fit the kanban as the board shows it (a hold of a held kanban) is passed over.
+    bool Change(Step prmStep)
+    {
+        behind_ = false;
+        Shown next = *expected_;
+        HRESULT result = S_FALSE;
+        switch (prmStep)
+        {
+        case Step::Hold:
+        case Step::HoldAgain:
+            if (expected_->onHold)
+                return true;
+            next.onHold = true;
+            result = Hold(true);
+            break;
+        case Step::Release:
+            if (!expected_->onHold)
+                return true;
+            next.onHold = false;
+            result = Hold(false);
+            break;
+        case Step::ReleaseOntoLine:
+            // A held card dragged onto a line: the release, then the placement with the stamp the
+            // release handed back.
+            if (!expected_->onHold)
+                return true;
+            result = Hold(false);
+            if (FAILED(result))
+                break;
+            expected_->onHold = false;
+            next.onHold = false;
+            next.sequence += 1;
+            result = Schedule(next.flowLine, next.sequence);
+            break;
+        case Step::Move:
+            if (expected_->onHold)
+                return true;
+            next.sequence += 1;
+            result = Schedule(next.flowLine, next.sequence);
+            break;
+        case Step::Book:
+            // One piece at a time, and never the last ones: the kanban stays to be changed.
+            if (!shared_.run.completions || expected_->onHold || booked_ + 3 > expected_->remaining)
+                return true;
+            result = Book(1);
+            booked_ += SUCCEEDED(result) ? 1 : 0;
+            break;
+        }
+        if (FAILED(result))
+            return false;
+        expected_ = next;
+        // Nobody else changes the leader's cell: the board is as fresh after its change as before.
+        const bool stale = behind_ || Poll() == 1;
+        if (stale)
+            shared_.tally.Add([](ManyPlannersFigures& prmFigures) { ++prmFigures.staleAfterOwnChange; });
+        return !stale;
     }
 
     int number_;
@@ -319,8 +461,11 @@ private:
     ComPtr<IOstrelManager> manager_;
     KanbanKey kanban_;
     VARIANT stamp_{};
+    // What the board shows of the kanban with the accepted changes made since it was loaded.
     std::optional<Shown> expected_;
-    bool movedLast_ = false;
+    // A change of the last step handed the board's own stamp back.
+    bool behind_ = false;
+    double booked_ = 0;
     bool withoutKanban_ = false;
 };
 
@@ -328,7 +473,7 @@ void RunPlanner(int prmNumber, Shared& prmShared)
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ComPtr<IOstrelManager> manager =
-        ConnectClient(L"planner-" + std::to_wstring(prmNumber), 1000 + prmNumber);
+        ConnectClient(L"planner-" + std::to_wstring(prmNumber), 1000 + prmNumber, prmShared.tally);
     if (!manager)
         prmShared.tally.Fault("planner " + std::to_string(prmNumber) + " cannot connect");
     prmShared.startLine->arrive_and_wait();
@@ -356,7 +501,7 @@ void RunPlanner(int prmNumber, Shared& prmShared)
             prmShared.tally.Add([](ManyPlannersFigures& prmFigures) { ++prmFigures.statusBoards; });
             stamp = StampVariant(*millis);
         }
-        if (!Wait(prmShared.run.poll, prmShared.end))
+        if (!Wait(prmShared.run.poll, prmShared))
             break;
         int32_t stale = -1;
         const HRESULT polled = manager->KSBNeedRefresh(none.get(), none.get(), stamp, 3, 15, &stale);
@@ -382,6 +527,7 @@ ManyPlannersFigures RunManyPlanners(const ManyPlannersRun& prmRun)
     Tally tally(figures);
     const int clients = static_cast<int>(prmRun.cells.size()) + prmRun.planners;
     Shared shared{prmRun, tally};
+    shared.alongside = static_cast<bool>(prmRun.alongside);
     std::promise<void> started;
     StartLine startLine(clients, std::function<void()>(
                                      [&shared, &started]
@@ -402,6 +548,7 @@ ManyPlannersFigures RunManyPlanners(const ManyPlannersRun& prmRun)
     {
         started.get_future().wait();
         prmRun.alongside();
+        shared.alongside = false;
     }
     for (std::thread& thread : threads)
         thread.join();

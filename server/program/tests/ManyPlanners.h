@@ -1,10 +1,13 @@
 #pragma once
 // Many planners at once through the real server, each on a connection and thread of its own, as
-// the clients of a plant would be: cell leaders, each on a cell nobody else touches, reload their
-// Cell Leader Board, think, and put their own kanban on hold, release it, or move it on the board's
-// day, with the board's stamp; planners show the whole plant's status board and reload it whenever
-// its poll answers 1. Nobody else changes a leader's cell or kanban, so every change of theirs is
-// valid and every board of theirs fresh. What the program's tests and the benchmarks share.
+// the clients of a plant would be: cell leaders, each on a cell nobody else touches, load their
+// Cell Leader Board once and, as the client does, change their own kanban again and again with the
+// stamp each change hands back (hold, release, release onto a line, a move on the board's day, a
+// completed quantity where the back end books them), polling the board after each change and
+// reloading it only after a refusal, when a change hands the board's own stamp back, or when the
+// poll answers 1; planners show the whole plant's status board and reload it whenever its poll
+// answers 1. Nobody else changes a leader's cell or kanban, so every change of theirs is valid and
+// every board of theirs fresh. What the program's tests and the benchmarks share.
 #include "interface/IOstrelManager.h"
 
 #include "com/ComPtr.h"
@@ -30,11 +33,11 @@ struct ManyPlannersRun
     std::chrono::milliseconds thinkMost{0};
     // A planner's poll period.
     std::chrono::milliseconds poll{2000};
-    // Leaders also move their kanban one place on in its flow line, besides holds and releases.
-    bool moves = false;
+    // Leaders also book a completed quantity of one piece (the business-object back end only).
+    bool completions = false;
     std::chrono::milliseconds length{10000};
     // Called on the caller's thread once every client has started, while they run; the clients
-    // run on to the end of the run however long it takes.
+    // run on to the end of the run, and past it until this has returned.
     std::function<void()> alongside;
 };
 
@@ -53,6 +56,9 @@ struct ManyPlannersFigures
     long validRefused = 0;
     // A leader's board whose poll, right after it was built, answered 1.
     long staleAtBirth = 0;
+    // A leader's accepted change after which its board counted as stale: the change handed the
+    // board's own stamp back, or the board's poll with the stamp handed back answered 1.
+    long staleAfterOwnChange = 0;
     // A leader's board that did not show what the leader's last accepted change made of its kanban.
     long lostUpdates = 0;
     long boards = 0;
@@ -74,8 +80,8 @@ struct ManyPlannersFigures
 ManyPlannersFigures RunManyPlanners(const ManyPlannersRun& prmRun);
 
 // The kanban a leader of the cell would change: a released kanban on a flow line of the run's day
-// with something left to make, one that can be held, released and moved; none when the cell's
-// board shows none or cannot be read.
+// with something left to make, its whole quantity on that day's schedule, one that can be held,
+// released and moved; none when the cell's board shows none or cannot be read.
 std::optional<KanbanKey> ChangeableKanban(const ComPtr<IOstrelManager>& prmManager,
                                           const std::wstring& prmCell, const ManyPlannersRun& prmRun);
 // The ids of the plant's production cells, through a connected manager.

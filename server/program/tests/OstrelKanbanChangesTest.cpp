@@ -70,28 +70,29 @@ TEST(PDChangeStamp, FollowsOneSequencePerDatabaseAndHandsBackOnlyWhatTheBoardHas
     TestDatabase database;
     const int64_t ms = int64_t{1'805'000'000} * 1000;
     HCClock::FixWallClock(ms + 200);
-    PDChangeStamp first(&database);
+    // Boards of no one cell: every change counts for them.
+    PDChangeStamp first(&database, nullptr, HCDateTimeEx::FromUnixSeconds(1));
     EXPECT_EQ(first.Get().GetUnixMillis(), ms + 200);
     // The first change of the database: nothing was stamped before it.
-    EXPECT_EQ(first.HandBack(HCDateTimeEx::FromUnixSeconds(1)), first.Get());
+    EXPECT_EQ(first.HandBack(), first.Get());
     // Within the same millisecond the sequence still moves on.
-    PDChangeStamp second(&database);
+    PDChangeStamp second(&database, nullptr, first.Get());
     EXPECT_EQ(second.Get().GetUnixMillis(), ms + 201);
     // A board holding the first change's stamp saw everything before the second.
-    EXPECT_EQ(second.HandBack(first.Get()), second.Get());
+    EXPECT_EQ(second.HandBack(), second.Get());
     // A board of a document before the first change did not see it: it keeps what it sent.
-    PDChangeStamp third(&database);
     const HCDateTimeEx older = HCDateTimeEx::FromUnixSeconds(ms / 1000);
-    EXPECT_EQ(third.HandBack(older), older);
+    PDChangeStamp third(&database, nullptr, older);
+    EXPECT_EQ(third.HandBack(), older);
     EXPECT_EQ(third.Get().GetUnixMillis(), ms + 202);
     // No stamp at all saw nothing.
-    PDChangeStamp fourth(&database);
-    EXPECT_TRUE(fourth.HandBack(HCDateTimeEx::null).IsNull());
+    PDChangeStamp fourth(&database, nullptr, HCDateTimeEx::null);
+    EXPECT_TRUE(fourth.HandBack().IsNull());
     // A board stamped since is no change the next one's board missed; the change follows it.
     const HCDateTimeEx board = database.GetStampSequence().IssueBoard();
     EXPECT_EQ(board.GetUnixMillis(), ms + 203) << "the fourth change's millisecond";
-    PDChangeStamp fifth(&database);
-    EXPECT_EQ(fifth.HandBack(fourth.Get()), fifth.Get());
+    PDChangeStamp fifth(&database, nullptr, fourth.Get());
+    EXPECT_EQ(fifth.HandBack(), fifth.Get());
     EXPECT_EQ(fifth.Get().GetUnixMillis(), ms + 204);
     HCClock::ReleaseWallClock();
 }
@@ -533,7 +534,8 @@ TEST_F(ChangeTest, HoldKanbanAnswersTheDurationAndStampsWhatShows)
         bool dayStamped;
         bool cellStamped;
         // How far the cell's and the day's stamps lie ahead of the client's, which a hold does not
-        // check; 0: never set.
+        // check; 0: never set. A board behind them missed a change of its cell: it gets its own
+        // stamp back.
         int64_t ahead = 0;
     };
     const Case cases[] = {
@@ -566,7 +568,7 @@ TEST_F(ChangeTest, HoldKanbanAnswersTheDurationAndStampsWhatShows)
         EXPECT_EQ(kanban.IsOnHold(), c.onHold);
         EXPECT_EQ(kanban.GetReasonCode(), HCString(c.reason));
         const HCDateTimeEx changed = Past(second + c.ahead);
-        EXPECT_EQ(StampOf(stamp), changed);
+        EXPECT_EQ(StampOf(stamp), c.ahead != 0 ? At(second) : changed);
         EXPECT_EQ(kanban.GetLastUpdate(), changed);
         EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(day), c.dayStamped ? changed : before);
         EXPECT_EQ(Cell(L"C1").GetCellTimeStamp(), c.cellStamped ? changed : before);
@@ -695,13 +697,14 @@ TEST_F(ChangeTest, CompleteKanbanRefusesInItsOrderAndStampsTheCell)
          PD_E_ERP_COMPLETION_REFUSED, L"erp says no"},
     });
 
-    // The cell's stamp is not the board's business here, but the new one lies past it; the kanban's
-    // own boards see it completed too.
+    // The cell's stamp does not refuse the completion, but the new one lies past it; the kanban's
+    // own boards see it completed too. The board missed that change of its cell: it keeps its
+    // stamp.
     Cell(L"C1").SetCellTimeStamp(At(6));
     VARIANT stamp = StampVariant(At(0));
     ASSERT_EQ(Complete(L"K1", stamp), S_OK);
     EXPECT_EQ(Kanban(L"K1").GetStatus(), PD_KANBAN_COMPLETED);
-    EXPECT_EQ(StampOf(stamp), Past(6));
+    EXPECT_EQ(StampOf(stamp), At(0));
     EXPECT_EQ(Cell(L"C1").GetCellTimeStamp(), Past(6));
     EXPECT_EQ(Kanban(L"K1").GetLastUpdate(), Past(6));
 }
@@ -797,9 +800,11 @@ TEST_F(ChangeTest, TheStampOfAChangeLetsItsClientGoOnAndRefusesTheOthers)
     EXPECT_TRUE(Cell(L"C1").HasChangedSince(TestDate(L"2027/03/17"), 1, reloadedStamp));
 }
 
-// A change hands its new stamp back only to a board that has seen every change before it: one that
-// missed a change keeps its stamp, so its next change of what it never showed is refused.
-TEST_F(ChangeTest, AStampHandedBackNeverCoversAChangeTheBoardDidNotShow)
+// A change hands its new stamp back only to a board that has seen every change of its cell before
+// it: one that missed such a change keeps its stamp, so its next change of what it never showed is
+// refused. A change of another cell shows on no board of this one: the board goes on with the new
+// stamp, and its next change is accepted.
+TEST_F(ChangeTest, AStampHandedBackNeverCoversAChangeOfItsCellTheBoardDidNotShow)
 {
     Start();
     int32_t status = 0;
@@ -809,8 +814,8 @@ TEST_F(ChangeTest, AStampHandedBackNeverCoversAChangeTheBoardDidNotShow)
         const char* what;
         std::function<HRESULT(VARIANT&)> theirs;
         std::function<HRESULT(VARIANT&)> mine;
-        std::function<HRESULT(VARIANT&)> undoesTheirs;
-        std::wstring refused; // what the refusal names
+        std::function<HRESULT(VARIANT&)> next; // undoes theirs, or goes on with mine
+        std::wstring refused;                  // what the refusal names; empty: accepted
     };
     const Case cases[] = {
         {"holds", [&](VARIANT& prmStamp) { return Hold(L"K2", true, L"R1", prmStamp, out); },
@@ -821,6 +826,11 @@ TEST_F(ChangeTest, AStampHandedBackNeverCoversAChangeTheBoardDidNotShow)
          [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(18), L"K4", 1, prmStamp, status, 1); },
          [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(17), L"K2", 2, prmStamp, status, 1); },
          L"C1 2027/03/17"},
+        // K1 is held since the first case: released, then placed with the stamp the release handed
+        // back, as a card dragged from the held ones onto a line.
+        {"another cell's hold", [&](VARIANT& prmStamp) { return Hold(L"K9", true, L"R1", prmStamp, out); },
+         [&](VARIANT& prmStamp) { return Hold(L"K1", false, L"", prmStamp, out); },
+         [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(17), L"K1", 2, prmStamp, status, 3); }, L""},
     };
     int64_t second = 0;
     for (const Case& c : cases)
@@ -833,16 +843,31 @@ TEST_F(ChangeTest, AStampHandedBackNeverCoversAChangeTheBoardDidNotShow)
         clock_.Advance(1);
         VARIANT z = StampVariant(At(second + 1));
         ASSERT_EQ(c.theirs(z), S_OK);
-        // Y changes something else: accepted, but Y keeps its own stamp.
+        // Y changes something else: accepted; Y keeps its own stamp when it missed Z's change.
         clock_.Advance(1);
         VARIANT mine = StampVariant(y);
         ASSERT_EQ(c.mine(mine), S_OK);
-        EXPECT_EQ(StampOf(mine), y);
-        // So Y cannot undo Z's change it never showed.
+        const bool missed = !c.refused.empty();
+        if (missed)
+        {
+            EXPECT_EQ(StampOf(mine), y);
+        }
+        else
+        {
+            EXPECT_GT(StampOf(mine), StampOf(z)) << "the change's own stamp";
+        }
+        int32_t stale = -1;
+        ASSERT_EQ(manager_->CellNeedRefresh(BStr(L"C1").get(), Day(17), 1, mine, &stale), S_OK);
+        EXPECT_EQ(stale, missed ? 1 : 0);
+        // So Y cannot undo Z's change it never showed, and goes on where it missed nothing.
         clock_.Advance(1);
-        EXPECT_EQ(c.undoesTheirs(mine), PD_E_KANBAN_CHANGED);
-        EXPECT_EQ(Detail(), c.refused);
+        ASSERT_EQ(c.next(mine), missed ? PD_E_KANBAN_CHANGED : S_OK);
+        if (missed)
+        {
+            EXPECT_EQ(Detail(), c.refused);
+        }
     }
+    EXPECT_EQ(Kanban(L"K1").GetEffectivePDSchedule(false)->GetFlowline(), 2);
 }
 
 } // namespace
