@@ -211,7 +211,7 @@ bool TKVCellLeaderBoardDataModule::StampedChange(const wchar_t* Operation,
     {
         return false;
     }
-    // The server hands the board's own stamp back when another change was stamped after it.
+    // The server hands the board's own stamp back when the board missed a change of its cell.
     const bool behind = !(stamp > TimeStamp);
     TimeStamp = stamp;
     if (behind && OnStampBehind)
