@@ -60,6 +60,6 @@ bool DXSourceFile::Read(const HCString& prmPath, const std::string& prmWhat, std
 
 void DXSourceFile::RegisterForeignPredicates()
 {
-    PL_register_foreign_in_module("dx", "dx_checked_source", 2, reinterpret_cast<pl_function_t>(CheckedSource),
-                                  0);
+    PL_register_foreign_in_module("dx", "dx_checked_source", 2,
+                                  reinterpret_cast<pl_function_t>(CheckedSource), 0);
 }

@@ -13,7 +13,8 @@ const char* const dxSupportCode = R"PROLOG(
 :- multifile prolog:open_source_hook/3.
 prolog:open_source_hook(Path, In, _Options) :-
     dx_checked_source(Path, Text),
-    open_string(Text, In).
+    open_string(Text, In),
+    set_stream(In, file_name(Path)).
 
 % Compiled files would be loaded without that check: sources only.
 :- retractall(user:prolog_file_type(_, qlf)),

@@ -27,10 +27,20 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = fs::canonical(pattern).string();
         ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+        Reset();
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // The folder as SetUp made it: own/file ("mine") and own/sub.
+    void Reset()
+    {
+        for (const fs::directory_entry& entry : fs::directory_iterator(root_))
+        {
+            fs::remove_all(entry.path());
+        }
         fs::create_directories(root_ + "/own/sub");
         Write(root_ + "/own/file", "mine");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     static void Write(const std::string& prmPath, const std::string& prmText)
     {
@@ -57,16 +67,16 @@ TEST_F(OwnFileTest, APathIsTakenOnlyWhenNobodyElseCouldHaveChangedItAllTheWayDow
         {"a path through \"..\" and \".\"", [] {}, own + "/sub/.././file", 0, own + "/file"},
         {"a link on the way in an own folder, resolved",
          [&] { fs::create_directory_symlink(own, root_ + "/link"); }, root_ + "/link/file", 0, own + "/file"},
-        {"a relative link on the way", [&] { fs::create_directory_symlink("../own", own + "/sub/up"); },
+        {"a relative link on the way", [&] { fs::create_directory_symlink("..", own + "/sub/up"); },
          own + "/sub/up/file", 0, own + "/file"},
-        {"the file itself a link",
-         [&] { fs::create_symlink(own + "/file", own + "/alias"); }, own + "/alias", EACCES,
-         own + "/alias is a symbolic link; refused"},
-        {"a link loop", [&] { fs::create_directory_symlink(own + "/loop", own + "/loop"); }, own + "/loop/file",
-         EACCES, "too many symbolic links"},
+        {"the file itself a link", [&] { fs::create_symlink(own + "/file", own + "/alias"); }, own + "/alias",
+         EACCES, own + "/alias is a symbolic link; refused"},
+        {"a link loop", [&] { fs::create_directory_symlink(own + "/loop", own + "/loop"); },
+         own + "/loop/file", EACCES, "too many symbolic links"},
         {"a file that others may write", [&] { chmod((own + "/file").c_str(), 0666); }, own + "/file", EACCES,
          own + "/file may be written by others; refused"},
-        {"a folder on the way that others may write", [&] { chmod(own.c_str(), 0777); }, own + "/sub/x", EACCES,
+        {"a folder on the way that others may write", [&] { chmod(own.c_str(), 0777); }, own + "/sub/x",
+         EACCES,
          "the folder " + own + " on the way to the file " + own + "/sub/x may be written by others; refused"},
         {"a sticky folder holding the file", [&] { chmod(own.c_str(), 01777); }, own + "/file", EACCES,
          "use a folder of your own"},
@@ -84,9 +94,10 @@ TEST_F(OwnFileTest, APathIsTakenOnlyWhenNobodyElseCouldHaveChangedItAllTheWayDow
     };
     if (geteuid() == 0)
     {
-        cases.push_back({"a folder of another user on the way",
-                         [&] { ASSERT_EQ(chown((own + "/sub").c_str(), 65534, 65534), 0); }, own + "/sub/x", EPERM,
-                         "the folder " + own + "/sub on the way to the file " + own + "/sub/x belongs to another user"});
+        cases.push_back(
+            {"a folder of another user on the way",
+             [&] { ASSERT_EQ(chown((own + "/sub").c_str(), 65534, 65534), 0); }, own + "/sub/x", EPERM,
+             "the folder " + own + "/sub on the way to the file " + own + "/sub/x belongs to another user"});
         cases.push_back({"another user's link in a sticky folder",
                          [&]
                          {
@@ -96,8 +107,9 @@ TEST_F(OwnFileTest, APathIsTakenOnlyWhenNobodyElseCouldHaveChangedItAllTheWayDow
                              Write(own + "/sub/x", "");
                          },
                          own + "/theirs/x", EPERM, "the symbolic link " + own + "/theirs"});
-        cases.push_back({"another user's file", [&] { ASSERT_EQ(chown((own + "/file").c_str(), 65534, 65534), 0); },
-                         own + "/file", EACCES, own + "/file belongs to another user"});
+        cases.push_back({"another user's file",
+                         [&] { ASSERT_EQ(chown((own + "/file").c_str(), 65534, 65534), 0); }, own + "/file",
+                         EACCES, own + "/file belongs to another user"});
     }
     for (const Case& c : cases)
     {
@@ -122,8 +134,7 @@ TEST_F(OwnFileTest, APathIsTakenOnlyWhenNobodyElseCouldHaveChangedItAllTheWayDow
             EXPECT_EQ(failure, c.failure) << error;
             EXPECT_NE(error.find(c.named), std::string::npos) << error;
         }
-        TearDown();
-        SetUp();
+        Reset();
     }
 }
 

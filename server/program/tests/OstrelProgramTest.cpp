@@ -205,11 +205,13 @@ TEST_F(ServerTest, AConfigurationOrKnowledgeBaseThatAnotherUserCouldHaveWrittenI
         std::function<void()> spoil;
         // The connection's refusal; else the dump's refusal; else the request's result (empty: the
         // request runs and the rules ask).
-        std::string refused;
-        std::string dumpRefused;
-        std::wstring result;
+        std::string refused = {};
+        std::string dumpRefused = {};
+        std::wstring result = {};
         // Done once connected.
-        std::function<void()> connected;
+        std::function<void()> connected = {};
+        // The connection's failure: a database that does not open fails the load as any other.
+        HRESULT failure = E_ACCESSDENIED;
     };
     const std::string holder = "the folder " + Work() + " of the configuration file " + ini;
     const std::string ownFolder = " may be written by others; refused: use a folder of your own";
@@ -249,7 +251,11 @@ TEST_F(ServerTest, AConfigurationOrKnowledgeBaseThatAnotherUserCouldHaveWrittenI
              std::filesystem::rename(Work() + "/demo.db", shared + "/demo.db");
              configure("Data Source=demo.db", "Data Source=" + shared + "/demo.db");
          },
-         "the folder " + shared + " of the database file " + shared + "/demo.db" + ownFolder},
+         "the folder " + shared + " of the database file " + shared + "/demo.db" + ownFolder,
+         "",
+         L"",
+         {},
+         E_FAIL},
         {"a log that is a dangling symbolic link",
          [&]
          {
@@ -264,6 +270,20 @@ TEST_F(ServerTest, AConfigurationOrKnowledgeBaseThatAnotherUserCouldHaveWrittenI
              std::filesystem::create_directory_symlink(Work() + "/elsewhere", Work() + "/FlatFileDump");
          },
          "", "the dump folder " + Work() + "/FlatFileDump is a symbolic link; refused"},
+    };
+    // Another user's development tree, its last folder a link to the caller's working folder, their
+    // rules beside it: the place is passed over, and the caller's own configuration is read, with the
+    // rules it names relative to where it really is.
+    const auto othersTree = [&]
+    {
+        std::filesystem::create_directories(sources + "/rules");
+        for (std::string folder = sources + "/rules"; folder != root_.Path();
+             folder = std::filesystem::path(folder).parent_path().string())
+        {
+            ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        }
+        othersFile(sources + "/rules/RAVO.pl", intruding + rules);
+        setenv("DEVDRIVE", devdrive.c_str(), 1);
     };
     if (geteuid() == 0)
     {
@@ -293,7 +313,11 @@ TEST_F(ServerTest, AConfigurationOrKnowledgeBaseThatAnotherUserCouldHaveWrittenI
         }
         cases.push_back({"a database of another user",
                          [&] { ASSERT_EQ(chown((Work() + "/demo.db").c_str(), 65534, 65534), 0); },
-                         "the database file " + Work() + "/demo.db belongs to another user"});
+                         "the database file " + Work() + "/demo.db belongs to another user",
+                         "",
+                         L"",
+                         {},
+                         E_FAIL});
         cases.push_back({"a dump folder of another user",
                          [&]
                          {
@@ -301,20 +325,6 @@ TEST_F(ServerTest, AConfigurationOrKnowledgeBaseThatAnotherUserCouldHaveWrittenI
                              ASSERT_EQ(chown((Work() + "/FlatFileDump").c_str(), 65534, 65534), 0);
                          },
                          "", "the dump folder " + Work() + "/FlatFileDump belongs to another user"});
-        // Another user's development tree, its last folder a link to the caller's working folder, their
-        // rules beside it: the place is passed over, and the caller's own configuration is read, with the
-        // rules it names relative to where it really is.
-        const auto othersTree = [&]
-        {
-            std::filesystem::create_directories(sources + "/rules");
-            for (std::string folder = sources + "/rules"; folder != root_.Path();
-                 folder = std::filesystem::path(folder).parent_path().string())
-            {
-                ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
-            }
-            othersFile(sources + "/rules/RAVO.pl", intruding + rules);
-            setenv("DEVDRIVE", devdrive.c_str(), 1);
-        };
         cases.push_back({"another user's development folder, a link to the caller's", [&]
                          {
                              othersTree();
@@ -348,7 +358,7 @@ TEST_F(ServerTest, AConfigurationOrKnowledgeBaseThatAnotherUserCouldHaveWrittenI
         const std::string description = WideToUtf8(TakeDescription());
         if (!c.refused.empty())
         {
-            EXPECT_EQ(connected, E_ACCESSDENIED);
+            EXPECT_EQ(connected, c.failure);
             EXPECT_NE(description.find(c.refused), std::string::npos) << description;
         }
         else if (!c.dumpRefused.empty())
