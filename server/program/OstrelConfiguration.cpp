@@ -148,9 +148,12 @@ std::shared_ptr<HCConfigFile> OstrelConfiguration::Find(HCString& prmFolder)
         if (fd < 0)
             Refuse(reason);
         std::string bytes;
-        const bool read = ReadOwnFile(fd, "the configuration file " + path, &bytes, &reason);
-        close(fd);
-        if (!read)
+        struct Closing
+        {
+            int fd;
+            ~Closing() { close(fd); }
+        } closing{fd};
+        if (!ReadOwnFile(fd, "the configuration file " + path, &bytes, &reason))
             Refuse(reason);
         auto config = std::make_shared<HCConfigFile>();
         config->LoadFromBytes(std::move(bytes), HCString::FromUtf8(path));
