@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,6 +111,10 @@ TEST_F(OwnFileTest, APathIsTakenOnlyWhenNobodyElseCouldHaveChangedItAllTheWayDow
         cases.push_back({"another user's file",
                          [&] { ASSERT_EQ(chown((own + "/file").c_str(), 65534, 65534), 0); }, own + "/file",
                          EACCES, own + "/file belongs to another user"});
+    }
+    else
+    {
+        std::cout << "[ SKIPPED  ] the cases of another user's folder, link and file: they need root\n";
     }
     for (const Case& c : cases)
     {
