@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -67,6 +68,38 @@ int Failed(std::string* error, std::string reason, int failure)
 bool IsOwner(uid_t owner)
 {
     return owner == geteuid() || owner == 0;
+}
+
+// `fd` when what it opened passes `check`, which gives the reason otherwise; else -1 with the
+// reason, errno EACCES, and `fd` closed on every way out, memory running out among them.
+int Kept(int fd, const std::function<bool(const struct stat&, std::string*)>& check,
+         const std::string& subject, std::string* error)
+{
+    struct Held
+    {
+        int fd;
+        ~Held()
+        {
+            if (fd >= 0)
+            {
+                close(fd);
+            }
+        }
+    } held{fd};
+    struct stat info
+    {
+    };
+    std::string reason;
+    if (fstat(fd, &info) != 0)
+    {
+        reason = "cannot read " + subject + ": " + std::strerror(errno);
+    }
+    else if (check(info, &reason))
+    {
+        held.fd = -1;
+        return fd;
+    }
+    return Failed(error, reason, EACCES);
 }
 
 // A folder reached by the walk and still open.
@@ -321,27 +354,21 @@ int OpenOwnFile(const std::string& path, const std::string& what, std::string* e
         return Failed(error, "cannot read " + subject + ": " + std::strerror(failure),
                       failure == ENOENT || failure == EACCES ? ENOENT : EACCES);
     }
-    struct stat info
-    {
-    };
-    std::string reason;
-    if (fstat(fd, &info) != 0)
-    {
-        reason = "cannot read " + subject + ": " + std::strerror(errno);
-    }
-    else if (!IsOwnedByThisUser(info, false, kWritableByOthers, subject, &reason, true))
-    {
-    }
-    else
-    {
-        if (resolved != nullptr)
+    return Kept(
+        fd,
+        [&](const struct stat& info, std::string* reason)
         {
-            *resolved = opened;
-        }
-        return fd;
-    }
-    close(fd);
-    return Failed(error, reason, EACCES);
+            if (!IsOwnedByThisUser(info, false, kWritableByOthers, subject, reason, true))
+            {
+                return false;
+            }
+            if (resolved != nullptr)
+            {
+                *resolved = opened;
+            }
+            return true;
+        },
+        subject, error);
 }
 
 int OpenOwnFolder(const std::string& path, const std::string& what, bool create, std::string* error,
@@ -388,35 +415,30 @@ int OpenOwnFolder(const std::string& path, const std::string& what, bool create,
                           failure == ENOENT ? ENOENT : EACCES);
         }
     }
-    struct stat info
-    {
-    };
-    std::string reason;
-    if (fstat(fd, &info) != 0)
-    {
-        reason = "cannot read " + subject + ": " + std::strerror(errno);
-    }
-    else if (S_ISLNK(info.st_mode))
-    {
-        reason = subject + " is a symbolic link; refused";
-    }
-    else if (!IsOwnedByThisUser(info, true, kWritableByOthers, subject, &reason, true))
-    {
-        if ((info.st_mode & kWritableByOthers) != 0 && IsOwner(info.st_uid))
+    return Kept(
+        fd,
+        [&](const struct stat& info, std::string* reason)
         {
-            reason += ": use a folder of your own";
-        }
-    }
-    else
-    {
-        if (resolved != nullptr)
-        {
-            *resolved = opened;
-        }
-        return fd;
-    }
-    close(fd);
-    return Failed(error, reason, EACCES);
+            if (S_ISLNK(info.st_mode))
+            {
+                *reason = subject + " is a symbolic link; refused";
+                return false;
+            }
+            if (!IsOwnedByThisUser(info, true, kWritableByOthers, subject, reason, true))
+            {
+                if ((info.st_mode & kWritableByOthers) != 0 && IsOwner(info.st_uid))
+                {
+                    *reason += ": use a folder of your own";
+                }
+                return false;
+            }
+            if (resolved != nullptr)
+            {
+                *resolved = opened;
+            }
+            return true;
+        },
+        subject, error);
 }
 
 int OpenOwnFileAt(int folder, const std::string& folderPath, const std::string& name, int flags,
@@ -433,24 +455,16 @@ int OpenOwnFileAt(int folder, const std::string& folderPath, const std::string& 
                                        : "cannot write " + subject + ": " + std::strerror(failure),
                       failure == ELOOP ? EACCES : failure);
     }
-    struct stat info
+    const int kept = Kept(
+        fd,
+        [&](const struct stat& info, std::string* reason)
+        { return IsOwnedByThisUser(info, false, 0, subject, reason, true); },
+        subject, error);
+    if (kept >= 0)
     {
-    };
-    std::string reason;
-    if (fstat(fd, &info) != 0)
-    {
-        reason = "cannot read " + subject + ": " + std::strerror(errno);
+        fcntl(kept, F_SETFL, fcntl(kept, F_GETFL) & ~O_NONBLOCK);
     }
-    else if (!IsOwnedByThisUser(info, false, 0, subject, &reason, true))
-    {
-    }
-    else
-    {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        return fd;
-    }
-    close(fd);
-    return Failed(error, reason, EACCES);
+    return kept;
 }
 
 bool ReadOwnFile(int fd, const std::string& what, std::string* bytes, std::string* error)
