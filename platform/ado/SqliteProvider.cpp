@@ -4,12 +4,15 @@
 #include "ado/Cursor.h"
 #include "ado/TextValue.h"
 #include "base/Utf.h"
+#include "com/OwnFile.h"
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace ADODB
@@ -137,9 +140,24 @@ private:
 // The file, read-only; a wrong path or a file that is no database fails here.
 sqlite3* OpenDatabase(const std::string& path)
 {
+    // The plant that is shown and the journal SQLite makes beside the file: both only where nobody
+    // but this user or root could have put or changed anything. The path opened is the one checked.
+    std::string error;
+    std::string checked;
+    const int fd = OpenOwnFile(path, "the database file", &error, &checked);
+    if (fd < 0)
+    {
+        if (errno == ENOENT)
+        {
+            FailOpen(nullptr, "unable to open database file", path);
+        }
+        ThrowProviderError(kProvider, error);
+    }
+    close(fd);
     sqlite3* db = nullptr;
     // Read-only, and never a new file: a wrong path must fail here, not give an empty database.
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(
+        checked.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK)
     {
         FailOpen(db, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc), path);

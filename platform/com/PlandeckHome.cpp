@@ -94,14 +94,14 @@ std::string EnsurePlandeckHome()
 }
 
 bool IsOwnedByThisUser(const struct stat& info, bool folder, mode_t refused, const std::string& what,
-                       std::string* error)
+                       std::string* error, bool rootToo)
 {
     if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))
     {
         *error = what + (folder ? " is not a folder" : " is not a regular file");
         return false;
     }
-    if (info.st_uid != geteuid())
+    if (info.st_uid != geteuid() && !(rootToo && info.st_uid == 0))
     {
         *error = what + " belongs to another user";
         return false;

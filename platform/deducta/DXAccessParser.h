@@ -6,6 +6,7 @@
 
 class DXParser;
 class DXTransaction;
+class HCConfigFile;
 
 class DXAccessParser
 {
@@ -13,10 +14,15 @@ public:
     DXAccessParser(DXTransaction* prmTrnP, const HCString& prmName);
 
     // The loaded knowledge base; null when it does not load (the errors are logged; the next call
-    // tries again). The flag is accepted for the callers' sake and changes nothing.
+    // tries again), a file refused by its place or owner with the reason in prmRefusal. The
+    // configuration is the one the caller read (and checked) already: it is not read again.
+    DXParser* GetParser(const HCConfigFile& prmConfig, HCString* prmRefusal = nullptr);
+    // The same for the configuration file at a path, read here (the tools' and the tests' way). The
+    // flag is accepted for the callers' sake and changes nothing.
     DXParser* GetParser(const HCString& prmConfigFile, bool prmFlag);
 
     // The file the configuration names for the knowledge base.
+    static HCString FindFile(const HCConfigFile& prmConfig, const HCString& prmName);
     static HCString FindFile(const HCString& prmConfigFile, const HCString& prmName);
 
 private:

@@ -4,11 +4,12 @@
 #include "deducta/DXPredicate.h"
 #include "deducta/DXPrologCall.h"
 #include "deducta/DXRuntime.h"
+#include "deducta/DXSourceFile.h"
 #include "deducta/DXTermValue.h"
 #include "deducta/DXTransaction.h"
 
 #include <SWI-Prolog.h>
-#include <sys/stat.h>
+#include <string>
 
 namespace
 {
@@ -18,12 +19,6 @@ bool PutText(term_t prmTerm, const HCString& prmText, int prmType)
 {
     return PL_unify_wchars(prmTerm, prmType, prmText.length(),
                            reinterpret_cast<const pl_wchar_t*>(prmText.c_str()));
-}
-
-bool IsReadableFile(const HCString& prmFileName)
-{
-    struct stat info;
-    return ::stat(prmFileName.ToUtf8().c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 } // namespace
 
@@ -95,7 +90,7 @@ int DXParser::CreateUse(const DXExtPredicateCallback& prmCallback, DXExtPredicat
     return static_cast<int>(uses_.size()) - 1;
 }
 
-bool DXParser::Load(DXTransaction* prmTrnP, const HCString& prmFileName)
+bool DXParser::Load(DXTransaction* prmTrnP, const HCString& prmFileName, HCString* prmRefusal)
 {
     if (loaded_)
         return true;
@@ -108,9 +103,21 @@ bool DXParser::Load(DXTransaction* prmTrnP, const HCString& prmFileName)
     DXRuntime::Get().Fix();
     fileName_ = prmFileName;
     lineNumber_ = 0;
-    if (!IsReadableFile(prmFileName))
+    std::string bytes;
+    HCString file;
+    HCString reason;
+    bool missing = false;
+    if (!DXSourceFile::Read(prmFileName, "the knowledge base", bytes, file, reason, missing))
     {
-        DXLogError(prmTrnP, DX_LOAD_FAILED, 2, L"knowledge base " + name_ + L" not found: " + prmFileName);
+        if (missing)
+        {
+            DXLogError(prmTrnP, DX_LOAD_FAILED, 2,
+                       L"knowledge base " + name_ + L" not found: " + prmFileName);
+            return false;
+        }
+        DXLogError(prmTrnP, DX_LOAD_FAILED, 2, reason, 0, prmFileName);
+        if (prmRefusal != nullptr)
+            *prmRefusal = reason;
         return false;
     }
     uses_.clear();
@@ -118,31 +125,32 @@ bool DXParser::Load(DXTransaction* prmTrnP, const HCString& prmFileName)
     loadingParserP = this;
 
     fid_t frame = PL_open_foreign_frame();
-    term_t args = PL_new_term_refs(4);
-    bool called = PutText(args, module_, PL_ATOM) && PutText(args + 1, prmFileName, PL_ATOM) &&
-                  PL_put_integer(args + 2, number_) && DXPrologCall::Call("dx", "dx_load", 4, args);
+    term_t args = PL_new_term_refs(5);
+    bool called = PutText(args, module_, PL_ATOM) && PutText(args + 1, file, PL_ATOM) &&
+                  PL_unify_chars(args + 2, PL_STRING | REP_UTF8, bytes.size(), bytes.data()) &&
+                  PL_put_integer(args + 3, number_) && DXPrologCall::Call("dx", "dx_load", 5, args);
     int errors = 0;
     if (called)
     {
         // err(Code, File, Line, Text) for each error, in the order met.
-        term_t list = PL_copy_term_ref(args + 3);
+        term_t list = PL_copy_term_ref(args + 4);
         term_t head = PL_new_term_ref();
         term_t field = PL_new_term_ref();
         while (PL_get_list(list, head, list))
         {
             int code = DX_LOAD_FAILED;
             int line = 0;
-            HCString file;
+            HCString place;
             HCString text;
             if (!PL_get_arg(1, head, field) || !PL_get_integer(field, &code))
                 code = DX_LOAD_FAILED;
             if (PL_get_arg(2, head, field))
-                DXTermValue::GetText(field, file);
+                DXTermValue::GetText(field, place);
             if (!PL_get_arg(3, head, field) || !PL_get_integer(field, &line))
                 line = 0;
             if (PL_get_arg(4, head, field))
                 DXTermValue::GetText(field, text);
-            DXLogError(prmTrnP, code, 2, text, line, file.empty() ? prmFileName : file);
+            DXLogError(prmTrnP, code, 2, text, line, place.empty() ? prmFileName : place);
             ++errors;
         }
     }

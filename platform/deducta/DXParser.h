@@ -37,8 +37,10 @@ public:
     int GetNumber() const { return number_; }
 
     // Loads the file once; a base that loads with any error is refused as a whole, its errors
-    // logged with file and line. A refused base is tried again on the next call.
-    bool Load(DXTransaction* prmTrnP, const HCString& prmFileName);
+    // logged with file and line. A refused base is tried again on the next call. The file and what
+    // it loads are read only where nobody but this user or root could have written them
+    // (DXSourceFile); a file refused so is logged and its reason put in prmRefusal.
+    bool Load(DXTransaction* prmTrnP, const HCString& prmFileName, HCString* prmRefusal = nullptr);
 
     // The predicate created for a use at load; null for a refused use.
     DXPredicate* GetUsePredicate(int prmUse) const;

@@ -5,6 +5,7 @@
 #include "deducta/DXObjectBlob.h"
 #include "deducta/DXPrologCall.h"
 #include "deducta/DXRoutineCall.h"
+#include "deducta/DXSourceFile.h"
 #include "deducta/DXSupportCode.h"
 #include "deducta/DXTransaction.h"
 
@@ -59,6 +60,7 @@ bool Start()
         return false;
     }
     DXRoutineCall::RegisterForeignPredicates();
+    DXSourceFile::RegisterForeignPredicates();
     return true;
 }
 } // namespace

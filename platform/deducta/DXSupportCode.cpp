@@ -8,6 +8,18 @@
 const char* const dxSupportCode = R"PROLOG(
 :- module(dx, []).
 
+% Every source file the engine loads is opened checked: a file that another user could have written
+% or put in place is refused, and what is read is what was checked.
+:- multifile prolog:open_source_hook/3.
+prolog:open_source_hook(Path, In, _Options) :-
+    dx_checked_source(Path, Text),
+    open_string(Text, In),
+    set_stream(In, file_name(Path)).
+
+% Compiled files would be loaded without that check: sources only.
+:- retractall(user:prolog_file_type(_, qlf)),
+   retractall(user:prolog_file_type(qlf, _)).
+
 :- thread_local loading_kb/1, load_error/4.
 :- dynamic external_name/1.
 
@@ -112,14 +124,15 @@ message_to_text(Error, Text) :-
     '$messages':translate_message(Error, Lines, []),
     lines_text(Lines, Text).
 
-dx_load(Module, File0, Parser, Errors) :-
-    absolute_file_name(File0, File),
+% The base is read from the text of the file that was checked (File, absolute), never by its name
+% again; what it includes, consults or loads is opened through the check below.
+dx_load(Module, File, Text, Parser, Errors) :-
     retractall(load_error(_, _, _, _)),
     discard(Module, File),
     setup_call_cleanup(
-        ( asserta(loading_kb(Module)), asserta(loading_parser(Module, Parser)) ),
-        catch(load_files(Module:File, [if(true), silent(true)]), Error, record_exception(Error)),
-        ( retractall(loading_kb(Module)), retractall(loading_parser(Module, _)) )),
+        ( asserta(loading_kb(Module)), asserta(loading_parser(Module, Parser)), open_string(Text, In) ),
+        catch(load_files(Module:File, [stream(In), if(true), silent(true)]), Error, record_exception(Error)),
+        ( retractall(loading_kb(Module)), retractall(loading_parser(Module, _)), close(In) )),
     findall(err(C, F, L, T), load_error(C, F, L, T), Errors0),
     retractall(load_error(_, _, _, _)),
     (   Errors0 == []

@@ -12,11 +12,16 @@ bool HCConfigFile::Load(const HCString& prmPath)
         return false;
     std::ostringstream text;
     text << in.rdbuf();
-    std::string bytes = text.str();
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        bytes.erase(0, 3);
-    LoadFromText(HCString::FromUtf8(bytes));
+    LoadFromBytes(text.str(), prmPath);
     return true;
+}
+
+void HCConfigFile::LoadFromBytes(std::string prmBytes, const HCString& prmPath)
+{
+    if (prmBytes.size() >= 3 && prmBytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        prmBytes.erase(0, 3);
+    LoadFromText(HCString::FromUtf8(prmBytes));
+    path_ = prmPath;
 }
 
 void HCConfigFile::LoadFromText(const HCString& prmText)

@@ -4,6 +4,7 @@
 #include "halcyn/HCString.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 class HCConfigFile
@@ -11,6 +12,8 @@ class HCConfigFile
 public:
     // False when the file cannot be read; the configuration is then empty.
     bool Load(const HCString& prmPath);
+    // The file's bytes (UTF-8, a byte order mark skipped) as read by the caller from prmPath.
+    void LoadFromBytes(std::string prmBytes, const HCString& prmPath);
     void LoadFromText(const HCString& prmText);
 
     HCString Get(const HCString& prmSection, const HCString& prmKey,

@@ -3,11 +3,21 @@
 #include "base/Utf.h"
 
 #include <locale>
+#include <unistd.h>
 
 bool HCFileStreamBuf::open(const HCString& prmPath, bool prmAppend)
 {
     close();
     file_ = std::fopen(prmPath.ToUtf8().c_str(), prmAppend ? "ab" : "wb");
+    return file_ != nullptr;
+}
+
+bool HCFileStreamBuf::adopt(int prmFd)
+{
+    close();
+    file_ = ::fdopen(prmFd, "ab");
+    if (file_ == nullptr)
+        ::close(prmFd);
     return file_ != nullptr;
 }
 
@@ -75,6 +85,17 @@ HCFileStream::HCFileStream(const HCString& prmPath, bool prmAppend) : HCFileStre
 bool HCFileStream::Open(const HCString& prmPath, bool prmAppend)
 {
     if (buffer_.open(prmPath, prmAppend))
+    {
+        clear();
+        return true;
+    }
+    setstate(std::ios::badbit);
+    return false;
+}
+
+bool HCFileStream::Adopt(int prmFd)
+{
+    if (buffer_.adopt(prmFd))
     {
         clear();
         return true;

@@ -11,6 +11,7 @@ class HCFileStreamBuf : public std::wstreambuf
 public:
     ~HCFileStreamBuf() override { close(); }
     bool open(const HCString& prmPath, bool prmAppend);
+    bool adopt(int prmFd);
     bool is_open() const { return file_ != nullptr; }
     bool close();
 
@@ -31,6 +32,9 @@ public:
     HCFileStream();
     explicit HCFileStream(const HCString& prmPath, bool prmAppend = false);
     bool Open(const HCString& prmPath, bool prmAppend = false);
+    // Writes on a file the caller opened for writing (and checked); the stream closes it. False, the
+    // descriptor closed, when it cannot.
+    bool Adopt(int prmFd);
     bool IsOpen() const { return buffer_.is_open(); }
     // False when anything written was lost.
     bool Close();

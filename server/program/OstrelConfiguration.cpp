@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <type_traits>
+#include <unistd.h>
 
 namespace
 {
@@ -59,18 +60,12 @@ bool IsCount(const HCString& prmText)
                                   L"\" is not " + prmWhat);
 }
 
-// Throws the refusal of a configuration file that another user could have written (IsOwnFile):
-// PDException E_ACCESSDENIED naming the file and why. A missing file is no refusal.
-void RefuseUnlessOwn(const HCString& prmFile)
+// The refusal of a configuration file that another user could have written or put in place.
+[[noreturn]] void Refuse(const std::string& prmReason)
 {
-    std::string refused;
-    if (!IsOwnFile(prmFile.ToUtf8(), "the configuration file", &refused) && errno == EACCES)
-    {
-        throw PDException(E_ACCESSDENIED,
-                          HCString::FromUtf8(refused) +
-                              L" (another user could have written it: make the file and its folder yours "
-                              L"and writable by you alone, chmod go-w)");
-    }
+    throw PDException(E_ACCESSDENIED, HCString::FromUtf8(prmReason) +
+                                          L" (another user could have written it: make the file and its "
+                                          L"folders yours and writable by you alone, chmod go-w)");
 }
 
 } // namespace
@@ -134,16 +129,39 @@ std::vector<OstrelConfigurationPlace> OstrelConfiguration::Places()
 
 std::shared_ptr<HCConfigFile> OstrelConfiguration::Find(HCString& prmFolder)
 {
+    // A place that is another user's (their folder or link on the way) is passed over, so that it
+    // hides no configuration of the user's own at a later place; it is named when no place has one.
+    std::string passedOver;
     for (const OstrelConfigurationPlace& place : Places())
     {
-        RefuseUnlessOwn(place.file);
-        auto config = std::make_shared<HCConfigFile>();
-        if (config->Load(place.file))
+        std::string reason;
+        std::string path;
+        const int fd = OpenOwnFile(place.file.ToUtf8(), "the configuration file", &reason, &path);
+        if (fd < 0 && errno == EPERM)
         {
-            prmFolder = place.folder;
-            return config;
+            if (passedOver.empty())
+                passedOver = reason;
+            continue;
         }
+        if (fd < 0 && errno == ENOENT)
+            continue;
+        if (fd < 0)
+            Refuse(reason);
+        std::string bytes;
+        struct Closing
+        {
+            int fd;
+            ~Closing() { close(fd); }
+        } closing{fd};
+        if (!ReadOwnFile(fd, "the configuration file " + path, &bytes, &reason))
+            Refuse(reason);
+        auto config = std::make_shared<HCConfigFile>();
+        config->LoadFromBytes(std::move(bytes), HCString::FromUtf8(path));
+        prmFolder = WithSeparator(HCPath::GetDirectory(config->GetPath()));
+        return config;
     }
+    if (!passedOver.empty())
+        Refuse(passedOver);
     PDTimer().LogElapsed(L"File Not Found error from InitDBConnection Function in OstrelManager", 2, true);
     throw PDException(PD_E_NO_CONFIGURATION, kFileName);
 }

@@ -17,7 +17,8 @@ struct OstrelConfigurationPlace
 {
     HCString file;
     // The folder the files beside the configuration are taken from ("PDLog.txt"): the empty text
-    // for the working folder, else a folder ending in "/".
+    // for the working folder, else a folder ending in "/". Find gives the folder it found the file
+    // in, absolute.
     HCString folder;
 };
 
@@ -28,9 +29,12 @@ public:
     // when unset), the working folder, the program's folder.
     static std::vector<OstrelConfigurationPlace> Places();
 
-    // The first place whose file loads. None: PDException 0x800C0113 "Ostrel.ini". A file that
-    // another user could have written (IsOwnFile) is not read and no later place is tried:
-    // PDException E_ACCESSDENIED naming the file and why.
+    // The first place that has the file, read once from the file that was checked (OpenOwnFile);
+    // prmFolder is its folder (absolute, ending in "/"), where the files beside it are. None:
+    // PDException 0x800C0113 "Ostrel.ini". A file that another user could have written or put there,
+    // at a place of the user's own, is not read and no later place is tried: PDException
+    // E_ACCESSDENIED naming the file (or its folder) and why. A place that is another user's (their
+    // folder or link on the way) is passed over; when no later place has a file, it is the refusal.
     static std::shared_ptr<HCConfigFile> Find(HCString& prmFolder);
 
     // Every number and date the connection set-up reads is refused when it does not read as one:

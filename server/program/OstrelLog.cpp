@@ -1,13 +1,21 @@
 #include "program/OstrelLog.h"
 
+#include "model/PDErrorCode.h"
+#include "model/PDException.h"
 #include "model/PDFunctions.h"
 #include "model/PDLog.h"
 
+#include "com/OwnFile.h"
 #include "halcyn/HCFile.h"
 #include "halcyn/HCTimeZone.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace
 {
@@ -39,23 +47,68 @@ HCString AsideName(const HCString& prmPath)
     return OstrelLog::MovedAsideName(prmPath, time);
 }
 
+// Anything at the name, a folder or a link among them: the name is taken.
+bool IsTaken(const HCString& prmPath)
+{
+    struct stat info
+    {
+    };
+    return lstat(prmPath.ToUtf8().c_str(), &info) == 0;
+}
+
+// A regular file itself, not a link to one.
+bool IsRegularFile(const HCString& prmPath)
+{
+    struct stat info
+    {
+    };
+    return lstat(prmPath.ToUtf8().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The log's file opened to append to (made when missing), through its folder checked (OpenOwnFolder)
+// and never through a link: nothing is written where another user points.
+bool OpenChecked(HCFileStream& prmStream, const HCString& prmPath, std::string* prmReason)
+{
+    const std::string path = prmPath.ToUtf8();
+    const size_t slash = path.find_last_of('/');
+    const std::string folderPath = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string resolved;
+    const int folder = OpenOwnFolder(folderPath, "the folder of the log", false, prmReason, &resolved);
+    if (folder < 0)
+    {
+        return false;
+    }
+    const int fd = OpenOwnFileAt(folder, resolved, name, O_APPEND, "the log", prmReason);
+    close(folder);
+    return fd >= 0 && prmStream.Adopt(fd);
+}
+
 } // namespace
 
 HCString OstrelLog::MovedAsideName(const HCString& prmPath, const HCString& prmTime)
 {
     const HCString base = prmPath + L"." + prmTime;
     HCString name = base;
-    for (int counter = 1; HCFile::Exists(name); ++counter)
+    for (int counter = 1; IsTaken(name); ++counter)
     {
         name = base + HCString::Formatted(L".%d", counter);
     }
     return name;
 }
 
-bool OstrelLog::Open(HCFileStream& prmStream, const HCString& prmPath, const HCString& prmAside)
+bool OstrelLog::Open(HCFileStream& prmStream, const HCString& prmPath, const HCString& prmAside,
+                     std::string* prmReason)
 {
-    const bool append = HCFile::Exists(prmPath) && !HCFile::Rename(prmPath, prmAside);
-    return prmStream.Open(prmPath, append);
+    // A name that is no regular file (a link among them) is not moved: the open below refuses it.
+    if (IsRegularFile(prmPath))
+    {
+        HCFile::Rename(prmPath, prmAside);
+    }
+    std::string reason;
+    return OpenChecked(prmStream, prmPath, prmReason != nullptr ? prmReason : &reason);
 }
 
 bool OstrelLog::TurnOver()
@@ -63,9 +116,10 @@ bool OstrelLog::TurnOver()
     LogFile& file = theLogFile;
     HCFileStream& stream = Stream();
     // A log that could not be begun again is tried again at every entry.
+    std::string reason;
     if (!stream.IsOpen())
     {
-        return stream.Open(file.path, true);
+        return OpenChecked(stream, file.path, &reason);
     }
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(file.path.ToUtf8(), error);
@@ -87,7 +141,7 @@ bool OstrelLog::TurnOver()
     }
     file.previous = aside;
     file.turnAt = file.limit;
-    return stream.Open(file.path, false);
+    return OpenChecked(stream, file.path, &reason);
 }
 
 void OstrelLog::SetUp(int prmLevel, const HCString& prmFolder, uint64_t prmLimitBytes)
@@ -100,7 +154,14 @@ void OstrelLog::SetUp(int prmLevel, const HCString& prmFolder, uint64_t prmLimit
     }
     const HCString path = prmFolder + L"PDLog.txt";
     HCCriticalSection::Lock lock(PDGetLogLock());
-    if (Open(stream, path, AsideName(path)))
+    std::string reason;
+    const bool opened = Open(stream, path, AsideName(path), &reason);
+    if (!opened && (errno == EACCES || errno == EPERM))
+    {
+        // A log that another user put in place or points elsewhere: the set-up fails and names it.
+        throw PDException(E_ACCESSDENIED, HCString::FromUtf8(reason));
+    }
+    if (opened)
     {
         LogFile& file = theLogFile;
         file.path = path;

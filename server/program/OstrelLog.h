@@ -7,6 +7,7 @@
 #include "halcyn/HCString.h"
 
 #include <cstdint>
+#include <string>
 
 class OstrelLog
 {
@@ -23,8 +24,12 @@ public:
     static void SetUp(int prmLevel, const HCString& prmFolder, uint64_t prmLimitBytes = theDefaultLimitBytes);
 
     // Opens the log file: an existing one is first moved to prmAside; when it cannot be moved it
-    // is kept and the stream writes at its end, so no earlier log is ever lost.
-    static bool Open(HCFileStream& prmStream, const HCString& prmPath, const HCString& prmAside);
+    // is kept and the stream writes at its end, so no earlier log is ever lost. The file is opened
+    // through its folder, checked as OpenOwnFolder checks it, and never through a link; a log that
+    // is not a regular file of this user or root is refused (false, errno EACCES, the reason in
+    // prmReason), and SetUp then fails with E_ACCESSDENIED naming it.
+    static bool Open(HCFileStream& prmStream, const HCString& prmPath, const HCString& prmAside,
+                     std::string* prmReason = nullptr);
 
     // prmPath + "." + prmTime, with ".1", ".2"... added while that name is taken.
     static HCString MovedAsideName(const HCString& prmPath, const HCString& prmTime);

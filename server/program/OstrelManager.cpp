@@ -16,6 +16,7 @@
 
 #include "boi/PDBOIDatabase.h"
 #include "boi/PDBOIDispatch.h"
+#include "model/PDClass.h"
 #include "model/PDDBLock.h"
 #include "model/PDErrorCode.h"
 #include "model/PDException.h"
@@ -32,11 +33,13 @@
 #include "com/Bstr.h"
 #include "com/CallContext.h"
 #include "com/ComError.h"
+#include "com/OwnFile.h"
 #include "erp/ErpHelperInterfaces.h"
 #include "halcyn/HCDurationEx.h"
 #include "halcyn/HCTimeZone.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <new>
 #include <set>
@@ -70,6 +73,15 @@ std::function<void()>& ProcessEnd()
 
 HRESULT DumpFlatFilesOf(PDDatabase& prmDatabase)
 {
+    // The dump's folder (a relative one in the working folder) is taken, or made, only where nobody
+    // but this user or root could change it, so that no file of the dump is written through another
+    // user's link or folder.
+    const HCString folder = PDClass::GetFlatFileDirectory(prmDatabase.GetMetaP());
+    std::string reason;
+    const int fd = OpenOwnFolder(folder.ToUtf8(), "the dump folder", true, &reason);
+    if (fd < 0)
+        throw PDException(errno == ENOENT ? PD_E_FLAT_FILE : E_ACCESSDENIED, HCString::FromUtf8(reason));
+    close(fd);
     prmDatabase.DumpFlatFiles();
     return S_OK;
 }

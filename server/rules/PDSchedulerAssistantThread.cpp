@@ -15,7 +15,6 @@
 #include "rules/PDRunContext.h"
 
 #include "com/Apartment.h"
-#include "com/OwnFile.h"
 #include "deducta/DXAPIGoal.h"
 #include "deducta/DXAPIGoalException.h"
 #include "deducta/DXAccessParser.h"
@@ -23,9 +22,9 @@
 #include "deducta/DXLog.h"
 #include "deducta/DXParser.h"
 #include "deducta/DXTransaction.h"
+#include "halcyn/HCConfigFile.h"
 #include "halcyn/HCException.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cwchar>
 #include <memory>
@@ -52,12 +51,15 @@ std::vector<HCString> SplitList(const HCString& prmText)
     return items;
 }
 
-HCString ConfigurationPath(PDDatabase* prmDatabaseP)
+// The configuration read and checked when the database was connected: the knowledge base's file is
+// taken from it, never from the file read again.
+const HCConfigFile& Configuration(PDDatabase* prmDatabaseP)
 {
+    static const HCConfigFile none;
     PDMeta* metaP = prmDatabaseP->GetMetaP();
     if (metaP == nullptr || metaP->GetConfigFile() == nullptr)
-        return HCString();
-    return metaP->GetConfigFile()->GetPath();
+        return none;
+    return *metaP->GetConfigFile();
 }
 } // namespace
 
@@ -121,21 +123,6 @@ void PDSchedulerAssistantThread::Run()
         CoUninitialize();
 }
 
-HCString PDSchedulerAssistantThread::RefusedKnowledgeBase(DXTransaction* prmTrnP) const
-{
-    // Once loaded, it was checked when it loaded.
-    if (DXParser::GetParser(theKnowledgeBase)->IsLoaded())
-        return HCString();
-    const HCString file = DXAccessParser::FindFile(ConfigurationPath(databaseP_), theKnowledgeBase);
-    std::string reason;
-    if (IsOwnFile(file.ToUtf8(), "the knowledge base", &reason) || errno != EACCES)
-        return HCString();
-    HCString text = HCString::FromUtf8(reason);
-    DXLogError(prmTrnP, DX_LOAD_FAILED, 2, text, 0, file);
-    text[0] = L'T';
-    return theRefusedBaseCode + text + L".";
-}
-
 HCString PDSchedulerAssistantThread::ResolveGoals(const std::vector<HCString>& prmIdList,
                                                   const std::vector<uint32_t>& prmSeqNoList)
 {
@@ -147,11 +134,14 @@ HCString PDSchedulerAssistantThread::ResolveGoals(const std::vector<HCString>& p
     try
     {
         DXTransaction transaction;
-        const HCString refused = RefusedKnowledgeBase(&transaction);
-        if (!refused.empty())
-            return refused;
+        HCString refused;
         DXParser* parserP =
-            DXAccessParser(&transaction, theKnowledgeBase).GetParser(ConfigurationPath(databaseP_), false);
+            DXAccessParser(&transaction, theKnowledgeBase).GetParser(Configuration(databaseP_), &refused);
+        if (parserP == nullptr && !refused.empty())
+        {
+            refused[0] = L'T';
+            return theRefusedBaseCode + refused + L".";
+        }
         if (parserP == nullptr)
         {
             PD_ASSERT_FAILED();

@@ -42,8 +42,8 @@ public:
     static constexpr const wchar_t* theUnknownText = L"Unknown error has occured";
     static constexpr const wchar_t* theNoBaseText =
         L"-2147467259||The knowledge base RAVO could not be loaded.";
-    // E_ACCESSDENIED, followed by why the knowledge base's file is not loaded (another user could
-    // have written it), naming the file.
+    // E_ACCESSDENIED, followed by why the knowledge base's file (or one it loads) is not loaded
+    // (another user could have written it or put it there), naming the file.
     static constexpr const wchar_t* theRefusedBaseCode = L"-2147024891||";
     // Followed by the kanban's key and a full stop.
     static constexpr const wchar_t* theNoAnswerText =
@@ -59,9 +59,6 @@ protected:
 private:
     // The run's error text, empty when every goal ended normally.
     HCString ResolveGoals(const std::vector<HCString>& prmIdList, const std::vector<uint32_t>& prmSeqNoList);
-    // The run's result when the knowledge base is not loaded yet and its file is one that another user
-    // could have written (IsOwnFile), logged; else the empty text.
-    HCString RefusedKnowledgeBase(DXTransaction* prmTrnP) const;
     // The last step of every run: the request's reservations given back and the record finished.
     void Finish(HCString prmResult) noexcept;
     // The record at the run's start (running) and end (finished with the result, which it takes

@@ -76,4 +76,62 @@ TEST_F(DXLoadTest, RefusedUntilCorrectedThenAcceptedWithoutRestart)
     EXPECT_EQ(Load(), parserP);
     EXPECT_EQ(RunGoal(transaction_, parserP, L"good(A)", {L"A"}).outputs, (std::vector<HCString>{L"1"}));
 }
+
+// Another user may write a shared folder: a base is read from exactly the file named (never an
+// "X.pl" beside an "X"), and what it includes, consults or loads from such a folder, or through a
+// link, is refused and named, so none of it runs.
+TEST_F(DXLoadTest, WhatABaseLoadsComesOnlyFromPlacesNobodyElseCouldHaveWritten)
+{
+    const std::string marker = folder_ + "/ran";
+    const std::string intruding = ":- open('" + marker + "', write, S), close(S).\n";
+    std::system(("mkdir -p " + folder_ + "/shared && chmod 1777 " + folder_ + "/shared").c_str());
+    Write("shared/helper.pl", intruding);
+    Write("rules/helper.pl", "helped(1).\n");
+    Write("rules/linked.pl", "helped(1).\n");
+    std::system(("ln -s linked.pl " + folder_ + "/rules/link.pl").c_str());
+
+    Write("Ostrel.ini", "[KnowledgeBases]\nIncluding=rules/including.pl\nExact=rules/exact\n");
+    const auto including = [&]
+    { return DXAccessParser(&transaction_, L"Including").GetParser(Config(), false); };
+    Write("rules/exact", "good(1).\n");
+    Write("rules/exact.pl", intruding);
+    DXParser* parserP = DXAccessParser(&transaction_, L"Exact").GetParser(Config(), false);
+    ASSERT_NE(parserP, nullptr);
+    EXPECT_EQ(RunGoal(transaction_, parserP, L"good(A)", {L"A"}).outputs, (std::vector<HCString>{L"1"}));
+    EXPECT_FALSE(std::ifstream(marker).good()) << "the .pl beside the named file was loaded";
+
+    const HCString shared = HCString::FromUtf8(folder_ + "/shared/helper.pl");
+    const HCString link = HCString::FromUtf8(folder_ + "/rules/link.pl");
+    struct Case
+    {
+        std::string directive;
+        HCString named;
+        const wchar_t* reason;
+    } cases[] = {
+        {":- include('../shared/helper').", shared, L"may be written by others; refused"},
+        {":- consult('../shared/helper').", shared, L"may be written by others; refused"},
+        {":- ensure_loaded('../shared/helper').", shared, L"may be written by others; refused"},
+        {":- [link].", link, L"is a symbolic link; refused"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.directive);
+        DXLogCapture log;
+        Write("rules/including.pl", c.directive + "\ngood(1).\n");
+        EXPECT_EQ(including(), nullptr);
+        EXPECT_TRUE(log.Has(DX_LOAD_FAILED, L"knowledge base Including refused"));
+        bool named = false;
+        for (const DXLogEntry& entry : log.Entries())
+        {
+            const std::wstring& text = entry.text.str();
+            named = named || (text.find(c.named.str()) != std::wstring::npos &&
+                              text.find(c.reason) != std::wstring::npos);
+        }
+        EXPECT_TRUE(named) << "the refusal does not name " << c.named.ToUtf8();
+        EXPECT_FALSE(std::ifstream(marker).good());
+    }
+    // What a base loads from its own folder loads.
+    Write("rules/including.pl", ":- include(helper).\ngood(1).\n");
+    EXPECT_NE(including(), nullptr);
+}
 } // namespace

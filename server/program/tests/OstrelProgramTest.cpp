@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <iostream>
 #include <regex>
 #include <sys/stat.h>
 #include <thread>
@@ -142,76 +143,210 @@ TEST_F(ServerTest, OnlyAWholeSwitchRegistersAndAnUnusedServerEndsByItself)
 }
 
 // Under activation the working folder is the caller's, which another OS user may write (a sticky
-// folder like /tmp, or one left open): the configuration file and the knowledge base it names, which
-// runs as code, are read only when nobody else could have written them. A refused configuration fails
-// the connection, a refused knowledge base the assistant's request, each naming the file and why; the
-// user's own files in a sticky folder are read.
+// folder like /tmp, or one left open): the configuration file, the knowledge base it names (which runs
+// as code) and what that loads, the database, the log and the dump are read or written only where
+// nobody else could have put or changed anything, all the way down from the root, never through
+// another user's link, and from the very file that was checked. A refused configuration, database or
+// log fails the connection, a refused knowledge base the assistant's request, a refused dump folder the
+// dump, each naming the file or folder and why. The cases with files of another user need root.
 TEST_F(ServerTest, AConfigurationOrKnowledgeBaseThatAnotherUserCouldHaveWrittenIsRefusedAndNamed)
 {
     Register();
     UseDemoPlant();
     const std::string ini = Work() + "/Ostrel.ini";
     const std::string base = Work() + "/RAVO.pl";
+    const std::string rules = ReadFile(PLANDECK_RAVO_KB);
     std::string text = ReadFile(ini);
     const std::string named = std::string("RAVO=") + PLANDECK_RAVO_KB;
     text.replace(text.find(named), named.size(), "RAVO=RAVO.pl");
-    WriteFile(ini, text);
-    WriteFile(base, ReadFile(PLANDECK_RAVO_KB));
+    const auto configure = [&](const std::string& prmFrom, const std::string& prmTo)
+    {
+        std::string changed = text;
+        changed.replace(changed.find(prmFrom), prmFrom.size(), prmTo);
+        WriteFile(ini, changed);
+    };
+    // Made only when code of another user's runs as the caller.
+    const std::string marker = root_.Path() + "/ran-as-the-caller";
+    const std::string intruding = ":- open('" + marker + "', write, S), close(S).\n";
+    const std::string shared = root_.Path() + "/shared";
+    const std::string devdrive = root_.Path() + "/dev";
+    const std::string sources = devdrive + "/products/PD_Server_200/PD_Server/Sources";
+    const auto othersFile = [](const std::string& prmPath, const std::string& prmText)
+    {
+        WriteFile(prmPath, prmText);
+        ASSERT_EQ(chown(prmPath.c_str(), 65534, 65534), 0);
+    };
     const auto mend = [&]
     {
-        if (std::filesystem::is_symlink(ini))
+        unsetenv("DEVDRIVE");
+        if (std::filesystem::exists(shared + "/demo.db"))
         {
-            std::filesystem::remove(ini);
-            std::filesystem::rename(ini + ".elsewhere", ini);
+            std::filesystem::rename(shared + "/demo.db", Work() + "/demo.db");
         }
-        ASSERT_EQ(chown(ini.c_str(), geteuid(), getegid()), 0);
-        ASSERT_EQ(chown(base.c_str(), geteuid(), getegid()), 0);
+        for (const std::string& made :
+             {ini, marker, shared, devdrive, root_.Path() + "/rules", Work() + "/PDLog.txt", Work() + "/kb",
+              Work() + "/helper.pl", Work() + "/FlatFileDump", Work() + "/elsewhere"})
+        {
+            std::filesystem::remove_all(made);
+        }
         ASSERT_EQ(chmod(Work().c_str(), 0755), 0);
-        ASSERT_EQ(chmod(ini.c_str(), 0644), 0);
-        ASSERT_EQ(chmod(base.c_str(), 0644), 0);
+        WriteFile(ini, text);
+        WriteFile(base, rules);
+        for (const std::string& file : {ini, base, Work() + "/demo.db"})
+        {
+            ASSERT_EQ(chown(file.c_str(), geteuid(), getegid()), 0);
+            ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+        }
     };
     mend();
     struct Case
     {
-        const char* what;
+        std::string what;
         std::function<void()> spoil;
-        // The configuration's refusal, or the request's result (empty: the request runs).
-        std::string refused;
-        std::wstring result;
+        // The connection's refusal; else the dump's refusal; else the request's result (empty: the
+        // request runs and the rules ask).
+        std::string refused = {};
+        std::string dumpRefused = {};
+        std::wstring result = {};
+        // Done once connected.
+        std::function<void()> connected = {};
+        // The connection's failure: a database that does not open fails the load as any other.
+        HRESULT failure = E_ACCESSDENIED;
     };
-    const std::string folder = "the folder " + Work() + " of the configuration file " + ini;
+    const std::string holder = "the folder " + Work() + " of the configuration file " + ini;
+    const std::string ownFolder = " may be written by others; refused: use a folder of your own";
     const std::wstring refusedBase = L"-2147024891||The knowledge base " + Utf8ToWide(base);
+    const std::wstring notLoaded = L"-2147467259||The knowledge base RAVO could not be loaded.";
     std::vector<Case> cases = {
         {"a configuration that others may write", [&] { chmod(ini.c_str(), 0666); },
-         "the configuration file " + ini + " may be written by others; refused", L""},
+         "the configuration file " + ini + " may be written by others; refused"},
         {"a configuration that its group may write", [&] { chmod(ini.c_str(), 0664); },
-         "the configuration file " + ini + " may be written by others; refused", L""},
+         "the configuration file " + ini + " may be written by others; refused"},
         {"a configuration that is a symbolic link",
          [&]
          {
-             std::filesystem::rename(ini, ini + ".elsewhere");
-             std::filesystem::create_symlink(ini + ".elsewhere", ini);
+             std::filesystem::rename(ini, Work() + "/elsewhere");
+             std::filesystem::create_symlink(Work() + "/elsewhere", ini);
          },
-         "the configuration file " + ini + " is a symbolic link; refused", L""},
-        {"a folder that others may write", [&] { chmod(Work().c_str(), 0777); },
-         folder + " may be written by others; refused", L""},
-        {"a knowledge base that others may write", [&] { chmod(base.c_str(), 0666); }, "",
-         refusedBase + L" may be written by others; refused."},
+         "the configuration file " + ini + " is a symbolic link; refused"},
+        {"a FIFO in the configuration's place",
+         [&]
+         {
+             std::filesystem::remove(ini);
+             ASSERT_EQ(mkfifo(ini.c_str(), 0644), 0);
+         },
+         "the configuration file " + ini + " is not a regular file"},
+        {"a folder that others may write", [&] { chmod(Work().c_str(), 0777); }, holder + ownFolder},
         {"the user's own files in a sticky folder that others may write",
-         [&] { chmod(Work().c_str(), 01777); }, "", L""},
+         [&] { chmod(Work().c_str(), 01777); }, holder + ownFolder},
+        {"a knowledge base that others may write", [&] { chmod(base.c_str(), 0666); }, "", "",
+         refusedBase + L" may be written by others; refused."},
+        {"the knowledge base named by the configuration read at connection", [] {}, "", "", L"",
+         [&] { configure("RAVO=RAVO.pl", "RAVO=" + shared + "/RAVO.pl"); }},
+        {"a database in a folder that others may write",
+         [&]
+         {
+             std::filesystem::create_directory(shared);
+             chmod(shared.c_str(), 01777);
+             std::filesystem::rename(Work() + "/demo.db", shared + "/demo.db");
+             configure("Data Source=demo.db", "Data Source=" + shared + "/demo.db");
+         },
+         "the folder " + shared + " of the database file " + shared + "/demo.db" + ownFolder,
+         "",
+         L"",
+         {},
+         E_FAIL},
+        {"a log that is a dangling symbolic link",
+         [&]
+         {
+             configure("Level=0", "Level=1");
+             std::filesystem::create_symlink(marker, Work() + "/PDLog.txt");
+         },
+         "the log " + Work() + "/PDLog.txt is a symbolic link; refused"},
+        {"a dump folder that is a symbolic link to a folder of the caller",
+         [&]
+         {
+             std::filesystem::create_directory(Work() + "/elsewhere");
+             std::filesystem::create_directory_symlink(Work() + "/elsewhere", Work() + "/FlatFileDump");
+         },
+         "", "the dump folder " + Work() + "/FlatFileDump is a symbolic link; refused"},
+    };
+    // Another user's development tree, its last folder a link to the caller's working folder, their
+    // rules beside it: the place is passed over, and the caller's own configuration is read, with the
+    // rules it names relative to where it really is.
+    const auto othersTree = [&]
+    {
+        std::filesystem::create_directories(sources + "/rules");
+        for (std::string folder = sources + "/rules"; folder != root_.Path();
+             folder = std::filesystem::path(folder).parent_path().string())
+        {
+            ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        }
+        othersFile(sources + "/rules/RAVO.pl", intruding + rules);
+        setenv("DEVDRIVE", devdrive.c_str(), 1);
     };
     if (geteuid() == 0)
     {
         cases.push_back({"a configuration of another user",
                          [&] { ASSERT_EQ(chown(ini.c_str(), 65534, 65534), 0); },
-                         "the configuration file " + ini + " belongs to another user", L""});
-        cases.push_back({"a knowledge base of another user in a sticky folder",
+                         "the configuration file " + ini + " belongs to another user"});
+        cases.push_back({"a knowledge base of another user",
+                         [&] { ASSERT_EQ(chown(base.c_str(), 65534, 65534), 0); }, "", "",
+                         refusedBase + L" belongs to another user."});
+        cases.push_back({"a knowledge base named without \".pl\", another user's \".pl\" beside it", [&]
+                         {
+                             std::filesystem::create_directory(Work() + "/kb");
+                             WriteFile(Work() + "/kb/RAVO", rules);
+                             othersFile(Work() + "/kb/RAVO.pl", intruding + rules);
+                             configure("RAVO=RAVO.pl", "RAVO=" + Work() + "/kb/RAVO");
+                         }});
+        for (const char* directive : {"include", "consult", "ensure_loaded"})
+        {
+            cases.push_back(
+                {std::string("a file of another user that the knowledge base loads by ") + directive,
+                 [&, directive]
+                 {
+                     othersFile(Work() + "/helper.pl", intruding);
+                     WriteFile(base, std::string(":- ") + directive + "(helper).\n" + rules);
+                 },
+                 "", "", notLoaded});
+        }
+        cases.push_back({"a database of another user",
+                         [&] { ASSERT_EQ(chown((Work() + "/demo.db").c_str(), 65534, 65534), 0); },
+                         "the database file " + Work() + "/demo.db belongs to another user",
+                         "",
+                         L"",
+                         {},
+                         E_FAIL});
+        cases.push_back({"a dump folder of another user",
                          [&]
                          {
-                             chmod(Work().c_str(), 01777);
-                             ASSERT_EQ(chown(base.c_str(), 65534, 65534), 0);
+                             std::filesystem::create_directory(Work() + "/FlatFileDump");
+                             ASSERT_EQ(chown((Work() + "/FlatFileDump").c_str(), 65534, 65534), 0);
                          },
-                         "", refusedBase + L" belongs to another user."});
+                         "", "the dump folder " + Work() + "/FlatFileDump belongs to another user"});
+        cases.push_back({"another user's development folder, a link to the caller's", [&]
+                         {
+                             othersTree();
+                             std::filesystem::create_directory_symlink(Work(), sources + "/Ostrel");
+                             ASSERT_EQ(lchown((sources + "/Ostrel").c_str(), 65534, 65534), 0);
+                             std::filesystem::create_directory(root_.Path() + "/rules");
+                             WriteFile(root_.Path() + "/rules/RAVO.pl", rules);
+                             configure("RAVO=RAVO.pl", "RAVO=../rules/RAVO.pl");
+                         }});
+        cases.push_back({"another user's development folder and no configuration of the caller's",
+                         [&]
+                         {
+                             othersTree();
+                             std::filesystem::create_directory(sources + "/Ostrel");
+                             std::filesystem::remove(ini);
+                         },
+                         "the folder " + devdrive + " on the way to the configuration file " + sources +
+                             "/Ostrel/Ostrel.ini belongs to another user"});
+    }
+    else
+    {
+        std::cout << "[ SKIPPED  ] the cases with files of another user: they need root to make them\n";
     }
     for (const Case& c : cases)
     {
@@ -223,12 +358,26 @@ TEST_F(ServerTest, AConfigurationOrKnowledgeBaseThatAnotherUserCouldHaveWrittenI
         const std::string description = WideToUtf8(TakeDescription());
         if (!c.refused.empty())
         {
-            EXPECT_EQ(connected, E_ACCESSDENIED);
+            EXPECT_EQ(connected, c.failure);
             EXPECT_NE(description.find(c.refused), std::string::npos) << description;
+        }
+        else if (!c.dumpRefused.empty())
+        {
+            ASSERT_EQ(connected, S_OK) << description;
+            EXPECT_EQ(manager->DumpDatabase(), E_ACCESSDENIED);
+            const std::string dumped = WideToUtf8(TakeDescription());
+            EXPECT_NE(dumped.find(c.dumpRefused), std::string::npos) << dumped;
+            EXPECT_TRUE(!std::filesystem::exists(Work() + "/elsewhere") ||
+                        std::filesystem::is_empty(Work() + "/elsewhere"))
+                << "written through the link";
         }
         else
         {
             ASSERT_EQ(connected, S_OK) << description;
+            if (c.connected)
+            {
+                c.connected();
+            }
             // A move that overfills its day: the rules ask about it once they have loaded.
             const BStr id(L"OT-5102A");
             const BStr seqNo(L"1");
@@ -250,6 +399,8 @@ TEST_F(ServerTest, AConfigurationOrKnowledgeBaseThatAnotherUserCouldHaveWrittenI
                 EXPECT_EQ(result.ToWide(), c.result);
             }
         }
+        EXPECT_FALSE(std::filesystem::exists(marker))
+            << "another user's code ran, or a file was made where a link points";
         manager->KillServer();
         servers_.clear();
         mend();
