@@ -132,8 +132,10 @@ bool VariantToDateTime(const VARIANT& prmValue, HCDateTimeEx& prmDateTime)
     // is no date-time) is refused: taken as the null stamp it would pass every stale check.
     if (prmValue.vt == VT_DATE || prmValue.vt == (VT_DATE | VT_BYREF))
         return prmDateTime.FromVariant(prmValue, HCTimeZone::GetUTC());
+    // A text is what a board document's line 2 carries, written in UTC (StampToString); read in
+    // the local zone it would be hours off wherever the server does not run on UTC.
     if (prmValue.vt == VT_BSTR)
-        return prmDateTime.FromString(HCString(BstrToWide(prmValue.bstrVal)), HCTimeZone::GetLocal());
+        return prmDateTime.FromString(HCString(BstrToWide(prmValue.bstrVal)), HCTimeZone::GetUTC());
     PD_ASSERT_FAILED();
     return true;
 }

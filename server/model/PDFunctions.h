@@ -32,9 +32,9 @@ bool TextToDate(const HCString& prmText, HCDateEx& prmDate);
 // A 32-bit integer given as text, read whole (WholeNumberFromText): digits only, a sign only when
 // prmSigned (else the number is 0 or more); false, the value unchanged, for anything else.
 bool TextToInteger(const HCString& prmText, bool prmSigned, int32_t& prmValue);
-// VT_DATE (also by reference) as UTC, a text as local time; false for one that holds no time (not
-// finite, outside the years the model holds, a text that is no date-time). A type it does not take
-// is a failed check and leaves the null date-time, which is no refusal.
+// VT_DATE (also by reference) and a text both as UTC, the zone the documents write; false for one
+// that holds no time (not finite, outside the years the model holds, a text that is no date-time).
+// A type it does not take is a failed check and leaves the null date-time, which is no refusal.
 bool VariantToDateTime(const VARIANT& prmValue, HCDateTimeEx& prmDateTime);
 void VariantToString(HCString& prmText, const VARIANT& prmValue);
 

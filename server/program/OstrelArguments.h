@@ -40,10 +40,11 @@ public:
     // A date: VT_DATE before the year 1900 and values that give no date are refused; a text is
     // read as "yyyy/mm/dd"; VT_NULL is 1970/01/01, which stands for no date.
     static bool Date(const VARIANT& prmValue, HCDateEx& prmDate);
-    // A board's time stamp: VT_DATE is UTC, a text local time, anything else a logged failed check
-    // and the null stamp. False for a date or text that holds no time (NaN, an infinity, -1e308, a
-    // day before the year 100 or after 9999, a text that is no date-time): taken as some stamp, it
-    // would skip the stale check of a change, and answer "nothing changed" to a poll.
+    // A board's time stamp: VT_DATE and a text are UTC, as the documents write it; anything else
+    // a logged failed check and the null stamp. False for a date or text that holds no time (NaN,
+    // an infinity, -1e308, a day before the year 100 or after 9999, a text that is no date-time):
+    // taken as some stamp, it would skip the stale check of a change, and answer "nothing
+    // changed" to a poll.
     static bool TimeStamp(const VARIANT& prmValue, HCDateTimeEx& prmStamp);
     // A comma-separated list of codes (cells, suppliers): every non-empty part, in order.
     static std::vector<HCString> Codes(BSTR prmList);

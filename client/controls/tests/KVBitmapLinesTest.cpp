@@ -1,6 +1,7 @@
 // The status-line graph of the Kanban Status Board: the order of a loop's kanbans, where lines and
 // bitmaps go, the current line, the hint texts, the selection read-outs, the grid scrolling with
 // the graph and the checkerboard over a selected bitmap.
+#include "base/tests/ZoneGuard.h"
 #include "controls/KVBitmapLines_CMP.h"
 #include "testsupport/ClientTestSupport.h"
 #include "vcl/forms/Forms.h"
@@ -241,7 +242,8 @@ TEST_F(StatusLineHints, ACompletedPurchaseKanbanShowsItsReceiptInLocalTime)
     TKVStatusLineNode* node = line_->AddKanban(2, L"K100", kvkkPurchaseOneTime, kvksCompleted, L"Available",
                                                L"ITEM", 1234.5, EncodeDate(2026, 12, 20), 0, false, false);
     node->ReplenishmentType = kvrtNotApplicable;
-    // UTC; Zurich is an hour ahead in winter.
+    // UTC; Zurich is an hour ahead in winter, the next day an hour before midnight.
+    const ZoneGuard zone("Europe/Zurich");
     node->ReleaseDate = EncodeDate(2026, 12, 1) + EncodeTime(7, 30, 0, 0);
     node->ReceiptDate = EncodeDate(2026, 12, 14) + EncodeTime(23, 15, 0, 0);
     node->AcknowledgedDate = EncodeDate(2026, 12, 2);

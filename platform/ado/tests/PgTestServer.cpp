@@ -1,14 +1,13 @@
 #include "ado/tests/PgTestServer.h"
 
-#include <arpa/inet.h>
+#include "com/tests/FreePort.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <libpq-fe.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,28 +87,6 @@ fs::path FindBinaries()
              "postgresql package is missing; scripts/install-deps installs it");
     }
     return best;
-}
-
-uint16_t FreeLoopbackPort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0)
-    {
-        Fail("cannot open a socket to find a free port");
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    const bool ok = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    close(s);
-    if (!ok)
-    {
-        Fail("cannot find a free port on 127.0.0.1");
-    }
-    return ntohs(address.sin_port);
 }
 
 std::string MakePassword()
@@ -305,7 +282,9 @@ void PgTestServer::Start()
     const fs::path serverLog = folder_ / "server.log";
     for (int attempt = 1;; ++attempt)
     {
-        port_ = FreeLoopbackPort();
+        // Reserved as every test's server port is, so that a test of another run that picked a
+        // port and has not started its server yet does not lose it to this one.
+        port_ = FreePort();
         pid_ =
             Spawn({(bin_ / "postgres").string(), "-D", data.string(), "-c", "listen_addresses=127.0.0.1",
                    "-c", "port=" + std::to_string(port_), "-c", "unix_socket_directories=" + folder_.string(),

@@ -3,6 +3,8 @@
 #include "ErpTestSupport.h"
 #include "erp/ErpCompany.h"
 
+#include "base/tests/ZoneGuard.h"
+
 #include <ctime>
 
 namespace
@@ -23,21 +25,16 @@ protected:
 
 TEST_F(ErpHelperTest, TheConverterRoundTripsInAnyZone)
 {
-    const char* before = std::getenv("TZ");
-    const std::string saved = before ? before : "";
     for (const char* zone : {"UTC", "America/New_York", "Asia/Kolkata"})
     {
         SCOPED_TRACE(zone);
-        setenv("TZ", zone, 1);
-        tzset();
+        const ZoneGuard guard(zone);
         for (const wchar_t* text : {L"2024/03/05 08:00:00", L"2024/03/31 02:30:00", L"1970/01/01 00:00:00",
                                     L"2038/01/01 00:00:00", L"2024/02/29 23:59:59"})
         {
             EXPECT_EQ(DateText(Date(text).get()), text);
         }
     }
-    setenv("TZ", saved.c_str(), 1);
-    tzset();
 }
 
 TEST_F(ErpHelperTest, TheConverterRefusesBadTextsAndForeignObjects)

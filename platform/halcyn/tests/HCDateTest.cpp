@@ -1,3 +1,4 @@
+#include "base/tests/ZoneGuard.h"
 #include "halcyn/HCClock.h"
 #include "halcyn/HCDateEx.h"
 #include "halcyn/HCDateTimeEx.h"
@@ -6,36 +7,6 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
-
-namespace
-{
-// Sets TZ for one test and puts the old one back.
-class ZoneGuard
-{
-public:
-    explicit ZoneGuard(const char* prmZone)
-    {
-        const char* old = std::getenv("TZ");
-        hadOld_ = old != nullptr;
-        if (old)
-            old_ = old;
-        setenv("TZ", prmZone, 1);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (hadOld_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool hadOld_ = false;
-    std::string old_;
-};
-} // namespace
 
 TEST(HCDateEx, ReadsTextsWithAndWithoutFormat)
 {

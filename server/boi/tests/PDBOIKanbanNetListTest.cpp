@@ -15,6 +15,8 @@
 #include "model/tests/support/KanbanSourcesCheck.h"
 #include "model/tests/support/LogCapture.h"
 
+#include "base/tests/ZoneGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -697,12 +699,10 @@ TEST_F(BOICompletedNetList, ACompletionIsBookedOnceByItsKanbansPolicyAndOnlyWith
         {L"K1", L"09:59", 0.0, 0.0},                                // before its start
     };
     // Both the period and the ERP's completion texts are in the local zone.
-    const std::string saved = std::getenv("TZ") != nullptr ? std::getenv("TZ") : "";
     for (const auto& [zone, hour] :
          {std::pair{"UTC", L"2024/03/04 08:"}, std::pair{"America/New_York", L"2024/03/04 09:"}})
     {
-        setenv("TZ", zone, 1);
-        tzset();
+        const ZoneGuard guard(zone);
         const std::wstring prefix = hour;
         for (const Case& c : cases)
         {
@@ -727,11 +727,6 @@ TEST_F(BOICompletedNetList, ACompletionIsBookedOnceByItsKanbansPolicyAndOnlyWith
             }
         }
     }
-    if (saved.empty())
-        unsetenv("TZ");
-    else
-        setenv("TZ", saved.c_str(), 1);
-    tzset();
     // A cell the model lacks.
     EXPECT_EQ(
         ApplyFailure(PD_CLASS_COMPLETE_SCHEDULE, PD_NOTIFY_INSERT,

@@ -13,6 +13,8 @@
 #include "model/PDSalesOrder.h"
 #include "model/PDSupplierKanban.h"
 
+#include "base/tests/ZoneGuard.h"
+
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -282,6 +284,7 @@ TEST(PDDatabase, BoardOrder)
 
 TEST(PDDatabase, LoadLogsOneTimedLinePerClass)
 {
+    const ZoneGuard zone("Europe/Zurich"); // the log's local time of LogCapture's clock below
     TestPlant plant;
     for (int i = 0; i < 12; ++i)
         plant.Calendar(L"CAL" + std::to_wstring(i));

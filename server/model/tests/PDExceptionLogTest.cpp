@@ -3,6 +3,8 @@
 #include "model/PDTimer.h"
 #include "model/tests/support/LogCapture.h"
 
+#include "base/tests/ZoneGuard.h"
+
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <regex>
@@ -11,8 +13,10 @@
 
 namespace
 {
+// The log's time is local: the tests that compare it set Zurich, where LogCapture's clock shows this.
 const std::wstring stamp = L"2024/03/04 09:05:06";
-}
+const char* const stampZone = "Europe/Zurich";
+} // namespace
 
 TEST(PDException, ToStringIsSignedCodeAndDetail)
 {
@@ -25,6 +29,7 @@ TEST(PDException, ToStringIsSignedCodeAndDetail)
 
 TEST(PDException, LogEntryPerLevel)
 {
+    const ZoneGuard zone(stampZone);
     {
         LogCapture log(0);
         PDException e(PD_E_LOCK_TIMEOUT, L"");
@@ -55,6 +60,7 @@ TEST(PDException, LogEntryPerLevel)
 
 TEST(PDException, FromComError)
 {
+    const ZoneGuard zone(stampZone);
     struct Case
     {
         HRESULT code;
@@ -78,6 +84,7 @@ TEST(PDException, FromComError)
 
 TEST(PDLog, MessageAndElapsedLines)
 {
+    const ZoneGuard zone(stampZone);
     {
         LogCapture log(1);
         LogMessage(L"detail", 2);

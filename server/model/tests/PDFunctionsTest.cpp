@@ -3,6 +3,8 @@
 
 #include "com/OleDate.h"
 
+#include "base/tests/ZoneGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,11 +90,6 @@ TEST(PDFunctions, VariantToDateTime)
     ASSERT_TRUE(VariantToDateTime(d, t));
     EXPECT_EQ(t.AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetUTC()), L"2024/02/29 12:00:00");
 
-    // A text is read in the local zone (the tests run in Europe/Zurich, UTC+1 in winter).
-    Variant text = Text(L"2024/02/29 12:00:00");
-    ASSERT_TRUE(VariantToDateTime(text, t));
-    EXPECT_EQ(t.AsString(L"%H:%M", HCTimeZone::GetUTC()), L"11:00");
-
     // A type it does not take leaves a defined value, never what the caller had.
     Variant number(int32_t{5});
     t = HCDateTimeEx::Now();
@@ -113,18 +110,24 @@ TEST(PDFunctions, VariantToDateTime)
     EXPECT_TRUE(VariantToDateTime(Date(2958465.0), t));
 
     // A board's stamp as its document writes it reads back to the millisecond, as the client's date
-    // and as a text of the local zone; a text of whole seconds means .000.
+    // and as the document's text, in UTC whatever the server's zone (west of UTC a text read as
+    // local time would hide later changes, east of it refuse valid ones); a text of whole seconds
+    // means .000.
     const int64_t second = int64_t{1709539506} * 1000;
     const HCDateTimeEx stamp = HCDateTimeEx::FromUnixMillis(second + 7);
-    EXPECT_EQ(StampToString(stamp), L"2024/03/04 08:05:06.007");
-    ASSERT_TRUE(VariantToDateTime(Date(stamp.ToVariantTime(HCTimeZone::GetUTC())), t));
-    EXPECT_EQ(t.GetUnixMillis(), second + 7);
-    Variant local = Text(L"2024/03/04 09:05:06.007");
-    ASSERT_TRUE(VariantToDateTime(local, t));
-    EXPECT_EQ(t.GetUnixMillis(), second + 7);
-    Variant whole = Text(L"2024/03/04 09:05:06");
-    ASSERT_TRUE(VariantToDateTime(whole, t));
-    EXPECT_EQ(t.GetUnixMillis(), second);
+    for (const char* zone : {"America/Chicago", "Asia/Kolkata", "UTC"})
+    {
+        SCOPED_TRACE(zone);
+        const ZoneGuard guard(zone);
+        EXPECT_EQ(StampToString(stamp), L"2024/03/04 08:05:06.007");
+        ASSERT_TRUE(VariantToDateTime(Date(stamp.ToVariantTime(HCTimeZone::GetUTC())), t));
+        EXPECT_EQ(t.GetUnixMillis(), second + 7);
+        ASSERT_TRUE(VariantToDateTime(Text(StampToString(stamp).c_str()), t));
+        EXPECT_EQ(t.GetUnixMillis(), second + 7);
+        Variant whole = Text(L"2024/03/04 08:05:06");
+        ASSERT_TRUE(VariantToDateTime(whole, t));
+        EXPECT_EQ(t.GetUnixMillis(), second);
+    }
 }
 
 TEST(PDFunctions, VariantToString)
@@ -144,6 +147,8 @@ TEST(PDFunctions, VariantToString)
 
 TEST(PDFunctions, DateTexts)
 {
+    // East of UTC, where the late evening of a UTC day is already the next local day.
+    const ZoneGuard zone("Europe/Zurich");
     struct Case
     {
         HCDateEx date;
@@ -175,7 +180,8 @@ TEST(PDFunctions, DateTexts)
 
 TEST(PDFunctions, BoardDateAndClock)
 {
-    LogCapture fixedClock(0); // 2024/03/04 09:05:06 local
+    const ZoneGuard zone("Europe/Zurich");
+    LogCapture fixedClock(0); // 2024/03/04 09:05:06 local, 08:05:06 UTC
     HCDateEx today;
     GetCurrentDate(today);
     EXPECT_EQ(today, Ymd(2024, 3, 4));

@@ -7,6 +7,7 @@
 #include "model/PDFunctions.h"
 #include "model/PDStampSequence.h"
 
+#include "base/tests/ZoneGuard.h"
 #include "halcyn/HCClock.h"
 #include "halcyn/HCTimeZone.h"
 
@@ -49,6 +50,8 @@ HCDateTimeEx Local(int prmYear, int prmMonth, int prmDay, int prmHour, int prmMi
 
 TEST(PDXMLWriter, EachValueKindIsWrittenAsTheDocumentsNeedIt)
 {
+    // The local date-times below are Zurich's: an hour ahead of UTC in winter, two in summer.
+    const ZoneGuard zone("Europe/Zurich");
     struct Case
     {
         const char* what;

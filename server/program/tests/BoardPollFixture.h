@@ -1,11 +1,12 @@
 #pragma once
 // The manager over a small plant, with the board date and the wall clock fixed at 2024/03/04
 // 09:00:00 UTC, and the arguments as a board sends them: days as day numbers, its document's stamp
-// as a UTC date or as a local text.
+// as a UTC date or as its text.
 
 #include "model/tests/support/BoardClock.h"
 #include "program/tests/ManagerFixture.h"
 
+#include "model/PDFunctions.h"
 #include "model/PDLog.h"
 
 #include "com/ErrorInfo.h"
@@ -33,10 +34,10 @@ protected:
     {
         return Variant::Date(clock_.Stamp(prmSeconds).ToVariantTime(HCTimeZone::GetUTC()));
     }
-    // The same instant as a local date-time text.
-    Variant LocalStamp(int64_t prmSeconds) const
+    // The same instant as the document's text, which a caller may send back as it stands.
+    Variant TextStamp(int64_t prmSeconds) const
     {
-        return Variant(clock_.Stamp(prmSeconds).AsString(L"%Y/%m/%d %H:%M:%S", HCTimeZone::GetLocal()).str());
+        return Variant(StampToString(clock_.Stamp(prmSeconds)).str());
     }
     // The description of the error information the last call left; none when it left none.
     static std::optional<std::wstring> ErrorText()

@@ -5,6 +5,8 @@
 
 #include "model/PDErrorCode.h"
 
+#include "base/tests/ZoneGuard.h"
+
 #include "com/Bstr.h"
 #include "com/InstallationKey.h"
 #include "com/LocalServerRegistration.h"
@@ -1383,8 +1385,11 @@ TEST_F(ServerTest, ALevelingBoardPastThePlantsLastCalendarDayWritesNoDay)
 // A poll of a cell over a horizon sees what the boards of those days show: a change of one day on
 // the horizon's first and on its last day, none a day before or after it; and a change of the cell
 // as a whole (a hold) on every horizon, the leveling board's month as the one day of the board.
+// The board's stamp goes back as its document's text, to a server west of UTC: read in the
+// server's zone it would lie hours after the change, and the poll would miss it.
 TEST_F(ServerTest, ACellPollSeesTheChangesOfEveryDayOfItsHorizonAndOfTheCell)
 {
+    const ZoneGuard zone("America/Chicago"); // the server started below inherits it
     Register();
     UseDemoPlant();
     ComPtr<IOstrelManager> manager = Activate();

@@ -9,6 +9,7 @@
 #include "model/PDProductionCell.h"
 #include "model/PDProductionKanban.h"
 
+#include "base/tests/ZoneGuard.h"
 #include "com/Bstr.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,9 @@ Poll NoCell(const wchar_t* prmCell)
 
 TEST_F(RefreshCheckTest, CellNeedRefreshComparesTheDaysOfItsHorizonAndTheCell)
 {
+    // A stamp sent as the document's text is UTC whatever the server's zone: read in this one it
+    // would be five and a half hours early, and the board stale after every change it shows.
+    const ZoneGuard zone("Asia/Kolkata");
     // C1's 03/05 changed at +10, C2 as a whole (a hold, say) at +20.
     ProductionCell(L"C1")->SetDayTimeStamp(TestDate(L"2024/03/05"), clock_.Stamp(10));
     ProductionCell(L"C2")->SetCellTimeStamp(clock_.Stamp(20));
@@ -114,8 +118,8 @@ TEST_F(RefreshCheckTest, CellNeedRefreshComparesTheDaysOfItsHorizonAndTheCell)
     const Case cases[] = {
         {"a day changed at the board's stamp", L"C1", Day(L"2024/03/04"), 2, Stamp(10), Fresh},
         {"a day changed a second later", L"C1", Day(L"2024/03/04"), 2, Stamp(9), Stale},
-        {"the same instant as a local text", L"C1", Day(L"2024/03/04"), 2, LocalStamp(10), Fresh},
-        {"a second earlier as a local text", L"C1", Day(L"2024/03/04"), 2, LocalStamp(9), Stale},
+        {"the same instant as the document's text", L"C1", Day(L"2024/03/04"), 2, TextStamp(10), Fresh},
+        {"a second earlier as the document's text", L"C1", Day(L"2024/03/04"), 2, TextStamp(9), Stale},
         {"the cell's change on a one-day board", L"C2", Day(L"2024/03/04"), 1, Stamp(15), Stale},
         {"the cell's change on a week's board", L"C2", Day(L"2024/03/04"), 7, Stamp(15), Stale},
         {"the cell changed at the board's stamp", L"C2", Day(L"2024/03/04"), 7, Stamp(20), Fresh},

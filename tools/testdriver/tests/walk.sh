@@ -23,16 +23,26 @@ export QT_QPA_PLATFORM=offscreen
 mkdir -p "$PLANDECK_HOME"
 cd "$work"
 
-# A TCP port nobody listens on now.
-free_port() {
-  local port hex
+# A TCP port nobody listens on now, reserved as the test programs reserve theirs
+# (platform/com/tests/FreePort.h): a lock on a file of the port's own, held until the walk ends, so
+# that a test of another run on this machine passes it over. Below the kernel's range of ephemeral
+# ports, which the connections of every run draw from. reserve_port NAME sets the variable NAME.
+port_folder="${TMPDIR:-/tmp}/plandeck-test-ports-$(id -u)"
+mkdir -p -m 700 "$port_folder"
+reserve_port() {
+  local port hex lock
   for _ in $(seq 200); do
-    port=$((20000 + RANDOM % 40000))
+    port=$((20000 + RANDOM % 12000))
     hex=$(printf '%04X' "$port")
-    if ! grep -qi "^ *[0-9]*: [0-9A-F]*:$hex " /proc/net/tcp /proc/net/tcp6 2>/dev/null; then
-      echo "$port"
+    if grep -qi "^ *[0-9]*: [0-9A-F]*:$hex " /proc/net/tcp /proc/net/tcp6 2>/dev/null; then
+      continue
+    fi
+    exec {lock}>>"$port_folder/$port"
+    if flock -n "$lock"; then
+      printf -v "$1" '%s' "$port"
       return
     fi
+    exec {lock}>&-
   done
   echo "walk: no free port" >&2
   exit 1
@@ -106,10 +116,11 @@ list_column() {
 step "the demo plant, the board server and the client with /TestAgent"
 sqlite3 demo.db <"$root/demo/plant.sql"
 sed "s#^RAVO=.*#RAVO=$root/server/rules/RAVO.pl#; s#^Level=.*#Level=1#" "$root/demo/Ostrel.ini" >Ostrel.ini
-OSTREL_PORT=$(free_port)
+reserve_port OSTREL_PORT
+reserve_port client_port
 export OSTREL_PORT OSTREL_IDLE_MS=300 OSTREL_PAUSE_MS=50
 "$server" /RegServer >/dev/null
-KVCLIENT_PORT=$(free_port) PLANDECK_UNATTENDED=1 "$client" /TestAgent -Hostname: -User:demo -Access:111 -Start:1 \
+KVCLIENT_PORT=$client_port PLANDECK_UNATTENDED=1 "$client" /TestAgent -Hostname: -User:demo -Access:111 -Start:1 \
   -Cell:ASM-1 -Date:17032027 >client.log 2>&1 &
 client_pid=$!
 drive wait TKVCellLeaderBoardForm 60 >/dev/null || fail "no Cell Leader Board"

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -233,7 +234,9 @@ TEST(Bitmap, BmpFilesAndNamedPictures)
 {
     TBitmap bitmap;
     Paint(bitmap, {"#rs", "s.#"});
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "vcl-graphics-test.bmp";
+    // In the folder the test main gives this process: two test runs at once share the temporary folder.
+    const std::filesystem::path file =
+        std::filesystem::path(std::getenv("PLANDECK_HOME")) / "vcl-graphics-test.bmp";
     bitmap.SaveToFile(Utf8ToString(file.string()));
     TBitmap loaded;
     loaded.LoadFromFile(Utf8ToString(file.string()));

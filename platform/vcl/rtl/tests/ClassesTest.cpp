@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -146,7 +147,9 @@ TEST(TStringList, TextAndFilesInUtf8)
     EXPECT_EQ(list.Count(), 5);
     EXPECT_EQ(list[2], L"drei ü");
     EXPECT_EQ(list[3], L"");
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "vcl-stringlist-test.txt";
+    // In the folder the test main gives this process: two test runs at once share the temporary folder.
+    const std::filesystem::path file =
+        std::filesystem::path(std::getenv("PLANDECK_HOME")) / "vcl-stringlist-test.txt";
     list.SaveToFile(Utf8ToString(file.string()));
     {
         std::ifstream in(file, std::ios::binary);

@@ -9,7 +9,8 @@
 class LogCapture
 {
 public:
-    // 2024/03/04 09:05:06 local time (Europe/Zurich, UTC+1), the zone the tests run in.
+    // 2024/03/04 08:05:06 UTC (09:05:06 in Europe/Zurich, which a test that compares the log's
+    // local times sets for itself: ZoneGuard).
     static constexpr int64_t fixedMillis = int64_t{1709539506} * 1000;
 
     explicit LogCapture(int prmLevel)
