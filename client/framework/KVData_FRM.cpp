@@ -119,6 +119,17 @@ TKVDataModule* TKVDataForm::GetDataModule()
     return nullptr;
 }
 
+TKVDataModule* TKVDataForm::ShownDataModule()
+{
+    return GetDataModule();
+}
+
+bool TKVDataForm::ShowsWhatTheServerHolds()
+{
+    const TKVDataModule* module = ShownDataModule();
+    return !IsRefreshFlashing() && (module == nullptr || module->LoadedOverThisConnection());
+}
+
 TSpeedButton* TKVDataForm::GetRefreshButton()
 {
     return nullptr;
@@ -222,6 +233,13 @@ void TKVDataForm::ServerConnectionChanged()
         {
             button->SetHint(refreshHint_);
         }
+        // Whatever told the server gone before: the document came from a server that may no longer
+        // hold it, and its poll, which would say so, has not asked yet.
+        const TKVDataModule* module = ShownDataModule();
+        if (module != nullptr && !module->LoadedOverThisConnection())
+        {
+            SetRefreshFlashing(true);
+        }
     }
     ShowConnectionState();
 }
@@ -246,7 +264,7 @@ void TKVDataForm::ShowConnectionState()
 {
     const bool lost = KVMainWindow != nullptr && KVMainWindow->ServerLost;
     const TKVMainWindow::TConnectionText text = lost || reconnectShown_
-                                                    ? KVMainWindow->ConnectionText(!IsRefreshFlashing())
+                                                    ? KVMainWindow->ConnectionText(ShowsWhatTheServerHolds())
                                                     : TKVMainWindow::TConnectionText();
     ConnectionStatusPane->SetCaption(text.Pane);
     ConnectionStatusPane->SetHint(text.Whole);
