@@ -250,7 +250,11 @@ void TKVDataForm::ConnectAgainWhenLost()
     {
         const int connection = KVMainWindow->ConnectionNumber;
         KVMainWindow->ConnectedServer();
-        if (KVMainWindow->ConnectionNumber != connection)
+        const TKVDataModule* module = ShownDataModule();
+        // This refresh is the board's first load from the server reached again (by this board or
+        // another): what it tells of that server holds once it has loaded.
+        if (KVMainWindow->ConnectionNumber != connection ||
+            (module != nullptr && !module->LoadedOverThisConnection()))
         {
             return;
         }
