@@ -447,8 +447,11 @@ void TKVBitmapLines::DrawGrid(TCanvas& prmCanvas)
         ~Restore() { Canvas.Pen.Style = Style; }
     } restore{prmCanvas, previous};
     prmCanvas.Pen.Style = psDot;
-    // In the graph's coordinates, drawn moved by the view offsets.
-    for (int y = FirstGridLine; y <= Height() - VertOffset(); y += HeightScrollIncrement())
+    // In the graph's coordinates, drawn moved by the view offsets. The lines scrolled above the
+    // view are not drawn: far down a large board they are tens of thousands, at every paint.
+    const int step = HeightScrollIncrement();
+    const int above = std::max(0, -VertOffset() - FirstGridLine) / step;
+    for (int y = FirstGridLine + above * step; y <= Height() - VertOffset(); y += step)
     {
         prmCanvas.MoveTo(0, y + VertOffset());
         prmCanvas.LineTo(Width(), y + VertOffset());

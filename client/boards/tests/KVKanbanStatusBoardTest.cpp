@@ -519,9 +519,9 @@ TEST_F(StatusBoardTest, FindListsEveryKanbanOfABoardOfManyInTextOrder)
 
 TEST_F(StatusBoardTest, FindingAKanbanTakesNoLongerTheFurtherDownItStands)
 {
-    // 1,200 loops of 5 kanbans: some 40 pages of lines below the first.
-    constexpr int loops = 1200;
-    constexpr int perLoop = 5;
+    // 4,000 loops of 2 kanbans: some 200 pages of lines below the first.
+    constexpr int loops = 4000;
+    constexpr int perLoop = 2;
     String document = L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
                       L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">\r\n";
     for (int loop = 0; loop < loops; ++loop)
