@@ -113,6 +113,44 @@ std::unique_ptr<TKVProductionLevelingBoardForm> DemoCellBoard()
     return board;
 }
 
+// A board that polls, by name, with its Refresh button's press.
+struct PollingBoard
+{
+    const char* name;
+    TKVDataForm* form;
+    std::function<void()> refresh;
+};
+
+// The other boards that poll, shown on the demo plant: the Cell Leader Board of the demo cell, the
+// Kanban Status Board and the Kanban Dependencies Board of OT-5101B.
+struct PollingBoards
+{
+    PollingBoards()
+        : cellLeader(Forms::Create<TKVCellLeaderBoardForm>(nullptr)),
+          status(Forms::Create<TKVKanbanStatusBoardForm>(nullptr)),
+          dependencies(Forms::Create<TKVKanbanDependenciesBoardForm>(nullptr))
+    {
+        cellLeader->Show();
+        cellLeader->SetNavigationContext(L"ASM-1", 0, BoardDate);
+        status->Show();
+        dependencies->Show();
+        dependencies->SetNavigationContext(L"OT-5101B", 1);
+    }
+    // These and the leveling board given, that first.
+    std::vector<PollingBoard> With(TKVProductionLevelingBoardForm& prmLeveling) const
+    {
+        return {
+            {"Production Leveling", &prmLeveling, [&prmLeveling] { prmLeveling.RefreshBtnClick(nullptr); }},
+            {"Cell Leader", cellLeader.get(), [this] { cellLeader->RefreshBtnClick(nullptr); }},
+            {"Kanban Status", status.get(), [this] { status->RefreshBtnClick(nullptr); }},
+            {"Kanban Dependencies", dependencies.get(), [this] { dependencies->RefreshBtnClick(nullptr); }}};
+    }
+
+    std::unique_ptr<TKVCellLeaderBoardForm> cellLeader;
+    std::unique_ptr<TKVKanbanStatusBoardForm> status;
+    std::unique_ptr<TKVKanbanDependenciesBoardForm> dependencies;
+};
+
 // Another client ends the server and starts it again, which loads the plant afresh.
 void StartServerAgain()
 {
@@ -271,27 +309,8 @@ TEST(ProductionLevelingEndToEnd, OneRefreshOfAStaleBoardConnectsToTheServerStart
     DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
     TKVClientForm& main = client.Main();
     const std::unique_ptr<TKVProductionLevelingBoardForm> leveling = DemoCellBoard();
-    const std::unique_ptr<TKVCellLeaderBoardForm> cellLeader(Forms::Create<TKVCellLeaderBoardForm>(nullptr));
-    cellLeader->Show();
-    cellLeader->SetNavigationContext(L"ASM-1", 0, BoardDate);
-    const std::unique_ptr<TKVKanbanStatusBoardForm> status(Forms::Create<TKVKanbanStatusBoardForm>(nullptr));
-    status->Show();
-    const std::unique_ptr<TKVKanbanDependenciesBoardForm> dependencies(
-        Forms::Create<TKVKanbanDependenciesBoardForm>(nullptr));
-    dependencies->Show();
-    dependencies->SetNavigationContext(L"OT-5101B", 1);
-    struct Board
-    {
-        const char* name;
-        TKVDataForm* form;
-        std::function<void()> refresh;
-    };
-    const Board boards[] = {
-        {"Production Leveling", leveling.get(), [&] { leveling->RefreshBtnClick(nullptr); }},
-        {"Cell Leader", cellLeader.get(), [&] { cellLeader->RefreshBtnClick(nullptr); }},
-        {"Kanban Status", status.get(), [&] { status->RefreshBtnClick(nullptr); }},
-        {"Kanban Dependencies", dependencies.get(), [&] { dependencies->RefreshBtnClick(nullptr); }},
-    };
+    const PollingBoards others;
+    const std::vector<PollingBoard> boards = others.With(*leveling);
 
     // Another client holds a replenishment kanban of the cell and the one-time kanban above
     // OT-5101B: every board goes stale, and its polls stop.
@@ -304,14 +323,14 @@ TEST(ProductionLevelingEndToEnd, OneRefreshOfAStaleBoardConnectsToTheServerStart
             RunProgram(OSTRELCALL_PROGRAM, {"HoldKanban", kanban[0], kanban[1], "MNT", "1", stamp});
         ASSERT_EQ(hold.exitCode, 0) << hold.out << hold.err;
     }
-    for (const Board& board : boards)
+    for (const PollingBoard& board : boards)
     {
         // A refresh period later; the bound only keeps a fault from hanging the test.
         ASSERT_TRUE(WaitUntil([&] { return board.form->IsRefreshFlashing(); }, std::chrono::seconds(60)))
             << board.name;
     }
 
-    for (const Board& board : boards)
+    for (const PollingBoard& board : boards)
     {
         SCOPED_TRACE(board.name);
         ASSERT_NO_FATAL_FAILURE(StartServerAgain());
@@ -372,34 +391,15 @@ TEST(ProductionLevelingEndToEnd, AfterARestartOnlyABoardThatLoadedAgainSaysTheCh
     leveling->FormEndDropBar(leveling->KVBarTree);
     ASSERT_EQ(day(), held + 1);
 
-    const std::unique_ptr<TKVCellLeaderBoardForm> cellLeader(Forms::Create<TKVCellLeaderBoardForm>(nullptr));
-    cellLeader->Show();
-    cellLeader->SetNavigationContext(L"ASM-1", 0, BoardDate);
-    const std::unique_ptr<TKVKanbanStatusBoardForm> status(Forms::Create<TKVKanbanStatusBoardForm>(nullptr));
-    status->Show();
-    const std::unique_ptr<TKVKanbanDependenciesBoardForm> dependencies(
-        Forms::Create<TKVKanbanDependenciesBoardForm>(nullptr));
-    dependencies->Show();
-    dependencies->SetNavigationContext(L"OT-5101B", 1);
-    struct Board
-    {
-        const char* name;
-        TKVDataForm* form;
-        std::function<void()> refresh;
-    };
-    const Board boards[] = {
-        {"Production Leveling", leveling.get(), [&] { leveling->RefreshBtnClick(nullptr); }},
-        {"Cell Leader", cellLeader.get(), [&] { cellLeader->RefreshBtnClick(nullptr); }},
-        {"Kanban Status", status.get(), [&] { status->RefreshBtnClick(nullptr); }},
-        {"Kanban Dependencies", dependencies.get(), [&] { dependencies->RefreshBtnClick(nullptr); }},
-    };
+    const PollingBoards others;
+    const std::vector<PollingBoard> boards = others.With(*leveling);
 
     // The next call of any window finds the server ended and connects to the one started again.
     ASSERT_NO_FATAL_FAILURE(StartServerAgain());
     ASSERT_NO_THROW(main.ConnectedServer());
     ASSERT_FALSE(main.ServerLost);
     leveling->DataModule()->NeedRefreshCheckTimerTimer(nullptr);
-    for (const Board& board : boards)
+    for (const PollingBoard& board : boards)
     {
         SCOPED_TRACE(board.name);
         EXPECT_TRUE(board.form->IsRefreshFlashing());
@@ -413,7 +413,7 @@ TEST(ProductionLevelingEndToEnd, AfterARestartOnlyABoardThatLoadedAgainSaysTheCh
     }
     EXPECT_EQ(day(), held + 1) << "the lost server's document, until the board loads again";
 
-    for (const Board& board : boards)
+    for (const PollingBoard& board : boards)
     {
         SCOPED_TRACE(board.name);
         ASSERT_NO_THROW(board.refresh());
