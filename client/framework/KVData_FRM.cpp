@@ -233,8 +233,8 @@ void TKVDataForm::ServerConnectionChanged()
         {
             button->SetHint(refreshHint_);
         }
-        // Whatever told the server gone before: the document came from a server that may no longer
-        // hold it, and its poll, which would say so, has not asked yet.
+        // The document came from the connection that was lost: what it shows the server reached
+        // now may not hold, and the poll that would find that has not asked yet.
         const TKVDataModule* module = ShownDataModule();
         if (module != nullptr && !module->LoadedOverThisConnection())
         {
