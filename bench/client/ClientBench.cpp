@@ -63,6 +63,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -356,6 +358,62 @@ void MeasureFindDialog(const char* prmWhat, TKVKanbanStatusBoardForm& prmBoard, 
                 prmWhat, best * 1e3, entries, findTarget, best > findTarget ? " !" : "");
 }
 
+// The Kanban Status Board's Find with a kanban chosen: from OK until the card is selected, scrolled
+// into view and drawn, for the first, the middle and the last kanban of the board in display order;
+// the best of a few finds each.
+void MeasureLocate(const char* prmWhat, TKVKanbanStatusBoardForm& prmBoard)
+{
+    if (std::string(prmWhat).rfind(only, 0) != 0)
+        return;
+    constexpr double locateTarget = 1;
+    const std::vector<std::pair<String, int>> kanbans = prmBoard.KanbansInDisplayOrder();
+    if (kanbans.empty())
+    {
+        std::printf("%-44s failed: the board has no kanbans\n", prmWhat);
+        failed = true;
+        return;
+    }
+    const std::pair<const char*, std::size_t> places[] = {
+        {"first", 0}, {"middle", kanbans.size() / 2}, {"last", kanbans.size() - 1}};
+    for (const auto& [place, index] : places)
+    {
+        const String entry = kanbans[index].first + L"/" + std::to_wstring(kanbans[index].second);
+        Clock::time_point pressed;
+        ModalHooks hooks;
+        hooks.On(L"TKVFindKanbanForm",
+                 [&](TForm& prmForm)
+                 {
+                     static_cast<TKVFindKanbanForm&>(prmForm).KanbanComboBox->SetText(entry);
+                     prmForm.SetModalResult(mrOk);
+                     pressed = Clock::now();
+                 });
+        double best = 1e300;
+        double total = 0;
+        bool found = true;
+        for (int run = 0; run < leastRuns || total < leastSeconds; ++run)
+        {
+            const Clock::time_point start = Clock::now();
+            prmBoard.FindSpeedButtonClick(nullptr);
+            Application->ProcessMessages();
+            const Clock::time_point drawn = Clock::now();
+            total += std::chrono::duration<double>(drawn - start).count();
+            best = std::min(best, std::chrono::duration<double>(drawn - pressed).count());
+            found = found && prmBoard.KVBitmapLines->SelectedKanbanCode() == kanbans[index].first;
+        }
+        if (!hooks.Unexpected.empty() || !found)
+        {
+            std::printf("%-44s failed: kanban %s was not selected\n", prmWhat, StringToUtf8(entry).c_str());
+            failed = true;
+            continue;
+        }
+        std::printf(
+            "%-44s %9.1f ms from OK until the %s kanban (%zu of %zu, %s) is selected, in view and drawn "
+            "(target <= %.0f s)%s\n",
+            prmWhat, best * 1e3, place, index + 1, kanbans.size(), StringToUtf8(entry).c_str(), locateTarget,
+            best > locateTarget ? " !" : "");
+    }
+}
+
 // Runs this program again for the large plant's status board; its exit code.
 int RunLarge(const char* prmProgram, double prmSeconds)
 {
@@ -605,6 +663,7 @@ int main(int argc, char** argv)
             });
         MeasureIdle("Kanban Status Board, replenishment", timed);
         MeasureFindDialog("Kanban Status Board, find dialog", *status, plantKanbans);
+        MeasureLocate("Kanban Status Board, find a kanban", *status);
     }
     window.reset();
     if (!large)
@@ -617,7 +676,9 @@ int main(int argc, char** argv)
     mainWindow.reset();
     TKVClientForm::ServerCreatorForTesting() = nullptr;
     TKVClientForm::QuitForTesting() = nullptr;
-    if (!large && std::string("Kanban Status Board").rfind(only, 0) == 0 &&
+    // The large plant runs for the whole status board and for any of its measures alone.
+    const std::string statusBoard = "Kanban Status Board";
+    if (!large && (statusBoard.rfind(only, 0) == 0 || only.rfind(statusBoard, 0) == 0) &&
         RunLarge(program, leastSeconds) != 0)
         failed = true;
     return failed ? 1 : 0;

@@ -567,6 +567,11 @@ TSpeedButton* TKVKanbanDependenciesBoardForm::GetRefreshButton()
     return RefreshBtn;
 }
 
+TKVDataModule* TKVKanbanDependenciesBoardForm::ShownDataModule()
+{
+    return dataModule_;
+}
+
 void TKVKanbanDependenciesBoardForm::CancelHint()
 {
     const auto trace = Trace.Scope(L"CancelHint");

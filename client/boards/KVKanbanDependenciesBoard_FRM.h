@@ -51,6 +51,8 @@ class TKVKanbanDependenciesBoardForm : public TKVDataForm
     String GetHelpSessionID() override;
     String GetHelpContextAtPos(TControl* Control, TPoint ScreenPoint) override;
     TSpeedButton* GetRefreshButton() override;
+    // The data module, which GetDataModule keeps to itself (the hidden diagnostics pass this board).
+    TKVDataModule* ShownDataModule() override;
     void CancelHint() override;
 
     TKVKanbanDependenciesBoardDataModule* DataModule() const { return dataModule_; }

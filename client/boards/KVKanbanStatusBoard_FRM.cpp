@@ -748,15 +748,10 @@ bool TKVKanbanStatusBoardForm::FitColumns(std::chrono::steady_clock::time_point*
 bool TKVKanbanStatusBoardForm::LocateKanban(const String& Id, int Sequence)
 {
     auto trace = Trace.Scope(L"LocateKanban");
-    const String wanted = UpperCase(Id);
     KVBitmapLines->ClearSelection();
-    for (int i = 0; i < KVBitmapLines->ShapeCount(); ++i)
+    for (TKVStatusLineNode* node : KVBitmapLines->KanbansOf(Id, Sequence))
     {
-        auto* node = dynamic_cast<TKVStatusLineNode*>(KVBitmapLines->Shapes(i));
-        if (node != nullptr && node->SequenceNumber == Sequence && UpperCase(node->Code()) == wanted)
-        {
-            KVBitmapLines->Select(node, true);
-        }
+        KVBitmapLines->Select(node, true);
     }
     for (int i = 0; i < KVBitmapLines->SelectedCount(); ++i)
     {

@@ -104,6 +104,7 @@ TKVStatusLineNode::~TKVStatusLineNode()
     // A node freed on its own leaves its line, so a line never lists a freed node.
     if (line_ != nullptr)
     {
+        line_->Owner->ForgetKanbanIndex();
         auto& kanbans = line_->Kanbans;
         kanbans.erase(std::remove(kanbans.begin(), kanbans.end(), this), kanbans.end());
     }
@@ -184,6 +185,7 @@ TKVStatusLineNode* TKVStatusLine::AddKanban(int prmSequenceNumber, const String&
     node->Late = prmLate;
     node->OnHold = prmOnHold;
     Kanbans.push_back(node);
+    Owner->ForgetKanbanIndex();
     Owner->OrganizePending = true;
     return node;
 }
@@ -200,6 +202,7 @@ TKVBitmapLines::~TKVBitmapLines()
 {
     SetStringGrid(nullptr);
     // The nodes go with the base's shapes; they must not point at freed lines meanwhile.
+    ForgetKanbanIndex();
     lines_.clear();
 }
 
@@ -220,6 +223,7 @@ TKVStatusLine* TKVBitmapLines::AddLine(const String& prmItem, const String& prmS
 
 void TKVBitmapLines::Clear()
 {
+    ForgetKanbanIndex();
     lines_.clear();
     if (ShapeCount() == 0)
     {
@@ -320,6 +324,44 @@ String TKVBitmapLines::CurrentLineKanbanList() const
     return list;
 }
 
+void TKVBitmapLines::ForgetKanbanIndex()
+{
+    // Each freed node calls this: an index already forgotten costs nothing.
+    if (kanbanIndexed_)
+    {
+        kanbanIndex_ = {};
+        kanbanIndexed_ = false;
+    }
+}
+
+std::vector<TKVStatusLineNode*> TKVBitmapLines::KanbansOf(const String& prmId, int prmSequenceNumber) const
+{
+    if (!kanbanIndexed_)
+    {
+        for (const auto& line : lines_)
+        {
+            for (TKVStatusLineNode* node : line->Kanbans)
+            {
+                kanbanIndex_[UpperCase(node->Code())].push_back(node);
+            }
+        }
+        kanbanIndexed_ = true;
+    }
+    std::vector<TKVStatusLineNode*> found;
+    const auto entry = kanbanIndex_.find(UpperCase(prmId));
+    if (entry != kanbanIndex_.end())
+    {
+        for (TKVStatusLineNode* node : entry->second)
+        {
+            if (node->SequenceNumber == prmSequenceNumber)
+            {
+                found.push_back(node);
+            }
+        }
+    }
+    return found;
+}
+
 String TKVBitmapLines::SelectedKanbanCode() const
 {
     const TKVTreeNodeShape* node = SelectedKanban();
@@ -405,8 +447,11 @@ void TKVBitmapLines::DrawGrid(TCanvas& prmCanvas)
         ~Restore() { Canvas.Pen.Style = Style; }
     } restore{prmCanvas, previous};
     prmCanvas.Pen.Style = psDot;
-    // In the graph's coordinates, drawn moved by the view offsets.
-    for (int y = FirstGridLine; y <= Height() - VertOffset(); y += HeightScrollIncrement())
+    // In the graph's coordinates, drawn moved by the view offsets. The lines scrolled above the
+    // view are not drawn: far down a large board they are tens of thousands, at every paint.
+    const int step = HeightScrollIncrement();
+    const int above = std::max(0, -VertOffset() - FirstGridLine) / step;
+    for (int y = FirstGridLine + above * step; y <= Height() - VertOffset(); y += step)
     {
         prmCanvas.MoveTo(0, y + VertOffset());
         prmCanvas.LineTo(Width(), y + VertOffset());

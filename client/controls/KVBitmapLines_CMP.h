@@ -9,6 +9,7 @@
 #include "vcl/grids/TStringGrid.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TKVBitmapLines;
@@ -126,6 +127,10 @@ class TKVBitmapLines : public TKVTree
     // "K100/1;K101/3;"; empty when CurrentLine is outside the lines.
     String CurrentLineKanbanList() const;
 
+    // The nodes of a kanban: its id compared in upper case, and its sequence number. Looked up by
+    // key, so that finding the last kanban of a large board takes as long as finding the first.
+    std::vector<TKVStatusLineNode*> KanbansOf(const String& prmId, int prmSequenceNumber) const;
+
     String SelectedKanbanCode() const;
     int SelectedKanbanSeqNo() const;
     // 255 when nothing is selected.
@@ -146,7 +151,14 @@ protected:
 
 private:
     friend class TKVStatusLine;
+    friend class TKVStatusLineNode;
+    // The index is built at the first lookup after the nodes changed.
+    void ForgetKanbanIndex();
+
     std::vector<std::unique_ptr<TKVStatusLine>> lines_;
+    // Every node by its id in upper case.
+    mutable std::unordered_map<String, std::vector<TKVStatusLineNode*>> kanbanIndex_;
+    mutable bool kanbanIndexed_ = false;
     // The texts the nodes point at; freed with the last node.
     TKVSharedTexts statusTexts_;
     TKVSharedTexts items_;

@@ -349,15 +349,31 @@ void TKVTree::ScrollIntoView(TTreeNodeShape* prmNode)
     {
         return;
     }
-    // Steps a bar by a page and tells the control as a user's move would; whether it moved.
-    auto step = [](TScrollBar* prmBar, int prmDirection)
+    // The whole pages a bar moves so that the span [From, To] lies within the view [Origin, Origin +
+    // Extent]: counted at once, where paging one page after another, with a drawing between, took
+    // time in proportion to the node's place.
+    auto pages = [](int prmFrom, int prmTo, int prmOrigin, int prmExtent, int prmPagePixels)
     {
-        if (prmBar == nullptr || prmDirection == 0)
+        const int page = std::max(1, prmPagePixels);
+        if (prmTo > prmOrigin + prmExtent)
+        {
+            return (prmTo - prmOrigin - prmExtent + page - 1) / page;
+        }
+        if (prmFrom < prmOrigin)
+        {
+            return -((prmOrigin - prmFrom + page - 1) / page);
+        }
+        return 0;
+    };
+    // Moves a bar by whole pages and tells the control as a user's move would; whether it moved.
+    auto move = [](TScrollBar* prmBar, int prmPages)
+    {
+        if (prmBar == nullptr || prmPages == 0)
         {
             return false;
         }
         const int before = prmBar->Position();
-        prmBar->SetPosition(before + prmDirection * prmBar->PageSize());
+        prmBar->SetPosition(before + prmPages * prmBar->PageSize());
         if (prmBar->Visible() && prmBar->OnScroll)
         {
             int position = prmBar->Position();
@@ -366,31 +382,40 @@ void TKVTree::ScrollIntoView(TTreeNodeShape* prmNode)
         }
         return prmBar->Position() != before;
     };
+    auto pagePixels = [](const TScrollBar* prmBar, int prmIncrement)
+    { return prmBar != nullptr ? prmBar->PageSize() * prmIncrement : 0; };
     // The node's place comes from the layout, which waits for the next drawing otherwise.
     if (OrganizePending)
     {
         Organize();
         UpdateScrollBars();
     }
-    for (;;)
+    bool moved = false;
+    // Once as a rule; again when a descendant's bar moves its view by other than its increment. A
+    // node larger than the plot would send the bars to and fro: a few passes end that.
+    for (int pass = 0; pass < 4; ++pass)
     {
         // Whole within the plot: the axis panels cover the rest of the control.
-        const int originX = -HorzOffset();
-        const int originY = -VertOffset();
-        const int horizontal = prmNode->X1 > originX + Width() ? 1 : prmNode->X0 < originX ? -1 : 0;
-        const int vertical = prmNode->Y1 > originY + PlotHeight() ? 1 : prmNode->Y0 < originY ? -1 : 0;
+        const int horizontal = pages(prmNode->X0, prmNode->X1, -HorzOffset(), Width(),
+                                     pagePixels(horizScrollBar_, widthScrollIncrement_));
+        const int vertical = pages(prmNode->Y0, prmNode->Y1, -VertOffset(), PlotHeight(),
+                                   pagePixels(vertiScrollBar_, heightScrollIncrement_));
         if (horizontal == 0 && vertical == 0)
         {
-            return;
+            break;
         }
-        const bool movedH = step(horizScrollBar_, horizontal);
-        const bool movedV = step(vertiScrollBar_, vertical);
-        // A repaint, not the event loop: no timer or click runs in the middle of the steps.
-        Repaint();
+        const bool movedH = move(horizScrollBar_, horizontal);
+        const bool movedV = move(vertiScrollBar_, vertical);
         if (!movedH && !movedV)
         {
-            return;
+            break;
         }
+        moved = true;
+    }
+    // A repaint, not the event loop: no timer or click runs in the middle of the move.
+    if (moved)
+    {
+        Repaint();
     }
 }
 

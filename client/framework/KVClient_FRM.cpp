@@ -415,8 +415,11 @@ TKVClientForm::TConnectionText TKVClientForm::ConnectionText(bool Reloaded) cons
     const String server = L"Ostrel on " + ServerAddress();
     if (reconnection_ == TReconnection::StartedAgain)
     {
-        return {lostChangesInMemory_ ? L"Ostrel started again: earlier changes are gone."
-                                     : L"Ostrel was started again.",
+        // "Gone" is said only by a board that no longer shows them; one that still shows the lost
+        // server's document says it is stale.
+        return {!lostChangesInMemory_ ? L"Ostrel was started again."
+                : Reloaded            ? L"Ostrel started again: earlier changes are gone."
+                                      : L"Ostrel started again: Refresh shows what it holds.",
                 server + L" was started again: " + shows +
                     (lostChangesInMemory_
                          ? L" Changes made before the restart are not kept: its back end keeps "

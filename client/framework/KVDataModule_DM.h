@@ -38,6 +38,9 @@ class TKVDataModule : public TDataModule
 
     // The board's poll is out.
     bool PollOut() const { return watched_ != nullptr && watched_->Asking(); }
+    // The document last loaded came over the main window's present connection (also before the
+    // first, and for a module that watches nothing).
+    bool LoadedOverThisConnection() const { return watched_ == nullptr || watched_->FromThisConnection(); }
 
 protected:
     // A board's poll: takes what it asks about on the window thread and gives the call that asks

@@ -119,6 +119,17 @@ TKVDataModule* TKVDataForm::GetDataModule()
     return nullptr;
 }
 
+TKVDataModule* TKVDataForm::ShownDataModule()
+{
+    return GetDataModule();
+}
+
+bool TKVDataForm::ShowsWhatTheServerHolds()
+{
+    const TKVDataModule* module = ShownDataModule();
+    return !IsRefreshFlashing() && (module == nullptr || module->LoadedOverThisConnection());
+}
+
 TSpeedButton* TKVDataForm::GetRefreshButton()
 {
     return nullptr;
@@ -222,6 +233,13 @@ void TKVDataForm::ServerConnectionChanged()
         {
             button->SetHint(refreshHint_);
         }
+        // The document came from the connection that was lost: what it shows the server reached
+        // now may not hold, and the poll that would find that has not asked yet.
+        const TKVDataModule* module = ShownDataModule();
+        if (module != nullptr && !module->LoadedOverThisConnection())
+        {
+            SetRefreshFlashing(true);
+        }
     }
     ShowConnectionState();
 }
@@ -232,7 +250,11 @@ void TKVDataForm::ConnectAgainWhenLost()
     {
         const int connection = KVMainWindow->ConnectionNumber;
         KVMainWindow->ConnectedServer();
-        if (KVMainWindow->ConnectionNumber != connection)
+        const TKVDataModule* module = ShownDataModule();
+        // This refresh is the board's first load from the server reached again (by this board or
+        // another): what it tells of that server holds once it has loaded.
+        if (KVMainWindow->ConnectionNumber != connection ||
+            (module != nullptr && !module->LoadedOverThisConnection()))
         {
             return;
         }
@@ -246,7 +268,7 @@ void TKVDataForm::ShowConnectionState()
 {
     const bool lost = KVMainWindow != nullptr && KVMainWindow->ServerLost;
     const TKVMainWindow::TConnectionText text = lost || reconnectShown_
-                                                    ? KVMainWindow->ConnectionText(!IsRefreshFlashing())
+                                                    ? KVMainWindow->ConnectionText(ShowsWhatTheServerHolds())
                                                     : TKVMainWindow::TConnectionText();
     ConnectionStatusPane->SetCaption(text.Pane);
     ConnectionStatusPane->SetHint(text.Whole);

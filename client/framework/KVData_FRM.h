@@ -27,6 +27,8 @@ class TKVDataForm : public TKVStyleForm
 
     // The board's data module; none in the base.
     virtual TKVDataModule* GetDataModule();
+    // The data module whose document the board shows: GetDataModule's in the base.
+    virtual TKVDataModule* ShownDataModule();
     // The board's refresh button; none in the base.
     virtual TSpeedButton* GetRefreshButton();
     // Hides the board's pending hint; nothing in the base.
@@ -44,8 +46,11 @@ class TKVDataForm : public TKVStyleForm
     // The main window found the server gone, or connected again. While it is gone the status bar
     // and the refresh button's hint say so and the button flashes; the board's next load ends the
     // flashing. Once connected again the status bar tells what the server reached holds, until the
-    // next refresh.
+    // next refresh; a board that still shows a document of an earlier connection is stale (it
+    // flashes, and says that Refresh shows what the server holds) until it has loaded again.
     void ServerConnectionChanged();
+    // The board shows a document of the main window's present connection and is not stale.
+    bool ShowsWhatTheServerHolds();
     // The refresh button's first step: while the server is gone, or once its connection is found
     // closed, connect again. Raises the text of the lost server when it still does not answer.
     void ConnectAgainWhenLost();

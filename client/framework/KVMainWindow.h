@@ -31,8 +31,8 @@ public:
     virtual String ServerLostMessage() const = 0;
     // What a board's status bar tells of the connection: a short text for its pane and the whole
     // one for the pane's hint; empty while there is nothing to tell. While the server is gone, that;
-    // after the last reconnect, what the server reached again holds (Reloaded: the board's document
-    // came from it).
+    // after the last reconnect, what the server reached again holds (Reloaded: the board shows a
+    // document that came from it and is not stale).
     struct TConnectionText
     {
         String Pane;

@@ -418,8 +418,13 @@ TEST_F(CellLeaderBoardTest, AfterAReconnectTheStatusBarSaysWhetherTheServerWasSt
         EXPECT_LE(CaptionWidth(*board->ConnectionStatusPane), board->ConnectionStatusPane->Width())
             << "not cut";
         EXPECT_EQ(board->ConnectionStatusPane->Hint(), c.whole);
-        // A board still showing the lost server's document is told how to see the new one.
+        // A board still showing the lost server's document is told how to see the new one, and
+        // does not say that the changes it shows are gone.
         EXPECT_TRUE(other->IsRefreshFlashing());
+        EXPECT_EQ(other->ConnectionStatusPane->Caption(),
+                  c.pane == L"Ostrel started again: earlier changes are gone."
+                      ? String(L"Ostrel started again: Refresh shows what it holds.")
+                      : c.pane);
         EXPECT_NE(other->ConnectionStatusPane->Hint().find(L": Refresh shows what it holds now."),
                   String::npos)
             << other->ConnectionStatusPane->Hint();

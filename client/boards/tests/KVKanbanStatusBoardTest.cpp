@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cwchar>
 #include <filesystem>
@@ -515,6 +516,66 @@ TEST_F(StatusBoardTest, FindListsEveryKanbanOfABoardOfManyInTextOrder)
     board.FindSpeedButtonClick(nullptr);
     EXPECT_EQ(listed, expected);
     EXPECT_TRUE(hooks_.Unexpected.empty());
+}
+
+TEST_F(StatusBoardTest, FindingAKanbanTakesNoLongerTheFurtherDownItStands)
+{
+    // 4,000 loops of 2 kanbans: some 200 pages of lines below the first.
+    constexpr int loops = 4000;
+    constexpr int perLoop = 2;
+    String document = L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+                      L"<KSBData TimeStamp=\"2026/12/15 08:00:00\">\r\n";
+    for (int loop = 0; loop < loops; ++loop)
+    {
+        wchar_t item[8];
+        std::swprintf(item, std::size(item), L"I%04d", loop);
+        document += String(L"<KanbanLoop PointOfOriginCode=\"C1\" Type=\"0\"><Item code=\"") + item +
+                    L"\"/><Warehouse code=\"W\"/><KanbanList>";
+        for (int k = 0; k < perLoop; ++k)
+        {
+            document += L"<Kanban Type=\"30\" Status=\"20\" KanbanId=\"K" +
+                        std::to_wstring(loop * perLoop + k) + L"\" SeqNo=\"1\"/>";
+        }
+        document += L"</KanbanList></KanbanLoop>\r\n";
+    }
+    document += L"</KSBData>\r\n";
+    fake->Answer(L"GenerateKSB", {{L"prmXmlStreamP", ::Variant(document)}});
+    TKVKanbanStatusBoardForm& board = Board();
+    board.SetBounds(0, 0, 1000, 700);
+    board.Show();
+    Application->ProcessMessages();
+    TKVBitmapLines& lines = *board.KVBitmapLines;
+    const auto locate = [&](const String& prmId)
+    {
+        double best = 1e300;
+        for (int run = 0; run < 3; ++run)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_TRUE(board.LocateKanban(prmId, 1)) << StringToUtf8(prmId);
+            lines.Repaint();
+            best = std::min(best,
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        // Selected, in view, and the grid's row beside it names its loop.
+        EXPECT_EQ(lines.SelectedKanbanCode(), prmId);
+        const auto* node = static_cast<const TKVStatusLineNode*>(lines.SelectedKanban());
+        const int top = node->Y0 + lines.VertOffset();
+        EXPECT_GE(top, 0) << StringToUtf8(prmId);
+        EXPECT_LE(node->Y1 + lines.VertOffset(), lines.PlotHeight()) << StringToUtf8(prmId);
+        EXPECT_EQ(
+            board.StringGrid->Cells(2, board.StringGrid->TopRow() + top / lines.HeightScrollIncrement() - 1),
+            node->Line()->Item)
+            << StringToUtf8(prmId);
+        return best;
+    };
+    locate(L"K7");
+    const double first = locate(L"K0");
+    const double middle = locate(L"K" + std::to_wstring(loops * perLoop / 2));
+    const double last = locate(L"K" + std::to_wstring(loops * perLoop - 1));
+    // Generous: the place must not count, what else runs on the machine may.
+    EXPECT_LT(middle, 4 * first + 0.05) << first << " s for the first";
+    EXPECT_LT(last, 4 * first + 0.05) << first << " s for the first";
+    EXPECT_FALSE(board.LocateKanban(L"K" + std::to_wstring(loops * perLoop), 1));
 }
 
 TEST_F(StatusBoardTest, TheViewCommandsFollowTheSelection)

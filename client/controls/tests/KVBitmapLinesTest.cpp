@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace
 {
 struct NodeData
@@ -424,7 +427,42 @@ TEST_F(StatusLinesWindow, EveryDrawnLineStandsBesideItsGridRow)
             EXPECT_EQ(graph_->ShapeAt((r.Left + r.Right) / 2, y), node) << "line " << i;
         }
         EXPECT_EQ(drawn, graph_->PageHeight) << "a line beside every row in view";
+        // The dotted line above each band in view is drawn, the bands scrolled away or not.
+        for (int y = 30 + graph_->VertOffset() % 31; y < graph_->Height(); y += 31)
+        {
+            int dots = 0;
+            for (int x = 0; x < graph_->Width(); ++x)
+            {
+                dots += picture.Canvas().Pixel(x, y) == clBlack ? 1 : 0;
+            }
+            EXPECT_GT(dots, graph_->Width() / 4) << "no grid line at y " << y;
+        }
     }
+}
+
+// Far down a large board the paint takes as long as at its top: the dotted lines scrolled away
+// above the view are not drawn one by one.
+TEST_F(StatusLinesWindow, TheGridLinesCostTheSameFarDownTheBoard)
+{
+    TBitmap picture;
+    picture.SetSize(graph_->Width(), graph_->Height());
+    const auto draw = [&](int prmOffset)
+    {
+        graph_->SetVertOffset(prmOffset);
+        double best = 1e300;
+        for (int run = 0; run < 3; ++run)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            graph_->DrawGrid(picture.Canvas());
+            best = std::min(best,
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    const double top = draw(0);
+    // Two million lines down.
+    const double far = draw(-31 * 2000000);
+    EXPECT_LT(far, 4 * top + 0.02) << top << " s at the top";
 }
 
 TEST_F(StatusLinesWindow, ASelectedBitmapIsCheckeredAndReadsItsStatusColour)

@@ -32,6 +32,12 @@ public:
     TestTree() : TKVTree(nullptr) { SetBounds(0, 0, 400, 300); }
     void DrawGrid(TCanvas&) override {}
     void GetTableHeader(String& prmHeader) override { prmHeader = L"Code"; }
+    void ScrollBarScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos) override
+    {
+        ++Scrolls;
+        TKVTree::ScrollBarScroll(Sender, ScrollCode, ScrollPos);
+    }
+    int Scrolls = 0;
 };
 
 struct ScrollCase
@@ -229,6 +235,31 @@ TEST(KVTree, ScrollIntoViewEndsWhenTheBarsStopMoving)
     }
     TestTree tree;
     tree.ScrollIntoView(nullptr);
+}
+
+TEST(KVTree, ScrollIntoViewMovesOnceHoweverFarDownTheNodeIs)
+{
+    // Rows of 60 pixels, a page of 4 rows, 1,000 rows; the plot is 270 high above the bottom panel.
+    TestTree tree;
+    tree.SetWidthScrollIncrement(90);
+    tree.SetHeightScrollIncrement(60);
+    TScrollBar vertical(nullptr);
+    vertical.SetKind(sbVertical);
+    vertical.SetPageSize(4);
+    vertical.SetParams(1, 1, 1000);
+    tree.SetVertiScrollBar(&vertical);
+    TestNode node(&tree, Rect(100, 54000, 160, 54030));
+    tree.ScrollIntoView(&node);
+    // The place paging would have reached, 224 pages down, in one move.
+    EXPECT_EQ(vertical.Position(), 897);
+    EXPECT_EQ(tree.VertOffset(), -53760);
+    EXPECT_EQ(tree.Scrolls, 1);
+    // Back up to a node above the view, again in one move.
+    TestNode above(&tree, Rect(100, 600, 160, 630));
+    tree.ScrollIntoView(&above);
+    EXPECT_LE(-tree.VertOffset(), 600);
+    EXPECT_GE(-tree.VertOffset() + tree.PlotHeight(), 630);
+    EXPECT_EQ(tree.Scrolls, 2);
 }
 
 TEST(KVHintWindow, HoldsItsControlAtTwoTwo)

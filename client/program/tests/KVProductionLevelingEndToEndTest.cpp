@@ -113,6 +113,44 @@ std::unique_ptr<TKVProductionLevelingBoardForm> DemoCellBoard()
     return board;
 }
 
+// A board that polls, by name, with its Refresh button's press.
+struct PollingBoard
+{
+    const char* name;
+    TKVDataForm* form;
+    std::function<void()> refresh;
+};
+
+// The other boards that poll, shown on the demo plant: the Cell Leader Board of the demo cell, the
+// Kanban Status Board and the Kanban Dependencies Board of OT-5101B.
+struct PollingBoards
+{
+    PollingBoards()
+        : cellLeader(Forms::Create<TKVCellLeaderBoardForm>(nullptr)),
+          status(Forms::Create<TKVKanbanStatusBoardForm>(nullptr)),
+          dependencies(Forms::Create<TKVKanbanDependenciesBoardForm>(nullptr))
+    {
+        cellLeader->Show();
+        cellLeader->SetNavigationContext(L"ASM-1", 0, BoardDate);
+        status->Show();
+        dependencies->Show();
+        dependencies->SetNavigationContext(L"OT-5101B", 1);
+    }
+    // These and the leveling board given, that first.
+    std::vector<PollingBoard> With(TKVProductionLevelingBoardForm& prmLeveling) const
+    {
+        return {
+            {"Production Leveling", &prmLeveling, [&prmLeveling] { prmLeveling.RefreshBtnClick(nullptr); }},
+            {"Cell Leader", cellLeader.get(), [this] { cellLeader->RefreshBtnClick(nullptr); }},
+            {"Kanban Status", status.get(), [this] { status->RefreshBtnClick(nullptr); }},
+            {"Kanban Dependencies", dependencies.get(), [this] { dependencies->RefreshBtnClick(nullptr); }}};
+    }
+
+    std::unique_ptr<TKVCellLeaderBoardForm> cellLeader;
+    std::unique_ptr<TKVKanbanStatusBoardForm> status;
+    std::unique_ptr<TKVKanbanDependenciesBoardForm> dependencies;
+};
+
 // Another client ends the server and starts it again, which loads the plant afresh.
 void StartServerAgain()
 {
@@ -271,27 +309,8 @@ TEST(ProductionLevelingEndToEnd, OneRefreshOfAStaleBoardConnectsToTheServerStart
     DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
     TKVClientForm& main = client.Main();
     const std::unique_ptr<TKVProductionLevelingBoardForm> leveling = DemoCellBoard();
-    const std::unique_ptr<TKVCellLeaderBoardForm> cellLeader(Forms::Create<TKVCellLeaderBoardForm>(nullptr));
-    cellLeader->Show();
-    cellLeader->SetNavigationContext(L"ASM-1", 0, BoardDate);
-    const std::unique_ptr<TKVKanbanStatusBoardForm> status(Forms::Create<TKVKanbanStatusBoardForm>(nullptr));
-    status->Show();
-    const std::unique_ptr<TKVKanbanDependenciesBoardForm> dependencies(
-        Forms::Create<TKVKanbanDependenciesBoardForm>(nullptr));
-    dependencies->Show();
-    dependencies->SetNavigationContext(L"OT-5101B", 1);
-    struct Board
-    {
-        const char* name;
-        TKVDataForm* form;
-        std::function<void()> refresh;
-    };
-    const Board boards[] = {
-        {"Production Leveling", leveling.get(), [&] { leveling->RefreshBtnClick(nullptr); }},
-        {"Cell Leader", cellLeader.get(), [&] { cellLeader->RefreshBtnClick(nullptr); }},
-        {"Kanban Status", status.get(), [&] { status->RefreshBtnClick(nullptr); }},
-        {"Kanban Dependencies", dependencies.get(), [&] { dependencies->RefreshBtnClick(nullptr); }},
-    };
+    const PollingBoards others;
+    const std::vector<PollingBoard> boards = others.With(*leveling);
 
     // Another client holds a replenishment kanban of the cell and the one-time kanban above
     // OT-5101B: every board goes stale, and its polls stop.
@@ -304,14 +323,14 @@ TEST(ProductionLevelingEndToEnd, OneRefreshOfAStaleBoardConnectsToTheServerStart
             RunProgram(OSTRELCALL_PROGRAM, {"HoldKanban", kanban[0], kanban[1], "MNT", "1", stamp});
         ASSERT_EQ(hold.exitCode, 0) << hold.out << hold.err;
     }
-    for (const Board& board : boards)
+    for (const PollingBoard& board : boards)
     {
         // A refresh period later; the bound only keeps a fault from hanging the test.
         ASSERT_TRUE(WaitUntil([&] { return board.form->IsRefreshFlashing(); }, std::chrono::seconds(60)))
             << board.name;
     }
 
-    for (const Board& board : boards)
+    for (const PollingBoard& board : boards)
     {
         SCOPED_TRACE(board.name);
         ASSERT_NO_FATAL_FAILURE(StartServerAgain());
@@ -324,4 +343,85 @@ TEST(ProductionLevelingEndToEnd, OneRefreshOfAStaleBoardConnectsToTheServerStart
         EXPECT_TRUE(client.Messages().empty()) << StringToUtf8(client.Messages().front().Text);
     }
     EXPECT_EQ(leveling->KVBarTree->OneTimeBarCount(), 10);
+}
+
+// The server is started again after a move the demo plant's back end keeps in memory only: every
+// board that still shows the lost server's document is stale and says so, and "earlier changes are
+// gone" is said only by a board that loaded again and no longer shows them.
+TEST(ProductionLevelingEndToEnd, AfterARestartOnlyABoardThatLoadedAgainSaysTheChangesAreGone)
+{
+    DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
+    TKVClientForm& main = client.Main();
+    const std::unique_ptr<TKVProductionLevelingBoardForm> leveling = DemoCellBoard();
+    std::vector<String> questions;
+    leveling->RunSchedulerAssistant = [&](int Handle, TPoint Centre, String& Result)
+    { return AnswerContinuing(*leveling, Handle, Centre, Result, questions); };
+    const String moved = L"OT-5102A/1";
+    const auto day = [&]
+    {
+        const int index = leveling->FindList()->IndexOf(moved);
+        return index < 0 ? TDateTime(0)
+                         : static_cast<const TKVFindInfos*>(leveling->FindList()->GetObject(index))->Date;
+    };
+    const TDateTime held = day();
+    ASSERT_EQ(held, EncodeDate(2027, 3, 22));
+
+    // Moved a day later through the board, which reloads and shows it there.
+    for (int i = 0; i < leveling->KVBarTree->OneTimeBarCount(); ++i)
+    {
+        if (leveling->KVBarTree->OneTimeBar(i)->Date() == held)
+        {
+            leveling->KVBarTree->Select(leveling->KVBarTree->OneTimeBar(i), false);
+        }
+    }
+    TDataSet& grid = *leveling->DataModule()->GridDataset;
+    ASSERT_TRUE(grid.Active());
+    leveling->OneTimeKanbanDBGrid->SelectedRows().Clear();
+    for (grid.First(); !grid.Eof(); grid.Next())
+    {
+        if (grid.FieldByName(L"KANBANID")->AsString() == L"OT-5102A")
+        {
+            leveling->OneTimeKanbanDBGrid->SelectedRows().SetCurrentRowSelected(true);
+            break;
+        }
+    }
+    leveling->DoUpdateSelectedCapacity();
+    ASSERT_TRUE(leveling->KVBarTree->HasMoveBar());
+    leveling->KVBarTree->DropMoveBar(held + 1);
+    leveling->FormEndDropBar(leveling->KVBarTree);
+    ASSERT_EQ(day(), held + 1);
+
+    const PollingBoards others;
+    const std::vector<PollingBoard> boards = others.With(*leveling);
+
+    // The next call of any window finds the server ended and connects to the one started again.
+    ASSERT_NO_FATAL_FAILURE(StartServerAgain());
+    ASSERT_NO_THROW(main.ConnectedServer());
+    ASSERT_FALSE(main.ServerLost);
+    leveling->DataModule()->NeedRefreshCheckTimerTimer(nullptr);
+    for (const PollingBoard& board : boards)
+    {
+        SCOPED_TRACE(board.name);
+        EXPECT_TRUE(board.form->IsRefreshFlashing());
+        EXPECT_EQ(board.form->ConnectionStatusPane->Caption(),
+                  L"Ostrel started again: Refresh shows what it holds.");
+        EXPECT_LE(CaptionWidth(*board.form->ConnectionStatusPane), board.form->ConnectionStatusPane->Width())
+            << "not cut";
+        EXPECT_NE(board.form->ConnectionStatusPane->Hint().find(L": Refresh shows what it holds now."),
+                  String::npos)
+            << StringToUtf8(board.form->ConnectionStatusPane->Hint());
+    }
+    EXPECT_EQ(day(), held + 1) << "the lost server's document, until the board loads again";
+
+    for (const PollingBoard& board : boards)
+    {
+        SCOPED_TRACE(board.name);
+        ASSERT_NO_THROW(board.refresh());
+        EXPECT_FALSE(board.form->IsRefreshFlashing());
+        EXPECT_EQ(board.form->ConnectionStatusPane->Caption(),
+                  L"Ostrel started again: earlier changes are gone.");
+    }
+    EXPECT_EQ(day(), held) << "what the server started again holds";
+    ASSERT_EQ(client.Messages().size(), 1u);
+    EXPECT_EQ(client.Messages()[0].Text, L"Date sucessfully changed.");
 }
