@@ -60,5 +60,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::printf("resolved=%d\n", resolved ? 1 : 0);
+    // Before the leak checker, which ends the program at its exit.
+    std::fflush(stdout);
     return 0;
 }
