@@ -11,7 +11,9 @@
 class DXEngineOwned
 {
 public:
-    DXEngineOwned() = default;
+    // Not trivial in any build, so that a scope holding one is no unused variable.
+    DXEngineOwned() {}
+    ~DXEngineOwned() {}
     DXEngineOwned(const DXEngineOwned&) = delete;
     DXEngineOwned& operator=(const DXEngineOwned&) = delete;
 

@@ -17,6 +17,16 @@ namespace
 
 using namespace std::chrono_literals;
 
+// How long the clients run. The server runs its calls one at a time, and a sanitizer slows each
+// several times over, most of all on the business-object back end, where every change is written
+// through to the ERP's components (also under the sanitizer): there the thread sanitizer's server
+// let each of forty leaders make one change in 6 s, and the same-second case took 11 s.
+#if defined(PLANDECK_SANITIZE_ADDRESS) || defined(PLANDECK_SANITIZE_THREAD)
+constexpr std::chrono::seconds theRunLength{30};
+#else
+constexpr std::chrono::seconds theRunLength{6};
+#endif
+
 class ManyPlannersTest : public BusinessObjectTest
 {
 protected:
@@ -49,7 +59,7 @@ protected:
         EXPECT_FALSE(run.reasonCode.empty());
         run.thinkLeast = 50ms;
         run.thinkMost = 150ms;
-        run.length = 6s;
+        run.length = theRunLength;
         return run;
     }
     static void ExpectEveryLeaderServed(const ManyPlannersFigures& prmFigures, int prmLeastLeaders)
