@@ -59,7 +59,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s race-from-goal|leak-from-goal\n", argv[0]);
         return 2;
     }
-    std::printf("resolved=%d\n", resolved ? 1 : 0);
+    std::printf("resolved=%d plain=%d\n", resolved ? 1 : 0, plain);
     // Before the leak checker, which ends the program at its exit.
     std::fflush(stdout);
     return 0;
