@@ -7,28 +7,35 @@
 namespace
 {
 
+#if defined(PLANDECK_SANITIZE_THREAD) || defined(PLANDECK_SANITIZE_ADDRESS)
+struct TSanitizerCase
+{
+    const char* variable; // where the run gives its suppressions
+    const char* mode;
+    const char* report;
+    const char* where; // our function the report names
+};
+#if defined(PLANDECK_SANITIZE_THREAD)
+constexpr TSanitizerCase theCase{"TSAN_OPTIONS", "race-from-goal", "ThreadSanitizer: data race", "Scribble"};
+#else
+constexpr TSanitizerCase theCase{"LSAN_OPTIONS", "leak-from-goal", "LeakSanitizer: detected memory leaks",
+                                 "Drop"};
+#endif
+#endif
+
 TEST(DXSanitizer, ARaceOrALeakInAFunctionAGoalCallsIsReported)
 {
-#if defined(PLANDECK_SANITIZE_THREAD)
-    if (!RunGivesSuppressions("TSAN_OPTIONS"))
-    {
-        GTEST_SKIP() << "run through make test-tsan, which gives the suppressions";
-    }
-    const SanitizerProbeRun race = RunSanitizerProbe(RULES_SANITIZER_PROBE, "race-from-goal");
-    EXPECT_NE(race.Output.find("ThreadSanitizer: data race"), std::string::npos) << race.Output;
-    EXPECT_NE(race.Output.find("Scribble"), std::string::npos) << race.Output;
-    EXPECT_NE(race.Output.find("resolved=1"), std::string::npos) << race.Output;
-#elif defined(PLANDECK_SANITIZE_ADDRESS)
-    if (!RunGivesSuppressions("LSAN_OPTIONS"))
-    {
-        GTEST_SKIP() << "run through make test-asan, which gives the suppressions";
-    }
-    const SanitizerProbeRun leak = RunSanitizerProbe(RULES_SANITIZER_PROBE, "leak-from-goal");
-    EXPECT_NE(leak.Output.find("LeakSanitizer: detected memory leaks"), std::string::npos) << leak.Output;
-    EXPECT_NE(leak.Output.find("Drop"), std::string::npos) << leak.Output;
-    EXPECT_NE(leak.Output.find("resolved=1"), std::string::npos) << leak.Output;
-#else
+#if !defined(PLANDECK_SANITIZE_THREAD) && !defined(PLANDECK_SANITIZE_ADDRESS)
     GTEST_SKIP() << "only a sanitizer's build tells";
+#else
+    if (!RunGivesSuppressions(theCase.variable))
+    {
+        GTEST_SKIP() << "run through make test-tsan or make test-asan, which give the suppressions";
+    }
+    const SanitizerProbeRun run = RunSanitizerProbe(RULES_SANITIZER_PROBE, theCase.mode);
+    EXPECT_NE(run.Output.find(theCase.report), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find(theCase.where), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("resolved=1"), std::string::npos) << run.Output;
 #endif
 }
 
