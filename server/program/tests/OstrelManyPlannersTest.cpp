@@ -17,18 +17,18 @@ namespace
 
 using namespace std::chrono_literals;
 
-// How long the clients run, and how much longer the same-second case may take. The server runs its
-// calls one at a time, and a sanitizer slows each several times over, most of all on the
-// business-object back end, where every change is written through to the ERP's components (under
-// the sanitizer too): there the thread sanitizer's server, saturated by fifty clients, let each of
-// forty leaders make one change in 6 s, and answered a change and a board within one second only
-// once the clients had stopped (the case took 11 s with a 6 s run, 34 s with a 30 s one).
+// How long the clients run, and whether the leaders on the business-object back end slow down
+// among fifty clients. The server runs its calls one at a time, and a sanitizer slows each several
+// times over: on that back end, where every change is written through to the ERP's components
+// (under the sanitizer too), the thread sanitizer's server let each of forty leaders make one change
+// in 6 s, and answered the same-second case's change and board within one second only once the
+// clients had stopped (11 s against the 6 s run, 34 s against a 30 s one).
 #if defined(PLANDECK_SANITIZE_ADDRESS) || defined(PLANDECK_SANITIZE_THREAD)
 constexpr std::chrono::seconds theRunLength{30};
-constexpr std::chrono::seconds theSameSecondOverrun{15};
+constexpr bool theErpLeadersSlowDown = true;
 #else
 constexpr std::chrono::seconds theRunLength{6};
-constexpr std::chrono::seconds theSameSecondOverrun{0};
+constexpr bool theErpLeadersSlowDown = false;
 #endif
 
 class ManyPlannersTest : public BusinessObjectTest
@@ -91,6 +91,13 @@ protected:
         const ComPtr<IOstrelManager> manager = ConnectGeneratedPlant(44, prmBusinessObjects);
         ASSERT_TRUE(manager);
         ManyPlannersRun run = LeadersRun(manager, 40);
+        // The sanitizer's ERP takes a few dozen writes a second: leaders that asked for more would
+        // keep the server's queue full, and no change and board would come back within their second.
+        if (prmBusinessObjects && theErpLeadersSlowDown)
+        {
+            run.thinkLeast = 1s;
+            run.thinkMost = 3s;
+        }
         run.planners = 10;
         const std::vector<std::wstring> cells = AllCells(manager);
         SameSecondCase::Kanban spare{L"", run.year, run.month, run.day, L"", 0, run.reasonCode};
@@ -119,7 +126,7 @@ protected:
             took = std::chrono::steady_clock::now() - from;
         };
         ExpectEveryLeaderServed(RunManyPlanners(run), 30);
-        EXPECT_LT(took, run.length + theSameSecondOverrun) << "the same-second case outlasted the run";
+        EXPECT_LT(took, run.length) << "the same-second case outlasted the run";
     }
 };
 
