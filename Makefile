@@ -24,9 +24,10 @@ test: build
 # The whole suite under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer,
 # each built in a folder of its own. Every process's reports go to BUILD_DIR/sanitizer-reports/, the
 # servers the tests start included (their standard error goes with their temporary home): a report
-# fails its test, and any report left there fails the run. The thread sanitizer reads the
-# suppressions of scripts/tsan.supp (Qt's libraries and the rules engine's, which it cannot see into),
-# the leak sanitizer those of scripts/lsan.supp (the rules engine, never torn down). The rules
+# fails its test, and any report left there fails the run. The thread sanitizer leaves out the C
+# library calls of the libraries that are not built with it (ignore_noninstrumented_modules, see
+# scripts/tsan.supp), never our own code that they call; the leak sanitizer reads the suppressions
+# of scripts/lsan.supp (what the rules engine, never torn down, holds at the end). The rules
 # engine gives each thread it attaches a signal stack of its own, which the address sanitizer would
 # try to unmap as its own at the thread's end: it keeps to the thread's stack (use_sigaltstack=0).
 ASAN_BUILD_DIR ?= build-asan
@@ -43,7 +44,7 @@ test-asan:
 
 test-tsan:
 	rm -rf $(TSAN_BUILD_DIR)/sanitizer-reports && mkdir -p $(TSAN_BUILD_DIR)/sanitizer-reports
-	TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp log_path=$(CURDIR)/$(TSAN_BUILD_DIR)/sanitizer-reports/tsan $(TSAN_OPTIONS)" \
+	TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp ignore_noninstrumented_modules=1 log_path=$(CURDIR)/$(TSAN_BUILD_DIR)/sanitizer-reports/tsan $(TSAN_OPTIONS)" \
 	  $(MAKE) test BUILD_DIR=$(TSAN_BUILD_DIR) CMAKE_FLAGS="$(CMAKE_FLAGS) -DPLANDECK_TSAN=ON"
 	$(MAKE) sanitizer-reports BUILD_DIR=$(TSAN_BUILD_DIR)
 

@@ -11,17 +11,16 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
+#include <utility>
 
 namespace
 {
 
 std::string CurrentUser()
 {
-    if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_name != nullptr)
+    if (ThisUser user = LookUpThisUser(); !user.name.empty())
     {
-        return entry->pw_name;
+        return std::move(user.name);
     }
     if (const char* user = std::getenv("USER"); user != nullptr && *user != '\0')
     {

@@ -7,6 +7,8 @@
 #include <pwd.h>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -54,22 +56,43 @@ int OpenPlandeckHome(std::string* error)
 
 } // namespace
 
+ThisUser LookUpThisUser()
+{
+    const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 1024);
+    passwd entry{};
+    passwd* found = nullptr;
+    int failure = 0;
+    // The entry's strings live in the buffer: a longer one than the system suggests asks for more.
+    while ((failure = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (size_t{1} << 20))
+    {
+        buffer.resize(buffer.size() * 2);
+    }
+    ThisUser user;
+    if (failure == 0 && found != nullptr)
+    {
+        user.name = found->pw_name != nullptr ? found->pw_name : "";
+        user.home = found->pw_dir != nullptr ? found->pw_dir : "";
+    }
+    return user;
+}
+
 std::string PlandeckHome()
 {
     if (const char* home = std::getenv("PLANDECK_HOME"); home != nullptr && *home != '\0')
     {
         return home;
     }
-    const char* base = ".";
+    std::string path = ".";
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
     {
-        base = home;
+        path = home;
     }
-    else if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_dir != nullptr)
+    else if (ThisUser user = LookUpThisUser(); !user.home.empty())
     {
-        base = entry->pw_dir;
+        path = std::move(user.home);
     }
-    std::string path(base);
     path.append("/.plandeck");
     return path;
 }

@@ -11,6 +11,16 @@
 #include <string>
 #include <sys/stat.h>
 
+// This process's user as the user database names it: the login name and the home folder, each empty
+// when the database has no entry. Safe on any thread (the plain lookup hands every caller the same
+// buffer, which two threads opening connections at once would overwrite under each other).
+struct ThisUser
+{
+    std::string name;
+    std::string home;
+};
+ThisUser LookUpThisUser();
+
 // The folder's path, without creating it.
 std::string PlandeckHome();
 // The folder's path; creates it (owner-only) with its parents when missing. Throws std::runtime_error

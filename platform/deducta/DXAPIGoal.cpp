@@ -2,6 +2,7 @@
 
 #include "deducta/DXAPIGoalException.h"
 #include "deducta/DXEngineError.h"
+#include "deducta/DXEngineOwned.h"
 #include "deducta/DXObjectType.h"
 #include "deducta/DXParser.h"
 #include "deducta/DXPrologCall.h"
@@ -65,7 +66,12 @@ std::optional<HCString> OutputText(term_t prmTerm)
     if (DXTermValue::GetText(prmTerm, text))
         return text;
     char* chars = nullptr;
-    if (PL_get_chars(prmTerm, &chars, CVT_WRITE | BUF_STACK | REP_UTF8))
+    bool written = false;
+    {
+        const DXEngineOwned buffer;
+        written = PL_get_chars(prmTerm, &chars, CVT_WRITE | BUF_STACK | REP_UTF8) != 0;
+    }
+    if (written)
         return HCString::FromUtf8(chars);
     return HCString();
 }

@@ -1,6 +1,7 @@
 #include "deducta/DXRuntime.h"
 
 #include "deducta/DXCPPClass.h"
+#include "deducta/DXEngineOwned.h"
 #include "deducta/DXLog.h"
 #include "deducta/DXObjectBlob.h"
 #include "deducta/DXPrologCall.h"
@@ -48,16 +49,21 @@ bool Start()
     static char stack[] = "--stack-limit=64m";
     static char* argv[] = {arg0,     quiet, signals,  tty,   packs, pce,
                            initFile, none1, siteFile, none2, stack, nullptr};
-    if (!PL_initialise(static_cast<int>(sizeof(argv) / sizeof(argv[0])) - 1, argv))
     {
-        DXLogError(nullptr, DX_LOAD_FAILED, 2, L"the rule engine's runtime did not start");
-        return false;
-    }
-    DXObjectBlob::RegisterTypes();
-    if (!LoadSupportCode())
-    {
-        DXLogError(nullptr, DX_LOAD_FAILED, 2, L"the rule engine's support code did not load");
-        return false;
+        // What the runtime sets up as it starts and loads its support code is its own; none of
+        // our predicates is there yet to be called.
+        const DXEngineOwned start;
+        if (!PL_initialise(static_cast<int>(sizeof(argv) / sizeof(argv[0])) - 1, argv))
+        {
+            DXLogError(nullptr, DX_LOAD_FAILED, 2, L"the rule engine's runtime did not start");
+            return false;
+        }
+        DXObjectBlob::RegisterTypes();
+        if (!LoadSupportCode())
+        {
+            DXLogError(nullptr, DX_LOAD_FAILED, 2, L"the rule engine's support code did not load");
+            return false;
+        }
     }
     DXRoutineCall::RegisterForeignPredicates();
     DXSourceFile::RegisterForeignPredicates();

@@ -1,6 +1,7 @@
 #include "deducta/DXTermValue.h"
 
 #include "deducta/DXEngineError.h"
+#include "deducta/DXEngineOwned.h"
 #include "deducta/DXObjectBlob.h"
 
 #include "base/CivilCalendar.h"
@@ -187,8 +188,11 @@ bool DXTermValue::GetText(term_t prmTerm, HCString& prmText)
         return false;
     size_t length = 0;
     pl_wchar_t* text = nullptr;
-    if (!PL_get_wchars(prmTerm, &length, &text, CVT_ATOM | CVT_STRING | BUF_STACK))
-        return false;
+    {
+        const DXEngineOwned buffer;
+        if (!PL_get_wchars(prmTerm, &length, &text, CVT_ATOM | CVT_STRING | BUF_STACK))
+            return false;
+    }
     prmText = HCString(reinterpret_cast<const wchar_t*>(text), length);
     return true;
 }
@@ -241,7 +245,10 @@ bool DXTermValue::Unify(term_t prmTerm, const DXValue& prmValue)
         return PL_unify_int64(prmTerm, prmValue.GetInteger());
     case DXValue::UINT:
     case DXValue::ULONG:
+    {
+        const DXEngineOwned bigNumber;
         return PL_unify_uint64(prmTerm, prmValue.GetUnsigned());
+    }
     case DXValue::REAL:
         return PL_unify_float(prmTerm, prmValue.GetReal());
     case DXValue::DATE:
@@ -279,7 +286,12 @@ bool DXTermValue::Unify(term_t prmTerm, const DXValue& prmValue)
 HCString DXTermValue::Describe(term_t prmTerm)
 {
     char* text = nullptr;
-    if (PL_get_chars(prmTerm, &text, CVT_WRITEQ | BUF_STACK | REP_UTF8))
+    bool written = false;
+    {
+        const DXEngineOwned buffer;
+        written = PL_get_chars(prmTerm, &text, CVT_WRITEQ | BUF_STACK | REP_UTF8) != 0;
+    }
+    if (written)
         return HCString::FromUtf8(text);
     return L"?";
 }

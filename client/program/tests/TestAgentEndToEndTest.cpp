@@ -34,13 +34,14 @@
 
 namespace
 {
-// How soon the agent answers while the assistant's question waits: a driver's start, its request
-// and the list, which a sanitizer slows several times over (up to 7 s under the thread sanitizer on
-// a loaded machine). Without the agent's answer the list waited for minutes.
+// What a user sees at once: the agent's answer while the assistant's question waits (a driver's
+// start, its request and the list; without the agent's answer the list waited for minutes), and a
+// second client's board. A sanitizer slows the client and the server several times over (the list
+// up to 7 s, the second board 3.3 s under the thread sanitizer on a loaded machine).
 #if defined(PLANDECK_SANITIZE_ADDRESS) || defined(PLANDECK_SANITIZE_THREAD)
-constexpr std::chrono::seconds theListBound{15};
+constexpr std::chrono::seconds theAtOnceBound{15};
 #else
-constexpr std::chrono::seconds theListBound{2};
+constexpr std::chrono::seconds theAtOnceBound{2};
 #endif
 
 ProcessResult Driver(const std::vector<std::string>& prmArgs)
@@ -328,9 +329,9 @@ TEST_F(TestAgentEndToEnd, ASecondClientShowsItsBoardAtOnceAndBothAreDrivable)
     const std::unique_ptr<ClientProgram> other = OtherClient();
     ASSERT_TRUE(other);
     const auto shown = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(shown, std::chrono::seconds(2))
-        << std::chrono::duration_cast<std::chrono::milliseconds>(shown).count() << " ms\n"
-        << other->Log();
+    EXPECT_LT(shown, theAtOnceBound) << std::chrono::duration_cast<std::chrono::milliseconds>(shown).count()
+                                     << " ms\n"
+                                     << other->Log();
     EXPECT_EQ(other->Log().find("cannot lock"), std::string::npos) << other->Log();
     for (const auto& [pid, cell] : {std::pair{client.Pid(), "ASM-1"}, std::pair{other->Pid(), "ASM-2"}})
     {
@@ -730,7 +731,7 @@ TEST_P(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAns
 
         const auto start = std::chrono::steady_clock::now();
         std::string list = Driver({"list"}).out;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, theListBound);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, theAtOnceBound);
         EXPECT_EQ(ListLine(list, "TKVSchedulerAssistantForm").size(), 11u) << list << client.Log();
 
         // Each question answered as the user clicks the answer button beside its label, until the

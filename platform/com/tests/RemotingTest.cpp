@@ -271,6 +271,42 @@ TEST_F(RemotingTest, TheServerReadsTheCallersUserName)
     EXPECT_EQ(user.ToWide(), Utf8ToWide(getpwuid(geteuid())->pw_name));
 }
 
+// The client looks its user up as each connection opens: threads that open connections at once do
+// so at the same moment (the thread sanitizer reported the shared lookup's buffer).
+TEST_F(RemotingTest, ConnectionsOpenedAtOnceEachSendTheCallersUserName)
+{
+    const std::wstring expected = Utf8ToWide(getpwuid(geteuid())->pw_name);
+    ASSERT_TRUE(Activate());
+    constexpr int kClients = 6;
+    std::wstring users[kClients];
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+    {
+        clients.emplace_back(
+            [&, c]
+            {
+                ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+                {
+                    ComPtr<ITestBoard> board = Activate();
+                    BStr user;
+                    if (board && board->CallerUser(user.Out()) == S_OK)
+                    {
+                        users[c] = user.ToWide();
+                    }
+                }
+                CoUninitialize();
+            });
+    }
+    for (std::thread& client : clients)
+    {
+        client.join();
+    }
+    for (const std::wstring& user : users)
+    {
+        EXPECT_EQ(user, expected);
+    }
+}
+
 TEST_F(RemotingTest, WithoutTheKeyNothingIsCalled)
 {
     ComPtr<ITestBoard> board = Activate();

@@ -5,6 +5,7 @@
 #include "vcl/controls/WindowStack.h"
 #include "vcl/forms/Dialogs.h"
 #include "vcl/forms/TForm.h"
+#include "vcl/forms/TQueuedCall.h"
 #include "vcl/forms/TScreen.h"
 
 #include <QApplication>
@@ -269,24 +270,21 @@ void TApplication::HandleMessage()
 
 void TApplication::Post(std::function<void()> prmCall)
 {
-    QMetaObject::invokeMethod(
-        qApp,
-        [this, call = std::move(prmCall)]() mutable
-        {
-            if (!impl_->Waits.empty())
-            {
-                impl_->Deferred.push_back(std::move(call));
-                return;
-            }
-            Dispatch(call);
-        },
-        Qt::QueuedConnection);
+    QueueCall(qApp,
+              [this, call = std::move(prmCall)]() mutable
+              {
+                  if (!impl_->Waits.empty())
+                  {
+                      impl_->Deferred.push_back(std::move(call));
+                      return;
+                  }
+                  Dispatch(call);
+              });
 }
 
 void TApplication::Wake()
 {
-    QMetaObject::invokeMethod(
-        qApp, [] {}, Qt::QueuedConnection);
+    QueueCall(qApp, [] {});
 }
 
 void TApplication::BeginWait()

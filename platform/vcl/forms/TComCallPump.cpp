@@ -2,6 +2,7 @@
 
 #include "com/MessageQueue.h"
 #include "vcl/forms/TApplication.h"
+#include "vcl/forms/TQueuedCall.h"
 
 #include <QCoreApplication>
 
@@ -18,23 +19,21 @@ TComCallPump*& CurrentPump()
 // pump is gone too.
 void PumpLater()
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        []
-        {
-            if (CurrentPump() == nullptr)
-            {
-                return;
-            }
-            // A call that arrives while the window thread waits for a server call runs after the wait.
-            if (Application != nullptr && Application->Waiting())
-            {
-                Application->Post(PumpLater);
-                return;
-            }
-            CurrentPump()->Pump();
-        },
-        Qt::QueuedConnection);
+    QueueCall(QCoreApplication::instance(),
+              []
+              {
+                  if (CurrentPump() == nullptr)
+                  {
+                      return;
+                  }
+                  // A call that arrives while the window thread waits for a server call runs after the wait.
+                  if (Application != nullptr && Application->Waiting())
+                  {
+                      Application->Post(PumpLater);
+                      return;
+                  }
+                  CurrentPump()->Pump();
+              });
 }
 } // namespace
 

@@ -18,6 +18,17 @@ namespace
 
 using namespace std::chrono_literals;
 
+// How long the clients run. The server runs its calls one at a time, and a sanitizer slows each
+// several times over: on the business-object back end, where every change is written through to the
+// ERP's components (under the sanitizer too), the thread sanitizer's server let each of forty leaders
+// make one change in 6 s, and answered the same-second case's change and board within one second only
+// once the clients had stopped (11 s against the 6 s run, 34 s against a 30 s one).
+#if defined(PLANDECK_SANITIZE_ADDRESS) || defined(PLANDECK_SANITIZE_THREAD)
+constexpr std::chrono::seconds theRunLength{30};
+#else
+constexpr std::chrono::seconds theRunLength{6};
+#endif
+
 class ManyPlannersTest : public BusinessObjectTest
 {
 protected:
@@ -50,7 +61,7 @@ protected:
         EXPECT_FALSE(run.reasonCode.empty());
         run.thinkLeast = 50ms;
         run.thinkMost = 150ms;
-        run.length = 6s;
+        run.length = theRunLength;
         run.completions = prmBusinessObjects;
         return run;
     }

@@ -112,8 +112,3 @@ extern "C" const char* __asan_default_options()
 {
     return "use_sigaltstack=0";
 }
-// The runtime lives until the process ends; what it holds then is not a leak of ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libswipl.so\nleak:libgmp.so\n";
-}
