@@ -25,8 +25,10 @@ using namespace std::chrono_literals;
 // once the clients had stopped (11 s against the 6 s run, 34 s against a 30 s one).
 #if defined(PLANDECK_SANITIZE_ADDRESS) || defined(PLANDECK_SANITIZE_THREAD)
 constexpr std::chrono::seconds theRunLength{30};
+constexpr bool theSanitized = true;
 #else
 constexpr std::chrono::seconds theRunLength{6};
+constexpr bool theSanitized = false;
 #endif
 
 class ManyPlannersTest : public BusinessObjectTest
@@ -101,6 +103,14 @@ protected:
         {
             run.thinkLeast = 1s;
             run.thinkMost = 3s;
+        }
+        // The sanitizer's ERP takes a few writes a second on a busy machine, and a planner's whole
+        // plant board every two seconds would keep the server's queue full as well.
+        if (prmBusinessObjects && theSanitized)
+        {
+            run.thinkLeast = 2s;
+            run.thinkMost = 6s;
+            run.poll = 10s;
         }
         run.planners = 10;
         const std::vector<std::wstring> cells = AllCells(manager);
