@@ -18,6 +18,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 class TAgentToolBlock
 {
@@ -123,7 +124,11 @@ private:
         std::string owner = "another user";
         if (prmUid >= 0)
         {
-            const passwd* user = getpwuid(static_cast<uid_t>(prmUid));
+            // The reentrant lookup, safe whatever other threads of the process look up meanwhile.
+            passwd entry{};
+            passwd* user = nullptr;
+            std::vector<char> buffer(16384);
+            getpwuid_r(static_cast<uid_t>(prmUid), &entry, buffer.data(), buffer.size(), &user);
             owner = "user " + std::string(user != nullptr ? user->pw_name : "?") + " (uid " +
                     std::to_string(prmUid) + ")";
         }
