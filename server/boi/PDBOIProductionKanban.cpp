@@ -21,6 +21,8 @@
 #include "erp/dispids/ProductionKanbans.h"
 #include "erp/dispids/Schedules.h"
 
+#include <tuple>
+
 namespace D = ErpDispid;
 
 PDBOIProductionKanban::PDBOIProductionKanban(PDMeta* prmMetaP, int32_t prmClsId)
@@ -168,12 +170,26 @@ PDBOISchedule& ScheduleLoader(const PDMeta* prmMetaP)
 }
 } // namespace
 
+namespace
+{
+// What a board shows of a kanban that only another ERP user changes: everything but its status,
+// completed quantity and complete date, which the ERP also moves as the result of the write-backs.
+auto OthersFields(const PDProductionKanban& prmKanban)
+{
+    return std::make_tuple(prmKanban.GetItemP(), prmKanban.GetSalesOrderP(), prmKanban.GetCategory(),
+                           prmKanban.GetWarehouse(), prmKanban.GetQuantity().Value(),
+                           prmKanban.GetStartDate(), prmKanban.GetDueDate(), prmKanban.GetReleaseDate(),
+                           prmKanban.GetReasonCode(), prmKanban.GetSalesOrderPriority(), prmKanban.IsOnHold(),
+                           prmKanban.GetParentKanbanId(), prmKanban.GetParentSeqNo(), prmKanban.GetPolicy(),
+                           prmKanban.GetProductionCellP());
+}
+} // namespace
+
 void PDBOIProductionKanban::RefreshFromTRV(PDProductionKanban* prmKanbanP, IDispatch* prmRecordP)
 {
     PDDatabase* databaseP = GetDatabaseP();
     const int32_t hold = PDBOIDispatch::Long(prmRecordP, D::ProductionKanbans::hold);
     const bool releasedThere = prmKanbanP->IsOnHold() && hold == 20;
-    const bool cellChanged = releasedThere || (!prmKanbanP->IsOnHold() && hold == 10);
     bool changed = false;
     if (releasedThere)
     {
@@ -225,21 +241,54 @@ void PDBOIProductionKanban::RefreshFromTRV(PDProductionKanban* prmKanbanP, IDisp
     const HCDateEx startDate = ReadDate(prmRecordP, D::ProductionKanbans::stdt);
     if (startDate != prmKanbanP->GetStartDate())
         changed = prmKanbanP->SetStartDate(startDate) || changed;
+    // The quantities and the status another ERP user set: a change from a board that showed the
+    // model's would replace them.
+    const HCDouble quantity(PDBOIDispatch::Real(prmRecordP, D::ProductionKanbans::kbqt));
+    if (Differs(quantity, prmKanbanP->GetQuantity()))
+    {
+        prmKanbanP->SetQuantity(quantity);
+        changed = true;
+    }
+    const HCDouble completed(PDBOIDispatch::Real(prmRecordP, D::ProductionKanbans::qtcp));
+    if (Differs(completed, prmKanbanP->GetCompletedQuantity()))
+    {
+        prmKanbanP->SetCompletedQuantity(completed);
+        changed = true;
+    }
+    const int32_t status = PDBOIDispatch::Long(prmRecordP, D::ProductionKanbans::kbst);
+    if (status != prmKanbanP->GetStatus())
+    {
+        prmKanbanP->SetStatus(status);
+        changed = true;
+    }
     if (!changed)
         return;
 
     // Every board that shows the kanban, the day its schedule left and its cell reloads.
-    PDProductionCell* cellP = prmKanbanP->GetProductionCellP();
-    PDKanbanChange change(databaseP);
-    change.Kanban(*prmKanbanP);
+    PDKanbanChange change = PDKanbanChange::Learned(databaseP);
     change.Day(leftCellP, leftDate);
-    if (cellChanged)
-        change.Cell(cellP);
-    // Mapped again onto another cell: the cell it left shows it no more.
-    if (formerCellP != cellP)
-        change.Cell(formerCellP);
-    change.Stamp();
+    StampShown(change, *prmKanbanP, formerCellP);
     throw PDException(PD_E_TRV_DIFFERS, prmKanbanP->GetKeyText());
+}
+
+void PDBOIProductionKanban::Recheck(PDProductionKanban* prmKanbanP)
+{
+    ComPtr<IDispatch> recordP;
+    LoadKanban(prmKanbanP, recordP);
+    RefreshFromTRV(prmKanbanP, recordP.get());
+}
+
+void PDBOIProductionKanban::StampShown(PDKanbanChange& prmChange, PDProductionKanban& prmKanban,
+                                       PDProductionCell* prmFormerCellP)
+{
+    // A kanban another ERP user changed shows the change on every day of its cell (held, it stands
+    // on each; its status and quantities on each of its schedules' days): every board of the cell
+    // reloads, and the cell it left, when the ERP moved it.
+    prmChange.Shown(prmKanban);
+    prmChange.Cell(prmKanban.GetProductionCellP());
+    if (prmFormerCellP != prmKanban.GetProductionCellP())
+        prmChange.Cell(prmFormerCellP);
+    prmChange.Stamp();
 }
 
 void PDBOIProductionKanban::RescheduleFromTRV(PDProductionKanban* prmKanbanP)
@@ -266,7 +315,13 @@ void PDBOIProductionKanban::RescheduleFromTRV(PDProductionKanban* prmKanbanP)
     if (scheduleP == nullptr)
         scheduleP = prmKanbanP->GetEffectivePDSchedule(true);
     if (scheduleP != nullptr)
-        schedules.CopyFromTRV(scheduleP, recordP.get());
+    {
+        // Another ERP user moved the held kanban's schedule: the boards that showed it elsewhere
+        // see it where the ERP holds it.
+        PDProductionCell* shownCellP = scheduleP->GetProductionCellP();
+        if (schedules.CopyChangedByOthers(scheduleP, recordP.get()))
+            schedules.StampLearned(*scheduleP, shownCellP);
+    }
     else
     {
         // Into the model only once it is copied: a copy that fails leaves no trace in a list.
@@ -317,6 +372,13 @@ long PDBOIProductionKanban::HoldKanban(PDProductionKanban* prmKanbanP, const HCS
                 throw;
             throw PDException(PD_E_QUANTITY_WITHOUT_SCHEDULE, prmKanbanP->GetKeyText());
         }
+        catch (const ComError&)
+        {
+            // The ERP could not give the schedule back: the release is taken back and refused with
+            // the ERP's error, so that the board is not told refused of a kanban the ERP released.
+            TakeBackRelease(*prmKanbanP, heldReasonCode);
+            throw;
+        }
     }
     return 0;
 }
@@ -360,9 +422,7 @@ void PDBOIProductionKanban::CompleteKanban(PDProductionKanban* prmKanbanP, doubl
 {
     try
     {
-        ComPtr<IDispatch> recordP;
-        LoadKanban(prmKanbanP, recordP);
-        RefreshFromTRV(prmKanbanP, recordP.get());
+        Recheck(prmKanbanP);
         const ComPtr<IDispatch> answerP = PDBOIDispatch::Object(
             GetManagerP(), D::ProductionKanbans::Complete,
             {Variant(prmKanbanP->GetKanbanId().str()), Variant(static_cast<int32_t>(prmKanbanP->GetSeqNo())),
@@ -370,6 +430,8 @@ void PDBOIProductionKanban::CompleteKanban(PDProductionKanban* prmKanbanP, doubl
         IDispatch* answer = PDBOIDispatch::Required(answerP);
         if (PDBOIDispatch::Long(answer, ErpDispid::Answers::CompletionErrorFlag) == 0)
         {
+            // The ERP adds the last pieces to what was completed before.
+            prmKanbanP->SetCompletedQuantity(prmKanbanP->GetCompletedQuantity() + HCDouble(prmQuantity));
             prmKanbanP->SetStatus(PD_KANBAN_COMPLETED);
             // The ERP deleted its open schedules with the completion.
             RemoveOpenSchedules(*prmKanbanP);
@@ -403,8 +465,17 @@ void PDBOIProductionKanban::TakeWritten(PDProductionKanban& prmKanban)
             FetchKanbanRecord(prmKanban.GetKanbanId(), static_cast<int32_t>(prmKanban.GetSeqNo()));
         if (recordP)
         {
+            const auto shown = OthersFields(prmKanban);
+            PDProductionCell* formerCellP = prmKanban.GetProductionCellP();
             CopyFromTRV(&prmKanban, recordP.get());
             databaseP->SortKanbansByBoardOrder(prmKanban);
+            // Another ERP user changed the kanban between the re-check and the save: the board that
+            // made this change never showed that.
+            if (OthersFields(prmKanban) != shown)
+            {
+                PDKanbanChange change = PDKanbanChange::Learned(databaseP);
+                StampShown(change, prmKanban, formerCellP);
+            }
             return;
         }
     }

@@ -5,6 +5,8 @@
 #include "boi/PDBOIKanbanLoader.h"
 #include "model/PDProductionKanban.h"
 
+class PDKanbanChange;
+
 class PDBOIProductionKanban : public PDBOIKanbanLoader<PDProductionKanban>
 {
 public:
@@ -23,11 +25,20 @@ public:
     // 0x800C0105 "%s:%d"; kanbans created before stay.
     bool LoadKanbanTreeIntoMemory(const HCString& prmKanbanId, int32_t prmSeqNo);
 
-    // Returns when the kanban agrees with its record. Otherwise the model takes the ERP's state (a
+    // Returns when the kanban agrees with its record (its hold, reason code, priority, dates,
+    // quantities and status). Otherwise the model takes the ERP's state (a
     // kanban released in the ERP gets its schedule back; one held there is mapped again; one
-    // completed there loses its open schedule, which the ERP deletes, and is mapped again), the
-    // kanban, its cell and the day it left are stamped and 0x800C010E, naming its key, follows.
+    // completed there loses its open schedule, which the ERP deletes, and is mapped again), every
+    // board that shows the kanban is stamped as by another user's change (StampShown) and
+    // 0x800C010E, naming its key, follows.
     void RefreshFromTRV(PDProductionKanban* prmKanbanP, IDispatch* prmRecordP);
+    // The re-check of a write-back that changes the kanban: its record loaded (LoadKanban) and
+    // compared (RefreshFromTRV).
+    void Recheck(PDProductionKanban* prmKanbanP);
+    // Stamps, as a change another ERP user made, every board that shows the kanban: its cell's (all
+    // days) and the one it left (prmFormerCellP, when the ERP moved it).
+    static void StampShown(PDKanbanChange& prmChange, PDProductionKanban& prmKanban,
+                           PDProductionCell* prmFormerCellP);
     // The kanban's ERP schedule into its effective schedule, or into a new one that joins the model
     // only once it is copied. No ERP schedule: nothing for a kanban with nothing left to make, else
     // 0x800C010F "CRITICAL LOGIC ERROR:" and the key text.
@@ -50,7 +61,8 @@ public:
     void CompleteKanban(PDProductionKanban* prmKanbanP, double prmQuantity);
     // After a write-back of the kanban: its ERP record taken whole, as the change list takes it, so
     // that the model holds what the ERP made of the change (its status, completed quantity and
-    // complete date). A kanban the ERP no longer has, or a record the model cannot take, is left to
+    // complete date). What else differs another ERP user changed meanwhile: stamped so
+    // (StampShown). A kanban the ERP no longer has, or a record the model cannot take, is left to
     // the next pass, which is requested.
     void TakeWritten(PDProductionKanban& prmKanban);
     // Checks and saves the record edits made through the manager. A check that does not answer 0

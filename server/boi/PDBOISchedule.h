@@ -14,6 +14,7 @@
 #include <vector>
 
 class PDKanban;
+class PDBOIProductionKanban;
 class PDLineBalanceInfo;
 class PDProductionCell;
 class PDProductionKanban;
@@ -56,6 +57,12 @@ public:
     // 0x800C010E follows; a cell or line balance the model lacks, or a copy that fails, requests a
     // refresh and raises 0x800C011A (with the copy's text).
     int CheckSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
+    // Copies the record onto the schedule (CopyFromTRV); whether what only another ERP user changes
+    // of it differed: its day, flow line, cell or quantities.
+    bool CopyChangedByOthers(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
+    // Stamps, as a change another ERP user made, every board that shows the schedule's kanban and the
+    // cell the schedule stood on (PDBOIProductionKanban::StampShown).
+    void StampLearned(PDSchedule& prmSchedule, PDProductionCell* prmShownCellP);
 
     // A change of table "kvpcd006". A schedule reported fully completed leaves the model; one with a
     // completed quantity is not created. The completed minutes of today go through the booking ledger.
@@ -117,13 +124,14 @@ public:
     // with the ERP's first message (or empty). No line balance: 0x800C0108 with the cell code.
     int SetLineBalance(HCString prmCellCode, const HCDateEx& prmDate, PDLineBalanceInfo* prmLineBalanceInfoP,
                        const HCString& prmItemCode);
-    // Books the quantity completed on the flow line: the flow line first when the ERP has another
-    // (committed, then the record fetched again: another schedule sequence is 0x800C010E with a
-    // refresh requested), then the quantity on the record, committed. On the board date the cell
-    // books the minutes the ERP gives the completed part, as the change list and a load book them,
-    // and prmCompletedHours gets them in hours; otherwise it is left alone. The schedule then takes the ERP's
-    // open rest, or leaves the model with the kanban's whole quantity completed when the ERP has none.
-    // Answers 0.
+    // Books the quantity completed on the flow line, after the re-checks of the kanban and the
+    // schedule: the flow line (when the ERP has another) and the quantity on the record, committed
+    // together, so that a refusal of either writes neither. Then TakeCompletedQuantity: on the board
+    // date the cell books the minutes the ERP gives the completed part, as the change list and a
+    // load book them, and prmCompletedHours gets them in hours; otherwise it is left alone. The
+    // schedule takes the ERP's open rest, or leaves the model with the kanban's whole quantity
+    // completed when the ERP has none. What cannot be read back once the ERP saved the booking is
+    // left to the next pass, which is requested. Answers 0.
     int CompletedQuantity(PDSchedule* prmScheduleP, const double& prmQuantity, const int& prmFlowLine,
                           double& prmCompletedHours);
     // The dates the scheduler assistant chose for the production kanbans of the list, written after
@@ -154,7 +162,18 @@ private:
     // split it: its minutes booked through the ledger and its hours answered. A record the ERP does
     // not return books nothing and requests a refresh.
     void BookCompletedPart(PDSchedule& prmSchedule, const HCDateEx& prmToday, double& prmCompletedHours);
-    // The record copied onto the schedule, its cell re-sorted when the date moved; a record the model
-    // cannot take is left to the next pass, which is requested.
+    // After a completed quantity was saved: the completed part booked (BookCompletedPart), the rest
+    // the ERP split off onto the schedule (or the schedule gone when all of it is made), and the
+    // kanban's completed quantity and status as the ERP's kanban shows them.
+    // After the scheduler assistant's moves were saved: each kanban's schedule read back, a line
+    // balance or duration the ERP holds otherwise logged, and what the ERP holds taken.
+    void VerifyAssistantUpdate(const std::vector<PDProductionKanban*>& prmKanbans);
+    void TakeCompletedQuantity(PDSchedule& prmSchedule, double prmQuantity, int prmFlowLine,
+                               double& prmCompletedHours);
+    // The record copied onto the schedule, its cell re-sorted when the date moved, what another ERP
+    // user changed meanwhile stamped so (StampLearned); a record the model cannot take is left to
+    // the next pass, which is requested.
     void TakeRecord(PDSchedule& prmSchedule, IDispatch* prmRecordP);
+    // The kanbans' loader, whose re-checks the write-backs share.
+    PDBOIProductionKanban& KanbanLoader() const;
 };

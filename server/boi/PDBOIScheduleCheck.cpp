@@ -11,6 +11,7 @@
 #include "model/PDException.h"
 #include "model/PDFunctions.h"
 #include "model/PDItem.h"
+#include "model/PDKanbanChange.h"
 #include "model/PDLineBalanceInfo.h"
 #include "model/PDLog.h"
 #include "model/PDMeta.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace D = ErpDispid;
@@ -59,19 +61,57 @@ void PDBOISchedule::LoadScheduleRecord(PDSchedule* prmScheduleP, ComPtr<IDispatc
     prmRecordP = FetchOpenRecord(*prmScheduleP, kanbanHasOpen);
     if (prmRecordP)
         return;
-    prmScheduleP->TouchCellDay();
-    auto* kanbansP = dynamic_cast<PDBOIProductionKanban*>(GetMetaP()->GetClassP(PD_CLASS_PRODUCTION_KANBAN));
-    if (kanbansP == nullptr)
-        throw PDException(E_POINTER, L"The business-object loader of the write-back is missing");
-    kanbansP->LoadKanban(kanbanP, prmRecordP);
-    kanbansP->RefreshFromTRV(kanbanP, prmRecordP.get());
+    KanbanLoader().Recheck(kanbanP);
     // The ERP agrees on the kanban and has no schedule for it: right only when it needs none. One
     // that keeps another open schedule only lost this one.
     if (!kanbanHasOpen && !kanbanP->IsOnHold() && kanbanP->GetStatus() != PD_KANBAN_COMPLETED &&
         kanbanP->GetRemainingQty().Value() >= HCDouble::thePrecision)
         throw PDException(PD_E_QUANTITY_WITHOUT_SCHEDULE, kanbanP->GetKeyText());
+    // Another ERP user deleted the schedule: the boards that show its kanban see it go.
+    PDProductionCell* shownCellP = prmScheduleP->GetProductionCellP();
     GetDatabaseP()->RemoveObject(prmScheduleP);
+    PDKanbanChange change = PDKanbanChange::Learned(GetDatabaseP());
+    PDBOIProductionKanban::StampShown(change, *kanbanP, shownCellP);
     throw PDException(PD_E_TRV_DIFFERS, kanbanP->GetKeyText());
+}
+
+PDBOIProductionKanban& PDBOISchedule::KanbanLoader() const
+{
+    auto* kanbansP = dynamic_cast<PDBOIProductionKanban*>(GetMetaP()->GetClassP(PD_CLASS_PRODUCTION_KANBAN));
+    if (kanbansP == nullptr)
+        throw PDException(E_POINTER, L"The business-object loader of the write-back is missing");
+    return *kanbansP;
+}
+
+void PDBOISchedule::StampLearned(PDSchedule& prmSchedule, PDProductionCell* prmShownCellP)
+{
+    PDKanbanChange change = PDKanbanChange::Learned(GetDatabaseP());
+    if (PDProductionKanban* kanbanP = prmSchedule.GetProductionKanbanP())
+        PDBOIProductionKanban::StampShown(change, *kanbanP, prmShownCellP);
+    else
+    {
+        change.Cell(prmShownCellP);
+        change.Stamp();
+    }
+}
+
+namespace
+{
+// What a board shows of a schedule that only another ERP user changes outside the write-back at
+// hand: its day, flow line, cell and quantities (its line balance, duration and order number are the
+// write-backs' own).
+auto OthersFields(const PDSchedule& prmSchedule)
+{
+    return std::make_tuple(prmSchedule.GetDate(), prmSchedule.GetFlowline(), prmSchedule.GetProductionCellP(),
+                           prmSchedule.GetScheduledQty().Value(), prmSchedule.GetCompletedQty().Value());
+}
+} // namespace
+
+bool PDBOISchedule::CopyChangedByOthers(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
+{
+    const auto shown = OthersFields(*prmScheduleP);
+    CopyFromTRV(prmScheduleP, prmRecordP);
+    return OthersFields(*prmScheduleP) != shown;
 }
 
 bool PDBOISchedule::HeldByAnother(const PDSchedule& prmSchedule, IDispatch* prmRecordP)
@@ -235,10 +275,12 @@ int PDBOISchedule::CheckSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecordP
     if (result == 0)
         return 0;
     PDDatabase* databaseP = GetDatabaseP();
+    // Whatever the model took of the record, every board of the kanban's cell, and of the cell the
+    // schedule stood on, reloads: the day it left and the day it reached among them.
     if (result == 2)
     {
         databaseP->RequestRefresh();
-        prmScheduleP->TouchCellDay();
+        StampLearned(*prmScheduleP, shownCellP);
         throw PDException(PD_E_SCHEDULE_NOT_SYNCHRONIZED, kanbanP->GetKeyText());
     }
     try
@@ -248,20 +290,13 @@ int PDBOISchedule::CheckSchedule(PDSchedule* prmScheduleP, IDispatch* prmRecordP
     catch (const PDException& e)
     {
         databaseP->RequestRefresh();
-        prmScheduleP->TouchCellDay();
+        StampLearned(*prmScheduleP, shownCellP);
         throw PDException(PD_E_SCHEDULE_NOT_SYNCHRONIZED, e.GetText());
     }
-    prmScheduleP->TouchCellDay();
     const bool dateMoved = shownDateText != PDBOIDispatch::Text(prmRecordP, D::Schedules::sdat);
     PDProductionCell* cellP = prmScheduleP->GetProductionCellP();
     if (dateMoved && cellP != nullptr)
         cellP->SortSchedules();
-    // The boards of the day the schedule left see it go.
-    if ((dateMoved || cellP != shownCellP) && shownCellP != nullptr)
-    {
-        HCDateEx today;
-        GetCurrentDate(today);
-        shownCellP->TouchDay(std::max(shownDate, today));
-    }
+    StampLearned(*prmScheduleP, shownCellP);
     throw PDException(PD_E_TRV_DIFFERS, kanbanP->GetKeyText());
 }

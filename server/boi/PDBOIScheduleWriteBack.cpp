@@ -147,6 +147,9 @@ void PDBOISchedule::ScheduleKanban(PDSchedule* prmScheduleP, const HCDouble& prm
                                    const HCDateEx& prmDate, const int& prmFlowLine)
 {
     RequirePlaced(*prmScheduleP);
+    // The kanban as the board showed it: placing it must not pass over what another ERP user made
+    // of it (a hold, a completion, its quantities).
+    KanbanLoader().Recheck(prmScheduleP->GetProductionKanbanP());
     ComPtr<IDispatch> recordP;
     LoadScheduleRecord(prmScheduleP, recordP);
     CheckSchedule(prmScheduleP, recordP.get());
@@ -281,7 +284,7 @@ int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prm
 {
     RequirePlaced(*prmScheduleP);
     PDProductionKanban* kanbanP = prmScheduleP->GetProductionKanbanP();
-    PDProductionCell* cellP = prmScheduleP->GetProductionCellP();
+    KanbanLoader().Recheck(kanbanP);
     ComPtr<IDispatch> recordP;
     LoadScheduleRecord(prmScheduleP, recordP);
     CheckSchedule(prmScheduleP, recordP.get());
@@ -291,41 +294,50 @@ int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prm
                             kanbanP->GetKanbanId().c_str(), KanbanSeqNo(*prmScheduleP),
                             static_cast<int>(prmScheduleP->GetSeqNo()), prmQuantity, prmFlowLine),
         2);
+    // The move to the flow line the work was done on and the quantity are saved together: an ERP
+    // that refuses either keeps neither, and the ERP splits the moved record.
     if (PDBOIDispatch::Long(recordP.get(), D::Schedules::fllnSecond) != prmFlowLine)
-    {
         PDBOIDispatch::Call(recordP.get(), D::Schedules::SetFlln, {Variant(int32_t{prmFlowLine})});
-        Commit();
-        prmScheduleP->SetFlowline(prmFlowLine);
-        // The quantity goes on the record as the ERP holds it after the move.
-        bool kanbanHasOpen = false;
-        recordP = FetchOpenRecord(*prmScheduleP, kanbanHasOpen);
-        if (!recordP || !IsSameSchedule(prmScheduleP, recordP.get()))
-        {
-            GetDatabaseP()->RequestRefresh();
-            throw PDException(PD_E_TRV_DIFFERS, kanbanP->GetKeyText());
-        }
-    }
-    else
-        prmScheduleP->SetFlowline(prmFlowLine);
     PDBOIDispatch::Call(recordP.get(), D::Schedules::SetCqua, {Variant(prmQuantity)});
     Commit();
+    prmScheduleP->SetFlowline(prmFlowLine);
+    try
+    {
+        TakeCompletedQuantity(*prmScheduleP, prmQuantity, prmFlowLine, prmCompletedHours);
+    }
+    catch (const ComError&)
+    {
+        // The ERP holds the booking already: the next pass brings what could not be read now.
+        GetDatabaseP()->RequestRefresh();
+    }
+    catch (const PDException&)
+    {
+        GetDatabaseP()->RequestRefresh();
+    }
+    return 0;
+}
 
+void PDBOISchedule::TakeCompletedQuantity(PDSchedule& prmSchedule, double prmQuantity, int prmFlowLine,
+                                          double& prmCompletedHours)
+{
+    PDProductionKanban* kanbanP = prmSchedule.GetProductionKanbanP();
+    PDProductionCell* cellP = prmSchedule.GetProductionCellP();
     HCDateEx today;
     GetCurrentDate(today);
-    if (prmScheduleP->GetDate() == today && prmFlowLine >= 0 && prmQuantity > 0.0)
-        BookCompletedPart(*prmScheduleP, today, prmCompletedHours);
+    if (prmSchedule.GetDate() == today && prmFlowLine >= 0 && prmQuantity > 0.0)
+        BookCompletedPart(prmSchedule, today, prmCompletedHours);
 
     // The rest the ERP split off the schedule; none when all of it is made.
     bool kanbanHasOpen = false;
-    const ComPtr<IDispatch> openP = FetchOpenRecord(*prmScheduleP, kanbanHasOpen);
+    const ComPtr<IDispatch> openP = FetchOpenRecord(prmSchedule, kanbanHasOpen);
     if (openP)
     {
         kanbanP->SetCompletionBooked(true);
-        CopyFromTRV(prmScheduleP, openP.get());
+        CopyFromTRV(&prmSchedule, openP.get());
         cellP->SortSchedules();
     }
     else
-        GetDatabaseP()->RemoveObject(prmScheduleP);
+        GetDatabaseP()->RemoveObject(&prmSchedule);
     // What its open schedules do not hold is made (all of it once the ERP holds none).
     HCDouble open;
     for (const PDSchedule* scheduleP : kanbanP->GetSchedulePV())
@@ -336,7 +348,6 @@ int PDBOISchedule::CompletedQuantity(PDSchedule* prmScheduleP, const double& prm
     kanbanP->SetCompletedQuantity(kanbanP->GetQuantity() - open);
     // Something of it is made, as the ERP's kanban shows.
     kanbanP->SetStatus(PD_KANBAN_IN_PROCESS);
-    return 0;
 }
 
 void PDBOISchedule::BookCompletedPart(PDSchedule& prmSchedule, const HCDateEx& prmToday,
@@ -398,9 +409,11 @@ void PDBOISchedule::TakeWritten(const std::vector<PDSchedule*>& prmSchedules)
 void PDBOISchedule::TakeRecord(PDSchedule& prmSchedule, IDispatch* prmRecordP)
 {
     const HCDateEx date = prmSchedule.GetDate();
+    PDProductionCell* shownCellP = prmSchedule.GetProductionCellP();
     try
     {
-        CopyFromTRV(&prmSchedule, prmRecordP);
+        if (CopyChangedByOthers(&prmSchedule, prmRecordP))
+            StampLearned(prmSchedule, shownCellP);
     }
     catch (const PDException&)
     {
@@ -483,13 +496,29 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
                    2);
     }
     Commit();
+    try
+    {
+        VerifyAssistantUpdate(kanbans);
+    }
+    catch (const ComError&)
+    {
+        // The ERP holds the moves already: the next pass brings what could not be read now.
+        GetDatabaseP()->RequestRefresh();
+    }
+    catch (const PDException&)
+    {
+        GetDatabaseP()->RequestRefresh();
+    }
+}
 
+void PDBOISchedule::VerifyAssistantUpdate(const std::vector<PDProductionKanban*>& prmKanbans)
+{
     // Verification: the ERP's line balance and duration of every schedule written, logged where they
     // differ from the model's, and then the model's, as the change list would bring them; the
     // kanbans keep their own dates, which a date written to a schedule does not move. It writes
     // nothing, so nothing is saved.
-    work.clear();
-    for (PDProductionKanban* kanbanP : kanbans)
+    std::vector<PDSchedule*> work;
+    for (PDProductionKanban* kanbanP : prmKanbans)
     {
         if (PDSchedule* scheduleP = kanbanP->GetEffectivePDSchedule(true))
         {
@@ -497,7 +526,7 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
             Register(GetManagerP(), *scheduleP);
         }
     }
-    cursor = work.begin();
+    auto cursor = work.begin();
     if (!work.empty())
         ForEachRegistered(
             [&](IDispatch* record)
@@ -545,7 +574,7 @@ void PDBOISchedule::SchedulerAssistantUpdate(const HCPointerVector<PDKanban>& pr
     if (auto* kanbansP =
             dynamic_cast<PDBOIProductionKanban*>(GetMetaP()->GetClassP(PD_CLASS_PRODUCTION_KANBAN)))
     {
-        for (PDProductionKanban* kanbanP : kanbans)
+        for (PDProductionKanban* kanbanP : prmKanbans)
             kanbansP->TakeWritten(*kanbanP);
     }
 }

@@ -27,6 +27,9 @@ PDChangeStamp::PDChangeStamp(PDDatabase* prmDatabaseP, const PDProductionCell* p
     : PDChangeStamp(prmDatabaseP)
 {
     received_ = prmReceived;
+    fromBoard_ = true;
+    if (databaseP_ != nullptr)
+        learnedBefore_ = databaseP_->GetStampSequence().LearnedCount();
     // No stamp at all saw nothing.
     if (!IsReal(prmReceived))
         boardMissed_ = true;
@@ -37,6 +40,13 @@ PDChangeStamp::PDChangeStamp(PDDatabase* prmDatabaseP, const PDProductionCell* p
         const int64_t lastChange = databaseP_->GetStampSequence().LastChange();
         boardMissed_ = lastChange != INT64_MIN && lastChange > prmReceived.GetUnixMillis();
     }
+}
+
+PDChangeStamp PDChangeStamp::Learned(PDDatabase* prmDatabaseP)
+{
+    PDChangeStamp stamp(prmDatabaseP);
+    stamp.learned_ = true;
+    return stamp;
 }
 
 void PDChangeStamp::After(const HCDateTimeEx& prmPrevious)
@@ -52,7 +62,8 @@ const HCDateTimeEx& PDChangeStamp::Get()
     {
         int64_t millis = candidateMillis_;
         if (databaseP_ != nullptr)
-            millis = databaseP_->GetStampSequence().IssueChange(candidateMillis_);
+            millis = learned_ ? databaseP_->GetStampSequence().IssueLearned(candidateMillis_)
+                              : databaseP_->GetStampSequence().IssueChange(candidateMillis_);
         stamp_ = HCDateTimeEx::FromUnixMillis(millis, HCTimeZone::GetUTC());
         taken_ = true;
     }
@@ -62,5 +73,11 @@ const HCDateTimeEx& PDChangeStamp::Get()
 HCDateTimeEx PDChangeStamp::HandBack()
 {
     const HCDateTimeEx& stamp = Get();
+    // What the back end's other users changed and this change brought into the model (its check
+    // found the kanban as the board showed it, its read-back did not) was stamped before this
+    // change's own stamp, which would cover it.
+    if (fromBoard_ && databaseP_ != nullptr &&
+        databaseP_->GetStampSequence().LearnedCount() != learnedBefore_)
+        boardMissed_ = true;
     return boardMissed_ ? received_ : stamp;
 }

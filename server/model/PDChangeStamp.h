@@ -24,6 +24,10 @@ public:
     // of the whole plant.
     PDChangeStamp(PDDatabase* prmDatabaseP, const PDProductionCell* prmBoardCellP,
                   const HCDateTimeEx& prmReceived);
+    // The stamp of a change another user made in the back end, which the server learns of now (a
+    // write-back's check or read-back, a change-list pass). A board change under way while it is
+    // stamped hands back its board's own stamp (HandBack).
+    static PDChangeStamp Learned(PDDatabase* prmDatabaseP);
     // Raises the stamp past a stamp the change replaces (one never set counts nothing). Only before
     // the stamp is taken with Get.
     void After(const HCDateTimeEx& prmPrevious);
@@ -32,10 +36,11 @@ public:
     // What the change hands back to the board given at construction: the new stamp unless something
     // the board could show changed after the stamp it sent, before this change began: a change of
     // its cell (PDProductionCell::HasChangedSince, what the polls of that cell's boards read), or,
-    // for a board of no one cell, any change. Such a board has not seen that change, and the new
-    // stamp would let its next change overwrite what it never showed; it keeps the stamp it sent,
-    // its next change of what changed is refused and it reloads. Changes of other cells are never
-    // shown on a board of one cell: they neither make it stale nor refuse its next change.
+    // for a board of no one cell, any change; and a change another user made in the back end that
+    // the server learned of while this change ran (Learned). Such a board has not seen that change, and the
+    // new stamp would let its next change overwrite what it never showed; it keeps the stamp it sent, its
+    // next change of what changed is refused and it reloads. Changes of other cells are never shown on a
+    // board of one cell: they neither make it stale nor refuse its next change.
     HCDateTimeEx HandBack();
 
 private:
@@ -44,6 +49,10 @@ private:
     // The stamp the board sent, and whether it missed something it could show.
     HCDateTimeEx received_;
     bool boardMissed_ = false;
+    // A board's change: the learned changes stamped before it began. A learned stamp itself.
+    bool fromBoard_ = false;
+    uint64_t learnedBefore_ = 0;
+    bool learned_ = false;
     bool taken_ = false;
     HCDateTimeEx stamp_;
 };

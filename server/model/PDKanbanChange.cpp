@@ -1,7 +1,12 @@
 #include "model/PDKanbanChange.h"
 
+#include "model/PDFunctions.h"
 #include "model/PDKanban.h"
 #include "model/PDProductionCell.h"
+#include "model/PDProductionKanban.h"
+#include "model/PDSchedule.h"
+
+#include <algorithm>
 
 PDKanbanChange::PDKanbanChange(PDDatabase* prmDatabaseP) : stamp_(prmDatabaseP) {}
 
@@ -9,6 +14,27 @@ PDKanbanChange::PDKanbanChange(PDDatabase* prmDatabaseP, const PDProductionCell*
                                const HCDateTimeEx& prmReceived)
     : stamp_(prmDatabaseP, prmBoardCellP, prmReceived)
 {
+}
+
+PDKanbanChange::PDKanbanChange(const PDChangeStamp& prmStamp) : stamp_(prmStamp) {}
+
+PDKanbanChange PDKanbanChange::Learned(PDDatabase* prmDatabaseP)
+{
+    return PDKanbanChange(PDChangeStamp::Learned(prmDatabaseP));
+}
+
+void PDKanbanChange::Shown(PDProductionKanban& prmKanban)
+{
+    Kanban(prmKanban);
+    HCDateEx today;
+    GetCurrentDate(today);
+    for (const PDSchedule* scheduleP : prmKanban.GetSchedulePV())
+    {
+        if (!scheduleP->IsRemoved() && scheduleP->IsOpen())
+            Day(scheduleP->GetProductionCellP(), std::max(scheduleP->GetDate(), today));
+    }
+    if (prmKanban.IsOnHold())
+        Cell(prmKanban.GetProductionCellP());
 }
 
 void PDKanbanChange::Kanban(PDKanban& prmKanban)

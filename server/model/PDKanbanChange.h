@@ -15,6 +15,7 @@
 class PDDatabase;
 class PDKanban;
 class PDProductionCell;
+class PDProductionKanban;
 
 class PDKanbanChange
 {
@@ -26,12 +27,19 @@ public:
     // not count against it (PDChangeStamp::HandBack).
     PDKanbanChange(PDDatabase* prmDatabaseP, const PDProductionCell* prmBoardCellP,
                    const HCDateTimeEx& prmReceived);
+    // A change another user made in the back end that the server learns of now (PDChangeStamp::
+    // Learned): every board that shows what it notes polls 1 afterwards, and a board's change under
+    // way hands back its board's own stamp.
+    static PDKanbanChange Learned(PDDatabase* prmDatabaseP);
 
     // What the change touched, each noted before Stamp. A missing cell, and a day that is no date
     // (the minimum date), note nothing.
     void Kanban(PDKanban& prmKanban);
     void Day(PDProductionCell* prmCellP, const HCDateEx& prmDate);
     void Cell(PDProductionCell* prmCellP);
+    // Every place a board shows a production kanban: the kanban, the day of each open schedule (a
+    // late one on the board date), and, while it is held, every day of its cell.
+    void Shown(PDProductionKanban& prmKanban);
 
     // Leaves the change's stamp on everything noted and answers it.
     const HCDateTimeEx& Stamp();
@@ -40,6 +48,8 @@ public:
     HCDateTimeEx StampForBoard();
 
 private:
+    explicit PDKanbanChange(const PDChangeStamp& prmStamp);
+
     PDChangeStamp stamp_;
     std::vector<PDKanban*> kanbans_;
     std::vector<std::pair<PDProductionCell*, HCDateEx>> days_;

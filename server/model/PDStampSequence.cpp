@@ -28,6 +28,20 @@ int64_t PDStampSequence::IssueChange(int64_t prmLeastMillis)
     return lastChange_;
 }
 
+int64_t PDStampSequence::IssueLearned(int64_t prmLeastMillis)
+{
+    const int64_t millis = IssueChange(prmLeastMillis);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++learned_;
+    return millis;
+}
+
+uint64_t PDStampSequence::LearnedCount()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return learned_;
+}
+
 int64_t PDStampSequence::LastChange()
 {
     const std::lock_guard<std::mutex> lock(mutex_);

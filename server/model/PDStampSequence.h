@@ -28,8 +28,14 @@ public:
     // A change's stamp in milliseconds: prmLeastMillis, or a millisecond past the last stamp handed
     // out when that is later.
     int64_t IssueChange(int64_t prmLeastMillis);
+    // The same for a change another user made in the back end that the server has just learned of
+    // (the ERP's own users): it is noted as such, so that a board's change under way then knows its
+    // board never showed it (PDChangeStamp::HandBack).
+    int64_t IssueLearned(int64_t prmLeastMillis);
     // The newest change stamp handed out (INT64_MIN for none); boards are no changes.
     int64_t LastChange();
+    // How many learned changes were stamped so far.
+    uint64_t LearnedCount();
     // A board's stamp (UTC, to the millisecond).
     HCDateTimeEx IssueBoard();
 
@@ -37,4 +43,5 @@ private:
     std::mutex mutex_;
     int64_t lastChange_ = INT64_MIN;
     int64_t lastIssued_ = INT64_MIN;
+    uint64_t learned_ = 0;
 };

@@ -14,6 +14,8 @@
 #include "model/PDSchedule.h"
 #include "model/PDTimer.h"
 
+#include <algorithm>
+
 #define PD_SOURCE L"OstrelKanbanChanges"
 
 namespace
@@ -101,7 +103,8 @@ HRESULT OstrelKanbanChanges::Schedule(PDDatabase& prmDatabase, const HCString& p
     prmDatabase.TakeWrittenKanban(kanban);
     prmKanbanStatus = kanban.GetStatus();
 
-    change.Kanban(kanban);
+    // Its status shows wherever the kanban does (a second open schedule on another day).
+    change.Shown(kanban);
     change.Day(cellP, prmDate);
     change.Day(cellP, leftDay);
     prmStamp = change.StampForBoard();
@@ -140,8 +143,8 @@ HRESULT OstrelKanbanChanges::Hold(PDDatabase& prmDatabase, const HCString& prmKa
     prmDatabase.TakeWrittenKanban(kanban);
     prmKanbanStatus = kanban.GetStatus();
 
-    // On or off hold shows on every day of the cell; a kanban that stays off hold shows on its day.
-    change.Kanban(kanban);
+    // On or off hold shows on every day of the cell; a kanban that stays off hold shows on its days.
+    change.Shown(kanban);
     if (!wasOnHold && !onHold && PD_ASSERT(scheduleP != NULL))
         change.Day(kanban.GetProductionCellP(), scheduleP->GetDate());
     if (wasOnHold || onHold)
@@ -178,11 +181,14 @@ HRESULT OstrelKanbanChanges::CompletedQuantity(PDDatabase& prmDatabase, const HC
     kanban.CheckCanBook(prmQuantity, *scheduleP);
 
     PDKanbanChange change(&prmDatabase, cellP, prmStamp);
+    // The day the booked schedule stands on, which a booking of all of it leaves.
+    change.Day(cellP, std::max(scheduleP->GetDate(), BoardDate()));
     prmDatabase.CompletedQuantity(scheduleP, prmQuantity, prmFlowLine, prmCompleteDuration);
     prmDatabase.TakeWrittenKanban(kanban);
     prmDuration = scheduleP->GetDurationInUnit().Value();
-    // The work was done today, whatever day the schedule stands on.
-    change.Kanban(kanban);
+    // The work was done today, whatever day the schedule stands on; the kanban's quantities and
+    // status show on each of its days, and on every day while it is held.
+    change.Shown(kanban);
     change.Day(cellP, BoardDate());
     prmStamp = change.StampForBoard();
     return S_OK;

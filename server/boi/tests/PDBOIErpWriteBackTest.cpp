@@ -459,8 +459,9 @@ TEST_F(BOIErpWriteBack, APassReadsAgainWhenAWriteBackEndedAfterItsReadBegan)
 TEST_F(BOIErpWriteBack, AForcedPassThatWriteBacksOvertakeAppliesWhatTheErpHoldsBeforeItAnswers)
 {
     ASSERT_EQ(Place(3, L"2024/03/05", 2), S_OK);
-    // Another ERP user's change, for the pass to bring.
-    Tool({{"endt", "2024-03-09"}});
+    // Another ERP user's change, for the pass to bring (one the placements' re-check does not read,
+    // which would refuse them).
+    Tool({{"cwar", "W9"}});
     const HCDateTimeEx lastUpdate = database_->GetLastUpdate();
     const Unhooked unhooked;
     std::atomic<int> overtaken{0};
@@ -491,8 +492,7 @@ TEST_F(BOIErpWriteBack, AForcedPassThatWriteBacksOvertakeAppliesWhatTheErpHoldsB
     EXPECT_EQ(code, S_OK) << text.ToUtf8();
     EXPECT_GE(overtaken.load(), 3) << "write-backs did not overtake the reads";
     EXPECT_TRUE(heldOff.load()) << "no read held the write-backs off";
-    EXPECT_EQ(Kanban().GetDueDate(), TestDate(L"2024/03/09"))
-        << "the forced pass did not apply the ERP's change";
+    EXPECT_EQ(Kanban().GetWarehouse(), L"W9") << "the forced pass did not apply the ERP's change";
     EXPECT_EQ(ErpSchedule(2, "pono"), std::to_string(3 + overtaken.load()));
     EXPECT_EQ(OpenSchedule().GetProductionOrderNumber().Value(), 3.0 + overtaken.load());
     EXPECT_NE(database_->GetLastUpdate(), lastUpdate) << "the pass kept its period";

@@ -311,7 +311,7 @@ TEST_F(BOIWriteBack, TheCheckRefusesADifferenceOnceTheModelShowsTheErp)
         EXPECT_EQ(outcome.code, PD_E_TRV_DIFFERS);
         EXPECT_EQ(outcome.text, L"K1:3");
         EXPECT_EQ(scheduleP->GetCompletedQty().Value(), 2.0);
-        EXPECT_GT(plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05")), loaded);
+        EXPECT_TRUE(plant.Cell(L"C1").HasChangedSince(TestDate(L"2024/03/05"), 1, loaded));
     }
 
     // A new date in the ERP: the cell's list follows it, and the boards of both days reload.
@@ -330,8 +330,8 @@ TEST_F(BOIWriteBack, TheCheckRefusesADifferenceOnceTheModelShowsTheErp)
               PD_E_TRV_DIFFERS);
     EXPECT_EQ(movedP->GetDate(), TestDate(L"2024/03/08"));
     EXPECT_EQ(cell.GetSchedulePV()[0], secondP);
-    EXPECT_GT(cell.GetDayTimeStamp(TestDate(L"2024/03/05")), left);
-    EXPECT_GT(cell.GetDayTimeStamp(TestDate(L"2024/03/08")), left);
+    EXPECT_TRUE(cell.HasChangedSince(TestDate(L"2024/03/05"), 1, left));
+    EXPECT_TRUE(cell.HasChangedSince(TestDate(L"2024/03/08"), 1, left));
 }
 
 TEST_F(BOIWriteBack, TheCheckRefusesWhatTheModelCannotPlaceWithoutUsingIt)
@@ -445,18 +445,16 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
         const char* name;
         std::function<void(WritePlant&)> change;
         std::function<void(WritePlant&)> check;
-        bool cellStamped;
-        bool dayStamped = false;
     };
     const Case cases[] = {
         {"reason code", [](WritePlant& p) { p.KanbanRecord().On(193, Variant(L"R9")); },
-         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetReasonCode(), L"R9"); }, false},
+         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetReasonCode(), L"R9"); }},
         {"priority", [](WritePlant& p) { p.KanbanRecord().On(239, Variant(L"P9")); },
-         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetSalesOrderPriority(), L"P9"); }, false},
+         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetSalesOrderPriority(), L"P9"); }},
         {"due date", [](WritePlant& p) { p.KanbanRecord().On(107, Variant(L"2024-03-09")); },
-         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetDueDate(), TestDate(L"2024/03/09")); }, false},
+         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetDueDate(), TestDate(L"2024/03/09")); }},
         {"start date", [](WritePlant& p) { p.KanbanRecord().On(132, Variant(L"2024-03-02")); },
-         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetStartDate(), TestDate(L"2024/03/02")); }, false},
+         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetStartDate(), TestDate(L"2024/03/02")); }},
         // Released in the ERP: the ERP's schedule comes back into the model.
         {"released",
          [](WritePlant& p)
@@ -468,8 +466,7 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
          {
              EXPECT_FALSE(p.Kanban().IsOnHold());
              EXPECT_EQ(p.Schedule()->GetDate(), TestDate(L"2024/03/07"));
-         },
-         true},
+         }},
         // Held in the ERP: the record is mapped again; the schedule stays, as the ERP keeps it.
         {"held", [](WritePlant& p) { p.KanbanRecord().On(181, Variant(int32_t{10})).On(246, Variant(12.0)); },
          [](WritePlant& p)
@@ -477,8 +474,7 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
              EXPECT_TRUE(p.Kanban().IsOnHold());
              EXPECT_EQ(p.Kanban().GetQuantity().Value(), 12.0);
              EXPECT_NE(p.Schedule(), nullptr);
-         },
-         true},
+         }},
         // Held in the ERP on another cell as a one-time kanban: the boards of its new cell show it.
         {"held elsewhere",
          [](WritePlant& p) {
@@ -491,15 +487,20 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
          {
              EXPECT_EQ(p.Kanban().GetProductionCellP(), &p.Cell(L"M1"));
              EXPECT_TRUE(p.Kanban().GetIsOneTime());
-         },
-         true},
+         }},
+        // The quantities and the status another ERP user set.
+        {"quantity", [](WritePlant& p) { p.KanbanRecord().On(246, Variant(12.0)); },
+         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetQuantity().Value(), 12.0); }},
+        {"completed quantity", [](WritePlant& p) { p.KanbanRecord().On(241, Variant(4.0)); },
+         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetCompletedQuantity().Value(), 4.0); }},
+        {"status", [](WritePlant& p) { p.KanbanRecord().On(141, Variant(int32_t{20})); },
+         [](WritePlant& p) { EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_RELEASED); }},
         {"completed", [](WritePlant& p) { p.KanbanRecord().On(141, Variant(int32_t{40})); },
          [](WritePlant& p)
          {
              EXPECT_EQ(p.Kanban().GetStatus(), PD_KANBAN_COMPLETED);
              EXPECT_EQ(p.Schedule(), nullptr);
-         },
-         false, true},
+         }},
     };
     {
         WritePlant plant;
@@ -514,7 +515,7 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
         c.change(plant);
         const HCDateTimeEx before = plant.Kanban().GetLastUpdate();
         const HCDateTimeEx cellBefore = plant.Cell(L"C1").GetCellTimeStamp();
-        const HCDateTimeEx dayBefore = plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05"));
+        const uint64_t learnedBefore = plant.Database().GetStampSequence().LearnedCount();
         const Outcome outcome =
             Attempt([&] { plant.KanbanLoader().RefreshFromTRV(&plant.Kanban(), &plant.KanbanRecord()); });
         EXPECT_EQ(outcome.code, PD_E_TRV_DIFFERS);
@@ -522,9 +523,10 @@ TEST_F(BOIWriteBack, TheKanbanComparisonTakesTheErpsStateStampsAndRefuses)
         c.check(plant);
         ExpectSourcesFollowTheBoardOrder(plant.Database());
         EXPECT_GT(plant.Kanban().GetLastUpdate(), before);
-        EXPECT_EQ(plant.Cell(L"C1").GetCellTimeStamp() > cellBefore, c.cellStamped);
-        // The day its open schedule left.
-        EXPECT_EQ(plant.Cell(L"C1").GetDayTimeStamp(TestDate(L"2024/03/05")) > dayBefore, c.dayStamped);
+        // Every board of its cell reloads, whatever it shows of the kanban, and the change counts as
+        // one of another user's.
+        EXPECT_GT(plant.Cell(L"C1").GetCellTimeStamp(), cellBefore);
+        EXPECT_GT(plant.Database().GetStampSequence().LearnedCount(), learnedBefore);
         // Nothing is written by a comparison.
         for (const std::wstring& call : plant.Calls())
             EXPECT_EQ(call.find(L"record."), std::wstring::npos) << call;
@@ -695,6 +697,7 @@ TEST_F(BOIWriteBack, HoldAndReleaseWriteTheRecordCommitAndThenMoveTheSchedule)
              p.Kanban().SetOnHold(true);
              p.KanbanRecord().On(181, Variant(int32_t{10}));
              p.Kanban().SetCompletedQuantity(p.Kanban().GetQuantity());
+             p.KanbanRecord().On(241, Variant(p.Kanban().GetQuantity().Value()));
              p.Database().RemoveObject(p.Schedule());
              p.Schedules().On(138, Variant());
          },
@@ -782,6 +785,9 @@ TEST_F(BOIWriteBack, ACompletionIsTheErpsToAcceptAndItsRefusalCarriesTheFirstMes
 namespace
 {
 const std::vector<std::wstring> theScheduleFetch = {L"schedules.116(ACME)", L"schedules.138(K1,3)"};
+// What a write-back that changes the kanban reads first: the kanban's record, then the schedule's.
+const std::vector<std::wstring> theRechecks = {L"kanbans.114(ACME)", L"kanbans.102(K1,3)",
+                                               L"schedules.116(ACME)", L"schedules.138(K1,3)"};
 const std::vector<std::wstring> theCommit = {L"schedules.112()", L"schedules.123()"};
 
 std::vector<std::wstring> Joined(std::initializer_list<std::vector<std::wstring>> prmParts)
@@ -814,35 +820,33 @@ TEST_F(BOIWriteBack, APlacementIsWrittenAfterTheChecksAndSavedOnlyAfterACheckTha
          [](WritePlant&) {},
          L"2024/03/05",
          {},
-         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)"}, theCommit}),
+         Joined({theRechecks, {L"record.153(2.5)", L"record.121(2)"}, theCommit}),
          L"Update of Prod Sequence: KanbanId:K1, seqNo:3, schSeqNo:1, FlowLine:2, ProdSeqNo:2.500000, Date:  "
          L"\n"},
         {"new date",
          [](WritePlant&) {},
          L"2024/03/06",
          {},
-         Joined({theScheduleFetch,
-                 {L"record.153(2.5)", L"record.121(2)", L"record.167(2024-03-06)"},
-                 theCommit}),
+         Joined({theRechecks, {L"record.153(2.5)", L"record.121(2)", L"record.167(2024-03-06)"}, theCommit}),
          L"ProdSeqNo:2.500000, Date:2024-03-06  \n"},
         {"check refuses",
          [](WritePlant& p) { p.Schedules().On(112, WritePlant::Status(1)); },
          L"2024/03/05",
          {PD_E_SCHEDULE_COMMIT, L"1||The ERP refused to save the changes.||"},
-         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)", L"schedules.112()"}}),
+         Joined({theRechecks, {L"record.153(2.5)", L"record.121(2)", L"schedules.112()"}}),
          nullptr},
         {"check fails",
          [](WritePlant& p) { p.Schedules().Fail(112, E_FAIL, L"locked"); },
          L"2024/03/05",
          {PD_E_SCHEDULE_COMMIT, L"-2147467259||locked||"},
-         Joined({theScheduleFetch, {L"record.153(2.5)", L"record.121(2)", L"schedules.112()"}}),
+         Joined({theRechecks, {L"record.153(2.5)", L"record.121(2)", L"schedules.112()"}}),
          nullptr},
         // Another ERP user moved it: the model follows and nothing is written.
         {"differs in the ERP",
          [](WritePlant& p) { p.ScheduleRecord().On(157, Variant(2.5)); },
          L"2024/03/05",
          {PD_E_TRV_DIFFERS, L"K1:3"},
-         theScheduleFetch,
+         theRechecks,
          nullptr},
         {"no cell",
          [](WritePlant& p) { p.Schedule()->SetProductionCellP(nullptr); },
@@ -1197,15 +1201,15 @@ TEST_F(BOIWriteBack, ACompletedQuantityIsBookedInTheErpAndOnTheBoardDateOnTheCel
         LogCapture log(2);
         EXPECT_EQ(plant.ScheduleLoader().CompletedQuantity(scheduleP, 4.0, 2, hours), 0);
 
+        // The move onto the flow line and the quantity in one save.
+        const std::vector<std::wstring> move =
+            c.sameFlowLine ? std::vector<std::wstring>{} : std::vector<std::wstring>{L"record.121(2)"};
         const std::vector<std::wstring> quantity = {L"record.141(4)", L"schedules.112()", L"schedules.123()"};
-        const std::vector<std::wstring> move = {L"record.121(2)", L"schedules.112()", L"schedules.123()"};
         // On the board date the completed part is read back by its key.
         const std::vector<std::wstring> part =
             c.boardDate ? std::vector<std::wstring>{L"schedules.110(K1,3,1)", L"schedules.124()"}
                         : std::vector<std::wstring>{};
-        EXPECT_EQ(plant.Calls(), c.sameFlowLine ? Joined({theScheduleFetch, quantity, part, theScheduleFetch})
-                                                : Joined({theScheduleFetch, move, theScheduleFetch, quantity,
-                                                          part, theScheduleFetch}));
+        EXPECT_EQ(plant.Calls(), Joined({theRechecks, move, quantity, part, theScheduleFetch}));
         EXPECT_TRUE(Logged(log,
                            L"Completing Quantity: KanbanId:K1, seqNo:3, scheduleSeqNo:1, Quantity:4.000000, "
                            L"FlowLine:2"))
@@ -1243,28 +1247,30 @@ TEST_F(BOIWriteBack, ACompletedQuantityIsBookedInTheErpAndOnTheBoardDateOnTheCel
     }
 }
 
-TEST_F(BOIWriteBack, ACompletedQuantityAfterAFlowLineMoveNeedsTheSameScheduleInTheErp)
+// The move onto the flow line the work was done on and the quantity are saved together: whichever
+// the ERP refuses, nothing is saved and the model keeps the schedule where it stood.
+TEST_F(BOIWriteBack, ACompletedQuantityTheErpRefusesMovesNothing)
 {
-    WritePlant plant;
-    plant.ScheduleRecord().On(156, Variant(int32_t{1}));
-    ComPtr<FakeDispatch> otherP = boi::Schedule(L"K1", 3, 5, L"C1", L"LB1", L"2024-03-05", 0.0);
-    const ComPtr<FakeDispatch> original = plant.ScheduleRecordP();
-    plant.Schedules().On(138,
-                         [&](const std::vector<Variant>&, Variant& prmResult)
-                         {
-                             IDispatch* answerP = original->CountOf(121) == 0 ? original.get() : otherP.get();
-                             answerP->AddRef();
-                             prmResult.vt = VT_DISPATCH;
-                             prmResult.pdispVal = answerP;
-                             return S_OK;
-                         });
-    double hours = -1;
-    const Outcome outcome =
-        Attempt([&] { plant.ScheduleLoader().CompletedQuantity(plant.Schedule(), 4.0, 2, hours); });
-    EXPECT_EQ(outcome.code, PD_E_TRV_DIFFERS);
-    EXPECT_EQ(outcome.text, L"K1:3");
-    EXPECT_EQ(original->CountOf(141) + otherP->CountOf(141), 0u);
-    EXPECT_EQ(plant.Kanban().GetCompletedQuantity().Value(), 0.0);
+    for (const DISPID refused : {DISPID{121}, DISPID{141}, DISPID{112}})
+    {
+        SCOPED_TRACE(refused);
+        WritePlant plant;
+        plant.ScheduleRecord().On(156, Variant(int32_t{1}));
+        plant.Schedule()->SetFlowline(1);
+        if (refused == 112)
+            plant.Schedules().Fail(112, E_FAIL, L"locked");
+        else
+            plant.ScheduleRecord().Fail(refused, E_INVALIDARG, L"no");
+        double hours = -1;
+        const Outcome outcome =
+            Attempt([&] { plant.Database().CompletedQuantity(plant.Schedule(), 4.0, 2, hours); });
+        EXPECT_NE(outcome.code, S_OK);
+        for (const std::wstring& call : plant.Calls())
+            EXPECT_NE(call, L"schedules.123()");
+        EXPECT_EQ(plant.Schedule()->GetFlowline(), 1);
+        EXPECT_EQ(plant.Kanban().GetCompletedQuantity().Value(), 0.0);
+        EXPECT_EQ(hours, -1);
+    }
 }
 
 namespace

@@ -540,13 +540,13 @@ TEST_F(ChangeTest, HoldKanbanAnswersTheDurationAndStampsWhatShows)
     };
     const Case cases[] = {
         {"a new reason, staying off hold", L"K1", false, L"R2", 2.5, PD_HOURS, true, false},
-        {"put on hold", L"K1", true, L"R1", 0, PD_MINUTES, false, true},
-        {"a new reason, staying on hold", L"K1", true, L"R3", 0, PD_MINUTES, false, true},
-        {"released", L"K1", false, L"", 2.5, PD_HOURS, false, true},
-        {"released with its schedule in minutes", L"KH", false, L"", 45, PD_MINUTES, false, true},
+        {"put on hold", L"K1", true, L"R1", 0, PD_MINUTES, true, true},
+        {"a new reason, staying on hold", L"K1", true, L"R3", 0, PD_MINUTES, true, true},
+        {"released", L"K1", false, L"", 2.5, PD_HOURS, true, true},
+        {"released with its schedule in minutes", L"KH", false, L"", 45, PD_MINUTES, true, true},
         {"released with nothing left and no schedule", L"KF", false, L"", 0, PD_MINUTES, false, true},
         {"staying off hold, past the day's stamp", L"K1", false, L"R4", 2.5, PD_HOURS, true, false, 5},
-        {"put on hold, past the cell's stamp", L"K1", true, L"R5", 0, PD_MINUTES, false, true, 5},
+        {"put on hold, past the cell's stamp", L"K1", true, L"R5", 0, PD_MINUTES, true, true, 5},
     };
     int64_t second = 0;
     for (const Case& c : cases)
@@ -658,10 +658,11 @@ TEST_F(ChangeTest, CompletedQuantityRefusesInItsOrder)
     EXPECT_EQ(backEnd_->writes, 1) << "only the back end's own refusal reached it";
 }
 
-TEST_F(ChangeTest, CompletedQuantityStampsTheKanbanAndToday)
+TEST_F(ChangeTest, CompletedQuantityStampsTheKanbanTodayAndTheDayItStandsOn)
 {
     Start(PD_BOI_DATABASE);
-    // K4's schedule stands on 03/18: the work was done today.
+    // K4's schedule stands on 03/18: the work was done today, and the board of 03/18 shows what is
+    // left of it.
     Cell(L"C1").SetDayTimeStamp(TestDate(L"2027/03/17"), At(4));
     VARIANT stamp = StampVariant(At(4));
     double duration = -1;
@@ -674,7 +675,7 @@ TEST_F(ChangeTest, CompletedQuantityStampsTheKanbanAndToday)
     EXPECT_EQ(StampOf(stamp), Past(4)) << "not past the day stamp it replaces";
     EXPECT_EQ(Kanban(L"K4").GetLastUpdate(), Past(4));
     EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(TestDate(L"2027/03/17")), Past(4));
-    EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(TestDate(L"2027/03/18")), HCDateTimeEx::minimum);
+    EXPECT_EQ(Cell(L"C1").GetDayTimeStamp(TestDate(L"2027/03/18")), Past(4));
 }
 
 TEST_F(ChangeTest, CompleteKanbanRefusesInItsOrderAndStampsTheCell)
@@ -818,12 +819,13 @@ TEST_F(ChangeTest, AStampHandedBackNeverCoversAChangeOfItsCellTheBoardDidNotShow
         std::wstring refused;                  // what the refusal names; empty: accepted
     };
     const Case cases[] = {
-        {"holds", [&](VARIANT& prmStamp) { return Hold(L"K2", true, L"R1", prmStamp, out); },
+        {"holds", [&](VARIANT& prmStamp) { return Hold(L"KQ", true, L"R1", prmStamp, out); },
          [&](VARIANT& prmStamp) { return Hold(L"K1", true, L"R1", prmStamp, out); },
-         [&](VARIANT& prmStamp) { return Hold(L"K2", false, L"", prmStamp, out); }, L"K2"},
+         [&](VARIANT& prmStamp) { return Hold(L"KQ", false, L"", prmStamp, out); }, L"KQ"},
         {"schedules",
          [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(17), L"K2", 1, prmStamp, status, 7); },
-         [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(18), L"K4", 1, prmStamp, status, 1); },
+         // K2's status shows on 03/18 too, where its second schedule stands: Y's change is of 03/19.
+         [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(19), L"K4", 1, prmStamp, status, 1); },
          [&](VARIANT& prmStamp) { return Schedule(L"C1", Day(17), L"K2", 2, prmStamp, status, 1); },
          L"C1 2027/03/17"},
         // K1 is held since the first case: released, then placed with the stamp the release handed
