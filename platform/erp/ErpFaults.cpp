@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -162,6 +163,22 @@ std::optional<ErpCallFault> ErpFaults::TakeCallFault(ErpDatabase& db, const std:
         return std::nullopt;
     }
     return found->second;
+}
+
+void ErpFaults::NoteCall(const std::string& object, int32_t dispid)
+{
+    const char* log = std::getenv("ERPSIM_CALL_LOG");
+    if (log == nullptr || *log == '\0')
+    {
+        return;
+    }
+    static std::mutex logMutex;
+    const std::lock_guard<std::mutex> guard(logMutex);
+    if (FILE* file = std::fopen(log, "a"))
+    {
+        std::fprintf(file, "%s %d\n", object.c_str(), static_cast<int>(dispid));
+        std::fclose(file);
+    }
 }
 
 void ErpFaults::SetCallHook(CallHook hook)

@@ -37,6 +37,12 @@ void ClearCallFaults(ErpDatabase& db);
 // The fault for this call, counted down; none when no row applies.
 std::optional<ErpCallFault> TakeCallFault(ErpDatabase& db, const std::string& object, int32_t dispid);
 
+// A call that a fault could make fail (a manager's call, a record's setter), noted as "OBJECT DISPID"
+// on a line of its own in the file the environment variable ERPSIM_CALL_LOG names (read at each
+// call; unset: nothing is noted), so that a test can list what a server it started asked of the ERP
+// and make each of those calls fail in turn.
+void NoteCall(const std::string& object, int32_t dispid);
+
 // Applies ERPSIM_HEAP_LIMIT.
 void ApplyHeapLimit();
 

@@ -138,6 +138,7 @@ bool ErpManager::AnswerRecordFault(DISPID id, ErpCall& call)
 
 bool ErpManager::AnswerFault(const std::wstring& object, DISPID id, ErpCall& call)
 {
+    ErpFaults::NoteCall(WideToUtf8(object), id);
     const auto fault = ErpFaults::TakeCallFault(*db_, WideToUtf8(object), id);
     if (!fault)
     {

@@ -156,10 +156,7 @@ protected:
 
 public:
     // A board's stamp taken now.
-    static Variant Now()
-    {
-        return Variant::Date(HCDateTimeEx::Now().ToVariantTime(HCTimeZone::GetUTC()));
-    }
+    static Variant Now() { return Variant::Date(HCDateTimeEx::Now().ToVariantTime(HCTimeZone::GetUTC())); }
 
     // A production kanban's ERP row, as the tool prints it.
     static std::string ErpKanban(const std::string& prmKanbanId, const std::string& prmSeqNo)

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -553,5 +554,107 @@ TEST_F(BusinessObjectWritesTest, AChangeTheLoadsWouldRefuseIsRefusedWithNothingW
     ASSERT_TRUE(manager);
     EXPECT_EQ(Differences(shown, Shown(manager)), "");
 }
+
+// A write-back of each kind on the demo, as a board sends it.
+struct WriteBack
+{
+    const char* what;
+    std::function<HRESULT(const ComPtr<IOstrelManager>&, Variant&)> make;
+};
+
+void PrintTo(const WriteBack& prmWriteBack, std::ostream* prmOut)
+{
+    *prmOut << prmWriteBack.what;
+}
+
+class RefusedWriteBackTest : public BusinessObjectWritesTest, public testing::WithParamInterface<WriteBack>
+{
+public:
+    static std::vector<WriteBack> All()
+    {
+        return {
+            {"a placement",
+             [](const auto& m, Variant& t) { return Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 1, 3); }},
+            {"a renumbering",
+             [](const auto& m, Variant&)
+             {
+                 const BStr cell(L"ASM-1");
+                 return m->RescheduleFlowLine(cell.get(), DateVariant(2027, 3, 17), 2);
+             }},
+            {"a line balance", [](const auto& m, Variant& t) { return Balance(m, t, L"ASM-1", 17, L"A1"); }},
+            // Off line 2 onto line 1, where the work was done.
+            {"a completed quantity",
+             [](const auto& m, Variant& t) { return Booked(m, t, L"L-BRK100", 4, 2, 1); }},
+            {"a hold", [](const auto& m, Variant& t) { return Hold(m, t, L"L-BRK100", 4, L"MAT", 1); }},
+            {"a release", [](const auto& m, Variant& t) { return Hold(m, t, L"L-BRK110", 6, L"", 0); }},
+            {"a completion", [](const auto& m, Variant& t) { return Complete(m, t, L"L-BRK100", 4, 40); }},
+            {"an assistant's move", [](const auto& m, Variant&)
+             { return MoveKanban(m, L"L-BRK100", L"4", 18).result.empty() ? S_OK : E_FAIL; }},
+        };
+    }
+
+protected:
+    void TearDown() override
+    {
+        unsetenv("ERPSIM_CALL_LOG");
+        BusinessObjectWritesTest::TearDown();
+    }
+};
+
+std::string WriteBackName(const testing::TestParamInfo<WriteBack>& prmInfo)
+{
+    return std::regex_replace(prmInfo.param.what, std::regex("[^A-Za-z0-9]"), "_");
+}
+
+// Each call the write-back asks of the ERP, made to fail in turn: the write-back is refused with the
+// ERP's rows as they were and the boards as they were, or, for a call after the ERP saved the change,
+// the change stands; either way the boards show what the ERP holds once a pass has run, and a
+// restart shows the same.
+TEST_P(RefusedWriteBackTest, AnErpCallThatFailsLeavesTheErpAsItWasOrTheWholeChange)
+{
+    const WriteBack& writeBack = GetParam();
+    const std::string calls = Work() + "/calls.log";
+    setenv("ERPSIM_CALL_LOG", calls.c_str(), 1);
+    ComPtr<IOstrelManager> manager = Restart(true);
+    ASSERT_TRUE(manager);
+    std::filesystem::remove(calls);
+    Variant stamp = Now();
+    ASSERT_EQ(writeBack.make(manager, stamp), S_OK) << WideToUtf8(TakeDescription());
+    std::vector<std::pair<std::string, std::string>> asked;
+    {
+        std::istringstream lines(ReadFile(calls));
+        for (std::string object, dispid; lines >> object >> dispid;)
+            if (std::find(asked.begin(), asked.end(), std::pair{object, dispid}) == asked.end())
+                asked.emplace_back(object, dispid);
+    }
+    unsetenv("ERPSIM_CALL_LOG");
+    ASSERT_FALSE(asked.empty());
+    for (const auto& [object, dispid] : asked)
+    {
+        SCOPED_TRACE(object + " " + dispid);
+        manager = Restart(true);
+        ASSERT_TRUE(manager);
+        const std::map<std::string, std::wstring> before = Shown(manager);
+        const std::string erp = ErpPlant();
+        Erp({"--company", "100", "fault", "add", object, dispid, "0x80004005", "the ERP says no"});
+        Variant t = Now();
+        const HRESULT result = writeBack.make(manager, t);
+        const std::wstring text = TakeDescription();
+        Erp({"--company", "100", "fault", "clear"});
+        if (FAILED(result))
+        {
+            EXPECT_EQ(ErpPlant(), erp) << "refused, yet written: " << WideToUtf8(text);
+            EXPECT_EQ(Differences(before, Shown(manager)), "") << "refused, yet the boards changed";
+        }
+        ForceChangeListPass(manager);
+        const std::map<std::string, std::wstring> passed = Shown(manager);
+        manager = Restart(false);
+        ASSERT_TRUE(manager);
+        EXPECT_EQ(Differences(passed, Shown(manager)), "") << "a restart shows another plant";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWriteBack, RefusedWriteBackTest, testing::ValuesIn(RefusedWriteBackTest::All()),
+                         WriteBackName);
 
 } // namespace

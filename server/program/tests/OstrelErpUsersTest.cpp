@@ -42,8 +42,8 @@ HRESULT Hold(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const 
     double duration = 0;
     int32_t unit = 0;
     int32_t status = 0;
-    return prmManager->HoldKanban(kanban.get(), prmSeqNo, reason.get(), prmOnHold, &prmStamp, &duration, &unit,
-                                  &status);
+    return prmManager->HoldKanban(kanban.get(), prmSeqNo, reason.get(), prmOnHold, &prmStamp, &duration,
+                                  &unit, &status);
 }
 
 HRESULT Place(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const wchar_t* prmKanban,
@@ -52,8 +52,8 @@ HRESULT Place(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const
     const BStr cell(L"ASM-1");
     const BStr kanban(prmKanban);
     int32_t status = 0;
-    return prmManager->ScheduleKanban(cell.get(), DateVariant(2027, 3, 17), kanban.get(), prmSeqNo, prmFlowLine,
-                                      prmProdSeq, &prmStamp, &status);
+    return prmManager->ScheduleKanban(cell.get(), DateVariant(2027, 3, 17), kanban.get(), prmSeqNo,
+                                      prmFlowLine, prmProdSeq, &prmStamp, &status);
 }
 
 HRESULT Report(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const wchar_t* prmKanban,
@@ -62,8 +62,8 @@ HRESULT Report(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, cons
     const BStr kanban(prmKanban);
     double duration = 0;
     double completed = 0;
-    return prmManager->CompletedQuantity(kanban.get(), prmSeqNo, prmQuantity, prmFlowLine, &prmStamp, &duration,
-                                         &completed);
+    return prmManager->CompletedQuantity(kanban.get(), prmSeqNo, prmQuantity, prmFlowLine, &prmStamp,
+                                         &duration, &completed);
 }
 
 // What another ERP user does to L-BRK100:4 (40 pieces, released, all of it on line 2 of 03/17).
@@ -72,7 +72,9 @@ const std::vector<ErpUserChange> theChangesOfAReleasedKanban = {
      {"set", "production-kanbans", "L-BRK100", "4", "hold=10", "reco=QLT"},
      {"production-kanbans", "L-BRK100", "4"},
      {"hold=10", "reco=QLT"}},
-    {"moved to line 1", {"set", "schedules", "L-BRK100", "4", "1", "flln=1"}, {"schedules", "L-BRK100", "4", "1"},
+    {"moved to line 1",
+     {"set", "schedules", "L-BRK100", "4", "1", "flln=1"},
+     {"schedules", "L-BRK100", "4", "1"},
      {"flln=1"}},
     {"moved to 03/18",
      {"set", "schedules", "L-BRK100", "4", "1", "sdat=2027-03-18"},
@@ -85,7 +87,9 @@ const std::vector<ErpUserChange> theChangesOfAHeldKanban = {
      {"set", "production-kanbans", "L-BRK110", "6", "reco=ENG"},
      {"production-kanbans", "L-BRK110", "6"},
      {"hold=10", "reco=ENG"}},
-    {"released", {"set", "production-kanbans", "L-BRK110", "6", "hold=20"}, {"production-kanbans", "L-BRK110", "6"},
+    {"released",
+     {"set", "production-kanbans", "L-BRK110", "6", "hold=20"},
+     {"production-kanbans", "L-BRK110", "6"},
      {"hold=20"}},
 };
 
@@ -119,7 +123,8 @@ protected:
     {
         const BStr cell(L"ASM-1");
         int32_t stale = -1;
-        EXPECT_EQ(prmManager->CellNeedRefresh(cell.get(), DateVariant(2027, 3, prmDay), 1, prmStamp, &stale), S_OK)
+        EXPECT_EQ(prmManager->CellNeedRefresh(cell.get(), DateVariant(2027, 3, prmDay), 1, prmStamp, &stale),
+                  S_OK)
             << WideToUtf8(TakeDescription());
         return stale;
     }
@@ -232,7 +237,8 @@ TEST_F(ErpPlantTest, ACompletedQuantityReachesThePollOfEveryBoardThatShowsTheKan
         }
         // The leader of the board date reports; the other boards are other leaders'.
         Variant mine = boards.front().stamp;
-        ASSERT_EQ(Report(manager, mine, c.kanban, c.seqNo, 5, c.flowLine), S_OK) << WideToUtf8(TakeDescription());
+        ASSERT_EQ(Report(manager, mine, c.kanban, c.seqNo, 5, c.flowLine), S_OK)
+            << WideToUtf8(TakeDescription());
         int changed = 0;
         for (const Board& board : boards)
         {
