@@ -174,4 +174,58 @@ public:
             plant += RunProgram(ERPSIM_PROGRAM, {"--company", "100", "list", table}).out;
         return plant;
     }
+
+    // The board's changes as the client sends them, each with the board's stamp, which takes what the
+    // change hands back.
+    static HRESULT Hold(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const wchar_t* prmKanban,
+                        int32_t prmSeqNo, const wchar_t* prmReason, int32_t prmOnHold)
+    {
+        const BStr kanban(prmKanban);
+        const BStr reason(prmReason);
+        double duration = 0;
+        int32_t unit = 0;
+        int32_t status = 0;
+        return prmManager->HoldKanban(kanban.get(), prmSeqNo, reason.get(), prmOnHold, &prmStamp, &duration,
+                                      &unit, &status);
+    }
+
+    static HRESULT Booked(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp,
+                          const wchar_t* prmKanban, int32_t prmSeqNo, double prmQuantity, int32_t prmFlowLine)
+    {
+        const BStr kanban(prmKanban);
+        double duration = 0;
+        double completed = 0;
+        return prmManager->CompletedQuantity(kanban.get(), prmSeqNo, prmQuantity, prmFlowLine, &prmStamp,
+                                             &duration, &completed);
+    }
+
+    static HRESULT Complete(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp,
+                            const wchar_t* prmKanban, int32_t prmSeqNo, double prmQuantity)
+    {
+        const BStr kanban(prmKanban);
+        return prmManager->CompleteKanban(kanban.get(), prmSeqNo, prmQuantity, &prmStamp);
+    }
+
+    static HRESULT Schedule(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp,
+                            const wchar_t* prmCell, int prmDay, const wchar_t* prmKanban, int32_t prmSeqNo,
+                            int32_t prmFlowLine, double prmProdSeq)
+    {
+        const BStr cell(prmCell);
+        const BStr kanban(prmKanban);
+        int32_t status = 0;
+        return prmManager->ScheduleKanban(cell.get(), DateVariant(2027, 3, prmDay), kanban.get(), prmSeqNo,
+                                          prmFlowLine, prmProdSeq, &prmStamp, &status);
+    }
+
+    // The line balance of a day of a mixed-model cell.
+    static HRESULT Balance(const ComPtr<IOstrelManager>& prmManager, const Variant& prmStamp,
+                           const wchar_t* prmCell, int prmDay, const wchar_t* prmLineBalance)
+    {
+        const BStr cell(prmCell);
+        const BStr lineBalance(prmLineBalance);
+        const BStr noItem(L"");
+        int32_t result = 0;
+        return prmManager->SetLineBalance(cell.get(), DateVariant(2027, 3, prmDay), lineBalance.get(),
+                                          &result, prmStamp, noItem.get());
+    }
 };

@@ -34,36 +34,11 @@ struct LeaderChange
     std::vector<ErpUserChange> erp;
 };
 
-HRESULT Hold(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const wchar_t* prmKanban,
-             int32_t prmSeqNo, const wchar_t* prmReason, int32_t prmOnHold)
-{
-    const BStr kanban(prmKanban);
-    const BStr reason(prmReason);
-    double duration = 0;
-    int32_t unit = 0;
-    int32_t status = 0;
-    return prmManager->HoldKanban(kanban.get(), prmSeqNo, reason.get(), prmOnHold, &prmStamp, &duration,
-                                  &unit, &status);
-}
-
 HRESULT Place(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const wchar_t* prmKanban,
               int32_t prmSeqNo, int32_t prmFlowLine, double prmProdSeq)
 {
-    const BStr cell(L"ASM-1");
-    const BStr kanban(prmKanban);
-    int32_t status = 0;
-    return prmManager->ScheduleKanban(cell.get(), DateVariant(2027, 3, 17), kanban.get(), prmSeqNo,
-                                      prmFlowLine, prmProdSeq, &prmStamp, &status);
-}
-
-HRESULT Report(const ComPtr<IOstrelManager>& prmManager, Variant& prmStamp, const wchar_t* prmKanban,
-               int32_t prmSeqNo, double prmQuantity, int32_t prmFlowLine)
-{
-    const BStr kanban(prmKanban);
-    double duration = 0;
-    double completed = 0;
-    return prmManager->CompletedQuantity(kanban.get(), prmSeqNo, prmQuantity, prmFlowLine, &prmStamp,
-                                         &duration, &completed);
+    return ErpPlantTest::Schedule(prmManager, prmStamp, L"ASM-1", 17, prmKanban, prmSeqNo, prmFlowLine,
+                                  prmProdSeq);
 }
 
 // What another ERP user does to L-BRK100:4 (40 pieces, released, all of it on line 2 of 03/17).
@@ -96,20 +71,23 @@ const std::vector<ErpUserChange> theChangesOfAHeldKanban = {
 const LeaderChange theLeaderChanges[] = {
     {"placed at 3 on line 1", [](const auto& m, Variant& t) { return Place(m, t, L"L-BRK100", 4, 1, 3); },
      theChangesOfAReleasedKanban},
-    {"5 reported on line 2", [](const auto& m, Variant& t) { return Report(m, t, L"L-BRK100", 4, 5, 2); },
+    {"5 reported on line 2",
+     [](const auto& m, Variant& t) { return ErpPlantTest::Booked(m, t, L"L-BRK100", 4, 5, 2); },
      theChangesOfAReleasedKanban},
-    {"held with MAT", [](const auto& m, Variant& t) { return Hold(m, t, L"L-BRK100", 4, L"MAT", 1); },
+    {"held with MAT",
+     [](const auto& m, Variant& t) { return ErpPlantTest::Hold(m, t, L"L-BRK100", 4, L"MAT", 1); },
      theChangesOfAReleasedKanban},
-    {"held with TOL", [](const auto& m, Variant& t) { return Hold(m, t, L"L-BRK110", 6, L"TOL", 1); },
+    {"held with TOL",
+     [](const auto& m, Variant& t) { return ErpPlantTest::Hold(m, t, L"L-BRK110", 6, L"TOL", 1); },
      theChangesOfAHeldKanban},
-    {"released", [](const auto& m, Variant& t) { return Hold(m, t, L"L-BRK110", 6, L"", 0); },
+    {"released", [](const auto& m, Variant& t) { return ErpPlantTest::Hold(m, t, L"L-BRK110", 6, L"", 0); },
      theChangesOfAHeldKanban},
     // As the client drops a held card onto a line: the release, then the placement with the stamp
     // the release handed back.
     {"released onto line 1",
      [](const auto& m, Variant& t)
      {
-         const HRESULT released = Hold(m, t, L"L-BRK110", 6, L"", 0);
+         const HRESULT released = ErpPlantTest::Hold(m, t, L"L-BRK110", 6, L"", 0);
          return FAILED(released) ? released : Place(m, t, L"L-BRK110", 6, 1, 3);
      },
      theChangesOfAHeldKanban},
@@ -237,7 +215,7 @@ TEST_F(ErpPlantTest, ACompletedQuantityReachesThePollOfEveryBoardThatShowsTheKan
         }
         // The leader of the board date reports; the other boards are other leaders'.
         Variant mine = boards.front().stamp;
-        ASSERT_EQ(Report(manager, mine, c.kanban, c.seqNo, 5, c.flowLine), S_OK)
+        ASSERT_EQ(Booked(manager, mine, c.kanban, c.seqNo, 5, c.flowLine), S_OK)
             << WideToUtf8(TakeDescription());
         int changed = 0;
         for (const Board& board : boards)
