@@ -36,7 +36,11 @@ bool LoadSupportCode()
 
 bool Start()
 {
-    static char arg0[] = "deducta";
+    // The engine's own program, by its absolute name. Given a bare name, the runtime searches it on
+    // PATH and names it from the working folder, and its start crashes where the working folder has
+    // no name (removed, or deeper than the longest path); it would also take its home from whatever
+    // program of that name the search found first.
+    static char arg0[] = PLANDECK_SWIPL_EXECUTABLE;
     static char quiet[] = "-q";
     static char signals[] = "--no-signals";
     static char tty[] = "--no-tty";

@@ -2,7 +2,8 @@
 
 #include "model/PDFunctions.h"
 
-#include <ios>
+#include <charconv>
+#include <string>
 
 std::wostream& PDDumpLine::Next()
 {
@@ -32,13 +33,21 @@ PDDumpLine& PDDumpLine::Whole(int64_t prmNumber)
 
 PDDumpLine& PDDumpLine::Real(const HCDouble& prmNumber)
 {
-    // The stream may have been left in another form by whoever wrote to it before.
-    std::wostream& stream = Next();
-    const std::ios_base::fmtflags flags = stream.flags(std::ios_base::dec | std::ios_base::skipws);
-    const std::streamsize precision = stream.precision(6);
-    stream << prmNumber.Value();
-    stream.flags(flags);
-    stream.precision(precision);
+    // The fewest significant digits, six at least, that read back as the very same double, in the
+    // form a default stream writes (the shorter of fixed and exponent): what six digits hold exactly
+    // reads as it always did, and the rest (a quantity of 2147483000, say) is no longer rounded.
+    const double value = prmNumber.Value();
+    char text[32];
+    char* end = text;
+    for (int digits = 6; digits <= 17; ++digits)
+    {
+        end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
+        double back = 0;
+        std::from_chars(text, end, back);
+        if (back == value)
+            break;
+    }
+    Next() << std::wstring(text, end);
     return *this;
 }
 
