@@ -30,7 +30,8 @@ HCCheckedFile Kept(HCFileDescriptor prmFd, bool prmFolder, mode_t prmRefused, co
     };
     if (fstat(prmFd.Get(), &info) != 0)
     {
-        return HCCheckedFile::Failed(Failure::Unusable, "cannot read " + prmSubject + ": " + std::strerror(errno));
+        return HCCheckedFile::Failed(Failure::Unusable,
+                                     "cannot read " + prmSubject + ": " + std::strerror(errno));
     }
     std::string reason;
     if (S_ISLNK(info.st_mode))
@@ -54,7 +55,8 @@ HCCheckedFile Kept(HCFileDescriptor prmFd, bool prmFolder, mode_t prmRefused, co
 
 } // namespace
 
-HCCheckedFile HCOwnFile::Open(const std::string& prmPath, const std::string& prmWhat, HCFileDescriptor* prmFolder)
+HCCheckedFile HCOwnFile::Open(const std::string& prmPath, const std::string& prmWhat,
+                              HCFileDescriptor* prmFolder)
 {
     const std::string subject = prmWhat + " " + HCPathWalk::Shown(prmPath);
     HCPathWalk walk(subject);
@@ -74,7 +76,8 @@ HCCheckedFile HCOwnFile::Open(const std::string& prmPath, const std::string& prm
     }
     const HCPathWalk::Folder& folder = walk.Last();
     // O_NONBLOCK: a FIFO put there must not hold the open up; it is refused below.
-    HCFileDescriptor fd(openat(folder.fd.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    HCFileDescriptor fd(
+        openat(folder.fd.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.IsOpen())
     {
         const int failure = errno;
@@ -82,10 +85,12 @@ HCCheckedFile HCOwnFile::Open(const std::string& prmPath, const std::string& prm
         {
             return Refused(subject + " is a symbolic link; refused");
         }
-        return HCCheckedFile::Failed(failure == ENOENT || failure == EACCES ? Failure::Missing : Failure::Unusable,
+        return HCCheckedFile::Failed(failure == ENOENT || failure == EACCES ? Failure::Missing
+                                                                            : Failure::Unusable,
                                      "cannot read " + subject + ": " + std::strerror(failure));
     }
-    HCCheckedFile kept = Kept(std::move(fd), false, kWritableByOthers, subject, HCPathWalk::Joined(folder.path, name));
+    HCCheckedFile kept =
+        Kept(std::move(fd), false, kWritableByOthers, subject, HCPathWalk::Joined(folder.path, name));
     if (kept && prmFolder != nullptr)
     {
         prmFolder->Reset(fcntl(folder.fd.Get(), F_DUPFD_CLOEXEC, 0));
@@ -106,8 +111,8 @@ HCCheckedFile HCOwnFile::OpenFolder(const std::string& prmPath, const std::strin
     const HCPathWalk::Folder& parent = walk.Last();
     if (name.empty())
     {
-        return Kept(HCFileDescriptor(fcntl(parent.fd.Get(), F_DUPFD_CLOEXEC, 0)), true, kWritableByOthers, subject,
-                    parent.path);
+        return Kept(HCFileDescriptor(fcntl(parent.fd.Get(), F_DUPFD_CLOEXEC, 0)), true, kWritableByOthers,
+                    subject, parent.path);
     }
     if (parent.writable && !parent.sticky)
     {
@@ -120,7 +125,8 @@ HCCheckedFile HCOwnFile::OpenFolder(const std::string& prmPath, const std::strin
         // Made in a sticky folder of others, it would be refused if one of them got there first.
         if (mkdirat(parent.fd.Get(), name.c_str(), 0755) != 0 && errno != EEXIST)
         {
-            return HCCheckedFile::Failed(Failure::Unusable, "cannot create " + subject + ": " + std::strerror(errno));
+            return HCCheckedFile::Failed(Failure::Unusable,
+                                         "cannot create " + subject + ": " + std::strerror(errno));
         }
         fd.Reset(openat(parent.fd.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     }
@@ -156,15 +162,15 @@ HCCheckedFile HCOwnFile::OpenAt(const HCCheckedFile& prmFolder, const std::strin
     }
     // Whatever takes the name in between is checked again as opened; O_NONBLOCK keeps a FIFO from
     // holding the open up.
-    HCFileDescriptor fd(openat(prmFolder.fd.Get(), prmName.c_str(),
-                               O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (prmFlags & ~O_TRUNC),
-                               0644));
+    HCFileDescriptor fd(
+        openat(prmFolder.fd.Get(), prmName.c_str(),
+               O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (prmFlags & ~O_TRUNC), 0644));
     if (!fd.IsOpen())
     {
         const int failure = errno;
         return failure == ELOOP ? Refused(subject + " is a symbolic link; refused")
-                                : HCCheckedFile::Failed(Failure::Unusable,
-                                                        "cannot write " + subject + ": " + std::strerror(failure));
+                                : HCCheckedFile::Failed(Failure::Unusable, "cannot write " + subject + ": " +
+                                                                               std::strerror(failure));
     }
     HCCheckedFile kept = Kept(std::move(fd), false, 0, subject, HCPathWalk::Joined(prmFolder.path, prmName));
     if (!kept)
@@ -173,7 +179,8 @@ HCCheckedFile HCOwnFile::OpenAt(const HCCheckedFile& prmFolder, const std::strin
     }
     if ((prmFlags & O_TRUNC) != 0 && ftruncate(kept.fd.Get(), 0) != 0)
     {
-        return HCCheckedFile::Failed(Failure::Unusable, "cannot empty " + subject + ": " + std::strerror(errno));
+        return HCCheckedFile::Failed(Failure::Unusable,
+                                     "cannot empty " + subject + ": " + std::strerror(errno));
     }
     fcntl(kept.fd.Get(), F_SETFL, fcntl(kept.fd.Get(), F_GETFL) & ~O_NONBLOCK);
     return kept;
@@ -203,7 +210,8 @@ bool HCOwnFile::Read(int prmFd, const std::string& prmWhat, std::string* prmByte
     }
 }
 
-HCCheckedFile HCOwnFile::ReadWhole(const std::string& prmPath, const std::string& prmWhat, std::string* prmBytes)
+HCCheckedFile HCOwnFile::ReadWhole(const std::string& prmPath, const std::string& prmWhat,
+                                   std::string* prmBytes)
 {
     HCCheckedFile file = Open(prmPath, prmWhat);
     if (file)

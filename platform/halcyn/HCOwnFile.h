@@ -46,5 +46,6 @@ public:
 
     // Open, then Read into prmBytes: the result names the file that was read (its descriptor is
     // closed), or says why nothing was.
-    static HCCheckedFile ReadWhole(const std::string& prmPath, const std::string& prmWhat, std::string* prmBytes);
+    static HCCheckedFile ReadWhole(const std::string& prmPath, const std::string& prmWhat,
+                                   std::string* prmBytes);
 };

@@ -148,7 +148,7 @@ Failure HCPathWalk::To(const std::string& prmPath, std::string* prmName, std::st
                           "cannot open the folder " + shown + " on the way to " + subject_ + ": " +
                               std::strerror(failure),
                           failure == ENOENT || failure == EACCES || failure == ENOTDIR ? Failure::Missing
-                                                                                        : Failure::Unusable);
+                                                                                       : Failure::Unusable);
         }
         struct stat info
         {
@@ -161,13 +161,15 @@ Failure HCPathWalk::To(const std::string& prmPath, std::string* prmName, std::st
         if (S_ISLNK(info.st_mode))
         {
             std::string target;
-            if (Failure failure = Link(fd.Get(), info, holder, shown, &target, prmReason); failure != Failure::None)
+            if (Failure failure = Link(fd.Get(), info, holder, shown, &target, prmReason);
+                failure != Failure::None)
             {
                 return failure;
             }
             if (++links > kMostLinks)
             {
-                return Failed(prmReason, "too many symbolic links on the way to " + subject_, Failure::Refused);
+                return Failed(prmReason, "too many symbolic links on the way to " + subject_,
+                              Failure::Refused);
             }
             std::deque<std::string> more = Names(target);
             names.insert(names.begin(), more.begin(), more.end());
@@ -242,7 +244,8 @@ Failure HCPathWalk::WorkingFolder(std::string* prmReason)
     if (!here.fd.IsOpen() || fstat(here.fd.Get(), &here.info) != 0 || stat("/", &root) != 0)
     {
         return Failed(prmReason,
-                      "cannot open the working folder on the way to " + subject_ + ": " + std::strerror(errno),
+                      "cannot open the working folder on the way to " + subject_ + ": " +
+                          std::strerror(errno),
                       Failure::Unusable);
     }
     if (here.info.st_nlink == 0)
@@ -259,8 +262,10 @@ Failure HCPathWalk::WorkingFolder(std::string* prmReason)
         if (!up.fd.IsOpen() || fstat(up.fd.Get(), &up.info) != 0)
         {
             return Failed(prmReason,
-                          "cannot open the folder " + Above(chain.size()) + " above the working folder on the "
-                              "way to " + subject_ + ": " + std::strerror(errno),
+                          "cannot open the folder " + Above(chain.size()) +
+                              " above the working folder on the "
+                              "way to " +
+                              subject_ + ": " + std::strerror(errno),
                           Failure::Unusable);
         }
         if (IsSame(up.info, chain.back().info))
@@ -304,11 +309,13 @@ Failure HCPathWalk::Push(HCFileDescriptor prmFd, const struct stat& prmInfo, con
     if (!S_ISDIR(prmInfo.st_mode))
     {
         // A file where a folder is named: there is nothing at the path.
-        return Failed(prmReason, "cannot open " + subject_ + ": " + prmShown + " is not a folder", Failure::Missing);
+        return Failed(prmReason, "cannot open " + subject_ + ": " + prmShown + " is not a folder",
+                      Failure::Missing);
     }
     if (!IsOwner(prmInfo.st_uid))
     {
-        return Failed(prmReason, "the folder " + prmShown + " on the way to " + subject_ + " belongs to another user",
+        return Failed(prmReason,
+                      "the folder " + prmShown + " on the way to " + subject_ + " belongs to another user",
                       Failure::OthersPlace);
     }
     const bool writable = (prmInfo.st_mode & kWritableByOthers) != 0;
@@ -316,8 +323,8 @@ Failure HCPathWalk::Push(HCFileDescriptor prmFd, const struct stat& prmInfo, con
     return Failure::None;
 }
 
-Failure HCPathWalk::Link(int prmFd, const struct stat& prmInfo, const Folder& prmHolder, const std::string& prmShown,
-                         std::string* prmTarget, std::string* prmReason) const
+Failure HCPathWalk::Link(int prmFd, const struct stat& prmInfo, const Folder& prmHolder,
+                         const std::string& prmShown, std::string* prmTarget, std::string* prmReason) const
 {
     const std::string link = "the symbolic link " + prmShown + " on the way to " + subject_;
     // In a folder that only this user or root may write, a link is theirs whoever owns it; in a

@@ -2,7 +2,9 @@
 
 #include "model/PDFunctions.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 std::wostream& PDDumpLine::Next()
@@ -33,20 +35,27 @@ PDDumpLine& PDDumpLine::Whole(int64_t prmNumber)
 
 PDDumpLine& PDDumpLine::Real(const HCDouble& prmNumber)
 {
-    // The fewest significant digits, six at least, that read back as the very same double, in the
-    // form a default stream writes (the shorter of fixed and exponent): what six digits hold exactly
-    // reads as it always did, and the rest (a quantity of 2147483000, say) is no longer rounded.
+    // The fewest significant digits, six at least, that read back as the very value, in the form a
+    // default stream writes (fixed, or the exponent when that is shorter): what six digits hold
+    // exactly reads as it always did, and the rest is no longer rounded. A value read from a
+    // single-real column is exact as that single real: its takt time of 0.15 is 0.15.
     const double value = prmNumber.Value();
     char text[32];
     char* end = text;
-    for (int digits = 6; digits <= 17; ++digits)
+    int digits = 6;
+    for (; digits <= 17; ++digits)
     {
         end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
         double back = 0;
+        float single = 0;
         std::from_chars(text, end, back);
-        if (back == value)
+        std::from_chars(text, end, single);
+        if (back == value || static_cast<double>(single) == value)
             break;
     }
+    // A whole number that needs more than six digits is written whole (2147483000, not 2.147483e+09).
+    if (digits > 6 && std::fabs(value) >= 1 && std::fabs(value) < 1e17 && std::find(text, end, 'e') != end)
+        end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 0).ptr;
     Next() << std::wstring(text, end);
     return *this;
 }
