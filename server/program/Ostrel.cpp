@@ -23,6 +23,7 @@
 #include "com/MessageQueue.h"
 #include "com/RemotingSettings.h"
 #include "com/ServerModule.h"
+#include "deducta/DXRuntime.h"
 #include "erp/ErpComponents.h"
 
 #include <charconv>
@@ -106,6 +107,10 @@ HRESULT Register()
 
 int Serve()
 {
+    // The rules engine starts first, while this is the process's only thread: where the working
+    // folder has no name it starts from the root and gives the working folder back (DXRuntime).
+    DXRuntime::Get();
+
     // What the remoting layer refuses goes to the server log once there is one.
     SetComLogSink(
         [](const std::string& prmMessage)
