@@ -1,5 +1,6 @@
-// What the server takes from and writes in its working folder when that folder cannot be named, and
-// that what it writes lands in the folder it checked, whatever that folder's path names meanwhile.
+// What the server takes from and writes in its working folder when that folder cannot be named, that
+// what it writes lands in the folder it checked, whatever that folder's path names meanwhile, and the
+// ranges of the numbers it reads from its environment.
 
 #include "program/tests/ServerFixture.h"
 
@@ -11,9 +12,11 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -27,7 +30,8 @@ void AskTheRules(const ComPtr<IOstrelManager>& prmManager)
     const BStr seqNo(L"1");
     VARIANT stamp{};
     int32_t handle = 0;
-    ASSERT_EQ(prmManager->ChangeKanbanScheduledDate(id.get(), seqNo.get(), DateVariant(2027, 3, 23), &handle, stamp),
+    ASSERT_EQ(prmManager->ChangeKanbanScheduledDate(id.get(), seqNo.get(), DateVariant(2027, 3, 23), &handle,
+                                                    stamp),
               S_OK);
     if (!AwaitDXStatus(prmManager, handle, 0))
     {
@@ -70,7 +74,8 @@ TEST_F(ServerTest, AServerInAWorkingFolderWithoutANameRunsAndTakesNothingFromAno
     ASSERT_TRUE(manager) << "the server did not start in a removed working folder";
     EXPECT_EQ(Connect(manager), E_ACCESSDENIED);
     std::string description = WideToUtf8(TakeDescription());
-    EXPECT_NE(description.find("the working folder on the way to the configuration file Ostrel.ini"), std::string::npos)
+    EXPECT_NE(description.find("the working folder on the way to the configuration file Ostrel.ini"),
+              std::string::npos)
         << description;
     EXPECT_NE(description.find("was removed"), std::string::npos) << description;
 
@@ -208,4 +213,54 @@ TEST_F(ServerTest, TheLogTurnsOverInTheFolderItWasBegunInWhateverItsPathNamesLat
     EXPECT_LT(fs::file_size(moved + "/PDLog.txt"), 4096u + 200);
     fs::remove(Work());
     fs::rename(moved, Work());
+}
+
+// A number the server reads from its environment is taken only within its range: any other stops
+// the server at its start (by activation: "ended before it served its class"), naming the setting
+// and its range, before it serves anyone.
+TEST_F(ServerTest, ANumberOfTheEnvironmentOutOfItsRangeStopsTheServerNamingIt)
+{
+    Register();
+    struct Case
+    {
+        const char* name;
+        const char* value;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"OSTREL_SILENCE_MS", "9223372036854775807", "from 0 to 86400000"},
+        {"OSTREL_IDLE_MS", "99999999999999999999", "from 0 to 86400000"},
+        {"OSTREL_IDLE_MS", "9223372036854775807", "from 0 to 86400000"},
+        {"OSTREL_PAUSE_MS", "-1", "from 0 to 86400000"},
+        {"OSTREL_SILENCE_MS", "12 s", "from 0 to 86400000"},
+        {"OSTREL_PORT", "65536", "a TCP port from 1 to 65535"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        const std::string before = getenv(c.name) != nullptr ? getenv(c.name) : "";
+        setenv(c.name, c.value, 1);
+        const bool registering = std::string(c.name) == "OSTREL_PORT";
+        const ProcessResult result =
+            RunProgram(OSTREL_PROGRAM,
+                       registering ? std::vector<std::string>{"/RegServer"} : std::vector<std::string>{});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(std::string(c.name) + "=" + c.value + " is not"), std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find(c.range), std::string::npos) << result.err;
+        if (before.empty())
+        {
+            unsetenv(c.name);
+        }
+        else
+        {
+            setenv(c.name, before.c_str(), 1);
+        }
+    }
+    // Within its range, the longest silence serves.
+    setenv("OSTREL_SILENCE_MS", "86400000", 1);
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    EXPECT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+    unsetenv("OSTREL_SILENCE_MS");
 }
