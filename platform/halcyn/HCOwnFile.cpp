@@ -58,18 +58,18 @@ HCCheckedFile Kept(HCFileDescriptor prmFd, bool prmFolder, mode_t prmRefused, co
 HCCheckedFile HCOwnFile::Open(const std::string& prmPath, const std::string& prmWhat,
                               HCFileDescriptor* prmFolder)
 {
-    const std::string subject = prmWhat + " " + HCPathWalk::Shown(prmPath);
-    HCPathWalk walk(subject);
+    HCPathWalk walk(prmWhat, prmPath);
+    const std::string& subject = walk.Subject();
     std::string name;
-    std::string reason;
-    if (Failure failure = walk.To(prmPath, &name, &reason); failure != Failure::None)
+    if (HCCheckedFile failed = walk.Walked(prmPath, &name); !failed)
     {
-        return HCCheckedFile::Failed(failure, std::move(reason));
+        return failed;
     }
     if (name.empty())
     {
         return Refused(subject + " is not a regular file");
     }
+    std::string reason;
     if (Failure failure = walk.HoldsOnlyOwn(name, &reason); failure != Failure::None)
     {
         return HCCheckedFile::Failed(failure, std::move(reason));
@@ -100,13 +100,12 @@ HCCheckedFile HCOwnFile::Open(const std::string& prmPath, const std::string& prm
 
 HCCheckedFile HCOwnFile::OpenFolder(const std::string& prmPath, const std::string& prmWhat, bool prmCreate)
 {
-    const std::string subject = prmWhat + " " + HCPathWalk::Shown(prmPath);
-    HCPathWalk walk(subject);
+    HCPathWalk walk(prmWhat, prmPath);
+    const std::string& subject = walk.Subject();
     std::string name;
-    std::string reason;
-    if (Failure failure = walk.To(prmPath, &name, &reason); failure != Failure::None)
+    if (HCCheckedFile failed = walk.Walked(prmPath, &name); !failed)
     {
-        return HCCheckedFile::Failed(failure, std::move(reason));
+        return failed;
     }
     const HCPathWalk::Folder& parent = walk.Last();
     if (name.empty())

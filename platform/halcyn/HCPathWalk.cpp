@@ -191,6 +191,13 @@ Failure HCPathWalk::To(const std::string& prmPath, std::string* prmName, std::st
     return Failure::None;
 }
 
+HCCheckedFile HCPathWalk::Walked(const std::string& prmPath, std::string* prmName)
+{
+    std::string reason;
+    const Failure failure = To(prmPath, prmName, &reason);
+    return failure == Failure::None ? HCCheckedFile() : HCCheckedFile::Failed(failure, std::move(reason));
+}
+
 Failure HCPathWalk::HoldsOnlyOwn(const std::string& prmName, std::string* prmReason) const
 {
     const Folder& folder = Last();

@@ -28,8 +28,12 @@ public:
         bool sticky = false;
     };
 
-    // prmSubject names what the walk is for in its reasons ("the log /x/PDLog.txt").
-    explicit HCPathWalk(std::string prmSubject) : subject_(std::move(prmSubject)) {}
+    // prmWhat says what the walk is for ("the log"); with the path as messages show it, it names the
+    // walk's subject in its reasons ("the log /x/PDLog.txt").
+    HCPathWalk(const std::string& prmWhat, const std::string& prmPath)
+        : subject_(prmWhat + " " + Shown(prmPath))
+    {
+    }
     HCPathWalk(const HCPathWalk&) = delete;
     HCPathWalk& operator=(const HCPathWalk&) = delete;
 
@@ -37,6 +41,9 @@ public:
     // path ends in a folder: the last folder is then the one named). None, or the failure with its
     // reason.
     Failure To(const std::string& prmPath, std::string* prmName, std::string* prmReason);
+    // To, as a result: none when the walk is done, else the failure with its reason.
+    HCCheckedFile Walked(const std::string& prmPath, std::string* prmName);
+    const std::string& Subject() const { return subject_; }
     const Folder& Last() const { return folders_.back(); }
 
     // The last folder may not be written by others at all: another user could put a file beside the
