@@ -4,15 +4,14 @@
 #include "ado/Cursor.h"
 #include "ado/TextValue.h"
 #include "base/Utf.h"
-#include "com/OwnFile.h"
+#include "halcyn/HCOwnFile.h"
 
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace ADODB
@@ -137,44 +136,82 @@ private:
     ThrowProviderError(kProvider, message);
 }
 
+// SQLite's own file system, except that a database's name is taken as it is given. The name
+// "/proc/self/fd/N/plant.db" then reaches the file through the open folder N, the very folder that
+// was checked, and the journal SQLite makes and reads beside it the same way, where SQLite would
+// otherwise resolve the link back into a path that may lead elsewhere by then.
+sqlite3_vfs* CheckedFolderVfs()
+{
+    static sqlite3_vfs* const vfs = []
+    {
+        auto* own = new sqlite3_vfs(*sqlite3_vfs_find(nullptr));
+        own->zName = "plandeck-checked-folder";
+        own->xFullPathname = [](sqlite3_vfs*, const char* name, int size, char* out) -> int
+        {
+            const size_t length = std::strlen(name);
+            if (name[0] != '/' || length >= static_cast<size_t>(size))
+            {
+                return SQLITE_CANTOPEN;
+            }
+            std::memcpy(out, name, length + 1);
+            return SQLITE_OK;
+        };
+        sqlite3_vfs_register(own, 0);
+        return own;
+    }();
+    return vfs;
+}
+
+// An open database and the checked folder it was opened through, which its journal is taken from
+// for as long as it is open.
+struct OpenedDatabase
+{
+    sqlite3* db = nullptr;
+    HCFileDescriptor folder;
+};
+
 // The file, read-only; a wrong path or a file that is no database fails here.
-sqlite3* OpenDatabase(const std::string& path)
+OpenedDatabase OpenDatabase(const std::string& path)
 {
     // The plant that is shown and the journal SQLite makes beside the file: both only where nobody
-    // but this user or root could have put or changed anything. The path opened is the one checked.
-    std::string error;
-    std::string checked;
-    const int fd = OpenOwnFile(path, "the database file", &error, &checked);
-    if (fd < 0)
+    // but this user or root could have put or changed anything, and opened through the folder that
+    // was checked, never by the path again.
+    OpenedDatabase opened;
+    const HCCheckedFile file = HCOwnFile::Open(path, "the database file", &opened.folder);
+    if (!file)
     {
-        if (errno == ENOENT)
+        if (file.failure == HCCheckedFile::Failure::Missing)
         {
             FailOpen(nullptr, "unable to open database file", path);
         }
-        ThrowProviderError(kProvider, error);
+        ThrowProviderError(kProvider, file.reason);
     }
-    close(fd);
-    sqlite3* db = nullptr;
+    const std::string name = "/proc/self/fd/" + std::to_string(opened.folder.Get()) + "/" +
+                             file.path.substr(file.path.find_last_of('/') + 1);
     // Read-only, and never a new file: a wrong path must fail here, not give an empty database.
-    const int rc = sqlite3_open_v2(
-        checked.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &opened.db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                                   CheckedFolderVfs()->zName);
     if (rc != SQLITE_OK)
     {
-        FailOpen(db, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc), path);
+        FailOpen(opened.db, opened.db != nullptr ? sqlite3_errmsg(opened.db) : sqlite3_errstr(rc), path);
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(opened.db, kBusyTimeoutMs);
     // Opening reads nothing yet; reading the schema now tells a file that is no database.
-    if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(opened.db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK)
     {
-        FailOpen(db, sqlite3_errmsg(db), path);
+        FailOpen(opened.db, sqlite3_errmsg(opened.db), path);
     }
-    return db;
+    return opened;
 }
 
 class SqliteSession final : public Session
 {
 public:
-    SqliteSession(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    SqliteSession(OpenedDatabase opened, std::string path)
+        : db_(opened.db), folder_(std::move(opened.folder)), path_(std::move(path))
+    {
+    }
     ~SqliteSession() override { Close(); }
 
     std::unique_ptr<Cursor> Execute(std::string_view sql, int32_t* recordsAffected) override
@@ -214,7 +251,8 @@ public:
             }
             sessions.push_back(session);
         }
-        sqlite3* control = OpenDatabase(path_);
+        OpenedDatabase opened = OpenDatabase(path_);
+        sqlite3* control = opened.db;
         struct CloseControl
         {
             sqlite3* db;
@@ -252,6 +290,7 @@ protected:
     {
         sqlite3_close_v2(db_);
         db_ = nullptr;
+        folder_.Reset();
     }
 
 private:
@@ -342,6 +381,7 @@ private:
     }
 
     sqlite3* db_;
+    HCFileDescriptor folder_;
     std::string path_;
 };
 
@@ -356,10 +396,11 @@ std::shared_ptr<Session> OpenSqliteSession(const ConnectionString& attributes)
         ThrowProviderError(kProvider, "the connection string names no database file (Data Source)");
     }
     const std::string path = WideToUtf8(*file);
-    sqlite3* db = OpenDatabase(path);
+    OpenedDatabase opened = OpenDatabase(path);
+    sqlite3* db = opened.db;
     try
     {
-        return std::make_shared<SqliteSession>(db, path);
+        return std::make_shared<SqliteSession>(std::move(opened), path);
     }
     catch (...)
     {

@@ -8,6 +8,8 @@
 // or changed it: the folder and its files must belong to this user, and group and others may not
 // write them.
 
+#include "halcyn/HCOwnership.h"
+
 #include <string>
 #include <sys/stat.h>
 
@@ -26,13 +28,6 @@ std::string PlandeckHome();
 // The folder's path; creates it (owner-only) with its parents when missing. Throws std::runtime_error
 // when it cannot be created.
 std::string EnsurePlandeckHome();
-
-// True when `info` is of this user, of the kind asked for (a folder or a regular file) and has none of
-// the `refused` permission bits; else false with a reason that begins with `what` (which names the
-// file), such as "... belongs to another user". With `rootToo`, one of the superuser's is taken as
-// well (what root owns, root could change anyway).
-bool IsOwnedByThisUser(const struct stat& info, bool folder, mode_t refused, const std::string& what,
-                       std::string* error, bool rootToo = false);
 
 // Opens the folder's file `name` to read it when the folder is this user's and group and others may
 // not write it, and the file is a regular file of this user (a symbolic link is refused) that they may

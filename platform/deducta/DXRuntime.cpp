@@ -10,7 +10,13 @@
 #include "deducta/DXSupportCode.h"
 #include "deducta/DXTransaction.h"
 
+#include "halcyn/HCFileDescriptor.h"
+
 #include <SWI-Prolog.h>
+
+#include <climits>
+#include <fcntl.h>
+#include <unistd.h>
 
 bool enableDynamicErrorCheck = true;
 
@@ -36,7 +42,11 @@ bool LoadSupportCode()
 
 bool Start()
 {
-    static char arg0[] = "deducta";
+    // The engine's own program, by its absolute name. Given a bare name, the runtime searches it on
+    // PATH and names it from the working folder, and its start crashes where the working folder has
+    // no name (removed, or deeper than the longest path); it would also take its home from whatever
+    // program of that name the search found first.
+    static char arg0[] = PLANDECK_SWIPL_EXECUTABLE;
     static char quiet[] = "-q";
     static char signals[] = "--no-signals";
     static char tty[] = "--no-tty";
@@ -49,6 +59,27 @@ bool Start()
     static char stack[] = "--stack-limit=64m";
     static char* argv[] = {arg0,     quiet, signals,  tty,   packs, pce,
                            initFile, none1, siteFile, none2, stack, nullptr};
+    // The runtime keeps the name of the working folder it starts in, and needs one to find even its
+    // own libraries. A working folder without a name (removed, or deeper than the longest path) is
+    // left for the root while it starts, and taken back at once: the runtime then takes nothing from
+    // the working folder. Started before the process has other threads, nobody else sees the root.
+    char name[PATH_MAX];
+    HCFileDescriptor working;
+    if (getcwd(name, sizeof name) == nullptr)
+    {
+        working.Reset(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!working.IsOpen() || chdir("/") != 0)
+            working.Reset();
+    }
+    struct GivenBack
+    {
+        const HCFileDescriptor& working;
+        ~GivenBack()
+        {
+            if (working.IsOpen() && fchdir(working.Get()) != 0)
+                DXLogError(nullptr, DX_LOAD_FAILED, 2, L"the working folder could not be taken back");
+        }
+    } givenBack{working};
     {
         // What the runtime sets up as it starts and loads its support code is its own; none of
         // our predicates is there yet to be called.
@@ -59,6 +90,8 @@ bool Start()
             return false;
         }
         DXObjectBlob::RegisterTypes();
+        // The name it keeps is taken now, while it is there.
+        PL_cwd(name, sizeof name);
         if (!LoadSupportCode())
         {
             DXLogError(nullptr, DX_LOAD_FAILED, 2, L"the rule engine's support code did not load");

@@ -1,12 +1,10 @@
 #include "deducta/DXSourceFile.h"
 
-#include "com/OwnFile.h"
+#include "halcyn/HCOwnFile.h"
 
 #include <SWI-Prolog.h>
 
-#include <cerrno>
 #include <new>
-#include <unistd.h>
 
 namespace
 {
@@ -57,26 +55,23 @@ foreign_t CheckedSource(term_t prmPath, term_t prmText)
 bool DXSourceFile::Read(const HCString& prmPath, const std::string& prmWhat, std::string& prmBytes,
                         HCString& prmResolved, HCString& prmReason, bool& prmMissing)
 {
-    std::string error;
-    std::string resolved;
-    const int fd = OpenOwnFile(prmPath.ToUtf8(), prmWhat, &error, &resolved);
-    prmMissing = fd < 0 && errno == ENOENT;
-    struct Closing
+    const HCCheckedFile file = HCOwnFile::ReadWhole(prmPath.ToUtf8(), prmWhat, &prmBytes);
+    prmMissing = file.failure == HCCheckedFile::Failure::Missing;
+    if (!file)
     {
-        int fd;
-        ~Closing()
-        {
-            if (fd >= 0)
-                close(fd);
-        }
-    } closing{fd};
-    const bool read = fd >= 0 && ReadOwnFile(fd, prmWhat + " " + resolved, &prmBytes, &error);
-    if (!read)
-    {
-        prmReason = HCString::FromUtf8(error);
+        prmReason = HCString::FromUtf8(file.reason);
         return false;
     }
-    prmResolved = HCString::FromUtf8(resolved);
+    // The engine knows a source by its absolute name, and finds what it includes beside it: a file in
+    // a working folder that has no name cannot be given one.
+    if (file.path.empty() || file.path[0] != '/')
+    {
+        prmReason = HCString::FromUtf8(prmWhat + " " + file.path +
+                                       " lies in the working folder, which has no name (it was removed or "
+                                       "lies deeper than the longest path): name it by a path from the root");
+        return false;
+    }
+    prmResolved = HCString::FromUtf8(file.path);
     return true;
 }
 

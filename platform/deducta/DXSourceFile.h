@@ -1,7 +1,7 @@
 #pragma once
 // The source files the rule engine reads as code: a knowledge base and every file it includes,
 // consults or loads. Each is read only from a place that nobody but this user or root could have
-// written (OpenOwnFile), from the very file that was checked, never through a link; a refused file
+// written (HCOwnFile), from the very file that was checked, never through a link; a refused file
 // is named with the reason.
 #include "halcyn/HCString.h"
 

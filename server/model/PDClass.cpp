@@ -9,9 +9,10 @@
 #include "model/PDObj.h"
 #include "model/PDSalesOrder.h"
 
-#include "halcyn/HCFile.h"
 #include "halcyn/HCFileStream.h"
-#include "halcyn/HCPath.h"
+#include "halcyn/HCOwnFile.h"
+
+#include <fcntl.h>
 
 #include <algorithm>
 
@@ -106,7 +107,7 @@ HCString PDClass::GetFlatFileDirectory(const PDMeta* prmMetaP)
                                : HCString(defaultDirectory);
 }
 
-void PDClass::DumpFlatFile()
+void PDClass::DumpFlatFile(const HCCheckedFile& prmFolder)
 {
     const FlatFileEntity* entityP = FindFlatFileEntity(clsId_);
     if (entityP == nullptr)
@@ -117,16 +118,19 @@ void PDClass::DumpFlatFile()
                                   : HCString(entityP->defaultFileName);
     const HCString header =
         metaP != nullptr ? metaP->GetSetting(L"OLEDBFields", entityP->key, L"xxx") : HCString(L"xxx");
-    const HCString path = HCPath::Combine(GetFlatFileDirectory(metaP), fileName);
+    const HCString path = HCString::FromUtf8(prmFolder.path + "/") + fileName;
 
     HCPointerVector<PDObj> objects;
     CollectActiveObjects(objects);
     SortForDump(clsId_, objects);
 
-    // A file that cannot be removed is still truncated by the open, when it opens at all.
-    HCFile::RemoveIfExists(path);
+    // An earlier dump's file is emptied where it is; nothing is removed.
+    HCCheckedFile file = HCOwnFile::OpenAt(prmFolder, fileName.ToUtf8(), O_TRUNC, "the dump file");
+    if (!file)
+        throw PDException(file.failure == HCCheckedFile::Failure::Refused ? E_ACCESSDENIED : PD_E_FLAT_FILE,
+                          HCString::FromUtf8(file.reason));
     HCFileStream stream;
-    if (!stream.Open(path))
+    if (!stream.Adopt(file.fd.Release()))
         throw PDException(PD_E_FLAT_FILE, path);
     stream << header.str() << L'\n';
     for (const PDObj* objP : objects)

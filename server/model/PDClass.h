@@ -1,6 +1,7 @@
 #pragma once
 // One loader class per class id: builds the objects of its kind and reads them from the back end.
 // The composites (production cells, kanbans) build nothing and gather their subclasses' objects.
+#include "halcyn/HCCheckedFile.h"
 #include "halcyn/HCDateTimeEx.h"
 #include "halcyn/HCPointerVector.h"
 #include "halcyn/HCString.h"
@@ -55,10 +56,12 @@ public:
     virtual PDMeta* GetMetaP() const { return metaP_; }
     // Writes the class's file of the flat-file dump: the configured header line, then one line per
     // active object. The file is named by [TableName] and headed by [OLEDBFields] under the class's
-    // entity key, in the [DatabaseDump] folder; a class that is not dumped writes nothing. A file
-    // that cannot be written throws PD_E_FLAT_FILE with its path: a dump never seems complete with
-    // a file missing or cut short.
-    virtual void DumpFlatFile();
+    // entity key, in prmFolder, the [DatabaseDump] folder as it was checked (HCOwnFile), through that
+    // very folder and never through a link; a class that is not dumped writes nothing. A file of the
+    // name that is no regular file of this user (a link, a FIFO, another user's file) is left as it is
+    // and throws E_ACCESSDENIED naming it; a file that cannot be written throws PD_E_FLAT_FILE with
+    // its path: a dump never seems complete with a file missing or cut short.
+    virtual void DumpFlatFile(const HCCheckedFile& prmFolder);
     // The folder of the flat-file dump, as configured.
     static HCString GetFlatFileDirectory(const PDMeta* prmMetaP);
 

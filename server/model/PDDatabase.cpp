@@ -24,7 +24,7 @@
 
 #include "com/ComError.h"
 #include "halcyn/HCCallback.h"
-#include "halcyn/HCDirectory.h"
+#include "halcyn/HCOwnFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -246,9 +246,11 @@ void PDDatabase::RemoveObject(PDObj* prmObjP)
 
 void PDDatabase::DumpFlatFiles()
 {
-    const HCString directory = PDClass::GetFlatFileDirectory(GetMetaP());
-    if (!HCDirectory::IsPathExists(directory) && !HCDirectory::Create(directory))
-        throw PDException(PD_E_FLAT_FILE, HCString());
+    const HCCheckedFile folder =
+        HCOwnFile::OpenFolder(PDClass::GetFlatFileDirectory(GetMetaP()).ToUtf8(), "the dump folder", true);
+    if (!folder)
+        throw PDException(folder.failure == HCCheckedFile::Failure::Missing ? PD_E_FLAT_FILE : E_ACCESSDENIED,
+                          HCString::FromUtf8(folder.reason));
     static const int32_t dumped[] = {PD_CLASS_ITEM,
                                      PD_CLASS_CALENDAR,
                                      PD_CLASS_CALENDAR_LINE,
@@ -264,7 +266,7 @@ void PDDatabase::DumpFlatFiles()
     for (int32_t clsId : dumped)
     {
         if (PDClass* classP = GetMetaP()->GetClassP(clsId))
-            classP->DumpFlatFile();
+            classP->DumpFlatFile(folder);
     }
 }
 

@@ -136,9 +136,12 @@ public:
     void ResolveAllObjects();
     // Gives back the room the class's table grew beyond its objects (a class's load is done).
     void TrimObjectTable(int32_t prmClsId);
-    // Writes the model to one flat file per entity (PDClass::DumpFlatFile) in the configured folder,
-    // created when missing. A folder that cannot be created throws PD_E_FLAT_FILE with an empty
-    // text before any file is touched.
+    // Writes the model to one flat file per entity (PDClass::DumpFlatFile) in the configured folder
+    // (a relative one in the working folder itself), created when missing, taken only where nobody
+    // but this user or root could change it (HCOwnFile). A folder that is missing and cannot be made
+    // throws PD_E_FLAT_FILE, one that is refused or cannot be used (another user's, a link, one that
+    // others may write, a working folder that was removed) E_ACCESSDENIED, each naming the folder and
+    // why, before any file is touched.
     void DumpFlatFiles();
     // The number of objects in the class's table, removed ones included.
     long GetObjectCount(int32_t prmClsId) const;

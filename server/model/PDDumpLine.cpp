@@ -2,7 +2,10 @@
 
 #include "model/PDFunctions.h"
 
-#include <ios>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
 
 std::wostream& PDDumpLine::Next()
 {
@@ -32,13 +35,28 @@ PDDumpLine& PDDumpLine::Whole(int64_t prmNumber)
 
 PDDumpLine& PDDumpLine::Real(const HCDouble& prmNumber)
 {
-    // The stream may have been left in another form by whoever wrote to it before.
-    std::wostream& stream = Next();
-    const std::ios_base::fmtflags flags = stream.flags(std::ios_base::dec | std::ios_base::skipws);
-    const std::streamsize precision = stream.precision(6);
-    stream << prmNumber.Value();
-    stream.flags(flags);
-    stream.precision(precision);
+    // The fewest significant digits, six at least, that read back as the very value, in the form a
+    // default stream writes (fixed, or the exponent when that is shorter): what six digits hold
+    // exactly reads as it always did, and the rest is no longer rounded. A value read from a
+    // single-real column is exact as that single real: its takt time of 0.15 is 0.15.
+    const double value = prmNumber.Value();
+    char text[32];
+    char* end = text;
+    int digits = 6;
+    for (; digits <= 17; ++digits)
+    {
+        end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
+        double back = 0;
+        float single = 0;
+        std::from_chars(text, end, back);
+        std::from_chars(text, end, single);
+        if (back == value || static_cast<double>(single) == value)
+            break;
+    }
+    // A whole number that needs more than six digits is written whole (2147483000, not 2.147483e+09).
+    if (digits > 6 && std::fabs(value) >= 1 && std::fabs(value) < 1e17 && std::find(text, end, 'e') != end)
+        end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 0).ptr;
+    Next() << std::wstring(text, end);
     return *this;
 }
 

@@ -22,7 +22,9 @@ public:
     PDDumpLine& Quoted(const HCString& prmText);
     PDDumpLine& Bare(const HCString& prmText);
     PDDumpLine& Whole(int64_t prmNumber);
-    // As a default stream writes a double: six significant digits, fixed or exponent form.
+    // Exactly: the fewest significant digits, six at least, that read back as the same value (as the
+    // same single real, for a value that one holds), in the form a default stream writes them (fixed
+    // or exponent, whichever is shorter).
     PDDumpLine& Real(const HCDouble& prmNumber);
     PDDumpLine& Date(const HCDateEx& prmDate);
     // In UTC, in the core library's default format.

@@ -5,7 +5,9 @@
 // Settings from the environment: OSTREL_PORT, the TCP port "/RegServer" registers (default 47113);
 // OSTREL_IDLE_MS and OSTREL_PAUSE_MS, the monitor's idle time (5000) and the pause after the
 // message loop (1000), which tests shorten; OSTREL_SILENCE_MS, how long a client's connection may
-// stay silent before the server takes its peer for gone (120000; 0 no bound).
+// stay silent before the server takes its peer for gone (120000; 0 no bound). Each is a whole number
+// within its range (EnvSetting); any other value stops the program at its start, naming the setting
+// and its range.
 
 #include "program/OstrelCommandLine.h"
 #include "program/OstrelManagerSingleton.h"
@@ -21,38 +23,59 @@
 #include "com/MessageQueue.h"
 #include "com/RemotingSettings.h"
 #include "com/ServerModule.h"
+#include "deducta/DXRuntime.h"
 #include "erp/ErpComponents.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string_view>
+#include <system_error>
 
 namespace
 {
 
-// The setting's number; the default when it is unset, and none when it is not a number.
-std::optional<long> EnvNumber(const char* prmName, long prmDefault)
+// A number of the environment and its range. The milliseconds stay within a day: a longer time
+// leaves no room for the deadlines counted from it, which would overflow.
+struct EnvSetting
 {
-    const char* text = std::getenv(prmName);
+    const char* name;
+    long defaultValue;
+    long least;
+    long most;
+    const char* unit;
+};
+
+constexpr long kOneDayMs = 24L * 60 * 60 * 1000;
+constexpr EnvSetting kPort{"OSTREL_PORT", kDefaultComPort, 1, 65535, "a TCP port"};
+constexpr EnvSetting kIdle{"OSTREL_IDLE_MS", 5000, 0, kOneDayMs, "milliseconds"};
+constexpr EnvSetting kPause{"OSTREL_PAUSE_MS", 1000, 0, kOneDayMs, "milliseconds"};
+constexpr EnvSetting kSilence{"OSTREL_SILENCE_MS", 120000, 0, kOneDayMs, "milliseconds"};
+
+// The setting's number, its default when it is unset or empty; none when it is not a whole number
+// within its range, which is then said on standard error.
+std::optional<long> EnvNumber(const EnvSetting& prmSetting)
+{
+    const char* text = std::getenv(prmSetting.name);
     if (text == nullptr || *text == '\0')
     {
-        return prmDefault;
+        return prmSetting.defaultValue;
     }
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (*end != '\0')
+    // Digits only: a sign, a blank or a number past the range is named, never read as another one.
+    const std::string_view digits(text);
+    long value = 0;
+    const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (failure == std::errc() && end == digits.data() + digits.size() && digits[0] != '-' &&
+        value >= prmSetting.least && value <= prmSetting.most)
     {
-        return std::nullopt;
+        return value;
     }
-    return value;
-}
-
-std::chrono::milliseconds Milliseconds(const char* prmName, long prmDefault)
-{
-    const std::optional<long> value = EnvNumber(prmName, prmDefault);
-    return std::chrono::milliseconds(value && *value >= 0 ? *value : prmDefault);
+    std::fprintf(stderr, "Ostrel: %s=%s is not %s from %ld to %ld; the server does not start\n",
+                 prmSetting.name, text, prmSetting.unit, prmSetting.least, prmSetting.most);
+    return std::nullopt;
 }
 
 std::string ProgramPath()
@@ -74,8 +97,8 @@ int ExitCode(HRESULT prmResult)
 
 HRESULT Register()
 {
-    const std::optional<long> port = EnvNumber("OSTREL_PORT", kDefaultComPort);
-    if (!port || *port < 1 || *port > 65535)
+    const std::optional<long> port = EnvNumber(kPort);
+    if (!port)
     {
         return E_INVALIDARG;
     }
@@ -84,6 +107,10 @@ HRESULT Register()
 
 int Serve()
 {
+    // The rules engine starts first, while this is the process's only thread: where the working
+    // folder has no name it starts from the root and gives the working folder back (DXRuntime).
+    DXRuntime::Get();
+
     // What the remoting layer refuses goes to the server log once there is one.
     SetComLogSink(
         [](const std::string& prmMessage)
@@ -98,12 +125,19 @@ int Serve()
             }
         });
 
+    const std::optional<long> silence = EnvNumber(kSilence);
+    const std::optional<long> idle = EnvNumber(kIdle);
+    const std::optional<long> pause = EnvNumber(kPause);
+    if (!silence || !idle || !pause)
+    {
+        return 1;
+    }
     RemotingSettings remoting = GetRemotingSettings();
-    remoting.silence = Milliseconds("OSTREL_SILENCE_MS", static_cast<long>(remoting.silence.count()));
+    remoting.silence = std::chrono::milliseconds(*silence);
     SetRemotingSettings(remoting);
 
     ServerModule& module = ServerModule::Instance();
-    module.SetTimes(Milliseconds("OSTREL_IDLE_MS", 5000), Milliseconds("OSTREL_PAUSE_MS", 1000));
+    module.SetTimes(std::chrono::milliseconds(*idle), std::chrono::milliseconds(*pause));
     module.StartMonitor();
 
     // The ERP's business objects are in-process components of the server: the business-object back

@@ -9,14 +9,12 @@
 #include "model/PDFunctions.h"
 #include "model/PDTimer.h"
 
-#include "com/OwnFile.h"
 #include "halcyn/HCDateEx.h"
+#include "halcyn/HCOwnFile.h"
 #include "halcyn/HCPath.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <type_traits>
-#include <unistd.h>
 
 namespace
 {
@@ -60,12 +58,17 @@ bool IsCount(const HCString& prmText)
                                   L"\" is not " + prmWhat);
 }
 
-// The refusal of a configuration file that another user could have written or put in place.
-[[noreturn]] void Refuse(const std::string& prmReason)
+// The refusal of a configuration file that another user could have written or put in place, or of a
+// place that could not be used at all.
+[[noreturn]] void Refuse(const HCCheckedFile& prmFile)
 {
-    throw PDException(E_ACCESSDENIED, HCString::FromUtf8(prmReason) +
-                                          L" (another user could have written it: make the file and its "
-                                          L"folders yours and writable by you alone, chmod go-w)");
+    HCString reason = HCString::FromUtf8(prmFile.reason);
+    if (prmFile.failure != HCCheckedFile::Failure::Unusable)
+    {
+        reason += L" (another user could have written it: make the file and its folders yours and writable "
+                  L"by you alone, chmod go-w)";
+    }
+    throw PDException(E_ACCESSDENIED, reason);
 }
 
 } // namespace
@@ -129,38 +132,37 @@ std::vector<OstrelConfigurationPlace> OstrelConfiguration::Places()
 
 std::shared_ptr<HCConfigFile> OstrelConfiguration::Find(HCString& prmFolder)
 {
-    // A place that is another user's (their folder or link on the way) is passed over, so that it
-    // hides no configuration of the user's own at a later place; it is named when no place has one.
-    std::string passedOver;
+    // A place that is another user's (their folder or link on the way) or that cannot be used (a
+    // name too long, a working folder that was removed) is passed over, so that it hides no
+    // configuration of the user's own at a later place; it is named when no place has one.
+    HCCheckedFile passedOver;
     for (const OstrelConfigurationPlace& place : Places())
     {
-        std::string reason;
-        std::string path;
-        const int fd = OpenOwnFile(place.file.ToUtf8(), "the configuration file", &reason, &path);
-        if (fd < 0 && errno == EPERM)
-        {
-            if (passedOver.empty())
-                passedOver = reason;
-            continue;
-        }
-        if (fd < 0 && errno == ENOENT)
-            continue;
-        if (fd < 0)
-            Refuse(reason);
         std::string bytes;
-        struct Closing
+        HCCheckedFile file = HCOwnFile::ReadWhole(place.file.ToUtf8(), "the configuration file", &bytes);
+        switch (file.failure)
         {
-            int fd;
-            ~Closing() { close(fd); }
-        } closing{fd};
-        if (!ReadOwnFile(fd, "the configuration file " + path, &bytes, &reason))
-            Refuse(reason);
+        case HCCheckedFile::Failure::None:
+            break;
+        case HCCheckedFile::Failure::Missing:
+            continue;
+        case HCCheckedFile::Failure::OthersPlace:
+        case HCCheckedFile::Failure::Unusable:
+            if (passedOver.reason.empty())
+                passedOver = std::move(file);
+            continue;
+        case HCCheckedFile::Failure::Refused:
+            Refuse(file);
+        }
+        // The working folder's file keeps its relative name: what lies beside it is taken from the
+        // working folder itself again, never from a text that names it.
+        const bool inWorkingFolder = place.folder.empty();
         auto config = std::make_shared<HCConfigFile>();
-        config->LoadFromBytes(std::move(bytes), HCString::FromUtf8(path));
-        prmFolder = WithSeparator(HCPath::GetDirectory(config->GetPath()));
+        config->LoadFromBytes(std::move(bytes), inWorkingFolder ? place.file : HCString::FromUtf8(file.path));
+        prmFolder = inWorkingFolder ? HCString() : WithSeparator(HCPath::GetDirectory(config->GetPath()));
         return config;
     }
-    if (!passedOver.empty())
+    if (!passedOver.reason.empty())
         Refuse(passedOver);
     PDTimer().LogElapsed(L"File Not Found error from InitDBConnection Function in OstrelManager", 2, true);
     throw PDException(PD_E_NO_CONFIGURATION, kFileName);

@@ -17,8 +17,8 @@ struct OstrelConfigurationPlace
 {
     HCString file;
     // The folder the files beside the configuration are taken from ("PDLog.txt"): the empty text
-    // for the working folder, else a folder ending in "/". Find gives the folder it found the file
-    // in, absolute.
+    // for the working folder (taken from the working folder itself), else a folder ending in "/".
+    // Find gives the folder it found the file in, absolute, or the empty text for the working folder.
     HCString folder;
 };
 
@@ -29,12 +29,13 @@ public:
     // when unset), the working folder, the program's folder.
     static std::vector<OstrelConfigurationPlace> Places();
 
-    // The first place that has the file, read once from the file that was checked (OpenOwnFile);
-    // prmFolder is its folder (absolute, ending in "/"), where the files beside it are. None:
+    // The first place that has the file, read once from the file that was checked (HCOwnFile);
+    // prmFolder is its folder (as the place gives it), where the files beside it are. None:
     // PDException 0x800C0113 "Ostrel.ini". A file that another user could have written or put there,
     // at a place of the user's own, is not read and no later place is tried: PDException
     // E_ACCESSDENIED naming the file (or its folder) and why. A place that is another user's (their
-    // folder or link on the way) is passed over; when no later place has a file, it is the refusal.
+    // folder or link on the way) or that cannot be used (a name too long, a working folder that was
+    // removed) is passed over; when no later place has a file, the first such is the refusal.
     static std::shared_ptr<HCConfigFile> Find(HCString& prmFolder);
 
     // Every number and date the connection set-up reads is refused when it does not read as one:

@@ -5,16 +5,13 @@
 #include "model/PDFunctions.h"
 #include "model/PDLog.h"
 
-#include "com/OwnFile.h"
-#include "halcyn/HCFile.h"
+#include "halcyn/HCOwnFile.h"
 #include "halcyn/HCTimeZone.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace
@@ -26,11 +23,13 @@ HCFileStream& Stream()
     return stream;
 }
 
-// The log's file, what the stream began on, and the part this server last moved aside.
+// The log's folder as it was checked, the log's name in it, and the part this server last moved
+// aside there.
 struct LogFile
 {
-    HCString path;
-    HCString previous;
+    HCCheckedFile folder;
+    std::string name;
+    std::string previous;
     uint64_t limit = OstrelLog::theDefaultLimitBytes;
     // The size at which the next turn-over is tried: the limit, or further on after one failed.
     uint64_t turnAt = OstrelLog::theDefaultLimitBytes;
@@ -40,75 +39,64 @@ struct LogFile
 LogFile theLogFile;
 
 // The name a full log is moved aside to: its own, a point and the local time.
-HCString AsideName(const HCString& prmPath)
+std::string AsideName(const HCCheckedFile& prmFolder, const std::string& prmName)
 {
     HCString time;
     FormatCurrentTime(time, L"%Y.%m.%d.%H.%M.%S", HCTimeZone::GetLocal());
-    return OstrelLog::MovedAsideName(prmPath, time);
+    return OstrelLog::MovedAsideName(prmFolder, prmName, time);
 }
 
-// Anything at the name, a folder or a link among them: the name is taken.
-bool IsTaken(const HCString& prmPath)
+bool Look(const HCCheckedFile& prmFolder, const std::string& prmName, struct stat* prmInfo)
 {
-    struct stat info
-    {
-    };
-    return lstat(prmPath.ToUtf8().c_str(), &info) == 0;
+    return fstatat(prmFolder.fd.Get(), prmName.c_str(), prmInfo, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// A regular file itself, not a link to one.
-bool IsRegularFile(const HCString& prmPath)
+// The log's file begun or gone on with, to append to, through its checked folder.
+bool Begin(HCFileStream& prmStream, const HCCheckedFile& prmFolder, const std::string& prmName,
+           HCCheckedFile* prmRefusal)
 {
-    struct stat info
+    HCCheckedFile file = HCOwnFile::OpenAt(prmFolder, prmName, O_APPEND, "the log");
+    if (!file)
     {
-    };
-    return lstat(prmPath.ToUtf8().c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// The log's file opened to append to (made when missing), through its folder checked (OpenOwnFolder)
-// and never through a link: nothing is written where another user points.
-bool OpenChecked(HCFileStream& prmStream, const HCString& prmPath, std::string* prmReason)
-{
-    const std::string path = prmPath.ToUtf8();
-    const size_t slash = path.find_last_of('/');
-    const std::string folderPath = slash == std::string::npos ? "."
-                                   : slash == 0               ? "/"
-                                                              : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string resolved;
-    const int folder = OpenOwnFolder(folderPath, "the folder of the log", false, prmReason, &resolved);
-    if (folder < 0)
-    {
+        if (prmRefusal != nullptr)
+        {
+            *prmRefusal = std::move(file);
+        }
         return false;
     }
-    const int fd = OpenOwnFileAt(folder, resolved, name, O_APPEND, "the log", prmReason);
-    close(folder);
-    return fd >= 0 && prmStream.Adopt(fd);
+    return prmStream.Adopt(file.fd.Release());
 }
 
 } // namespace
 
-HCString OstrelLog::MovedAsideName(const HCString& prmPath, const HCString& prmTime)
+std::string OstrelLog::MovedAsideName(const HCCheckedFile& prmFolder, const std::string& prmName,
+                                      const HCString& prmTime)
 {
-    const HCString base = prmPath + L"." + prmTime;
-    HCString name = base;
-    for (int counter = 1; IsTaken(name); ++counter)
+    const std::string base = prmName + "." + prmTime.ToUtf8();
+    std::string name = base;
+    struct stat info
     {
-        name = base + HCString::Formatted(L".%d", counter);
+    };
+    // Anything at the name, a folder or a link among them: the name is taken.
+    for (int counter = 1; Look(prmFolder, name, &info); ++counter)
+    {
+        name = base + "." + std::to_string(counter);
     }
     return name;
 }
 
-bool OstrelLog::Open(HCFileStream& prmStream, const HCString& prmPath, const HCString& prmAside,
-                     std::string* prmReason)
+bool OstrelLog::Open(HCFileStream& prmStream, const HCCheckedFile& prmFolder, const std::string& prmName,
+                     const std::string& prmAside, HCCheckedFile* prmRefusal)
 {
     // A name that is no regular file (a link among them) is not moved: the open below refuses it.
-    if (IsRegularFile(prmPath))
+    struct stat info
     {
-        HCFile::Rename(prmPath, prmAside);
+    };
+    if (Look(prmFolder, prmName, &info) && S_ISREG(info.st_mode))
+    {
+        renameat(prmFolder.fd.Get(), prmName.c_str(), prmFolder.fd.Get(), prmAside.c_str());
     }
-    std::string reason;
-    return OpenChecked(prmStream, prmPath, prmReason != nullptr ? prmReason : &reason);
+    return Begin(prmStream, prmFolder, prmName, prmRefusal);
 }
 
 bool OstrelLog::TurnOver()
@@ -116,32 +104,35 @@ bool OstrelLog::TurnOver()
     LogFile& file = theLogFile;
     HCFileStream& stream = Stream();
     // A log that could not be begun again is tried again at every entry.
-    std::string reason;
     if (!stream.IsOpen())
     {
-        return OpenChecked(stream, file.path, &reason);
+        return Begin(stream, file.folder, file.name, nullptr);
     }
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(file.path.ToUtf8(), error);
-    if (error || size < file.turnAt)
+    struct stat info
+    {
+    };
+    if (!Look(file.folder, file.name, &info) || static_cast<uint64_t>(info.st_size) < file.turnAt)
     {
         return false;
     }
     stream.flush();
-    const HCString aside = AsideName(file.path);
+    const std::string aside = AsideName(file.folder, file.name);
     // A file that cannot be moved aside is written on, and tried again a limit further on.
-    if (!HCFile::Rename(file.path, aside))
+    const int folder = file.folder.fd.Get();
+    if (renameat(folder, file.name.c_str(), folder, aside.c_str()) != 0)
     {
-        file.turnAt = size + file.limit;
+        file.turnAt = static_cast<uint64_t>(info.st_size) + file.limit;
         return false;
     }
-    if (!file.previous.empty())
+    // Only the part this server moved aside is removed, and only while it is still its own file.
+    if (!file.previous.empty() && Look(file.folder, file.previous, &info) && S_ISREG(info.st_mode) &&
+        info.st_uid == geteuid())
     {
-        HCFile::RemoveIfExists(file.previous);
+        unlinkat(folder, file.previous.c_str(), 0);
     }
     file.previous = aside;
     file.turnAt = file.limit;
-    return OpenChecked(stream, file.path, &reason);
+    return Begin(stream, file.folder, file.name, nullptr);
 }
 
 void OstrelLog::SetUp(int prmLevel, const HCString& prmFolder, uint64_t prmLimitBytes)
@@ -152,19 +143,33 @@ void OstrelLog::SetUp(int prmLevel, const HCString& prmFolder, uint64_t prmLimit
     {
         return;
     }
-    const HCString path = prmFolder + L"PDLog.txt";
+    const std::string name = "PDLog.txt";
+    // The empty folder is the working folder itself.
+    const std::string folderPath = prmFolder.empty() ? std::string(".") : prmFolder.ToUtf8();
     HCCriticalSection::Lock lock(PDGetLogLock());
-    std::string reason;
-    const bool opened = Open(stream, path, AsideName(path), &reason);
-    if (!opened && (errno == EACCES || errno == EPERM))
+    HCCheckedFile refusal;
+    HCCheckedFile folder = HCOwnFile::OpenFolder(folderPath, "the folder of the log", false);
+    bool opened = false;
+    if (!folder)
     {
-        // A log that another user put in place or points elsewhere: the set-up fails and names it.
-        throw PDException(E_ACCESSDENIED, HCString::FromUtf8(reason));
+        refusal = std::move(folder);
+    }
+    else
+    {
+        opened = Open(stream, folder, name, AsideName(folder, name), &refusal);
+    }
+    if (refusal.failure == HCCheckedFile::Failure::Refused ||
+        refusal.failure == HCCheckedFile::Failure::OthersPlace)
+    {
+        // A log that another user put in place or points elsewhere, or anything that is no log file:
+        // the set-up fails and names it.
+        throw PDException(E_ACCESSDENIED, HCString::FromUtf8(refusal.reason));
     }
     if (opened)
     {
         LogFile& file = theLogFile;
-        file.path = path;
+        file.folder = std::move(folder);
+        file.name = name;
         file.limit = prmLimitBytes;
         file.turnAt = prmLimitBytes;
         PDSetLogStream(&stream);

@@ -33,13 +33,11 @@
 #include "com/Bstr.h"
 #include "com/CallContext.h"
 #include "com/ComError.h"
-#include "com/OwnFile.h"
 #include "erp/ErpHelperInterfaces.h"
 #include "halcyn/HCDurationEx.h"
 #include "halcyn/HCTimeZone.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <new>
 #include <set>
@@ -69,21 +67,6 @@ std::function<void()>& ProcessEnd()
 {
     static std::function<void()> end = [] { _exit(0); };
     return end;
-}
-
-HRESULT DumpFlatFilesOf(PDDatabase& prmDatabase)
-{
-    // The dump's folder (a relative one in the working folder) is taken, or made, only where nobody
-    // but this user or root could change it, so that no file of the dump is written through another
-    // user's link or folder.
-    const HCString folder = PDClass::GetFlatFileDirectory(prmDatabase.GetMetaP());
-    std::string reason;
-    const int fd = OpenOwnFolder(folder.ToUtf8(), "the dump folder", true, &reason);
-    if (fd < 0)
-        throw PDException(errno == ENOENT ? PD_E_FLAT_FILE : E_ACCESSDENIED, HCString::FromUtf8(reason));
-    close(fd);
-    prmDatabase.DumpFlatFiles();
-    return S_OK;
 }
 
 // A date the kanban carries: not the "no date" values and not an open end.
@@ -497,7 +480,12 @@ HRESULT COstrelManager::GetHelpInfo(BSTR prmUserID, BSTR* prmHelpServer, BSTR* p
 
 HRESULT COstrelManager::DumpDatabase()
 {
-    return Frame<&I::DumpDatabase>([&] { return DumpFlatFilesOf(*databaseP_); });
+    return Frame<&I::DumpDatabase>(
+        [&]
+        {
+            databaseP_->DumpFlatFiles();
+            return S_OK;
+        });
 }
 
 HRESULT COstrelManager::CheckIntegrity(BSTR* prmResP)

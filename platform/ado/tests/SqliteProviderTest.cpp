@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ADODB;
@@ -348,6 +352,57 @@ TEST(SqliteOpenTest, MissingOrForeignFileFailsAndNothingIsCreated)
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_FALSE(std::filesystem::exists(inMissingFolder.parent_path()));
+}
+
+// The file read is the one that was checked: the folder that holds it is taken over while it is
+// checked and opened, again and again, by one holding a database that is refused (others may write
+// it). Every open either refuses that one or reads the checked one, never the other.
+TEST(SqliteOpenTest, TheDatabaseReadIsTheOneCheckedWhateverItsPathNamesMeanwhile)
+{
+    TempFolder folder;
+    const auto data = folder.Path() / "data";
+    const auto other = folder.Path() / "other";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(other);
+    BuildSqlite(data / "plant.db", "CREATE TABLE t (v TEXT); INSERT INTO t VALUES ('checked');");
+    BuildSqlite(other / "plant.db", "CREATE TABLE t (v TEXT); INSERT INTO t VALUES ('swapped in');");
+    std::filesystem::permissions(other / "plant.db", std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::add);
+    std::atomic<bool> done{false};
+    std::thread swapping(
+        [&]
+        {
+            while (!done)
+            {
+                renameat2(AT_FDCWD, data.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+            }
+        });
+    int read = 0;
+    int refused = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        std::shared_ptr<Connection> connection;
+        ASSERT_EQ(CreateConnection(&connection), S_OK);
+        try
+        {
+            connection->Open(SqliteConnectionString(data / "plant.db"));
+        }
+        catch (const ComError& error)
+        {
+            EXPECT_NE(error.Description().find(L"may be written by others; refused"), std::wstring::npos)
+                << WideToUtf8(error.Description());
+            ++refused;
+            continue;
+        }
+        EXPECT_TRUE(
+            SameVariant(connection->Execute(L"SELECT v FROM t", nullptr, adCmdText)->Fields().Item(0).Value(),
+                        Text(L"checked")));
+        ++read;
+    }
+    done = true;
+    swapping.join();
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace

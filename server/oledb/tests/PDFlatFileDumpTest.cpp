@@ -2,10 +2,12 @@
 // files byte for byte, and a change of one row must change exactly its line.
 #include "oledb/tests/OLEDBTestPlant.h"
 
+#include "model/PDDumpLine.h"
 #include "model/PDErrorCode.h"
 #include "model/PDFunctions.h"
 #include "model/PDItem.h"
 #include "model/PDMeta.h"
+#include "model/PDProductionKanban.h"
 
 #include "ado/tests/AdoTestSupport.h"
 #include "com/Utf.h"
@@ -175,6 +177,10 @@ TEST_F(PDFlatFileRulesTest, LinesOfTheLayoutsEdgeCases)
     std::ofstream(dump_ / "kvkan120") << "left over\n";
     // Item B leaves the model: it is not written.
     load.databaseP->RemoveObject(load.databaseP->FindItem(L"B"));
+    // A completed quantity that six digits would round is written whole.
+    auto* kanbanP = dynamic_cast<PDProductionKanban*>(load.databaseP->FindKanban(L"K1", 1));
+    ASSERT_NE(kanbanP, nullptr);
+    kanbanP->SetCompletedQuantity(HCDouble(2147483000.0));
     load.databaseP->DumpFlatFiles();
 
     EXPECT_EQ(DumpLines("kvpsm001"), (std::vector<std::string>{"item,dsca,kitm,cwar,ldtm,tunt",
@@ -187,7 +193,36 @@ TEST_F(PDFlatFileRulesTest, LinesOfTheLayoutsEdgeCases)
     EXPECT_EQ(DumpLines("kvkan120"),
               (std::vector<std::string>{
                   "kbid,seqn,kbst,item,cwar,kbqt,stdt,endt,cell,reco,pkid,pksq,type,hold,orno,orpo,kbct",
-                  "K1,1,20,\"A\",\"WH\",5,0,2027/03/17,2027/03/18,\"C1\",\"\",,0,10,20,\"\",0,40"}));
+                  "K1,1,20,\"A\",\"WH\",5,2147483000,2027/03/17,2027/03/18,\"C1\",\"\",,0,10,20,\"\",0,40"}));
+}
+
+// Every real is written exactly, in as few digits as read back as it: what six digits hold stays as
+// six digits wrote it, and a value that a single real holds (a single-real column's) reads back as
+// that single real.
+TEST(PDDumpLine, RealsAreWrittenExactly)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "0"},
+        {2.5, "2.5"},
+        {-2.5, "-2.5"},
+        {100000.0, "100000"},
+        {1e-7, "1e-07"},
+        {1e21, "1e+21"},
+        {0.1, "0.1"},
+        {static_cast<double>(0.15f), "0.15"},
+        {1234567.5, "1234567.5"},
+        {2147483000.0, "2147483000"},
+        {1e6, "1e+06"},
+        {1.0 / 3, "0.3333333333333333"},
+        {1.2345678e-5, "1.2345678e-05"},
+        {123456789.0123, "123456789.0123"},
+    };
+    for (const auto& [value, text] : cases)
+    {
+        std::wostringstream stream;
+        PDDumpLine(stream).Real(HCDouble(value));
+        EXPECT_EQ(WideToUtf8(stream.str()), std::string(text) + "\n") << value;
+    }
 }
 
 TEST_F(PDFlatFileRulesTest, WithoutSettingsTwelveDefaultFilesInTheDefaultFolder)
@@ -224,24 +259,27 @@ TEST_F(PDFlatFileRulesTest, AFolderOrFileThatCannotBeWrittenRaisesTheFlatFileErr
         return std::nullopt;
     };
     {
-        // The folder's parent is a file: the folder cannot be made, and no file is named.
+        // The folder's parent is a file: the folder cannot be made, which the error says.
         std::ofstream(folder_.Path() / "plain") << "x";
         dump_ = folder_.Path() / "plain" / "dump";
         OLEDBLoad load = Load();
         const std::optional<PDException> error = dumpError(load);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->GetCode(), PD_E_FLAT_FILE);
-        EXPECT_EQ(error->GetText(), L"");
+        EXPECT_EQ(error->GetText().str(), L"cannot open the dump folder " + dump_.wstring() + L": " +
+                                              (folder_.Path() / "plain").wstring() + L" is not a folder");
     }
     {
-        // A folder in the item file's place: it cannot be opened.
+        // A folder in the item file's place is no file to write: it is refused, named, and left.
         dump_ = folder_.Path() / "dump";
         fs::create_directories(dump_ / "kvpsm001" / "inside");
         OLEDBLoad load = Load();
         const std::optional<PDException> error = dumpError(load);
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->GetCode(), PD_E_FLAT_FILE);
-        EXPECT_EQ(error->GetText().str(), (dump_ / "kvpsm001").wstring());
+        EXPECT_EQ(error->GetCode(), E_ACCESSDENIED);
+        EXPECT_EQ(error->GetText().str(),
+                  L"the dump file " + (dump_ / "kvpsm001").wstring() + L" is not a regular file");
+        EXPECT_TRUE(fs::exists(dump_ / "kvpsm001" / "inside"));
     }
     {
         // Files may grow to 40 bytes: the item file's header fits, its line does not.

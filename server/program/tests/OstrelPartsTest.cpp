@@ -9,6 +9,7 @@
 #include "program/tests/ServerFixture.h"
 
 #include "com/Utf.h"
+#include "halcyn/HCOwnFile.h"
 #include "halcyn/HCPath.h"
 
 #include <filesystem>
@@ -73,20 +74,22 @@ TEST(OstrelConfiguration, TheDevelopmentFolderIsTakenUnderDevDrive)
 TEST(OstrelLog, AnEarlierLogIsNeverLost)
 {
     const TempFolder folder;
-    const HCString path = HCString::FromUtf8(folder.Path() + "/PDLog.txt");
-    const std::string log = path.ToUtf8();
+    const HCCheckedFile checked = HCOwnFile::OpenFolder(folder.Path(), "the folder of the log", false);
+    ASSERT_TRUE(checked) << checked.reason;
+    const std::string log = folder.Path() + "/PDLog.txt";
     const HCString time = L"2027.03.17.08.30.00";
 
     // Moved aside under the first free name.
-    EXPECT_EQ(OstrelLog::MovedAsideName(path, time), path + L"." + time);
+    EXPECT_EQ(OstrelLog::MovedAsideName(checked, "PDLog.txt", time), "PDLog.txt.2027.03.17.08.30.00");
     WriteFile(log + ".2027.03.17.08.30.00", "one");
     WriteFile(log + ".2027.03.17.08.30.00.1", "two");
-    EXPECT_EQ(OstrelLog::MovedAsideName(path, time), path + L"." + time + L".2");
+    EXPECT_EQ(OstrelLog::MovedAsideName(checked, "PDLog.txt", time), "PDLog.txt.2027.03.17.08.30.00.2");
 
     WriteFile(log, "the earlier log\n");
     {
         HCFileStream stream;
-        ASSERT_TRUE(OstrelLog::Open(stream, path, OstrelLog::MovedAsideName(path, time)));
+        ASSERT_TRUE(OstrelLog::Open(stream, checked, "PDLog.txt",
+                                    OstrelLog::MovedAsideName(checked, "PDLog.txt", time)));
         stream << L"new\n";
     }
     EXPECT_EQ(ReadFile(log), "new\n");
@@ -95,7 +98,7 @@ TEST(OstrelLog, AnEarlierLogIsNeverLost)
     // A log that cannot be moved is written on at its end.
     {
         HCFileStream stream;
-        ASSERT_TRUE(OstrelLog::Open(stream, path, path + L".missing/folder"));
+        ASSERT_TRUE(OstrelLog::Open(stream, checked, "PDLog.txt", "PDLog.txt.missing/folder"));
         stream << L"more\n";
     }
     EXPECT_EQ(ReadFile(log), "new\nmore\n");

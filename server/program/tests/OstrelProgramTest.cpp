@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -178,9 +179,16 @@ TEST_F(ServerTest, AConfigurationOrKnowledgeBaseThatAnotherUserCouldHaveWrittenI
         WriteFile(prmPath, prmText);
         ASSERT_EQ(chown(prmPath.c_str(), 65534, 65534), 0);
     };
+    // The reading end of a FIFO put in the log's place.
+    int reader = -1;
     const auto mend = [&]
     {
         unsetenv("DEVDRIVE");
+        if (reader >= 0)
+        {
+            close(reader);
+            reader = -1;
+        }
         if (std::filesystem::exists(shared + "/demo.db"))
         {
             std::filesystem::rename(shared + "/demo.db", Work() + "/demo.db");
@@ -265,6 +273,24 @@ TEST_F(ServerTest, AConfigurationOrKnowledgeBaseThatAnotherUserCouldHaveWrittenI
              std::filesystem::create_symlink(marker, Work() + "/PDLog.txt");
          },
          "the log " + Work() + "/PDLog.txt is a symbolic link; refused"},
+        {"a log that is a FIFO nobody reads",
+         [&]
+         {
+             configure("Level=0", "Level=1");
+             ASSERT_EQ(mkfifo((Work() + "/PDLog.txt").c_str(), 0644), 0);
+         },
+         "the log " + Work() + "/PDLog.txt is not a regular file"},
+        {"a log that is a FIFO with a reader",
+         [&]
+         {
+             configure("Level=0", "Level=1");
+             ASSERT_EQ(mkfifo((Work() + "/PDLog.txt").c_str(), 0644), 0);
+             reader = open((Work() + "/PDLog.txt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+             ASSERT_GE(reader, 0);
+         },
+         "the log " + Work() + "/PDLog.txt is not a regular file"},
+        {"a development folder whose name is too long, the caller's configuration in the working folder",
+         [&] { setenv("DEVDRIVE", (root_.Path() + "/" + std::string(300, 'x')).c_str(), 1); }},
         {"a dump folder that is a symbolic link to a folder of the caller",
          [&]
          {
