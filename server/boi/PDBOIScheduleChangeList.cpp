@@ -11,6 +11,7 @@
 #include "model/PDException.h"
 #include "model/PDFunctions.h"
 #include "model/PDItem.h"
+#include "model/PDKanbanChange.h"
 #include "model/PDLineBalanceInfo.h"
 #include "model/PDLog.h"
 #include "model/PDMeta.h"
@@ -203,13 +204,14 @@ void PDBOISchedule::ApplyNotification(PDNotification* prmNotificationP)
                               [&](const HCDouble& prmValue) { scheduleP->SetCompletedQty(prmValue); });
         if (changed)
         {
-            const HCDateTimeEx now = ChangeStamp();
-            kanbanP->SetLastUpdate(now);
-            if (sortedCellP != nullptr)
-                sortedCellP->SetDayTimeStamp(scheduleP->GetDate(), now);
-            // The day it left shows it no more.
-            if (formerCellP != nullptr && (formerCellP != sortedCellP || formerDate != scheduleP->GetDate()))
-                formerCellP->SetDayTimeStamp(formerDate, now);
+            // Wherever a board shows the kanban (a late schedule on the board date's, a held kanban
+            // on every day's), and the day the schedule left, which shows it no more.
+            PDKanbanChange change = PDKanbanChange::Learned(databaseP);
+            change.Shown(*kanbanP);
+            change.Day(sortedCellP, std::max(scheduleP->GetDate(), boardDate));
+            if (formerCellP != sortedCellP || formerDate != scheduleP->GetDate())
+                change.Day(formerCellP, std::max(formerDate, boardDate));
+            change.Stamp();
         }
         break;
     }

@@ -234,3 +234,38 @@ TEST_F(ErpPlantTest, ACompletedQuantityReachesThePollOfEveryBoardThatShowsTheKan
         EXPECT_GE(changed, 1) << "no other board shows the kanban";
     }
 }
+
+// What the change-list pass brings of a schedule reaches the board that shows it: a late schedule
+// stands on the board date's board, a held kanban on every day's.
+TEST_F(ErpPlantTest, APassBringsAScheduleChangeToEveryBoardThatShowsItsKanban)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> set;
+    };
+    // L-BRK100:5 is late: its schedule stands on line 2 of 03/16. L-BRK110:6 is held, its schedule
+    // off the lines on 03/22.
+    const Case cases[] = {
+        {"a late schedule moved to line 1", {"set", "schedules", "L-BRK100", "5", "1", "flln=1"}},
+        {"a held kanban's schedule moved to 03/23",
+         {"set", "schedules", "L-BRK110", "6", "1", "sdat=2027-03-23"}},
+    };
+    ComPtr<IOstrelManager> manager = Restart(true);
+    ASSERT_TRUE(manager);
+    const BStr cell(L"ASM-1");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BStr xml;
+        ASSERT_EQ(manager->GenerateCLB(cell.get(), DateVariant(2027, 3, 17), xml.Out()), S_OK);
+        const Variant board(DocumentStamp(xml.ToWide()));
+        std::vector<std::string> set = {"--company", "100"};
+        set.insert(set.end(), c.set.begin(), c.set.end());
+        Erp(set);
+        ForceChangeListPass(manager);
+        int32_t stale = -1;
+        ASSERT_EQ(manager->CellNeedRefresh(cell.get(), DateVariant(2027, 3, 17), 1, board, &stale), S_OK);
+        EXPECT_EQ(stale, 1);
+    }
+}
