@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
+#include <regex>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -306,6 +307,20 @@ VARIANT DocumentStamp(const std::wstring& prmDocument)
     stamp.vt = VT_DATE;
     stamp.date = OleDateFromUnixMillis(OleDateToUnixSeconds(date) * 1000 + (read == 7 ? millis : 0));
     return stamp;
+}
+
+std::wstring ListedUsers(IOstrelManager* prmManager)
+{
+    BStr xml;
+    EXPECT_EQ(prmManager->GetUserList(xml.Out()), S_OK);
+    std::wstring users;
+    const std::wregex line(L"<User Id=\"([^\"]*)\" System=\"([^\"]*)\"");
+    const std::wstring text = xml.ToWide();
+    for (std::wsregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+    {
+        users += (*it)[1].str() + L"@" + (*it)[2].str() + L" ";
+    }
+    return users;
 }
 
 bool AwaitDXStatus(const ComPtr<IOstrelManager>& prmManager, int32_t prmHandle, int32_t prmStatus)

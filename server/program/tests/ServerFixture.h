@@ -115,6 +115,9 @@ VARIANT DateVariant(int prmYear, int prmMonth, int prmDay);
 // gives, to the millisecond (a stamp of whole seconds as .000); VT_EMPTY without one.
 VARIANT DocumentStamp(const std::wstring& prmDocument);
 
+// The users of the users list in its order, each as "user@system ".
+std::wstring ListedUsers(IOstrelManager* prmManager);
+
 // Polls a scheduler-assistant handle until its status is the one awaited (a pending question only
 // once its document is posted); false when it never came.
 bool AwaitDXStatus(const ComPtr<IOstrelManager>& prmManager, int32_t prmHandle, int32_t prmStatus);
