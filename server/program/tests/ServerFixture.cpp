@@ -256,14 +256,13 @@ ComPtr<IOstrelManager> ServerTest::Activate()
     {
         // What the activation said, and what the server wrote before it ended, if it did.
         const std::optional<ErrorDetails> details = TakeErrorDetails();
-        ADD_FAILURE() << "activation failed with " << std::hex << created << ": "
-                      << (details ? WideToUtf8(details->description) : std::string("no description"))
-                      << "\nserver's standard error: " << ReadFile(Home() + "/Ostrel.stderr.log");
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(created));
+        throw ActivationFailed(std::string("activation failed with ") + code + ": " +
+                               (details ? WideToUtf8(details->description) : std::string("no description")) +
+                               "\nserver's standard error: " + ReadFile(Home() + "/Ostrel.stderr.log"));
     }
-    if (manager)
-    {
-        servers_.push_back(manager);
-    }
+    servers_.push_back(manager);
     return manager;
 }
 

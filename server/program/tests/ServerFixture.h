@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,12 @@ private:
 std::string DemoConfiguration(const std::string& prmDatabase, int prmLogLevel = 0,
                               const std::string& prmMore = "");
 
+// Thrown by ServerTest::Activate: the test stops where its server could not be reached.
+struct ActivationFailed : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
 class ServerTest : public ::testing::Test
 {
 protected:
@@ -97,7 +104,8 @@ protected:
     // Waits until a server started by hand listens on the test's port; false when none came.
     bool AwaitListening() const;
     // Creates the server's object (starting the server when none runs) and remembers it, so that
-    // the server is ended after the test.
+    // the server is ended after the test. A failed activation ends the test there: it throws
+    // ActivationFailed, which names the failure and what the server wrote before it ended.
     ComPtr<IOstrelManager> Activate();
     HRESULT Connect(const ComPtr<IOstrelManager>& prmManager, const std::wstring& prmUser = L"tester",
                     const std::wstring& prmHost = L"bench-1");
