@@ -15,6 +15,7 @@
 #include "com/TypeLibRegistration.h"
 #include "com/Utf.h"
 #include "com/Variant.h"
+#include "com/tests/EndingServer.h"
 
 #include <atomic>
 #include <chrono>
@@ -602,6 +603,32 @@ TEST_F(ServerTest, KillServerEndsTheProcessWithoutAnAnswer)
 
     ComPtr<IOstrelManager> again = Activate();
     ASSERT_TRUE(again);
+    BStr users;
+    ASSERT_EQ(again->GetUserList(users.Out()), S_OK);
+    EXPECT_EQ(Text(users).find(L"before"), std::wstring::npos) << "the old process answered";
+}
+
+// An activation right after KillServer while the old server is still ending, here for longer than a
+// client waits to connect: it turns away each connection before letting it in and holds its serving
+// lock until it has gone. The activation waits for it and then starts a new server.
+TEST_F(ServerTest, AnActivationWhileTheOldServerIsStillEndingStartsANewOneOnceItHasGone)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager, L"before"), S_OK);
+    RemotingSettings settings = GetRemotingSettings();
+    settings.connect = 200ms;
+    SetRemotingSettings(settings);
+    EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+    servers_.clear();
+
+    ComPtr<IOstrelManager> again;
+    {
+        const EndingServer ending(CLSID_OstrelManager, port_, 1500ms);
+        again = Activate();
+        EXPECT_GT(ending.Turned(), 1) << "the activation did not meet the ending server";
+    }
     BStr users;
     ASSERT_EQ(again->GetUserList(users.Out()), S_OK);
     EXPECT_EQ(Text(users).find(L"before"), std::wstring::npos) << "the old process answered";
