@@ -50,7 +50,8 @@ private:
         while (std::chrono::steady_clock::now() < gone)
         {
             Socket client;
-            if (WaitReadable(listener_, std::min(gone, After(std::chrono::milliseconds(20)))) != IoResult::Done ||
+            if (WaitReadable(listener_, std::min(gone, After(std::chrono::milliseconds(20)))) !=
+                    IoResult::Done ||
                 !AcceptTcp(listener_, &client))
             {
                 continue;

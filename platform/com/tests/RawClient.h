@@ -77,6 +77,22 @@ public:
                    : FrameType{};
     }
 
+    // Authenticates with the key and creates an object of the class as the interface; the object's id.
+    uint32_t CreateObject(const CLSID& clsid, const IID& iid)
+    {
+        EXPECT_EQ(Authenticate(true), FrameType::AuthAccepted);
+        WireWriter create;
+        create.Guid(clsid);
+        create.Guid(iid);
+        Send(create.Finish(FrameType::Create));
+        FrameType type{};
+        std::string body;
+        EXPECT_EQ(Read(&type, &body), FrameStatus::Ok);
+        WireReader in(body);
+        EXPECT_EQ(in.I32(), S_OK);
+        return in.U32();
+    }
+
     bool Send(const std::string& bytes)
     {
         return SendAll(socket_, bytes.data(), bytes.size(), After(kHandshake)) == IoResult::Done;

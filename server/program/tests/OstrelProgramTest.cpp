@@ -651,20 +651,7 @@ TEST_F(ServerTest, TheUsersListHasAnEntryPerConnectionAndEachCloseRemovesOne)
         const BStr host(prmHost);
         return prmManager->CloseDbConnection(user.get(), host.get());
     };
-    const auto Users = [&]
-    {
-        BStr xml;
-        EXPECT_EQ(first->GetUserList(xml.Out()), S_OK);
-        // The lines of the users only, their dates cut off.
-        std::wstring users;
-        const std::wregex line(L"\t<User Id=\"([^\"]*)\" System=\"([^\"]*)\" Date=\"[0-9/ :]{19}\"/>\r\n");
-        const std::wstring text = xml.ToWide();
-        for (std::wsregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
-        {
-            users += (*it)[1].str() + L"@" + (*it)[2].str() + L";";
-        }
-        return users;
-    };
+    const auto Users = [&] { return ListedUsers(first.get()); };
 
     BStr xml;
     ASSERT_EQ(first->GetUserList(xml.Out()), S_OK);
@@ -676,26 +663,26 @@ TEST_F(ServerTest, TheUsersListHasAnEntryPerConnectionAndEachCloseRemovesOne)
     ASSERT_EQ(Connect(first, L"ann", L"bench-1"), S_OK);
     ASSERT_EQ(Connect(first, L"<b&o'b\">", L"h&<"), S_OK);
     ASSERT_EQ(Connect(second, L"ann", L"bench-1"), S_OK);
-    EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;ann@bench-1;")
+    EXPECT_EQ(Users(), L"ann@bench-1 &lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt; ann@bench-1 ")
         << "two clients of one user on one host are two entries";
     EXPECT_EQ(Close(second, L"ann", L"bench-9"), S_OK);
     EXPECT_EQ(Close(second, L"nobody", L"bench-1"), S_OK);
-    EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;ann@bench-1;");
+    EXPECT_EQ(Users(), L"ann@bench-1 &lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt; ann@bench-1 ");
     // The second client ends: its own entry goes, the first client stays listed.
     EXPECT_EQ(Close(second, L"ann", L"bench-1"), S_OK);
-    EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
+    EXPECT_EQ(Users(), L"ann@bench-1 &lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt; ");
     // A close from a connection that made no such entry removes the first one its user made.
     EXPECT_EQ(Close(second, L"ann", L"bench-1"), S_OK);
-    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
+    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt; ");
     EXPECT_EQ(Close(first, L"ann", L"bench-1"), S_OK);
-    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
+    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt; ");
     // The caller's own entry goes also when it is the earlier of two that read the same.
     ASSERT_EQ(Connect(second, L"ann", L"bench-1"), S_OK);
     ASSERT_EQ(Connect(first, L"cy", L"bench-2"), S_OK);
     ASSERT_EQ(Connect(first, L"ann", L"bench-1"), S_OK);
-    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;ann@bench-1;cy@bench-2;ann@bench-1;");
+    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt; ann@bench-1 cy@bench-2 ann@bench-1 ");
     EXPECT_EQ(Close(second, L"ann", L"bench-1"), S_OK);
-    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;cy@bench-2;ann@bench-1;");
+    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt; cy@bench-2 ann@bench-1 ");
 }
 
 // ---- Configuration, log and connection

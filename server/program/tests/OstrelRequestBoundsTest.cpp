@@ -585,19 +585,9 @@ namespace
 class RawManagerClient : public RawClient
 {
 public:
-    RawManagerClient(uint16_t prmPort, uint16_t prmLocalPort) : RawClient(prmPort, prmLocalPort)
+    RawManagerClient(uint16_t prmPort, uint16_t prmLocalPort)
+        : RawClient(prmPort, prmLocalPort), object_(CreateObject(CLSID_OstrelManager, IOstrelManager::Iid))
     {
-        EXPECT_EQ(Authenticate(true), FrameType::AuthAccepted);
-        WireWriter create;
-        create.Guid(CLSID_OstrelManager);
-        create.Guid(IOstrelManager::Iid);
-        Send(create.Finish(FrameType::Create));
-        FrameType type{};
-        std::string body;
-        EXPECT_EQ(Read(&type, &body), FrameStatus::Ok);
-        WireReader in(body);
-        EXPECT_EQ(in.I32(), S_OK);
-        object_ = in.U32();
     }
     HRESULT InitDbConnection(const std::wstring& prmUser, const std::wstring& prmHost)
     {
@@ -636,7 +626,7 @@ private:
         return WireReader(body).I32();
     }
 
-    uint32_t object_ = 0;
+    const uint32_t object_;
 };
 } // namespace
 

@@ -313,7 +313,8 @@ std::wstring ListedUsers(IOstrelManager* prmManager)
     BStr xml;
     EXPECT_EQ(prmManager->GetUserList(xml.Out()), S_OK);
     std::wstring users;
-    const std::wregex line(L"<User Id=\"([^\"]*)\" System=\"([^\"]*)\"");
+    // Whole lines only, each with its date.
+    const std::wregex line(L"\t<User Id=\"([^\"]*)\" System=\"([^\"]*)\" Date=\"[0-9/ :]{19}\"/>\r\n");
     const std::wstring text = xml.ToWide();
     for (std::wsregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
     {

@@ -123,7 +123,8 @@ VARIANT DateVariant(int prmYear, int prmMonth, int prmDay);
 // gives, to the millisecond (a stamp of whole seconds as .000); VT_EMPTY without one.
 VARIANT DocumentStamp(const std::wstring& prmDocument);
 
-// The users of the users list in its order, each as "user@system ".
+// The users of the users list in its order, each as "user@system " (the texts as the document
+// writes them); a line that is not a whole entry with its date is not one.
 std::wstring ListedUsers(IOstrelManager* prmManager);
 
 // Polls a scheduler-assistant handle until its status is the one awaited (a pending question only
