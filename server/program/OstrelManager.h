@@ -59,8 +59,8 @@ public:
     // far above what the clients of a plant's users make.
     static constexpr std::size_t theMostEntriesPerOwner = 1000;
     // The entries of the list: entries stay when their connection ends, and once the list is this
-    // long a new entry takes the place of the oldest of them. Above what the connections a server
-    // serves at once may make (256 of 8), so only the process's own entries could ever fill it.
+    // long a new entry takes the place of the oldest of them. Twice what the connections a server
+    // serves at once may make (256 of 8): open connections alone never fill it.
     static constexpr std::size_t theMostEntries = 4096;
 
     COstrelManager();
