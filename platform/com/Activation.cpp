@@ -185,14 +185,18 @@ HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
         {
             return Unreachable(hr, "127.0.0.1", entry.port, ours);
         }
-        // A server of this installation that runs but does not let us in (it is ending, or too busy)
-        // is waited for a little; a second one would only fail on its port.
+        // A server of this installation that holds its serving lock but lets nobody in is ending: a
+        // server takes the lock once it listens and stops listening before it lets go. It is
+        // waited for as long as a start may take, and the next one started once it has gone; a
+        // second one now would only fail on its port.
         const std::string serving = ServingLockFile(clsid, entry.port);
-        for (const Deadline patience = After(settings.connect); FileLock::IsHeld(serving);)
+        for (const Deadline patience = After(settings.start); FileLock::IsHeld(serving);)
         {
             if (std::chrono::steady_clock::now() >= patience)
             {
-                return Unreachable(RPC_S_SERVER_UNAVAILABLE_HR, "127.0.0.1", entry.port, ours);
+                return Unreachable(RPC_S_SERVER_UNAVAILABLE_HR, "127.0.0.1", entry.port,
+                                   ours + " but has let nobody in for " +
+                                       std::to_string(settings.start.count()) + " ms");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);

@@ -10,8 +10,9 @@
 // and waits, bounded, until its class object answers. The program is detached from its caller: standard
 // input and output are /dev/null, standard error is appended to <installation>/<program>.stderr.log, and
 // it has a session of its own. Every later activation reaches the same process. A server of this
-// installation that runs (it holds its serving lock) but lets nobody in is waited for a little and
-// never doubled.
+// installation that holds its serving lock but lets nobody in (it closes every connection before it
+// has let it in) is ending: it is waited for, as long as a start may take, and the next one is
+// started once it has gone; it is never doubled.
 // On another host the server must be running already; it is reached on the class's registered port, or
 // the default port.
 

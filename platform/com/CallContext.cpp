@@ -16,13 +16,13 @@ std::optional<std::wstring> CallerUserName()
     return currentCaller->user;
 }
 
-std::optional<std::string> CallerAddress()
+std::optional<ConnectionIdentity> CallerConnection()
 {
     if (currentCaller == nullptr)
     {
         return std::nullopt;
     }
-    return currentCaller->address;
+    return currentCaller->connection;
 }
 
 CallContextScope::CallContextScope(const CallerInfo* caller) : previous_(currentCaller)

@@ -4,18 +4,21 @@
 // (after proving it holds the installation key); the server may read that name to identify the
 // caller. It never runs anything as that user.
 
+#include "com/ConnectionIdentity.h"
+
 #include <optional>
 #include <string>
 
 struct CallerInfo
 {
     std::wstring user;
-    std::string address; // "host:port" of the caller's end of the connection
+    // The connection the call came on.
+    ConnectionIdentity connection;
 };
 
 // Empty outside a call that arrived over the network.
 std::optional<std::wstring> CallerUserName();
-std::optional<std::string> CallerAddress();
+std::optional<ConnectionIdentity> CallerConnection();
 
 // Makes `caller` the thread's caller for the scope (the stub, around each call it runs).
 class CallContextScope

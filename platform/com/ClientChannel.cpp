@@ -117,8 +117,12 @@ HRESULT ClientChannel::Handshake(bool* ending)
     {
         return RPC_S_SERVER_UNAVAILABLE_HR;
     }
-    if (ReadFrame(socket_, deadline, Until(deadline), &type, &body, kMaxHandshakeBody) != FrameStatus::Ok)
+    // A server that ends meanwhile closes the connections still in their handshake.
+    const FrameStatus answered =
+        ReadFrame(socket_, deadline, Until(deadline), &type, &body, kMaxHandshakeBody);
+    if (answered != FrameStatus::Ok)
     {
+        *ending = answered == FrameStatus::Closed || answered == FrameStatus::Truncated;
         return RPC_S_SERVER_UNAVAILABLE_HR;
     }
     if (type == FrameType::AuthRefused && body.empty())

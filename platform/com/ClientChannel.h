@@ -23,7 +23,8 @@ class ClientChannel
 public:
     // Connects and authenticates under the calling user's name. RPC_S_SERVER_UNAVAILABLE_HR when no
     // server answers (*nothingListens tells whether nothing serves the port: it is closed, or a server
-    // that is ending closed the connection before its greeting), E_ACCESSDENIED when the server refuses
+    // that is ending closed the connection before its greeting or before its answer to our proof of
+    // the key), E_ACCESSDENIED when the server refuses
     // the key or cannot prove it holds it, or when this installation has no usable key,
     // RPC_S_SERVER_TOO_BUSY_HR when it accepts the key but serves no further client (it says why);
     // each refusal leaves error information that says which.

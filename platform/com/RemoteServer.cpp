@@ -137,6 +137,8 @@ struct Connection : std::enable_shared_from_this<Connection>
     const std::string peer;
     // Read once: every call looks at them.
     const RemotingSettings settings;
+    // Who the connection is to the calls it makes, ended when it closes.
+    const ConnectionIdentity identity;
     CallerInfo caller;
     std::atomic<bool> closed{false};
     std::atomic<bool> pushedOut{false};
@@ -262,6 +264,7 @@ void Connection::Close(const std::string& why)
         waiting.clear();
         waitingBytes = 0;
     }
+    identity.End();
     socket.Shutdown();
     room.notify_all();
     queued.notify_all();
@@ -617,7 +620,7 @@ bool Connection::Authenticate()
         return false;
     }
     admitted = true;
-    caller = CallerInfo{Utf8ToWide(user), peer};
+    caller = CallerInfo{Utf8ToWide(user), identity};
     {
         // The client's silence counts from here.
         const std::lock_guard<std::mutex> lock(mutex);

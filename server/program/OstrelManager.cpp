@@ -226,8 +226,9 @@ void COstrelManager::AddUser(const HCString& prmUser, const HCString& prmHost)
 {
     // Every connection of a user is an entry, two clients of one user on one host two. A client
     // makes one on each connection, and may try again on it after a failed set-up: that adds no
-    // second entry. One connection may not fill the list.
-    const std::optional<std::string> connection = CallerAddress();
+    // second entry. Neither one connection nor the open connections of one user may fill the list;
+    // an entry of a connection that has ended never stands in a new connection's way.
+    const std::optional<ConnectionIdentity> connection = CallerConnection();
     if (connection)
     {
         const auto own = [&](const userDetails& prmEntry) { return prmEntry.connection == connection; };
@@ -249,14 +250,29 @@ void COstrelManager::AddUser(const HCString& prmUser, const HCString& prmHost)
     }
     const std::optional<std::wstring> owner = CallerUserName();
     if (owner && std::count_if(userPV_.begin(), userPV_.end(),
-                               [&](const userDetails& prmEntry) { return prmEntry.owner == owner; }) >=
-                     static_cast<std::ptrdiff_t>(theMostEntriesPerOwner))
+                               [&](const userDetails& prmEntry) {
+                                   return prmEntry.owner == owner && !prmEntry.Ended();
+                               }) >= static_cast<std::ptrdiff_t>(theMostEntriesPerOwner))
     {
         throw PDException(E_FAIL,
-                          HCString::Formatted(L"The connections of user %ls have %d entries in the user "
-                                              L"list, the most one user may have; close one "
+                          HCString::Formatted(L"The open connections of user %ls have %d entries in the "
+                                              L"user list, the most one user may have; close one "
                                               L"(CloseDbConnection) first",
                                               owner->c_str(), static_cast<int>(theMostEntriesPerOwner)));
+    }
+    if (userPV_.size() >= theMostEntries)
+    {
+        // The oldest entry of an ended connection makes room.
+        const auto ended = std::find_if(userPV_.begin(), userPV_.end(),
+                                        [](const userDetails& prmEntry) { return prmEntry.Ended(); });
+        if (ended == userPV_.end())
+        {
+            throw PDException(E_FAIL,
+                              HCString::Formatted(L"The user list has %d entries, none of a connection "
+                                                  L"that has ended; close one (CloseDbConnection) first",
+                                                  static_cast<int>(theMostEntries)));
+        }
+        userPV_.erase(ended);
     }
     HCString date;
     FormatCurrentTime(date, PD_DATE_TIME_FORMAT, HCTimeZone::GetLocal());
@@ -300,7 +316,7 @@ HRESULT COstrelManager::CloseDbConnection(BSTR prmUser, BSTR prmLocation)
             // may close any. Of two entries that read the same, the one of the caller's own
             // connection goes: the other client of that user stays listed as it connected.
             const std::optional<std::wstring> caller = CallerUserName();
-            const std::optional<std::string> connection = CallerAddress();
+            const std::optional<ConnectionIdentity> connection = CallerConnection();
             const auto closes = [&](const userDetails& prmEntry) {
                 return prmEntry.userId == user && prmEntry.system == location &&
                        (!caller || prmEntry.owner == caller);

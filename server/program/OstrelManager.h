@@ -15,6 +15,7 @@
 #include "model/PDDatabase.h"
 
 #include "com/ComObject.h"
+#include "com/ConnectionIdentity.h"
 #include "com/DispatchImpl.h"
 #include "com/ErrorInfo.h"
 #include "com/ServerModule.h"
@@ -35,10 +36,13 @@ struct userDetails
     HCString system;
     // The local time of the connection, "%Y/%m/%d %H:%M:%S".
     HCString date;
-    // Who made the entry: the authenticated caller's user and its end of the connection; neither for
-    // a call of the process itself.
+    // Who made the entry: the authenticated caller's user and its connection; neither for a call of
+    // the process itself.
     std::optional<std::wstring> owner;
-    std::optional<std::string> connection;
+    std::optional<ConnectionIdentity> connection;
+
+    // Its connection has closed: the entry stays listed until the list needs its room.
+    bool Ended() const { return connection && !connection->IsOpen(); }
 };
 
 class COstrelManager : public ComObject<DispatchImpl<IOstrelManager>, ISupportErrorInfo>
@@ -51,10 +55,13 @@ public:
     // The entries one connection may have in the users list at once: a client makes one on each
     // connection (and its next on a new connection when it connects again).
     static constexpr std::size_t theMostEntriesPerConnection = 8;
-    // The entries the connections of one operating-system user may have in the list together:
-    // entries stay when their connection ends, so a caller that connects over and over is bounded
-    // here, far above what the clients of a plant's users make.
+    // The entries the open connections of one operating-system user may have in the list together,
+    // far above what the clients of a plant's users make.
     static constexpr std::size_t theMostEntriesPerOwner = 1000;
+    // The entries of the list: entries stay when their connection ends, and once the list is this
+    // long a new entry takes the place of the oldest of them. Twice what the connections a server
+    // serves at once may make (256 of 8): open connections alone never fill it.
+    static constexpr std::size_t theMostEntries = 4096;
 
     COstrelManager();
 

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 
@@ -20,11 +24,20 @@ public:
     static constexpr std::chrono::seconds kHandshake{2};
     static constexpr std::chrono::seconds kRead{3};
 
-    explicit RawClient(uint16_t port)
+    // From `localPort` of this host when one is given: a port that a closed connection had, say.
+    explicit RawClient(uint16_t port, uint16_t localPort = 0)
     {
         std::string error;
-        EXPECT_EQ(ConnectTcp("127.0.0.1", port, kHandshake, &socket_, &error), ConnectResult::Connected)
-            << error;
+        if (localPort == 0)
+        {
+            EXPECT_EQ(ConnectTcp("127.0.0.1", port, kHandshake, &socket_, &error), ConnectResult::Connected)
+                << error;
+        }
+        else
+        {
+            EXPECT_TRUE(ConnectFrom(localPort, port))
+                << "from port " << localPort << ": " << std::strerror(errno);
+        }
         FrameType type{};
         std::string body;
         EXPECT_EQ(ReadFrame(socket_, After(kHandshake), kHandshake, &type, &body), FrameStatus::Ok);
@@ -64,6 +77,22 @@ public:
                    : FrameType{};
     }
 
+    // Authenticates with the key and creates an object of the class as the interface; the object's id.
+    uint32_t CreateObject(const CLSID& clsid, const IID& iid)
+    {
+        EXPECT_EQ(Authenticate(true), FrameType::AuthAccepted);
+        WireWriter create;
+        create.Guid(clsid);
+        create.Guid(iid);
+        Send(create.Finish(FrameType::Create));
+        FrameType type{};
+        std::string body;
+        EXPECT_EQ(Read(&type, &body), FrameStatus::Ok);
+        WireReader in(body);
+        EXPECT_EQ(in.I32(), S_OK);
+        return in.U32();
+    }
+
     bool Send(const std::string& bytes)
     {
         return SendAll(socket_, bytes.data(), bytes.size(), After(kHandshake)) == IoResult::Done;
@@ -101,9 +130,35 @@ public:
 
     void Drop() { socket_ = Socket(); }
 
+    // Ends the connection with a reset, as a client that is killed may: nothing of it lingers on
+    // this host, so its port is free for the next connection at once.
+    void Abort()
+    {
+        const linger now{1, 0};
+        setsockopt(socket_.Fd(), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        Drop();
+    }
+
 protected:
     Socket socket_;
 
 private:
+    bool ConnectFrom(uint16_t localPort, uint16_t port)
+    {
+        socket_ = Socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const int on = 1;
+        setsockopt(socket_.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(localPort);
+        if (bind(socket_.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        {
+            return false;
+        }
+        address.sin_port = htons(port);
+        return connect(socket_.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+
     Challenge serverChallenge_{};
 };

@@ -231,22 +231,32 @@ TEST_F(RemotingTest, SilentPeersNeitherLockOutClientsNorFillTheLog)
 
 TEST_F(RemotingTest, AClientThatCannotGetIntoItsRunningServerStartsNoOther)
 {
-    // The installation says its server runs, but nothing lets us in on its port.
+    // The installation says its server runs, but nothing lets us in on its port: the client waits for
+    // it to end as long as a start may take, and then gives up.
     EnsurePlandeckHome();
     const std::string serving = ServingLockFile(CLSID_TestBoard, port_);
+    const RemotingSettings roomy = GetRemotingSettings();
     {
+        RemotingSettings shortStart = roomy;
+        shortStart.start = 1s;
+        SetRemotingSettings(shortStart);
         const FileLock running(serving);
         ComPtr<ITestBoard> board;
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ((CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &board)),
                   RPC_S_SERVER_UNAVAILABLE_HR);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
         const std::optional<ErrorDetails> error = TakeErrorDetails();
         ASSERT_TRUE(error.has_value());
         EXPECT_NE(error->description.find(L"127.0.0.1:" + std::to_wstring(port_)), std::wstring::npos)
+            << WideToUtf8(error->description);
+        EXPECT_NE(error->description.find(L"has let nobody in for 1000 ms"), std::wstring::npos)
             << WideToUtf8(error->description);
         Socket probe;
         std::string ignored;
         EXPECT_EQ(ConnectTcp("127.0.0.1", port_, 2s, &probe, &ignored), ConnectResult::Refused)
             << "a second server was started";
+        SetRemotingSettings(roomy);
     }
     // With no server running, the client starts one, which holds the lock while it serves.
     ComPtr<ITestBoard> board = Activate();

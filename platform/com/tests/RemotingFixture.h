@@ -63,19 +63,9 @@ inline void ExpectLateBoundFailureCarriesItsError(IDispatch* target)
 class RawBoardClient : public RawClient
 {
 public:
-    explicit RawBoardClient(uint16_t port) : RawClient(port)
+    explicit RawBoardClient(uint16_t port)
+        : RawClient(port), object_(CreateObject(CLSID_TestBoard, ITestBoard::Iid))
     {
-        EXPECT_EQ(Authenticate(true), FrameType::AuthAccepted);
-        WireWriter create;
-        create.Guid(CLSID_TestBoard);
-        create.Guid(ITestBoard::Iid);
-        Send(create.Finish(FrameType::Create));
-        FrameType type{};
-        std::string body;
-        EXPECT_EQ(Read(&type, &body), FrameStatus::Ok);
-        WireReader in(body);
-        EXPECT_EQ(in.I32(), S_OK);
-        object_ = in.U32();
     }
 
     // Echo(text) with its out value.
@@ -130,7 +120,7 @@ private:
         return call.Finish(FrameType::Call);
     }
 
-    uint32_t object_ = 0;
+    const uint32_t object_;
 };
 
 // A call of Hold on a thread of its own, which runs on the server until it is let go.

@@ -16,11 +16,13 @@
 
 #include "com/Bstr.h"
 #include "com/CallContext.h"
+#include "com/Utf.h"
 #include "halcyn/HCTimeZone.h"
 
+#include <algorithm>
 #include <atomic>
 #include <future>
-#include <regex>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -209,28 +211,18 @@ TEST_F(ManagerTest, ErrorInformationIsDeclaredForTheInterfaceOnly)
     EXPECT_EQ(manager_->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
 }
 
-// Callers over the network as the remoting layer names them: the user each proved to be, its end of
-// the connection. Three entries of ann on "vm" read the same, from three connections; mallory's
+// Callers over the network as the remoting layer names them: the user each proved to be, its
+// connection. Three entries of ann on "vm" read the same, from three connections; mallory's
 // entries between them show by their places which one went. The fixture's own entry of ann, on no
 // host, stays throughout.
 TEST_F(ManagerTest, AUsersListEntryIsClosedOnlyByItsOwnUserOrTheProcess)
 {
     Connect();
-    const CallerInfo ann{L"ann", "127.0.0.1:40001"};
-    const CallerInfo mallory{L"mallory", "127.0.0.1:40002"};
-    const CallerInfo annAgain{L"ann", "127.0.0.1:40003"};
-    const CallerInfo annThird{L"ann", "127.0.0.1:40004"};
-    const auto Listed = [&]
-    {
-        BStr xml;
-        EXPECT_EQ(manager_->GetUserList(xml.Out()), S_OK);
-        std::wstring users;
-        const std::wregex line(L"<User Id=\"([^\"]*)\" System=\"([^\"]*)\"");
-        const std::wstring text = xml.ToWide();
-        for (std::wsregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
-            users += (*it)[1].str() + L"@" + (*it)[2].str() + L" ";
-        return users;
-    };
+    const CallerInfo ann{L"ann", ConnectionIdentity()};
+    const CallerInfo mallory{L"mallory", ConnectionIdentity()};
+    const CallerInfo annAgain{L"ann", ConnectionIdentity()};
+    const CallerInfo annThird{L"ann", ConnectionIdentity()};
+    const auto Listed = [&] { return ListedUsers(manager_); };
     const std::pair<const CallerInfo*, const wchar_t*> connections[] = {
         {&ann, L"vm"}, {&mallory, L"vm"}, {&annAgain, L"vm"}, {&mallory, L"lab"}, {&annThird, L"vm"},
     };
@@ -271,6 +263,86 @@ TEST_F(ManagerTest, AUsersListEntryIsClosedOnlyByItsOwnUserOrTheProcess)
         EXPECT_EQ(manager_->CloseDbConnection(user.get(), host.get()), S_OK);
         EXPECT_EQ(Listed(), step.listed);
     }
+}
+
+// Entries stay listed when their connection ends, until the list needs their room. Only open
+// connections count against what one user may have: ann, at a thousand entries on 125 connections,
+// gets her next entry once one of them has ended. A full list gives a new entry the place of the
+// oldest entry of an ended connection, and refuses one when none has ended.
+TEST_F(ManagerTest, AnEntryOfAnEndedConnectionNeverRefusesANewOneAndGivesUpItsPlaceWhenTheListIsFull)
+{
+    Connect(); // the fixture's own entry, of no connection
+    std::size_t listed = 1;
+    const auto Add = [&](const CallerInfo& prmCaller, const std::wstring& prmHost)
+    {
+        const CallContextScope scope(&prmCaller);
+        const BStr user(prmCaller.user);
+        const BStr host(prmHost);
+        const HRESULT hr = manager_->InitDbConnection(user.get(), nullptr, host.get(), nullptr);
+        listed = std::min(listed + (hr == S_OK ? 1 : 0), COstrelManager::theMostEntries);
+        return hr;
+    };
+    const auto Refusal = []
+    {
+        const std::optional<ErrorDetails> error = TakeErrorDetails();
+        return error ? error->description : L"<none>";
+    };
+    // Connections that each make as many entries as one may, every entry on a host of its own.
+    std::vector<std::unique_ptr<CallerInfo>> callers;
+    const auto Fill = [&](const std::wstring& prmUser, std::size_t prmUntil)
+    {
+        while (listed < prmUntil)
+        {
+            callers.push_back(std::make_unique<CallerInfo>(CallerInfo{prmUser, ConnectionIdentity()}));
+            const std::wstring name = L"c" + std::to_wstring(callers.size() - 1) + L"-";
+            for (int i = 0; i < 8 && listed < prmUntil; ++i)
+                ASSERT_EQ(Add(*callers.back(), name + std::to_wstring(i)), S_OK) << WideToUtf8(Refusal());
+        }
+    };
+
+    ASSERT_NO_FATAL_FAILURE(Fill(L"ann", 1001));
+    const CallerInfo annLate{L"ann", ConnectionIdentity()};
+    EXPECT_EQ(Add(annLate, L"late"), E_FAIL);
+    EXPECT_EQ(Refusal(), L"The open connections of user ann have 1000 entries in the user list, the most one "
+                         L"user may have; close one (CloseDbConnection) first");
+    callers[0]->connection.End();
+    EXPECT_EQ(Add(annLate, L"late"), S_OK) << WideToUtf8(Refusal());
+    EXPECT_NE(ListedUsers(manager_).find(L"ann@c0-0 "), std::wstring::npos) << "an ended entry stays listed";
+
+    // Everybody else, each user on a connection of their own, up to the list's bound.
+    const std::size_t annConnections = callers.size();
+    while (listed < COstrelManager::theMostEntries)
+    {
+        ASSERT_NO_FATAL_FAILURE(Fill(L"u" + std::to_wstring(callers.size()),
+                                     std::min(listed + 8, COstrelManager::theMostEntries)));
+    }
+    // The eight entries of ann's ended connection make room, then none is left.
+    const CallerInfo newcomer{L"newcomer", ConnectionIdentity()};
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(Add(newcomer, L"n-" + std::to_wstring(i)), S_OK) << i << ": " << WideToUtf8(Refusal());
+    EXPECT_EQ(ListedUsers(manager_).find(L"@c0-"), std::wstring::npos);
+    const CallerInfo last{L"last", ConnectionIdentity()};
+    EXPECT_EQ(Add(last, L"l-0"), E_FAIL);
+    EXPECT_EQ(Refusal(), L"The user list has 4096 entries, none of a connection that has ended; close one "
+                         L"(CloseDbConnection) first");
+    // Of two ended connections, the older one's first entry goes first.
+    const std::size_t later = annConnections + 7;
+    const std::size_t earlier = annConnections + 3;
+    callers[later]->connection.End();
+    callers[earlier]->connection.End();
+    ASSERT_EQ(Add(last, L"l-0"), S_OK) << WideToUtf8(Refusal());
+    const std::wstring users = ListedUsers(manager_);
+    const auto Shown = [&](std::size_t prmCaller, int prmEntry)
+    {
+        const std::wstring entry =
+            L"@c" + std::to_wstring(prmCaller) + L"-" + std::to_wstring(prmEntry) + L" ";
+        return users.find(entry) != std::wstring::npos;
+    };
+    EXPECT_FALSE(Shown(earlier, 0));
+    EXPECT_TRUE(Shown(earlier, 1));
+    EXPECT_TRUE(Shown(later, 0));
+    EXPECT_EQ(std::count(users.begin(), users.end(), L'@'), static_cast<std::ptrdiff_t>(4096));
+    EXPECT_NE(users.find(L"last@l-0 "), std::wstring::npos);
 }
 
 TEST(OstrelManagerSingleton, EveryCreationHandsOutTheOneManager)

@@ -15,6 +15,7 @@
 #include "com/TypeLibRegistration.h"
 #include "com/Utf.h"
 #include "com/Variant.h"
+#include "com/tests/EndingServer.h"
 
 #include <atomic>
 #include <chrono>
@@ -633,6 +634,32 @@ TEST_F(ServerTest, KillServerEndsTheProcessWithoutAnAnswer)
     EXPECT_EQ(Text(users).find(L"before"), std::wstring::npos) << "the old process answered";
 }
 
+// An activation right after KillServer while the old server is still ending, here for longer than a
+// client waits to connect: it turns away each connection before letting it in and holds its serving
+// lock until it has gone. The activation waits for it and then starts a new server.
+TEST_F(ServerTest, AnActivationWhileTheOldServerIsStillEndingStartsANewOneOnceItHasGone)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> manager = Activate();
+    ASSERT_EQ(Connect(manager, L"before"), S_OK);
+    RemotingSettings settings = GetRemotingSettings();
+    settings.connect = 200ms;
+    SetRemotingSettings(settings);
+    EXPECT_EQ(manager->KillServer(), RPC_E_DISCONNECTED);
+    servers_.clear();
+
+    ComPtr<IOstrelManager> again;
+    {
+        const EndingServer ending(CLSID_OstrelManager, port_, 1500ms);
+        again = Activate();
+        EXPECT_GT(ending.Turned(), 1) << "the activation did not meet the ending server";
+    }
+    BStr users;
+    ASSERT_EQ(again->GetUserList(users.Out()), S_OK);
+    EXPECT_EQ(Text(users).find(L"before"), std::wstring::npos) << "the old process answered";
+}
+
 // ---- Users
 
 TEST_F(ServerTest, TheUsersListHasAnEntryPerConnectionAndEachCloseRemovesOne)
@@ -650,20 +677,7 @@ TEST_F(ServerTest, TheUsersListHasAnEntryPerConnectionAndEachCloseRemovesOne)
         const BStr host(prmHost);
         return prmManager->CloseDbConnection(user.get(), host.get());
     };
-    const auto Users = [&]
-    {
-        BStr xml;
-        EXPECT_EQ(first->GetUserList(xml.Out()), S_OK);
-        // The lines of the users only, their dates cut off.
-        std::wstring users;
-        const std::wregex line(L"\t<User Id=\"([^\"]*)\" System=\"([^\"]*)\" Date=\"[0-9/ :]{19}\"/>\r\n");
-        const std::wstring text = xml.ToWide();
-        for (std::wsregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
-        {
-            users += (*it)[1].str() + L"@" + (*it)[2].str() + L";";
-        }
-        return users;
-    };
+    const auto Users = [&] { return ListedUsers(first.get()); };
 
     BStr xml;
     ASSERT_EQ(first->GetUserList(xml.Out()), S_OK);
@@ -675,26 +689,26 @@ TEST_F(ServerTest, TheUsersListHasAnEntryPerConnectionAndEachCloseRemovesOne)
     ASSERT_EQ(Connect(first, L"ann", L"bench-1"), S_OK);
     ASSERT_EQ(Connect(first, L"<b&o'b\">", L"h&<"), S_OK);
     ASSERT_EQ(Connect(second, L"ann", L"bench-1"), S_OK);
-    EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;ann@bench-1;")
+    EXPECT_EQ(Users(), L"ann@bench-1 &lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt; ann@bench-1 ")
         << "two clients of one user on one host are two entries";
     EXPECT_EQ(Close(second, L"ann", L"bench-9"), S_OK);
     EXPECT_EQ(Close(second, L"nobody", L"bench-1"), S_OK);
-    EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;ann@bench-1;");
+    EXPECT_EQ(Users(), L"ann@bench-1 &lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt; ann@bench-1 ");
     // The second client ends: its own entry goes, the first client stays listed.
     EXPECT_EQ(Close(second, L"ann", L"bench-1"), S_OK);
-    EXPECT_EQ(Users(), L"ann@bench-1;&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
+    EXPECT_EQ(Users(), L"ann@bench-1 &lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt; ");
     // A close from a connection that made no such entry removes the first one its user made.
     EXPECT_EQ(Close(second, L"ann", L"bench-1"), S_OK);
-    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
+    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt; ");
     EXPECT_EQ(Close(first, L"ann", L"bench-1"), S_OK);
-    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;");
+    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt; ");
     // The caller's own entry goes also when it is the earlier of two that read the same.
     ASSERT_EQ(Connect(second, L"ann", L"bench-1"), S_OK);
     ASSERT_EQ(Connect(first, L"cy", L"bench-2"), S_OK);
     ASSERT_EQ(Connect(first, L"ann", L"bench-1"), S_OK);
-    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;ann@bench-1;cy@bench-2;ann@bench-1;");
+    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt; ann@bench-1 cy@bench-2 ann@bench-1 ");
     EXPECT_EQ(Close(second, L"ann", L"bench-1"), S_OK);
-    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt;;cy@bench-2;ann@bench-1;");
+    EXPECT_EQ(Users(), L"&lt;b&amp;o&apos;b&quot;&gt;@h&amp;&lt; cy@bench-2 ann@bench-1 ");
 }
 
 // ---- Configuration, log and connection

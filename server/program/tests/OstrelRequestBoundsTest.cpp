@@ -1,13 +1,15 @@
 // The bounds of the real server on what one caller can make it hold: scheduler-assistant requests in
 // all and per user, the texts of a request, results nobody collects, a server out of threads, the
 // lists of a refresh check, production sequences, the answers to the assistant's questions, calls
-// that are never sent whole and the entries of one connection in the users list.
+// that are never sent whole, and the users list: the entries of a connection, of a user's open
+// connections and of the whole list, and the connections they belong to.
 #include "program/tests/ServerFixture.h"
 
 #include "com/Bstr.h"
 #include "com/Socket.h"
 #include "com/Utf.h"
 #include "com/Variant.h"
+#include "com/tests/FreePort.h"
 #include "com/tests/ProcStatus.h"
 #include "com/tests/RawClient.h"
 #include "halcyn/HCDateTimeEx.h"
@@ -16,8 +18,10 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -505,8 +509,8 @@ TEST_F(RequestBoundsTest, OneConnectionHasAtMostEightEntriesInTheUsersList)
     EXPECT_EQ(Entries(), 9);
 }
 
-// Entries stay when their connection ends: a caller that connects again and again, 8 entries a
-// connection, is held to what one operating-system user may have in all.
+// A caller that keeps its connections open, 8 entries a connection, is held to what the open
+// connections of one operating-system user may have in all.
 TEST_F(RequestBoundsTest, TheConnectionsOfOneUserHaveAtMostAThousandEntriesInTheUsersListTogether)
 {
     Register();
@@ -540,4 +544,118 @@ TEST_F(RequestBoundsTest, TheConnectionsOfOneUserHaveAtMostAThousandEntriesInThe
     const BStr host(L"host-0-0");
     ASSERT_EQ(late->CloseDbConnection(user.get(), host.get()), S_OK);
     EXPECT_EQ(Connect(late, L"ann", L"bench-1"), S_OK) << WideToUtf8(TakeDescription());
+}
+
+// A script that connects over and over, 8 entries a connection, and ends each time: its entries stay
+// listed until the list needs their room, the oldest going first, and a new client of the same
+// operating-system user is accepted however many came before.
+TEST_F(RequestBoundsTest, EntriesOfEndedConnectionsRefuseNoNewConnectionAndTheOldestMakeRoom)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> observer = Activate();
+    ASSERT_TRUE(observer);
+    const int runs = 4096 / 8 + 20;
+    for (int run = 0; run < runs; ++run)
+    {
+        ComPtr<IOstrelManager> script;
+        const HRESULT created =
+            CreateRemote<IOstrelManager, OstrelManagerProxy>(CLSID_OstrelManager, L"", &script);
+        ASSERT_EQ(created, S_OK) << run;
+        for (int i = 0; i < 8; ++i)
+        {
+            ASSERT_EQ(Connect(script, L"script", L"run-" + std::to_wstring(run) + L"-" + std::to_wstring(i)),
+                      S_OK)
+                << run << ": " << WideToUtf8(TakeDescription());
+        }
+    }
+    ComPtr<IOstrelManager> planner = Activate();
+    ASSERT_EQ(Connect(planner, L"ann", L"desk-1"), S_OK) << WideToUtf8(TakeDescription());
+
+    // The 160 entries of the first 20 runs made room for the last 20, and run 20's first entry for ann's.
+    const std::wstring users = ListedUsers(observer.get());
+    EXPECT_EQ(std::count(users.begin(), users.end(), L'@'), 4096);
+    EXPECT_EQ(users.substr(0, users.find(L' ') + 1), L"script@run-20-1 ");
+    EXPECT_NE(users.find(L"script@run-" + std::to_wstring(runs - 1) + L"-7 ann@desk-1 "), std::wstring::npos);
+}
+
+namespace
+{
+// A client of the manager that speaks the protocol by hand, from a port of its choosing.
+class RawManagerClient : public RawClient
+{
+public:
+    RawManagerClient(uint16_t prmPort, uint16_t prmLocalPort)
+        : RawClient(prmPort, prmLocalPort), object_(CreateObject(CLSID_OstrelManager, IOstrelManager::Iid))
+    {
+    }
+    HRESULT InitDbConnection(const std::wstring& prmUser, const std::wstring& prmHost)
+    {
+        return Call(u"InitDbConnection", {prmUser, L"", prmHost, L""});
+    }
+    HRESULT CloseDbConnection(const std::wstring& prmUser, const std::wstring& prmHost)
+    {
+        return Call(u"CloseDbConnection", {prmUser, prmHost});
+    }
+
+private:
+    // The HRESULT of a method whose arguments are all texts in; E_UNEXPECTED without an answer.
+    HRESULT Call(const char16_t* prmName, const std::vector<std::wstring>& prmTexts)
+    {
+        const OLECHAR* names[] = {prmName};
+        DISPID id = 0;
+        EXPECT_EQ(IOstrelManager::Table().IdsOfNames(names, 1, &id), S_OK);
+        WireWriter call;
+        call.U32(object_);
+        call.I32(id);
+        call.U16(DISPATCH_METHOD);
+        call.U8(0);
+        call.U16(static_cast<uint16_t>(prmTexts.size()));
+        for (const std::wstring& text : prmTexts)
+        {
+            call.U8(static_cast<uint8_t>(WireDirection::In));
+            call.Value(Variant(text));
+        }
+        Send(call.Finish(FrameType::Call));
+        FrameType type{};
+        std::string body;
+        if (Read(&type, &body) != FrameStatus::Ok || type != FrameType::Reply)
+        {
+            return E_UNEXPECTED;
+        }
+        return WireReader(body).I32();
+    }
+
+    const uint32_t object_;
+};
+} // namespace
+
+// The system hands the port of a closed connection to a later one: the server still tells the two
+// apart. The first connection made all the entries one may and was killed; the second, from the same
+// port, makes entries of its own, one of the same user and host among them, and its close removes
+// its own entry of the two that read the same.
+TEST_F(RequestBoundsTest, AConnectionFromThePortOfAnEndedOneIsAConnectionOfItsOwn)
+{
+    Register();
+    UseDemoPlant();
+    ComPtr<IOstrelManager> observer = Activate();
+    ASSERT_TRUE(observer);
+    const uint16_t reused = FreePort();
+    std::wstring made;
+    {
+        RawManagerClient first(port_, reused);
+        for (int i = 0; i < 8; ++i)
+        {
+            const std::wstring host = L"desk-" + std::to_wstring(i);
+            ASSERT_EQ(first.InitDbConnection(L"ann", host), S_OK) << WideToUtf8(TakeDescription());
+            made += L"ann@" + host + L" ";
+        }
+        first.Abort();
+    }
+    RawManagerClient second(port_, reused);
+    EXPECT_EQ(second.InitDbConnection(L"ann", L"desk-0"), S_OK);
+    EXPECT_EQ(second.InitDbConnection(L"ann", L"desk-8"), S_OK);
+    EXPECT_EQ(ListedUsers(observer.get()), made + L"ann@desk-0 ann@desk-8 ");
+    EXPECT_EQ(second.CloseDbConnection(L"ann", L"desk-0"), S_OK);
+    EXPECT_EQ(ListedUsers(observer.get()), made + L"ann@desk-8 ");
 }

@@ -118,8 +118,8 @@ TEST_F(RequestTest, AHandleEndsWithItsResultAndOnlyItsUserMayUseIt)
     EXPECT_EQ(Text(&COstrelManager::GetDXRequest, finished, E_INVALIDARG), L"");
 
     // A request made over the network answers its own user only; the process itself may see all.
-    const CallerInfo ann{L"ann", "127.0.0.1:1"};
-    const CallerInfo bob{L"bob", "127.0.0.1:2"};
+    const CallerInfo ann{L"ann", ConnectionIdentity()};
+    const CallerInfo bob{L"bob", ConnectionIdentity()};
     int32_t handle = 0;
     {
         CallContextScope scope(&ann);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
+#include <regex>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -255,14 +256,13 @@ ComPtr<IOstrelManager> ServerTest::Activate()
     {
         // What the activation said, and what the server wrote before it ended, if it did.
         const std::optional<ErrorDetails> details = TakeErrorDetails();
-        ADD_FAILURE() << "activation failed with " << std::hex << created << ": "
-                      << (details ? WideToUtf8(details->description) : std::string("no description"))
-                      << "\nserver's standard error: " << ReadFile(Home() + "/Ostrel.stderr.log");
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(created));
+        throw ActivationFailed(std::string("activation failed with ") + code + ": " +
+                               (details ? WideToUtf8(details->description) : std::string("no description")) +
+                               "\nserver's standard error: " + ReadFile(Home() + "/Ostrel.stderr.log"));
     }
-    if (manager)
-    {
-        servers_.push_back(manager);
-    }
+    servers_.push_back(manager);
     return manager;
 }
 
@@ -306,6 +306,21 @@ VARIANT DocumentStamp(const std::wstring& prmDocument)
     stamp.vt = VT_DATE;
     stamp.date = OleDateFromUnixMillis(OleDateToUnixSeconds(date) * 1000 + (read == 7 ? millis : 0));
     return stamp;
+}
+
+std::wstring ListedUsers(IOstrelManager* prmManager)
+{
+    BStr xml;
+    EXPECT_EQ(prmManager->GetUserList(xml.Out()), S_OK);
+    std::wstring users;
+    // Whole lines only, each with its date.
+    const std::wregex line(L"\t<User Id=\"([^\"]*)\" System=\"([^\"]*)\" Date=\"[0-9/ :]{19}\"/>\r\n");
+    const std::wstring text = xml.ToWide();
+    for (std::wsregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+    {
+        users += (*it)[1].str() + L"@" + (*it)[2].str() + L" ";
+    }
+    return users;
 }
 
 bool AwaitDXStatus(const ComPtr<IOstrelManager>& prmManager, int32_t prmHandle, int32_t prmStatus)

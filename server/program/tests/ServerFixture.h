@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,12 @@ private:
 std::string DemoConfiguration(const std::string& prmDatabase, int prmLogLevel = 0,
                               const std::string& prmMore = "");
 
+// Thrown by ServerTest::Activate: the test stops where its server could not be reached.
+struct ActivationFailed : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
 class ServerTest : public ::testing::Test
 {
 protected:
@@ -97,7 +104,8 @@ protected:
     // Waits until a server started by hand listens on the test's port; false when none came.
     bool AwaitListening() const;
     // Creates the server's object (starting the server when none runs) and remembers it, so that
-    // the server is ended after the test.
+    // the server is ended after the test. A failed activation ends the test there: it throws
+    // ActivationFailed, which names the failure and what the server wrote before it ended.
     ComPtr<IOstrelManager> Activate();
     HRESULT Connect(const ComPtr<IOstrelManager>& prmManager, const std::wstring& prmUser = L"tester",
                     const std::wstring& prmHost = L"bench-1");
@@ -114,6 +122,10 @@ VARIANT DateVariant(int prmYear, int prmMonth, int prmDay);
 // The board stamp on line 2 of a document as the client sends it back: a VT_DATE of the UTC time it
 // gives, to the millisecond (a stamp of whole seconds as .000); VT_EMPTY without one.
 VARIANT DocumentStamp(const std::wstring& prmDocument);
+
+// The users of the users list in its order, each as "user@system " (the texts as the document
+// writes them); a line that is not a whole entry with its date is not one.
+std::wstring ListedUsers(IOstrelManager* prmManager);
 
 // Polls a scheduler-assistant handle until its status is the one awaited (a pending question only
 // once its document is posted); false when it never came.
