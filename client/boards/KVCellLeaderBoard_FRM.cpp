@@ -643,6 +643,7 @@ void TKVCellLeaderBoardForm::RefreshGraph()
             KVSequencing->AddKanban(card, k.FlowLine - 1, k.ProductionSequence);
         }
         card.Reason = k.ReasonCode;
+        card.ReasonCode = k.RemarkCode;
         if ((panes & clpAvailable) != 0)
         {
             KVAvailableExplorer->AddKanban(card);
