@@ -2,7 +2,8 @@
 
 #include "vcl/forms/Dialogs.h"
 
-bool TKVDropChanges::Send(const String& Made, const String& Missed, const TChange& Change, const TChange& Undo)
+bool TKVDropChanges::Send(const String& Made, const String& Missed, const TChange& Change,
+                          const TChange& Undo)
 {
     if (failed_)
     {
