@@ -42,8 +42,8 @@ void TKVLegendRows::Layout()
         if (row.Text != nullptr)
         {
             const int left = row.Text->Left();
-            row.Text->SetBounds(left, top + row.TextTop, std::max(NarrowestText, paneWidth - left - TextMargin),
-                                row.Text->Height());
+            row.Text->SetBounds(left, top + row.TextTop,
+                                std::max(NarrowestText, paneWidth - left - TextMargin), row.Text->Height());
             // Measured again at the new width: as high as its lines.
             row.Text->SetWordWrap(true);
             height = std::max(height, row.TextTop + row.Text->Height() + TextMargin);
