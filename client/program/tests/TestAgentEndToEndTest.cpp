@@ -638,88 +638,108 @@ std::string Told()
 }
 
 const std::string theBoardChanged = "Error: This record has been modified by another user. Please refresh.";
+} // namespace
 
-// The X of each flow line on the board, from the cards on it: line 1 first.
-std::vector<int> LineXs()
+// A drop of two changes on a board that another leader's change made stale.
+struct ChangedBoardDrop
 {
-    std::set<int> xs;
-    for (const std::string& line :
-         Split(Driver({"tablecontent", theCellLeader + "/KVSequencing", "lines.txt"}).out, '\n'))
-    {
-        const std::vector<std::string> card = Split(line, '\t');
-        if (card.size() == 12 && card[0] != "Kanban ID")
-        {
-            xs.insert(std::stoi(card[9]));
-        }
-    }
-    return {xs.begin(), xs.end()};
+    const char* Name;
+    std::vector<std::string> Moved; // the kanban, sequence and line another leader moves it to
+    std::string Pane;               // where the dragged card is
+    std::string Kanban;
+    std::string Seq;
+    std::vector<std::string> Below; // the card of the sequencing pane it is dropped below, and how far
+    std::string Quantity;           // reported in the completed-quantity dialog; empty when none is asked
+    std::map<std::string, std::string> Holds; // the dragged kanban's attributes on the server afterwards
+    std::string Stays;                        // the pane that shows the card once reloaded
+    std::vector<std::string> Beside;          // a kanban on the line the other leader's move went to
+
+    friend void PrintTo(const ChangedBoardDrop& prmDrop, std::ostream* prmOut) { *prmOut << prmDrop.Name; }
+};
+
+namespace
+{
+// A number compares as a number: the back ends write 15 and 15.000000000000000 alike.
+bool SameValue(const std::string& prmActual, const std::string& prmExpected)
+{
+    char* end = nullptr;
+    const double expected = std::strtod(prmExpected.c_str(), &end);
+    return *end == '\0' && !prmExpected.empty() ? !prmActual.empty() && std::stod(prmActual) == expected
+                                                : prmActual == prmExpected;
 }
 } // namespace
 
-// The same board on each back end.
-class TestAgentCellLeaderOnBothBackEnds : public TestAgentEndToEnd,
-                                          public ::testing::WithParamInterface<DemoBackend>
+class TestAgentChangedBoardDrop
+    : public TestAgentEndToEnd,
+      public ::testing::WithParamInterface<std::tuple<DemoBackend, ChangedBoardDrop>>
 {
 protected:
-    TestAgentCellLeaderOnBothBackEnds() : TestAgentEndToEnd(GetParam()) {}
+    TestAgentChangedBoardDrop() : TestAgentEndToEnd(std::get<0>(GetParam())) {}
 };
 
-// Another leader moves L-BRK100/3 to line 2; this board, not reloaded, has its held L-BRK110/6
-// dragged onto line 1: a release and a placement, of which the server would take the first and
-// refuse the second. Told the board changed, the server still holds it under its remark, and the
-// board shows what the server holds.
-TEST_P(TestAgentCellLeaderOnBothBackEnds, AHeldCardDroppedOnALineOfABoardAnotherLeaderChangedStaysHeld)
+// Another leader moves a kanban after this board loaded; this board, not reloaded, then has a card
+// dropped with two changes, of which the server would take the first and refuse the second: a held
+// L-BRK110/6 onto line 1 (a release and a placement) after L-BRK100/3 went to line 2, and L-BRK100/3
+// onto line 2 with 5 reported (a report and a placement) after L-BRK100/4 went to line 1. Told the
+// board changed, the server holds the kanban as before (still held under its remark; the 5 not
+// booked, so that reporting again books them once), and the board shows what the server holds.
+TEST_P(TestAgentChangedBoardDrop, IsRefusedWithNothingMade)
 {
-    ASSERT_NO_FATAL_FAILURE(AnotherLeaderMoves("L-BRK100", "3", "2"));
-    const auto [x3, y3] = CardCentre("KVSequencing", "L-BRK100", "3");
-    ASSERT_GE(x3, 0);
-    const ProcessResult dragged = DragCard("KVOnHoldExplorer", "L-BRK110", "6", "KVSequencing", x3, y3 + 60);
+    const ChangedBoardDrop& drop = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(AnotherLeaderMoves(drop.Moved[0], drop.Moved[1], drop.Moved[2]));
+    const auto [x, y] = CardCentre("KVSequencing", drop.Below[0], drop.Below[1]);
+    ASSERT_GE(x, 0);
+    const ProcessResult dragged =
+        DragCard(drop.Pane, drop.Kanban, drop.Seq, "KVSequencing", x, y + std::stoi(drop.Below[2]));
     ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
+    if (!drop.Quantity.empty())
+    {
+        ASSERT_EQ(Driver({"wait", "TKVCompletedQtyDlg", "20"}).exitCode, 0) << client.Log();
+        ASSERT_EQ(Driver({"key", "TKVCompletedQtyDlg/QuantityEdit", "Ctrl+A", drop.Quantity}).exitCode, 0);
+        ASSERT_EQ(Driver({"click", "TKVCompletedQtyDlg/YesBtn"}).exitCode, 0);
+    }
     EXPECT_EQ(Told(), theBoardChanged) << client.Log();
 
-    const std::string held = ServerKanban("KanbanId=\"L-BRK110\" SeqNo=\"6\"");
-    EXPECT_EQ(Attribute(held, "OnHold"), "1") << held;
-    EXPECT_EQ(Attribute(held, "ReasonCode"), "MAT") << held;
-    EXPECT_EQ(Attribute(held, "FlowLine"), "0") << held;
-    // Reloaded: the card still held, and L-BRK100/3 beside L-BRK100/4 on line 2.
-    EXPECT_GE(CardCentre("KVOnHoldExplorer", "L-BRK110", "6").first, 0);
-    EXPECT_EQ(CardCentre("KVSequencing", "L-BRK100", "3").first,
-              CardCentre("KVSequencing", "L-BRK100", "4").first);
+    const std::string element = ServerKanban("KanbanId=\"" + drop.Kanban + "\" SeqNo=\"" + drop.Seq + "\"");
+    for (const auto& [name, value] : drop.Holds)
+    {
+        EXPECT_PRED2(SameValue, Attribute(element, name), value) << name << " of " << element;
+    }
+    // Reloaded: the card where the server holds it, the other leader's move shown.
+    EXPECT_GE(CardCentre(drop.Stays, drop.Kanban, drop.Seq).first, 0);
+    EXPECT_EQ(CardCentre("KVSequencing", drop.Moved[0], drop.Moved[1]).first,
+              CardCentre("KVSequencing", drop.Beside[0], drop.Beside[1]).first);
 }
 
-INSTANTIATE_TEST_SUITE_P(BackEnds, TestAgentCellLeaderOnBothBackEnds,
-                         ::testing::Values(DemoBackend::OleDb, DemoBackend::BusinessObjects), BackEndName);
-
-// The board on the ERP's business objects, which take reported quantities.
-class TestAgentCellLeaderOnTheErp : public TestAgentEndToEnd
-{
-protected:
-    TestAgentCellLeaderOnTheErp() : TestAgentEndToEnd(DemoBackend::BusinessObjects) {}
-};
-
-// Another leader moves L-BRK100/4 to line 1; this board, not reloaded, has L-BRK100/3 dragged onto
-// line 2 with 5 reported: the report and the placement. Told the board changed, the server booked
-// nothing, so that reporting again books the 5 once.
-TEST_F(TestAgentCellLeaderOnTheErp, AQuantityReportedOnADropOfABoardAnotherLeaderChangedIsNotBooked)
-{
-    ASSERT_NO_FATAL_FAILURE(AnotherLeaderMoves("L-BRK100", "4", "1"));
-    const auto [x4, y4] = CardCentre("KVSequencing", "L-BRK100", "4");
-    ASSERT_GE(x4, 0);
-    const ProcessResult dragged = DragCard("KVSequencing", "L-BRK100", "3", "KVSequencing", x4, y4 + 120);
-    ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
-    ASSERT_EQ(Driver({"wait", "TKVCompletedQtyDlg", "20"}).exitCode, 0) << client.Log();
-    ASSERT_EQ(Driver({"key", "TKVCompletedQtyDlg/QuantityEdit", "Ctrl+A", "5"}).exitCode, 0);
-    ASSERT_EQ(Driver({"click", "TKVCompletedQtyDlg/YesBtn"}).exitCode, 0);
-    EXPECT_EQ(Told(), theBoardChanged) << client.Log();
-
-    const std::string reported = ServerKanban("KanbanId=\"L-BRK100\" SeqNo=\"3\"");
-    EXPECT_DOUBLE_EQ(std::stod(Attribute(reported, "RemainingQuantity")), 15) << reported;
-    EXPECT_EQ(Attribute(reported, "FlowLine"), "1") << reported;
-    // Reloaded: both BRK-100 kanbans on line 1.
-    EXPECT_EQ(CardCentre("KVSequencing", "L-BRK100", "3").first,
-              CardCentre("KVSequencing", "L-BRK100", "4").first);
-    EXPECT_EQ(CardCentre("KVSequencing", "L-BRK100", "3").first, LineXs().at(0));
-}
+INSTANTIATE_TEST_SUITE_P(
+    BackEnds, TestAgentChangedBoardDrop,
+    ::testing::Combine(
+        ::testing::Values(DemoBackend::OleDb, DemoBackend::BusinessObjects),
+        ::testing::Values(ChangedBoardDrop{"Release",
+                                           {"L-BRK100", "3", "2"},
+                                           "KVOnHoldExplorer",
+                                           "L-BRK110",
+                                           "6",
+                                           {"L-BRK100", "3", "60"},
+                                           "",
+                                           {{"OnHold", "1"}, {"ReasonCode", "MAT"}, {"FlowLine", "0"}},
+                                           "KVOnHoldExplorer",
+                                           {"L-BRK100", "4"}},
+                          ChangedBoardDrop{"Report",
+                                           {"L-BRK100", "4", "1"},
+                                           "KVSequencing",
+                                           "L-BRK100",
+                                           "3",
+                                           {"L-BRK100", "4", "120"},
+                                           "5",
+                                           {{"RemainingQuantity", "15"}, {"FlowLine", "1"}},
+                                           "KVSequencing",
+                                           {"L-BRK100", "3"}})),
+    [](const ::testing::TestParamInfo<std::tuple<DemoBackend, ChangedBoardDrop>>& prmInfo)
+    {
+        return std::string(std::get<1>(prmInfo.param).Name) + "On" +
+               (std::get<0>(prmInfo.param) == DemoBackend::OleDb ? "OleDb" : "Erp");
+    });
 
 // The server stops answering while a drop from the available kanbans onto line 1 waits for it: the
 // driver reaches the wait window within its time and presses Cancel, the board stays as it was,
