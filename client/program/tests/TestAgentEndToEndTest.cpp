@@ -95,6 +95,23 @@ int Read(const std::string& prmControl, const std::string& prmProperty)
     return text.empty() ? -1 : std::stoi(text);
 }
 
+// The centre of a grid's cell, of record n (from 1) and column #c, as the driver's arguments; empty
+// when the grid does not show it.
+std::vector<std::string> CellCentre(const std::string& prmGrid, int prmRecord, int prmColumn)
+{
+    const std::vector<std::string> cell =
+        Split(FirstLine(Driver({"get", prmGrid,
+                                "CellRect;#" + std::to_string(prmRecord) + ";#" + std::to_string(prmColumn)})
+                            .out),
+              ';');
+    if (cell.size() < 4)
+    {
+        return {};
+    }
+    return {std::to_string((std::stoi(cell[0]) + std::stoi(cell[2])) / 2),
+            std::to_string((std::stoi(cell[1]) + std::stoi(cell[3])) / 2)};
+}
+
 // The centre "X Y" of a card on a pane of the Cell Leader Board, from its table.
 std::pair<int, int> CardCentre(const std::string& prmPane, const std::string& prmKanban,
                                const std::string& prmSeq)
@@ -912,6 +929,25 @@ public:
         return 0;
     }
 
+    // The kanban's grid row under the day's bar of one column clicked, then dragged onto the chart
+    // at another column; the day it was dragged from, X -1 when no bar lists it.
+    LevelingDay Drag(const std::string& prmKanban, const std::string& prmSeq, int prmFrom, int prmTo) const
+    {
+        const LevelingDay from = DayOf(prmFrom, prmKanban, prmSeq);
+        const std::vector<std::string> cell = CellCentre(Grid, RowOf(from, prmKanban, prmSeq), 1);
+        if (from.X < 0 || cell.empty())
+        {
+            ADD_FAILURE() << prmKanban << "/" << prmSeq << " is not in the grid of its day";
+            return {};
+        }
+        // A click selects the row and shows its move bar; a drag from it then moves the kanban.
+        EXPECT_EQ(Driver({"click", Grid, cell[0], cell[1]}).exitCode, 0);
+        const ProcessResult dragged = Driver(
+            {"drag", Grid, cell[0], cell[1], Chart, std::to_string(ColumnX(prmTo)), std::to_string(from.Y)});
+        EXPECT_EQ(dragged.exitCode, 0) << dragged.err;
+        return from;
+    }
+
     // The X of a day's column on the chart.
     int ColumnX(int prmColumn) const
     {
@@ -960,21 +996,7 @@ TEST_P(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAns
     for (const Case& move : cases)
     {
         SCOPED_TRACE(move.Kanban + "/" + move.Seq);
-        LevelingBoardThroughTheDriver board;
-        const LevelingDay from = board.DayOf(move.From, move.Kanban, move.Seq);
-        const int row = LevelingBoardThroughTheDriver::RowOf(from, move.Kanban, move.Seq);
-        ASSERT_GT(row, 0) << "the kanban is in the grid of its day";
-        const std::vector<std::string> cell = Split(
-            FirstLine(Driver({"get", board.Grid, "CellRect;#" + std::to_string(row) + ";#1"}).out), ';');
-        ASSERT_GE(cell.size(), 4u);
-        const std::string x = std::to_string((std::stoi(cell[0]) + std::stoi(cell[2])) / 2);
-        const std::string y = std::to_string((std::stoi(cell[1]) + std::stoi(cell[3])) / 2);
-        // A click selects the row and shows its move bar; a drag from it then moves the kanban.
-        ASSERT_EQ(Driver({"click", board.Grid, x, y}).exitCode, 0);
-        const ProcessResult dragged =
-            Driver({"drag", board.Grid, x, y, board.Chart, std::to_string(board.ColumnX(move.To)),
-                    std::to_string(from.Y)});
-        ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
+        ASSERT_GE(LevelingBoardThroughTheDriver().Drag(move.Kanban, move.Seq, move.From, move.To).X, 0);
 
         const auto start = std::chrono::steady_clock::now();
         std::string list = Driver({"list"}).out;
@@ -1084,19 +1106,8 @@ TEST_P(TestAgentLevelingEndToEnd, AChangeOnTheBoardOfAServerStartedAgainChangesN
         {"move",
          [&]
          {
-             LevelingBoardThroughTheDriver chart;
-             const LevelingDay from = chart.DayOf(7, "L-BRK120", "3");
-             const int row = LevelingBoardThroughTheDriver::RowOf(from, "L-BRK120", "3");
-             ASSERT_GT(row, 0) << "L-BRK120/3 is in the grid of 24 Mar";
-             const std::vector<std::string> cell = Split(
-                 FirstLine(Driver({"get", chart.Grid, "CellRect;#" + std::to_string(row) + ";#1"}).out), ';');
-             ASSERT_GE(cell.size(), 4u);
-             const std::string x = std::to_string((std::stoi(cell[0]) + std::stoi(cell[2])) / 2);
-             const std::string y = std::to_string((std::stoi(cell[1]) + std::stoi(cell[3])) / 2);
-             ASSERT_EQ(Driver({"click", chart.Grid, x, y}).exitCode, 0);
-             const ProcessResult dragged = Driver({"drag", chart.Grid, x, y, chart.Chart,
-                                                   std::to_string(chart.ColumnX(6)), std::to_string(from.Y)});
-             ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
+             // 24 Mar to 23 Mar.
+             ASSERT_GE(LevelingBoardThroughTheDriver().Drag("L-BRK120", "3", 7, 6).X, 0);
          },
          [] { return LevelingAttribute("L-BRK120", "3", "ScheduledDate"); }, "2027/03/24"},
         {"line balance",
@@ -1107,13 +1118,9 @@ TEST_P(TestAgentLevelingEndToEnd, AChangeOnTheBoardOfAServerStartedAgainChangesN
              ASSERT_EQ(Driver({"menu", board, "File|Change line balance..."}).exitCode, 0);
              ASSERT_EQ(Driver({"wait", "TKVSelectLineBalanceDLG", "20"}).exitCode, 0);
              const std::string grid = "TKVSelectLineBalanceDLG/LineBalanceDBGrid";
-             const std::vector<std::string> cell =
-                 Split(FirstLine(Driver({"get", grid, "CellRect;#1;#1"}).out), ';');
-             ASSERT_GE(cell.size(), 4u);
-             ASSERT_EQ(Driver({"click", grid, std::to_string((std::stoi(cell[0]) + std::stoi(cell[2])) / 2),
-                               std::to_string((std::stoi(cell[1]) + std::stoi(cell[3])) / 2)})
-                           .exitCode,
-                       0);
+             const std::vector<std::string> cell = CellCentre(grid, 1, 1);
+             ASSERT_EQ(cell.size(), 2u);
+             ASSERT_EQ(Driver({"click", grid, cell[0], cell[1]}).exitCode, 0);
              ASSERT_EQ(FirstLine(Driver({"get", grid, "CellData;#1;#1"}).out), "A1");
              ASSERT_EQ(Driver({"click", "TKVSelectLineBalanceDLG/OKBtn"}).exitCode, 0);
          },
