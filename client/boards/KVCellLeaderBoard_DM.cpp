@@ -146,6 +146,7 @@ bool TKVCellLeaderBoardDataModule::ReadNextKanban()
     kanban.Read(L"TimeUnit", Kanban.TimeUnit);
     kanban.ReadCode(L"Type", Kanban.Kind, KanbanKindFromType);
     kanban.Read(L"ReasonCode", Kanban.ReasonCode);
+    Kanban.RemarkCode = Kanban.ReasonCode;
     kanban.Read(L"ReasonDescription", Kanban.ReasonDescription);
     kanban.Read(L"OnHold", Kanban.OnHold);
     kanban.ReadCode(L"Category", Kanban.Category, ReplenishmentTypeFromCategory);
@@ -197,69 +198,118 @@ String TKVCellLeaderBoardDataModule::ListedReasonDescription(const String& Code)
     return found != reasonDescriptions_->end() ? found->second : Code;
 }
 
-bool TKVCellLeaderBoardDataModule::Change(const wchar_t* Operation, const std::function<void()>& Call)
+bool TKVCellLeaderBoardDataModule::Change(const wchar_t* Operation, bool Stamped,
+                                          const std::function<void()>& Call, TKVRefusal* Refusal)
 {
     const auto trace = Trace.Scope(Operation);
-    return RunChange(staleCheck_, Call);
+    TKVRefusal refusal;
+    if (TryChange(Stamped, Call, refusal))
+    {
+        return true;
+    }
+    if (Refusal != nullptr)
+    {
+        *Refusal = refusal;
+    }
+    else
+    {
+        ShowRefusal(refusal);
+    }
+    return false;
 }
 
 bool TKVCellLeaderBoardDataModule::StampedChange(const wchar_t* Operation,
-                                                 const std::function<void(TDateTime& Stamp)>& Call)
+                                                 const std::function<void(TDateTime& Stamp)>& Call,
+                                                 TKVRefusal* Refusal)
 {
     TDateTime stamp = TimeStamp;
-    if (!Change(Operation, [&] { Call(stamp); }))
+    if (!Change(
+            Operation, true, [&] { Call(stamp); }, Refusal))
     {
         return false;
     }
     // The server hands the board's own stamp back when the board missed a change of its cell.
     const bool behind = !(stamp > TimeStamp);
     TimeStamp = stamp;
-    if (behind && OnStampBehind)
+    if (behind)
     {
-        OnStampBehind(this);
+        staleCheck_.Found();
+        if (OnStampBehind)
+        {
+            OnStampBehind(this);
+        }
     }
     return true;
 }
 
-bool TKVCellLeaderBoardDataModule::ScheduleKanban(const String& KanbanId, int SeqNo, int FlowLine,
-                                                  double ProdSeq, int& Status)
+bool TKVCellLeaderBoardDataModule::StillCurrent(TKVRefusal& Refusal)
 {
-    return StampedChange(L"ScheduleKanban",
-                         [&](TDateTime& Stamp) {
-                             Status = GetServer().ScheduleKanban(CellId, BoardDate, KanbanId, SeqNo, FlowLine,
-                                                                 ProdSeq, Stamp);
-                         });
+    const auto trace = Trace.Scope(L"StillCurrent");
+    bool current = false;
+    const bool answered = TryServerChange(
+        [&]
+        {
+            if (!MayChange(true, Refusal))
+            {
+                return;
+            }
+            current = GetServer().CellNeedRefresh(CellId, BoardDate, 1, TimeStamp) == 0;
+            if (!current)
+            {
+                staleCheck_.Found();
+                Refusal = BoardChangedRefusal();
+            }
+        },
+        Refusal);
+    return answered && current;
+}
+
+bool TKVCellLeaderBoardDataModule::ScheduleKanban(const String& KanbanId, int SeqNo, int FlowLine,
+                                                  double ProdSeq, int& Status, TKVRefusal* Refusal)
+{
+    return StampedChange(
+        L"ScheduleKanban",
+        [&](TDateTime& Stamp) {
+            Status = GetServer().ScheduleKanban(CellId, BoardDate, KanbanId, SeqNo, FlowLine, ProdSeq, Stamp);
+        },
+        Refusal);
 }
 
 bool TKVCellLeaderBoardDataModule::HoldKanban(const String& KanbanId, int SeqNo, int OnHold,
                                               const String& ReasonCode, TKVKanbanStatus& Status,
-                                              double& Duration, int& TimeUnit)
+                                              double& Duration, int& TimeUnit, TKVRefusal* Refusal)
 {
-    return StampedChange(L"HoldKanban",
-                         [&](TDateTime& Stamp)
-                         {
-                             int code = 0;
-                             GetServer().HoldKanban(KanbanId, SeqNo, ReasonCode, OnHold, Stamp, Duration,
-                                                    TimeUnit, code);
-                             String name;
-                             Status = KanbanStatusFromCode(code, kvkkProductionOneTime, name);
-                         });
+    return StampedChange(
+        L"HoldKanban",
+        [&](TDateTime& Stamp)
+        {
+            int code = 0;
+            GetServer().HoldKanban(KanbanId, SeqNo, ReasonCode, OnHold, Stamp, Duration, TimeUnit, code);
+            String name;
+            Status = KanbanStatusFromCode(code, kvkkProductionOneTime, name);
+        },
+        Refusal);
 }
 
 bool TKVCellLeaderBoardDataModule::CompleteQuantity(const String& KanbanId, int SeqNo, double Quantity,
-                                                    int FlowLine, double& Duration, double& CompleteDuration)
+                                                    int FlowLine, double& Duration, double& CompleteDuration,
+                                                    TKVRefusal* Refusal)
 {
-    return StampedChange(L"CompleteQuantity",
-                         [&](TDateTime& Stamp) {
-                             GetServer().CompletedQuantity(KanbanId, SeqNo, Quantity, FlowLine, Stamp,
-                                                           Duration, CompleteDuration);
-                         });
+    return StampedChange(
+        L"CompleteQuantity",
+        [&](TDateTime& Stamp) {
+            GetServer().CompletedQuantity(KanbanId, SeqNo, Quantity, FlowLine, Stamp, Duration,
+                                          CompleteDuration);
+        },
+        Refusal);
 }
 
-bool TKVCellLeaderBoardDataModule::CompleteKanban(const String& KanbanId, int SeqNo, double Quantity)
+bool TKVCellLeaderBoardDataModule::CompleteKanban(const String& KanbanId, int SeqNo, double Quantity,
+                                                  TKVRefusal* Refusal)
 {
-    return StampedChange(L"CompleteKanban", [&](TDateTime& Stamp)
-                         { GetServer().CompleteKanban(KanbanId, SeqNo, Quantity, Stamp); });
+    return StampedChange(
+        L"CompleteKanban",
+        [&](TDateTime& Stamp) { GetServer().CompleteKanban(KanbanId, SeqNo, Quantity, Stamp); }, Refusal);
 }
 
 int TKVCellLeaderBoardDataModule::GetNbFlowLine(const String& KanbanId, int SeqNo)
@@ -277,8 +327,9 @@ int TKVCellLeaderBoardDataModule::GetNbFlowLine(const String& KanbanId, int SeqN
 
 bool TKVCellLeaderBoardDataModule::RescheduleFlowLine(int FlowLine)
 {
-    return Change(L"RescheduleFlowLine",
-                  [&] { GetServer().RescheduleFlowLine(CellId, BoardDate, FlowLine); });
+    return Change(
+        L"RescheduleFlowLine", false, [&] { GetServer().RescheduleFlowLine(CellId, BoardDate, FlowLine); },
+        nullptr);
 }
 
 void TKVCellLeaderBoardDataModule::NeedRefreshCheckTimerTimer(TObject* /*Sender*/)

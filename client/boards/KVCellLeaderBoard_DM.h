@@ -39,6 +39,7 @@ struct TKVCellLeaderKanban
     TKVKanbanKind Kind = kvkkProductionOneTime;
     String ReasonCode; // the description when there is one (from the document or the reason list)
     String ReasonDescription;
+    String RemarkCode; // the code itself, as the document gives it
     int OnHold = 0;
     bool Late = false;
     TKVReplenishmentType Category = kvrtNotApplicable;
@@ -72,13 +73,21 @@ class TKVCellLeaderBoardDataModule : public TKVDataModule
     void ResetLayout();
     bool ReadNextKanban();
 
+    // The changes: true when the server accepted. A change is not sent from a board that knows it
+    // is stale (refused as the server would refuse it). Why a change was not made is shown, or
+    // given to Refusal when there is one.
     // Status: the server's status code of the kanban (its meaning depends on the card's kind).
-    bool ScheduleKanban(const String& KanbanId, int SeqNo, int FlowLine, double ProdSeq, int& Status);
+    bool ScheduleKanban(const String& KanbanId, int SeqNo, int FlowLine, double ProdSeq, int& Status,
+                        TKVRefusal* Refusal = nullptr);
     bool HoldKanban(const String& KanbanId, int SeqNo, int OnHold, const String& ReasonCode,
-                    TKVKanbanStatus& Status, double& Duration, int& TimeUnit);
+                    TKVKanbanStatus& Status, double& Duration, int& TimeUnit, TKVRefusal* Refusal = nullptr);
     bool CompleteQuantity(const String& KanbanId, int SeqNo, double Quantity, int FlowLine, double& Duration,
-                          double& CompleteDuration);
-    bool CompleteKanban(const String& KanbanId, int SeqNo, double Quantity);
+                          double& CompleteDuration, TKVRefusal* Refusal = nullptr);
+    bool CompleteKanban(const String& KanbanId, int SeqNo, double Quantity, TKVRefusal* Refusal = nullptr);
+    // Asks the server at once whether the board is still current, before a drop that makes more
+    // than one change: false, with why, when the board may not change anything now (stale, of an
+    // earlier connection, or the server did not answer); a stale board is marked so.
+    bool StillCurrent(TKVRefusal& Refusal);
     int GetNbFlowLine(const String& KanbanId, int SeqNo);
     bool RescheduleFlowLine(int FlowLine);
 
@@ -94,10 +103,14 @@ private:
     void StartService();
     void OpenTables();
     void CloseTables();
-    // One change: its trace lines, the server error shown and false when refused.
-    bool Change(const wchar_t* Operation, const std::function<void()>& Call);
-    // A change that sends the board's stamp and takes back the one the server hands out.
-    bool StampedChange(const wchar_t* Operation, const std::function<void(TDateTime& Stamp)>& Call);
+    // One change with its trace lines: false when not made, the refusal shown unless Refusal takes
+    // it.
+    bool Change(const wchar_t* Operation, bool Stamped, const std::function<void()>& Call,
+                TKVRefusal* Refusal);
+    // A change that sends the board's stamp and takes back the one the server hands out; a stamp
+    // that is not newer tells that the board missed a change of its cell: it is stale from then on.
+    bool StampedChange(const wchar_t* Operation, const std::function<void(TDateTime& Stamp)>& Call,
+                       TKVRefusal* Refusal);
     // The description of a reason code in the server's reason list, read once a load when a
     // document gives a code without its description; the code itself when the list has none.
     String ListedReasonDescription(const String& Code);

@@ -3,6 +3,7 @@
 #include "boards/KVCellSelection_DLG.h"
 #include "boards/KVCompletedQty_DLG.h"
 #include "boards/KVFindKanban_FRM.h"
+#include "boards/KVLegendRows.h"
 #include "boards/KVSelectOnHoldReason_FRM.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
@@ -289,13 +290,23 @@ void TKVCellLeaderBoardForm::BuildLegend()
 {
     TWinControl* legend = LegendSplitter->LowerRight();
     legend->HelpKeyword = L"^legend";
+    legendRows_ = TKVLegendRows::In(*legend, 8);
+    // A section caption (no picture) or a picture with its text.
     auto caption = [&](const wchar_t* Text, TImage* Picture)
     {
         auto* label = new TLabel(this);
         label->SetParent(legend);
         label->SetCaption(Text);
         label->HelpKeyword = L"^legend";
-        legendRows_.push_back({Picture, label});
+        label->SetLeft(Picture != nullptr ? 40 : 8);
+        TKVLegendRows::TRow row;
+        row.Text = label;
+        row.Pitch = Picture != nullptr ? 28 : 18;
+        if (Picture != nullptr)
+        {
+            row.Pictures.push_back(Picture);
+        }
+        legendRows_->Add(std::move(row));
     };
     auto image = [&](const wchar_t* Text, const wchar_t* Name = L"")
     {
@@ -322,28 +333,6 @@ void TKVCellLeaderBoardForm::BuildLegend()
     LateMarkImage = image(L"Indicates a late or an on hold kanban.", L"LateMarkImage");
     NoFillMarkImage = image(L"No fill", L"NoFillMarkImage");
     TemporaryMarkImage = image(L"Temporary", L"TemporaryMarkImage");
-    legend->OnResize = Handler(this, &TKVCellLeaderBoardForm::LayoutLegend);
-    LayoutLegend(legend);
-}
-
-void TKVCellLeaderBoardForm::LayoutLegend(TObject* /*Sender*/)
-{
-    // A text wider than the pane takes more lines, and the rows below it move down.
-    const int paneWidth = LegendSplitter->LowerRight()->ClientWidth();
-    int top = 8;
-    for (const LegendRow& row : legendRows_)
-    {
-        const int left = row.Picture != nullptr ? 40 : 8;
-        row.Text->SetBounds(left, top, std::max(40, paneWidth - left - 4), 13);
-        row.Text->SetWordWrap(true);
-        if (row.Picture == nullptr)
-        {
-            top += std::max(18, row.Text->Height() + 5);
-            continue;
-        }
-        row.Picture->SetTop(top);
-        top += std::max(28, row.Text->Height() + 4);
-    }
 }
 
 TKVCellLeaderBoardForm::PopupItems TKVCellLeaderBoardForm::AddViewItems(TPopupMenu* Menu, TKVTree* Pane)
@@ -643,6 +632,7 @@ void TKVCellLeaderBoardForm::RefreshGraph()
             KVSequencing->AddKanban(card, k.FlowLine - 1, k.ProductionSequence);
         }
         card.Reason = k.ReasonCode;
+        card.ReasonCode = k.RemarkCode;
         if ((panes & clpAvailable) != 0)
         {
             KVAvailableExplorer->AddKanban(card);

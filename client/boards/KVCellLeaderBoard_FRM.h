@@ -6,6 +6,7 @@
 #include "boards/KVBoardNavigation.h"
 #include "boards/KVCellLeaderBoard_DM.h"
 #include "boards/KVCellLeaderDrops.h"
+#include "boards/KVLegendRows.h"
 #include "controls/KVKanbanExplorer_CMP.h"
 #include "controls/KVMeter_CMP.h"
 #include "controls/KVSequencing_CMP.h"
@@ -153,7 +154,6 @@ private:
     void BuildPanes();
     void BuildLegend();
     // The legend's rows down the pane, each text wrapped to the pane's width.
-    void LayoutLegend(TObject* Sender);
     void BuildPopupMenus();
     PopupItems AddViewItems(TPopupMenu* Menu, TKVTree* Pane);
     void LoadLegendBitmaps();
@@ -175,13 +175,7 @@ private:
     // The remark dialog without "Unassigned remark"; true with the chosen code on OK.
     bool AskRemark(String& Code);
 
-    // The legend's rows: a section caption (no picture) or a picture with its text.
-    struct LegendRow
-    {
-        TImage* Picture;
-        TLabel* Text;
-    };
-    std::vector<LegendRow> legendRows_;
+    std::shared_ptr<TKVLegendRows> legendRows_;
     bool reloadPending_ = false;
     // The Scheduled pane's width the user chose by moving the splitter; -1 while none.
     int userScheduledWidth_ = -1;

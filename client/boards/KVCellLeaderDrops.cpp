@@ -1,6 +1,7 @@
 #include "boards/KVCellLeaderDrops.h"
 
 #include "framework/KVFctUtils_UNT.h"
+#include "vcl/rtl/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,14 @@ void TKVCellLeaderPanes::SetHints(bool On) const
     Available.SetShowHint(On);
     OnHold.SetShowHint(On);
 }
+
+namespace
+{
+String CardName(const TKVKanbanNode& Card)
+{
+    return Card.KanbanId + L"/" + std::to_wstring(Card.SequenceNumber);
+}
+} // namespace
 
 TKVCellLeaderDrops::TKVCellLeaderDrops(TKVCellLeaderBoardDataModule& DataModule, TKVCellLeaderPanes Panes,
                                        TKVCellLeaderDialogs Dialogs, std::function<void()> Reload)
@@ -46,15 +55,14 @@ void TKVCellLeaderDrops::UpdateReportedCard(TKVKanbanNode& Card, double Quantity
     Card.RefreshText();
 }
 
-bool TKVCellLeaderDrops::ReportCompletion(TKVKanbanNode& Card, double Quantity, int FlowLine, bool AskPartial)
+bool TKVCellLeaderDrops::SendReport(TKVKanbanNode& Card, const TKVDropReport& Report, TKVRefusal* Refusal)
 {
-    double duration = 0;
+    double duration = Card.Duration;
     double completed = 0;
-    const bool partial = !AskPartial || dialogs_.PartialReport();
-    if (partial)
+    if (Report.Partial)
     {
-        if (!dataModule_.CompleteQuantity(Card.KanbanId, Card.SequenceNumber, Quantity, FlowLine, duration,
-                                          completed))
+        if (!dataModule_.CompleteQuantity(Card.KanbanId, Card.SequenceNumber, Report.Quantity,
+                                          Report.FlowLine, duration, completed, Refusal))
         {
             return false;
         }
@@ -62,15 +70,19 @@ bool TKVCellLeaderDrops::ReportCompletion(TKVKanbanNode& Card, double Quantity, 
     }
     else
     {
-        if (!dataModule_.CompleteKanban(Card.KanbanId, Card.SequenceNumber, Quantity))
+        if (!dataModule_.CompleteKanban(Card.KanbanId, Card.SequenceNumber, Report.Quantity, Refusal))
         {
             return false;
         }
         Card.Status = kvksCompleted;
-        duration = Card.Duration;
     }
-    UpdateReportedCard(Card, Quantity, FlowLine, duration, completed, true);
+    UpdateReportedCard(Card, Report.Quantity, Report.FlowLine, duration, completed, true);
     return true;
+}
+
+bool TKVCellLeaderDrops::ReportCompletion(TKVKanbanNode& Card, double Quantity, int FlowLine, bool AskPartial)
+{
+    return SendReport(Card, {Quantity, FlowLine, !AskPartial || dialogs_.PartialReport()}, nullptr);
 }
 
 int TKVCellLeaderDrops::CardLine(const TKVKanbanNode& Card) const
@@ -81,96 +93,163 @@ int TKVCellLeaderDrops::CardLine(const TKVKanbanNode& Card) const
     return line;
 }
 
-void TKVCellLeaderDrops::ReportOnDrop(TKVKanbanNode& Card, bool Ask, bool AskPartial, bool& AAccept,
-                                      bool& AErase)
+bool TKVCellLeaderDrops::MayDrop()
 {
-    if (Ask)
+    TKVRefusal refusal;
+    bool may = false;
+    if (TryServerChange([&] { may = dataModule_.MayChange(true, refusal); }, refusal) && may)
     {
-        double quantity = 0;
-        int line = 0;
-        const TModalResult result = dialogs_.CompletedQuantity(Card, CardLine(Card), true, 2, quantity, line);
-        if (result == mrCancel)
+        return true;
+    }
+    ShowRefusal(refusal);
+    return false;
+}
+
+bool TKVCellLeaderDrops::AskReport(TKVKanbanNode& Card, bool Ask, bool AskPartial,
+                                   std::optional<TKVDropReport>& Report)
+{
+    if (!Ask)
+    {
+        return true;
+    }
+    double quantity = 0;
+    int line = 0;
+    const TModalResult result = dialogs_.CompletedQuantity(Card, CardLine(Card), true, 2, quantity, line);
+    if (result == mrCancel)
+    {
+        return false;
+    }
+    if (result == mrYes)
+    {
+        Report = TKVDropReport{quantity, line, !AskPartial || dialogs_.PartialReport(), AskPartial};
+    }
+    return true;
+}
+
+bool TKVCellLeaderDrops::LeavesNothing(const TKVKanbanNode& Card, const std::optional<TKVDropReport>& Report)
+{
+    return Card.Status == kvksCompleted || (Report && Report->Finishes(Card));
+}
+
+bool TKVCellLeaderDrops::SendDrop(TKVKanbanNode& Card, const std::optional<TKVDropReport>& Report,
+                                  std::vector<TStep> Then, bool& AErase)
+{
+    AErase = LeavesNothing(Card, Report);
+    std::vector<TStep> steps;
+    if (Report)
+    {
+        const TKVDropReport report = *Report;
+        const String made =
+            report.Partial ? FloatToStr(report.Quantity) + L" reported" : String(L"completed");
+        steps.push_back({made, report.Partial ? L"reported" : L"completed",
+                         [this, &Card, report](TKVRefusal& Refusal)
+                         {
+                             // Reported without the question, the quantity is a partial one: the
+                             // card is in process from the moment it is sent.
+                             if (!report.Asked)
+                             {
+                                 Card.Status = kvksInProcess;
+                             }
+                             return SendReport(Card, report, &Refusal);
+                         },
+                         nullptr});
+    }
+    if (!AErase)
+    {
+        steps.insert(steps.end(), Then.begin(), Then.end());
+    }
+    if (steps.size() > 1)
+    {
+        TKVRefusal refusal;
+        if (!dataModule_.StillCurrent(refusal))
         {
-            AAccept = false;
+            ShowRefusal(refusal);
+            AErase = false;
+            return false;
         }
-        else if (result == mrYes)
-        {
-            // Reported without the question, the quantity is a partial one: the card is in process
-            // from the moment it is sent, also when the server refuses it.
-            if (!AskPartial)
+    }
+    TKVDropChanges changes(CardName(Card));
+    for (const TStep& step : steps)
+    {
+        changes.Send(step.Made, step.Missed, step.Change, step.Undo);
+    }
+    if (!changes.AllMade())
+    {
+        AErase = false;
+    }
+    return changes.AllMade();
+}
+
+TKVCellLeaderDrops::TStep TKVCellLeaderDrops::ScheduleStep(TKVKanbanNode& Card, int FlowLine, double Sequence)
+{
+    const String where =
+        FlowLine > 0 ? L"moved to line " + std::to_wstring(FlowLine) : L"taken off the lines";
+    return {where, where,
+            [this, &Card, FlowLine, Sequence](TKVRefusal& Refusal)
             {
-                Card.Status = kvksInProcess;
-            }
-            // A refused report refuses the drop: nothing more is sent, and the reload shows what
-            // the server holds.
-            AAccept = ReportCompletion(Card, quantity, line, AskPartial);
-            AErase = AAccept && Card.RemainingQuantity == 0;
-        }
-    }
-    if (AAccept && Card.Status == kvksCompleted)
-    {
-        AErase = true;
-    }
+                int code = 0;
+                if (!dataModule_.ScheduleKanban(Card.KanbanId, Card.SequenceNumber, FlowLine, Sequence, code,
+                                                &Refusal))
+                {
+                    return false;
+                }
+                String name;
+                Card.Status = KanbanStatusFromCode(code, Card.Kind, name);
+                if (FlowLine > 0)
+                {
+                    Card.ScheduledDate = dataModule_.BoardDate;
+                }
+                Card.Late = false;
+                return true;
+            },
+            nullptr};
 }
 
-bool TKVCellLeaderDrops::ScheduleCard(TKVKanbanNode& Card, int FlowLine, double Sequence)
-{
-    int code = 0;
-    if (!dataModule_.ScheduleKanban(Card.KanbanId, Card.SequenceNumber, FlowLine, Sequence, code))
-    {
-        return false;
-    }
-    String name;
-    Card.Status = KanbanStatusFromCode(code, Card.Kind, name);
-    if (FlowLine > 0)
-    {
-        Card.ScheduledDate = dataModule_.BoardDate;
-    }
-    Card.Late = false;
-    return true;
-}
-
-bool TKVCellLeaderDrops::ReleaseCard(TKVKanbanNode& Card)
+bool TKVCellLeaderDrops::Hold(TKVKanbanNode& Card, bool OnHold, const String& Reason, TKVRefusal& Refusal)
 {
     TKVKanbanStatus status = kvksUnknown;
     double duration = 0;
     int unit = 0;
-    if (!dataModule_.HoldKanban(Card.KanbanId, Card.SequenceNumber, 0, L"", status, duration, unit))
+    if (!dataModule_.HoldKanban(Card.KanbanId, Card.SequenceNumber, OnHold ? 1 : 0,
+                                OnHold ? Reason : String(), status, duration, unit, &Refusal))
     {
         return false;
     }
     const double hours = DurationInHours(duration, unit);
     Card.SetDuration(HoursText(hours), hours);
-    Card.Late = false;
-    Card.ScheduledDate = ServerDate();
+    if (OnHold)
+    {
+        Card.ScheduledDate = 0;
+    }
+    else
+    {
+        Card.Late = false;
+        Card.ScheduledDate = ServerDate();
+    }
     return true;
 }
 
-bool TKVCellLeaderDrops::HoldCard(TKVKanbanNode& Card, String& Reason)
+TKVCellLeaderDrops::TStep TKVCellLeaderDrops::ReleaseStep(TKVKanbanNode& Card)
 {
-    String code;
-    if (!dialogs_.Remark(code))
-    {
-        return false;
-    }
-    Card.Reason = code;
-    Reason = code;
-    TKVKanbanStatus status = kvksUnknown;
-    double duration = 0;
-    int unit = 0;
-    if (!dataModule_.HoldKanban(Card.KanbanId, Card.SequenceNumber, 1, code, status, duration, unit))
-    {
-        return false;
-    }
-    const double hours = DurationInHours(duration, unit);
-    Card.SetDuration(HoursText(hours), hours);
-    Card.ScheduledDate = 0;
-    return true;
+    // The remark it was held under, for the hold that takes the release back.
+    const String code = Card.ReasonCode;
+    return {L"released", L"released",
+            [this, &Card](TKVRefusal& Refusal) { return Hold(Card, false, String(), Refusal); },
+            [this, &Card, code](TKVRefusal& Refusal)
+            { return !code.empty() && Hold(Card, true, code, Refusal); }};
+}
+
+TKVCellLeaderDrops::TStep TKVCellLeaderDrops::HoldStep(TKVKanbanNode& Card, const String& Reason)
+{
+    return {L"put on hold", L"put on hold",
+            [this, &Card, Reason](TKVRefusal& Refusal) { return Hold(Card, true, Reason, Refusal); },
+            nullptr};
 }
 
 bool TKVCellLeaderDrops::ReleaseOntoLine(TKVKanbanNode& Card, int FlowLine, double Sequence)
 {
-    return ReleaseCard(Card) && ScheduleCard(Card, FlowLine, Sequence);
+    bool erase = false;
+    return SendDrop(Card, std::nullopt, {ReleaseStep(Card), ScheduleStep(Card, FlowLine, Sequence)}, erase);
 }
 
 void TKVCellLeaderDrops::Finish(bool Reload)
@@ -186,14 +265,17 @@ void TKVCellLeaderDrops::KVSequencingDropNode(TObject* /*Sender*/, TKVKanbanNode
                                               double AProdSeq, TKVKanbanStatus /*AStatus*/,
                                               bool /*ARescheduleNeeded*/, bool& AAccept, bool& AErase)
 {
-    AAccept = true;
     TKVKanbanNode& card = *ANode;
-    const bool fromOnHold = card.Tree() == &Panes.OnHold;
-    ReportOnDrop(card, !fromOnHold && (card.Tree() == &Panes.Scheduled || card.Late), false, AAccept, AErase);
-    if (AAccept && !AErase)
+    AErase = false;
+    if (card.Tree() == &Panes.OnHold)
     {
-        AAccept = fromOnHold ? ReleaseOntoLine(card, ALineNumber, AProdSeq)
-                             : ScheduleCard(card, ALineNumber, AProdSeq);
+        AAccept = MayDrop() && ReleaseOntoLine(card, ALineNumber, AProdSeq);
+    }
+    else
+    {
+        std::optional<TKVDropReport> report;
+        AAccept = MayDrop() && AskReport(card, card.Tree() == &Panes.Scheduled || card.Late, false, report) &&
+                  SendDrop(card, report, {ScheduleStep(card, ALineNumber, AProdSeq)}, AErase);
     }
     Finish(!AAccept);
 }
@@ -209,20 +291,26 @@ void TKVCellLeaderDrops::KVAvailableExplorerDropNode(TObject* /*Sender*/, TKVKan
                                                      TKVKanbanStatus /*AStatus*/, bool& AAccept, bool& AErase,
                                                      String& /*AHoldReason*/)
 {
-    AAccept = true;
     TKVKanbanNode& card = *ANode;
-    const bool fromSequencing = card.Tree() == &Panes.Scheduled;
-    const bool fromOnHold = card.Tree() == &Panes.OnHold;
-    ReportOnDrop(card, fromSequencing && ServerDate() == dataModule_.BoardDate, true, AAccept, AErase);
-    if (AAccept && !AErase && fromSequencing)
+    AErase = false;
+    AAccept = MayDrop();
+    if (AAccept && card.Tree() == &Panes.OnHold)
     {
-        AAccept = ScheduleCard(card, 0, 0);
-    }
-    if (AAccept && !AErase && fromOnHold)
-    {
-        AAccept = ReleaseCard(card);
+        AAccept = SendDrop(card, std::nullopt, {ReleaseStep(card)}, AErase);
         // A released kanban belongs to the server's day: it leaves a board of another day.
-        AErase = AAccept && ServerDate() != dataModule_.BoardDate;
+        AErase = AErase || (AAccept && ServerDate() != dataModule_.BoardDate);
+    }
+    else if (AAccept)
+    {
+        const bool fromSequencing = card.Tree() == &Panes.Scheduled;
+        std::optional<TKVDropReport> report;
+        std::vector<TStep> then;
+        if (fromSequencing)
+        {
+            then.push_back(ScheduleStep(card, 0, 0));
+        }
+        AAccept = AskReport(card, fromSequencing && ServerDate() == dataModule_.BoardDate, true, report) &&
+                  SendDrop(card, report, then, AErase);
     }
     Finish(!AAccept);
 }
@@ -232,15 +320,30 @@ void TKVCellLeaderDrops::KVOnHoldExplorerDropNode(TObject* /*Sender*/, TKVKanban
                                                   TKVKanbanStatus /*AStatus*/, bool& AAccept, bool& AErase,
                                                   String& AHoldReason)
 {
-    AAccept = true;
     TKVKanbanNode& card = *ANode;
+    AErase = false;
     const bool fromSequencing = card.Tree() == &Panes.Scheduled;
     const bool lateAvailable = card.Tree() == &Panes.Available && card.Late;
-    ReportOnDrop(card, (fromSequencing || lateAvailable) && ServerDate() == dataModule_.BoardDate, true,
-                 AAccept, AErase);
-    if (AAccept && !AErase)
+    std::optional<TKVDropReport> report;
+    AAccept = MayDrop() &&
+              AskReport(card, (fromSequencing || lateAvailable) && ServerDate() == dataModule_.BoardDate,
+                        true, report);
+    // Nothing to hold once nothing is left to make; else the remark is asked before anything is
+    // sent.
+    String code;
+    if (AAccept && !LeavesNothing(card, report))
     {
-        AAccept = HoldCard(card, AHoldReason);
+        AAccept = dialogs_.Remark(code);
+        if (AAccept)
+        {
+            card.Reason = code;
+            card.ReasonCode = code;
+            AHoldReason = code;
+        }
+    }
+    if (AAccept)
+    {
+        AAccept = SendDrop(card, report, {HoldStep(card, code)}, AErase);
     }
     // An erased card was reported complete: the reload shows the pane without it.
     Finish(!AAccept || AErase);

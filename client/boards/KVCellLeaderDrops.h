@@ -1,14 +1,17 @@
 #pragma once
 // What a drop of a kanban card on the Cell Leader Board changes, one handler a pane the card lands
 // on: the dialogs it asks (passed in), the server calls it makes through the data module, the
-// card's edit, and a reload when the server refused. A refused drop leaves the card to the reload;
-// nothing here reaches back into the board's window.
+// card's edit, and a reload when a change was not made. A refused drop leaves the card to the
+// reload; nothing here reaches back into the board's window.
 #include "boards/KVCellLeaderBoard_DM.h"
+#include "boards/KVDropChanges.h"
 #include "controls/KVKanbanExplorer_CMP.h"
 #include "controls/KVSequencing_CMP.h"
 #include "vcl/controls/ControlTypes.h"
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 // The board's three panes.
 struct TKVCellLeaderPanes
@@ -38,12 +41,29 @@ struct TKVCellLeaderDialogs
 // A duration in hours as the cards and hints show it.
 String HoursText(double Hours);
 
+// A completion report a drop makes: the quantity, the flow line it was made on, whether it is
+// partial (else the kanban is completed) and whether the user was asked that.
+struct TKVDropReport
+{
+    double Quantity = 0;
+    int FlowLine = 0;
+    bool Partial = true;
+    bool Asked = false;
+
+    // Nothing is left to make of the card once it is made.
+    bool Finishes(const TKVKanbanNode& Card) const { return !Partial || Quantity >= Card.RemainingQuantity; }
+};
+
 class TKVCellLeaderDrops
 {
 public:
     // Reload asks for a reload of the whole board once the drop has returned.
     TKVCellLeaderDrops(TKVCellLeaderBoardDataModule& DataModule, TKVCellLeaderPanes Panes,
                        TKVCellLeaderDialogs Dialogs, std::function<void()> Reload);
+
+    // A drop asks every question it has before it sends anything, and a drop that sends more than
+    // one change asks the server first whether the board is still current; a board that knows it
+    // is stale makes no drop. What a drop sends goes through TKVDropChanges.
 
     // A card dropped on the Scheduled pane, on flow line ALineNumber at AProdSeq: from the
     // Scheduled pane or late, the completed-quantity dialog first; from the on-hold pane it is
@@ -62,8 +82,9 @@ public:
     void KVSequencingReschedule(TObject* Sender, int LineNumber);
 
     // A held kanban released onto a flow line at a sequence: off hold on the server's day, then
-    // scheduled on the line on the board's day. True when the server accepted both; a refused
-    // release sends no schedule.
+    // scheduled on the line on the board's day, after the server said the board is still current.
+    // True when both were made; a placement not made puts the kanban back on hold, and when that
+    // cannot be the user is told that it was released.
     bool ReleaseOntoLine(TKVKanbanNode& Card, int FlowLine, double Sequence);
 
     // The partial-or-complete question when AskPartial, then the server call. True when the
@@ -80,18 +101,36 @@ public:
     const TKVCellLeaderPanes Panes;
 
 private:
-    // The report a drop starts with: when Ask, the completed-quantity dialog (Cancel refuses the
-    // drop, Complete reports, with the partial-or-complete question when AskPartial); a card left
-    // with nothing to make, or completed, is erased.
-    void ReportOnDrop(TKVKanbanNode& Card, bool Ask, bool AskPartial, bool& AAccept, bool& AErase);
+    // The drop's changes, in order; a change is a member below bound to the card.
+    struct TStep
+    {
+        String Made;
+        String Missed;
+        TKVDropChanges::TChange Change;
+        TKVDropChanges::TChange Undo;
+    };
+
+    // False, with the refusal shown, when the board may not change anything now.
+    bool MayDrop();
+    // The report a drop starts with, asked when Ask: the completed-quantity dialog (Cancel refuses
+    // the drop: false), on Complete the partial-or-complete question when AskPartial.
+    bool AskReport(TKVKanbanNode& Card, bool Ask, bool AskPartial, std::optional<TKVDropReport>& Report);
+    // Nothing is left to make of the card: it is completed, or the report finishes it.
+    static bool LeavesNothing(const TKVKanbanNode& Card, const std::optional<TKVDropReport>& Report);
+    // The report's change when there is one, then the others unless nothing is left to make of the
+    // card (which is erased then); true when every change was made.
+    bool SendDrop(TKVKanbanNode& Card, const std::optional<TKVDropReport>& Report, std::vector<TStep> Then,
+                  bool& AErase);
+    // The report sent and the card updated.
+    bool SendReport(TKVKanbanNode& Card, const TKVDropReport& Report, TKVRefusal* Refusal);
     // The card to a flow line at a sequence, on the board's day; flow line 0 takes it off the
     // lines, and it keeps its date.
-    bool ScheduleCard(TKVKanbanNode& Card, int FlowLine, double Sequence);
-    // The card off hold, on the server's day.
-    bool ReleaseCard(TKVKanbanNode& Card);
-    // The card on hold for a remark the user picks (Reason then holds its code); false also when
-    // the user cancels.
-    bool HoldCard(TKVKanbanNode& Card, String& Reason);
+    TStep ScheduleStep(TKVKanbanNode& Card, int FlowLine, double Sequence);
+    // The card off hold, on the server's day; put back on hold under its remark when undone.
+    TStep ReleaseStep(TKVKanbanNode& Card);
+    // The card on hold for the remark of code Reason.
+    TStep HoldStep(TKVKanbanNode& Card, const String& Reason);
+    bool Hold(TKVKanbanNode& Card, bool OnHold, const String& Reason, TKVRefusal& Refusal);
     // Hints back on, and a reload when the server refused.
     void Finish(bool Reload);
 

@@ -6,11 +6,18 @@
 #include "vcl/rtl/DateTimeText.h"
 #include "vcl/rtl/SysExceptions.h"
 
+#include <algorithm>
+
 namespace
 {
-constexpr int ColumnLeft[] = {16, 168};
+// The window as designed; a column grows past EditWidth where one of its texts would be cut, up to
+// WidestEdit, and the window with it.
+constexpr int Margin = 16;
+constexpr int ColumnGap = 22;
 constexpr int EditWidth = 130;
+constexpr int WidestEdit = 400;
 constexpr int RowPitch = 48;
+constexpr int DesignedHeight = 467;
 
 String Number(double Value)
 {
@@ -26,8 +33,7 @@ TKVKanbanDetailBoardForm::TKVKanbanDetailBoardForm(TComponent* AOwner) : TKVBase
     SetCaption(L"Kanban Detail Board");
     SetBorderStyle(bsDialog);
     SetBorderIcons(biSystemMenu | biMinimize);
-    SetClientWidth(314);
-    SetClientHeight(467);
+    SetClientHeight(DesignedHeight);
 
     KanbanEdit = AddField(0, 0, L"Kanban:", L"^kanban", KanbanLabel, L"KanbanLabel", L"KanbanEdit");
     ItemEdit = AddField(1, 0, L"Item:", L"^item", ItemLabel, L"ItemLabel", L"ItemEdit");
@@ -64,8 +70,9 @@ TKVKanbanDetailBoardForm::TKVKanbanDetailBoardForm(TComponent* AOwner) : TKVBase
     CloseButton->SetName(L"CloseButton");
     CloseButton->SetParent(this);
     CloseButton->SetCaption(L"Close");
-    CloseButton->SetBounds(314 - 8 - 75, 467 - 8 - 25, 75, 25);
+    CloseButton->SetBounds(0, DesignedHeight - 8 - 25, 75, 25);
     CloseButton->OnClick = Handler(this, &TKVKanbanDetailBoardForm::CloseButtonClick);
+    LayOut();
 
     dataModule_ = Forms::Create<TKVKanbanDetailDataModule>(this);
 }
@@ -77,17 +84,43 @@ TEdit* TKVKanbanDetailBoardForm::AddField(int Column, int Row, const String& Cap
     Label = new TLabel(this);
     Label->SetName(LabelName);
     Label->SetParent(this);
+    // As wide as its caption: LayOut reads that width.
+    Label->SetAutoSize(true);
     Label->SetCaption(Caption);
-    Label->SetBounds(ColumnLeft[Column], top, EditWidth, 14);
+    Label->SetTop(top);
     Label->HelpKeyword = Keyword;
     auto* edit = new TEdit(this);
     edit->SetName(EditName);
     edit->SetParent(this);
-    edit->SetBounds(ColumnLeft[Column], top + 16, EditWidth, 21);
+    edit->SetBounds(0, top + 16, EditWidth, 21);
     edit->SetReadOnly(true);
     edit->SetColor(clInactiveBorder);
     edit->HelpKeyword = Keyword;
+    fields_.push_back({Label, edit, Column});
     return edit;
+}
+
+void TKVKanbanDetailBoardForm::LayOut()
+{
+    int width[2] = {EditWidth, EditWidth};
+    for (const TField& field : fields_)
+    {
+        if (field.Edit->Visible())
+        {
+            int& column = width[field.Column];
+            column = std::max({column, field.Label->Width(), field.Edit->WidthFor(field.Edit->Text())});
+        }
+    }
+    const int left[2] = {Margin, Margin + std::min(width[0], WidestEdit) + ColumnGap};
+    for (const TField& field : fields_)
+    {
+        field.Label->SetLeft(left[field.Column]);
+        field.Edit->SetBounds(left[field.Column], field.Edit->Top(),
+                              std::min(width[field.Column], WidestEdit), field.Edit->Height());
+    }
+    const int clientWidth = left[1] + std::min(width[1], WidestEdit) + Margin;
+    SetClientWidth(clientWidth);
+    CloseButton->SetLeft(clientWidth - 8 - CloseButton->Width());
 }
 
 void TKVKanbanDetailBoardForm::SetKanbanID(const String& Id)
@@ -174,6 +207,7 @@ void TKVKanbanDetailBoardForm::ShowDetail(const TKVDetailInfos& Detail)
         CompletedOrAvailableQtyLabel->SetCaption(LoadMessage(12191));
         CompletedQtyEdit->SetText(Number(Detail.CompletedQuantity));
     }
+    LayOut();
 }
 
 void TKVKanbanDetailBoardForm::CloseButtonClick(TObject* /*Sender*/)

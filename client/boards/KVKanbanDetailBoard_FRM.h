@@ -1,13 +1,15 @@
 #pragma once
-// The Kanban Detail Board: a small fixed window with everything the server knows about one kanban.
-// Boards that keep one navigate it to the kanban the user selects; each navigation replaces the
-// whole content.
+// The Kanban Detail Board: a small dialog with everything the server knows about one kanban, its
+// boxes as wide as their texts need. Boards that keep one navigate it to the kanban the user selects; each
+// navigation replaces the whole content.
 #include "boards/KVKanbanDetailBoard_DM.h"
 #include "framework/KVBase_FRM.h"
 
 #include "vcl/controls/TButton.h"
 #include "vcl/controls/TEdit.h"
 #include "vcl/controls/TLabel.h"
+
+#include <vector>
 
 class TKVKanbanDetailBoardForm : public TKVBaseForm
 {
@@ -66,7 +68,16 @@ private:
     // A label and its edit at one place of the two columns; the edit below its label.
     TEdit* AddField(int Column, int Row, const String& Caption, const String& Keyword, TLabel*& Label,
                     const String& LabelName, const String& EditName);
+    // Places the two columns, each as wide as its widest caption or text, and sizes the window.
+    void LayOut();
     void ShowDetail(const TKVDetailInfos& Detail);
 
+    struct TField
+    {
+        TLabel* Label;
+        TEdit* Edit;
+        int Column;
+    };
+    std::vector<TField> fields_;
     TKVKanbanDetailDataModule* dataModule_;
 };

@@ -291,20 +291,12 @@ void TKVKanbanStatusBoardForm::BuildLegend()
     TKVStatusLegend legend(this, LegendSplitter->LowerRight());
     LegendPanel = legend.Panel;
     legend.AddStatusSections(L"Production", L"Purchase", false, PurchaseEntries, LegendPictures);
-    // One picture and what it means, on a line of its own.
-    auto entry = [&](const wchar_t* prmCaption, int prmGap, const wchar_t* prmName)
-    {
-        legend.Top += prmGap;
-        TImage* picture = legend.AddImage(TKVStatusLegend::OneTimeLeft, legend.Top, prmName);
-        legend.AddLabel(prmCaption, TKVStatusLegend::ReplenishmentLeft, legend.Top + 3, 200);
-        return picture;
-    };
-    LateMarkImage = entry(L"Indicates a late or an on hold kanban.", 6, L"LateMarkImage");
-    NoFillMarkImage = entry(L"No fill", 24, L"NoFillMarkImage");
-    TemporaryMarkImage = entry(L"Temporary", 24, L"TemporaryMarkImage");
+    LateMarkImage = legend.AddEntry(L"Indicates a late or an on hold kanban.", 6, L"LateMarkImage");
+    NoFillMarkImage = legend.AddEntry(L"No fill", 0, L"NoFillMarkImage");
+    TemporaryMarkImage = legend.AddEntry(L"Temporary", 0, L"TemporaryMarkImage");
     // The kinds of the two columns above.
-    OneTimeImage = entry(L"One-time", 30, L"OneTimeImage");
-    ReplenishmentImage = entry(L"Replenishment", 24, L"ReplenishmentImage");
+    OneTimeImage = legend.AddEntry(L"One-time", 6, L"OneTimeImage");
+    ReplenishmentImage = legend.AddEntry(L"Replenishment", 0, L"ReplenishmentImage");
 }
 
 void TKVKanbanStatusBoardForm::LoadLegendImages()

@@ -395,11 +395,18 @@ void TKVProductionLevelingBoardDatamodule::KanbanStatusGetText(TField* Sender, S
     KanbanStatusName(TKVKanbanStatus(Sender->AsInteger()), TKVKanbanKind(kind->AsInteger()), Text);
 }
 
-int TKVProductionLevelingBoardDatamodule::ChangeDateofSelectedKanban(TDateTime prmNewDate)
+std::optional<int> TKVProductionLevelingBoardDatamodule::ChangeDateofSelectedKanban(TDateTime prmNewDate)
 {
     const TKVTraceScope trace(ClassPrefix + L"ChangeDateofSelectedKanban");
     try
     {
+        // The assistant moves the kanbans from where the server has them: the board's stamp does
+        // not go with the request, only the board's connection counts.
+        TKVRefusal refusal;
+        if (!MayChange(false, refusal))
+        {
+            return std::nullopt;
+        }
         return GetServer().ChangeKanbanScheduledDate(KanbanIdList, SeqNoList, prmNewDate, Now());
     }
     catch (const EOleSysError& error)

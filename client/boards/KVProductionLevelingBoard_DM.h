@@ -12,6 +12,8 @@
 #include "msxml/DOMDocument.h"
 #include "vcl/controls/TTimer.h"
 
+#include <optional>
+
 class TField;
 
 struct TKVProductionLevelingDayInfo
@@ -95,8 +97,9 @@ class TKVProductionLevelingBoardDatamodule : public TKVDataModule
     // Filter 0 the replenishment, 1 the one-time kanbans of the day; Date -1 (or another filter)
     // only empties the grid and leaves it closed.
     void SetKanbanFilter(int prmFilter, TDateTime prmDate);
-    // The status handle of the scheduler assistant's request.
-    int ChangeDateofSelectedKanban(TDateTime prmNewDate);
+    // The status handle of the scheduler assistant's request; none when nothing was sent: the
+    // board's document came over an earlier connection, and it reloads before it changes anything.
+    std::optional<int> ChangeDateofSelectedKanban(TDateTime prmNewDate);
     // The outcome of a move: nothing when it was applied, else the reason in a message box.
     void ChangeDateDone(const String& prmResult);
 

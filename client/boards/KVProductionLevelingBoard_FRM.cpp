@@ -808,18 +808,22 @@ void TKVProductionLevelingBoardForm::KVBarTreeDropBar(TObject* /*Sender*/, TKVBa
             }
         } guard{this};
         KVBarTree->SetShowHint(false);
-        const int handle = dataModule_->ChangeDateofSelectedKanban(AToNode->Date());
+        const std::optional<int> handle = dataModule_->ChangeDateofSelectedKanban(AToNode->Date());
+        if (!handle)
+        {
+            return; // not sent: the reload at the drag's end shows what the server holds
+        }
         const TPoint centre = ClientToScreen(Point(ClientWidth() / 2, ClientHeight() / 2));
         String result;
         if (RunSchedulerAssistant)
         {
-            AAccept = RunSchedulerAssistant(handle, centre, result);
+            AAccept = RunSchedulerAssistant(*handle, centre, result);
         }
         else
         {
             std::unique_ptr<TKVSchedulerAssistantForm> assistant(
                 Forms::Create<TKVSchedulerAssistantForm>(this));
-            AAccept = assistant->Execute(handle, centre) == mrOk;
+            AAccept = assistant->Execute(*handle, centre) == mrOk;
             result = assistant->Result;
         }
         if (!result.empty())
@@ -1007,6 +1011,7 @@ void TKVProductionLevelingBoardForm::ChangeLineBalanceMenuClick(TObject* Sender)
         dialog->SetItem(dataModule_->Kanban.Item);
     }
     dialog->TimeStamp = dataModule_->TimeStamp;
+    dialog->Board = dataModule_;
     dialog->SetDate(date);
     KVBarTree->SetShowHint(false);
     if (dialog->Execute() == mrOk)

@@ -422,13 +422,23 @@ void TKVSelectLineBalanceDLG::Showcurrentactivelinebalance1Click(TObject* /*Send
 void TKVSelectLineBalanceDLG::DoSetLineBalance()
 {
     String lineBalanceId = GridDataset->FieldByName(L"LINEBALANCEID")->AsString();
+    TKVRefusal refusal;
+    bool may = true;
     try
     {
-        GetServer().SetLineBalance(cellId_, date_, lineBalanceId, TimeStamp, GetItem());
+        may = Board == nullptr || Board->MayChange(true, refusal);
+        if (may)
+        {
+            GetServer().SetLineBalance(cellId_, date_, lineBalanceId, TimeStamp, GetItem());
+        }
     }
     catch (const EOleSysError& error)
     {
         RaiseServerError(error);
+    }
+    if (!may && !refusal.Text.empty())
+    {
+        throw EOleException(refusal.Text, refusal.Code, String(), String(), 0);
     }
 }
 

@@ -3,6 +3,7 @@
 // cell's items (one pseudo item for a mixed-model cell) and, for the chosen item, its line
 // balances with the one in force marked; OK sends the chosen one.
 #include "framework/KVDataModal_FRM.h"
+#include "framework/KVDataModule_DM.h"
 #include "framework/KVDocReader.h"
 #include "memtable/NXMemoryDataset_CMP.h"
 #include "memtable/NXRAMTable_CMP.h"
@@ -49,6 +50,10 @@ class TKVSelectLineBalanceDLG : public TKVDataModalForm
     void SetDate(TDateTime Date);
     void SetItem(const String& Item);
     TDateTime TimeStamp = 0;
+    // The data module of the board the choice is made on: a board whose document came over an
+    // earlier connection sends nothing (its reload shows what the server holds), one that knows it
+    // is stale is refused as the server refuses such a choice. None sends it as it is.
+    TKVDataModule* Board = nullptr;
 
     // Loads the document, shows the dialog and, on OK, sends the chosen line balance.
     TModalResult Execute() override;

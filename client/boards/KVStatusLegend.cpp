@@ -13,12 +13,13 @@ TKVStatusLegend::TKVStatusLegend(TComponent* prmOwner, TWinControl* prmPane) : o
     Panel->SetAlign(alClient);
     Panel->SetBevelOuter(bvNone);
     Panel->SetColor(clWindow);
+    rows_ = TKVLegendRows::In(*Panel, 4);
 }
 
 TImage* TKVStatusLegend::AddKindCaptions(const String& prmOneTime, const String& prmReplenishment,
                                          const String& prmName)
 {
-    TImage* image = AddImage(0, Top, prmName);
+    TImage* image = AddImage(0, prmName);
     TBitmap& picture = image->Picture();
     TCanvas& canvas = picture.Canvas();
     canvas.Font.Assign(Panel->Font());
@@ -39,29 +40,36 @@ TImage* TKVStatusLegend::AddKindCaptions(const String& prmOneTime, const String&
     canvas.TextOut(OneTimeLeft + PictureWidth / 2 - shift, foot, prmOneTime);
     canvas.TextOut(ReplenishmentLeft + PictureWidth / 2 - shift, foot, prmReplenishment);
     image->Stretch = false;
-    image->SetBounds(0, Top, picture.Width(), picture.Height());
+    image->SetBounds(0, 0, picture.Width(), picture.Height());
     image->PictureChanged();
-    Top += height;
+    rows_->Add({{image}, nullptr, 0, height, 0});
     return image;
 }
 
-TImage* TKVStatusLegend::AddImage(int prmLeft, int prmTop, const String& prmName)
+TImage* TKVStatusLegend::AddImage(int prmLeft, const String& prmName)
 {
     auto* picture = new TImage(owner_);
     picture->SetName(prmName);
     picture->SetParent(Panel);
-    picture->SetBounds(prmLeft, prmTop, PictureWidth, 20);
+    picture->SetBounds(prmLeft, 0, PictureWidth, 20);
     picture->Stretch = true;
     return picture;
 }
 
-TLabel* TKVStatusLegend::AddLabel(const String& prmCaption, int prmLeft, int prmTop, int prmWidth)
+TLabel* TKVStatusLegend::AddLabel(const String& prmCaption, int prmLeft)
 {
     auto* text = new TLabel(owner_);
     text->SetParent(Panel);
     text->SetCaption(prmCaption);
-    text->SetBounds(prmLeft, prmTop, prmWidth, 16);
+    text->SetBounds(prmLeft, 0, 100, 16);
     return text;
+}
+
+TImage* TKVStatusLegend::AddEntry(const String& prmCaption, int prmGap, const String& prmName)
+{
+    TImage* picture = AddImage(OneTimeLeft, prmName);
+    rows_->Add({{picture}, AddLabel(prmCaption, ReplenishmentLeft), 3, 24, prmGap});
+    return picture;
 }
 
 void TKVStatusLegend::AddStatusSections(const String& prmProductionCaption, const String& prmSupplierCaption,
@@ -79,7 +87,7 @@ void TKVStatusLegend::AddSection(const String& prmCaption, bool prmBold,
                                  const String& prmReplenishmentPrefix, std::vector<TImage*>& prmOneTime,
                                  std::vector<TImage*>& prmReplenishment)
 {
-    TLabel* caption = AddLabel(prmCaption, OneTimeLeft, Top, 150);
+    TLabel* caption = AddLabel(prmCaption, OneTimeLeft);
     if (prmBold)
     {
         TFont font;
@@ -87,14 +95,13 @@ void TKVStatusLegend::AddSection(const String& prmCaption, bool prmBold,
         font.Style.Include(fsBold);
         caption->SetFont(font);
     }
-    Top += 18;
+    rows_->Add({{}, caption, 0, 18, 0});
     for (const TKVLegendStatus& row : prmRows)
     {
-        prmOneTime.push_back(AddImage(OneTimeLeft, Top, prmOneTimePrefix + row.Name + L"Image"));
-        prmReplenishment.push_back(
-            AddImage(ReplenishmentLeft, Top, prmReplenishmentPrefix + row.Name + L"Image"));
-        AddLabel(row.Caption, LabelLeft, Top + 3, 100);
-        Top += 24;
+        prmOneTime.push_back(AddImage(OneTimeLeft, prmOneTimePrefix + row.Name + L"Image"));
+        prmReplenishment.push_back(AddImage(ReplenishmentLeft, prmReplenishmentPrefix + row.Name + L"Image"));
+        rows_->Add(
+            {{prmOneTime.back(), prmReplenishment.back()}, AddLabel(row.Caption, LabelLeft), 3, 24, 0});
     }
 }
 

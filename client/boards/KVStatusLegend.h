@@ -3,11 +3,13 @@
 // board's legend pane, a section of the production kanbans' statuses and one of the supplier
 // kanbans', each under its caption; a row shows a status' card picture of the one-time kind and of
 // the replenishment kind side by side and the status' label.
+#include "boards/KVLegendRows.h"
 #include "framework/KVKanbans_UNT.h"
 #include "vcl/controls/TImage.h"
 #include "vcl/controls/TLabel.h"
 #include "vcl/controls/TPanel.h"
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -45,7 +47,8 @@ public:
     static constexpr int LabelLeft = 64;
     static constexpr int PictureWidth = 21;
 
-    // The panel "LegendPanel" filling prmPane; the components are owned by prmOwner.
+    // The panel "LegendPanel" filling prmPane; the components are owned by prmOwner. Its rows are
+    // laid out again whenever it changes size: a text wider than the panel takes more lines.
     TKVStatusLegend(TComponent* prmOwner, TWinControl* prmPane);
 
     // The kinds' names over the two picture columns at the next row, rising at 45 degrees from
@@ -55,21 +58,22 @@ public:
     // the captions bold when prmBold.
     void AddStatusSections(const String& prmProductionCaption, const String& prmSupplierCaption, bool prmBold,
                            std::span<const TKVLegendStatus> prmSupplierRows, TKVLegendPictures& prmPictures);
-    TImage* AddImage(int prmLeft, int prmTop, const String& prmName);
-    TLabel* AddLabel(const String& prmCaption, int prmLeft, int prmTop, int prmWidth);
+    // One picture and what it means, on a row of its own prmGap below the one before.
+    TImage* AddEntry(const String& prmCaption, int prmGap, const String& prmName);
     // The pictures become the card bitmaps of their rows' statuses in their columns' kinds, as the
     // boards draw the cards.
     static void FillPictures(const TKVLegendPictures& prmPictures,
                              std::span<const TKVLegendStatus> prmSupplierRows);
 
     TPanel* Panel;
-    // Where the next row goes.
-    int Top = 4;
 
 private:
     void AddSection(const String& prmCaption, bool prmBold, std::span<const TKVLegendStatus> prmRows,
                     const String& prmOneTimePrefix, const String& prmReplenishmentPrefix,
                     std::vector<TImage*>& prmOneTime, std::vector<TImage*>& prmReplenishment);
+    TImage* AddImage(int prmLeft, const String& prmName);
+    TLabel* AddLabel(const String& prmCaption, int prmLeft);
 
     TComponent* owner_;
+    std::shared_ptr<TKVLegendRows> rows_;
 };

@@ -26,6 +26,7 @@ struct TKVKanbanCardData
     TDateTime ScheduledDate = 0; // 0 for cards on hold
     TDateTime TimeStamp = 0;     // the board's time stamp
     String Reason;               // explorer cards only
+    String ReasonCode;           // the remark's code, explorer cards only
     double ProdSeq = 0;          // sequencing cards only
     TKVReplenishmentType Category = kvrtNormal;
     // Non-zero shows the quantity instead of the duration.

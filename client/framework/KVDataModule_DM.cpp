@@ -96,20 +96,47 @@ void TKVDataModule::WatchServer(TKVStaleCheck& StaleCheck, std::function<TKVServ
     StaleCheck.Made = [] { return KVMainWindow != nullptr ? KVMainWindow->ServerCalls().Made() : 0u; };
 }
 
-bool TKVDataModule::RunChange(const TKVStaleCheck& Loaded, const std::function<void()>& Change)
+bool TKVDataModule::MayChange(bool Stamped, TKVRefusal& Refusal)
+{
+    GetServer();
+    if (!LoadedOverThisConnection())
+    {
+        Refusal = TKVRefusal();
+        return false;
+    }
+    if (Stamped && watched_ != nullptr && watched_->Stale())
+    {
+        Refusal = BoardChangedRefusal();
+        return false;
+    }
+    return true;
+}
+
+bool TKVDataModule::TryChange(bool Stamped, const std::function<void()>& Change, TKVRefusal& Refusal)
 {
     bool sent = false;
-    const bool accepted = RunServerChange(
+    const bool answered = TryServerChange(
         [&]
         {
-            GetServer();
-            if (Loaded.FromThisConnection())
+            sent = MayChange(Stamped, Refusal);
+            if (sent)
             {
-                sent = true;
                 Change();
             }
-        });
-    return accepted && sent;
+        },
+        Refusal);
+    return answered && sent;
+}
+
+bool TKVDataModule::RunChange(bool Stamped, const std::function<void()>& Change)
+{
+    TKVRefusal refusal;
+    if (TryChange(Stamped, Change, refusal))
+    {
+        return true;
+    }
+    ShowRefusal(refusal);
+    return false;
 }
 
 void TKVDataModule::FloatFieldGetText(TField* Sender, String& Text, bool DisplayText)

@@ -41,6 +41,17 @@ class TKVDataModule : public TDataModule
     // The document last loaded came over the main window's present connection (also before the
     // first, and for a module that watches nothing).
     bool LoadedOverThisConnection() const { return watched_ == nullptr || watched_->FromThisConnection(); }
+    // Whether the board may send a change now; the server is connected again first when it was
+    // lost, which raises when it cannot be. Not when the document came over an earlier connection:
+    // the board reloads from the server it reaches now before it changes anything (the refusal has
+    // no text: the status bar says so). Nor, for a change that sends the board's stamp (Stamped),
+    // when the board knows it is stale: the refusal is the server's own for such a change.
+    bool MayChange(bool Stamped, TKVRefusal& Refusal);
+    // One change of the board when it may send it (TryServerChange); false, with the refusal, when
+    // it was not sent or the server refused it.
+    bool TryChange(bool Stamped, const std::function<void()>& Change, TKVRefusal& Refusal);
+    // The same, the refusal shown.
+    bool RunChange(bool Stamped, const std::function<void()>& Change);
 
 protected:
     // A board's poll: takes what it asks about on the window thread and gives the call that asks
@@ -50,13 +61,9 @@ protected:
     // or the window waits for another call; a document of an earlier connection is stale, and a
     // poll that finds the server gone says so.
     void WatchServer(TKVStaleCheck& StaleCheck, std::function<TKVServerQuestion()> Question);
-    // One change of the board (RunServerChange): the server connected again first when it was
-    // lost. A board loaded over an earlier connection sends nothing and gives false, so that it
-    // reloads from the server it reaches now before it changes anything.
-    bool RunChange(const TKVStaleCheck& Loaded, const std::function<void()>& Change);
 
 private:
-    const TKVStaleCheck* watched_ = nullptr;
+    TKVStaleCheck* watched_ = nullptr;
 };
 
 // The display texts the data module's and the data dialog's handlers share.

@@ -1,8 +1,11 @@
 #include "framework/KVServerChange.h"
 
+#include "framework/KVFctUtils_UNT.h"
 #include "framework/KVServerCalls.h"
 
-bool RunServerChange(const std::function<void()>& Change)
+#include "vcl/forms/Dialogs.h"
+
+bool TryServerChange(const std::function<void()>& Change, TKVRefusal& Refusal)
 {
     try
     {
@@ -13,8 +16,36 @@ bool RunServerChange(const std::function<void()>& Change)
     {
         // A refusal with or without error information, or a server that is gone: the user reads
         // why, and the board shows the server's state again.
-        ShowServerError(error);
+        Refusal.Text = ServerErrorText(error);
+        Refusal.Code = error.ErrorCode;
         return false;
+    }
+}
+
+bool RunServerChange(const std::function<void()>& Change)
+{
+    TKVRefusal refusal;
+    if (TryServerChange(Change, refusal))
+    {
+        return true;
+    }
+    ShowRefusal(refusal);
+    return false;
+}
+
+TKVRefusal BoardChangedRefusal()
+{
+    TKVRefusal refusal;
+    GetServerErrorMessage(KVBoardChangedCode, String(), refusal.Text);
+    refusal.Code = KVBoardChangedCode;
+    return refusal;
+}
+
+void ShowRefusal(const TKVRefusal& Refusal)
+{
+    if (!Refusal.Text.empty())
+    {
+        MessageDlg(Refusal.Text, mtError, {mbOK});
     }
 }
 
@@ -26,6 +57,19 @@ void TKVStaleCheck::Loaded()
     if (OnNeedRefresh)
     {
         OnNeedRefresh(sender_, false);
+    }
+}
+
+void TKVStaleCheck::Found()
+{
+    if (stale_)
+    {
+        return;
+    }
+    stale_ = true;
+    if (OnNeedRefresh)
+    {
+        OnNeedRefresh(sender_, true);
     }
 }
 

@@ -11,6 +11,24 @@
 // The need-refresh event of the data modules: the board is (no longer) stale.
 using TKVNeedRefreshEvent = std::function<void(TObject* Sender, bool Stale)>;
 
+// The server's refusal of a change to a kanban or cell day that changed after the stamp the board
+// sent. A board that knows it is stale refuses its own changes with it too, before sending them.
+constexpr std::int32_t KVBoardChangedCode = static_cast<std::int32_t>(0x800C010Du);
+
+// Why a change was not made: the user's text (empty when nothing needs saying: the status bar
+// tells that the board shows an earlier connection's document), and the code of the refusal.
+struct TKVRefusal
+{
+    String Text;
+    std::int32_t Code = 0;
+
+    // The board had changed under the change, or its document is of an earlier connection.
+    bool BoardChanged() const { return Code == KVBoardChangedCode || Text.empty(); }
+};
+
+// The refusal of a change from a board that knows it is stale: the server's own for such a change.
+TKVRefusal BoardChangedRefusal();
+
 // The stale check of a board. Each tick asks the server whether the board is stale, while an event
 // is assigned and the board is not yet known to be stale; a failure counts as "not stale", is never
 // shown and goes to Failed. Once stale it stops asking until Loaded says a fresh document came.
@@ -46,6 +64,9 @@ public:
     bool Asking() const { return asking_; }
     // A new document: not stale, and the window is told so.
     void Loaded();
+    // The board is stale, found otherwise than by a poll (a change handed back its own stamp, a
+    // question asked at once): the window is told, and no poll asks again until a new document.
+    void Found();
     // The timer's tick.
     void Tick();
     // The document came over the main window's present connection to the server.
@@ -61,10 +82,14 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// Runs one change of the board: true when the server accepted it. A server error is shown and
-// gives false; so does a server that is gone, with the text its failure carries. Other exceptions
-// pass.
+// Runs one change of the board: true when the server accepted it. A server error gives false with
+// the client's text for it, not shown; so does a server that is gone, with the text its failure
+// carries. Other exceptions pass.
+bool TryServerChange(const std::function<void()>& Change, TKVRefusal& Refusal);
+// The same, the refusal shown in an error box.
 bool RunServerChange(const std::function<void()>& Change);
+// Shows why a change was not made, unless there is nothing to say.
+void ShowRefusal(const TKVRefusal& Refusal);
 
 // Takes in a board document fresh from the server: stores its time stamp, tells the stale check a
 // fresh document came (the stamp is already the new one then), keeps the cache copy, loads the text.

@@ -112,6 +112,22 @@ void DemoServer::Stop(const Ostrel_TLB::TCOMIOstrelManager& prmServer)
     }
 }
 
+void DemoServer::StartAgain()
+{
+    const int before = ServingProcess();
+    const ProcessResult ended = RunProgram(OSTRELCALL_PROGRAM, {"KillServer"});
+    if (ended.exitCode != 0)
+    {
+        throw std::runtime_error("the server did not end: " + ended.out + ended.err);
+    }
+    const ProcessResult started =
+        RunProgram(OSTRELCALL_PROGRAM, {"InitDbConnection", "other", "", "elsewhere", ""});
+    if (started.exitCode != 0 || ServingProcess() == before)
+    {
+        throw std::runtime_error("the server did not start again: " + started.out + started.err);
+    }
+}
+
 int DemoServer::ServingProcess()
 {
     LocalServerEntry entry;

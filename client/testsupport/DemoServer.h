@@ -32,6 +32,9 @@ public:
     static void Stop(const Ostrel_TLB::TCOMIOstrelManager& prmServer);
     // The process that serves this installation now (it holds the serving lock), 0 when none.
     static int ServingProcess();
+    // Another client ends the server and starts it again, which loads the plant afresh; a server
+    // that would not end or start throws std::runtime_error.
+    static void StartAgain();
 
 private:
     std::unique_ptr<TempFolder> root_;

@@ -10,6 +10,7 @@
 #include "framework/KVBase_CO.h"
 #include "framework/KVMessages_UNT.h"
 #include "framework/KVObjectManager_UNT.h"
+#include "framework/KVServerChange.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/forms/TApplication.h"
@@ -300,6 +301,16 @@ TEST_F(CellLeaderBoardTest, AChangeHandedBackTheBoardsOwnStampReloadsAtOnce)
                       {L"prmKanbanStatus", ::Variant(int32_t(20))}});
         EXPECT_TRUE(ScheduleAvailable(L"K3")) << "the change itself was made";
         EXPECT_EQ(board->ReloadPending(), !newer);
+        if (!newer)
+        {
+            // Known stale until it has reloaded: a drop meanwhile sends nothing and says why.
+            fake->ClearCalls();
+            EXPECT_FALSE(ScheduleAvailable(L"K3"));
+            EXPECT_EQ(fake->CountOf(L"ScheduleKanban"), 0);
+            ASSERT_EQ(dialogs.Messages().size(), 1u);
+            EXPECT_EQ(dialogs.Messages()[0].Text,
+                      L"Error: This record has been modified by another user. Please refresh.");
+        }
         RunPosted();
         EXPECT_EQ(fake->CountOf(L"GenerateCLB"), newer ? 0 : 1);
     }
@@ -546,6 +557,95 @@ TEST_F(CellLeaderBoardTest, HeldCardDroppedOnALineIsReleasedThenScheduled)
             EXPECT_EQ(schedule.Arguments.at(4).lVal, 2);
             EXPECT_DOUBLE_EQ(card->ScheduledDate, kBoardDay) << "scheduled on the board's day";
         }
+        fake->Succeed(L"HoldKanban");
+        RunPosted();
+    }
+}
+
+// A drop of two changes whose second is refused: the first is taken back where it can be, and the
+// user told only the refusal; what stays made is named. A board the server says changed sends
+// neither.
+TEST_F(CellLeaderBoardTest, ADropWhoseSecondChangeIsRefusedTakesBackTheFirstOrSaysWhatItMade)
+{
+    const HRESULT changed = static_cast<HRESULT>(KVBoardChangedCode);
+    const String boardChanged = L"Error: This record has been modified by another user. Please refresh.";
+    struct Case
+    {
+        const char* Name;
+        String Card;
+        bool HeldBackRefused; // the hold that takes the release back fails too
+        int Changed;          // the poll before the drop: 1 when the cell changed after the board
+        std::vector<std::wstring> Calls;
+        String Said;
+    };
+    const std::vector<Case> cases = {
+        {"release taken back",
+         L"K4",
+         false,
+         0,
+         {L"HoldKanban", L"ScheduleKanban", L"HoldKanban"},
+         boardChanged},
+        {"release kept",
+         L"K4",
+         true,
+         0,
+         {L"HoldKanban", L"ScheduleKanban", L"HoldKanban"},
+         L"K4/4: released; not moved to line 2, the board changed: it is reloaded."},
+        {"report kept",
+         L"K1",
+         false,
+         0,
+         {L"CompletedQuantity", L"ScheduleKanban"},
+         L"K1/1: 5 reported; not moved to line 2, the board changed: it is reloaded."},
+        {"stale board", L"K1", false, 1, {}, boardChanged},
+    };
+    AnswerQuantity(mrYes, 5);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        board->RefreshGraph();
+        fake->ClearCalls();
+        dialogs.Service().Messages.clear();
+        fake->Answer(L"CellNeedRefresh", {{L"prmResP", ::Variant(int32_t(c.Changed))}});
+        fake->Fail(L"ScheduleKanban", changed);
+        fake->OnCall(L"ScheduleKanban",
+                     [&]
+                     {
+                         if (c.HeldBackRefused)
+                         {
+                             fake->Fail(L"HoldKanban", changed);
+                         }
+                     });
+        TKVTree& pane =
+            c.Card == L"K4" ? static_cast<TKVTree&>(*board->KVOnHoldExplorer) : *board->KVSequencing;
+        TKVKanbanNode* card = CardOf(pane, c.Card);
+        ASSERT_NE(card, nullptr);
+        bool accept = true;
+        bool erase = false;
+        board->Drops->KVSequencingDropNode(&pane, card, 2, 1.5, card->Status, false, accept, erase);
+        std::vector<std::wstring> changes;
+        for (const std::wstring& name : fake->CallNames())
+        {
+            if (name == L"HoldKanban" || name == L"ScheduleKanban" || name == L"CompletedQuantity")
+            {
+                changes.push_back(name);
+            }
+        }
+        EXPECT_EQ(changes, c.Calls);
+        EXPECT_EQ(fake->CountOf(L"CellNeedRefresh"), 1) << "asked once, before anything is sent";
+        if (c.Calls.size() == 3)
+        {
+            const FakeOstrelCall heldBack = fake->LastCall(L"HoldKanban");
+            EXPECT_EQ(heldBack.Arguments.at(3).lVal, 1);
+            EXPECT_EQ(BstrToWide(heldBack.Arguments.at(2).bstrVal), L"R2") << "under the remark it had";
+        }
+        EXPECT_FALSE(accept);
+        EXPECT_FALSE(erase);
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_EQ(dialogs.Messages()[0].Text, c.Said);
+        EXPECT_TRUE(board->ReloadPending());
+        fake->OnCall(L"ScheduleKanban", nullptr);
+        fake->Succeed(L"ScheduleKanban");
         fake->Succeed(L"HoldKanban");
         RunPosted();
     }

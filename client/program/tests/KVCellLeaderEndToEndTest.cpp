@@ -8,6 +8,8 @@
 #include "testsupport/BoardPoll.h"
 #include "testsupport/DemoClient.h"
 #include "testsupport/GuiTestSupport.h"
+#include "testsupport/ScopedEnvironment.h"
+#include "testsupport/StoppedServer.h"
 #include "vcl/controls/TTimer.h"
 #include "vcl/db/TField.h"
 #include "vcl/forms/Forms.h"
@@ -29,9 +31,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -137,64 +137,6 @@ class CellLeaderOnTheErp : public CellLeaderEndToEnd
 {
 protected:
     CellLeaderOnTheErp() : CellLeaderEndToEnd(DemoBackend::BusinessObjects) {}
-};
-
-// The demo server stopped (SIGSTOP) for the scope, or until Continue.
-class StoppedServer
-{
-public:
-    StoppedServer() : pid_(DemoServer::ServingProcess())
-    {
-        if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0)
-        {
-            throw std::runtime_error("no demo server to stop");
-        }
-    }
-    StoppedServer(const StoppedServer&) = delete;
-    StoppedServer& operator=(const StoppedServer&) = delete;
-    ~StoppedServer() { Continue(); }
-    void Continue()
-    {
-        if (pid_ > 0)
-        {
-            kill(pid_, SIGCONT);
-            pid_ = 0;
-        }
-    }
-
-private:
-    int pid_;
-};
-
-// An environment variable set for the scope.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* prmName, const char* prmValue) : name_(prmName)
-    {
-        if (const char* previous = std::getenv(prmName))
-        {
-            previous_ = previous;
-        }
-        setenv(prmName, prmValue, 1);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-    ~ScopedEnvironment()
-    {
-        if (previous_)
-        {
-            setenv(name_, previous_->c_str(), 1);
-        }
-        else
-        {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
 };
 
 // Another cell leader's client beside the board: the client program itself on the same server,

@@ -151,17 +151,6 @@ struct PollingBoards
     std::unique_ptr<TKVKanbanDependenciesBoardForm> dependencies;
 };
 
-// Another client ends the server and starts it again, which loads the plant afresh.
-void StartServerAgain()
-{
-    const int before = DemoServer::ServingProcess();
-    const ProcessResult ended = RunProgram(OSTRELCALL_PROGRAM, {"KillServer"});
-    ASSERT_EQ(ended.exitCode, 0) << ended.out << ended.err;
-    const ProcessResult started =
-        RunProgram(OSTRELCALL_PROGRAM, {"InitDbConnection", "other", "", "elsewhere", ""});
-    ASSERT_EQ(started.exitCode, 0) << started.out << started.err;
-    ASSERT_NE(DemoServer::ServingProcess(), before);
-}
 } // namespace
 
 TEST(ProductionLevelingEndToEnd, TwoKanbansMoveToTheNextDayAndTheLineBalancesList)
@@ -333,7 +322,7 @@ TEST(ProductionLevelingEndToEnd, OneRefreshOfAStaleBoardConnectsToTheServerStart
     for (const PollingBoard& board : boards)
     {
         SCOPED_TRACE(board.name);
-        ASSERT_NO_FATAL_FAILURE(StartServerAgain());
+        ASSERT_NO_THROW(DemoServer::StartAgain());
         ASSERT_FALSE(main.ServerLost);
         ASSERT_NO_THROW(board.refresh());
         EXPECT_FALSE(main.ServerLost);
@@ -395,7 +384,7 @@ TEST(ProductionLevelingEndToEnd, AfterARestartOnlyABoardThatLoadedAgainSaysTheCh
     const std::vector<PollingBoard> boards = others.With(*leveling);
 
     // The next call of any window finds the server ended and connects to the one started again.
-    ASSERT_NO_FATAL_FAILURE(StartServerAgain());
+    ASSERT_NO_THROW(DemoServer::StartAgain());
     ASSERT_NO_THROW(main.ConnectedServer());
     ASSERT_FALSE(main.ServerLost);
     leveling->DataModule()->NeedRefreshCheckTimerTimer(nullptr);

@@ -21,7 +21,7 @@ TEST(SchedulerAssistantEndToEnd, AMoveTheRulesAskAboutIsMadeOnTheAnswer)
     // This move overfills its day, so the rules warn and wait for the planner.
     module->KanbanIdList = L"OT-5102A";
     module->SeqNoList = L"1";
-    const int handle = module->ChangeDateofSelectedKanban(EncodeDate(2027, 3, 23));
+    const int handle = module->ChangeDateofSelectedKanban(EncodeDate(2027, 3, 23)).value();
 
     std::unique_ptr<TKVSchedulerAssistantForm> assistant(Forms::Create<TKVSchedulerAssistantForm>(nullptr));
     String question;

@@ -2,6 +2,7 @@
 // the demo server, as a test tool or a person at a terminal uses it.
 #include "testsupport/ClientProgram.h"
 #include "testsupport/DemoServer.h"
+#include "testsupport/StoppedServer.h"
 
 #include "com/Apartment.h"
 #include "com/tests/FreePort.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -93,6 +95,23 @@ int Read(const std::string& prmControl, const std::string& prmProperty)
     return text.empty() ? -1 : std::stoi(text);
 }
 
+// The centre of a grid's cell, of record n (from 1) and column #c, as the driver's arguments; empty
+// when the grid does not show it.
+std::vector<std::string> CellCentre(const std::string& prmGrid, int prmRecord, int prmColumn)
+{
+    const std::vector<std::string> cell =
+        Split(FirstLine(Driver({"get", prmGrid,
+                                "CellRect;#" + std::to_string(prmRecord) + ";#" + std::to_string(prmColumn)})
+                            .out),
+              ';');
+    if (cell.size() < 4)
+    {
+        return {};
+    }
+    return {std::to_string((std::stoi(cell[0]) + std::stoi(cell[2])) / 2),
+            std::to_string((std::stoi(cell[1]) + std::stoi(cell[3])) / 2)};
+}
+
 // The centre "X Y" of a card on a pane of the Cell Leader Board, from its table.
 std::pair<int, int> CardCentre(const std::string& prmPane, const std::string& prmKanban,
                                const std::string& prmSeq)
@@ -109,7 +128,8 @@ std::pair<int, int> CardCentre(const std::string& prmPane, const std::string& pr
     return {-1, -1};
 }
 
-// The attributes of one kanban in the server's own Cell Leader Board document of the demo day.
+// The element of one kanban in the server's own Cell Leader Board document of the demo day, told by
+// a part of it; empty when there is none.
 std::string ServerKanban(const std::string& prmKey)
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -119,39 +139,75 @@ std::string ServerKanban(const std::string& prmKey)
             Ostrel_TLB::CoOstrelManager::Create().GenerateCLB(L"ASM-1", EncodeDate(2027, 3, 17));
         const std::string text = StringToUtf8(document);
         const std::size_t at = text.find(prmKey);
-        element = at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+        const std::size_t start = at == std::string::npos ? at : text.rfind('<', at);
+        element = at == std::string::npos ? std::string() : text.substr(start, text.find('>', at) - start);
     }
     CoUninitialize();
     return element;
 }
+
+// One attribute's value in an element; empty when the element has none.
+std::string Attribute(const std::string& prmElement, const std::string& prmName)
+{
+    const std::string key = " " + prmName + "=\"";
+    const std::size_t at = prmElement.find(key);
+    return at == std::string::npos
+               ? std::string()
+               : prmElement.substr(at + key.size(), prmElement.find('"', at + key.size()) - at - key.size());
+}
 } // namespace
 
-class TestAgentEndToEnd : public ::testing::Test
+// A client started with the test agent on a board of the demo plant, on a back end; the test
+// begins once the board's window shows.
+class AgentClientTest : public ::testing::Test
 {
 protected:
-    TestAgentEndToEnd()
-        : client((unsetenv("XDG_RUNTIME_DIR"), installation), // the endpoint goes under the temporary home
-                 {"/TestAgent", "-Hostname:", "-User:demo", "-Access:111", "-Start:1", "-Cell:ASM-1",
-                  "-Date:17032027"},
-                 FreePort())
+    AgentClientTest(DemoBackend prmBackend, const std::vector<std::string>& prmStart, std::string prmWindow)
+        : installation(prmBackend),
+          client((unsetenv("XDG_RUNTIME_DIR"), installation), // the endpoint goes under the temporary home
+                 Arguments(prmStart), FreePort()),
+          window_(std::move(prmWindow))
     {
     }
 
     void SetUp() override
     {
         ASSERT_GT(client.Pid(), 0);
-        const ProcessResult waited = Driver({"wait", "TKVCellLeaderBoardForm", "20"});
+        const ProcessResult waited = Driver({"wait", window_, "20"});
         ASSERT_EQ(waited.exitCode, 0) << waited.err << client.Log();
+    }
+
+    // The command line of a client of the demo user with every access, then the board's start.
+    static std::vector<std::string> Arguments(const std::vector<std::string>& prmStart)
+    {
+        std::vector<std::string> arguments = {"/TestAgent", "-Hostname:", "-User:demo", "-Access:111"};
+        arguments.insert(arguments.end(), prmStart.begin(), prmStart.end());
+        return arguments;
+    }
+
+    DemoServer installation;
+    ClientProgram client;
+
+private:
+    std::string window_;
+};
+
+// The Cell Leader Board of the demo cell and day.
+const std::vector<std::string> theCellLeaderStart = {"-Start:1", "-Cell:ASM-1", "-Date:17032027"};
+
+class TestAgentEndToEnd : public AgentClientTest
+{
+protected:
+    explicit TestAgentEndToEnd(DemoBackend prmBackend = DemoBackend::OleDb)
+        : AgentClientTest(prmBackend, theCellLeaderStart, "TKVCellLeaderBoardForm")
+    {
     }
 
     // A second client on the board of cell ASM-2, once that board shows; nullptr when it does not.
     std::unique_ptr<ClientProgram> OtherClient()
     {
         auto other = std::make_unique<ClientProgram>(
-            installation,
-            std::vector<std::string>{"/TestAgent", "-Hostname:", "-User:demo", "-Access:111", "-Start:1",
-                                     "-Cell:ASM-2", "-Date:17032027"},
-            FreePort());
+            installation, Arguments({"-Start:1", "-Cell:ASM-2", "-Date:17032027"}), FreePort());
         const ProcessResult waited =
             other->Pid() > 0
                 ? Driver({"--pid", std::to_string(other->Pid()), "wait", "TKVCellLeaderBoardForm", "20"})
@@ -163,10 +219,15 @@ protected:
         }
         return other;
     }
-
-    DemoServer installation;
-    ClientProgram client;
 };
+
+namespace
+{
+std::string BackEndName(const ::testing::TestParamInfo<DemoBackend>& prmInfo)
+{
+    return prmInfo.param == DemoBackend::OleDb ? "OleDb" : "Erp";
+}
+} // namespace
 
 TEST_F(TestAgentEndToEnd, TheDriverListsReadsResizesAndPhotographsTheRunningClient)
 {
@@ -554,6 +615,217 @@ TEST_F(TestAgentEndToEnd, AMessageBoxWaitsInTheListUntilTheDriverPressesOneOfIts
 
 namespace
 {
+const std::string theCellLeader = "TKVCellLeaderBoardForm";
+
+// Another cell leader's client moves a kanban of the demo day to a line, after this board loaded.
+void AnotherLeaderMoves(const std::string& prmKanban, const std::string& prmSeq, const std::string& prmLine)
+{
+    const std::string header =
+        Split(RunProgram(OSTRELCALL_PROGRAM, {"GenerateCLB", "ASM-1", "2027/03/17"}).out, '\n').at(1);
+    const ProcessResult moved =
+        RunProgram(OSTRELCALL_PROGRAM, {"ScheduleKanban", "ASM-1", "2027/03/17", prmKanban, prmSeq, prmLine,
+                                        "3", Attribute(header, "TimeStamp")});
+    ASSERT_EQ(moved.exitCode, 0) << moved.out << moved.err;
+}
+
+// A card dragged from one pane of the Cell Leader Board to a point of another.
+ProcessResult DragCard(const std::string& prmFrom, const std::string& prmKanban, const std::string& prmSeq,
+                       const std::string& prmTo, int prmX, int prmY)
+{
+    const auto [x, y] = CardCentre(prmFrom, prmKanban, prmSeq);
+    if (x < 0)
+    {
+        return {-1, "", prmKanban + "/" + prmSeq + " is not in " + prmFrom};
+    }
+    return Driver({"drag", theCellLeader + "/" + prmFrom, std::to_string(x), std::to_string(y),
+                   theCellLeader + "/" + prmTo, std::to_string(prmX), std::to_string(prmY)});
+}
+
+// What the message box the client shows says, answered with OK; empty when none shows.
+std::string Told()
+{
+    if (Driver({"wait", "TMessageForm", "20"}).exitCode != 0)
+    {
+        return std::string();
+    }
+    std::string said = Driver({"get", "TMessageForm/Message", "Caption"}).out;
+    said.erase(said.find_last_not_of('\n') + 1);
+    Driver({"click", "TMessageForm/OK"});
+    return said;
+}
+
+const std::string theBoardChanged = "Error: This record has been modified by another user. Please refresh.";
+} // namespace
+
+// A drop of two changes on a board that another leader's change made stale.
+struct ChangedBoardDrop
+{
+    const char* Name;
+    std::vector<std::string> Moved; // the kanban, sequence and line another leader moves it to
+    std::string Pane;               // where the dragged card is
+    std::string Kanban;
+    std::string Seq;
+    std::vector<std::string> Below; // the card of the sequencing pane it is dropped below, and how far
+    std::string Quantity;           // reported in the completed-quantity dialog; empty when none is asked
+    std::map<std::string, std::string> Holds; // the dragged kanban's attributes on the server afterwards
+    std::string Stays;                        // the pane that shows the card once reloaded
+    std::vector<std::string> Beside;          // a kanban on the line the other leader's move went to
+
+    friend void PrintTo(const ChangedBoardDrop& prmDrop, std::ostream* prmOut) { *prmOut << prmDrop.Name; }
+};
+
+namespace
+{
+// A number compares as a number: the back ends write 15 and 15.000000000000000 alike.
+bool SameValue(const std::string& prmActual, const std::string& prmExpected)
+{
+    char* end = nullptr;
+    const double expected = std::strtod(prmExpected.c_str(), &end);
+    return *end == '\0' && !prmExpected.empty() ? !prmActual.empty() && std::stod(prmActual) == expected
+                                                : prmActual == prmExpected;
+}
+} // namespace
+
+class TestAgentChangedBoardDrop
+    : public TestAgentEndToEnd,
+      public ::testing::WithParamInterface<std::tuple<DemoBackend, ChangedBoardDrop>>
+{
+protected:
+    TestAgentChangedBoardDrop() : TestAgentEndToEnd(std::get<0>(GetParam())) {}
+};
+
+// Another leader moves a kanban after this board loaded; this board, not reloaded, then has a card
+// dropped with two changes, of which the server would take the first and refuse the second: a held
+// L-BRK110/6 onto line 1 (a release and a placement) after L-BRK100/3 went to line 2, and L-BRK100/3
+// onto line 2 with 5 reported (a report and a placement) after L-BRK100/4 went to line 1. Told the
+// board changed, the server holds the kanban as before (still held under its remark; the 5 not
+// booked, so that reporting again books them once), and the board shows what the server holds.
+TEST_P(TestAgentChangedBoardDrop, IsRefusedWithNothingMade)
+{
+    const ChangedBoardDrop& drop = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(AnotherLeaderMoves(drop.Moved[0], drop.Moved[1], drop.Moved[2]));
+    const auto [x, y] = CardCentre("KVSequencing", drop.Below[0], drop.Below[1]);
+    ASSERT_GE(x, 0);
+    const ProcessResult dragged =
+        DragCard(drop.Pane, drop.Kanban, drop.Seq, "KVSequencing", x, y + std::stoi(drop.Below[2]));
+    ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
+    if (!drop.Quantity.empty())
+    {
+        ASSERT_EQ(Driver({"wait", "TKVCompletedQtyDlg", "20"}).exitCode, 0) << client.Log();
+        ASSERT_EQ(Driver({"key", "TKVCompletedQtyDlg/QuantityEdit", "Ctrl+A", drop.Quantity}).exitCode, 0);
+        ASSERT_EQ(Driver({"click", "TKVCompletedQtyDlg/YesBtn"}).exitCode, 0);
+    }
+    EXPECT_EQ(Told(), theBoardChanged) << client.Log();
+
+    const std::string element = ServerKanban("KanbanId=\"" + drop.Kanban + "\" SeqNo=\"" + drop.Seq + "\"");
+    for (const auto& [name, value] : drop.Holds)
+    {
+        EXPECT_PRED2(SameValue, Attribute(element, name), value) << name << " of " << element;
+    }
+    // Reloaded: the card where the server holds it, the other leader's move shown.
+    EXPECT_GE(CardCentre(drop.Stays, drop.Kanban, drop.Seq).first, 0);
+    EXPECT_EQ(CardCentre("KVSequencing", drop.Moved[0], drop.Moved[1]).first,
+              CardCentre("KVSequencing", drop.Beside[0], drop.Beside[1]).first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BackEnds, TestAgentChangedBoardDrop,
+    ::testing::Combine(
+        ::testing::Values(DemoBackend::OleDb, DemoBackend::BusinessObjects),
+        ::testing::Values(ChangedBoardDrop{"Release",
+                                           {"L-BRK100", "3", "2"},
+                                           "KVOnHoldExplorer",
+                                           "L-BRK110",
+                                           "6",
+                                           {"L-BRK100", "3", "60"},
+                                           "",
+                                           {{"OnHold", "1"}, {"ReasonCode", "MAT"}, {"FlowLine", "0"}},
+                                           "KVOnHoldExplorer",
+                                           {"L-BRK100", "4"}},
+                          ChangedBoardDrop{"Report",
+                                           {"L-BRK100", "4", "1"},
+                                           "KVSequencing",
+                                           "L-BRK100",
+                                           "3",
+                                           {"L-BRK100", "4", "120"},
+                                           "5",
+                                           {{"RemainingQuantity", "15"}, {"FlowLine", "1"}},
+                                           "KVSequencing",
+                                           {"L-BRK100", "3"}})),
+    [](const ::testing::TestParamInfo<std::tuple<DemoBackend, ChangedBoardDrop>>& prmInfo)
+    {
+        return std::string(std::get<1>(prmInfo.param).Name) + "On" +
+               (std::get<0>(prmInfo.param) == DemoBackend::OleDb ? "OleDb" : "Erp");
+    });
+
+// The server stops answering while a drop from the available kanbans onto line 1 waits for it: the
+// driver reaches the wait window within its time and presses Cancel, the board stays as it was,
+// and once the server goes on, Refresh shows what it holds.
+TEST_F(TestAgentEndToEnd, TheWaitWindowOfADropToAStoppedServerIsDrivenAndItsCancelLeavesTheBoard)
+{
+    const std::string before = Driver({"tablecontent", theCellLeader + "/KVSequencing", "before.txt"}).out;
+    const auto [x3, y3] = CardCentre("KVSequencing", "L-BRK100", "3");
+    ASSERT_GE(x3, 0);
+    const ProcessResult dragged =
+        DragCard("KVAvailableExplorer", "L-BRK100", "5", "KVSequencing", x3, y3 + 60);
+    ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
+    ASSERT_EQ(Driver({"wait", "TKVCompletedQtyDlg", "20"}).exitCode, 0) << client.Log();
+    {
+        StoppedServer stopped;
+        ASSERT_EQ(Driver({"click", "TKVCompletedQtyDlg/OKBtn"}).exitCode, 0); // Drag
+        const auto start = std::chrono::steady_clock::now();
+        const ProcessResult shown = Driver({"wait", "TKVServerWaitForm", "20"});
+        const auto waited = std::chrono::steady_clock::now() - start;
+        ASSERT_EQ(shown.exitCode, 0) << shown.err << client.Log();
+        EXPECT_LT(waited, std::chrono::milliseconds(500) + theAtOnceBound)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
+        EXPECT_EQ(FirstLine(Driver({"get", "TKVServerWaitForm/MessageLabel", "Caption"}).out)
+                      .rfind("Waiting for Ostrel on ", 0),
+                  0u);
+        ASSERT_EQ(Driver({"click", "TKVServerWaitForm/CancelBtn"}).exitCode, 0);
+        EXPECT_EQ(Told().rfind("You gave up waiting for Ostrel on ", 0), 0u) << client.Log();
+        EXPECT_EQ(Driver({"tablecontent", theCellLeader + "/KVSequencing", "after.txt"}).out, before)
+            << "the board as it was";
+        EXPECT_GE(CardCentre("KVAvailableExplorer", "L-BRK100", "5").first, 0);
+    }
+    ASSERT_EQ(Driver({"click", theCellLeader + "/ToolBarPanel/RefreshBtn"}).exitCode, 0);
+    // Made or not, the board shows what the server holds.
+    const bool made = Attribute(ServerKanban("KanbanId=\"L-BRK100\" SeqNo=\"5\""), "FlowLine") == "1";
+    EXPECT_EQ(CardCentre("KVSequencing", "L-BRK100", "5").first >= 0, made);
+    EXPECT_EQ(CardCentre("KVAvailableExplorer", "L-BRK100", "5").first < 0, made);
+    EXPECT_TRUE(ListLine(Driver({"list"}).out, "TMessageForm").empty());
+}
+
+// The Kanban Detail Board of a replenishment kanban shows every text whole in its boxes.
+TEST_F(TestAgentEndToEnd, TheDetailBoardsBoxesShowTheirWholeTexts)
+{
+    const auto [x3, y3] = CardCentre("KVSequencing", "L-BRK100", "3");
+    ASSERT_GE(x3, 0);
+    const std::string sequencing = theCellLeader + "/KVSequencing";
+    ASSERT_EQ(Driver({"click", sequencing, std::to_string(x3), std::to_string(y3)}).exitCode, 0);
+    ASSERT_EQ(Driver({"popup", sequencing, std::to_string(x3), std::to_string(y3), "View Kanban Details..."})
+                  .exitCode,
+              0);
+    const std::string detail = FirstLine(Driver({"wait", "TKVKanbanDetailBoardForm", "20"}).out);
+    ASSERT_FALSE(detail.empty());
+    EXPECT_EQ(FirstLine(Driver({"get", "TKVKanbanDetailBoardForm/TypeEdit", "Text"}).out),
+              "Production  - Replenishment");
+    int edits = 0;
+    for (const std::string& line : Split(Driver({"list"}).out, '\n'))
+    {
+        const std::vector<std::string> columns = Split(line, '\t');
+        if (columns.size() >= 11 && columns[1] == detail && columns[2] == "TEdit" && columns[5] == "1")
+        {
+            ++edits;
+            EXPECT_LE(Read(columns[0], "TextWidth"), Read(columns[0], "Width"))
+                << columns[3] << " cuts " << FirstLine(Driver({"get", columns[0], "Text"}).out);
+        }
+    }
+    EXPECT_EQ(edits, 15) << "a production kanban shows all but the supplier's two";
+}
+
+namespace
+{
 // The attribute of one kanban in the server's own Production Leveling Board document of the demo
 // cell over 30 days from 2027/03/17; empty when the kanban or the attribute is missing.
 std::string LevelingAttribute(const std::string& prmKanban, const std::string& prmSeq,
@@ -569,35 +841,27 @@ std::string LevelingAttribute(const std::string& prmKanban, const std::string& p
         element = at == std::string::npos ? std::string() : text.substr(at, text.find('>', at) - at);
     }
     CoUninitialize();
-    const std::string key = " " + prmAttribute + "=\"";
-    const std::size_t at = element.find(key);
-    return at == std::string::npos
-               ? std::string()
-               : element.substr(at + key.size(), element.find('"', at + key.size()) - at - key.size());
+    return Attribute(element, prmAttribute);
 }
 } // namespace
 
 // A client started on the Production Leveling Board of the demo cell over 30 days, on each back end.
-class TestAgentLevelingEndToEnd : public ::testing::TestWithParam<DemoBackend>
+class TestAgentLevelingBoard : public AgentClientTest
 {
 protected:
-    TestAgentLevelingEndToEnd()
-        : installation(GetParam()), client((unsetenv("XDG_RUNTIME_DIR"), installation),
-                                           {"/TestAgent", "-Hostname:", "-User:demo", "-Access:111",
-                                            "-Start:3", "-Cell:ASM-1", "-Date:17032027", "-Horizon:30"},
-                                           FreePort())
+    explicit TestAgentLevelingBoard(DemoBackend prmBackend = DemoBackend::OleDb)
+        : AgentClientTest(prmBackend, {"-Start:3", "-Cell:ASM-1", "-Date:17032027", "-Horizon:30"},
+                          "TKVProductionLevelingBoardForm")
     {
     }
+};
 
-    void SetUp() override
-    {
-        ASSERT_GT(client.Pid(), 0);
-        const ProcessResult waited = Driver({"wait", "TKVProductionLevelingBoardForm", "20"});
-        ASSERT_EQ(waited.exitCode, 0) << waited.err << client.Log();
-    }
-
-    DemoServer installation;
-    ClientProgram client;
+// The same on each back end.
+class TestAgentLevelingEndToEnd : public TestAgentLevelingBoard,
+                                  public ::testing::WithParamInterface<DemoBackend>
+{
+protected:
+    TestAgentLevelingEndToEnd() : TestAgentLevelingBoard(GetParam()) {}
 };
 
 // A day's bar of the chart and the grid's list of the kanbans under it.
@@ -665,6 +929,25 @@ public:
         return 0;
     }
 
+    // The kanban's grid row under the day's bar of one column clicked, then dragged onto the chart
+    // at another column; the day it was dragged from, X -1 when no bar lists it.
+    LevelingDay Drag(const std::string& prmKanban, const std::string& prmSeq, int prmFrom, int prmTo) const
+    {
+        const LevelingDay from = DayOf(prmFrom, prmKanban, prmSeq);
+        const std::vector<std::string> cell = CellCentre(Grid, RowOf(from, prmKanban, prmSeq), 1);
+        if (from.X < 0 || cell.empty())
+        {
+            ADD_FAILURE() << prmKanban << "/" << prmSeq << " is not in the grid of its day";
+            return {};
+        }
+        // A click selects the row and shows its move bar; a drag from it then moves the kanban.
+        EXPECT_EQ(Driver({"click", Grid, cell[0], cell[1]}).exitCode, 0);
+        const ProcessResult dragged = Driver(
+            {"drag", Grid, cell[0], cell[1], Chart, std::to_string(ColumnX(prmTo)), std::to_string(from.Y)});
+        EXPECT_EQ(dragged.exitCode, 0) << dragged.err;
+        return from;
+    }
+
     // The X of a day's column on the chart.
     int ColumnX(int prmColumn) const
     {
@@ -713,21 +996,7 @@ TEST_P(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAns
     for (const Case& move : cases)
     {
         SCOPED_TRACE(move.Kanban + "/" + move.Seq);
-        LevelingBoardThroughTheDriver board;
-        const LevelingDay from = board.DayOf(move.From, move.Kanban, move.Seq);
-        const int row = LevelingBoardThroughTheDriver::RowOf(from, move.Kanban, move.Seq);
-        ASSERT_GT(row, 0) << "the kanban is in the grid of its day";
-        const std::vector<std::string> cell = Split(
-            FirstLine(Driver({"get", board.Grid, "CellRect;#" + std::to_string(row) + ";#1"}).out), ';');
-        ASSERT_GE(cell.size(), 4u);
-        const std::string x = std::to_string((std::stoi(cell[0]) + std::stoi(cell[2])) / 2);
-        const std::string y = std::to_string((std::stoi(cell[1]) + std::stoi(cell[3])) / 2);
-        // A click selects the row and shows its move bar; a drag from it then moves the kanban.
-        ASSERT_EQ(Driver({"click", board.Grid, x, y}).exitCode, 0);
-        const ProcessResult dragged =
-            Driver({"drag", board.Grid, x, y, board.Chart, std::to_string(board.ColumnX(move.To)),
-                    std::to_string(from.Y)});
-        ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
+        ASSERT_GE(LevelingBoardThroughTheDriver().Drag(move.Kanban, move.Seq, move.From, move.To).X, 0);
 
         const auto start = std::chrono::steady_clock::now();
         std::string list = Driver({"list"}).out;
@@ -809,6 +1078,167 @@ TEST_P(TestAgentLevelingEndToEnd, TheAssistantsQuestionDuringADragIsListedAndAns
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, TestAgentLevelingEndToEnd,
-                         ::testing::Values(DemoBackend::OleDb, DemoBackend::BusinessObjects),
-                         [](const ::testing::TestParamInfo<DemoBackend>& prmInfo)
-                         { return prmInfo.param == DemoBackend::OleDb ? "OleDb" : "Erp"; });
+                         ::testing::Values(DemoBackend::OleDb, DemoBackend::BusinessObjects), BackEndName);
+
+// The server ends and another client starts it again while the board shows the lost server's
+// document: a move of L-BRK120/3 from 24 to 23 Mar and a choice of the line balance A1 for the
+// board date, each on such a board, change nothing on the server started again, say nothing of a
+// success, and the board then shows what that server holds.
+TEST_P(TestAgentLevelingEndToEnd, AChangeOnTheBoardOfAServerStartedAgainChangesNothing)
+{
+    struct Case
+    {
+        std::string Name;
+        std::function<void()> Change;       // through the driver, as the user makes it
+        std::function<std::string()> Holds; // what the server holds of it
+        std::string Before;                 // what it held before
+    };
+    const std::string board = LevelingBoardThroughTheDriver::Board;
+    const auto selectedBalance = []
+    {
+        const std::string balances =
+            RunProgram(OSTRELCALL_PROGRAM, {"GetLineBalances", "ASM-1", "", "0", "2027/03/17"}).out;
+        const std::size_t at = balances.find("IsSelected=\"1\"");
+        return at == std::string::npos ? std::string("none")
+                                       : Attribute(balances.substr(balances.rfind('<', at)), "LineBalanceId");
+    };
+    const std::vector<Case> cases = {
+        {"move",
+         [&]
+         {
+             // 24 Mar to 23 Mar.
+             ASSERT_GE(LevelingBoardThroughTheDriver().Drag("L-BRK120", "3", 7, 6).X, 0);
+         },
+         [] { return LevelingAttribute("L-BRK120", "3", "ScheduledDate"); }, "2027/03/24"},
+        {"line balance",
+         [&]
+         {
+             LevelingBoardThroughTheDriver chart;
+             ASSERT_GE(chart.DayOf(0, "L-BRK100", "3").X, 0) << "the board date's bar chosen";
+             ASSERT_EQ(Driver({"menu", board, "File|Change line balance..."}).exitCode, 0);
+             ASSERT_EQ(Driver({"wait", "TKVSelectLineBalanceDLG", "20"}).exitCode, 0);
+             const std::string grid = "TKVSelectLineBalanceDLG/LineBalanceDBGrid";
+             const std::vector<std::string> cell = CellCentre(grid, 1, 1);
+             ASSERT_EQ(cell.size(), 2u);
+             ASSERT_EQ(Driver({"click", grid, cell[0], cell[1]}).exitCode, 0);
+             ASSERT_EQ(FirstLine(Driver({"get", grid, "CellData;#1;#1"}).out), "A1");
+             ASSERT_EQ(Driver({"click", "TKVSelectLineBalanceDLG/OKBtn"}).exitCode, 0);
+         },
+         selectedBalance, "none"},
+    };
+    for (const Case& change : cases)
+    {
+        SCOPED_TRACE(change.Name);
+        ASSERT_EQ(change.Holds(), change.Before);
+        ASSERT_NO_THROW(DemoServer::StartAgain());
+        ASSERT_NO_FATAL_FAILURE(change.Change());
+        const std::string list = Driver({"list"}).out;
+        EXPECT_TRUE(ListLine(list, "TMessageForm").empty())
+            << Driver({"get", "TMessageForm/Message", "Caption"}).out << client.Log();
+        EXPECT_TRUE(ListLine(list, "TKVSchedulerAssistantForm").empty()) << "nothing was asked";
+        EXPECT_EQ(change.Holds(), change.Before);
+        // Loaded again: the status bar no longer asks for a refresh.
+        const std::string status = FirstLine(Driver({"get", board + "/StatusBar/CONTROL[6]", "Caption"}).out);
+        EXPECT_NE(status.find("started again"), std::string::npos) << status;
+        EXPECT_EQ(status.find("Refresh"), std::string::npos) << status;
+    }
+}
+
+// A main-menu item is listed enabled exactly when the driver's menu may choose it: "Change line
+// balance..." with no day chosen, and again with the board date's bar chosen.
+TEST_F(TestAgentLevelingBoard, TheListShowsAMenuItemEnabledAsTheMenuChoosesIt)
+{
+    const std::string board = LevelingBoardThroughTheDriver::Board;
+    const std::string item = "File|Change line balance...";
+    const auto listed = [&]
+    {
+        const std::string handle = ListLine(Driver({"list"}).out, board).at(0);
+        for (const std::string& line : Split(Driver({"list"}).out, '\n'))
+        {
+            const std::vector<std::string> columns = Split(line, '\t');
+            if (columns.size() == 7 && columns[0] == "menu" && columns[1] == handle && columns[4] == item)
+            {
+                return columns[5] + " " + columns[6];
+            }
+        }
+        return std::string("missing");
+    };
+    EXPECT_EQ(listed(), "1 0");
+    const ProcessResult refused = Driver({"menu", board, item});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find("is disabled"), std::string::npos) << refused.err;
+
+    ASSERT_GE(LevelingBoardThroughTheDriver().DayOf(0, "L-BRK100", "3").X, 0);
+    EXPECT_EQ(listed(), "1 1");
+    ASSERT_EQ(Driver({"menu", board, item}).exitCode, 0);
+    ASSERT_EQ(Driver({"wait", "TKVSelectLineBalanceDLG", "20"}).exitCode, 0);
+    EXPECT_EQ(Driver({"click", "TKVSelectLineBalanceDLG/CancelBtn"}).exitCode, 0);
+}
+
+// Each board's legend at 700 px, at 900 px and as it opens: every label lies within the pane that
+// holds it.
+struct LegendBoard
+{
+    const char* Name;
+    std::vector<std::string> Start;
+    std::string Window;
+
+    friend void PrintTo(const LegendBoard& prmBoard, std::ostream* prmOut) { *prmOut << prmBoard.Name; }
+};
+
+class TestAgentLegends : public AgentClientTest, public ::testing::WithParamInterface<LegendBoard>
+{
+protected:
+    TestAgentLegends() : AgentClientTest(DemoBackend::OleDb, GetParam().Start, GetParam().Window) {}
+};
+
+TEST_P(TestAgentLegends, EveryLegendTextFitsItsPaneAtEachWidth)
+{
+    const std::string window = GetParam().Window;
+    for (const int width : {0, 700, 900})
+    {
+        SCOPED_TRACE(width);
+        if (width > 0)
+        {
+            ASSERT_EQ(FirstLine(Driver({"set", window, "Width", std::to_string(width)}).out), "Succeeded");
+        }
+        const std::string list = Driver({"list"}).out;
+        const std::string handle = ListLine(list, window).at(0);
+        // The window's controls by handle: parent, rectangle, visible.
+        std::map<std::string, std::vector<std::string>> controls;
+        std::set<std::string> ofWindow = {handle};
+        for (const std::string& line : Split(list, '\n'))
+        {
+            const std::vector<std::string> columns = Split(line, '\t');
+            if (columns.size() >= 11 && columns[0] != "menu" && columns[0] != "popup" &&
+                ofWindow.count(columns[1]) > 0)
+            {
+                ofWindow.insert(columns[0]);
+                controls[columns[0]] = columns;
+            }
+        }
+        int labels = 0;
+        for (const auto& [id, label] : controls)
+        {
+            const auto pane = controls.find(label[1]);
+            if (label[2] != "TLabel" || label[5] != "1" || label[4].empty() || pane == controls.end() ||
+                pane->second[5] != "1")
+            {
+                continue;
+            }
+            ++labels;
+            EXPECT_LE(Column(label, 7) + Column(label, 9), Column(pane->second, 7) + Column(pane->second, 9))
+                << label[3] << " \"" << label[4] << "\" is cut by " << pane->second[3];
+        }
+        EXPECT_GT(labels, 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, TestAgentLegends,
+    ::testing::Values(LegendBoard{"CellLeader", theCellLeaderStart, "TKVCellLeaderBoardForm"},
+                      LegendBoard{"KanbanStatus", {"-Start:2"}, "TKVKanbanStatusBoardForm"},
+                      LegendBoard{"ProductionLeveling",
+                                  {"-Start:3", "-Cell:ASM-1", "-Date:17032027", "-Horizon:30"},
+                                  "TKVProductionLevelingBoardForm"}),
+    [](const ::testing::TestParamInfo<LegendBoard>& prmInfo) { return std::string(prmInfo.param.Name); });

@@ -3,9 +3,14 @@
 #include "vcl/controls/QtControls.h"
 
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace
 {
+// The space the entry field keeps each side of its text inside the frame.
+constexpr int TextPadding = 2;
+
 QLineEdit* EditWidget(const TEdit& prmEdit)
 {
     return static_cast<QLineEdit*>(prmEdit.Impl().Widget.data());
@@ -48,4 +53,20 @@ void TEdit::SetMaxLength(int prmLength)
 {
     maxLength_ = prmLength < 0 ? 0 : prmLength;
     EditWidget(*this)->setMaxLength(maxLength_ == 0 ? 32767 : maxLength_);
+}
+
+int TEdit::WidthFor(const String& prmText) const
+{
+    const QLineEdit* edit = EditWidget(*this);
+    const QMargins margins = edit->textMargins();
+    const int text = edit->fontMetrics().horizontalAdvance(QString::fromStdWString(prmText)) +
+                     2 * TextPadding + margins.left() + margins.right();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    // One more pixel for the cursor the field draws after the last character.
+    return edit->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text + 1, Height()), edit)
+        .width();
 }

@@ -17,6 +17,8 @@ class TEdit : public TWinControl
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int prmLength);
     void Clear() { SetText(String()); }
+    // How wide the edit must be to show prmText whole in its font, frame and margins included.
+    int WidthFor(const String& prmText) const;
 
     TNotifyEvent OnChange;
 

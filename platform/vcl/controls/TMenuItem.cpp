@@ -151,6 +151,12 @@ void TMenuItem::UpdateAction()
     }
 }
 
+void TMenuItem::PrepareSubmenu()
+{
+    Click();
+    UpdateAction();
+}
+
 void TMenuItem::Notification(TComponent* prmComponent, TOperation prmOperation)
 {
     TComponent::Notification(prmComponent, prmOperation);
@@ -198,16 +204,7 @@ void TMenuItem::EnsureSubmenu()
     auto* menu = new QMenu;
     impl_->Container = menu;
     impl_->Action->setMenu(menu);
-    QObject::connect(menu, &QMenu::aboutToShow, menu,
-                     [this]
-                     {
-                         VclDispatch(
-                             [this]
-                             {
-                                 Click();
-                                 UpdateAction();
-                             });
-                     });
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this] { VclDispatch([this] { PrepareSubmenu(); }); });
 }
 
 void TMenuItem::Add(TMenuItem* prmItem)

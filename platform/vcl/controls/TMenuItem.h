@@ -61,6 +61,9 @@ class TMenuItem : public TComponent
     void ActionChanged();
     // Lets the actions of this item and the items below it decide their state.
     void UpdateAction();
+    // What the opening of this item's submenu runs before it shows: the item's click, which decides
+    // the submenu's items, and their actions' update.
+    void PrepareSubmenu();
 
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem* Items(int prmIndex) const;

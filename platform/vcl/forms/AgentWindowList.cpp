@@ -72,11 +72,15 @@ void ListControl(const TControl& prmControl, const String& prmHandle, int prmPar
     }
 }
 
-void ListItems(const TMenuItem& prmLevel, const String& prmPrefix, const String& prmLead, String& prmText)
+// A main menu's submenus are prepared first, as their opening prepares them, so that their items
+// read as the user sees them once opened; a popup menu's items read as its last opening left them
+// (what it decides there depends on where it opens).
+void ListItems(TMenuItem& prmLevel, const String& prmPrefix, const String& prmLead, bool prmPrepare,
+               String& prmText)
 {
     for (int i = 0; i < prmLevel.Count(); ++i)
     {
-        const TMenuItem* item = prmLevel.Items(i);
+        TMenuItem* item = prmLevel.Items(i);
         if (item->IsLine())
         {
             continue;
@@ -84,7 +88,11 @@ void ListItems(const TMenuItem& prmLevel, const String& prmPrefix, const String&
         const String path = prmPrefix + StripAccelerator(item->Caption());
         prmText +=
             prmLead + OneLine(path) + L"\t" + Flag(item->Visible()) + L"\t" + Flag(item->Enabled()) + L"\n";
-        ListItems(*item, path + L"|", prmLead, prmText);
+        if (prmPrepare && item->Count() > 0)
+        {
+            item->PrepareSubmenu();
+        }
+        ListItems(*item, path + L"|", prmLead, prmPrepare, prmText);
     }
 }
 
@@ -98,7 +106,7 @@ void ListPopups(const TComponent& prmOwner, int prmWindow, String& prmText)
             ListItems(*popup->Items(), String(),
                       L"popup\t" + IntToStr(prmWindow) + L"\t" + popup->ClassName() + L"\t" +
                           OneLine(popup->Name()) + L"\t",
-                      prmText);
+                      false, prmText);
         }
         ListPopups(*component, prmWindow, prmText);
     }
@@ -134,7 +142,7 @@ String AgentWindowList()
             ListItems(*menu->Items(), String(),
                       L"menu\t" + IntToStr(form->Handle()) + L"\t" + menu->ClassName() + L"\t" +
                           OneLine(menu->Name()) + L"\t",
-                      text);
+                      true, text);
         }
         ListPopups(*form, form->Handle(), text);
     }

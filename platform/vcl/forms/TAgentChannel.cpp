@@ -168,7 +168,7 @@ struct TAgentChannelImpl
             std::memcpy(&number, pending.constData() + 4, 4);
             std::memcpy(&wparam, pending.constData() + 8, 8);
             std::memcpy(&lparam, pending.constData() + 16, 8);
-            if (message != MsgInput && !Input.Settled())
+            if (message != MsgInput && !Input.Settled() && !AnsweredDuringWait(message, wparam))
             {
                 if (TAgentChannel::HeldHookForTesting())
                 {
@@ -208,6 +208,25 @@ struct TAgentChannelImpl
             prmSocket->write(reply);
             prmSocket->flush();
         }
+    }
+
+    // While a server call's wait shows its window, the list and the requests to that window are
+    // answered at once, as the user sees and uses it; the others still wait for the input's work.
+    static bool AnsweredDuringWait(std::uint32_t prmMessage, std::int64_t prmWParam)
+    {
+        const QWidget* form = Application != nullptr ? Application->ShowingWaitForm() : nullptr;
+        if (form == nullptr)
+        {
+            return false;
+        }
+        if (prmMessage == MsgList)
+        {
+            return true;
+        }
+        const TWinControl* control =
+            prmWParam > 0 && prmWParam <= INT32_MAX ? FindControl(static_cast<int>(prmWParam)) : nullptr;
+        const QWidget* widget = control != nullptr ? ControlWidget(*control) : nullptr;
+        return widget != nullptr && widget->window() == form;
     }
 
     // A request held while a server call's wait is under way (a window that waits for the user

@@ -5,8 +5,9 @@
 // it is read. The agent's own requests go to the handler; the platform requests (LIST, GRAB,
 // INPUT, MENU) are answered here. Input is queued for TAgentInput; a request of another kind waits
 // until the input before it has settled: handled, and its server calls and what it posted (a
-// board's reload) done, unless that work waits for the user in a modal window or a menu. Each
-// answer carries the number of its request.
+// board's reload) done, unless that work waits for the user in a modal window or a menu. While a
+// server call's wait shows its window, the list and the requests to that window are answered at
+// once. Each answer carries the number of its request.
 #include "vcl/rtl/VclString.h"
 
 #include <cstdint>

@@ -735,16 +735,16 @@ void TAgentInput::SettleLater()
 
 void TAgentInput::WindowShown()
 {
-    if (levels_.size() == 1 || !OnIdle)
+    if (!OnIdle)
     {
         return;
     }
-    // Asked once the window has become what it is (modal, a menu).
+    // Told once the window has become what it is (modal, a menu, a wait's window).
     QMetaObject::invokeMethod(
         context_.get(),
         [this]
         {
-            if (OnIdle && Settled())
+            if (OnIdle)
             {
                 OnIdle();
             }

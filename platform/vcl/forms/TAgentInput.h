@@ -59,7 +59,8 @@ public:
     bool Pending() const { return !queue_.empty(); }
     // Nothing waits and the work of the events handled is done, or waits for the user (above).
     bool Settled() const;
-    // Called when the input may have become settled.
+    // Called when a request held back may be answered now: the input may have become settled, or
+    // a window showed (a server call's wait window among them).
     std::function<void()> OnIdle;
 
 private:

@@ -344,6 +344,16 @@ bool TApplication::HoldsInput() const
            !(modal != nullptr && modal != wait.ModalAtStart);
 }
 
+QWidget* TApplication::ShowingWaitForm() const
+{
+    if (impl_->Waits.empty())
+    {
+        return nullptr;
+    }
+    QWidget* form = impl_->Waits.back().Form;
+    return form != nullptr && form->isVisible() ? form : nullptr;
+}
+
 bool TApplication::HeldByWait(QObject* prmReceiver, QEvent* prmEvent) const
 {
     if (impl_->Waits.empty())

@@ -15,6 +15,7 @@
 
 class QEvent;
 class QObject;
+class QWidget;
 class TForm;
 struct TApplicationImpl;
 
@@ -85,6 +86,8 @@ class TApplication : public TComponent
     // A wait is under way and the user's input could reach no window now: neither the wait's own
     // form nor a modal window opened during it shows.
     bool HoldsInput() const;
+    // The window of the innermost wait's form while it shows, else nullptr.
+    QWidget* ShowingWaitForm() const;
 
     // The exception boundary.
     void Dispatch(const std::function<void()>& prmCall) noexcept;

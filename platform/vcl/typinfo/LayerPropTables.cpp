@@ -101,6 +101,8 @@ void RegisterLayerPropTables()
             .Int(
                 L"MaxLength", [](TEdit& c) { return c.MaxLength(); },
                 [](TEdit& c, std::int64_t v) { c.SetMaxLength(static_cast<int>(v)); })
+            // The width that shows the text whole: a test compares it with Width for a cut text.
+            .Int(L"TextWidth", [](TEdit& c) { return c.WidthFor(c.Text()); })
             .Register();
         TPropsOf<TComboBox>()
             .Text(
