@@ -85,13 +85,20 @@ void CheckOrder(const ErpEntity& entity, const ErpRow& row, const char* position
     }
 }
 
-bool IsOpenSchedule(const ErpEntity& entity, const ErpRow& row)
+// The open schedules, before a write, of the kanban the schedule row will belong to after it; none
+// when the write is no schedule's or its caller checks the open schedules itself.
+std::optional<int64_t> OpenBefore(ErpDatabase& db, const ErpEntity& entity, const ErpRow& after,
+                                  ErpRowRules rules)
 {
-    return ErpValueReal(row[entity.IndexOf("cqua")]) < ErpValueReal(row[entity.IndexOf("squa")]);
+    if (entity.table != "kvpcd006" || rules != ErpRowRules::All)
+    {
+        return std::nullopt;
+    }
+    return ErpTableWriter::OpenSchedules(db, after[entity.IndexOf("kbid")], after[entity.IndexOf("kbsq")]);
 }
 
-void CheckRules(ErpDatabase& db, const ErpEntity& entity, const ErpRow& row, const ErpRow* before,
-                ErpRowRules rules)
+void CheckRules(ErpDatabase& db, const ErpEntity& entity, const ErpRow& row,
+                std::optional<int64_t> openBefore)
 {
     for (const std::string& name : entity.keys)
     {
@@ -118,18 +125,14 @@ void CheckRules(ErpDatabase& db, const ErpEntity& entity, const ErpRow& row, con
     {
         CheckOrder(entity, row, "pono");
     }
-    else if (entity.table == "kvpcd006" && rules == ErpRowRules::All)
+    else if (openBefore)
     {
-        // Only a write that opens a schedule can break the rule: a kanban that holds two open
-        // schedules already (an older plant's) keeps them, and each stays writable.
-        const bool opened =
-            IsOpenSchedule(entity, row) && (before == nullptr || !IsOpenSchedule(entity, *before));
-        if (opened)
-        {
-            const ErpValue& kbid = row[entity.IndexOf("kbid")];
-            const ErpValue& kbsq = row[entity.IndexOf("kbsq")];
-            ErpTableWriter::CheckOpenSchedules(db, kbid, kbsq, 0);
-        }
+        // Whatever the write changed (the quantities, or the key that puts the row on another
+        // kanban), the kanban the row now belongs to may not hold more open schedules than before
+        // once it holds two: one that holds two already (an older plant's) keeps them, and each
+        // stays writable.
+        ErpTableWriter::CheckOpenSchedules(db, row[entity.IndexOf("kbid")], row[entity.IndexOf("kbsq")],
+                                           *openBefore);
     }
 }
 
@@ -292,6 +295,7 @@ ErpRow ErpTableWriter::InsertValues(ErpDatabase& db, const ErpEntity& entity,
         names += (names.empty() ? "" : ", ") + column.name;
         marks += marks.empty() ? "?" : ", ?";
     }
+    const std::optional<int64_t> openBefore = OpenBefore(db, entity, row, rules);
     ErpStatement statement =
         db.Prepare("INSERT INTO " + entity.table + " (" + names + ") VALUES (" + marks + ")");
     int index = 1;
@@ -326,7 +330,7 @@ ErpRow ErpTableWriter::InsertValues(ErpDatabase& db, const ErpEntity& entity,
         row[entity.IndexOf("id")] = last.Int(0);
     }
     ErpRow stored = *Current(db, entity, row);
-    CheckRules(db, entity, stored, nullptr, rules);
+    CheckRules(db, entity, stored, openBefore);
     return stored;
 }
 
@@ -353,7 +357,6 @@ ErpRow ErpTableWriter::UpdateValues(ErpDatabase& db, const ErpEntity& entity, co
     {
         Refuse("table " + entity.table + " has no row with that key");
     }
-    const ErpRow before = *target;
     std::string assignments;
     for (const auto& [name, value] : values)
     {
@@ -361,6 +364,7 @@ ErpRow ErpTableWriter::UpdateValues(ErpDatabase& db, const ErpEntity& entity, co
         assignments += (assignments.empty() ? "" : ", ") + column.name + " = ?";
         (*target)[entity.IndexOf(column.name)] = value;
     }
+    const std::optional<int64_t> openBefore = OpenBefore(db, entity, *target, rules);
     ErpStatement statement =
         db.Prepare("UPDATE " + entity.table + " SET " + assignments + KeyCondition(entity));
     int index = 1;
@@ -382,7 +386,7 @@ ErpRow ErpTableWriter::UpdateValues(ErpDatabase& db, const ErpEntity& entity, co
         throw;
     }
     ErpRow stored = *Current(db, entity, *target);
-    CheckRules(db, entity, stored, &before, rules);
+    CheckRules(db, entity, stored, openBefore);
     return stored;
 }
 

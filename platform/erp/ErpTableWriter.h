@@ -3,8 +3,9 @@
 // Rows of the ERP tables read and written by column name and text value, as other ERP users change
 // them: values are converted by the column's kind and bound, columns are checked against the
 // descriptors. After every write the ERP's own rules are checked on the row: an order number is empty
-// exactly when its position is 0, no write opens a schedule (completed < scheduled quantity) of a
-// kanban that has another open one, and keys stay within the bounds the server's queries use. A
+// exactly when its position is 0, no write gives a kanban a second open schedule (completed <
+// scheduled quantity), whichever column does it (the quantities, or the key that moves a schedule onto
+// another kanban), and keys stay within the bounds the server's queries use. A
 // refused write throws ComError E_INVALIDARG; the caller's transaction then rolls back.
 
 #include "erp/ErpValue.h"

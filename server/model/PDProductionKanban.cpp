@@ -35,6 +35,15 @@ bool IsBelowPrecision(const HCDouble& prmValue)
 {
     return prmValue.Value() < HCDouble::thePrecision;
 }
+// Which of two open schedules of a kanban is in force: the earlier day's; on one day the lower
+// number, or the higher once something of the kanban is made.
+bool ShowsBefore(const PDSchedule& prmSchedule, const PDSchedule& prmOther, bool prmMadeSome)
+{
+    if (prmSchedule.GetDate() != prmOther.GetDate())
+        return prmSchedule.GetDate() < prmOther.GetDate();
+    return prmMadeSome ? prmSchedule.GetSeqNo() > prmOther.GetSeqNo()
+                       : prmSchedule.GetSeqNo() < prmOther.GetSeqNo();
+}
 } // namespace
 
 void PDProductionKanban::Resolve()
@@ -103,8 +112,20 @@ bool PDProductionKanban::RemoveSchedule(PDSchedule* prmScheduleP, const bool& al
 
 PDSchedule* PDProductionKanban::GetEffectivePDSchedule(const bool& prmThrow) const
 {
-    // The open schedule first: nearly every kanban has one, and then its list is read only once.
-    PDSchedule* openP = PDRelation::FindActive(schedulePV_, IsOpenSchedule);
+    // Chosen by the schedules' own values, never by their place in the list: the running model
+    // keeps a booking's rest where its schedule stood, a load sorts, and both must show one day the
+    // same schedule. Of two open schedules on one day the first, until something of the kanban is
+    // made: then the last one numbered, which is the rest the latest booking split off the
+    // schedule that was shown and booked.
+    const bool madeSome = !IsBelowPrecision(completedQuantity_);
+    PDSchedule* openP = nullptr;
+    PDRelation::ForEachActive(schedulePV_,
+                              [&](PDSchedule* prmScheduleP)
+                              {
+                                  if (prmScheduleP->IsOpen() &&
+                                      (openP == nullptr || ShowsBefore(*prmScheduleP, *openP, madeSome)))
+                                      openP = prmScheduleP;
+                              });
     if (openP == nullptr && !onHold_ && HasQuantityLeft() &&
         PDRelation::FindActive(schedulePV_, AnySchedule) == nullptr)
     {

@@ -66,9 +66,10 @@ public:
     // leaves the list. False when it was not listed.
     bool RemoveSchedule(PDSchedule* prmScheduleP, const bool& all);
 
-    // The schedule in force: the first with nothing completed; none when there is none. A kanban
-    // with quantity left, not on hold and without any schedule throws 0x800C0124 with prmThrow
-    // set, and is logged otherwise unless completed.
+    // The schedule in force: of those with nothing completed the earliest day's, on one day the
+    // lowest number, or the highest once something of the kanban is made (a booking's rest); none
+    // when there is none. A kanban with quantity left, not on hold and without any schedule throws
+    // 0x800C0124 with prmThrow set, and is logged otherwise unless completed.
     PDSchedule* GetEffectivePDSchedule(const bool& prmThrow) const;
     // A quantity booked on the effective schedule that the back ends can keep once written: the
     // kanban's completed quantity grown by it and the completed part's share of the schedule's

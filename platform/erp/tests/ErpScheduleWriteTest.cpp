@@ -58,6 +58,20 @@ protected:
         EXPECT_EQ(Invoke(manager, 112, {}, &status), S_OK);
         Call(manager, 123);
     }
+    // A write in a transaction of its own that is rolled back: "accepted", or the text it was refused with.
+    std::string Attempt(const std::function<void()>& write)
+    {
+        ErpTransaction transaction(Erp().Db());
+        try
+        {
+            write();
+        }
+        catch (const ComError& error)
+        {
+            return WideToUtf8(error.Description());
+        }
+        return "accepted";
+    }
     // The answer of a line-balance choice: "" when accepted, else its one message.
     static std::wstring Choose(IDispatch* manager, const wchar_t* cell, const wchar_t* day,
                                const wchar_t* lbid, const wchar_t* item)
@@ -198,34 +212,85 @@ TEST_F(ErpScheduleWriteTest, AKanbanWithTwoOpenSchedulesKeepsEachWritable)
     EXPECT_EQ(Choose(manager.get(), L"CELL-1", L"2024-03-05", L"LB1", L""), L"");
 
     const ErpEntity& schedules = *FindErpEntity("kvpcd006");
-    const auto refused = [&](const std::function<void()>& write)
-    {
-        ErpTransaction transaction(Erp().Db());
-        try
-        {
-            write();
-        }
-        catch (const ComError& error)
-        {
-            return WideToUtf8(error.Description());
-        }
-        return std::string("accepted");
-    };
     const std::vector<std::string> rows = Rows("K-1");
-    const std::string third = refused(
+    const std::string third = Attempt(
         [&]
         {
             ErpTableWriter::Insert(Erp().Db(), schedules,
                                    {{"kbid", "K-1"}, {"kbsq", "1"}, {"sseq", "5"}, {"squa", "2"}});
         });
     EXPECT_NE(third.find("kanban K-1:1 would have more than one open schedule"), std::string::npos) << third;
-    const std::string reopened = refused(
+    const std::string reopened = Attempt(
         [&] {
             ErpTableWriter::Update(Erp().Db(), schedules, {"K-1", "1", "3"}, {{"cqua", "0"}});
         });
     EXPECT_NE(reopened.find("kanban K-1:1 would have more than one open schedule"), std::string::npos)
         << reopened;
     EXPECT_EQ(Rows("K-1"), rows);
+}
+
+// Whatever column a write changes, it gives no kanban a second open schedule: a quantity that
+// reopens one, or a key that moves an open schedule onto a kanban that has one. K-1:1 holds the
+// completed schedule 1 and the open 2, K-1:2 and K-2:1 an open 1 each, K-3:1 a completed 1 (the rule
+// reads the schedules alone: K-1:2 and K-3:1 need no kanban row).
+TEST_F(ErpScheduleWriteTest, NoWriteGivesAKanbanASecondOpenScheduleWhateverColumnDoesIt)
+{
+    const auto schedule = [&](const char* kbid, const char* kbsq, const char* cqua)
+    {
+        Erp().Row("schedules", {{"kbid", kbid},
+                                {"kbsq", kbsq},
+                                {"sseq", "1"},
+                                {"sdat", "2024-03-06"},
+                                {"cell", "CELL-1"},
+                                {"lbid", "LB1"},
+                                {"squa", "5"},
+                                {"cqua", cqua}});
+    };
+    schedule("K-1", "2", "0");
+    schedule("K-2", "1", "0");
+    schedule("K-3", "1", "5");
+    struct Case
+    {
+        std::vector<std::string> key;
+        ErpAssignments values;
+        bool accepted;
+    } cases[] = {
+        // An open schedule moved onto a kanban with one, by each key column.
+        {{"K-2", "1", "1"}, {{"kbid", "K-1"}, {"sseq", "3"}}, false},
+        {{"K-1", "2", "1"}, {{"kbsq", "1"}, {"sseq", "3"}}, false},
+        {{"K-1", "1", "2"}, {{"kbid", "K-2"}}, false},
+        // A completed one reopened in its place, or on its way to another kanban.
+        {{"K-1", "1", "1"}, {{"cqua", "0"}}, false},
+        {{"K-1", "1", "1"}, {{"squa", "9"}}, false},
+        {{"K-3", "1", "1"}, {{"kbid", "K-2"}, {"sseq", "2"}, {"cqua", "1"}}, false},
+        // What leaves every kanban one open schedule at most.
+        {{"K-3", "1", "1"}, {{"kbid", "K-2"}, {"sseq", "2"}}, true},
+        {{"K-3", "1", "1"}, {{"cqua", "1"}}, true},
+        {{"K-2", "1", "1"}, {{"kbid", "K-3"}, {"sseq", "2"}}, true},
+        {{"K-2", "1", "1"}, {{"kbsq", "2"}}, true},
+        {{"K-1", "1", "2"}, {{"sseq", "7"}, {"squa", "8"}}, true},
+        {{"K-1", "1", "1"}, {{"kbid", "K-2"}, {"sseq", "2"}}, true},
+    };
+    const ErpEntity& schedules = *FindErpEntity("kvpcd006");
+    for (const Case& c : cases)
+    {
+        std::string line = c.key[0] + ":" + c.key[1] + ":" + c.key[2];
+        for (const auto& [name, value] : c.values)
+        {
+            line += " " + name + "=" + value;
+        }
+        SCOPED_TRACE(line);
+        const std::string answer =
+            Attempt([&] { ErpTableWriter::Update(Erp().Db(), schedules, c.key, c.values); });
+        if (c.accepted)
+        {
+            EXPECT_EQ(answer, "accepted");
+        }
+        else
+        {
+            EXPECT_NE(answer.find("would have more than one open schedule"), std::string::npos) << answer;
+        }
+    }
 }
 
 TEST_F(ErpScheduleWriteTest, AFlowLineChangeMovesTheKanbansStatusAsTheBoardDoes)

@@ -259,6 +259,39 @@ TEST(PDProductionKanban, EffectiveScheduleAndWhatMayMove)
     EXPECT_NE(log.Text().find(L"Production Kanban with No Schedule In PD: N:1"), std::wstring::npos);
 }
 
+// Two open schedules of one day and one of the next, listed either way: the one in force is the
+// same whatever the list's order (a load sorts it; the running model keeps a booking's rest where its
+// schedule stood). The lower number of the day until something of the kanban is made, then the
+// higher, which is the rest the last booking split off.
+TEST(PDProductionKanban, TheScheduleInForceDependsOnTheSchedulesNotOnTheirOrder)
+{
+    for (const double completed : {0.0, 2.0})
+    {
+        SCOPED_TRACE(completed);
+        TestPlant plant;
+        plant.Item(L"A").Calendar(L"CAL").MixedCell(L"C1", L"CAL");
+        plant.ProductionKanban(L"K", 1, L"A", L"C1").Quantity(8, completed);
+        for (const auto& [day, number] :
+             {std::pair{L"2024/03/05", 3}, {L"2024/03/06", 1}, {L"2024/03/05", 2}})
+        {
+            plant.Schedule(L"K", 1, day, 2);
+            plant.schedules.back().sequenceNumber = static_cast<int16_t>(number);
+        }
+        auto db = plant.Load();
+        PDProductionKanban* kanbanP = ProductionKanban(*db, L"K");
+        HCPointerVector<PDSchedule>& schedulePV = kanbanP->GetSchedulePV();
+        for (const bool reversed : {false, true})
+        {
+            if (reversed)
+                std::reverse(schedulePV.begin(), schedulePV.end());
+            const PDSchedule* inForceP = kanbanP->GetEffectivePDSchedule(true);
+            ASSERT_NE(inForceP, nullptr);
+            EXPECT_EQ(Day(inForceP->GetDate()), L"2024/03/05") << reversed;
+            EXPECT_EQ(inForceP->GetSeqNo(), completed > 0 ? 3 : 2) << reversed;
+        }
+    }
+}
+
 TEST(PDProductionKanban, RemoveOpenScheduleTakesTheFirstOpenOne)
 {
     auto db = SchedulablePlant().Load();

@@ -3,7 +3,7 @@
 // test names, requests started as the board starts them, and a scripted planner that polls the
 // handle, notes every question and gives the next answer of its script (none once the script is
 // used up, so the question times out; one the question does not offer is refused and the next is
-// given).
+// given). A question waits for its answer as long as QuestionsWait says.
 #include "program/tests/ManagerFixture.h"
 
 #include "rules/PDPred_InvokeWindow.h"
@@ -28,8 +28,7 @@ protected:
     void SetUp() override
     {
         ManagerTest::SetUp();
-        // An unanswered question gives up after 60 ms.
-        PDPred_InvokeWindow::SetPolling(5, 12);
+        QuestionsWait(true);
     }
     void TearDown() override
     {
@@ -37,6 +36,14 @@ protected:
         PDPred_InvokeWindow::SetPolling(PDPred_InvokeWindow::theIntervalMillis,
                                         PDPred_InvokeWindow::thePollCount);
         ManagerTest::TearDown();
+    }
+
+    // How long the run waits for an answer: 60 ms for a question the script leaves unanswered; for
+    // one the planner will answer, as long as a loaded machine may keep the scripted planner from its
+    // next poll (10 s: a whole suite at once has kept it away for more than 60 ms).
+    static void QuestionsWait(bool prmAnswered)
+    {
+        PDPred_InvokeWindow::SetPolling(5, prmAnswered ? 2000 : 12);
     }
 
     void ConnectWith(const std::string& prmKnowledgeBase)

@@ -478,6 +478,7 @@ TEST_F(RulesTest, EachMoveAsksWhatItMustAndMovesOnlyWhatThePlannerLetsThrough)
          })
     {
         SCOPED_TRACE(HCString(row.name).ToUtf8());
+        QuestionsWait(!row.answers.empty());
         const int32_t handle = Start(row.ids, row.seqNos, DateVariant(2024, 3, row.day));
         const Dialogue dialogue = Converse(handle, row.answers);
         std::vector<std::wstring> questions;
@@ -559,7 +560,6 @@ TEST_F(RulesTest, TwoRequestsOnOneKanbanTheSecondRefusedWhileTheFirstAsks)
     for (int i = 0; i < 5000 && Text(&COstrelManager::GetDXRequest, first).empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(K(L"B1")->IsBeingScheduled());
-    PDPred_InvokeWindow::SetPolling(5, 2000);
 
     std::thread second(
         [this]
@@ -584,8 +584,6 @@ TEST_F(RulesTest, TwoRequestsOnOneKanbanTheSecondRefusedWhileTheFirstAsks)
 // to keep its kanban vector and some atoms until thousands more had come).
 TEST_F(RulesTest, ACollectedRequestLeavesNothingBehind)
 {
-    // A thousand questions: each waits long enough to be answered on a busy machine.
-    PDPred_InvokeWindow::SetPolling(5, 2000);
     const auto atoms = [&]
     {
         DXTransaction transaction;
