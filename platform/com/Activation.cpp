@@ -170,11 +170,26 @@ HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
     const std::string ours = "where a server of this installation (" + PlandeckHome() + ") runs";
     bool nothingListens = false;
     hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
+    const RemotingSettings settings = GetRemotingSettings();
+    const std::string serving = ServingLockFile(clsid, entry.port);
+    // A server that is ending may still take a connection into its queue and then drop it, or
+    // leave it unanswered: while it holds its serving lock it is tried again, as long as a start may
+    // take, and once more after it let go.
+    for (const Deadline patience = After(settings.start);
+         hr == RPC_S_SERVER_UNAVAILABLE_HR && !nothingListens && std::chrono::steady_clock::now() < patience;)
+    {
+        const bool held = FileLock::IsHeld(serving);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
+        if (!held)
+        {
+            break;
+        }
+    }
     if (SUCCEEDED(hr) || !nothingListens)
     {
         return Unreachable(hr, "127.0.0.1", entry.port, ours);
     }
-    const RemotingSettings settings = GetRemotingSettings();
     try
     {
         const FileLock starting(EnsurePlandeckHome() + "/start-" + GuidToString(clsid) + ".lock",
@@ -189,7 +204,6 @@ HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
         // server takes the lock once it listens and stops listening before it lets go. It is
         // waited for as long as a start may take, and the next one started once it has gone; a
         // second one now would only fail on its port.
-        const std::string serving = ServingLockFile(clsid, entry.port);
         for (const Deadline patience = After(settings.start); FileLock::IsHeld(serving);)
         {
             if (std::chrono::steady_clock::now() >= patience)
