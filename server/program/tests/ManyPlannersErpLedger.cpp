@@ -65,8 +65,8 @@ ErpUserLedger::Row ErpUserLedger::ReadLocked(const ErpKanban& prmKanban)
 {
     Row row;
     const std::string id = WideToUtf8(prmKanban.first);
-    ErpStatement kanban =
-        database_->Prepare("SELECT hold, ifnull(reco, ''), kbqt, qtcp FROM kvkan120 WHERE kbid = ? AND seqn = ?");
+    ErpStatement kanban = database_->Prepare(
+        "SELECT hold, ifnull(reco, ''), kbqt, qtcp FROM kvkan120 WHERE kbid = ? AND seqn = ?");
     kanban.Bind(1, id).Bind(2, int64_t{prmKanban.second});
     if (!kanban.Step())
         return row;
@@ -75,8 +75,9 @@ ErpUserLedger::Row ErpUserLedger::ReadLocked(const ErpKanban& prmKanban)
     row.quantity = kanban.Real(2);
     row.completed = kanban.Real(3);
     row.shown[ErpField::Quantity] = Number(row.quantity);
-    ErpStatement open = database_->Prepare("SELECT sseq, flln, sdat FROM kvpcd006 WHERE kbid = ? AND kbsq = ? "
-                                           "AND cqua < squa ORDER BY sseq DESC LIMIT 1");
+    ErpStatement open =
+        database_->Prepare("SELECT sseq, flln, sdat FROM kvpcd006 WHERE kbid = ? AND kbsq = ? "
+                           "AND cqua < squa ORDER BY sseq DESC LIMIT 1");
     open.Bind(1, id).Bind(2, int64_t{prmKanban.second});
     if (open.Step())
     {
@@ -101,8 +102,8 @@ void ErpUserLedger::Replace(Change& prmChange)
     Settle(prmChange);
 }
 
-std::vector<int> ErpUserLedger::Write(std::size_t prmCell, const ErpKanban& prmKanban, const Values& prmValues,
-                                      const std::function<bool()>& prmWrite)
+std::vector<int> ErpUserLedger::Write(std::size_t prmCell, const ErpKanban& prmKanban,
+                                      const Values& prmValues, const std::function<bool()>& prmWrite)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     std::vector<int> written;
@@ -164,7 +165,8 @@ bool ErpUserLedger::Unsettled(std::size_t prmCell, Clock::time_point prmSince,
     return std::any_of(changes_.begin(), changes_.end(),
                        [&](const Change& prmChange)
                        {
-                           return prmChange.cell == prmCell && (!prmKanban || prmChange.kanban == *prmKanban) &&
+                           return prmChange.cell == prmCell &&
+                                  (!prmKanban || prmChange.kanban == *prmKanban) &&
                                   (prmChange.settled == Clock::time_point{} || prmChange.settled >= prmSince);
                        });
 }
