@@ -1,5 +1,8 @@
 #include "program/tests/ManyPlanners.h"
+#include "program/tests/ManyPlannersErpLedger.h"
 #include "program/tests/ServerFixture.h"
+
+#include "ErpSim.h"
 
 #include "interface/OstrelManagerProxy.h"
 
@@ -23,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <thread>
 
 namespace
@@ -87,24 +91,72 @@ std::optional<Shown> FindKanban(const pugi::xml_document& prmBoard, const Kanban
     return std::nullopt;
 }
 
-// A released kanban on a flow line of the board's day with something left to make, its whole
-// quantity on that day's schedule: one that can be held, released and moved.
+// The board's day as the board writes it ("YYYY/MM/DD"), or that many days before it.
+std::string BoardDay(const ManyPlannersRun& prmRun, int prmDaysBefore = 0)
+{
+    const std::chrono::year_month_day day{
+        std::chrono::sys_days(std::chrono::year(prmRun.year) / prmRun.month / prmRun.day) -
+        std::chrono::days(prmDaysBefore)};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d/%02u/%02u", static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+    return text;
+}
+
+// The cell's Cell Leader Board of the run's day, its text and its document; false when the call
+// failed (its code in prmResult) or the answer does not parse.
+bool ReadBoard(const ComPtr<IOstrelManager>& prmManager, const std::wstring& prmCell,
+               const ManyPlannersRun& prmRun, std::wstring& prmText, pugi::xml_document& prmBoard,
+               HRESULT& prmResult)
+{
+    const BStr cell(prmCell);
+    BStr xml;
+    prmResult = prmManager->GenerateCLB(cell.get(), DayOf(prmRun), xml.Out());
+    prmText = SUCCEEDED(prmResult) && xml.get() != nullptr ? xml.ToWide() : L"";
+    return SUCCEEDED(prmResult) && prmBoard.load_buffer(prmText.data(), prmText.size() * sizeof(wchar_t),
+                                                        pugi::parse_default, pugi::encoding_wchar);
+}
+
+// What the board shows of each kanban, in the fields an ERP user changes.
+ErpBoardView ViewOf(const pugi::xml_document& prmBoard)
+{
+    static constexpr std::pair<ErpField, const char*> attributes[] = {{ErpField::Hold, "OnHold"},
+                                                                      {ErpField::Reason, "ReasonCode"},
+                                                                      {ErpField::Line, "FlowLine"},
+                                                                      {ErpField::Day, "ScheduledDate"},
+                                                                      {ErpField::Quantity, "Quantity"}};
+    ErpBoardView view;
+    for (const pugi::xml_node kanban : prmBoard.child("CLBData").child("Kanbans").children("Kanban"))
+    {
+        ErpShown& shown =
+            view[{Utf8ToWide(kanban.attribute("KanbanId").value()), kanban.attribute("SeqNo").as_int()}];
+        for (const auto& [field, name] : attributes)
+            shown[field] = ErpShownValue(field, kanban.attribute(name).value());
+    }
+    return view;
+}
+
+// A released kanban on a flow line of the board's day with something left to make: one that can be
+// held, released and moved. One whose whole quantity is on that day's schedule first; on a cell
+// whose kanbans of the day are all partly made, one of those, the rest of it on the day.
 std::optional<KanbanKey> ChooseKanban(const pugi::xml_document& prmBoard, const ManyPlannersRun& prmRun)
 {
-    char boardDay[16];
-    std::snprintf(boardDay, sizeof boardDay, "%04d/%02d/%02d", prmRun.year, prmRun.month, prmRun.day);
-    for (const int status : {20, 30})
+    const std::string boardDay = BoardDay(prmRun);
+    for (const bool whole : {true, false})
     {
-        for (const pugi::xml_node kanban : prmBoard.child("CLBData").child("Kanbans").children("Kanban"))
+        for (const int status : {20, 30})
         {
-            // The schedule of the day carries the kanban's whole quantity: its one open schedule.
-            const double left = kanban.attribute("RemainingQuantity").as_double();
-            if (kanban.attribute("Status").as_int() == status && kanban.attribute("OnHold").as_int() == 0 &&
-                kanban.attribute("FlowLine").as_int() > 0 && left > 0 &&
-                std::abs(left - kanban.attribute("Quantity").as_double()) < 1e-9 &&
-                std::string(boardDay) == kanban.attribute("ScheduledDate").value())
-                return KanbanKey{Utf8ToWide(kanban.attribute("KanbanId").value()),
-                                 kanban.attribute("SeqNo").as_int()};
+            for (const pugi::xml_node kanban : prmBoard.child("CLBData").child("Kanbans").children("Kanban"))
+            {
+                const double left = kanban.attribute("RemainingQuantity").as_double();
+                if (kanban.attribute("Status").as_int() == status &&
+                    kanban.attribute("OnHold").as_int() == 0 && kanban.attribute("FlowLine").as_int() > 0 &&
+                    left > 0 &&
+                    (!whole || std::abs(left - kanban.attribute("Quantity").as_double()) < 1e-9) &&
+                    boardDay == kanban.attribute("ScheduledDate").value())
+                    return KanbanKey{Utf8ToWide(kanban.attribute("KanbanId").value()),
+                                     kanban.attribute("SeqNo").as_int()};
+            }
         }
     }
     return std::nullopt;
@@ -158,9 +210,17 @@ struct Shared
     // The run goes on past its end while what runs alongside has not returned, so that all of that
     // runs among the clients, however long a loaded machine makes it.
     std::atomic<bool> alongside{false};
+    // With an ERP user: what it changed, and the kanban each leader chose (set before the start line).
+    ErpUserLedger* ledger = nullptr;
+    std::vector<std::optional<KanbanKey>> chosen{};
 
     bool Running() const { return Clock::now() < end || alongside.load(); }
 };
+
+ErpKanban KeyOf(const KanbanKey& prmKanban)
+{
+    return {prmKanban.id, prmKanban.seqNo};
+}
 
 // A client's connection; none when it could not be made (the failure counted). Fifty clients that
 // connect in the same instant on a busy machine may find the server's door shut for a moment (a
@@ -241,6 +301,8 @@ public:
                 break;
             // The client reloads after a refusal, when a change hands the board's own stamp back and
             // when its poll answers 1; never else.
+            if (shared_.ledger != nullptr && !LookAtTheErpUsersChanges() && !(ready = Reload(false)))
+                break;
             if (!Change(theSteps[step % std::size(theSteps)]))
                 ready = Reload(false);
         }
@@ -255,31 +317,41 @@ private:
     // not be read.
     bool Reload(bool prmFirst)
     {
-        const BStr cell(cell_);
-        BStr xml;
-        const HRESULT built = manager_->GenerateCLB(cell.get(), DayOf(shared_.run), xml.Out());
+        const Clock::time_point boardBefore = readStart_;
+        readStart_ = Clock::now();
+        std::wstring text;
+        pugi::xml_document board;
+        HRESULT built = S_OK;
+        const bool read = ReadBoard(manager_, cell_, shared_.run, text, board, built);
         if (FAILED(built))
         {
             shared_.tally.Failure(built);
             return false;
         }
-        const std::wstring text = xml.ToWide();
         const std::optional<long long> stamp = StampMillis(text);
-        pugi::xml_document board;
-        if (!stamp || !board.load_buffer(text.data(), text.size() * sizeof(wchar_t), pugi::parse_default,
-                                         pugi::encoding_wchar))
+        if (!stamp || !read)
         {
             shared_.tally.Fault("the board of " + WideToUtf8(cell_) + " cannot be read");
             return false;
         }
+        // An ERP user's change of the kanban the server may have learned of since the board before:
+        // the board may show it instead of what the leader's changes made.
+        const bool erpChangedIt =
+            shared_.ledger != nullptr && !prmFirst &&
+            shared_.ledger->Unsettled(static_cast<std::size_t>(number_), boardBefore, KeyOf(kanban_));
+        view_ = ViewOf(board);
+        if (shared_.ledger != nullptr)
+            shared_.ledger->Shown(static_cast<std::size_t>(number_), view_);
         shared_.tally.Lead(*stamp);
         stamp_ = StampVariant(*stamp);
         const int32_t stale = Poll();
+        // A board that missed an ERP user's change may be stale as soon as it is built.
+        const bool missed = Missed();
         shared_.tally.Add(
             [&](ManyPlannersFigures& prmFigures)
             {
                 ++prmFigures.boards;
-                prmFigures.staleAtBirth += stale == 1 ? 1 : 0;
+                prmFigures.staleAtBirth += stale == 1 && !missed ? 1 : 0;
             });
         if (prmFirst)
         {
@@ -288,6 +360,7 @@ private:
             if (!chosen)
                 return false;
             kanban_ = *chosen;
+            shared_.chosen[static_cast<std::size_t>(number_)] = kanban_;
             shared_.tally.Add([](ManyPlannersFigures& prmFigures) { ++prmFigures.leaders; });
         }
         const std::optional<Shown> shown = FindKanban(board, kanban_);
@@ -301,7 +374,7 @@ private:
                    (!shown->onHold && (shown->flowLine != expected_->flowLine ||
                                        std::abs(shown->sequence - expected_->sequence) > 5e-7));
         }
-        if (lost)
+        if (lost && !erpChangedIt)
             shared_.tally.Add([](ManyPlannersFigures& prmFigures) { ++prmFigures.lostUpdates; });
         if (shown && (!shown->onHold || !expected_))
             expected_ = *shown;
@@ -366,21 +439,26 @@ private:
     {
         VARIANT stamp = stamp_;
         const HRESULT result = prmCall(&stamp);
+        const bool refused = IsRefusal(result);
+        // A board that missed an ERP user's change of its cell may well be refused.
+        const bool valid = !refused || !Missed();
         shared_.tally.Add(
             [&](ManyPlannersFigures& prmFigures)
             {
                 ++prmFigures.changes;
                 prmFigures.accepted += SUCCEEDED(result) ? 1 : 0;
-                prmFigures.validRefused += result == staleBoard ? 1 : 0;
+                prmFigures.validRefused += refused && valid ? 1 : 0;
             });
         if (FAILED(result))
         {
-            if (result == staleBoard)
+            if (refused)
                 TakeErrorDetails();
             else
                 shared_.tally.Failure(result);
             return result;
         }
+        if (shared_.ledger != nullptr)
+            shared_.ledger->CheckReplaced(static_cast<std::size_t>(number_), KeyOf(kanban_));
         int64_t handedBack = 0;
         int64_t sent = 0;
         if (stamp.vt != VT_DATE || !OleDateToUnixMillis(stamp.date, &handedBack) ||
@@ -447,11 +525,73 @@ private:
         if (FAILED(result))
             return false;
         expected_ = next;
-        // Nobody else changes the leader's cell: the board is as fresh after its change as before.
+        ShowOwn(prmStep);
+        // What the board shows now of an ERP user's change counts as shown.
+        if (shared_.ledger != nullptr)
+            shared_.ledger->Shown(static_cast<std::size_t>(number_), view_);
+        // Nobody else changes the leader's cell, unless an ERP user did what the board missed: the
+        // board is as fresh after its change as before.
         const bool stale = behind_ || Poll() == 1;
-        if (stale)
+        if (stale && !Missed())
             shared_.tally.Add([](ManyPlannersFigures& prmFigures) { ++prmFigures.staleAfterOwnChange; });
         return !stale;
+    }
+
+    // The refusals after which the client reloads its board: a stale board, and with an ERP user the
+    // write-backs' findings that the ERP holds the kanban otherwise.
+    bool IsRefusal(HRESULT prmResult) const
+    {
+        if (prmResult == staleBoard)
+            return true;
+        return shared_.ledger != nullptr && (prmResult == static_cast<HRESULT>(0x800C010E) ||
+                                             prmResult == static_cast<HRESULT>(0x800C0120) ||
+                                             prmResult == static_cast<HRESULT>(0x800C0121));
+    }
+
+    // The board may have missed an ERP user's change of the cell: one the server may have learned of
+    // since the board was read.
+    bool Missed() const
+    {
+        return shared_.ledger != nullptr &&
+               shared_.ledger->Unsettled(static_cast<std::size_t>(number_), readStart_);
+    }
+
+    // The board as the client shows it after its own accepted change of the kanban.
+    void ShowOwn(Step prmStep)
+    {
+        ErpShown& own = view_[KeyOf(kanban_)];
+        const bool held = prmStep == Step::Hold || prmStep == Step::HoldAgain;
+        if (held || prmStep == Step::Release || prmStep == Step::ReleaseOntoLine)
+        {
+            own[ErpField::Hold] = held ? "1" : "0";
+            own[ErpField::Reason] = held ? WideToUtf8(shared_.run.reasonCode) : "";
+            own[ErpField::Line] = std::to_string(held ? 0 : expected_->flowLine);
+        }
+        if (prmStep == Step::ReleaseOntoLine || prmStep == Step::Move)
+            own[ErpField::Day] = BoardDay(shared_.run);
+    }
+
+    // The ERP user's changes of the cell that reached the server since the leader last looked: the
+    // board's poll must answer 1 while the board shows one of them otherwise. False when the board is
+    // to be reloaded.
+    bool LookAtTheErpUsersChanges()
+    {
+        long stale = 0;
+        for (const ErpUserLedger::Reached& reached :
+             shared_.ledger->TakeReached(static_cast<std::size_t>(number_)))
+        {
+            // Read since it reached the server.
+            if (readStart_ > reached.reached)
+                continue;
+            stale += ErpShows(view_, reached.kanban, reached.field, reached.value) ? 0 : 1;
+        }
+        if (stale == 0)
+            return true;
+        const int32_t polled = Poll();
+        if (polled == 0)
+            shared_.tally.Add([stale](ManyPlannersFigures& prmFigures)
+                              { prmFigures.staleUnflagged += stale; });
+        return polled != 1;
     }
 
     int number_;
@@ -467,6 +607,239 @@ private:
     bool behind_ = false;
     double booked_ = 0;
     bool withoutKanban_ = false;
+    // What the board shows, with the leader's own accepted changes since it was read, and when the
+    // read began.
+    ErpBoardView view_;
+    Clock::time_point readStart_{};
+};
+
+// The ERP user: rounds of changes of the leaders' cells' rows, each awaited on the server.
+class ErpUser
+{
+public:
+    explicit ErpUser(Shared& prmShared)
+        : shared_(prmShared), run_(*prmShared.run.erpUser), ledger_(*prmShared.ledger), random_(4711)
+    {
+    }
+
+    void Run()
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        manager_ = ConnectClient(L"erp-user", 2000, shared_.tally);
+        if (!manager_)
+            shared_.tally.Fault("the ERP user cannot connect");
+        shared_.startLine->arrive_and_wait();
+        std::uniform_int_distribution<long long> pause(run_.pauseLeast.count(), run_.pauseMost.count());
+        if (manager_ && Survey())
+        {
+            while (Wait(std::chrono::milliseconds(pause(random_)), shared_))
+                Round();
+        }
+        manager_.Reset();
+        CoUninitialize();
+    }
+
+private:
+    struct Cell
+    {
+        std::size_t leader;
+        ErpKanban own;
+        std::vector<ErpKanban> others;
+        int lines;
+    };
+    struct Waiting
+    {
+        std::size_t cell;
+        ErpKanban kanban;
+        ErpField field;
+        std::string value;
+        int change;
+    };
+
+    // The leaders' cells, each with the kanbans its board shows at the start and its flow lines.
+    bool Survey()
+    {
+        for (std::size_t leader = 0; leader < shared_.chosen.size(); ++leader)
+        {
+            if (!shared_.chosen[leader])
+                continue;
+            std::wstring text;
+            pugi::xml_document board;
+            HRESULT built = S_OK;
+            if (!ReadBoard(manager_, shared_.run.cells[leader], shared_.run, text, board, built))
+            {
+                shared_.tally.Fault("the ERP user cannot read the board of " +
+                                    WideToUtf8(shared_.run.cells[leader]));
+                return false;
+            }
+            Cell cell{leader, KeyOf(*shared_.chosen[leader]), {}, 0};
+            for (const auto& [kanban, shown] : ViewOf(board))
+            {
+                if (kanban != cell.own)
+                    cell.others.push_back(kanban);
+            }
+            for ([[maybe_unused]] const pugi::xml_node line :
+                 board.child("CLBData").child("Layout").children("Line"))
+                ++cell.lines;
+            cells_.push_back(std::move(cell));
+        }
+        return !cells_.empty();
+    }
+
+    // A change of a row of each of a few cells, then the wait until each has reached the server or
+    // was replaced.
+    void Round()
+    {
+        std::vector<const Cell*> cells;
+        for (const Cell& cell : cells_)
+            cells.push_back(&cell);
+        std::shuffle(cells.begin(), cells.end(), random_);
+        cells.resize(std::min(cells.size(), static_cast<std::size_t>(run_.cellsPerRound)));
+        std::vector<Waiting> waiting;
+        for (const Cell* cellP : cells)
+        {
+            for (const Waiting& change : Change(*cellP))
+                waiting.push_back(change);
+        }
+        const Clock::time_point end = Clock::now() + run_.reachWait;
+        while (!waiting.empty() && Clock::now() < end && shared_.Running())
+        {
+            std::map<std::size_t, ErpBoardView> boards;
+            for (auto change = waiting.begin(); change != waiting.end();)
+            {
+                if (!boards.count(change->cell))
+                {
+                    std::wstring text;
+                    pugi::xml_document board;
+                    HRESULT built = S_OK;
+                    ReadBoard(manager_, shared_.run.cells[change->cell], shared_.run, text, board, built);
+                    boards[change->cell] = ViewOf(board);
+                }
+                const bool reached =
+                    ErpShows(boards[change->cell], change->kanban, change->field, change->value);
+                if (reached)
+                    ledger_.MarkReached(change->change);
+                change = reached || !ledger_.Waits(change->change) ? waiting.erase(change) : change + 1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (shared_.Running())
+        {
+            for (const Waiting& change : waiting)
+                ledger_.MarkUnreached(change.change);
+        }
+    }
+
+    // One change of a row of the cell, of the leader's own kanban or another: what fits the kanban as
+    // the ERP holds it, a field or two (a hold writes its reason), each to be awaited. None when the
+    // ERP refused it.
+    std::vector<Waiting> Change(const Cell& prmCell)
+    {
+        const bool own = prmCell.others.empty() || std::bernoulli_distribution(0.5)(random_);
+        const ErpKanban kanban = own ? prmCell.own
+                                     : prmCell.others[std::uniform_int_distribution<std::size_t>(
+                                           0, prmCell.others.size() - 1)(random_)];
+        ErpUserLedger::Row row = ledger_.Read(kanban);
+        if (row.shown.empty())
+            return {};
+        const bool held = row.shown[ErpField::Hold] == "1";
+        const std::string day = row.shown.count(ErpField::Day) ? row.shown[ErpField::Day] : "";
+        // Its open schedule on the board's day or the day before: the board shows it released too.
+        const bool onTheBoard =
+            row.openSchedule != 0 && (day == BoardDay(shared_.run) || day == BoardDay(shared_.run, 1));
+        std::vector<ErpField> fields;
+        if (onTheBoard)
+            fields.push_back(ErpField::Hold);
+        const std::string reason = OtherReason(row.shown[ErpField::Reason]);
+        if (held && !reason.empty())
+            fields.push_back(ErpField::Reason);
+        if (!held && onTheBoard)
+        {
+            fields.push_back(ErpField::Quantity);
+            fields.push_back(ErpField::Day);
+            if (prmCell.lines > 1 && row.shown[ErpField::Line] != "0")
+                fields.push_back(ErpField::Line);
+        }
+        if (fields.empty())
+            return {};
+        const ErpField field =
+            fields[std::uniform_int_distribution<std::size_t>(0, fields.size() - 1)(random_)];
+
+        const std::string id = WideToUtf8(kanban.first);
+        const std::string seqNo = std::to_string(kanban.second);
+        const std::string schedule = std::to_string(row.openSchedule);
+        ErpUserLedger::Values values;
+        std::vector<std::string> args{"--db", run_.database, "set", "production-kanbans", id, seqNo};
+        switch (field)
+        {
+        case ErpField::Hold:
+            values = {{ErpField::Hold, held ? "0" : "1"}, {ErpField::Reason, held ? "" : reason}};
+            args.push_back(held ? "hold=20" : "hold=10");
+            args.push_back("reco=" + values[1].second);
+            break;
+        case ErpField::Reason:
+            values = {{ErpField::Reason, reason}};
+            args.push_back("reco=" + values[0].second);
+            break;
+        case ErpField::Quantity:
+        {
+            // A piece more or less, never down to what is made.
+            const bool less =
+                row.quantity - 1 > row.completed + 3 && std::bernoulli_distribution(0.5)(random_);
+            values = {{field, ErpShownValue(field, std::to_string(row.quantity + (less ? -1 : 1)))}};
+            args.push_back("kbqt=" + values[0].second);
+            break;
+        }
+        case ErpField::Line:
+            values = {{field, std::to_string(std::stoi(row.shown[ErpField::Line]) % prmCell.lines + 1)}};
+            args = {"--db", run_.database, "set",    "schedules",
+                    id,     seqNo,         schedule, "flln=" + values[0].second};
+            break;
+        case ErpField::Day:
+        {
+            values = {
+                {field, day == BoardDay(shared_.run) ? BoardDay(shared_.run, 1) : BoardDay(shared_.run)}};
+            std::string stored = values[0].second;
+            std::replace(stored.begin(), stored.end(), '/', '-');
+            args = {"--db", run_.database, "set", "schedules", id, seqNo, schedule, "sdat=" + stored};
+            break;
+        }
+        }
+        const std::vector<int> changes = ledger_.Write(prmCell.leader, kanban, values,
+                                                       [&]
+                                                       {
+                                                           std::ostringstream out;
+                                                           std::ostringstream err;
+                                                           return RunErpSim(args, out, err) == 0;
+                                                       });
+        std::vector<Waiting> waiting;
+        for (std::size_t value = 0; value < changes.size(); ++value)
+            waiting.push_back(
+                {prmCell.leader, kanban, values[value].first, values[value].second, changes[value]});
+        return waiting;
+    }
+
+    // A reason code other than the one given, and never the leaders' own: what another ERP user
+    // would put. Empty when the plant has no such code.
+    std::string OtherReason(const std::string& prmCurrent)
+    {
+        std::vector<std::string> others;
+        for (const std::wstring& code : run_.reasonCodes)
+        {
+            if (code != shared_.run.reasonCode && WideToUtf8(code) != prmCurrent)
+                others.push_back(WideToUtf8(code));
+        }
+        if (others.empty())
+            return "";
+        return others[std::uniform_int_distribution<std::size_t>(0, others.size() - 1)(random_)];
+    }
+
+    Shared& shared_;
+    const ErpUserRun& run_;
+    ErpUserLedger& ledger_;
+    std::mt19937 random_;
+    ComPtr<IOstrelManager> manager_;
+    std::vector<Cell> cells_;
 };
 
 void RunPlanner(int prmNumber, Shared& prmShared)
@@ -525,8 +898,13 @@ ManyPlannersFigures RunManyPlanners(const ManyPlannersRun& prmRun)
 {
     ManyPlannersFigures figures;
     Tally tally(figures);
-    const int clients = static_cast<int>(prmRun.cells.size()) + prmRun.planners;
+    std::unique_ptr<ErpUserLedger> ledger;
+    if (prmRun.erpUser)
+        ledger = std::make_unique<ErpUserLedger>(prmRun.erpUser->database);
+    const int clients = static_cast<int>(prmRun.cells.size()) + prmRun.planners + (ledger ? 1 : 0);
     Shared shared{prmRun, tally};
+    shared.ledger = ledger.get();
+    shared.chosen.resize(prmRun.cells.size());
     shared.alongside = static_cast<bool>(prmRun.alongside);
     std::promise<void> started;
     StartLine startLine(clients, std::function<void()>(
@@ -544,6 +922,9 @@ ManyPlannersFigures RunManyPlanners(const ManyPlannersRun& prmRun)
         threads.emplace_back([&leader] { leader->Run(); });
     for (int planner = 0; planner < prmRun.planners; ++planner)
         threads.emplace_back([planner, &shared] { RunPlanner(planner, shared); });
+    std::unique_ptr<ErpUser> erpUser = ledger ? std::make_unique<ErpUser>(shared) : nullptr;
+    if (erpUser)
+        threads.emplace_back([&erpUser] { erpUser->Run(); });
     if (prmRun.alongside)
     {
         started.get_future().wait();
@@ -552,18 +933,23 @@ ManyPlannersFigures RunManyPlanners(const ManyPlannersRun& prmRun)
     }
     for (std::thread& thread : threads)
         thread.join();
+    if (ledger)
+    {
+        figures.erpChanges = ledger->Changes();
+        figures.erpReached = ledger->ReachedCount();
+        figures.erpUnreached = ledger->Unreached();
+        figures.erpLost = ledger->Lost();
+    }
     return figures;
 }
 
 std::optional<KanbanKey> ChangeableKanban(const ComPtr<IOstrelManager>& prmManager,
                                           const std::wstring& prmCell, const ManyPlannersRun& prmRun)
 {
-    const BStr cell(prmCell);
-    BStr xml;
-    const std::wstring text = Document(prmManager->GenerateCLB(cell.get(), DayOf(prmRun), xml.Out()), xml);
+    std::wstring text;
     pugi::xml_document board;
-    if (!board.load_buffer(text.data(), text.size() * sizeof(wchar_t), pugi::parse_default,
-                           pugi::encoding_wchar))
+    HRESULT built = S_OK;
+    if (!ReadBoard(prmManager, prmCell, prmRun, text, board, built))
         return std::nullopt;
     return ChooseKanban(board, prmRun);
 }
@@ -582,13 +968,22 @@ std::vector<std::wstring> AllCells(const ComPtr<IOstrelManager>& prmManager)
     return cells;
 }
 
-std::wstring FirstReasonCode(const ComPtr<IOstrelManager>& prmManager)
+std::vector<std::wstring> AllReasonCodes(const ComPtr<IOstrelManager>& prmManager)
 {
     BStr xml;
     const std::wstring text = Document(prmManager->GetAllReasonCodes(xml.Out()), xml);
     pugi::xml_document document;
+    std::vector<std::wstring> codes;
     if (!document.load_buffer(text.data(), text.size() * sizeof(wchar_t), pugi::parse_default,
                               pugi::encoding_wchar))
-        return L"";
-    return Utf8ToWide(document.child("GetAllReasonCodesData").child("ReasonCode").attribute("Code").value());
+        return codes;
+    for (const pugi::xml_node code : document.child("GetAllReasonCodesData").children("ReasonCode"))
+        codes.push_back(Utf8ToWide(code.attribute("Code").value()));
+    return codes;
+}
+
+std::wstring FirstReasonCode(const ComPtr<IOstrelManager>& prmManager)
+{
+    const std::vector<std::wstring> codes = AllReasonCodes(prmManager);
+    return codes.empty() ? L"" : codes.front();
 }
