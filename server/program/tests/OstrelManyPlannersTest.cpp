@@ -25,9 +25,12 @@ using namespace std::chrono_literals;
 // once the clients had stopped (11 s against the 6 s run, 34 s against a 30 s one).
 #if defined(PLANDECK_SANITIZE_ADDRESS) || defined(PLANDECK_SANITIZE_THREAD)
 constexpr std::chrono::seconds theRunLength{30};
+constexpr std::chrono::seconds theErpUserRunLength{60};
 constexpr bool theSanitized = true;
 #else
 constexpr std::chrono::seconds theRunLength{6};
+// The ERP user's changes come in with the pass every 5 s: a few rounds of them.
+constexpr std::chrono::seconds theErpUserRunLength{20};
 constexpr bool theSanitized = false;
 #endif
 
@@ -36,12 +39,24 @@ class ManyPlannersTest : public BusinessObjectTest
 protected:
     // The server on a generated plant of so many cells, a hundred kanbans each, connected; on the
     // business-object back end the plant made the ERP company.
-    ComPtr<IOstrelManager> ConnectGeneratedPlant(int prmCells, bool prmBusinessObjects)
+    // A pass rate (seconds) replaces the configuration's, so that the ERP's own changes come in
+    // within a short run.
+    ComPtr<IOstrelManager> ConnectGeneratedPlant(int prmCells, bool prmBusinessObjects, int prmPassRate = 0)
     {
         Register();
         UseGeneratedPlant(prmCells, 100 * prmCells);
         if (prmBusinessObjects)
             UseAsCompany("plant.db");
+        if (prmPassRate > 0)
+        {
+            std::string configuration = ReadFile(Work() + "/Ostrel.ini");
+            const std::string rate = "NetListRefreshRate=";
+            const std::size_t at = configuration.find(rate);
+            EXPECT_NE(at, std::string::npos);
+            if (at != std::string::npos)
+                configuration.replace(at, configuration.find('\n', at) - at, rate + std::to_string(prmPassRate));
+            WriteFile(Work() + "/Ostrel.ini", configuration);
+        }
         ComPtr<IOstrelManager> manager = Activate();
         if (manager && Connect(manager) != S_OK)
         {
@@ -152,6 +167,31 @@ TEST_F(ManyPlannersTest, OnTheBusinessObjectBackEndNoLeaderSeesItsBoardStaleOrIt
     const ComPtr<IOstrelManager> manager = ConnectGeneratedPlant(30, true);
     ASSERT_TRUE(manager);
     ExpectEveryLeaderServed(RunManyPlanners(LeadersRun(manager, 20, true)), 15);
+}
+
+// Another ERP user changes rows of the leaders' cells while they work (holds and releases, reasons,
+// lines, days, quantities, the leaders' own kanbans among them): none of its values is replaced by
+// a leader's change from a board that never showed it, and no board that shows otherwise than the
+// server holds polls 0.
+TEST_F(ManyPlannersTest, BesideAnErpUserNoneOfItsValuesIsLostAndNoBoardIsStaleWithoutItsPollSayingSo)
+{
+    const ComPtr<IOstrelManager> manager = ConnectGeneratedPlant(30, true, 5);
+    ASSERT_TRUE(manager);
+    ManyPlannersRun run = LeadersRun(manager, 20, true);
+    // A few changes a second in all, so that the ERP user's changes meet boards that are seconds old.
+    run.thinkLeast = 500ms;
+    run.thinkMost = 1500ms;
+    run.length = theErpUserRunLength;
+    ErpUserRun erpUser;
+    erpUser.database = Work() + "/plant.db";
+    erpUser.reasonCodes = AllReasonCodes(manager);
+    run.erpUser = erpUser;
+    const ManyPlannersFigures figures = RunManyPlanners(run);
+    ExpectEveryLeaderServed(figures, 15);
+    EXPECT_GT(figures.erpReached, 0) << "of " << figures.erpChanges << " ERP user's changes";
+    EXPECT_EQ(figures.erpLost, 0) << "of " << figures.erpChanges << " ERP user's changes";
+    EXPECT_EQ(figures.staleUnflagged, 0) << "of " << figures.erpReached << " changes that reached the server";
+    std::cout << figures.erpChanges << " ERP user's changes, " << figures.erpReached << " reached the server\n";
 }
 
 TEST_F(ManyPlannersTest, OnTheSqlBackEndABoardAmongFiftyClientsCoversTheChangesOfItsSecondOnly)
