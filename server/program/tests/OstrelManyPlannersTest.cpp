@@ -54,7 +54,8 @@ protected:
             const std::size_t at = configuration.find(rate);
             EXPECT_NE(at, std::string::npos);
             if (at != std::string::npos)
-                configuration.replace(at, configuration.find('\n', at) - at, rate + std::to_string(prmPassRate));
+                configuration.replace(at, configuration.find('\n', at) - at,
+                                      rate + std::to_string(prmPassRate));
             WriteFile(Work() + "/Ostrel.ini", configuration);
         }
         ComPtr<IOstrelManager> manager = Activate();
@@ -191,7 +192,8 @@ TEST_F(ManyPlannersTest, BesideAnErpUserNoneOfItsValuesIsLostAndNoBoardIsStaleWi
     EXPECT_GT(figures.erpReached, 0) << "of " << figures.erpChanges << " ERP user's changes";
     EXPECT_EQ(figures.erpLost, 0) << "of " << figures.erpChanges << " ERP user's changes";
     EXPECT_EQ(figures.staleUnflagged, 0) << "of " << figures.erpReached << " changes that reached the server";
-    std::cout << figures.erpChanges << " ERP user's changes, " << figures.erpReached << " reached the server\n";
+    std::cout << figures.erpChanges << " ERP user's changes, " << figures.erpReached
+              << " reached the server\n";
 }
 
 TEST_F(ManyPlannersTest, OnTheSqlBackEndABoardAmongFiftyClientsCoversTheChangesOfItsSecondOnly)
