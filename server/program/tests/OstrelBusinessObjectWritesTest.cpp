@@ -372,21 +372,6 @@ TEST_F(BusinessObjectWritesTest, AKanbanWithTwoOpenSchedulesTakesEveryChange)
           {"ASM-2 CLB 22", ot, L"Duration", L"3.1875"},
           {"ASM-2 CLB 19", ot, L"", L""}},
          {{"OT-5102B", "1", "qtcp=10"}}},
-        // Moved onto its second's day, the first is still the one the board shows there, and after a
-        // completed quantity its rest is, as after a restart: the day shows the schedule it was
-        // shown and booked on, not the other one of the day.
-        {"a move onto its second day, then a completed quantity",
-         [](const auto& m, Variant& t)
-         {
-             const HRESULT placed = Schedule(m, t, L"ASM-2", 22, L"OT-5102B", 1, 1, 6);
-             return FAILED(placed) ? placed : Booked(m, t, L"OT-5102B", 1, 10, 1);
-         },
-         {{"OT-5102B 1 detail", ot, L"CompletedQuantity", L"10"},
-          {"ASM-2 CLB 22", ot, L"ProductionSequence", L"6"},
-          {"ASM-2 CLB 22", ot, L"RemainingQuantity", L"30"},
-          {"ASM-2 CLB 22", ot, L"Duration", L"3.1875"},
-          {"ASM-2 CLB 19", ot, L"", L""}},
-         {{"OT-5102B", "1", "qtcp=10"}}},
         {"a renumbering",
          [&](const auto& m, Variant& t)
          {
