@@ -70,16 +70,8 @@ std::optional<ManyPlannersFigures> Measure(const Run& prmRun, double prmSeconds)
     server.UseGeneratedPlant(cells, kanbans);
     if (prmRun.erp)
         server.UseAsCompany("plant.db");
-    if (prmRun.erpUser)
-    {
-        const std::string path = server.Work() + "/Ostrel.ini";
-        std::string configuration = ReadFile(path);
-        const std::string rate = "NetListRefreshRate=";
-        const std::size_t at = configuration.find(rate);
-        if (at != std::string::npos)
-            configuration.replace(at, configuration.find('\n', at) - at, rate + std::to_string(erpPass));
-        WriteFile(path, configuration);
-    }
+    if (prmRun.erpUser && !SetPassRate(server.Work() + "/Ostrel.ini", erpPass))
+        std::fprintf(stderr, "%s: the configuration names no change-list pass rate\n", prmRun.name);
     ComPtr<IOstrelManager> manager;
     if (!::testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed())
         manager = server.Activate();

@@ -968,6 +968,18 @@ std::vector<std::wstring> AllCells(const ComPtr<IOstrelManager>& prmManager)
     return cells;
 }
 
+bool SetPassRate(const std::string& prmConfiguration, int prmSeconds)
+{
+    std::string configuration = ReadFile(prmConfiguration);
+    const std::string rate = "NetListRefreshRate=";
+    const std::size_t at = configuration.find(rate);
+    if (at == std::string::npos)
+        return false;
+    configuration.replace(at, configuration.find('\n', at) - at, rate + std::to_string(prmSeconds));
+    WriteFile(prmConfiguration, configuration);
+    return true;
+}
+
 std::vector<std::wstring> AllReasonCodes(const ComPtr<IOstrelManager>& prmManager)
 {
     BStr xml;

@@ -144,5 +144,8 @@ std::optional<KanbanKey> ChangeableKanban(const ComPtr<IOstrelManager>& prmManag
 std::vector<std::wstring> AllCells(const ComPtr<IOstrelManager>& prmManager);
 // The reason codes of the plant, in the order the server lists them.
 std::vector<std::wstring> AllReasonCodes(const ComPtr<IOstrelManager>& prmManager);
+// Sets the change-list pass's rate (seconds) in the configuration file, so that the ERP's own
+// changes come in within a short run; false when the file names no rate.
+bool SetPassRate(const std::string& prmConfiguration, int prmSeconds);
 // The first reason code of the plant; empty when it has none.
 std::wstring FirstReasonCode(const ComPtr<IOstrelManager>& prmManager);

@@ -49,14 +49,7 @@ protected:
             UseAsCompany("plant.db");
         if (prmPassRate > 0)
         {
-            std::string configuration = ReadFile(Work() + "/Ostrel.ini");
-            const std::string rate = "NetListRefreshRate=";
-            const std::size_t at = configuration.find(rate);
-            EXPECT_NE(at, std::string::npos);
-            if (at != std::string::npos)
-                configuration.replace(at, configuration.find('\n', at) - at,
-                                      rate + std::to_string(prmPassRate));
-            WriteFile(Work() + "/Ostrel.ini", configuration);
+            EXPECT_TRUE(SetPassRate(Work() + "/Ostrel.ini", prmPassRate));
         }
         ComPtr<IOstrelManager> manager = Activate();
         if (manager && Connect(manager) != S_OK)
