@@ -38,15 +38,14 @@ public:
     // logged check with 0x800C010F and its key text "kanban:sequence:schedule sequence".
     //
     // The ERP record of the schedule. When the ERP has none, the schedule's kanban is re-checked
-    // (gone: 0x800C0105; differing: 0x800C010E); a kanban that still needs a schedule then raises
-    // 0x800C0124 with its key text, any other loses the schedule and 0x800C010E follows.
+    // (gone: 0x800C0105; differing: 0x800C010E); otherwise another ERP user deleted the schedule:
+    // the model loses it, as the change list's pass would, and 0x800C010E follows.
     void LoadScheduleRecord(PDSchedule* prmScheduleP, ComPtr<IDispatch>& prmRecordP);
     // The ERP's open record that stands for the schedule: the kanban's open record, unless that is
     // another of the kanban's open schedules in the model (a kanban with two); then the record under
     // the schedule's own key while it is open, else the kanban's open record that none of its other
-    // schedules holds (the rest the ERP split off it). None when there is none; prmKanbanHasOpen
-    // tells whether the ERP holds any open schedule of the kanban.
-    ComPtr<IDispatch> FetchOpenRecord(PDSchedule& prmSchedule, bool& prmKanbanHasOpen);
+    // schedules holds (the rest the ERP split off it). None when there is none.
+    ComPtr<IDispatch> FetchOpenRecord(PDSchedule& prmSchedule);
     // Compares the schedule with its record and brings to the ERP's values what it can: 0 the same,
     // 1 differences found, 2 a cell or line balance the record names is not in the model. While the
     // kanban is being scheduled the date, duration and line balance the move keeps are compared.

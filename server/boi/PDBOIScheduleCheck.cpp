@@ -57,17 +57,14 @@ void PDBOISchedule::LoadScheduleRecord(PDSchedule* prmScheduleP, ComPtr<IDispatc
     PDProductionKanban* kanbanP = prmScheduleP->GetProductionKanbanP();
     if (kanbanP == nullptr)
         RefuseUnplaced(*prmScheduleP, L"pkP != NULL", __LINE__);
-    bool kanbanHasOpen = false;
-    prmRecordP = FetchOpenRecord(*prmScheduleP, kanbanHasOpen);
+    prmRecordP = FetchOpenRecord(*prmScheduleP);
     if (prmRecordP)
         return;
     KanbanLoader().Recheck(kanbanP);
-    // The ERP agrees on the kanban and has no schedule for it: right only when it needs none. One
-    // that keeps another open schedule only lost this one.
-    if (!kanbanHasOpen && !kanbanP->IsOnHold() && kanbanP->GetStatus() != PD_KANBAN_COMPLETED &&
-        kanbanP->GetRemainingQty().Value() >= HCDouble::thePrecision)
-        throw PDException(PD_E_QUANTITY_WITHOUT_SCHEDULE, kanbanP->GetKeyText());
-    // Another ERP user deleted the schedule: the boards that show its kanban see it go.
+    // The ERP agrees on the kanban and has no such schedule: another ERP user deleted it. The model
+    // lets it go as the change list's pass would, a kanban left without open schedule included, so
+    // that the board reloads onto what the ERP holds instead of meeting the same refusal until the
+    // pass; the boards that show its kanban see it go.
     PDProductionCell* shownCellP = prmScheduleP->GetProductionCellP();
     GetDatabaseP()->RemoveObject(prmScheduleP);
     PDKanbanChange change = PDKanbanChange::Learned(GetDatabaseP());
@@ -128,7 +125,7 @@ bool PDBOISchedule::HeldByAnother(const PDSchedule& prmSchedule, IDispatch* prmR
     return false;
 }
 
-ComPtr<IDispatch> PDBOISchedule::FetchOpenRecord(PDSchedule& prmSchedule, bool& prmKanbanHasOpen)
+ComPtr<IDispatch> PDBOISchedule::FetchOpenRecord(PDSchedule& prmSchedule)
 {
     PDProductionKanban* kanbanP = prmSchedule.GetProductionKanbanP();
     if (kanbanP == nullptr)
@@ -136,7 +133,6 @@ ComPtr<IDispatch> PDBOISchedule::FetchOpenRecord(PDSchedule& prmSchedule, bool& 
     const HCString& kanbanId = kanbanP->GetKanbanId();
     const auto kanbanSeqNo = static_cast<int32_t>(kanbanP->GetSeqNo());
     ComPtr<IDispatch> recordP = FetchScheduleRecord(kanbanId, kanbanSeqNo);
-    prmKanbanHasOpen = static_cast<bool>(recordP);
     if (!recordP || !HeldByAnother(prmSchedule, recordP.get()))
         return recordP;
     // The kanban has more than one open schedule, and the ERP answers another first.

@@ -328,8 +328,7 @@ void PDBOISchedule::TakeCompletedQuantity(PDSchedule& prmSchedule, double prmQua
         BookCompletedPart(prmSchedule, today, prmCompletedHours);
 
     // The rest the ERP split off the schedule; none when all of it is made.
-    bool kanbanHasOpen = false;
-    const ComPtr<IDispatch> openP = FetchOpenRecord(prmSchedule, kanbanHasOpen);
+    const ComPtr<IDispatch> openP = FetchOpenRecord(prmSchedule);
     if (openP)
     {
         kanbanP->SetCompletionBooked(true);

@@ -4,6 +4,14 @@
 // changes and boards (PDStampSequence): past every board stamped before it, even in this very
 // millisecond, and past every change before it, so two changes never look simultaneous; and past each
 // stamp the change replaces.
+//
+// What a board's change learned of the back end's other users is told by one count for the whole
+// process (PDStampSequence::LearnedCount), read as the change begins and again as it hands its stamp
+// back: whatever was learned in between is taken as this change's. That holds only because every
+// change, and every pass or check that learns something, runs under the database's update lock,
+// which lets one of them run at a time: a learned stamp can then come from nothing but the change
+// under way. Code that stamps as learned without that lock would make another board's change keep
+// its old stamp for nothing.
 #include "halcyn/HCDateTimeEx.h"
 
 #include <cstdint>

@@ -699,6 +699,11 @@ void PDDatabase::NoteKanbanStamp(const PDKanban& prmKanban, const HCDateTimeEx& 
     kanbanStampOrder_.Move(&prmKanban, prmBefore, prmKanban.GetLastUpdate());
 }
 
+void PDDatabase::NoteKanbanLeftStamp(const PDProductionCell& prmCell, const HCDateTimeEx& prmBefore)
+{
+    kanbanLeftStampOrder_.Move(&prmCell, prmBefore, prmCell.GetKanbanLeftStamp());
+}
+
 bool PDDatabase::SupplierChangedSince(const HCString& prmSupplierCode, const HCDateTimeEx& prmTime) const
 {
     auto pos = supplierChangeMap_.find(prmSupplierCode);

@@ -273,6 +273,12 @@ public:
     // otherwise ask the whole plant (PDStampOrder). A kanban's stamp tells it here as it is set.
     void NoteKanbanStamp(const PDKanban& prmKanban, const HCDateTimeEx& prmBefore);
     const PDStampOrder<const PDKanban*>& GetKanbanStampOrder() const { return kanbanStampOrder_; }
+    // The same for the cells that lost a production kanban (PDProductionCell::GetKanbanLeftStamp).
+    void NoteKanbanLeftStamp(const PDProductionCell& prmCell, const HCDateTimeEx& prmBefore);
+    const PDStampOrder<const PDProductionCell*>& GetKanbanLeftStampOrder() const
+    {
+        return kanbanLeftStampOrder_;
+    }
     const PDStampOrder<HCString>& GetSupplierStampOrder() const { return supplierStampOrder_; }
     // Every stamp the database hands out, of changes and of board documents.
     PDStampSequence& GetStampSequence() { return stampSequence_; }
@@ -376,6 +382,7 @@ private:
     std::map<HCString, HCDateTimeEx, HCStringHash> supplierChangeMap_;
     PDStampOrder<HCString> supplierStampOrder_;
     PDStampOrder<const PDKanban*> kanbanStampOrder_;
+    PDStampOrder<const PDProductionCell*> kanbanLeftStampOrder_;
     HCDateTimeEx supplierKanbansTime_ = HCDateTimeEx::minimum;
     HCDateTimeEx productionKanbansTime_ = HCDateTimeEx::minimum;
     PDStampSequence stampSequence_;

@@ -1,5 +1,6 @@
 #include "model/PDKanban.h"
 
+#include "model/PDChangeStamp.h"
 #include "model/PDClass.h"
 #include "model/PDDatabase.h"
 #include "model/PDErrorCode.h"
@@ -19,6 +20,8 @@
 
 void PDKanban::Unlink()
 {
+    // Gone from the model: the dependency boards that show it ask for it by its key.
+    Touch();
     SetParentP(nullptr);
     // The list is emptied first: the children must not take themselves out of a list being walked.
     HCPointerVector<PDKanban> childPV;
@@ -38,6 +41,13 @@ bool PDKanban::SetLastUpdate(const HCDateTimeEx& prmTime)
     if (PDDatabase* databaseP = metaP != nullptr ? metaP->GetDatabaseP() : nullptr)
         databaseP->NoteKanbanStamp(*this, before);
     return true;
+}
+
+void PDKanban::Touch()
+{
+    PDChangeStamp stamp(GetDatabaseP());
+    stamp.After(lastUpdate_);
+    SetLastUpdate(stamp.Get());
 }
 
 bool PDKanban::SetItemP(PDItem* prmItemP)

@@ -80,6 +80,10 @@ public:
     // of the kanban's class learns each new one.
     const HCDateTimeEx& GetLastUpdate() const { return lastUpdate_; }
     bool SetLastUpdate(const HCDateTimeEx& prmTime);
+    // Stamps the kanban with a change of its own, past its last one: the kanban, or one of its
+    // schedules, left the model, and the boards that listed it (the status board's row, the
+    // dependency tree) must learn it though no field of it changed.
+    void Touch();
     // The reservation by a planner's request.
     bool IsBeingScheduled() const { return beingScheduled_; }
     bool SetBeingScheduled(bool prmBeingScheduled) { return Assign(beingScheduled_, prmBeingScheduled); }

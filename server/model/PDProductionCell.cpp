@@ -232,7 +232,19 @@ bool PDProductionCell::RemoveProductionKanban(PDProductionKanban* prmKbP, const 
 {
     if (!all && !PD_ASSERT(prmKbP != NULL))
         return false;
-    return PDRelation::Remove(this, productionKanbanPV_, prmKbP, all);
+    if (!PDRelation::Remove(this, productionKanbanPV_, prmKbP, all))
+        return false;
+    // One kanban leaving (the whole list goes only with the cell itself).
+    if (!all)
+    {
+        const HCDateTimeEx before = kanbanLeftStamp_;
+        PDChangeStamp stamp(GetDatabaseP());
+        stamp.After(before);
+        kanbanLeftStamp_ = stamp.Get();
+        if (PDDatabase* databaseP = GetDatabaseP())
+            databaseP->NoteKanbanLeftStamp(*this, before);
+    }
+    return true;
 }
 
 PDResources* PDProductionCell::GetEffectiveResources(const HCDateEx& prmDate) const
@@ -651,7 +663,8 @@ bool PDProductionCell::HasChangedSince(const HCDateEx& prmStartDate, int32_t prm
 
 bool PDProductionCell::HasKanbanChangedSince(const HCDateTimeEx& prmStamp) const
 {
-    return PDRelation::FindActive(productionKanbanPV_, [&](const PDProductionKanban* prmKanbanP)
+    return kanbanLeftStamp_ > prmStamp ||
+           PDRelation::FindActive(productionKanbanPV_, [&](const PDProductionKanban* prmKanbanP)
                                   { return prmKanbanP->GetLastUpdate() > prmStamp; }) != nullptr;
 }
 

@@ -185,8 +185,11 @@ public:
     // Whether a day of the horizon, or the cell itself, changed after the stamp. A horizon below 1
     // covers no day.
     bool HasChangedSince(const HCDateEx& prmStartDate, int32_t prmDays, const HCDateTimeEx& prmStamp) const;
-    // Whether a production kanban of the cell changed after the stamp.
+    // Whether a production kanban of the cell changed after the stamp, or the cell lost one then.
     bool HasKanbanChangedSince(const HCDateTimeEx& prmStamp) const;
+    // The time the cell last lost a production kanban (to another cell, or out of the model): the
+    // status boards that listed it there have lost a row, though no kanban of the cell changed.
+    const HCDateTimeEx& GetKanbanLeftStamp() const { return kanbanLeftStamp_; }
     // Whether anything a board of the cell could show changed after the stamp: the cell itself, any
     // of its days, any of its production kanbans; what the polls of all its boards read together.
     bool HasChangedSince(const HCDateTimeEx& prmStamp) const;
@@ -208,6 +211,7 @@ private:
     HCPointerVector<PDProductionKanban> productionKanbanPV_;
     HCDouble extraTime_;
     HCDateTimeEx cellTimeStamp_ = HCDateTimeEx::minimum;
+    HCDateTimeEx kanbanLeftStamp_ = HCDateTimeEx::minimum;
     std::vector<PDDailyBucket> dailyBuckets_;
     std::map<HCDateEx, HCDateTimeEx> dayTimeStamps_;
     std::map<HCDateEx, PDDayBooking> dayBookings_;

@@ -17,6 +17,9 @@
 void PDSchedule::Unlink()
 {
     TouchCellDay();
+    // The kanban's row on the status board shows the day of its open schedule.
+    if (productionKanbanP_ != nullptr)
+        productionKanbanP_->Touch();
     SetProductionCellP(nullptr);
     SetProductionKanbanP(nullptr);
     lineBalanceInfoP_ = nullptr;

@@ -30,7 +30,8 @@ public:
     int64_t IssueChange(int64_t prmLeastMillis);
     // The same for a change another user made in the back end that the server has just learned of
     // (the ERP's own users): it is noted as such, so that a board's change under way then knows its
-    // board never showed it (PDChangeStamp::HandBack).
+    // board never showed it (PDChangeStamp::HandBack). The count is the process's, not the change's:
+    // it tells only under the update lock, which runs one change at a time (PDChangeStamp).
     int64_t IssueLearned(int64_t prmLeastMillis);
     // The newest change stamp handed out (INT64_MIN for none); boards are no changes.
     int64_t LastChange();

@@ -16,13 +16,20 @@
 namespace
 {
 
-// The cells whose production kanbans changed after the stamp, read from the newest changes: a
-// poll of a plant that did not change since its board costs nothing of the plant's size. A kanban
-// counts as its cell's while the cell lists it and it is in the model.
-std::set<const PDProductionCell*> CellsOfChangedKanbans(const PDDatabase& prmDatabase,
-                                                        const HCDateTimeEx& prmStamp)
+// The cells whose rows on a status board changed after the stamp, read from the newest changes: a
+// poll of a plant that did not change since its board costs nothing of the plant's size. A
+// production kanban that changed counts for the cell that lists it now; a cell that lost one (to
+// another cell, or out of the model) counts too. A kanban without cell stands on the board of every
+// cell list, and so counts for every cell.
+struct ChangedCells
 {
     std::set<const PDProductionCell*> cells;
+    bool every = false;
+};
+
+ChangedCells CellsOfChangedKanbans(const PDDatabase& prmDatabase, const HCDateTimeEx& prmStamp)
+{
+    ChangedCells changed;
     prmDatabase.GetKanbanStampOrder().AnyAfter(
         prmStamp,
         [&](const PDKanban* prmKanbanP)
@@ -31,19 +38,27 @@ std::set<const PDProductionCell*> CellsOfChangedKanbans(const PDDatabase& prmDat
                 return false;
             const auto* kanbanP = static_cast<const PDProductionKanban*>(prmKanbanP);
             const PDProductionCell* cellP = kanbanP->GetProductionCellP();
-            if (cellP != nullptr && !cells.contains(cellP))
+            if (cellP == nullptr)
+                changed.every = true;
+            else if (!changed.cells.contains(cellP))
             {
                 const HCPointerVector<PDProductionKanban>& listed = cellP->GetProductionKanbanPV();
                 if (std::find(listed.begin(), listed.end(), kanbanP) != listed.end())
-                    cells.insert(cellP);
+                    changed.cells.insert(cellP);
             }
-            return false;
+            return changed.every;
         });
-    return cells;
+    prmDatabase.GetKanbanLeftStampOrder().AnyAfter(prmStamp,
+                                                   [&](const PDProductionCell* prmCellP)
+                                                   {
+                                                       changed.cells.insert(prmCellP);
+                                                       return false;
+                                                   });
+    return changed;
 }
 
-// Whether a production kanban of the cell changed: from the newest changes when the stamp allows,
-// else by asking the cell's kanbans.
+// Whether a status board's rows of the cell changed: from the newest changes when the stamp allows,
+// else by asking the cell.
 class CellChanges
 {
 public:
@@ -51,17 +66,21 @@ public:
         : stamp_(prmStamp), fromOrder_(PDStampOrder<const PDKanban*>::Answers(prmStamp))
     {
         if (fromOrder_)
-            cells_ = CellsOfChangedKanbans(prmDatabase, prmStamp);
+            changed_ = CellsOfChangedKanbans(prmDatabase, prmStamp);
+        // What the change list did to the kanbans without cell.
+        changed_.every = changed_.every || prmDatabase.ProductionKanbansChangedSince(prmStamp);
     }
     bool Changed(const PDProductionCell& prmCell) const
     {
-        return fromOrder_ ? cells_.contains(&prmCell) : prmCell.HasKanbanChangedSince(stamp_);
+        if (changed_.every)
+            return true;
+        return fromOrder_ ? changed_.cells.contains(&prmCell) : prmCell.HasKanbanChangedSince(stamp_);
     }
 
 private:
     const HCDateTimeEx& stamp_;
     bool fromOrder_;
-    std::set<const PDProductionCell*> cells_;
+    ChangedCells changed_;
 };
 
 // Whether a production kanban of the cells changed; an unknown cell met first is refused.
@@ -191,16 +210,29 @@ HRESULT OstrelRefreshChecks::Kanban(PDDatabase& prmDatabase, const std::vector<H
                                     int32_t& prmResult)
 {
     prmResult = 0;
+    std::set<std::pair<std::wstring, uint32_t>> gone;
     for (std::size_t i = 0; i < prmKanbanIds.size() && i < prmSeqNos.size(); ++i)
     {
-        // A kanban gone from the model is no change the board could show.
-        const PDKanban* kanbanP =
-            prmDatabase.FindKanban(prmKanbanIds[i], static_cast<uint32_t>(prmSeqNos[i]));
-        if (kanbanP != nullptr && kanbanP->GetLastUpdate() > prmStamp)
+        const auto seqNo = static_cast<uint32_t>(prmSeqNos[i]);
+        const PDKanban* kanbanP = prmDatabase.FindKanban(prmKanbanIds[i], seqNo);
+        if (kanbanP == nullptr)
+            gone.emplace(prmKanbanIds[i].str(), seqNo);
+        else if (kanbanP->GetLastUpdate() > prmStamp)
         {
             prmResult = 1;
-            break;
+            return S_OK;
         }
     }
+    // A kanban the board shows that left the model after the board: its removal stamped it last. One
+    // that was never in the model, or left it before the board, is no change the board could show.
+    if (!gone.empty() &&
+        prmDatabase.GetKanbanStampOrder().AnyAfter(prmStamp,
+                                                   [&](const PDKanban* prmKanbanP)
+                                                   {
+                                                       return prmKanbanP->IsRemoved() &&
+                                                              gone.contains({prmKanbanP->GetKanbanId().str(),
+                                                                             prmKanbanP->GetSeqNo()});
+                                                   }))
+        prmResult = 1;
     return S_OK;
 }

@@ -391,7 +391,7 @@ TEST_F(BOIWriteBack, TheCheckRefusesWhatTheModelCannotPlaceWithoutUsingIt)
     EXPECT_TRUE(plant.Calls().empty());
 }
 
-TEST_F(BOIWriteBack, AScheduleTheErpLacksGoesOnlyWhenItsKanbanNeedsNone)
+TEST_F(BOIWriteBack, AScheduleTheErpLacksLeavesTheModelAsThePassWouldLetItGo)
 {
     {
         WritePlant plant;
@@ -409,7 +409,8 @@ TEST_F(BOIWriteBack, AScheduleTheErpLacksGoesOnlyWhenItsKanbanNeedsNone)
         bool scheduleGone;
     };
     const Case cases[] = {
-        {"open with quantity left", [](WritePlant&) {}, PD_E_QUANTITY_WITHOUT_SCHEDULE, L"K1:3", false},
+        // Another ERP user deleted it: the kanban is left without open schedule, as after the pass.
+        {"open with quantity left", [](WritePlant&) {}, PD_E_TRV_DIFFERS, L"K1:3", true},
         {"on hold in both",
          [](WritePlant& p)
          {

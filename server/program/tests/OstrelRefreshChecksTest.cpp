@@ -307,15 +307,34 @@ TEST_F(RefreshCheckTest, KanbanNeedRefreshLooksAtTheListedKanbans)
     }
 }
 
-TEST_F(RefreshCheckTest, WhatTheModelRemovedNeverMakesABoardStaleNorFails)
+// What leaves a cell's list (a kanban gone from the model, or moved to another cell) makes the status
+// boards that listed it stale, and a kanban gone from the model the dependency boards that showed
+// it; a board loaded after it stays fresh, and a removed cell is asked, never refused.
+TEST_F(RefreshCheckTest, WhatLeavesTheModelOrItsCellMakesTheBoardsThatShowedItStale)
 {
-    database_->FindKanban(L"K1", 1)->SetLastUpdate(clock_.Stamp(10));
-    database_->FindKanban(L"K2", 1)->SetLastUpdate(clock_.Stamp(10));
+    // Boards at +0 were loaded before each step, boards at +1 after it (the clock stands still
+    // between the steps).
     database_->RemoveObject(database_->FindKanban(L"K1", 1));
+    EXPECT_EQ(Kanban(L"K1", L"1", 0), Stale) << "removed after the board";
+    EXPECT_EQ(Kanban(L"K2,K1", L"1,1", 0), Stale);
+    EXPECT_EQ(Kanban(L"K1", L"1", 1), Fresh) << "removed before the board";
+    EXPECT_EQ(Kanban(L"KX", L"1", 0), Fresh) << "never in the model";
+    EXPECT_EQ(KSB(L"C1", L"", 0, 1), Stale) << "the board of the cell that lost its row";
+    EXPECT_EQ(KSB(L"C2", L"", 0, 1), Fresh);
+    EXPECT_EQ(KSB(L"", L"", 0, 1), Stale) << "the whole plant's board";
+    EXPECT_EQ(KSB(L"", L"", 1, 1), Fresh);
+
+    clock_.Advance(10);
+    static_cast<PDProductionKanban*>(database_->FindKanban(L"K2", 1))
+        ->SetProductionCellP(ProductionCell(L"C1"));
+    EXPECT_EQ(KSB(L"C2", L"", 10, 1), Stale) << "the cell it left";
+    EXPECT_EQ(KSB(L"", L"", 10, 1), Stale);
+    EXPECT_EQ(KSB(L"C2", L"", 11, 1), Fresh);
+
+    clock_.Advance(10);
     database_->RemoveObject(ProductionCell(L"C2"));
-    EXPECT_EQ(Kanban(L"K1", L"1", 0), Fresh);
-    EXPECT_EQ(KSB(L"", L"", 0, 1), Fresh) << "every cell, the removed one still in the index";
-    EXPECT_EQ(KSB(L"C2", L"", 0, 1), NoCell(L"C2"));
+    EXPECT_EQ(KSB(L"", L"", 21, 1), Fresh) << "every cell, the removed one still in the index";
+    EXPECT_EQ(KSB(L"C2", L"", 21, 1), NoCell(L"C2"));
 }
 
 TEST_F(RefreshCheckTest, PollsReadBesideOtherReadersAndWaitForAChange)
