@@ -158,6 +158,7 @@ bool TKVCellLeaderDrops::SendDrop(TKVKanbanNode& Card, const std::optional<TKVDr
                                   std::vector<TStep> Then, bool& AErase)
 {
     AErase = LeavesNothing(Card, Report);
+    leftMade_ = false;
     std::vector<TStep> steps;
     if (Report)
     {
@@ -256,15 +257,16 @@ TKVCellLeaderDrops::TStep TKVCellLeaderDrops::ReleaseStep(TKVKanbanNode& Card)
     const String code = Card.ReasonCode;
     return {L"released", L"released",
             [this, &Card](TKVRefusal& Refusal) { return Hold(Card, false, String(), Refusal); },
-            [this, &Card, code](TKVRefusal& Refusal) { return !code.empty() && Hold(Card, true, code, Refusal); },
+            [this, &Card, code](TKVRefusal& Refusal)
+            { return !code.empty() && Hold(Card, true, code, Refusal); },
             OnServerDay(Card)};
 }
 
 TKVCellLeaderDrops::TStep TKVCellLeaderDrops::HoldStep(TKVKanbanNode& Card, const String& Reason)
 {
     return {L"put on hold", L"put on hold",
-            [this, &Card, Reason](TKVRefusal& Refusal) { return Hold(Card, true, Reason, Refusal); },
-            nullptr, nullptr};
+            [this, &Card, Reason](TKVRefusal& Refusal) { return Hold(Card, true, Reason, Refusal); }, nullptr,
+            nullptr};
 }
 
 bool TKVCellLeaderDrops::ReleaseOntoLine(TKVKanbanNode& Card, int FlowLine, double Sequence)

@@ -15,8 +15,8 @@
 #include "vcl/controls/Keyboard.h"
 #include "vcl/controls/QtControls.h"
 #include "vcl/controls/TTimer.h"
-#include "vcl/forms/TScreen.h"
 #include "vcl/forms/TApplication.h"
+#include "vcl/forms/TScreen.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <QDateEdit>
@@ -718,7 +718,8 @@ TEST_F(CellLeaderBoardTest, AWaitGivenUpAfterADropsFirstChangeSaysWhatWasMadeAnd
         AnswerCellLeaderBoard(*answering.get());
         answering->Answer(L"GetCompanyNumber", {{L"prmCompanyNumber", ::Variant(int32_t(42))}});
         answering->Answer(L"GetNbFlowLine", {{L"prmNbFlowLine", ::Variant(int32_t(2))}});
-        TKVClientForm::ServerCreatorForTesting() = [answering](const String&) { return answering->Interface(); };
+        TKVClientForm::ServerCreatorForTesting() = [answering](const String&)
+        { return answering->Interface(); };
 
         TKVTree& pane =
             c.Card == L"K4" ? static_cast<TKVTree&>(*board->KVOnHoldExplorer) : *board->KVSequencing;

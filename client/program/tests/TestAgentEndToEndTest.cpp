@@ -1309,5 +1309,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LegendBoard{"KanbanStatus", {"-Start:2"}, "TKVKanbanStatusBoardForm", 16},
                       LegendBoard{"ProductionLeveling",
                                   {"-Start:3", "-Cell:ASM-1", "-Date:17032027", "-Horizon:30"},
-                                  "TKVProductionLevelingBoardForm", 11}),
+                                  "TKVProductionLevelingBoardForm",
+                                  11}),
     [](const ::testing::TestParamInfo<LegendBoard>& prmInfo) { return std::string(prmInfo.param.Name); });
