@@ -963,11 +963,12 @@ public:
         ASSERT_EQ(Driver({"click", "TKVSelectLineBalanceDLG/OKBtn"}).exitCode, 0);
     }
 
-    // The line balance the server has in force on the board date; "none" when none is.
+    // The line balance the server has in force on the board date for L-BRK100/3, a kanban of the
+    // day (without a kanban it marks none); "none" when none is.
     static std::string SelectedLineBalance()
     {
         const std::string balances =
-            RunProgram(OSTRELCALL_PROGRAM, {"GetLineBalances", "ASM-1", "", "0", "2027/03/17"}).out;
+            RunProgram(OSTRELCALL_PROGRAM, {"GetLineBalances", "ASM-1", "L-BRK100", "3", "2027/03/17"}).out;
         const std::size_t at = balances.find("IsSelected=\"1\"");
         return at == std::string::npos ? std::string("none")
                                        : Attribute(balances.substr(balances.rfind('<', at)), "LineBalanceId");
@@ -1128,7 +1129,7 @@ TEST_P(TestAgentLevelingEndToEnd, AChangeOnTheBoardOfAServerStartedAgainChangesN
          },
          [] { return LevelingAttribute("L-BRK120", "3", "ScheduledDate"); }, "2027/03/24"},
         {"line balance", [] { LevelingBoardThroughTheDriver().ChooseLineBalance("A1"); },
-         &LevelingBoardThroughTheDriver::SelectedLineBalance, "none"},
+         [] { return LevelingBoardThroughTheDriver::SelectedLineBalance(); }, "A2"},
     };
     for (const Case& change : cases)
     {
@@ -1153,11 +1154,11 @@ TEST_P(TestAgentLevelingEndToEnd, AChangeOnTheBoardOfAServerStartedAgainChangesN
 // reloads: the same choice made again goes through.
 TEST_P(TestAgentLevelingEndToEnd, ALineBalanceChoiceRefusedForAChangedBoardReloadsIt)
 {
-    ASSERT_EQ(LevelingBoardThroughTheDriver::SelectedLineBalance(), "none");
+    ASSERT_EQ(LevelingBoardThroughTheDriver::SelectedLineBalance(), "A2");
     ASSERT_NO_FATAL_FAILURE(AnotherLeaderMoves("L-BRK100", "4", "1"));
     ASSERT_NO_FATAL_FAILURE(LevelingBoardThroughTheDriver().ChooseLineBalance("A1"));
     EXPECT_EQ(Told(), theBoardChanged) << client.Log();
-    EXPECT_EQ(LevelingBoardThroughTheDriver::SelectedLineBalance(), "none");
+    EXPECT_EQ(LevelingBoardThroughTheDriver::SelectedLineBalance(), "A2");
 
     ASSERT_NO_FATAL_FAILURE(LevelingBoardThroughTheDriver().ChooseLineBalance("A1"));
     EXPECT_TRUE(ListLine(Driver({"list"}).out, "TMessageForm").empty())
