@@ -386,7 +386,7 @@ void TKVCellLeaderBoardForm::Created()
     dialogs.PartialReport = Handler(this, &TKVCellLeaderBoardForm::AskPartial);
     dialogs.Remark = Handler(this, &TKVCellLeaderBoardForm::AskRemark);
     Drops = std::make_unique<TKVCellLeaderDrops>(*DataModule, Panes(), std::move(dialogs),
-                                                 [this] { ScheduleReload(); });
+                                                 [this](bool AfterMade) { ScheduleReload(AfterMade); });
     KVSequencing->OnDropNode = Handler(Drops.get(), &TKVCellLeaderDrops::KVSequencingDropNode);
     KVSequencing->OnReschedule = Handler(Drops.get(), &TKVCellLeaderDrops::KVSequencingReschedule);
     KVAvailableExplorer->OnDropNode = Handler(Drops.get(), &TKVCellLeaderDrops::KVAvailableExplorerDropNode);
@@ -560,6 +560,7 @@ void TKVCellLeaderBoardForm::SetControlsState(bool Enabled)
 void TKVCellLeaderBoardForm::RefreshGraph()
 {
     reloadPending_ = false;
+    reloadEvenWhenLost_ = false;
     const TDateTime day = std::trunc(DatePicker->Date());
     if (day < EncodeDate(1970, 1, 1) || day > EncodeDate(2036, 12, 31))
     {
@@ -645,19 +646,24 @@ void TKVCellLeaderBoardForm::RefreshGraph()
     }
 }
 
-void TKVCellLeaderBoardForm::ScheduleReload()
+void TKVCellLeaderBoardForm::ScheduleReload(bool EvenWhenLost)
 {
-    if (reloadPending_)
+    // One reload, however many ask; one skipped for a lost server is asked again by what must show.
+    if (reloadPending_ && !EvenWhenLost)
     {
         return;
     }
     reloadPending_ = true;
+    reloadEvenWhenLost_ = reloadEvenWhenLost_ || EvenWhenLost;
     // The drop loop of the control that called us still uses its cards: reload after it returned.
     Application->Post(
         [this, alive = std::weak_ptr<bool>(alive_)]
         {
-            // With the server gone the user was told so; a reload would only fail again.
-            if (!alive.expired() && reloadPending_ && !(KVClientForm != nullptr && KVClientForm->ServerLost))
+            // With the server gone the user was told so; a reload would only fail again, unless
+            // the board is to show a change made before the server went: then it connects again
+            // and loads once the server answers.
+            if (!alive.expired() && reloadPending_ &&
+                (reloadEvenWhenLost_ || !(KVClientForm != nullptr && KVClientForm->ServerLost)))
             {
                 RefreshGraph();
             }
@@ -874,8 +880,9 @@ void TKVCellLeaderBoardForm::ScheduleReportQtyMenuClick(TObject* /*Sender*/)
         ScheduleReload();
         return;
     }
-    Drops->UpdateReportedCard(*card, quantity, line, duration, completed,
-                              Drops->ServerDate() == card->ScheduledDate);
+    const TDateTime today = Drops->ServerDate();
+    Drops->UpdateReportedCard(*card, quantity, line, duration, completed, today == card->ScheduledDate);
+    card->ScheduledDate = today;
     if (card->RemainingQuantity > 0 && card->Status == kvksInProcess)
     {
         // The server keeps a partly reported kanban scheduled, on the flow line it was reported

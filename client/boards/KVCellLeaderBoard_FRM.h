@@ -163,7 +163,9 @@ private:
     // The Scheduled pane at the user's width when one is kept, else as wide as its lines need.
     void FitScheduledPane();
     void ScheduledSplitterChange(TObject* Sender);
-    void ScheduleReload();
+    // A reload of the board once the handler that asks it has returned; skipped while the server
+    // is lost unless EvenWhenLost (the board is to show a change that stays made).
+    void ScheduleReload(bool EvenWhenLost = false);
 
     TKVCellLeaderPanes Panes() const { return {*KVSequencing, *KVAvailableExplorer, *KVOnHoldExplorer}; }
     // The completed-quantity dialog prepared for the card. Returns mrYes, mrOk or mrCancel; Quantity
@@ -177,6 +179,7 @@ private:
 
     std::shared_ptr<TKVLegendRows> legendRows_;
     bool reloadPending_ = false;
+    bool reloadEvenWhenLost_ = false;
     // The Scheduled pane's width the user chose by moving the splitter; -1 while none.
     int userScheduledWidth_ = -1;
     bool fittingScheduledPane_ = false;

@@ -29,7 +29,7 @@ String CardName(const TKVKanbanNode& Card)
 } // namespace
 
 TKVCellLeaderDrops::TKVCellLeaderDrops(TKVCellLeaderBoardDataModule& DataModule, TKVCellLeaderPanes Panes,
-                                       TKVCellLeaderDialogs Dialogs, std::function<void()> Reload)
+                                       TKVCellLeaderDialogs Dialogs, TReload Reload)
     : Panes(Panes), dataModule_(DataModule), dialogs_(std::move(Dialogs)), reload_(std::move(Reload))
 {
 }
@@ -39,12 +39,34 @@ TDateTime TKVCellLeaderDrops::ServerDate() const
     return std::trunc(dataModule_.GetPDDate());
 }
 
+bool TKVCellLeaderDrops::ServerDay(TDateTime& Day, TKVRefusal* Refusal) const
+{
+    TKVRefusal refusal;
+    if (TryServerChange([&] { Day = ServerDate(); }, refusal))
+    {
+        return true;
+    }
+    if (Refusal != nullptr)
+    {
+        *Refusal = refusal;
+    }
+    else
+    {
+        ShowRefusal(refusal);
+    }
+    return false;
+}
+
+TKVDropChanges::TChange TKVCellLeaderDrops::OnServerDay(TKVKanbanNode& Card) const
+{
+    return [this, &Card](TKVRefusal& Refusal) { return ServerDay(Card.ScheduledDate, &Refusal); };
+}
+
 void TKVCellLeaderDrops::UpdateReportedCard(TKVKanbanNode& Card, double Quantity, int FlowLine,
                                             double Duration, double CompleteDuration, bool AddConsumed)
 {
     Card.RemainingQuantity = std::max(0.0, Card.RemainingQuantity - Quantity);
     Card.SetDuration(HoursText(Duration), Duration);
-    Card.ScheduledDate = ServerDate();
     const int line = FlowLine - 1;
     if (AddConsumed && line >= 0 && line < Panes.Scheduled.FlowLineCount())
     {
@@ -82,7 +104,8 @@ bool TKVCellLeaderDrops::SendReport(TKVKanbanNode& Card, const TKVDropReport& Re
 
 bool TKVCellLeaderDrops::ReportCompletion(TKVKanbanNode& Card, double Quantity, int FlowLine, bool AskPartial)
 {
-    return SendReport(Card, {Quantity, FlowLine, !AskPartial || dialogs_.PartialReport()}, nullptr);
+    return SendReport(Card, {Quantity, FlowLine, !AskPartial || dialogs_.PartialReport()}, nullptr) &&
+           ServerDay(Card.ScheduledDate, nullptr);
 }
 
 int TKVCellLeaderDrops::CardLine(const TKVKanbanNode& Card) const
@@ -135,6 +158,7 @@ bool TKVCellLeaderDrops::SendDrop(TKVKanbanNode& Card, const std::optional<TKVDr
                                   std::vector<TStep> Then, bool& AErase)
 {
     AErase = LeavesNothing(Card, Report);
+    leftMade_ = false;
     std::vector<TStep> steps;
     if (Report)
     {
@@ -152,7 +176,7 @@ bool TKVCellLeaderDrops::SendDrop(TKVKanbanNode& Card, const std::optional<TKVDr
                              }
                              return SendReport(Card, report, &Refusal);
                          },
-                         nullptr});
+                         nullptr, OnServerDay(Card)});
     }
     if (!AErase)
     {
@@ -169,15 +193,13 @@ bool TKVCellLeaderDrops::SendDrop(TKVKanbanNode& Card, const std::optional<TKVDr
         }
     }
     TKVDropChanges changes(CardName(Card));
-    for (const TStep& step : steps)
-    {
-        changes.Send(step.Made, step.Missed, step.Change, step.Undo);
-    }
-    if (!changes.AllMade())
+    const bool made = changes.Send(steps);
+    leftMade_ = changes.LeftMade();
+    if (!made)
     {
         AErase = false;
     }
-    return changes.AllMade();
+    return made;
 }
 
 TKVCellLeaderDrops::TStep TKVCellLeaderDrops::ScheduleStep(TKVKanbanNode& Card, int FlowLine, double Sequence)
@@ -202,7 +224,7 @@ TKVCellLeaderDrops::TStep TKVCellLeaderDrops::ScheduleStep(TKVKanbanNode& Card, 
                 Card.Late = false;
                 return true;
             },
-            nullptr};
+            nullptr, nullptr};
 }
 
 bool TKVCellLeaderDrops::Hold(TKVKanbanNode& Card, bool OnHold, const String& Reason, TKVRefusal& Refusal)
@@ -217,6 +239,7 @@ bool TKVCellLeaderDrops::Hold(TKVKanbanNode& Card, bool OnHold, const String& Re
     }
     const double hours = DurationInHours(duration, unit);
     Card.SetDuration(HoursText(hours), hours);
+    // A released kanban belongs to the server's day, which the release step asks next.
     if (OnHold)
     {
         Card.ScheduledDate = 0;
@@ -224,7 +247,6 @@ bool TKVCellLeaderDrops::Hold(TKVKanbanNode& Card, bool OnHold, const String& Re
     else
     {
         Card.Late = false;
-        Card.ScheduledDate = ServerDate();
     }
     return true;
 }
@@ -236,13 +258,14 @@ TKVCellLeaderDrops::TStep TKVCellLeaderDrops::ReleaseStep(TKVKanbanNode& Card)
     return {L"released", L"released",
             [this, &Card](TKVRefusal& Refusal) { return Hold(Card, false, String(), Refusal); },
             [this, &Card, code](TKVRefusal& Refusal)
-            { return !code.empty() && Hold(Card, true, code, Refusal); }};
+            { return !code.empty() && Hold(Card, true, code, Refusal); },
+            OnServerDay(Card)};
 }
 
 TKVCellLeaderDrops::TStep TKVCellLeaderDrops::HoldStep(TKVKanbanNode& Card, const String& Reason)
 {
     return {L"put on hold", L"put on hold",
-            [this, &Card, Reason](TKVRefusal& Refusal) { return Hold(Card, true, Reason, Refusal); },
+            [this, &Card, Reason](TKVRefusal& Refusal) { return Hold(Card, true, Reason, Refusal); }, nullptr,
             nullptr};
 }
 
@@ -257,8 +280,9 @@ void TKVCellLeaderDrops::Finish(bool Reload)
     Panes.SetHints(true);
     if (Reload)
     {
-        reload_();
+        reload_(leftMade_);
     }
+    leftMade_ = false;
 }
 
 void TKVCellLeaderDrops::KVSequencingDropNode(TObject* /*Sender*/, TKVKanbanNode*& ANode, int ALineNumber,
@@ -283,7 +307,7 @@ void TKVCellLeaderDrops::KVSequencingDropNode(TObject* /*Sender*/, TKVKanbanNode
 void TKVCellLeaderDrops::KVSequencingReschedule(TObject* /*Sender*/, int LineNumber)
 {
     dataModule_.RescheduleFlowLine(LineNumber + 1);
-    reload_();
+    reload_(false);
 }
 
 void TKVCellLeaderDrops::KVAvailableExplorerDropNode(TObject* /*Sender*/, TKVKanbanNode*& ANode,
@@ -298,7 +322,7 @@ void TKVCellLeaderDrops::KVAvailableExplorerDropNode(TObject* /*Sender*/, TKVKan
     {
         AAccept = SendDrop(card, std::nullopt, {ReleaseStep(card)}, AErase);
         // A released kanban belongs to the server's day: it leaves a board of another day.
-        AErase = AErase || (AAccept && ServerDate() != dataModule_.BoardDate);
+        AErase = AErase || (AAccept && card.ScheduledDate != dataModule_.BoardDate);
     }
     else if (AAccept)
     {

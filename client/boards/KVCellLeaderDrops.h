@@ -57,9 +57,12 @@ struct TKVDropReport
 class TKVCellLeaderDrops
 {
 public:
-    // Reload asks for a reload of the whole board once the drop has returned.
+    // Reload asks for a reload of the whole board once the drop has returned; AfterMade says a
+    // change the board does not show stays made, so that the reload waits for a server that does
+    // not answer now rather than leave the board without it.
+    using TReload = std::function<void(bool AfterMade)>;
     TKVCellLeaderDrops(TKVCellLeaderBoardDataModule& DataModule, TKVCellLeaderPanes Panes,
-                       TKVCellLeaderDialogs Dialogs, std::function<void()> Reload);
+                       TKVCellLeaderDialogs Dialogs, TReload Reload);
 
     // A drop asks every question it has before it sends anything, and a drop that sends more than
     // one change asks the server first whether the board is still current; a board that knows it
@@ -88,27 +91,24 @@ public:
     bool ReleaseOntoLine(TKVKanbanNode& Card, int FlowLine, double Sequence);
 
     // The partial-or-complete question when AskPartial, then the server call. True when the
-    // server accepted.
+    // server accepted and the card was put on the server's day.
     bool ReportCompletion(TKVKanbanNode& Card, double Quantity, int FlowLine, bool AskPartial);
-    // The card after an accepted report.
+    // The card after an accepted report, but for its day (the server's, which the caller puts).
     void UpdateReportedCard(TKVKanbanNode& Card, double Quantity, int FlowLine, double Duration,
                             double CompleteDuration, bool AddConsumed);
     // The card's 1-based flow line; -1 for a card in no line.
     int CardLine(const TKVKanbanNode& Card) const;
     // The server's day.
     TDateTime ServerDate() const;
+    // The server's day into Day: false, with why, when the server did not answer (shown when
+    // Refusal is null).
+    bool ServerDay(TDateTime& Day, TKVRefusal* Refusal) const;
 
     const TKVCellLeaderPanes Panes;
 
 private:
     // The drop's changes, in order; a change is a member below bound to the card.
-    struct TStep
-    {
-        String Made;
-        String Missed;
-        TKVDropChanges::TChange Change;
-        TKVDropChanges::TChange Undo;
-    };
+    using TStep = TKVDropChanges::TStep;
 
     // False, with the refusal shown, when the board may not change anything now.
     bool MayDrop();
@@ -121,8 +121,10 @@ private:
     // card (which is erased then); true when every change was made.
     bool SendDrop(TKVKanbanNode& Card, const std::optional<TKVDropReport>& Report, std::vector<TStep> Then,
                   bool& AErase);
-    // The report sent and the card updated.
+    // The report sent and the card updated, but for its day.
     bool SendReport(TKVKanbanNode& Card, const TKVDropReport& Report, TKVRefusal* Refusal);
+    // Asks the server's day for the card once a report or a release was made.
+    TKVDropChanges::TChange OnServerDay(TKVKanbanNode& Card) const;
     // The card to a flow line at a sequence, on the board's day; flow line 0 takes it off the
     // lines, and it keeps its date.
     TStep ScheduleStep(TKVKanbanNode& Card, int FlowLine, double Sequence);
@@ -136,5 +138,7 @@ private:
 
     TKVCellLeaderBoardDataModule& dataModule_;
     TKVCellLeaderDialogs dialogs_;
-    std::function<void()> reload_;
+    TReload reload_;
+    // The last drop left a change made that the board does not show.
+    bool leftMade_ = false;
 };

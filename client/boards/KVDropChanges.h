@@ -15,15 +15,27 @@ public:
     // One change: true when made, else false with why.
     using TChange = std::function<bool(TKVRefusal& Refusal)>;
 
+    // One step of a drop. Made says what it did once made ("5 reported", "released"), Missed what
+    // it would have done ("moved to line 2"). Undo, when there is one, takes it back once a later
+    // change was not made. Then, when there is one, asks the server what the card needs once the
+    // change was made (the server's day): when that fails, the change stays made and the drop goes
+    // no further.
+    struct TStep
+    {
+        String Made;
+        String Missed;
+        TChange Change;
+        TChange Undo;
+        TChange Then;
+    };
+
     // Kanban: the card as the user reads it ("L-BRK100/3").
     explicit TKVDropChanges(String Kanban) : kanban_(std::move(Kanban)) {}
 
-    // Sends the change unless one before it was not made. Made says what it did once made ("5
-    // reported", "released"), Missed what it would have done ("moved to line 2"); Undo, when there
-    // is one, takes it back once a later change was not made. True when it was made.
-    bool Send(const String& Made, const String& Missed, const TChange& Change, const TChange& Undo = nullptr);
-    // Every change sent so far was made.
-    bool AllMade() const { return !failed_; }
+    // Sends the steps in order, each once those before it were made; true when every one was made.
+    bool Send(const std::vector<TStep>& Steps);
+    // The drop went no further after a change that stays made: the board does not show it.
+    bool LeftMade() const { return leftMade_; }
 
 private:
     struct TMade
@@ -31,10 +43,11 @@ private:
         String Text;
         TChange Undo;
     };
-    // The message once Missed was not made for Refusal, after what could be taken back was.
+    // The message once Missed (empty: nothing more was asked) was not made for Refusal, after what
+    // could be taken back was.
     void Tell(const String& Missed, const TKVRefusal& Refusal);
 
     String kanban_;
     std::vector<TMade> made_;
-    bool failed_ = false;
+    bool leftMade_ = false;
 };

@@ -1014,7 +1014,23 @@ void TKVProductionLevelingBoardForm::ChangeLineBalanceMenuClick(TObject* Sender)
     dialog->Board = dataModule_;
     dialog->SetDate(date);
     KVBarTree->SetShowHint(false);
-    if (dialog->Execute() == mrOk)
+    bool reload = false;
+    try
+    {
+        reload = dialog->Execute() == mrOk;
+    }
+    catch (const EOleSysError& error)
+    {
+        if (error.ErrorCode != KVBoardChangedCode)
+        {
+            throw;
+        }
+        // Refused for a change the board does not show yet: the user reads why, and the next
+        // choice starts from what the server holds.
+        ShowRefusal({error.Message(), error.ErrorCode});
+        reload = true;
+    }
+    if (reload)
     {
         RefreshGraph();
     }

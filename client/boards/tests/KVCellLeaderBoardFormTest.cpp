@@ -11,14 +11,20 @@
 #include "framework/KVMessages_UNT.h"
 #include "framework/KVObjectManager_UNT.h"
 #include "framework/KVServerChange.h"
+#include "framework/KVServerWait_FRM.h"
 #include "vcl/controls/Keyboard.h"
 #include "vcl/controls/QtControls.h"
+#include "vcl/controls/TTimer.h"
 #include "vcl/forms/TApplication.h"
+#include "vcl/forms/TScreen.h"
 #include "vcl/rtl/SysExceptions.h"
 
 #include <QDateEdit>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -648,6 +654,95 @@ TEST_F(CellLeaderBoardTest, ADropWhoseSecondChangeIsRefusedTakesBackTheFirstOrSa
         fake->Succeed(L"ScheduleKanban");
         fake->Succeed(L"HoldKanban");
         RunPosted();
+    }
+}
+
+// The server stops answering right after it made a drop's first change, while the board asks it
+// for its day, and the user gives the wait up in the wait window: the message says what was made,
+// nothing is sent to take it back, and the board reloads once the server answers again.
+TEST_F(CellLeaderBoardTest, AWaitGivenUpAfterADropsFirstChangeSaysWhatWasMadeAndReloads)
+{
+    struct Case
+    {
+        const char* Name;
+        String Card;
+        std::wstring Made; // the change the server made before it stopped answering
+        String Said;       // before the lost server's text
+    };
+    const std::vector<Case> cases = {
+        {"release", L"K4", L"HoldKanban", L"K4/4: released; not moved to line 2: "},
+        {"partial report", L"K1", L"CompletedQuantity", L"K1/1: 5 reported; not moved to line 2: "},
+    };
+    AnswerQuantity(mrYes, 5);
+    // Once the wait window shows, its Cancel.
+    std::atomic<bool> cancelled{false};
+    TTimer cancel(nullptr);
+    cancel.SetInterval(20);
+    cancel.OnTimer = [&](TObject*)
+    {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+        {
+            auto* window = dynamic_cast<TKVServerWaitForm*>(Screen->Forms(i));
+            if (window != nullptr && window->Visible() && window->CancelBtn->Enabled() && !cancelled)
+            {
+                ClickAt(*window->CancelBtn, 5, 5);
+                cancelled = true;
+            }
+        }
+    };
+    ComPtr<FakeOstrelManager> stopping = fake;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        dialogs.Service().Messages.clear();
+        cancelled = false;
+        // The server's day, asked after the change, waits until the user gave it up; the server
+        // is gone then.
+        FakeOstrelManager* server = stopping.get();
+        server->OnCall(L"GetPDDate",
+                       [server, &c, &cancelled]
+                       {
+                           if (server->CountOf(c.Made) == 0)
+                           {
+                               return;
+                           }
+                           const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                           while (!cancelled && std::chrono::steady_clock::now() < until)
+                           {
+                               std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                           }
+                           server->EndServer();
+                       });
+        // The server that answers again.
+        ComPtr<FakeOstrelManager> answering = FakeOstrelManager::Create();
+        AnswerCellLeaderBoard(*answering.get());
+        answering->Answer(L"GetCompanyNumber", {{L"prmCompanyNumber", ::Variant(int32_t(42))}});
+        answering->Answer(L"GetNbFlowLine", {{L"prmNbFlowLine", ::Variant(int32_t(2))}});
+        TKVClientForm::ServerCreatorForTesting() = [answering](const String&)
+        { return answering->Interface(); };
+
+        TKVTree& pane =
+            c.Card == L"K4" ? static_cast<TKVTree&>(*board->KVOnHoldExplorer) : *board->KVSequencing;
+        TKVKanbanNode* card = CardOf(pane, c.Card);
+        ASSERT_NE(card, nullptr);
+        bool accept = true;
+        bool erase = false;
+        cancel.SetEnabled(true);
+        EXPECT_NO_THROW(
+            board->Drops->KVSequencingDropNode(&pane, card, 2, 1.5, card->Status, false, accept, erase));
+        cancel.SetEnabled(false);
+        EXPECT_TRUE(cancelled);
+        EXPECT_FALSE(accept);
+        EXPECT_EQ(server->CountOf(c.Made), 1) << "nothing sent to take it back";
+        EXPECT_EQ(server->CountOf(L"ScheduleKanban"), 0);
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_EQ(dialogs.Messages()[0].Text, c.Said + mainWindow->ServerLostMessage());
+
+        RunPosted();
+        EXPECT_FALSE(mainWindow->ServerLost);
+        EXPECT_EQ(answering->CountOf(L"GenerateCLB"), 1) << "reloaded from the server that answers";
+        EXPECT_FALSE(board->ReloadPending());
+        stopping = answering;
     }
 }
 

@@ -265,7 +265,7 @@ TEST(ProductionLevelingEndToEnd, StartedWithoutAHorizonTheBoardSaysSoAndTheClien
     EXPECT_EQ(board->KVBarTree->OneTimeBarCount(), 7);
 }
 
-TEST(ProductionLevelingEndToEnd, AStaleLineBalanceChoiceSaysWhyInTheClientsWords)
+TEST(ProductionLevelingEndToEnd, AStaleLineBalanceChoiceSaysWhyInTheClientsWordsAndReloads)
 {
     DemoClient client({L"-Hostname:", L"-User:demo", L"-Access:111"});
     const std::unique_ptr<TKVProductionLevelingBoardForm> board = DemoCellBoard();
@@ -277,17 +277,14 @@ TEST(ProductionLevelingEndToEnd, AStaleLineBalanceChoiceSaysWhyInTheClientsWords
     ModalHooks hooks;
     hooks.On(L"TKVSelectLineBalanceDLG", [](TForm& prmForm) { prmForm.SetModalResult(mrOk); });
     board->KVBarTree->Select(board->KVBarTree->OneTimeBar(0), false);
-    String shown;
-    try
-    {
-        board->ChangeLineBalanceMenuClick(board->ChangeLineBalanceMenu);
-        ADD_FAILURE() << "the server took a choice made on an old board";
-    }
-    catch (const Exception& error)
-    {
-        shown = error.Message();
-    }
-    EXPECT_EQ(shown, L"Error: This record has been modified by another user. Please refresh.");
+    EXPECT_NO_THROW(board->ChangeLineBalanceMenuClick(board->ChangeLineBalanceMenu));
+    ASSERT_EQ(client.Messages().size(), 1u);
+    EXPECT_EQ(client.Messages()[0].Text,
+              L"Error: This record has been modified by another user. Please refresh.");
+    // Reloaded: the same choice made again is taken.
+    board->KVBarTree->Select(board->KVBarTree->OneTimeBar(0), false);
+    EXPECT_NO_THROW(board->ChangeLineBalanceMenuClick(board->ChangeLineBalanceMenu));
+    EXPECT_EQ(client.Messages().size(), 1u);
     EXPECT_TRUE(hooks.Unexpected.empty());
 }
 

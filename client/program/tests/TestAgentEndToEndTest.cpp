@@ -948,6 +948,32 @@ public:
         return from;
     }
 
+    // The line balance of the first row chosen, as the user does, in the line-balance dialog of
+    // the board date's bar.
+    void ChooseLineBalance(const std::string& prmBalance) const
+    {
+        ASSERT_GE(DayOf(0, "L-BRK100", "3").X, 0) << "the board date's bar chosen";
+        ASSERT_EQ(Driver({"menu", Board, "File|Change line balance..."}).exitCode, 0);
+        ASSERT_EQ(Driver({"wait", "TKVSelectLineBalanceDLG", "20"}).exitCode, 0);
+        const std::string grid = "TKVSelectLineBalanceDLG/LineBalanceDBGrid";
+        const std::vector<std::string> cell = CellCentre(grid, 1, 1);
+        ASSERT_EQ(cell.size(), 2u);
+        ASSERT_EQ(Driver({"click", grid, cell[0], cell[1]}).exitCode, 0);
+        ASSERT_EQ(FirstLine(Driver({"get", grid, "CellData;#1;#1"}).out), prmBalance);
+        ASSERT_EQ(Driver({"click", "TKVSelectLineBalanceDLG/OKBtn"}).exitCode, 0);
+    }
+
+    // The line balance the server has in force on the board date for L-BRK100/3, a kanban of the
+    // day (without a kanban it marks none); "none" when none is.
+    static std::string SelectedLineBalance()
+    {
+        const std::string balances =
+            RunProgram(OSTRELCALL_PROGRAM, {"GetLineBalances", "ASM-1", "L-BRK100", "3", "2027/03/17"}).out;
+        const std::size_t at = balances.find("IsSelected=\"1\"");
+        return at == std::string::npos ? std::string("none")
+                                       : Attribute(balances.substr(balances.rfind('<', at)), "LineBalanceId");
+    }
+
     // The X of a day's column on the chart.
     int ColumnX(int prmColumn) const
     {
@@ -1094,14 +1120,6 @@ TEST_P(TestAgentLevelingEndToEnd, AChangeOnTheBoardOfAServerStartedAgainChangesN
         std::string Before;                 // what it held before
     };
     const std::string board = LevelingBoardThroughTheDriver::Board;
-    const auto selectedBalance = []
-    {
-        const std::string balances =
-            RunProgram(OSTRELCALL_PROGRAM, {"GetLineBalances", "ASM-1", "", "0", "2027/03/17"}).out;
-        const std::size_t at = balances.find("IsSelected=\"1\"");
-        return at == std::string::npos ? std::string("none")
-                                       : Attribute(balances.substr(balances.rfind('<', at)), "LineBalanceId");
-    };
     const std::vector<Case> cases = {
         {"move",
          [&]
@@ -1110,21 +1128,8 @@ TEST_P(TestAgentLevelingEndToEnd, AChangeOnTheBoardOfAServerStartedAgainChangesN
              ASSERT_GE(LevelingBoardThroughTheDriver().Drag("L-BRK120", "3", 7, 6).X, 0);
          },
          [] { return LevelingAttribute("L-BRK120", "3", "ScheduledDate"); }, "2027/03/24"},
-        {"line balance",
-         [&]
-         {
-             LevelingBoardThroughTheDriver chart;
-             ASSERT_GE(chart.DayOf(0, "L-BRK100", "3").X, 0) << "the board date's bar chosen";
-             ASSERT_EQ(Driver({"menu", board, "File|Change line balance..."}).exitCode, 0);
-             ASSERT_EQ(Driver({"wait", "TKVSelectLineBalanceDLG", "20"}).exitCode, 0);
-             const std::string grid = "TKVSelectLineBalanceDLG/LineBalanceDBGrid";
-             const std::vector<std::string> cell = CellCentre(grid, 1, 1);
-             ASSERT_EQ(cell.size(), 2u);
-             ASSERT_EQ(Driver({"click", grid, cell[0], cell[1]}).exitCode, 0);
-             ASSERT_EQ(FirstLine(Driver({"get", grid, "CellData;#1;#1"}).out), "A1");
-             ASSERT_EQ(Driver({"click", "TKVSelectLineBalanceDLG/OKBtn"}).exitCode, 0);
-         },
-         selectedBalance, "none"},
+        {"line balance", [] { LevelingBoardThroughTheDriver().ChooseLineBalance("A1"); },
+         [] { return LevelingBoardThroughTheDriver::SelectedLineBalance(); }, "A2"},
     };
     for (const Case& change : cases)
     {
@@ -1144,44 +1149,69 @@ TEST_P(TestAgentLevelingEndToEnd, AChangeOnTheBoardOfAServerStartedAgainChangesN
     }
 }
 
-// A main-menu item is listed enabled exactly when the driver's menu may choose it: "Change line
-// balance..." with no day chosen, and again with the board date's bar chosen.
+// Another leader moves L-BRK100/4 after the board loaded; the user then picks A1 in the
+// line-balance dialog. The choice is refused for the change the board does not show, and the board
+// reloads: the same choice made again goes through.
+TEST_P(TestAgentLevelingEndToEnd, ALineBalanceChoiceRefusedForAChangedBoardReloadsIt)
+{
+    ASSERT_EQ(LevelingBoardThroughTheDriver::SelectedLineBalance(), "A2");
+    ASSERT_NO_FATAL_FAILURE(AnotherLeaderMoves("L-BRK100", "4", "1"));
+    ASSERT_NO_FATAL_FAILURE(LevelingBoardThroughTheDriver().ChooseLineBalance("A1"));
+    EXPECT_EQ(Told(), theBoardChanged) << client.Log();
+    EXPECT_EQ(LevelingBoardThroughTheDriver::SelectedLineBalance(), "A2");
+
+    ASSERT_NO_FATAL_FAILURE(LevelingBoardThroughTheDriver().ChooseLineBalance("A1"));
+    EXPECT_TRUE(ListLine(Driver({"list"}).out, "TMessageForm").empty())
+        << Driver({"get", "TMessageForm/Message", "Caption"}).out << client.Log();
+    EXPECT_EQ(LevelingBoardThroughTheDriver::SelectedLineBalance(), "A1");
+}
+
+// A main-menu item is listed visible and enabled exactly when the driver's menu may choose it:
+// "Change line balance..." with no day chosen, and again with the board date's bar chosen; "Random
+// Kanban Select", enabled under the hidden "Tests", is listed not visible.
 TEST_F(TestAgentLevelingBoard, TheListShowsAMenuItemEnabledAsTheMenuChoosesIt)
 {
     const std::string board = LevelingBoardThroughTheDriver::Board;
     const std::string item = "File|Change line balance...";
-    const auto listed = [&]
+    const auto listed = [&](const std::string& prmItem)
     {
         const std::string handle = ListLine(Driver({"list"}).out, board).at(0);
         for (const std::string& line : Split(Driver({"list"}).out, '\n'))
         {
             const std::vector<std::string> columns = Split(line, '\t');
-            if (columns.size() == 7 && columns[0] == "menu" && columns[1] == handle && columns[4] == item)
+            if (columns.size() == 7 && columns[0] == "menu" && columns[1] == handle && columns[4] == prmItem)
             {
                 return columns[5] + " " + columns[6];
             }
         }
         return std::string("missing");
     };
-    EXPECT_EQ(listed(), "1 0");
+    const std::string hidden = "Tests|Random Kanban Select";
+    EXPECT_EQ(listed(hidden), "0 1");
+    const ProcessResult unreachable = Driver({"menu", board, hidden});
+    EXPECT_NE(unreachable.exitCode, 0);
+    EXPECT_NE(unreachable.err.find("No item \"Tests\""), std::string::npos) << unreachable.err;
+
+    EXPECT_EQ(listed(item), "1 0");
     const ProcessResult refused = Driver({"menu", board, item});
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_NE(refused.err.find("is disabled"), std::string::npos) << refused.err;
 
     ASSERT_GE(LevelingBoardThroughTheDriver().DayOf(0, "L-BRK100", "3").X, 0);
-    EXPECT_EQ(listed(), "1 1");
+    EXPECT_EQ(listed(item), "1 1");
     ASSERT_EQ(Driver({"menu", board, item}).exitCode, 0);
     ASSERT_EQ(Driver({"wait", "TKVSelectLineBalanceDLG", "20"}).exitCode, 0);
     EXPECT_EQ(Driver({"click", "TKVSelectLineBalanceDLG/CancelBtn"}).exitCode, 0);
 }
 
-// Each board's legend at 700 px, at 900 px and as it opens: every label lies within the pane that
-// holds it.
+// Each board's legend, opened as the user opens it (Help, "Kanban Legend..."), as it opens, at
+// 700 px and at 900 px: every text of the legend pane shows, within the pane that holds it.
 struct LegendBoard
 {
     const char* Name;
     std::vector<std::string> Start;
     std::string Window;
+    int Texts; // the legend's texts
 
     friend void PrintTo(const LegendBoard& prmBoard, std::ostream* prmOut) { *prmOut << prmBoard.Name; }
 };
@@ -1195,6 +1225,7 @@ protected:
 TEST_P(TestAgentLegends, EveryLegendTextFitsItsPaneAtEachWidth)
 {
     const std::string window = GetParam().Window;
+    ASSERT_EQ(Driver({"menu", window, "Help|Kanban Legend..."}).exitCode, 0);
     for (const int width : {0, 700, 900})
     {
         SCOPED_TRACE(width);
@@ -1217,28 +1248,68 @@ TEST_P(TestAgentLegends, EveryLegendTextFitsItsPaneAtEachWidth)
                 controls[columns[0]] = columns;
             }
         }
-        int labels = 0;
+        // The legend pane: the legend splitter's second pane.
+        std::string splitter;
+        std::string legend;
+        for (const auto& [id, control] : controls)
+        {
+            splitter = control[3] == "LegendSplitter" ? id : splitter;
+        }
+        for (const auto& [id, control] : controls)
+        {
+            legend = control[1] == splitter && control[6] == "1" ? id : legend;
+        }
+        ASSERT_FALSE(legend.empty()) << list;
+        // Whether a control lies in the legend pane, and whether it shows: it and all that hold it.
+        const auto within = [&](std::string prmId, const std::string& prmAncestor)
+        {
+            for (auto found = controls.find(prmId); found != controls.end(); found = controls.find(prmId))
+            {
+                if (prmId == prmAncestor)
+                {
+                    return true;
+                }
+                prmId = found->second[1];
+            }
+            return false;
+        };
+        const auto shown = [&](std::string prmId)
+        {
+            for (auto found = controls.find(prmId); found != controls.end(); found = controls.find(prmId))
+            {
+                if (found->second[5] != "1")
+                {
+                    return false;
+                }
+                prmId = found->second[1];
+            }
+            return true;
+        };
+        const int legendRight = Column(controls.at(legend), 7) + Column(controls.at(legend), 9);
+        int texts = 0;
         for (const auto& [id, label] : controls)
         {
-            const auto pane = controls.find(label[1]);
-            if (label[2] != "TLabel" || label[5] != "1" || label[4].empty() || pane == controls.end() ||
-                pane->second[5] != "1")
+            if (label[2] != "TLabel" || label[4].empty() || !within(id, legend))
             {
                 continue;
             }
-            ++labels;
-            EXPECT_LE(Column(label, 7) + Column(label, 9), Column(pane->second, 7) + Column(pane->second, 9))
-                << label[3] << " \"" << label[4] << "\" is cut by " << pane->second[3];
+            ++texts;
+            const std::vector<std::string>& pane = controls.at(label[1]);
+            const int right = Column(label, 7) + Column(label, 9);
+            EXPECT_TRUE(shown(id)) << label[3] << " \"" << label[4] << "\" is hidden";
+            EXPECT_LE(right, std::min(Column(pane, 7) + Column(pane, 9), legendRight))
+                << label[3] << " \"" << label[4] << "\" is cut by " << pane[3];
         }
-        EXPECT_GT(labels, 3);
+        EXPECT_EQ(texts, GetParam().Texts);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, TestAgentLegends,
-    ::testing::Values(LegendBoard{"CellLeader", theCellLeaderStart, "TKVCellLeaderBoardForm"},
-                      LegendBoard{"KanbanStatus", {"-Start:2"}, "TKVKanbanStatusBoardForm"},
+    ::testing::Values(LegendBoard{"CellLeader", theCellLeaderStart, "TKVCellLeaderBoardForm", 16},
+                      LegendBoard{"KanbanStatus", {"-Start:2"}, "TKVKanbanStatusBoardForm", 16},
                       LegendBoard{"ProductionLeveling",
                                   {"-Start:3", "-Cell:ASM-1", "-Date:17032027", "-Horizon:30"},
-                                  "TKVProductionLevelingBoardForm"}),
+                                  "TKVProductionLevelingBoardForm",
+                                  11}),
     [](const ::testing::TestParamInfo<LegendBoard>& prmInfo) { return std::string(prmInfo.param.Name); });

@@ -74,9 +74,10 @@ void ListControl(const TControl& prmControl, const String& prmHandle, int prmPar
 
 // A main menu's submenus are prepared first, as their opening prepares them, so that their items
 // read as the user sees them once opened; a popup menu's items read as its last opening left them
-// (what it decides there depends on where it opens).
+// (what it decides there depends on where it opens). An item under a hidden one is not visible:
+// nothing opens it.
 void ListItems(TMenuItem& prmLevel, const String& prmPrefix, const String& prmLead, bool prmPrepare,
-               String& prmText)
+               bool prmShown, String& prmText)
 {
     for (int i = 0; i < prmLevel.Count(); ++i)
     {
@@ -86,13 +87,13 @@ void ListItems(TMenuItem& prmLevel, const String& prmPrefix, const String& prmLe
             continue;
         }
         const String path = prmPrefix + StripAccelerator(item->Caption());
-        prmText +=
-            prmLead + OneLine(path) + L"\t" + Flag(item->Visible()) + L"\t" + Flag(item->Enabled()) + L"\n";
+        const bool shown = prmShown && item->Visible();
+        prmText += prmLead + OneLine(path) + L"\t" + Flag(shown) + L"\t" + Flag(item->Enabled()) + L"\n";
         if (prmPrepare && item->Count() > 0)
         {
             item->PrepareSubmenu();
         }
-        ListItems(*item, path + L"|", prmLead, prmPrepare, prmText);
+        ListItems(*item, path + L"|", prmLead, prmPrepare, shown, prmText);
     }
 }
 
@@ -106,7 +107,7 @@ void ListPopups(const TComponent& prmOwner, int prmWindow, String& prmText)
             ListItems(*popup->Items(), String(),
                       L"popup\t" + IntToStr(prmWindow) + L"\t" + popup->ClassName() + L"\t" +
                           OneLine(popup->Name()) + L"\t",
-                      false, prmText);
+                      false, true, prmText);
         }
         ListPopups(*component, prmWindow, prmText);
     }
@@ -142,7 +143,7 @@ String AgentWindowList()
             ListItems(*menu->Items(), String(),
                       L"menu\t" + IntToStr(form->Handle()) + L"\t" + menu->ClassName() + L"\t" +
                           OneLine(menu->Name()) + L"\t",
-                      true, text);
+                      true, true, text);
         }
         ListPopups(*form, form->Handle(), text);
     }
