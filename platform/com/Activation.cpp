@@ -172,19 +172,23 @@ HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
     hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
     const RemotingSettings settings = GetRemotingSettings();
     const std::string serving = ServingLockFile(clsid, entry.port);
+    // What a client that waited the whole start for the holder of the serving lock is told.
+    const std::string waited = ours + " but has let nobody in for " + std::to_string(settings.start.count()) +
+                               " ms (waited for it to let this client in or to end)";
     // A server that is ending may still take a connection into its queue and then drop it, or
-    // leave it unanswered: while it holds its serving lock it is tried again, as long as a start may
-    // take, and once more after it let go.
+    // leave it unanswered (a stopped one, too): while it holds its serving lock it is tried again, as
+    // long as a start may take, and once more after it let go.
+    bool held = true;
     for (const Deadline patience = After(settings.start);
-         hr == RPC_S_SERVER_UNAVAILABLE_HR && !nothingListens && std::chrono::steady_clock::now() < patience;)
+         hr == RPC_S_SERVER_UNAVAILABLE_HR && !nothingListens && held;)
     {
-        const bool held = FileLock::IsHeld(serving);
+        if (std::chrono::steady_clock::now() >= patience)
+        {
+            return Unreachable(hr, "127.0.0.1", entry.port, waited);
+        }
+        held = FileLock::IsHeld(serving);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);
-        if (!held)
-        {
-            break;
-        }
     }
     if (SUCCEEDED(hr) || !nothingListens)
     {
@@ -208,9 +212,7 @@ HRESULT ConnectHere(const CLSID& clsid, std::shared_ptr<ClientChannel>* channel)
         {
             if (std::chrono::steady_clock::now() >= patience)
             {
-                return Unreachable(RPC_S_SERVER_UNAVAILABLE_HR, "127.0.0.1", entry.port,
-                                   ours + " but has let nobody in for " +
-                                       std::to_string(settings.start.count()) + " ms");
+                return Unreachable(RPC_S_SERVER_UNAVAILABLE_HR, "127.0.0.1", entry.port, waited);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             hr = ClientChannel::Open("127.0.0.1", entry.port, channel, &nothingListens);

@@ -103,7 +103,8 @@ bool LoadInstallationKey(InstallationKey* key, std::string* error)
     {
         *error = "cannot read the installation key " + path;
     }
-    else if (!IsOwnedByThisUser(info, false, 077, "the installation key " + path, error))
+    else if (!HCOwnership::ThisUser().Takes(info, HCOwnership::Kind::Secret, "the installation key " + path,
+                                            error))
     {
         ok = false;
     }

@@ -13,8 +13,6 @@
 namespace
 {
 
-constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
-
 // `fd`, when what it opened is of this user and group and others may not write it: another user who
 // may write the folder may replace anything in it, and a folder or file of theirs is theirs. Else -1,
 // `fd` closed, with the reason.
@@ -30,7 +28,8 @@ int KeptWhenOwned(int fd, bool folder, const std::string& what, std::string* err
         errno = EIO;
         return -1;
     }
-    if (!IsOwnedByThisUser(info, folder, kWritableByOthers, what, error))
+    if (!HCOwnership::ThisUser().Takes(info, folder ? HCOwnership::Kind::Folder : HCOwnership::Kind::File,
+                                       what, error))
     {
         close(fd);
         errno = EACCES;

@@ -2,6 +2,9 @@
 
 #include "com/MessageQueue.h"
 
+#include <algorithm>
+#include <utility>
+
 ServerModule& ServerModule::Instance()
 {
     // Never destroyed: its monitor may still run while the process ends.
@@ -45,6 +48,12 @@ std::chrono::milliseconds ServerModule::IdleTime() const
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     return idle_;
+}
+
+void ServerModule::SetFirstClientWait(std::chrono::milliseconds least)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    firstClient_ = least;
 }
 
 bool ServerModule::StartMonitor()
@@ -110,16 +119,22 @@ void ServerModule::Monitor()
         const std::lock_guard<std::mutex> lock(mutex_);
         return stopping_;
     };
+    std::chrono::milliseconds firstClient;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        firstClient = firstClient_;
+    }
     while (!stopping())
     {
         if (!WaitEvent(std::chrono::hours(24 * 365)))
         {
             continue;
         }
+        // Only the first wait of the first count-down is stretched to the first client's wait.
         do
         {
             activity_ = false;
-        } while (WaitEvent(IdleTime()));
+        } while (WaitEvent(std::max(IdleTime(), std::exchange(firstClient, std::chrono::milliseconds(0)))));
         if (stopping())
         {
             break;

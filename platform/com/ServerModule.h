@@ -9,6 +9,11 @@
 // time passes quietly with the count still zero it posts WM_QUIT to the main thread and ends. The main
 // thread's loop then ends, it revokes its class objects and sleeps the pause, so other threads can
 // finish. Idle time 5 s and pause 1 s unless a test sets shorter ones.
+//
+// A server started for a caller must wait for that caller, whose handshake and first creation come
+// after the registration has brought the count to zero: its first count-down lasts at least the
+// first client's wait, however short the idle time. Once anything has let go of the module since,
+// the idle time alone counts.
 
 #include <atomic>
 #include <chrono>
@@ -33,6 +38,8 @@ public:
 
     void SetTimes(std::chrono::milliseconds idle, std::chrono::milliseconds pause);
     std::chrono::milliseconds IdleTime() const;
+    // The least time the first count-down of the next monitor takes (none unless given).
+    void SetFirstClientWait(std::chrono::milliseconds least);
 
     // Creates the shut-down event (not signalled) and starts the monitor; false when one runs already.
     bool StartMonitor();
@@ -58,6 +65,7 @@ private:
     bool running_ = false;
     std::chrono::milliseconds idle_{5000};
     std::chrono::milliseconds pause_{1000};
+    std::chrono::milliseconds firstClient_{0};
     std::thread monitor_;
 };
 

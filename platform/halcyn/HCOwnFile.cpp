@@ -13,17 +13,15 @@ namespace
 {
 
 using Failure = HCCheckedFile::Failure;
-
-constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
+using Kind = HCOwnership::Kind;
 
 HCCheckedFile Refused(std::string prmReason)
 {
     return HCCheckedFile::Failed(Failure::Refused, std::move(prmReason));
 }
 
-// What was opened, when it passes the check of `folder` kind that refuses the `refused` bits.
-HCCheckedFile Kept(HCFileDescriptor prmFd, bool prmFolder, mode_t prmRefused, const std::string& prmSubject,
-                   std::string prmPath)
+// What was opened, when it is what prmKind asks.
+HCCheckedFile Kept(HCFileDescriptor prmFd, Kind prmKind, const std::string& prmSubject, std::string prmPath)
 {
     struct stat info
     {
@@ -38,13 +36,8 @@ HCCheckedFile Kept(HCFileDescriptor prmFd, bool prmFolder, mode_t prmRefused, co
     {
         return Refused(prmSubject + " is a symbolic link; refused");
     }
-    if (!IsOwnedByThisUser(info, prmFolder, prmRefused, prmSubject, &reason, true))
+    if (!HCOwnership::ThisUserOrRoot().Takes(info, prmKind, prmSubject, &reason))
     {
-        if (prmFolder && S_ISDIR(info.st_mode) && (info.st_mode & prmRefused) != 0 &&
-            (info.st_uid == geteuid() || info.st_uid == 0))
-        {
-            reason += ": use a folder of your own";
-        }
         return Refused(std::move(reason));
     }
     HCCheckedFile kept;
@@ -89,8 +82,7 @@ HCCheckedFile HCOwnFile::Open(const std::string& prmPath, const std::string& prm
                                                                             : Failure::Unusable,
                                      "cannot read " + subject + ": " + std::strerror(failure));
     }
-    HCCheckedFile kept =
-        Kept(std::move(fd), false, kWritableByOthers, subject, HCPathWalk::Joined(folder.path, name));
+    HCCheckedFile kept = Kept(std::move(fd), Kind::File, subject, HCPathWalk::Joined(folder.path, name));
     if (kept && prmFolder != nullptr)
     {
         prmFolder->Reset(fcntl(folder.fd.Get(), F_DUPFD_CLOEXEC, 0));
@@ -110,12 +102,12 @@ HCCheckedFile HCOwnFile::OpenFolder(const std::string& prmPath, const std::strin
     const HCPathWalk::Folder& parent = walk.Last();
     if (name.empty())
     {
-        return Kept(HCFileDescriptor(fcntl(parent.fd.Get(), F_DUPFD_CLOEXEC, 0)), true, kWritableByOthers,
+        return Kept(HCFileDescriptor(fcntl(parent.fd.Get(), F_DUPFD_CLOEXEC, 0)), Kind::HoldingFolder,
                     subject, parent.path);
     }
     if (parent.writable && !parent.sticky)
     {
-        return Refused("the folder " + parent.path + " of " + subject + " may be written by others; refused");
+        return Refused(HCOwnership::WritableByOthersRefusal("the folder " + parent.path + " of " + subject));
     }
     // O_PATH with O_NOFOLLOW opens a link itself, which is then refused as such.
     HCFileDescriptor fd(openat(parent.fd.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -135,7 +127,7 @@ HCCheckedFile HCOwnFile::OpenFolder(const std::string& prmPath, const std::strin
         return HCCheckedFile::Failed(failure == ENOENT ? Failure::Missing : Failure::Unusable,
                                      "cannot open " + subject + ": " + std::strerror(failure));
     }
-    return Kept(std::move(fd), true, kWritableByOthers, subject, HCPathWalk::Joined(parent.path, name));
+    return Kept(std::move(fd), Kind::HoldingFolder, subject, HCPathWalk::Joined(parent.path, name));
 }
 
 HCCheckedFile HCOwnFile::OpenAt(const HCCheckedFile& prmFolder, const std::string& prmName, int prmFlags,
@@ -154,7 +146,7 @@ HCCheckedFile HCOwnFile::OpenAt(const HCCheckedFile& prmFolder, const std::strin
         {
             return Refused(subject + " is a symbolic link; refused");
         }
-        if (!IsOwnedByThisUser(before, false, 0, subject, &reason, true))
+        if (!HCOwnership::ThisUserOrRoot().Takes(before, Kind::FileToWrite, subject, &reason))
         {
             return Refused(std::move(reason));
         }
@@ -171,7 +163,8 @@ HCCheckedFile HCOwnFile::OpenAt(const HCCheckedFile& prmFolder, const std::strin
                                 : HCCheckedFile::Failed(Failure::Unusable, "cannot write " + subject + ": " +
                                                                                std::strerror(failure));
     }
-    HCCheckedFile kept = Kept(std::move(fd), false, 0, subject, HCPathWalk::Joined(prmFolder.path, prmName));
+    HCCheckedFile kept =
+        Kept(std::move(fd), Kind::FileToWrite, subject, HCPathWalk::Joined(prmFolder.path, prmName));
     if (!kept)
     {
         return kept;

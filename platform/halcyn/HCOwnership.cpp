@@ -2,25 +2,49 @@
 
 #include <unistd.h>
 
-bool IsOwnedByThisUser(const struct stat& info, bool folder, mode_t refused, const std::string& what,
-                       std::string* error, bool rootToo)
+bool HCOwnership::Owns(uid_t prmOwner) const
 {
-    if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))
+    return prmOwner == geteuid() || (rootToo_ && prmOwner == 0);
+}
+
+bool HCOwnership::Takes(const struct stat& prmInfo, Kind prmKind, const std::string& prmWhat,
+                        std::string* prmReason) const
+{
+    const bool folder = prmKind == Kind::Folder || prmKind == Kind::HoldingFolder;
+    if (folder ? !S_ISDIR(prmInfo.st_mode) : !S_ISREG(prmInfo.st_mode))
     {
-        *error = what + (folder ? " is not a folder" : " is not a regular file");
+        *prmReason = prmWhat + (folder ? " is not a folder" : " is not a regular file");
         return false;
     }
-    if (info.st_uid != geteuid() && !(rootToo && info.st_uid == 0))
+    if (!Owns(prmInfo.st_uid))
     {
-        *error = what + " belongs to another user";
+        *prmReason = prmWhat + " belongs to another user";
         return false;
     }
-    if ((info.st_mode & refused) != 0)
+    if (prmKind == Kind::FileToWrite)
     {
-        const bool secret = (refused & (S_IRGRP | S_IROTH)) != 0;
-        *error = what + (secret ? " may be read or written by others; refused"
-                                : " may be written by others; refused");
+        return true;
+    }
+    if (prmKind == Kind::Secret && (prmInfo.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    {
+        *prmReason = prmWhat + " may be read or written by others; refused";
+        return false;
+    }
+    if (WritableByOthers(prmInfo.st_mode))
+    {
+        *prmReason =
+            prmKind == Kind::HoldingFolder ? HoldingFolderRefusal(prmWhat) : WritableByOthersRefusal(prmWhat);
         return false;
     }
     return true;
+}
+
+std::string HCOwnership::WritableByOthersRefusal(const std::string& prmWhat)
+{
+    return prmWhat + " may be written by others; refused";
+}
+
+std::string HCOwnership::HoldingFolderRefusal(const std::string& prmWhat)
+{
+    return WritableByOthersRefusal(prmWhat) + ": use a folder of your own";
 }

@@ -14,7 +14,6 @@ namespace
 
 using Failure = HCPathWalk::Failure;
 
-constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
 // As the kernel resolves paths: more links than this on one path is a loop.
 constexpr int kMostLinks = 40;
 
@@ -42,11 +41,6 @@ Failure Failed(std::string* prmReason, std::string prmText, Failure prmFailure)
 {
     *prmReason = std::move(prmText);
     return prmFailure;
-}
-
-bool IsOwner(uid_t prmOwner)
-{
-    return prmOwner == geteuid() || prmOwner == 0;
 }
 
 bool IsSame(const struct stat& prmOne, const struct stat& prmOther)
@@ -132,10 +126,7 @@ Failure HCPathWalk::To(const std::string& prmPath, std::string* prmName, std::st
         const Folder& holder = folders_.back();
         if (holder.writable && !holder.sticky)
         {
-            return Failed(prmReason,
-                          "the folder " + holder.path + " on the way to " + subject_ +
-                              " may be written by others; refused",
-                          Failure::Refused);
+            return Failed(prmReason, OnTheWayRefusal(holder.path), Failure::Refused);
         }
         const std::string shown = Joined(holder.path, next);
         HCFileDescriptor fd(openat(holder.fd.Get(), next.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -213,9 +204,13 @@ Failure HCPathWalk::HoldsOnlyOwn(const std::string& prmName, std::string* prmRea
         return Failed(prmReason, "cannot open " + subject_ + ": " + std::strerror(ENOENT), Failure::Missing);
     }
     return Failed(prmReason,
-                  "the folder " + folder.path + " of " + subject_ +
-                      " may be written by others; refused: use a folder of your own",
+                  HCOwnership::HoldingFolderRefusal("the folder " + folder.path + " of " + subject_),
                   Failure::Refused);
+}
+
+std::string HCPathWalk::OnTheWayRefusal(const std::string& prmFolder) const
+{
+    return HCOwnership::WritableByOthersRefusal("the folder " + prmFolder + " on the way to " + subject_);
 }
 
 Failure HCPathWalk::Root(std::string* prmReason)
@@ -301,10 +296,7 @@ Failure HCPathWalk::WorkingFolder(std::string* prmReason)
         const Folder& folder = folders_.back();
         if (index > 0 && folder.writable && !folder.sticky)
         {
-            return Failed(prmReason,
-                          "the folder " + folder.path + " on the way to " + subject_ +
-                              " may be written by others; refused",
-                          Failure::Refused);
+            return Failed(prmReason, OnTheWayRefusal(folder.path), Failure::Refused);
         }
     }
     return Failure::None;
@@ -319,13 +311,13 @@ Failure HCPathWalk::Push(HCFileDescriptor prmFd, const struct stat& prmInfo, con
         return Failed(prmReason, "cannot open " + subject_ + ": " + prmShown + " is not a folder",
                       Failure::Missing);
     }
-    if (!IsOwner(prmInfo.st_uid))
+    if (!HCOwnership::ThisUserOrRoot().Owns(prmInfo.st_uid))
     {
         return Failed(prmReason,
                       "the folder " + prmShown + " on the way to " + subject_ + " belongs to another user",
                       Failure::OthersPlace);
     }
-    const bool writable = (prmInfo.st_mode & kWritableByOthers) != 0;
+    const bool writable = HCOwnership::WritableByOthers(prmInfo.st_mode);
     folders_.push_back({std::move(prmFd), prmShown, writable, writable && (prmInfo.st_mode & S_ISVTX) != 0});
     return Failure::None;
 }
@@ -336,7 +328,7 @@ Failure HCPathWalk::Link(int prmFd, const struct stat& prmInfo, const Folder& pr
     const std::string link = "the symbolic link " + prmShown + " on the way to " + subject_;
     // In a folder that only this user or root may write, a link is theirs whoever owns it; in a
     // sticky one, a link of another user is that user's.
-    if (prmHolder.sticky && !IsOwner(prmInfo.st_uid))
+    if (prmHolder.sticky && !HCOwnership::ThisUserOrRoot().Owns(prmInfo.st_uid))
     {
         return Failed(prmReason, link + " belongs to another user", Failure::OthersPlace);
     }

@@ -57,6 +57,8 @@ public:
     static std::string Joined(const std::string& prmFolder, const std::string& prmName);
 
 private:
+    // The refusal of a folder on the way that others may write.
+    std::string OnTheWayRefusal(const std::string& prmFolder) const;
     Failure Root(std::string* prmReason);
     Failure WorkingFolder(std::string* prmReason);
     // Keeps the open folder when it may be trusted; closes it otherwise.

@@ -28,5 +28,5 @@ void PDCalendarLines::WriteDumpLine(std::wostream& prmStream) const
     PDDumpLine(prmStream)
         .Quoted(PD_ASSERT(calendarP_ != NULL) ? calendarP_->GetCode() : HCString())
         .Date(date_)
-        .Real(workingHours_);
+        .SingleReal(workingHours_);
 }

@@ -35,27 +35,38 @@ PDDumpLine& PDDumpLine::Whole(int64_t prmNumber)
 
 PDDumpLine& PDDumpLine::Real(const HCDouble& prmNumber)
 {
+    return Exact(prmNumber.Value(), false);
+}
+
+PDDumpLine& PDDumpLine::SingleReal(const HCDouble& prmNumber)
+{
+    return Exact(prmNumber.Value(), true);
+}
+
+PDDumpLine& PDDumpLine::Exact(double prmValue, bool prmSingle)
+{
     // The fewest significant digits, six at least, that read back as the very value, in the form a
     // default stream writes (fixed, or the exponent when that is shorter): what six digits hold
-    // exactly reads as it always did, and the rest is no longer rounded. A value read from a
-    // single-real column is exact as that single real: its takt time of 0.15 is 0.15.
-    const double value = prmNumber.Value();
+    // exactly reads as it always did, and the rest is no longer rounded. A single-real column's value
+    // is exact as that single real; a value that did not come from one (a business object's) still
+    // reads back as its double.
     char text[32];
     char* end = text;
     int digits = 6;
     for (; digits <= 17; ++digits)
     {
-        end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
+        end = std::to_chars(text, text + sizeof text, prmValue, std::chars_format::general, digits).ptr;
         double back = 0;
         float single = 0;
         std::from_chars(text, end, back);
         std::from_chars(text, end, single);
-        if (back == value || static_cast<double>(single) == value)
+        if (back == prmValue || (prmSingle && static_cast<double>(single) == prmValue))
             break;
     }
     // A whole number that needs more than six digits is written whole (2147483000, not 2.147483e+09).
-    if (digits > 6 && std::fabs(value) >= 1 && std::fabs(value) < 1e17 && std::find(text, end, 'e') != end)
-        end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 0).ptr;
+    if (digits > 6 && std::fabs(prmValue) >= 1 && std::fabs(prmValue) < 1e17 &&
+        std::find(text, end, 'e') != end)
+        end = std::to_chars(text, text + sizeof text, prmValue, std::chars_format::fixed, 0).ptr;
     Next() << std::wstring(text, end);
     return *this;
 }

@@ -22,10 +22,14 @@ public:
     PDDumpLine& Quoted(const HCString& prmText);
     PDDumpLine& Bare(const HCString& prmText);
     PDDumpLine& Whole(int64_t prmNumber);
-    // Exactly: the fewest significant digits, six at least, that read back as the same value (as the
-    // same single real, for a value that one holds), in the form a default stream writes them (fixed
-    // or exponent, whichever is shorter).
+    // A real of a double column, exactly: the fewest significant digits, six at least, that read back
+    // as the same double, in the form a default stream writes them (fixed or exponent, whichever is
+    // shorter).
     PDDumpLine& Real(const HCDouble& prmNumber);
+    // A real of a single-real column: as Real, but digits that read back as the same single real
+    // suffice (a takt time of 0.15 is 0.15). The column's type decides, never the value: a double
+    // that happens to equal a single real keeps all its digits in a double column.
+    PDDumpLine& SingleReal(const HCDouble& prmNumber);
     PDDumpLine& Date(const HCDateEx& prmDate);
     // In UTC, in the core library's default format.
     PDDumpLine& DateTime(const HCDateTimeEx& prmDateTime);
@@ -34,6 +38,7 @@ public:
 
 private:
     std::wostream& Next();
+    PDDumpLine& Exact(double prmValue, bool prmSingle);
 
     std::wostream& stream_;
     bool first_ = true;

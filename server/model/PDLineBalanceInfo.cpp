@@ -66,8 +66,8 @@ void PDLineBalanceInfo::WriteDumpLine(std::wostream& prmStream) const
         .Date(effectiveDate_)
         .Date(expiryDate_)
         .YesNo(default_)
-        .Real(taktTime_)
-        .Real(cycleTime_)
+        .SingleReal(taktTime_)
+        .SingleReal(cycleTime_)
         .Whole(timeUnit_)
         .Whole(numberOfOperators_)
         .Quoted(hasCell ? cellP->GetCellId() : HCString());

@@ -22,5 +22,5 @@ void PDResources::WriteDumpLine(std::wostream& prmStream) const
         .Date(expiryDate_)
         .Whole(numberOfFlowlines_)
         .Whole(numberOfOperators_)
-        .Real(percentage_);
+        .SingleReal(percentage_);
 }

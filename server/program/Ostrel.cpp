@@ -7,7 +7,9 @@
 // message loop (1000), which tests shorten; OSTREL_SILENCE_MS, how long a client's connection may
 // stay silent before the server takes its peer for gone (120000; 0 no bound). Each is a whole number
 // within its range (EnvSetting); any other value stops the program at its start, naming the setting
-// and its range.
+// and its range. Started by a caller's activation, the server waits for that caller as long as the
+// default idle time at least, whatever OSTREL_IDLE_MS says: a shorter idle time counts once it has
+// been served.
 
 #include "program/OstrelCommandLine.h"
 #include "program/OstrelManagerSingleton.h"
@@ -105,7 +107,7 @@ HRESULT Register()
     return OstrelRegistration::Register(ProgramPath(), static_cast<uint16_t>(*port));
 }
 
-int Serve()
+int Serve(bool prmForACaller)
 {
     // The rules engine starts first, while this is the process's only thread: where the working
     // folder has no name it starts from the root and gives the working folder back (DXRuntime).
@@ -138,6 +140,10 @@ int Serve()
 
     ServerModule& module = ServerModule::Instance();
     module.SetTimes(std::chrono::milliseconds(*idle), std::chrono::milliseconds(*pause));
+    if (prmForACaller)
+    {
+        module.SetFirstClientWait(std::chrono::milliseconds(kIdle.defaultValue));
+    }
     module.StartMonitor();
 
     // The ERP's business objects are in-process components of the server: the business-object back
@@ -194,7 +200,7 @@ int main(int argc, char** argv)
         exitCode = ExitCode(Register());
         break;
     case OstrelRunMode::Serve:
-        exitCode = Serve();
+        exitCode = Serve(OstrelCommandLine::StartedByActivation(argc, argv));
         break;
     }
     CoUninitialize();

@@ -1,5 +1,6 @@
 #include "program/OstrelCommandLine.h"
 
+#include <cstring>
 #include <strings.h>
 
 std::string OstrelCommandLine::Join(int prmArgc, char** prmArgv)
@@ -14,6 +15,11 @@ std::string OstrelCommandLine::Join(int prmArgc, char** prmArgv)
         line += prmArgv[i];
     }
     return line;
+}
+
+bool OstrelCommandLine::StartedByActivation(int prmArgc, char** prmArgv)
+{
+    return prmArgc == 2 && std::strcmp(prmArgv[1], "-Embedding") == 0;
 }
 
 OstrelRunMode OstrelCommandLine::Scan(const std::string& prmCommandLine)

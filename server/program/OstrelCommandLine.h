@@ -19,4 +19,6 @@ class OstrelCommandLine
 public:
     static std::string Join(int prmArgc, char** prmArgv);
     static OstrelRunMode Scan(const std::string& prmCommandLine);
+    // Whether a caller's activation started the program: it passes the one argument "-Embedding".
+    static bool StartedByActivation(int prmArgc, char** prmArgv);
 };

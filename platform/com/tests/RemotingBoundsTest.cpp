@@ -263,15 +263,27 @@ TEST_F(RemotingTest, AClientThatCannotGetIntoItsRunningServerStartsNoOther)
     ASSERT_TRUE(board);
     EXPECT_TRUE(FileLock::IsHeld(serving));
 
-    // A server that takes connections but no longer answers is named too, and not doubled.
+    // A server that takes connections but no longer answers (stopped) is waited for as long as a
+    // start may take, named with that wait, and not doubled.
     kill(servers_[0], SIGSTOP);
+    RemotingSettings shortStart = roomy;
+    shortStart.start = 1s;
+    SetRemotingSettings(shortStart);
     ComPtr<ITestBoard> another;
+    const auto start = std::chrono::steady_clock::now();
     const HRESULT hung = CreateRemote<ITestBoard, TestBoardProxy>(CLSID_TestBoard, L"", &another);
+    const auto took = std::chrono::steady_clock::now() - start;
     const std::optional<ErrorDetails> error = TakeErrorDetails();
     kill(servers_[0], SIGCONT);
+    SetRemotingSettings(roomy);
     EXPECT_EQ(hung, RPC_S_SERVER_UNAVAILABLE_HR);
+    EXPECT_GE(took, 1s);
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->description.find(L"127.0.0.1:" + std::to_wstring(port_)), std::wstring::npos)
+        << WideToUtf8(error->description);
+    EXPECT_NE(error->description.find(L"has let nobody in for 1000 ms (waited for it to let this client in "
+                                      L"or to end)"),
+              std::wstring::npos)
         << WideToUtf8(error->description);
     ASSERT_TRUE(Activate());
     EXPECT_EQ(servers_.back(), servers_.front());

@@ -197,31 +197,49 @@ TEST_F(PDFlatFileRulesTest, LinesOfTheLayoutsEdgeCases)
 }
 
 // Every real is written exactly, in as few digits as read back as it: what six digits hold stays as
-// six digits wrote it, and a value that a single real holds (a single-real column's) reads back as
-// that single real.
+// six digits wrote it. The column's type decides how it reads back: a single-real column's value as
+// that single real, a double column's as its double, even one that a single real happens to hold.
 TEST(PDDumpLine, RealsAreWrittenExactly)
 {
-    const std::pair<double, const char*> cases[] = {
-        {0.0, "0"},
-        {2.5, "2.5"},
-        {-2.5, "-2.5"},
-        {100000.0, "100000"},
-        {1e-7, "1e-07"},
-        {1e21, "1e+21"},
-        {0.1, "0.1"},
-        {static_cast<double>(0.15f), "0.15"},
-        {1234567.5, "1234567.5"},
-        {2147483000.0, "2147483000"},
-        {1e6, "1e+06"},
-        {1.0 / 3, "0.3333333333333333"},
-        {1.2345678e-5, "1.2345678e-05"},
-        {123456789.0123, "123456789.0123"},
+    struct Case
+    {
+        double value;
+        bool single;
+        const char* text;
     };
-    for (const auto& [value, text] : cases)
+    const Case cases[] = {
+        {0.0, false, "0"},
+        {2.5, false, "2.5"},
+        {-2.5, false, "-2.5"},
+        {100000.0, false, "100000"},
+        {1e-7, false, "1e-07"},
+        {1e21, false, "1e+21"},
+        {0.1, false, "0.1"},
+        {1234567.5, false, "1234567.5"},
+        {2147483000.0, false, "2147483000"},
+        {1e6, false, "1e+06"},
+        {1.0 / 3, false, "0.3333333333333333"},
+        {1.2345678e-5, false, "1.2345678e-05"},
+        {123456789.0123, false, "123456789.0123"},
+        {static_cast<double>(0.15f), true, "0.15"},
+        {static_cast<double>(141.27156f), true, "141.27156"},
+        // A double that equals a single real is no single real's value in a double column.
+        {static_cast<double>(141.27156f), false, "141.2715606689453"},
+        {static_cast<double>(0.15f), false, "0.15000000596046448"},
+        // A single-real column's value that no single real holds (a business object's) stays exact.
+        {0.1, true, "0.1"},
+        {1.0 / 3, true, "0.3333333333333333"},
+        {16777217.0, true, "16777217"},
+    };
+    for (const Case& c : cases)
     {
         std::wostringstream stream;
-        PDDumpLine(stream).Real(HCDouble(value));
-        EXPECT_EQ(WideToUtf8(stream.str()), std::string(text) + "\n") << value;
+        PDDumpLine line(stream);
+        if (c.single)
+            line.SingleReal(HCDouble(c.value));
+        else
+            line.Real(HCDouble(c.value));
+        EXPECT_EQ(WideToUtf8(stream.str()), c.text) << c.value << (c.single ? " single" : " double");
     }
 }
 

@@ -257,9 +257,20 @@ TEST_F(ServerTest, ANumberOfTheEnvironmentOutOfItsRangeStopsTheServerNamingIt)
             setenv(c.name, before.c_str(), 1);
         }
     }
-    // Within its range, the longest silence serves.
-    setenv("OSTREL_SILENCE_MS", "86400000", 1);
+    // Within its range, the shortest idle times serve the caller that started the server, and the
+    // longest silence serves.
     UseDemoPlant();
+    for (const char* idle : {"0", "5"})
+    {
+        SCOPED_TRACE(std::string("OSTREL_IDLE_MS=") + idle);
+        setenv("OSTREL_IDLE_MS", idle, 1);
+        ComPtr<IOstrelManager> manager = Activate();
+        EXPECT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
+        manager->KillServer();
+        servers_.clear();
+    }
+    setenv("OSTREL_IDLE_MS", "5000", 1);
+    setenv("OSTREL_SILENCE_MS", "86400000", 1);
     ComPtr<IOstrelManager> manager = Activate();
     EXPECT_EQ(Connect(manager), S_OK) << WideToUtf8(TakeDescription());
     unsetenv("OSTREL_SILENCE_MS");
