@@ -1,6 +1,6 @@
 #pragma once
-// What the parts of the schedule loader share: the line balance a schedule record names, and the
-// refusal of a schedule the re-checks and write-backs cannot place. Only PDBOISchedule's own
+// What the parts of the schedule loader share: the line balance and the duration a schedule record
+// gives, and the refusal of a schedule the re-checks and write-backs cannot place. Only PDBOISchedule's own
 // sources include it.
 #include "boi/PDBOIDispatch.h"
 #include "model/PDErrorCode.h"
