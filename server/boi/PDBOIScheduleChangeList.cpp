@@ -192,9 +192,14 @@ void PDBOISchedule::ApplyNotification(PDNotification* prmNotificationP)
             scheduleP->ChangeDate(date);
             resort = true;
         }
-        changed |= UpdateReal(notification, L"dutn", scheduleP->GetDurationInUnit(),
-                              [&](const HCDouble& prmValue)
-                              { scheduleP->SetDuration(HCDouble(ErpHours(prmValue.Value()))); });
+        if (carries(L"dutn"))
+        {
+            // The figure the next start takes, also where the model's own differs from it by less
+            // than the precision (a duration the model computed at a line balance).
+            const HCDouble hours(ErpHours(FieldReal(values, L"dutn")));
+            changed |= Differs(scheduleP->GetDurationInUnit(), hours);
+            scheduleP->SetDuration(hours);
+        }
         if (carries(L"flln"))
             changed |= scheduleP->SetFlowline(FieldLong(values, L"flln"));
         changed |=
