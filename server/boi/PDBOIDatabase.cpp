@@ -431,12 +431,11 @@ PDBOISchedule& ScheduleLoader(const PDMeta* prmMetaP)
 }
 } // namespace
 
-template <class Write> auto PDBOIDatabase::Written(const Write& prmWrite) -> decltype(prmWrite())
+template <class Calls> auto PDBOIDatabase::ErpCalls(const Calls& prmCalls) -> decltype(prmCalls())
 {
-    const CountedWrite counted(*this);
     try
     {
-        return prmWrite();
+        return prmCalls();
     }
     catch (const ComError& e)
     {
@@ -444,6 +443,12 @@ template <class Write> auto PDBOIDatabase::Written(const Write& prmWrite) -> dec
             throw;
         throw PDException::FromComError(e);
     }
+}
+
+template <class Write> auto PDBOIDatabase::Written(const Write& prmWrite) -> decltype(prmWrite())
+{
+    const CountedWrite counted(*this);
+    return ErpCalls(prmWrite);
 }
 
 long PDBOIDatabase::HoldKanban(PDProductionKanban* prmKanbanP, const HCString& prmReasonCode, bool& prmHold)
@@ -459,7 +464,8 @@ void PDBOIDatabase::CheckRelease(const PDProductionKanban& prmKanban)
     auto* classP = ClassOf<PDBOIProductionKanban>(GetMetaP(), PD_CLASS_PRODUCTION_KANBAN);
     if (classP == nullptr)
         NoLoader();
-    classP->CheckRelease(prmKanban);
+    // Only a read of the ERP: nothing for a pass to wait for.
+    ErpCalls([&] { classP->CheckRelease(prmKanban); });
 }
 
 void PDBOIDatabase::CompleteKanban(PDProductionKanban* prmKanbanP, double prmQuantity)

@@ -113,11 +113,13 @@ private:
     private:
         std::atomic<uint64_t>& writes_;
     };
-    // One write-back, counted (CountedWrite). A call the ERP failed reaches the caller as the ERP's
-    // refusal: PDException 0x800C011F with the call's code and texts ("code||description||message"),
-    // as a failed pass reports it, never as a bare COM error; memory the ERP ran short of stays
-    // E_OUTOFMEMORY.
+    // One write-back, counted (CountedWrite), its ERP calls as ErpCalls gives them.
     template <class Write> auto Written(const Write& prmWrite) -> decltype(prmWrite());
+    // Calls of the ERP for a change: one the ERP failed reaches the caller as the ERP's refusal,
+    // PDException 0x800C011F with the call's code and texts ("code||description||message"), as a
+    // failed pass reports it, never as a bare COM error; memory the ERP ran short of stays
+    // E_OUTOFMEMORY.
+    template <class Calls> static auto ErpCalls(const Calls& prmCalls) -> decltype(prmCalls());
     // The reads of one pass that write-backs may overtake, before the one that holds them off.
     static constexpr int theMostReads = 3;
 

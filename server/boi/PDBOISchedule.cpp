@@ -33,6 +33,7 @@ namespace D = ErpDispid;
 #define PD_SOURCE PDBOIScheduleShared::theSource
 
 using PDBOIScheduleShared::FindLineBalance;
+using PDBOIScheduleShared::RecordHours;
 
 PDBOISchedule::PDBOISchedule(PDMeta* prmMetaP, int32_t prmClsId)
     : PDBOIClass(prmMetaP, prmClsId, L"Q77bkvpcdSchedules.SchedulesManager", D::Schedules::BusComponent,
@@ -79,7 +80,7 @@ void PDBOISchedule::LoadRecord(IDispatch* prmRecordP)
         PDTimer().LogElapsed(L"Unknown Kanban Error from LoadAllObjects Function in PDBOISchedule", 2, true);
         return;
     }
-    const double minutes = PDBOIDispatch::Real(prmRecordP, D::Schedules::dutn) * 60.0;
+    const double minutes = RecordHours(prmRecordP) * 60.0;
     const int32_t flowLine = PDBOIDispatch::Long(prmRecordP, D::Schedules::flln);
     const int32_t seqNo = PDBOIDispatch::Long(prmRecordP, D::Schedules::sseq);
     Book(KeyOf(kanbanId, kanbanSeqNo, seqNo, boardDate_), cellP, kanbanP->GetPolicy(), flowLine, minutes);
@@ -101,13 +102,8 @@ bool PDBOISchedule::CopyFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP)
         PDTimer().LogElapsed(L"Unknown Kanban Error from CopyFromTRV Function in PDBOISChecule", 2, true);
         throw PDException(PD_E_KANBAN_NOT_FOUND, KeyText(kanbanId, kanbanSeqNo));
     }
-    PDLineBalanceInfo* lineBalanceP = FindLineBalance(*cellP, lineBalanceId, *kanbanP, __LINE__);
-    if (lineBalanceP == nullptr)
-        throw PDException(PD_E_ERP_LINE_BALANCE_NOT_FOUND,
-                          HCString::Formatted(L"%s||%s||%s||%d||%d", cellCode.c_str(), lineBalanceId.c_str(),
-                                              kanbanId.c_str(), static_cast<int>(kanbanSeqNo),
-                                              static_cast<int>(seqNo)));
-    const HCDouble duration(PDBOIDispatch::Real(prmRecordP, D::Schedules::dutn));
+    PDLineBalanceInfo* lineBalanceP = FindLineBalance(*cellP, lineBalanceId, *kanbanP, seqNo, __LINE__);
+    const HCDouble duration(RecordHours(prmRecordP));
     const int32_t flowLine = PDBOIDispatch::Long(prmRecordP, D::Schedules::flln);
     const HCDouble productionOrder(PDBOIDispatch::Real(prmRecordP, D::Schedules::pono));
     const HCDouble scheduled(PDBOIDispatch::Real(prmRecordP, D::Schedules::squa));

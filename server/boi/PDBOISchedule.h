@@ -28,8 +28,9 @@ public:
 
     // Maps the record onto the schedule and links it to its cell, kanban and line balance. Every
     // field is read and every partner found first: a failure (0x800C0101 cell, 0x800C0105 "%s:%d"
-    // kanban, 0x800C0122 "%s||%s||%s||%d||%d" line balance, a COM error) leaves the schedule as it
-    // was. The schedule is not added to the database here.
+    // kanban, a COM error) leaves the schedule as it was. A line balance the cell lacks leaves the
+    // schedule without one, as the change list takes it (logged). The schedule is not added to the
+    // database here.
     bool CopyFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecordP);
     // The BusComponent, then the kanban's open schedule record; none when the ERP has none.
     ComPtr<IDispatch> FetchScheduleRecord(const HCString& prmKanbanId, int32_t prmKanbanSeqNo);

@@ -33,6 +33,7 @@ namespace D = ErpDispid;
 
 #define PD_SOURCE PDBOIScheduleShared::theSource
 
+using PDBOIScheduleShared::ErpHours;
 using PDBOIScheduleShared::FindLineBalance;
 
 const PDBOIClass::NetListPlan* PDBOISchedule::GetNetListPlan() const
@@ -134,7 +135,7 @@ void PDBOISchedule::ApplyNotification(PDNotification* prmNotificationP)
         const bool countsToday = date == boardDate && completedSome && cellP != nullptr;
         if (countsToday && carries(L"dutn") && carries(L"flln"))
             Book(bookingKey, cellP, kanbanP->GetPolicy(), FieldLong(values, L"flln"),
-                 FieldReal(values, L"dutn") * 60.0);
+                 ErpHours(FieldReal(values, L"dutn")) * 60.0);
         else if (!countsToday && carries(L"sdat"))
             TakeBack(bookingKey);
         if (scheduleP != nullptr && !Differs(FieldReal(values, L"squa"), HCDouble(completed)))
@@ -181,7 +182,7 @@ void PDBOISchedule::ApplyNotification(PDNotification* prmNotificationP)
         if (carries(L"lbid") && sortedCellP != nullptr)
         {
             PDLineBalanceInfo* lineBalanceP =
-                FindLineBalance(*sortedCellP, FieldText(values, L"lbid"), *kanbanP, __LINE__);
+                FindLineBalance(*sortedCellP, FieldText(values, L"lbid"), *kanbanP, seqNo, __LINE__);
             changed |= lineBalanceP != scheduleP->GetLineBalanceInfoP();
             scheduleP->SetLineBalanceInfoP(lineBalanceP);
         }
@@ -191,8 +192,14 @@ void PDBOISchedule::ApplyNotification(PDNotification* prmNotificationP)
             scheduleP->ChangeDate(date);
             resort = true;
         }
-        changed |= UpdateReal(notification, L"dutn", scheduleP->GetDurationInUnit(),
-                              [&](const HCDouble& prmValue) { scheduleP->SetDuration(prmValue); });
+        if (carries(L"dutn"))
+        {
+            // The figure the next start takes, also where the model's own differs from it by less
+            // than the precision (a duration the model computed at a line balance).
+            const HCDouble hours(ErpHours(FieldReal(values, L"dutn")));
+            changed |= Differs(scheduleP->GetDurationInUnit(), hours);
+            scheduleP->SetDuration(hours);
+        }
         if (carries(L"flln"))
             changed |= scheduleP->SetFlowline(FieldLong(values, L"flln"));
         changed |=

@@ -168,7 +168,7 @@ int PDBOISchedule::RefreshFromTRV(PDSchedule* prmScheduleP, IDispatch* prmRecord
     const int32_t flowLine = PDBOIDispatch::Long(prmRecordP, D::Schedules::flln);
     const HCString cellCode = PDBOIDispatch::Text(prmRecordP, D::Schedules::cell);
     const HCDateEx date = ReadDate(prmRecordP, D::Schedules::sdat);
-    const double duration = PDBOIDispatch::Real(prmRecordP, D::Schedules::dutn);
+    const double duration = PDBOIScheduleShared::RecordHours(prmRecordP);
     const HCString lineBalanceId = PDBOIDispatch::Text(prmRecordP, D::Schedules::lbid);
 
     int result = 0;

@@ -361,7 +361,7 @@ void PDBOISchedule::BookCompletedPart(PDSchedule& prmSchedule, const HCDateEx& p
         GetDatabaseP()->RequestRefresh();
         return;
     }
-    const double hours = PDBOIDispatch::Real(partP.get(), D::Schedules::dutn);
+    const double hours = PDBOIScheduleShared::RecordHours(partP.get());
     Book(KeyOf(kanbanP->GetKanbanId(), KanbanSeqNo(prmSchedule), prmSchedule.GetSeqNo(), prmToday),
          prmSchedule.GetProductionCellP(), kanbanP->GetPolicy(),
          PDBOIDispatch::Long(partP.get(), D::Schedules::flln), hours * 60.0);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <type_traits>
 
 class PDRelation
@@ -85,6 +86,25 @@ public:
             return false;
         prmList.insert(std::upper_bound(prmList.begin(), prmList.end(), prmObjP, prmLess), prmObjP);
         return true;
+    }
+
+    // Puts a listed object right before another listed one when the sorted list stays sorted so:
+    // among objects of equal keys it takes back the place it had. Nothing moves otherwise.
+    template <class Elem, class Less>
+    static void PutBefore(HCPointerVector<Elem>& prmList, Elem* prmObjP, const Elem* prmNextP, Less prmLess)
+    {
+        const auto next = std::find(prmList.begin(), prmList.end(), prmNextP);
+        if (prmNextP == nullptr || prmNextP == prmObjP || next == prmList.end() || prmLess(*next, prmObjP) ||
+            std::find(prmList.begin(), prmList.end(), prmObjP) == prmList.end())
+            return;
+        if (next != prmList.begin())
+        {
+            const Elem* beforeP = *std::prev(next);
+            if (beforeP == prmObjP || prmLess(prmObjP, beforeP))
+                return;
+        }
+        Erase(prmList, prmObjP);
+        prmList.insert(std::find(prmList.begin(), prmList.end(), prmNextP), prmObjP);
     }
 
     // The first listed object that is not removed and matches; none otherwise.

@@ -11,6 +11,7 @@
 #include "model/PDScheduleLess.h"
 
 #include <algorithm>
+#include <iterator>
 
 #define PD_SOURCE L"Src/PDSchedule"
 
@@ -99,6 +100,14 @@ void PDSchedule::CopyValues()
     old.lineBalanceInfoP = lineBalanceInfoP_;
     old.flowLine = flowLine_;
     old.productionOrderNumber = productionOrderNumber_;
+    old.nextOnCellP = nullptr;
+    if (productionCellP_ != nullptr)
+    {
+        const HCPointerVector<PDSchedule>& onCell = productionCellP_->GetSchedulePV();
+        const auto at = std::find(onCell.begin(), onCell.end(), this);
+        if (at != onCell.end() && std::next(at) != onCell.end())
+            old.nextOnCellP = *std::next(at);
+    }
     oldValuesKept_ = true;
 }
 
@@ -124,6 +133,8 @@ void PDSchedule::CopyOldValues()
     if (old.lineBalanceInfoP == nullptr)
         LogAssertion(L"oldLineBalanceInfoP_ != NULL", PD_SOURCE, __LINE__);
     ChangeDate(old.date);
+    if (productionCellP_ != nullptr)
+        PDRelation::PutBefore(productionCellP_->GetSchedulePV(), this, old.nextOnCellP, PDScheduleLess());
     ChangeLineBalanceInfo(old.lineBalanceInfoP);
     // The duration it had, not one computed again: the figure the back end holds may be rounded,
     // and a move looked at and given up must leave the schedule exactly as its back end has it.

@@ -145,6 +145,9 @@ private:
         HCDouble duration;
         HCDouble productionOrderNumber;
         PDLineBalanceInfo* lineBalanceInfoP = nullptr;
+        // The schedule that followed it on its cell: a move given up takes back its place among
+        // the schedules of its day, which is the boards' order.
+        const PDSchedule* nextOnCellP = nullptr;
     };
     const OldValues& Old() const { return oldP_ ? *oldP_ : noOldValues_; }
     OldValues& KeptOld();

@@ -406,12 +406,12 @@ TEST_F(BOILoad, AFailingCopyOrRecordLeavesThePartnersListsAsTheyWere)
                   PDSupplierKanban kanban;
                   Loader<PDBOISupplierKanban>(PD_CLASS_SUPPLIER_KANBAN)->CopyFromTRV(&kanban, recordP.get());
               });
-    // A schedule whose line balance belongs to another item on the multi-model cell.
-    failsWith(PD_E_ERP_LINE_BALANCE_NOT_FOUND,
+    // A schedule of a kanban the model lacks.
+    failsWith(PD_E_KANBAN_NOT_FOUND,
               [&]
               {
                   ComPtr<FakeDispatch> recordP =
-                      boi::Schedule(L"K1", 3, 7, L"C1", L"LB2", L"2024-03-05", 0.0);
+                      boi::Schedule(L"K9", 3, 7, L"C1", L"LB1", L"2024-03-05", 0.0);
                   PDSchedule schedule;
                   Loader<PDBOISchedule>(PD_CLASS_SCHEDULE)->CopyFromTRV(&schedule, recordP.get());
               });

@@ -549,11 +549,11 @@ TEST_F(BOIWriteBack, AReleaseRescheduleAddsItsScheduleOnlyOnceItIsCopied)
     EXPECT_EQ(outcome.text, L"CRITICAL LOGIC ERROR:K1:3");
 
     plant.Schedules().OnObject(138, plant.ScheduleRecordP());
-    plant.ScheduleRecord().On(112, Variant(L"LB9"));
-    EXPECT_EQ(Attempt([&] { plant.KanbanLoader().RescheduleFromTRV(&kanban); }).code,
-              PD_E_ERP_LINE_BALANCE_NOT_FOUND);
+    plant.ScheduleRecord().On(162, Variant(L"C9"));
+    EXPECT_EQ(Attempt([&] { plant.KanbanLoader().RescheduleFromTRV(&kanban); }).code, PD_E_CELL_NOT_FOUND);
     EXPECT_TRUE(cell.GetSchedulePV().empty());
     EXPECT_TRUE(kanban.GetSchedulePV().empty());
+    plant.ScheduleRecord().On(162, Variant(L"C1"));
 
     plant.ScheduleRecord().On(112, Variant(L"LB2"));
     plant.KanbanLoader().RescheduleFromTRV(&kanban);

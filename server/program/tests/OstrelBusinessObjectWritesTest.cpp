@@ -409,7 +409,8 @@ TEST_F(BusinessObjectWritesTest, AKanbanWithTwoOpenSchedulesTakesEveryChange)
 }
 
 // A call the ERP fails reaches the board as the ERP's own refusal, with the call's code and text,
-// whichever write-back made it; nothing of the change is kept.
+// whichever write-back, or check before one, made it: a completion's as a failed synchronisation of
+// the kanban; nothing of the change is kept.
 TEST_F(BusinessObjectWritesTest, AFailedErpCallReachesTheBoardWithTheErpsCodeAndText)
 {
     ComPtr<IOstrelManager> manager = Restart(true);
@@ -421,7 +422,9 @@ TEST_F(BusinessObjectWritesTest, AFailedErpCallReachesTheBoardWithTheErpsCodeAnd
         const char* object;
         const char* dispid;
         std::function<HRESULT(Variant&)> change;
+        HRESULT code = PD_E_COM_ERROR;
     };
+    const char* const kanbans = "Q77bkvkanProductionKanbans.ProductionKanbansManager";
     const Refusal refusals[] = {
         {"a line balance", "Q77bkvpcdSchedules.SchedulesManager", "104",
          [&](Variant& t) { return Balance(manager, t, L"ASM-1", 17, L"A1"); }},
@@ -433,6 +436,13 @@ TEST_F(BusinessObjectWritesTest, AFailedErpCallReachesTheBoardWithTheErpsCodeAnd
          [&](Variant& t) { return Booked(manager, t, L"L-BRK100", 4, 10, 2); }},
         {"a hold", "Q77bkvkanProductionKanbans.ProductionKanbansManager:record", "112",
          [&](Variant& t) { return Hold(manager, t, L"L-BRK100", 4, L"MAT", 1); }},
+        // The release reads the kanban's schedule back from the ERP before it writes.
+        {"a release whose schedule cannot be read", "Q77bkvpcdSchedules.SchedulesManager", "138",
+         [&](Variant& t) { return Hold(manager, t, L"L-BRK110", 6, L"", 0); }},
+        {"a completion whose kanban cannot be read", kanbans, "102",
+         [&](Variant& t) { return Complete(manager, t, L"L-BRK100", 4, 40); }, PD_E_KANBAN_COMMIT},
+        {"a completion", kanbans, "131", [&](Variant& t) { return Complete(manager, t, L"L-BRK100", 4, 40); },
+         PD_E_KANBAN_COMMIT},
     };
     const std::string erp = ErpPlant();
     for (const Refusal& refusal : refusals)
@@ -441,7 +451,7 @@ TEST_F(BusinessObjectWritesTest, AFailedErpCallReachesTheBoardWithTheErpsCodeAnd
         Erp({"--company", "100", "fault", "add", refusal.object, refusal.dispid, "0x80070057",
              "the ERP says no", "--count", "1"});
         Variant stamp = Now();
-        EXPECT_EQ(refusal.change(stamp), PD_E_COM_ERROR);
+        EXPECT_EQ(refusal.change(stamp), refusal.code);
         const std::wstring text = TakeDescription();
         EXPECT_NE(text.find(std::to_wstring(static_cast<int>(E_INVALIDARG)) + L"||"), std::wstring::npos)
             << WideToUtf8(text);
@@ -619,5 +629,32 @@ TEST_P(RefusedWriteBackTest, AnErpCallThatFailsLeavesTheErpAsItWasOrTheWholeChan
 
 INSTANTIATE_TEST_SUITE_P(EachWriteBack, RefusedWriteBackTest, testing::ValuesIn(RefusedWriteBackTest::All()),
                          WriteBackName);
+
+// A scheduler assistant's move the ERP refuses writes nothing and leaves every board as it was, down
+// to the order of its rows: the kanban is not moved after the others of its day.
+TEST_F(BusinessObjectWritesTest, ARefusedAssistantsMoveLeavesTheBoardsInTheirOrder)
+{
+    // L-BRK110:3 and L-BRK110:4 stand on 03/18 of ASM-1, in that order; the assistant moves the
+    // first to 03/19.
+    const char* const schedules = "Q77bkvpcdSchedules.SchedulesManager";
+    const std::pair<const char*, const char*> refusals[] = {
+        {schedules, "110"}, {schedules, "124"}, {schedules, "112"}};
+    for (const auto& [object, dispid] : refusals)
+    {
+        SCOPED_TRACE(std::string(object) + " " + dispid);
+        ComPtr<IOstrelManager> manager = Restart(true);
+        ASSERT_TRUE(manager);
+        const std::map<std::string, std::wstring> before = Shown(manager);
+        const std::string erp = ErpPlant();
+        Erp({"--company", "100", "fault", "add", object, dispid, "0x80004005", "the ERP says no"});
+        EXPECT_FALSE(MoveKanban(manager, L"L-BRK110", L"3", 19).result.empty()) << "not refused";
+        Erp({"--company", "100", "fault", "clear"});
+        EXPECT_EQ(ErpPlant(), erp) << "refused, yet written";
+        const std::map<std::string, std::wstring> after = Shown(manager);
+        EXPECT_EQ(Differences(before, after), "");
+        for (const auto& [name, document] : before)
+            EXPECT_TRUE(after.at(name) == document) << name << " shows its rows in another order";
+    }
+}
 
 } // namespace

@@ -269,3 +269,55 @@ TEST_F(ErpPlantTest, APassBringsAScheduleChangeToEveryBoardThatShowsItsKanban)
         EXPECT_EQ(stale, 1);
     }
 }
+
+// An ERP user moves a kanban with its schedule to a cell whose line balances lack the schedule's:
+// the pass takes the schedule in without a line balance, with the other changes of the pass, the
+// next start takes it in the same way (no refusal of the whole plant), and the log names it.
+TEST_F(ErpPlantTest, AScheduleWhoseLineBalanceItsCellLacksIsTakenAsTheNextStartTakesIt)
+{
+    // L-CAL210:3 stands on line 1 of ASM-2 on 03/19 at C2; ASM-1 has A1, A2 and A3 only.
+    scope_ = {{L"ASM-1", L"ASM-2"}, {17, 19}, {{L"L-CAL210", 3}, {L"L-BRK100", 4}}};
+    const char* const named =
+        "L-CAL210:3:1 names the line balance \"C2\", which the production cell ASM-1 lacks";
+    ComPtr<IOstrelManager> manager = Restart(true);
+    ASSERT_TRUE(manager);
+    Erp({"--company", "100", "set", "production-kanbans", "L-CAL210", "3", "cell=ASM-1"});
+    Erp({"--company", "100", "set", "schedules", "L-CAL210", "3", "1", "cell=ASM-1"});
+    Erp({"--company", "100", "set", "schedules", "L-BRK100", "4", "1", "flln=1"});
+    ForceChangeListPass(manager);
+    const std::map<std::string, std::wstring> passed = Shown(manager);
+    const std::wstring kanban = L"KanbanId=\"L-CAL210\" SeqNo=\"3\"";
+    EXPECT_NE(passed.at("ASM-1 CLB 19").find(kanban), std::wstring::npos) << "the pass did not take it in";
+    EXPECT_EQ(passed.at("ASM-2 CLB 19").find(kanban), std::wstring::npos);
+    EXPECT_NE(KanbanElement(passed.at("ASM-1 CLB 17"), L"KanbanId=\"L-BRK100\" SeqNo=\"4\"")
+                  .find(L"FlowLine=\"1\""),
+              std::wstring::npos)
+        << "the pass left another change out";
+    EXPECT_NE(ReadFile(Work() + "/PDLog.txt").find(named), std::string::npos);
+
+    manager = Restart(false);
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(Differences(passed, Shown(manager)), "") << "the next start takes it otherwise";
+    EXPECT_NE(ReadFile(Work() + "/PDLog.txt").find(named), std::string::npos);
+}
+
+// The ERP holds a duration to more digits than its change list carries: the pass and the next start
+// take it as one figure, on every board and in the dump.
+TEST_F(ErpPlantTest, APassAndTheNextStartTakeAScheduleDurationAsOneFigure)
+{
+    // OT-5102B:1 has two open schedules on ASM-2: 40 pieces on 03/19 and 40 on 03/22.
+    scope_ = {{L"ASM-2"}, {17, 19, 22, 23}, {{L"OT-5102B", 1}}};
+    ComPtr<IOstrelManager> manager = Restart(true);
+    ASSERT_TRUE(manager);
+    for (const char* seqNo : {"1", "2"})
+        Erp({"--company", "100", "set", "schedules", "OT-5102B", "1", seqNo, "dutn=4.826000000000001"});
+    ForceChangeListPass(manager);
+    const std::map<std::string, std::wstring> passed = Shown(manager);
+    EXPECT_NE(KanbanElement(passed.at("ASM-2 CLB 19"), L"KanbanId=\"OT-5102B\" SeqNo=\"1\"")
+                  .find(L"Duration=\"4.826"),
+              std::wstring::npos)
+        << "the pass did not take the duration";
+    manager = Restart(false);
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(Differences(passed, Shown(manager)), "");
+}
