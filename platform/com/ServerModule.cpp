@@ -3,7 +3,6 @@
 #include "com/MessageQueue.h"
 
 #include <algorithm>
-#include <utility>
 
 ServerModule& ServerModule::Instance()
 {
@@ -119,22 +118,29 @@ void ServerModule::Monitor()
         const std::lock_guard<std::mutex> lock(mutex_);
         return stopping_;
     };
-    std::chrono::milliseconds firstClient;
+    // The first client's wait runs from the monitor's start, however often the lock count comes and
+    // goes meanwhile (the class's own registration moves it too).
+    std::chrono::steady_clock::time_point firstClientUntil;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        firstClient = firstClient_;
+        firstClientUntil = std::chrono::steady_clock::now() + firstClient_;
     }
+    const auto wait = [&]
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            firstClientUntil - std::chrono::steady_clock::now());
+        return std::max(IdleTime(), left);
+    };
     while (!stopping())
     {
         if (!WaitEvent(std::chrono::hours(24 * 365)))
         {
             continue;
         }
-        // Only the first wait of the first count-down is stretched to the first client's wait.
         do
         {
             activity_ = false;
-        } while (WaitEvent(std::max(IdleTime(), std::exchange(firstClient, std::chrono::milliseconds(0)))));
+        } while (WaitEvent(wait()));
         if (stopping())
         {
             break;

@@ -38,7 +38,8 @@ public:
 
     void SetTimes(std::chrono::milliseconds idle, std::chrono::milliseconds pause);
     std::chrono::milliseconds IdleTime() const;
-    // The least time the first count-down of the next monitor takes (none unless given).
+    // How long from its start the next monitor waits at least before it lets the process end: the
+    // time a server started for a caller gives that caller to get in (none unless given).
     void SetFirstClientWait(std::chrono::milliseconds least);
 
     // Creates the shut-down event (not signalled) and starts the monitor; false when one runs already.

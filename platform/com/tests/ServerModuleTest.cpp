@@ -105,4 +105,24 @@ TEST_F(ServerModuleTest, ActivityWithinTheIdleTimeStartsTheCountAgain)
     EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms + 140ms);
 }
 
+// A server started for a caller waits for it at least the first client's time from the monitor's
+// start, however short its idle time and however often the count comes and goes before the caller
+// gets in (a registration moves it twice).
+TEST_F(ServerModuleTest, TheFirstClientsWaitRunsFromTheStartWhateverComesMeanwhile)
+{
+    ServerModule::Instance().SetTimes(0ms, 0ms);
+    ServerModule::Instance().SetFirstClientWait(400ms);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ServerModule::Instance().StartMonitor());
+    for (int i = 0; i < 3; ++i)
+    {
+        ServerModule::Instance().Lock();
+        ServerModule::Instance().Unlock();
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(TimeToQuit(30s).has_value());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 390ms) << "quit before its first client could come";
+    ServerModule::Instance().SetFirstClientWait(0ms);
+}
+
 } // namespace

@@ -83,44 +83,43 @@ protected:
             const std::wstring id(cell);
             for (int day : {17, 22, 23, 24, 29})
             {
-                boards.push_back({"CLB " + WideToUtf8(id) + " " + std::to_string(day),
-                                  [=](const ComPtr<IOstrelManager>& prmManager, BStr& prmXml)
-                                  {
-                                      const BStr cellId(id.c_str());
-                                      return prmManager->GenerateCLB(cellId.get(), DateVariant(2027, 3, day),
-                                                                     prmXml.Out());
-                                  },
-                                  [=](const ComPtr<IOstrelManager>& prmManager, const Variant& prmStamp,
-                                      int32_t& prmStale)
-                                  {
-                                      const BStr cellId(id.c_str());
-                                      return prmManager->CellNeedRefresh(cellId.get(), DateVariant(2027, 3, day),
-                                                                         1, prmStamp, &prmStale);
-                                  }});
+                boards.push_back(
+                    {"CLB " + WideToUtf8(id) + " " + std::to_string(day),
+                     [=](const ComPtr<IOstrelManager>& prmManager, BStr& prmXml)
+                     {
+                         const BStr cellId(id.c_str());
+                         return prmManager->GenerateCLB(cellId.get(), DateVariant(2027, 3, day),
+                                                        prmXml.Out());
+                     },
+                     [=](const ComPtr<IOstrelManager>& prmManager, const Variant& prmStamp, int32_t& prmStale)
+                     {
+                         const BStr cellId(id.c_str());
+                         return prmManager->CellNeedRefresh(cellId.get(), DateVariant(2027, 3, day), 1,
+                                                            prmStamp, &prmStale);
+                     }});
             }
         }
         for (const auto& [kanbanId, seqNo] : prmTrees)
         {
             const std::wstring id(kanbanId);
             auto listed = std::make_shared<std::pair<std::wstring, std::wstring>>();
-            boards.push_back({"KDB " + WideToUtf8(id),
-                              [=](const ComPtr<IOstrelManager>& prmManager, BStr& prmXml)
-                              {
-                                  const BStr kanban(id.c_str());
-                                  const HRESULT result = prmManager->GenerateKDB(kanban.get(), seqNo, prmXml.Out());
-                                  // The board polls for the kanbans it was loaded with.
-                                  if (SUCCEEDED(result) && listed->first.empty())
-                                      *listed = KanbansOf(prmXml.ToWide());
-                                  return result;
-                              },
-                              [=](const ComPtr<IOstrelManager>& prmManager, const Variant& prmStamp,
-                                  int32_t& prmStale)
-                              {
-                                  const BStr ids(listed->first.c_str());
-                                  const BStr seqNos(listed->second.c_str());
-                                  return prmManager->KanbanNeedRefresh(ids.get(), seqNos.get(), prmStamp,
-                                                                       &prmStale);
-                              }});
+            boards.push_back(
+                {"KDB " + WideToUtf8(id),
+                 [=](const ComPtr<IOstrelManager>& prmManager, BStr& prmXml)
+                 {
+                     const BStr kanban(id.c_str());
+                     const HRESULT result = prmManager->GenerateKDB(kanban.get(), seqNo, prmXml.Out());
+                     // The board polls for the kanbans it was loaded with.
+                     if (SUCCEEDED(result) && listed->first.empty())
+                         *listed = KanbansOf(prmXml.ToWide());
+                     return result;
+                 },
+                 [=](const ComPtr<IOstrelManager>& prmManager, const Variant& prmStamp, int32_t& prmStale)
+                 {
+                     const BStr ids(listed->first.c_str());
+                     const BStr seqNos(listed->second.c_str());
+                     return prmManager->KanbanNeedRefresh(ids.get(), seqNos.get(), prmStamp, &prmStale);
+                 }});
         }
         return boards;
     }
@@ -251,8 +250,8 @@ TEST_F(WhatLeavesABoardTest, AChangeOverADeletedScheduleReloadsTheBoardsOntoWhat
     };
     // L-BRK100:4: 40 pieces, released, on line 2 of 03/17.
     const Case cases[] = {
-        {"placed on line 1",
-         [](const auto& m, Variant& t) { return ErpPlantTest::Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 1, 3); }},
+        {"placed on line 1", [](const auto& m, Variant& t)
+         { return ErpPlantTest::Schedule(m, t, L"ASM-1", 17, L"L-BRK100", 4, 1, 3); }},
         {"5 reported on line 2",
          [](const auto& m, Variant& t) { return ErpPlantTest::Booked(m, t, L"L-BRK100", 4, 5, 2); }},
     };
@@ -266,8 +265,9 @@ TEST_F(WhatLeavesABoardTest, AChangeOverADeletedScheduleReloadsTheBoardsOntoWhat
         Erp({"--company", "100", "delete", "schedules", "L-BRK100", "4", "1"});
 
         // The leader's board of ASM-1 on 03/17, loaded before the ERP user's deletion.
-        const auto leader = std::find_if(boards.begin(), boards.end(),
-                                         [](const OpenBoard& prmBoard) { return prmBoard.name == "CLB ASM-1 17"; });
+        const auto leader =
+            std::find_if(boards.begin(), boards.end(),
+                         [](const OpenBoard& prmBoard) { return prmBoard.name == "CLB ASM-1 17"; });
         ASSERT_NE(leader, boards.end());
         Variant board = leader->stamp;
         EXPECT_EQ(c.make(manager, board), PD_E_TRV_DIFFERS) << WideToUtf8(TakeDescription());
