@@ -49,6 +49,13 @@ PDChangeStamp PDChangeStamp::Learned(PDDatabase* prmDatabaseP)
     return stamp;
 }
 
+HCDateTimeEx PDChangeStamp::Past(PDDatabase* prmDatabaseP, const HCDateTimeEx& prmPrevious)
+{
+    PDChangeStamp stamp(prmDatabaseP);
+    stamp.After(prmPrevious);
+    return stamp.Get();
+}
+
 void PDChangeStamp::After(const HCDateTimeEx& prmPrevious)
 {
     if (!PD_ASSERT(!taken_) || !IsReal(prmPrevious))

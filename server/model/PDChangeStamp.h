@@ -36,6 +36,9 @@ public:
     // write-back's check or read-back, a change-list pass). A board change under way while it is
     // stamped hands back its board's own stamp (HandBack).
     static PDChangeStamp Learned(PDDatabase* prmDatabaseP);
+    // The stamp of a change of its own that one thing of the model takes now, past its last one
+    // (a day, a kanban or a cell touched without a change of a board).
+    static HCDateTimeEx Past(PDDatabase* prmDatabaseP, const HCDateTimeEx& prmPrevious);
     // Raises the stamp past a stamp the change replaces (one never set counts nothing). Only before
     // the stamp is taken with Get.
     void After(const HCDateTimeEx& prmPrevious);

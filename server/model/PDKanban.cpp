@@ -45,9 +45,7 @@ bool PDKanban::SetLastUpdate(const HCDateTimeEx& prmTime)
 
 void PDKanban::Touch()
 {
-    PDChangeStamp stamp(GetDatabaseP());
-    stamp.After(lastUpdate_);
-    SetLastUpdate(stamp.Get());
+    SetLastUpdate(PDChangeStamp::Past(GetDatabaseP(), lastUpdate_));
 }
 
 bool PDKanban::SetItemP(PDItem* prmItemP)

@@ -238,9 +238,7 @@ bool PDProductionCell::RemoveProductionKanban(PDProductionKanban* prmKbP, const 
     if (!all)
     {
         const HCDateTimeEx before = kanbanLeftStamp_;
-        PDChangeStamp stamp(GetDatabaseP());
-        stamp.After(before);
-        kanbanLeftStamp_ = stamp.Get();
+        kanbanLeftStamp_ = PDChangeStamp::Past(GetDatabaseP(), before);
         if (PDDatabase* databaseP = GetDatabaseP())
             databaseP->NoteKanbanLeftStamp(*this, before);
     }
@@ -636,9 +634,7 @@ HCDateTimeEx PDProductionCell::GetDayTimeStamp(const HCDateEx& prmDate) const
 
 void PDProductionCell::TouchDay(const HCDateEx& prmDate)
 {
-    PDChangeStamp stamp(GetDatabaseP());
-    stamp.After(GetDayTimeStamp(prmDate));
-    SetDayTimeStamp(prmDate, stamp.Get());
+    SetDayTimeStamp(prmDate, PDChangeStamp::Past(GetDatabaseP(), GetDayTimeStamp(prmDate)));
 }
 
 bool PDProductionCell::HasChangedSince(const HCDateEx& prmStartDate, int32_t prmDays,

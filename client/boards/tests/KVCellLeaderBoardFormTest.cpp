@@ -63,6 +63,11 @@ protected:
     }
     // Runs the posted calls, the reload among them.
     static void RunPosted() { Application->ProcessMessages(); }
+    // The pane that shows a card of the two-change drops: K4 is on hold, the others on the lines.
+    TKVTree& PaneOf(const String& prmId)
+    {
+        return prmId == L"K4" ? static_cast<TKVTree&>(*board->KVOnHoldExplorer) : *board->KVSequencing;
+    }
     // Drops an available card on line 1 after sequence 3; whether the board accepted the drop.
     bool ScheduleAvailable(const String& prmId)
     {
@@ -622,8 +627,7 @@ TEST_F(CellLeaderBoardTest, ADropWhoseSecondChangeIsRefusedTakesBackTheFirstOrSa
                              fake->Fail(L"HoldKanban", changed);
                          }
                      });
-        TKVTree& pane =
-            c.Card == L"K4" ? static_cast<TKVTree&>(*board->KVOnHoldExplorer) : *board->KVSequencing;
+        TKVTree& pane = PaneOf(c.Card);
         TKVKanbanNode* card = CardOf(pane, c.Card);
         ASSERT_NE(card, nullptr);
         bool accept = true;
@@ -721,8 +725,7 @@ TEST_F(CellLeaderBoardTest, AWaitGivenUpAfterADropsFirstChangeSaysWhatWasMadeAnd
         TKVClientForm::ServerCreatorForTesting() = [answering](const String&)
         { return answering->Interface(); };
 
-        TKVTree& pane =
-            c.Card == L"K4" ? static_cast<TKVTree&>(*board->KVOnHoldExplorer) : *board->KVSequencing;
+        TKVTree& pane = PaneOf(c.Card);
         TKVKanbanNode* card = CardOf(pane, c.Card);
         ASSERT_NE(card, nullptr);
         bool accept = true;

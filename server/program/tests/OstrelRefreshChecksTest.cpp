@@ -337,6 +337,22 @@ TEST_F(RefreshCheckTest, WhatLeavesTheModelOrItsCellMakesTheBoardsThatShowedItSt
     EXPECT_EQ(KSB(L"C2", L"", 21, 1), NoCell(L"C2"));
 }
 
+// A kanban without cell stands on every status board of production kanbans: its change, by a board
+// or by the change list, makes the board of every cell list stale.
+TEST_F(RefreshCheckTest, AChangeOfAKanbanWithoutCellMakesEveryCellsStatusBoardStale)
+{
+    auto* kanbanP = static_cast<PDProductionKanban*>(database_->FindKanban(L"K1", 1));
+    kanbanP->SetCategory(PD_CAT_NO_FILL);
+    kanbanP->SetProductionCellP(nullptr);
+    kanbanP->SetLastUpdate(clock_.Stamp(20));
+    EXPECT_EQ(KSB(L"C2", L"", 15, 1), Stale);
+    EXPECT_EQ(KSB(L"C2", L"", 20, 1), Fresh);
+    database_->SetProductionKanbansTimeStamp(clock_.Stamp(30));
+    EXPECT_EQ(KSB(L"C2", L"", 25, 1), Stale) << "the change list's stamp of the kanbans without cell";
+    EXPECT_EQ(KSB(L"", L"", 25, 1), Stale);
+    EXPECT_EQ(KSB(L"C2", L"", 30, 1), Fresh);
+}
+
 TEST_F(RefreshCheckTest, PollsReadBesideOtherReadersAndWaitForAChange)
 {
     for (int32_t lock : {PD_READ, PD_UPDATE})
